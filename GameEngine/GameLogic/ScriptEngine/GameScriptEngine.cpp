@@ -369,31 +369,29 @@ void GameScriptEngine::evaluateScript(Script& script)
         ~InstanceRestore() { engine.m_currentTeamInstance = saved; }
     } restore{*this, savedInstance};
 
+    // One evaluation for the current team instance. A one-shot script ends after its true actions;
+    // after its false actions only outside a per-team pass, where every instance still gets its turn.
+    const auto evaluateOnce = [this, &script](bool falseActionsEndOneShot) {
+        if (evaluateConditions(script, nullptr, nullptr)) {
+            if (script.trueActions != nullptr)
+                runScriptActions(script, script.trueActions, true);
+            if (script.oneShot)
+                script.active = false;
+        } else if (script.falseActions != nullptr) {
+            runScriptActions(script, script.falseActions, false);
+            if (script.oneShot && falseActionsEndOneShot)
+                script.active = false;
+        }
+    };
     if (prototype != nullptr && prototype->getFirstTeam() != nullptr) {
         for (GameTeam* team = prototype->getFirstTeam(); team != nullptr; team = team->getNextTeam()) {
             m_currentTeamInstance = team;
-            if (evaluateConditions(script, nullptr, nullptr)) {
-                if (script.trueActions != nullptr)
-                    runScriptActions(script, script.trueActions, true);
-                if (script.oneShot)
-                    script.active = false;
-            } else if (script.falseActions != nullptr) {
-                runScriptActions(script, script.falseActions, false);
-            }
+            evaluateOnce(false);
         }
         return;
     }
     m_currentTeamInstance = nullptr;
-    if (evaluateConditions(script, nullptr, nullptr)) {
-        if (script.trueActions != nullptr)
-            runScriptActions(script, script.trueActions, true);
-        if (script.oneShot)
-            script.active = false;
-    } else if (script.falseActions != nullptr) {
-        runScriptActions(script, script.falseActions, false);
-        if (script.oneShot)
-            script.active = false;
-    }
+    evaluateOnce(true);
 }
 
 bool GameScriptEngine::evaluateConditions(Script& script, Team* team, Player* player)
