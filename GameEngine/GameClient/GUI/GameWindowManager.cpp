@@ -192,15 +192,17 @@ GameWindow* GameWindowManager::winCreate(GameWindow* parent, uint32_t status, in
     sendSystemMessage(window, WMSG_CREATE, 0, 0);
     if (instData != nullptr)
         window->setInstanceData(instData);
-    GameFont* font = nullptr;
+    window->setFont(defaultWindowFont());
+    return window;
+}
+
+GameFont* GameWindowManager::defaultWindowFont() const
+{
     if (TheGlobalLanguageData != nullptr && !TheGlobalLanguageData->defaultWindowFont.name.isEmpty()) {
         const FontDesc& desc = TheGlobalLanguageData->defaultWindowFont;
-        font = findFont(desc.name, desc.size, desc.bold);
-    } else {
-        font = findFont(AsciiString(FallbackWindowFontName), FallbackWindowFontSize, false);
+        return findFont(desc.name, desc.size, desc.bold);
     }
-    window->setFont(font);
-    return window;
+    return findFont(AsciiString(FallbackWindowFontName), FallbackWindowFontSize, false);
 }
 
 void GameWindowManager::forgetWindow(GameWindow* window)
