@@ -42,7 +42,7 @@ TEST_P(GadgetPushButtonTest, Script)
     Tests::runGadgetRow(GetParam());
 }
 
-const GadgetRow Rows[] = {
+const GadgetRow PushButtonRows[] = {
     {"CheckLikeTogglesAndNotifiesOnThePressAndItsReleaseAnswersZero", button(WIN_STATUS_CHECK_LIKE),
      "move 30,30; down; send LEFT_UP 30,30",
      {"system Owner WMSG_SELECTED Gadget 30,30", "# LEFT_UP answers 0"},
@@ -97,6 +97,6 @@ const GadgetRow Rows[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, GadgetPushButtonTest, ::testing::ValuesIn(Rows), Tests::gadgetRowName);
+INSTANTIATE_TEST_SUITE_P(Rows, GadgetPushButtonTest, ::testing::ValuesIn(PushButtonRows), Tests::gadgetRowName);
 
 } // namespace
