@@ -166,8 +166,9 @@ WindowMsgHandledType GadgetTabControlInput(GameWindow* window, uint32_t message,
     if (data->tabWidth == 0 || data->tabHeight == 0)
         return MSG_HANDLED;
     const int32_t tab = tabsAlongSide(*data) ? (y - data->tabsTop) / data->tabHeight : (x - data->tabsLeft) / data->tabWidth;
-    // The far edge of the strip belongs to no tab.
-    if (tab >= 0 && tab < data->tabCount && tab < MAX_TAB_PANES && !data->subPaneDisabled[tab] && tab != data->activeTab)
+    // The strip's far edge gives the index after the last tab, which showing the pane brings back to
+    // the last; past the eighth there is no tab flag to read.
+    if (tab >= 0 && tab < MAX_TAB_PANES && !data->subPaneDisabled[tab] && tab != data->activeTab)
         tabControlShowPane(window, tab);
     return MSG_IGNORED;
 }
