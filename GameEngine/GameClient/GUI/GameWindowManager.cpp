@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
@@ -882,8 +883,10 @@ WindowMsgHandledType PassSelectedButtonsToParentSystem(GameWindow* window, uint3
             return MSG_IGNORED;
         return TheWindowManager->sendSystemMessage(window->getParent(), message, data1, data2);
     case WMSG_DESTROY:
-        // A push button's user data goes with it; the push button frees its own when it exists.
-        return (window->getStyle() & GWS_PUSH_BUTTON) != 0 ? MSG_HANDLED : MSG_IGNORED;
+        // A push button's record goes with it.
+        if ((window->getStyle() & GWS_PUSH_BUTTON) == 0)
+            return MSG_IGNORED;
+        return GadgetPushButtonSystem(window, message, data1, data2);
     default:
         return MSG_IGNORED;
     }

@@ -87,6 +87,20 @@ const GadgetRow PushButtonRows[] = {
          EXPECT_EQ(s.gadget->getUserData(), nullptr);
          EXPECT_EQ(pushButtonCommand(s.gadget), nullptr);
      }},
+    {"AButtonPassingNotificationsToItsParentStillFreesItsRecord",
+     then(button(0),
+          [](GameWindow* w) {
+              w->setSystemFunction(PassSelectedButtonsToParentSystem);
+              pushButtonSetBorder(w, 0xFF00FF00u, true);
+          }),
+     "move 30,30; down; up", {"system Owner WMSG_SELECTED Gadget 30,30"},
+     [](GadgetScene& s) {
+         // The sanitizer build's leak check fails the test when the record outlives the button.
+         ASSERT_NE(s.gadget->getUserData(), nullptr);
+         s.world.manager.winDestroy(s.gadget);
+         s.world.manager.update();
+         EXPECT_EQ(s.world.manager.queuedWindowCount(), 0);
+     }},
     {"AButtonHoldingAPlayerAnswersNoCommand", button(0), "", {},
      [](GadgetScene& s) {
          // The slot is opaque to the button: any address stands for a player.
