@@ -99,6 +99,20 @@ const GadgetRow ProgressTabRows[] = {
          tabControlShowPane(s.gadget, 9); // no such slot: pane 0
          shows(0)(s);
      }},
+    {"CollectingTakesTheOldestChildrenFirstAndAResizeResizesThePanes", tabs(), "", {},
+     [](GadgetScene& s) {
+         TabControlData& data = *gadgetRecord<TabControlData>(s.gadget);
+         for (WindowRef& ref : data.subPanes)
+             ref = WindowRef{};
+         tabControlCollectPanes(s.gadget);
+         EXPECT_STREQ(pane(s, 0)->getInstanceData()->m_decoratedNameString.str(), "Pane 0");
+         EXPECT_STREQ(pane(s, 7)->getInstanceData()->m_decoratedNameString.str(), "Pane 7");
+         s.gadget->setSize(400, 300);
+         int32_t width = 0, height = 0;
+         pane(s, 3)->getSize(&width, &height);
+         EXPECT_EQ(width, 400);
+         EXPECT_EQ(height, 280);
+     }},
     {"AButtonInAPaneNotifiesTheTabControlsParent",
      [](GadgetScene& s) {
          GameWindow* control = tabs()(s);
