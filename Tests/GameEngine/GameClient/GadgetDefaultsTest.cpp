@@ -1,5 +1,11 @@
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetRadioButton.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetSlider.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetTabControl.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
@@ -290,6 +296,42 @@ TEST_F(GadgetDefaultsTest, AGadgetFromATemplateTakesItsLooksButNotItsTextOrOwner
     EXPECT_EQ(copy->getId(), static_cast<int32_t>(scene.world.keys.nameToKey("Panel.wnd:Copy")));
     EXPECT_EQ(pushButtonCreateFromTemplate(templateButton, nullptr, AsciiString("X"), 0, 0, 1, 1, nullptr), nullptr);
     EXPECT_EQ(checkBoxCreateFromTemplate(templateButton, panel, AsciiString("X"), 0, 0, 1, 1, nullptr), nullptr);
+}
+
+TEST_F(GadgetDefaultsTest, TheLexiconFindsEveryGadgetCallbackByName)
+{
+    FunctionLexicon lexicon;
+    lexicon.init();
+    struct Row {
+        const char* name;
+        int32_t table;
+        FunctionLexicon::Function function;
+    };
+    const auto system = [](WindowSystemCallback f) { return reinterpret_cast<FunctionLexicon::Function>(f); };
+    const auto input = [](WindowInputCallback f) { return reinterpret_cast<FunctionLexicon::Function>(f); };
+    constexpr int32_t S = FunctionLexicon::TABLE_GAME_WIN_SYSTEM;
+    constexpr int32_t I = FunctionLexicon::TABLE_GAME_WIN_INPUT;
+    const Row rows[] = {
+        {"GadgetPushButtonSystem", S, system(GadgetPushButtonSystem)},
+        {"GadgetPushButtonInput", I, input(GadgetPushButtonInput)},
+        {"GadgetCheckBoxSystem", S, system(GadgetCheckBoxSystem)},
+        {"GadgetCheckBoxInput", I, input(GadgetCheckBoxInput)},
+        {"GadgetRadioButtonSystem", S, system(GadgetRadioButtonSystem)},
+        {"GadgetRadioButtonInput", I, input(GadgetRadioButtonInput)},
+        {"GadgetTabControlSystem", S, system(GadgetTabControlSystem)},
+        {"GadgetTabControlInput", I, input(GadgetTabControlInput)},
+        {"GadgetHorizontalSliderSystem", S, system(GadgetHorizontalSliderSystem)},
+        {"GadgetHorizontalSliderInput", I, input(GadgetHorizontalSliderInput)},
+        {"GadgetVerticalSliderSystem", S, system(GadgetVerticalSliderSystem)},
+        {"GadgetVerticalSliderInput", I, input(GadgetVerticalSliderInput)},
+        {"GadgetProgressBarSystem", S, system(GadgetProgressBarSystem)},
+        {"GadgetStaticTextSystem", S, system(GadgetStaticTextSystem)},
+        {"GadgetStaticTextInput", I, input(GadgetStaticTextInput)},
+        {"GadgetTextEntrySystem", S, system(GadgetTextEntrySystem)},
+        {"GadgetTextEntryInput", I, input(GadgetTextEntryInput)},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(lexicon.findFunction(scene.world.keys.nameToKey(row.name), row.table), row.function) << row.name;
 }
 
 } // namespace
