@@ -110,12 +110,13 @@ private:
 // the push button's colours when asked.
 void pushButtonLooks(const LookWriter& w, GameWindow* button, bool colours)
 {
-    w.set(button, ENABLED_LOOK, 0, "PushButtonEnabled", colours ? TONE_RED : TONE_KEEP, colours ? TONE_LIGHT_RED : TONE_KEEP);
-    w.set(button, ENABLED_LOOK, 1, "PushButtonEnabledSelected", colours ? TONE_YELLOW : TONE_KEEP, colours ? TONE_WHITE : TONE_KEEP);
-    w.set(button, DISABLED_LOOK, 0, "PushButtonDisabled", colours ? TONE_GRAY : TONE_KEEP, colours ? TONE_LIGHT_GRAY : TONE_KEEP);
-    w.set(button, DISABLED_LOOK, 1, "PushButtonDisabledSelected", colours ? TONE_LIGHT_GRAY : TONE_KEEP, colours ? TONE_GRAY : TONE_KEEP);
-    w.set(button, HILITE_LOOK, 0, "PushButtonHilite", colours ? TONE_GREEN : TONE_KEEP, colours ? TONE_DARK_GREEN : TONE_KEEP);
-    w.set(button, HILITE_LOOK, 1, "PushButtonHiliteSelected", colours ? TONE_YELLOW : TONE_KEEP, colours ? TONE_WHITE : TONE_KEEP);
+    const auto c = [colours](Tone tone) { return colours ? tone : TONE_KEEP; };
+    w.set(button, ENABLED_LOOK, 0, "PushButtonEnabled", c(TONE_RED), c(TONE_LIGHT_RED));
+    w.set(button, ENABLED_LOOK, 1, "PushButtonEnabledSelected", c(TONE_YELLOW), c(TONE_WHITE));
+    w.set(button, DISABLED_LOOK, 0, "PushButtonDisabled", c(TONE_GRAY), c(TONE_LIGHT_GRAY));
+    w.set(button, DISABLED_LOOK, 1, "PushButtonDisabledSelected", c(TONE_LIGHT_GRAY), c(TONE_GRAY));
+    w.set(button, HILITE_LOOK, 0, "PushButtonHilite", c(TONE_GREEN), c(TONE_DARK_GREEN));
+    w.set(button, HILITE_LOOK, 1, "PushButtonHiliteSelected", c(TONE_YELLOW), c(TONE_WHITE));
 }
 
 // The box kinds: entry 0 the frame, 1 the unselected box, 2 the selected box.
@@ -187,9 +188,10 @@ void listBoxImages(const LookWriter& w, GameWindow* listBox)
 
 ListBoxColors listBoxDefaultColors(const LookWriter& w)
 {
-    return ListBoxColors{w.color(TONE_RED),        w.color(TONE_LIGHT_RED),  w.color(TONE_YELLOW), w.color(TONE_WHITE),
-                         w.color(TONE_GRAY),       w.color(TONE_LIGHT_GRAY), w.color(TONE_LIGHT_GRAY), w.color(TONE_WHITE),
-                         w.color(TONE_GREEN),      w.color(TONE_DARK_GREEN), w.color(TONE_WHITE),  w.color(TONE_DARK_GREEN)};
+    return ListBoxColors{w.color(TONE_RED),   w.color(TONE_LIGHT_RED),  w.color(TONE_YELLOW),
+                         w.color(TONE_WHITE), w.color(TONE_GRAY),       w.color(TONE_LIGHT_GRAY),
+                         w.color(TONE_LIGHT_GRAY), w.color(TONE_WHITE), w.color(TONE_GREEN),
+                         w.color(TONE_DARK_GREEN), w.color(TONE_WHITE), w.color(TONE_DARK_GREEN)};
 }
 
 void textEntryLooks(const LookWriter& w, GameWindow* entry, bool colours)
@@ -215,14 +217,16 @@ void GameWindowManager::assignDefaultGadgetLook(GameWindow* window, GameFont* fo
     if ((style & GWS_PUSH_BUTTON) != 0) {
         pushButtonLooks(w, window, true);
     } else if ((style & GWS_CHECK_BOX) != 0) {
-        const BoxTones tones[3] = {{{TONE_RED, TONE_LIGHT_RED}, {TONE_NONE, TONE_LIGHT_BLUE}, {TONE_BLUE, TONE_LIGHT_BLUE}},
-                                   {{TONE_GRAY, TONE_LIGHT_GRAY}, {TONE_NONE, TONE_LIGHT_GRAY}, {TONE_DARK_GRAY, TONE_WHITE}},
-                                   {{TONE_GREEN, TONE_LIGHT_GREEN}, {TONE_NONE, TONE_LIGHT_BLUE}, {TONE_YELLOW, TONE_WHITE}}};
+        const BoxTones tones[3] = {
+            {{TONE_RED, TONE_LIGHT_RED}, {TONE_NONE, TONE_LIGHT_BLUE}, {TONE_BLUE, TONE_LIGHT_BLUE}},
+            {{TONE_GRAY, TONE_LIGHT_GRAY}, {TONE_NONE, TONE_LIGHT_GRAY}, {TONE_DARK_GRAY, TONE_WHITE}},
+            {{TONE_GREEN, TONE_LIGHT_GREEN}, {TONE_NONE, TONE_LIGHT_BLUE}, {TONE_YELLOW, TONE_WHITE}}};
         boxLooks(w, window, "CheckBox", tones);
     } else if ((style & GWS_RADIO_BUTTON) != 0) {
-        const BoxTones tones[3] = {{{TONE_RED, TONE_LIGHT_RED}, {TONE_DARK_RED, TONE_BLACK}, {TONE_BLUE, TONE_LIGHT_BLUE}},
-                                   {{TONE_GRAY, TONE_LIGHT_GRAY}, {TONE_GRAY, TONE_LIGHT_GRAY}, {TONE_DARK_GRAY, TONE_WHITE}},
-                                   {{TONE_GREEN, TONE_LIGHT_GREEN}, {TONE_DARK_GREEN, TONE_LIGHT_GREEN}, {TONE_YELLOW, TONE_WHITE}}};
+        const BoxTones tones[3] = {
+            {{TONE_RED, TONE_LIGHT_RED}, {TONE_DARK_RED, TONE_BLACK}, {TONE_BLUE, TONE_LIGHT_BLUE}},
+            {{TONE_GRAY, TONE_LIGHT_GRAY}, {TONE_GRAY, TONE_LIGHT_GRAY}, {TONE_DARK_GRAY, TONE_WHITE}},
+            {{TONE_GREEN, TONE_LIGHT_GREEN}, {TONE_DARK_GREEN, TONE_LIGHT_GREEN}, {TONE_YELLOW, TONE_WHITE}}};
         boxLooks(w, window, "RadioButton", tones);
     } else if ((style & GWS_HORZ_SLIDER) != 0) {
         sliderLooks(w, window, "HSlider", "LeftEnd", "RightEnd");

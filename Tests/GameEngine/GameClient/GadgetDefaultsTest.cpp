@@ -63,14 +63,16 @@ protected:
     {
         WinInstanceData data = GadgetScene::instance(style);
         GameWindowManager& m = scene.world.manager;
+        GameWindow* owner = scene.owner;
+        constexpr uint32_t on = WIN_STATUS_ENABLED;
         switch (style & ~static_cast<uint32_t>(GWS_MOUSE_TRACK)) {
-        case GWS_PUSH_BUTTON: return m.createPushButton(scene.owner, WIN_STATUS_ENABLED, 0, 0, 50, 20, &data, font, defaultLook);
-        case GWS_CHECK_BOX: return m.createCheckBox(scene.owner, WIN_STATUS_ENABLED, 0, 0, 50, 20, &data, font, defaultLook);
-        case GWS_PROGRESS_BAR: return m.createProgressBar(scene.owner, WIN_STATUS_ENABLED, 0, 0, 50, 20, &data, font, defaultLook);
-        case GWS_STATIC_TEXT: return m.createStaticText(scene.owner, WIN_STATUS_ENABLED, 0, 0, 50, 20, &data, nullptr, font, defaultLook);
+        case GWS_PUSH_BUTTON: return m.createPushButton(owner, on, 0, 0, 50, 20, &data, font, defaultLook);
+        case GWS_CHECK_BOX: return m.createCheckBox(owner, on, 0, 0, 50, 20, &data, font, defaultLook);
+        case GWS_PROGRESS_BAR: return m.createProgressBar(owner, on, 0, 0, 50, 20, &data, font, defaultLook);
+        case GWS_STATIC_TEXT: return m.createStaticText(owner, on, 0, 0, 50, 20, &data, nullptr, font, defaultLook);
         case GWS_HORZ_SLIDER: {
             const SliderData range{0, 10, 0.0f, 0};
-            return m.createSlider(scene.owner, WIN_STATUS_ENABLED, 0, 0, 113, 30, &data, &range, font, defaultLook);
+            return m.createSlider(owner, on, 0, 0, 113, 30, &data, &range, font, defaultLook);
         }
         default: return nullptr;
         }
@@ -193,7 +195,8 @@ TEST_F(GadgetDefaultsTest, CreationChecksTheStyleAndAdjustsTheRecords)
 
     WinInstanceData sliderData = GadgetScene::instance(GWS_HORZ_SLIDER);
     const SliderData empty{0, 0, 0.0f, 0};
-    GameWindow* slider = m.createSlider(scene.owner, WIN_STATUS_ENABLED, 0, 0, 113, 30, &sliderData, &empty, nullptr, false);
+    GameWindow* slider =
+        m.createSlider(scene.owner, WIN_STATUS_ENABLED, 0, 0, 113, 30, &sliderData, &empty, nullptr, false);
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(gadgetRecord<SliderData>(slider)->maxVal, 1);
     EXPECT_EQ(gadgetRecord<SliderData>(slider)->pixelsPerUnit, 100.0f);
@@ -216,7 +219,8 @@ TEST_F(GadgetDefaultsTest, CreationChecksTheStyleAndAdjustsTheRecords)
 
     WinInstanceData textData = GadgetScene::instance(GWS_STATIC_TEXT | GWS_TAB_STOP);
     textData.m_textLabelString = "GUI:Label";
-    GameWindow* text = m.createStaticText(scene.owner, WIN_STATUS_ENABLED, 0, 0, 100, 20, &textData, nullptr, nullptr, false);
+    GameWindow* text =
+        m.createStaticText(scene.owner, WIN_STATUS_ENABLED, 0, 0, 100, 20, &textData, nullptr, nullptr, false);
     EXPECT_EQ(textData.m_style, static_cast<uint32_t>(GWS_STATIC_TEXT));
     EXPECT_EQ(staticTextContents(text), UnicodeString(u"GUI:Label"));
     EXPECT_TRUE(text->getText().isEmpty()); // its own string, not the window text
@@ -267,7 +271,8 @@ TEST_F(GadgetDefaultsTest, CheckBoxCreateBelowRefusesAPlaceASiblingCovers)
     GameWindow* parent = scene.world.window(nullptr, 0, 0, 200, 300);
     scene.world.window(parent, 0, 0, 200, 300); // a backdrop under the template: left out
     WinInstanceData data = GadgetScene::instance(GWS_CHECK_BOX);
-    GameWindow* box = scene.world.manager.createCheckBox(parent, WIN_STATUS_ENABLED, 10, 10, 80, 20, &data, nullptr, false);
+    GameWindow* box =
+        scene.world.manager.createCheckBox(parent, WIN_STATUS_ENABLED, 10, 10, 80, 20, &data, nullptr, false);
     EXPECT_NE(checkBoxCreateBelow(box, AsciiString("A"), nullptr), nullptr);
     scene.world.window(parent, 50, 75, 20, 20); // below the new box
     EXPECT_EQ(checkBoxCreateBelow(box, AsciiString("B"), nullptr), nullptr);

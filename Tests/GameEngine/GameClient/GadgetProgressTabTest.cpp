@@ -83,7 +83,8 @@ const GadgetRow ProgressTabRows[] = {
          EXPECT_EQ(y, 20);
          EXPECT_EQ(height, 180);
      }},
-    {"ClickingATabShowsItsPaneAndPassesTheClickOn", tabs(), "send LEFT_DOWN 95,30", {"# LEFT_DOWN answers 0"}, shows(1)},
+    {"ClickingATabShowsItsPaneAndPassesTheClickOn", tabs(), "send LEFT_DOWN 95,30", {"# LEFT_DOWN answers 0"},
+     shows(1)},
     {"ClickingADisabledTabChangesNothing", tabs(50, 1), "send LEFT_DOWN 95,30", {"# LEFT_DOWN answers 0"}, shows(0)},
     {"ClickingTheShownTabChangesNothing", tabs(), "send LEFT_DOWN 25,30", {"# LEFT_DOWN answers 0"}, shows(0)},
     {"AClickBesideTheStripIsTaken", tabs(), "send LEFT_DOWN 250,30", {"# LEFT_DOWN answers 1"}, shows(0)},

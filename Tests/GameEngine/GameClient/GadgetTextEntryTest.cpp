@@ -100,7 +100,8 @@ const GadgetRow TextEntryRows[] = {
          holds(s, u"");
          EXPECT_TRUE(s.selected() && s.hilited());
      }},
-    {"BackspaceRemovesTheLastCharacter", entry(), "type ab; sendkey BACKSPACE", changed(3, {"# key BACKSPACE answers 1"}),
+    {"BackspaceRemovesTheLastCharacter", entry(), "type ab; sendkey BACKSPACE",
+     changed(3, {"# key BACKSPACE answers 1"}),
      [](GadgetScene& s) { holds(s, u"a"); }},
     {"ASecretEntryShowsAsManyAsterisksAsCharacters", entry({64, false, true}), "type abc", changed(3),
      [](GadgetScene& s) {
@@ -111,7 +112,8 @@ const GadgetRow TextEntryRows[] = {
     {"TabInTheEditBoxOfAComboBoxMovesPastTheComboBox",
      [](GadgetScene& s) {
          WinInstanceData comboData = GadgetScene::instance(GWS_COMBO_BOX);
-         GameWindow* combo = s.world.manager.winCreate(s.owner, WIN_STATUS_ENABLED, 10, 10, 300, 40, nullptr, &comboData);
+         GameWindow* combo =
+             s.world.manager.winCreate(s.owner, WIN_STATUS_ENABLED, 10, 10, 300, 40, nullptr, &comboData);
          GameWindow* after = makeEntry(s, s.owner, {});
          GameWindow* edit = makeEntry(s, combo, {});
          std::vector<GameWindow*> list{combo, after}; // the edit box itself is not listed

@@ -189,8 +189,8 @@ GameWindow* checkBoxCreateBelow(const GameWindow* templateWindow, const AsciiStr
             return nullptr;
     }
 
-    GameWindow* window =
-        checkBoxCreateFromTemplate(templateWindow, parent, name, placed.x, placed.y, placed.width, placed.height, label);
+    GameWindow* window = checkBoxCreateFromTemplate(templateWindow, parent, name, placed.x, placed.y, placed.width,
+                                                    placed.height, label);
     if (window == nullptr)
         return nullptr;
     if (templateWindow->isHidden())

@@ -213,16 +213,17 @@ WindowMsgHandledType sliderInput(GameWindow* window, uint32_t message, WindowMsg
             notifyGadgetOwner(window, WMSG_BUTTON_DRAG, data1);
         return MSG_HANDLED;
     case WMSG_MOUSE_ENTERING:
-    case WMSG_MOUSE_LEAVING:
+    case WMSG_MOUSE_LEAVING: {
         if ((window->getStyle() & GWS_MOUSE_TRACK) == 0)
             return MSG_HANDLED;
         trackGadgetMouse(window, message, 0);
-        if (!vertical)
-            if (GameWindow* thumb = window->getFirstChild(); thumb != nullptr && (thumb->getStyle() & GWS_PUSH_BUTTON) != 0) {
-                const uint32_t hilite = window->getState() & WIN_STATE_HILITED;
-                thumb->setState((thumb->getState() & ~WIN_STATE_HILITED) | hilite);
-            }
+        GameWindow* thumb = window->getFirstChild();
+        if (!vertical && thumb != nullptr && (thumb->getStyle() & GWS_PUSH_BUTTON) != 0) {
+            const uint32_t hilite = window->getState() & WIN_STATE_HILITED;
+            thumb->setState((thumb->getState() & ~WIN_STATE_HILITED) | hilite);
+        }
         return MSG_HANDLED;
+    }
     case WMSG_KEY: {
         const WindowMsgData increase = vertical ? KEY_UP : KEY_RIGHT;
         const WindowMsgData decrease = vertical ? KEY_DOWN : KEY_LEFT;

@@ -119,8 +119,9 @@ void tabControlCollectPanes(GameWindow* tabControl)
         children.push_back(child);
     for (int32_t slot = 0; slot < MAX_TAB_PANES; ++slot) {
         const auto fromOldest = static_cast<std::size_t>(slot);
-        data->subPanes[slot] =
-            fromOldest < children.size() ? TheWindowManager->refOf(children[children.size() - 1 - fromOldest]) : WindowRef{};
+        data->subPanes[slot] = fromOldest < children.size()
+                                   ? TheWindowManager->refOf(children[children.size() - 1 - fromOldest])
+                                   : WindowRef{};
     }
 }
 
@@ -165,7 +166,8 @@ WindowMsgHandledType GadgetTabControlInput(GameWindow* window, uint32_t message,
         return MSG_HANDLED;
     if (data->tabWidth == 0 || data->tabHeight == 0)
         return MSG_HANDLED;
-    const int32_t tab = tabsAlongSide(*data) ? (y - data->tabsTop) / data->tabHeight : (x - data->tabsLeft) / data->tabWidth;
+    const int32_t tab =
+        tabsAlongSide(*data) ? (y - data->tabsTop) / data->tabHeight : (x - data->tabsLeft) / data->tabWidth;
     // The strip's far edge gives the index after the last tab, which showing the pane brings back to
     // the last; past the eighth there is no tab flag to read.
     if (tab >= 0 && tab < MAX_TAB_PANES && !data->subPaneDisabled[tab] && tab != data->activeTab)
