@@ -318,20 +318,22 @@ bool HLodClass::Is_NULL_Lod_Included() const
 
 void HLodClass::Include_NULL_Lod(bool include)
 {
+  // The current level keeps its number, so the models at that number change: they trade places in
+  // the scene around the change.
   if (include && !Is_NULL_Lod_Included()) {
     RenderObjClass* placeholder = TheAssetManager != nullptr ? TheAssetManager->Create_Render_Obj("NULL") : nullptr;
     if (placeholder != nullptr) {
+      Level_To_Scene(currentLod, false);
       levels.insert(levels.begin(), ModelArrayClass());
       costs.insert(costs.begin(), 0.0f);
       values.insert(values.begin(), 0.0f);
       ++lodCount;
-      levels[0].NonPixelCost = 0.0f;
-      levels[0].BenefitFactor = 0.0f;
-      Attach(levels[0], placeholder, 0, currentLod == 0);
+      Attach(levels[0], placeholder, 0, false);
       placeholder->Release_Ref();
+      Level_To_Scene(currentLod, true);
     }
   } else if (!include && Is_NULL_Lod_Included()) {
-    if (currentLod == 0 && scene != nullptr) Level_To_Scene(0, false);
+    Level_To_Scene(currentLod, false);
     for (int32_t i = 0; i < levels[0].Count(); ++i) {
       levels[0][i].Model->Set_Container(nullptr);
       levels[0][i].Model->Release_Ref();
@@ -341,6 +343,7 @@ void HLodClass::Include_NULL_Lod(bool include)
     values.erase(values.begin());
     --lodCount;
     currentLod = std::clamp(currentLod, 0, std::max(lodCount - 1, 0));
+    Level_To_Scene(currentLod, true);
   }
   Raise_To_Allowed_Level();
 }

@@ -191,6 +191,39 @@ TEST_F(HLodTest, IncludingTheNullLevelTwiceAddsOneLevel)
   EXPECT_EQ(hlod->Get_LOD_Level(), 1);
 }
 
+// A scene that only keeps what its objects are told.
+class BareScene : public SceneClass {
+public:
+  void Add_Render_Object(RenderObjClass* object) override { object->On_Added_To_Scene(this); }
+  void Remove_Render_Object(RenderObjClass* object) override { object->On_Removed_From_Scene(this); }
+  void Render(RenderInfoClass&) override {}
+};
+
+TEST_F(HLodTest, OnlyTheCurrentLevelAndTheAdditionalModelsAreInTheScene)
+{
+  Held<HLodClass> hlod(Of_Parts({1, 2, 3}));
+  auto* flag = new PartClass("Flag");
+  hlod->Add_Sub_Object(flag);
+  BareScene scene;
+  hlod->Set_LOD_Level(1);
+  hlod->Add_To_Scene(&scene);
+  const auto inScene = [&](int32_t level) { return hlod->Peek_Lod_Model(level, 0)->Peek_Scene() == &scene; };
+  EXPECT_TRUE(!inScene(0) && inScene(1) && !inScene(2));
+  EXPECT_EQ(flag->Peek_Scene(), &scene);
+  hlod->Increment_LOD();
+  EXPECT_TRUE(!inScene(0) && !inScene(1) && inScene(2));
+  // The null level moves the others up; the current number stays, and so does the scene's level.
+  hlod->Include_NULL_Lod(true);
+  EXPECT_EQ(hlod->Get_LOD_Level(), 2);
+  EXPECT_TRUE(!inScene(0) && !inScene(1) && inScene(2) && !inScene(3));
+  hlod->Include_NULL_Lod(false);
+  EXPECT_TRUE(!inScene(0) && !inScene(1) && inScene(2));
+  hlod->Remove_From_Scene();
+  EXPECT_TRUE(!inScene(2));
+  EXPECT_EQ(flag->Peek_Scene(), nullptr);
+  flag->Release_Ref();
+}
+
 TEST_F(HLodTest, SubObjectsOnBones)
 {
   ASSERT_TRUE(Load_Arm());
