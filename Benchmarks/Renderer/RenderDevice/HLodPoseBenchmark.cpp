@@ -48,7 +48,8 @@ struct Arms {
   std::vector<Matrix3D> places;
 };
 
-void BM_PoseAnimatedHLods(benchmark::State& state)
+// FRAMES frames of sync time, `step` on every arm in each; items: one step of one arm.
+template <typename Step> void Run_Frames(benchmark::State& state, Step&& step)
 {
   Arms arms;
   uint32_t now = 0;
@@ -56,32 +57,26 @@ void BM_PoseAnimatedHLods(benchmark::State& state)
   for (auto _ : state) {
     for (int frame = 0; frame < FRAMES; ++frame) {
       YY3D::Sync(now += FRAME_TIME);
-      for (int i = 0; i < OBJECTS; ++i) {
-        arms.objects[size_t(i)]->Set_Transform(arms.places[size_t(i)]);
-        arms.objects[size_t(i)]->Update_Sub_Object_Transforms();
-      }
+      for (int i = 0; i < OBJECTS; ++i) step(*arms.objects[size_t(i)], arms.places[size_t(i)]);
     }
     sum += arms.objects[0]->Peek_Lod_Model(0, 1)->Get_Transform().Get_Translation().X;
   }
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(state.iterations() * OBJECTS * FRAMES);
 }
+
+void BM_PoseAnimatedHLods(benchmark::State& state)
+{
+  Run_Frames(state, [](HLodClass& arm, const Matrix3D& place) {
+    arm.Set_Transform(place);
+    arm.Update_Sub_Object_Transforms();
+  });
+}
 BENCHMARK(BM_PoseAnimatedHLods)->Unit(benchmark::kMillisecond);
 
 void BM_MoveHLods(benchmark::State& state)
 {
-  Arms arms;
-  uint32_t now = 0;
-  float sum = 0.0f;
-  for (auto _ : state) {
-    for (int frame = 0; frame < FRAMES; ++frame) {
-      YY3D::Sync(now += FRAME_TIME);
-      for (int i = 0; i < OBJECTS; ++i) arms.objects[size_t(i)]->Set_Transform(arms.places[size_t(i)]);
-    }
-    sum += arms.objects[0]->Get_Transform().Get_Translation().X;
-  }
-  benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations() * OBJECTS * FRAMES);
+  Run_Frames(state, [](HLodClass& arm, const Matrix3D& place) { arm.Set_Transform(place); });
 }
 BENCHMARK(BM_MoveHLods)->Unit(benchmark::kMillisecond);
 

@@ -42,9 +42,7 @@ bool CollectionDefClass::Load(ChunkReaderClass& reader)
 {
   Free();
   uint8_t header[HEADER_SIZE];
-  if (!reader.Next_Chunk()) return false;
-  if (reader.Chunk_Id() != CHUNK_HEADER || reader.Read_Bytes(header, int(sizeof(header))) != int(sizeof(header))) return false;
-  reader.Leave_Chunk();
+  if (!Read_Record_Chunk(reader, CHUNK_HEADER, header, sizeof(header))) return false;
   std::memcpy(name, header + 4, sizeof(name));
   name[sizeof(name) - 1] = '\0';
   uint32_t count = 0;

@@ -14,15 +14,6 @@ thread_local const char* lastDistLodFailure = nullptr;
 // A level record with its chunk header.
 constexpr uint32_t LEVEL_CHUNK_SIZE = DistLODDefClass::LEVEL_SIZE + 8;
 
-// Enters the next chunk, which must have the id and hold at least `size` bytes, reads them and
-// leaves it.
-bool Read_Record(ChunkReaderClass& reader, uint32_t id, void* record, uint32_t size)
-{
-  if (!reader.Next_Chunk()) return false;
-  const bool read = reader.Chunk_Id() == id && reader.Read_Bytes(record, int(size)) == int(size);
-  return reader.Leave_Chunk() && read;
-}
-
 } // namespace
 
 bool DistLODDefClass::Load(ChunkReaderClass& reader, const char*& failure)
@@ -30,7 +21,7 @@ bool DistLODDefClass::Load(ChunkReaderClass& reader, const char*& failure)
   name.clear();
   levels.clear();
   uint8_t header[HEADER_SIZE];
-  if (!Read_Record(reader, CHUNK_HEADER, header, sizeof(header))) {
+  if (!Read_Record_Chunk(reader, CHUNK_HEADER, header, sizeof(header))) {
     failure = "no 24-byte header first";
     return false;
   }
@@ -45,7 +36,7 @@ bool DistLODDefClass::Load(ChunkReaderClass& reader, const char*& failure)
   levels.resize(count);
   for (LevelStruct& level : levels) {
     uint8_t record[LEVEL_SIZE];
-    if (!Read_Record(reader, CHUNK_LEVEL, record, sizeof(record))) {
+    if (!Read_Record_Chunk(reader, CHUNK_LEVEL, record, sizeof(record))) {
       failure = "fewer level records than the header announces, or a short one";
       name.clear();
       levels.clear();

@@ -21,22 +21,11 @@ float Float_At(const uint8_t* bytes, size_t at)
   return value;
 }
 
-// Enters the next chunk, which must have the id and hold at least `size` bytes, and reads them.
-bool Read_Record(ChunkReaderClass& reader, uint32_t id, void* record, uint32_t size)
-{
-  if (!reader.Next_Chunk()) return false;
-  if (reader.Chunk_Id() != id || reader.Read_Bytes(record, int(size)) != int(size)) {
-    reader.Leave_Chunk();
-    return false;
-  }
-  return reader.Leave_Chunk();
-}
-
 // The array header of a list: its count (checked against the list chunk's size) and screen size.
 bool Read_Array_Header(ChunkReaderClass& reader, uint32_t listSize, uint32_t& count, float& screenSize)
 {
   uint8_t header[HLodDefClass::ARRAY_HEADER_SIZE];
-  if (!Read_Record(reader, HLodDefClass::CHUNK_ARRAY_HEADER, header, sizeof(header))) return false;
+  if (!Read_Record_Chunk(reader, HLodDefClass::CHUNK_ARRAY_HEADER, header, sizeof(header))) return false;
   count = Word_At(header, 0);
   screenSize = Float_At(header, 4);
   return count <= listSize / HLodDefClass::SUB_OBJECT_CHUNK_SIZE;
@@ -46,7 +35,7 @@ bool Read_Array_Header(ChunkReaderClass& reader, uint32_t listSize, uint32_t& co
 bool Read_Sub_Object(ChunkReaderClass& reader, uint32_t& bone, char (&name)[32])
 {
   uint8_t record[HLodDefClass::SUB_OBJECT_SIZE];
-  if (!Read_Record(reader, HLodDefClass::CHUNK_SUB_OBJECT, record, sizeof(record))) return false;
+  if (!Read_Record_Chunk(reader, HLodDefClass::CHUNK_SUB_OBJECT, record, sizeof(record))) return false;
   bone = Word_At(record, 0);
   std::memcpy(name, record + 4, sizeof(name));
   name[sizeof(name) - 1] = '\0';
@@ -81,7 +70,7 @@ int32_t HLodDefClass::Load(ChunkReaderClass& reader)
   Free();
   failure = nullptr;
   uint8_t header[HEADER_SIZE];
-  if (!Read_Record(reader, CHUNK_HEADER, header, sizeof(header))) return Fail("no 40-byte header first");
+  if (!Read_Record_Chunk(reader, CHUNK_HEADER, header, sizeof(header))) return Fail("no 40-byte header first");
   header[8 + 15] = '\0';
   header[24 + 15] = '\0';
   const uint32_t lodCount = Word_At(header, 4);

@@ -71,6 +71,11 @@ private:
   int depth;
 };
 
+// Enters the next chunk inside the open one, which must have the id and hold at least `size` bytes,
+// reads them and leaves it; false otherwise (the reader back in the enclosing chunk when it could
+// be left).
+bool Read_Record_Chunk(ChunkReaderClass& reader, uint32_t id, void* record, uint32_t size);
+
 // The prototype of every kind fully described by one render object: Create clones it.
 class PrimitivePrototypeClass : public Y3DMPO, public PrototypeClass {
   MEMORY_POOL_GLUE(PrimitivePrototypeClass)

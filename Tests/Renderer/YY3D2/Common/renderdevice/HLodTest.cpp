@@ -54,8 +54,9 @@ TEST_F(HLodTest, HeaderLevelCountMustBeOneToSixtyFour)
 TEST_F(HLodTest, AnArrayCountBeyondItsChunkFailsTheLevel)
 {
   Add_Parts("Box");
-  // One 44-byte record in the level: a count of 1 fits, 2 claims more than the chunk holds.
-  for (uint32_t count : {1u, 2u}) {
+  // One 44-byte record in the level: a count of 1 fits; 2, or a count no memory could hold, claims
+  // more than the chunk holds and is refused before anything is made room for.
+  for (uint32_t count : {1u, 2u, 0x40000000u}) {
     const std::string name = "Claim" + std::to_string(count);
     HLodArrayDef level = Level({{0, "Box"}});
     level.Count = count;
