@@ -257,7 +257,8 @@ public:
   int32_t Get_Prototype_Count() const { return prototypes.Count(); }
   PrototypeClass* Peek_Prototype(int32_t index) const { return prototypes[index]; }
   int32_t Get_Loader_Count() const { return loaders.Count(); }
-  // The file the prototype of the name was loaded from (as the file named itself), or null.
+  // The file the prototype of the name was loaded from (as the file named itself), or null; the text
+  // stays valid until the next load or free.
   const char* Peek_Prototype_File(const char* name) const;
   // Prototypes, trees and animations discarded because another of their name was loaded first.
   int32_t Get_Duplicate_Count() const { return duplicateCount; }

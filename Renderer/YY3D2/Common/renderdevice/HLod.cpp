@@ -125,12 +125,14 @@ HLodClass::HLodClass(const HLodClass& source)
     levels[size_t(level)].MaxScreenSize = from.MaxScreenSize;
     for (int32_t i = 0; i < from.Count(); ++i) {
       RenderObjClass* copy = from[i].Model->Clone();
+      if (copy == nullptr) continue;
       Attach(levels[size_t(level)], copy, from[i].BoneIndex, false);
       copy->Release_Ref();
     }
   }
   for (int32_t i = 0; i < source.additionalModels.Count(); ++i) {
     RenderObjClass* copy = source.additionalModels[i].Model->Clone();
+    if (copy == nullptr) continue;
     Attach(additionalModels, copy, source.additionalModels[i].BoneIndex, false);
     copy->Release_Ref();
   }
