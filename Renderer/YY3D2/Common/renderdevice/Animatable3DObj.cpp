@@ -372,7 +372,7 @@ bool Evaluate_Model_Bones_At_Frame(YY3DAssetManager& manager, const char* modelN
                                    float frame, std::vector<Matrix3D>& out)
 {
   out.clear();
-  PrototypeClass* prototype = manager.Find_Prototype_On_Demand(modelName);
+  PrototypeClass* prototype = manager.Find_Conventional_Prototype(modelName);
   const char* treeName = prototype != nullptr ? prototype->Get_HTree_Name() : nullptr;
   if (treeName == nullptr) return false;
   HAnimClass* pose = nullptr;

@@ -133,8 +133,9 @@ private:
 // animation's frame; poses nothing, so the tree may be the store's own.
 void Evaluate_Tree_Bones(const HTreeClass& tree, HAnimClass* animation, float frame, std::vector<Matrix3D>& out);
 
-// The bones of the named model (a hierarchical LOD model or hierarchical model, loaded on demand
-// from its conventional file) in the rest pose or at the named animation's frame, from its
+// The bones of the named model (a hierarchical LOD model or hierarchical model, its definition
+// from its conventional file whenever that file defines it: YY3DAssetManager::Find_Conventional_
+// Prototype) in the rest pose or at the named animation's frame, from its
 // prototype and tree without making a render object. False (out empty) for a name that makes no
 // model with a tree; an animation name the manager does not know gives false as well.
 bool Evaluate_Model_Bones_At_Frame(YY3DAssetManager& manager, const char* modelName, const char* animationName,

@@ -374,6 +374,18 @@ PrototypeClass* YY3DAssetManager::Find_Prototype_On_Demand(const char* name)
   return prototype;
 }
 
+PrototypeClass* YY3DAssetManager::Find_Conventional_Prototype(const char* name)
+{
+  PrototypeClass* prototype = Find_Prototype_On_Demand(name);
+  if (prototype == nullptr || !loadOnDemand || prototype == &NullPrototypeClass::Built_In()) return prototype;
+  const char* file = Peek_Prototype_File(name);
+  if (file != nullptr && Is_Conventional_File(file, name)) return prototype;
+  if (!conventionalLoads.insert(Upper_Key(name)).second) return prototype;
+  const StringClass fileName = Model_File_Name_Of(name);
+  if (size_t(fileName.Get_Length()) <= MAX_FILE_NAME) Load_3D_Assets(fileName);
+  return Find_Prototype(name);
+}
+
 RenderObjClass* YY3DAssetManager::Create_With_Depth_Guard(PrototypeClass* prototype)
 {
   if (prototype == nullptr) return nullptr;
@@ -483,6 +495,7 @@ void YY3DAssetManager::Free_Assets()
   Unlink_All();
   prototypeFiles.clear();
   missingRenderObjs.clear();
+  conventionalLoads.clear();
   animStore.Free_All_Anims();
   treeStore.Free_All_Trees();
   missingTrees.clear();
@@ -516,6 +529,7 @@ void YY3DAssetManager::Free_Assets_With_Exclusion_List(const DynamicVectorClass<
   for (int32_t i = 0; i < kept.Count(); ++i) Add_Prototype(kept[i]);
   Free_Displaced();
   missingRenderObjs.clear();
+  conventionalLoads.clear();
   animStore.Free_All_Anims_With_Exclusion_List(list);
   treeStore.Free_All_Trees_With_Exclusion_List(list);
   missingTrees.clear();

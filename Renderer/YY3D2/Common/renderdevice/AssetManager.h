@@ -173,6 +173,10 @@ public:
   // The prototype of the name, loaded on demand from its conventional file as Create_Render_Obj
   // does; null when there is none.
   PrototypeClass* Find_Prototype_On_Demand(const char* name);
+  // The same for what every peer must read alike (the rules' bones): when the prototype held came
+  // from another file than the name's conventional one, the conventional file is loaded first (once
+  // per name until Free_Assets, when loading on demand), so its definition takes the name.
+  PrototypeClass* Find_Conventional_Prototype(const char* name);
   virtual bool Render_Obj_Exists(const char* name);
   virtual RenderObjIterator* Create_Render_Obj_Iterator();
   virtual void Release_Iterator(AssetIterator* iterator);
@@ -290,6 +294,8 @@ private:
   std::unordered_map<std::string, std::string> prototypeFiles;
   // Upper-cased names whose on-demand load found nothing.
   std::unordered_set<std::string> missingRenderObjs;
+  // Upper-cased names whose conventional file Find_Conventional_Prototype has loaded.
+  std::unordered_set<std::string> conventionalLoads;
   std::unordered_set<std::string> missingTrees;
   HTreeManagerClass treeStore;
   HAnimManagerClass animStore;

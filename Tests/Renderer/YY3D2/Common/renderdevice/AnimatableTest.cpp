@@ -228,6 +228,36 @@ TEST_F(BonePoseTest, ADisplayOnlyFileLoadedFirstDoesNotChangeTheBones)
   EXPECT_STREQ(manager.Peek_Prototype_File("Arm"), "Arm.y3d");
 }
 
+TEST_F(BonePoseTest, TheRulesBonesLoadTheConventionalFileOverADisplayDefinition)
+{
+  ModelFileBuilder display;
+  display.Hierarchy({"ArmFx", 0x40000, {{"Root"}, {"Upper", 0, {0.0f, 0.0f, 9.0f}}, {"Tip", 1, {9.0f, 0.0f, 0.0f}}}})
+      .HLod({0x10000, "Arm", "ArmFx", {}, {HLodArrayDef{}}, {}, {}});
+  ASSERT_TRUE(Load("ArmFx.y3d", display.Bytes()));
+  // Arm.y3d is there to be loaded, but nothing has asked for it.
+  files.Add("Arm.y3d", Sample_Arm_File());
+  const int before = files.requests;
+  for (int query = 0; query < 2; ++query) {
+    std::vector<Matrix3D> bones;
+    ASSERT_TRUE(Evaluate_Model_Bones_At_Frame(manager, "Arm", nullptr, 0.0f, bones));
+    EXPECT_EQ(bones[2].Get_Translation().X, 2.0f);
+    EXPECT_EQ(bones[2].Get_Translation().Z, 1.0f);
+  }
+  EXPECT_EQ(files.requests, before + 1);
+  EXPECT_STREQ(manager.Peek_Prototype_File("Arm"), "Arm.y3d");
+  // A name its conventional file does not define keeps the other file's definition, asked for once.
+  ModelFileBuilder ghost;
+  ghost.HLod({0x10000, "Ghost", "ArmFx", {}, {HLodArrayDef{}}, {}, {}});
+  ASSERT_TRUE(Load("Effects.y3d", ghost.Bytes()));
+  const int ghostBefore = files.requests;
+  for (int query = 0; query < 2; ++query) {
+    std::vector<Matrix3D> bones;
+    ASSERT_TRUE(Evaluate_Model_Bones_At_Frame(manager, "Ghost", nullptr, 0.0f, bones));
+    EXPECT_EQ(bones[2].Get_Translation().Z, 9.0f);
+  }
+  EXPECT_EQ(files.requests, ghostBefore + 1);
+}
+
 // The table is the same with and without a device and whatever the display's settings are.
 class BonePoseDeviceTest : public fake_gpu_device::FakeGpuDevice {};
 
