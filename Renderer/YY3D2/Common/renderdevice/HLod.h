@@ -115,10 +115,6 @@ public:
   // False (empty name, identity) without proxies or for an index out of range.
   virtual bool Get_Proxy(int32_t index, ProxyClass& proxy);
   int32_t Get_Bounding_Box_Index() const { return boundingBoxIndex; }
-  // The cost and value arrays as the last fill at screen size 1.0 or the frame's preparation left
-  // them (LOD count and LOD count + 1 entries).
-  const std::vector<float>& Peek_Costs() const { return costs; }
-  const std::vector<float>& Peek_Values() const { return values; }
   // Non-pixel cost and benefit factor of a level (the level must exist).
   float Get_Level_Cost(int32_t level) const { return levels[size_t(level)].NonPixelCost; }
   float Get_Level_Benefit(int32_t level) const { return levels[size_t(level)].BenefitFactor; }
