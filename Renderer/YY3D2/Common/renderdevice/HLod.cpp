@@ -506,8 +506,9 @@ void HLodClass::Update_Sub_Object_Transforms()
   const bool posed = tree != nullptr && tree->Num_Pivots() > 0;
   For_Each_Node([&](const ModelNodeClass& node, int32_t) {
     if (posed) {
-      node.Model->Set_Transform(tree->Get_Transform(node.BoneIndex));
-      node.Model->Set_Hidden_By_Animation(!tree->Get_Visibility(node.BoneIndex));
+      const PivotClass* bone = tree->Get_Pivot(node.BoneIndex);
+      node.Model->Set_Transform(bone->Transform);
+      node.Model->Set_Hidden_By_Animation(!bone->IsVisible);
     } else {
       node.Model->Set_Transform(transform);
     }
