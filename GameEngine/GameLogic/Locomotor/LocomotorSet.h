@@ -7,7 +7,7 @@
 // mask and the downhill-only flag; the current locomotor's template name follows (written by the
 // AI with xferCurrentLocomotor).
 
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "GameEngine/GameLogic/Object/PartitionCell.h"
+#include "GameEngine/GameLogic/Partition/PartitionCell.h"
 
 #include "GameEngine/Settings/Xfer.h"
 

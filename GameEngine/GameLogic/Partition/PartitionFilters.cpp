@@ -1,4 +1,4 @@
-#include "GameEngine/GameLogic/Object/PartitionFilters.h"
+#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
 
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"

@@ -18,9 +18,9 @@
 
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
-#include "GameEngine/GameLogic/Object/PartitionCell.h"
-#include "GameEngine/GameLogic/Object/PartitionGeometry.h"
-#include "GameEngine/GameLogic/Object/PartitionManager.h"
+#include "GameEngine/GameLogic/Partition/PartitionCell.h"
+#include "GameEngine/GameLogic/Partition/PartitionGeometry.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 
 #include <algorithm>
 #include <cstdint>

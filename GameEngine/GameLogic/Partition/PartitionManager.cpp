@@ -1,8 +1,8 @@
-#include "GameEngine/GameLogic/Object/PartitionManager.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/PartitionGeometry.h"
+#include "GameEngine/GameLogic/Partition/PartitionGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "GameEngine/GameLogic/Object/PartitionGeometry.h"
+#include "GameEngine/GameLogic/Partition/PartitionGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "GameEngine/Common/INI/GlobalDataValues.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <cstdint>

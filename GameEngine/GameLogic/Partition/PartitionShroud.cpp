@@ -1,7 +1,7 @@
 // The partition's shroud, threat and value: cell counters spread over discs, the delayed undo of
 // looks, whole-map operations, status and shroudedness queries, snapshots across a change of grid,
 // and the computer opponents' cell searches.
-#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"

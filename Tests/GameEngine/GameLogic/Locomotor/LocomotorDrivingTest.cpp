@@ -3,7 +3,7 @@
 
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "GameEngine/GameLogic/Object/Locomotor.h"
+#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "Tests/Support/LocomotorFakes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The partition's queries: distances, ring walks, iterators, collisions, heights and angles.
-#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"

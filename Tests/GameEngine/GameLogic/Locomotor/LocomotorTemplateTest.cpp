@@ -3,9 +3,9 @@
 
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/RandomValue.h"
-#include "GameEngine/GameLogic/Object/Locomotor.h"
-#include "GameEngine/GameLogic/Object/LocomotorSet.h"
-#include "GameEngine/GameLogic/Object/LocomotorStore.h"
+#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
 #include "Tests/Support/LocomotorFakes.h"
 
 #include <gtest/gtest.h>
