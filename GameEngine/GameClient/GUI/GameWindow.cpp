@@ -5,6 +5,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
@@ -386,11 +387,14 @@ int32_t GameWindow::setTooltipText(const UnicodeString& text)
 void GameWindow::setFont(GameFont* font)
 {
     m_instData.m_font = font;
-    // A gadget takes the font itself (its text parts); the list and combo boxes hand it on when
-    // they exist.
+    // A gadget takes the font itself (its text parts); a combo box hands it on when it exists.
     const uint32_t style = m_instData.m_style;
-    if ((style & (GWS_SCROLL_LISTBOX | GWS_COMBO_BOX)) != 0)
+    if ((style & GWS_COMBO_BOX) != 0)
         return;
+    if ((style & GWS_SCROLL_LISTBOX) != 0) {
+        listBoxSetFont(this, font);
+        return;
+    }
     if ((style & GWS_ENTRY_FIELD) != 0) {
         textEntrySetFont(this, font);
         return;

@@ -31,6 +31,7 @@
 
 class GameFont;
 class Image;
+struct ListBoxData;
 struct RadioButtonData;
 struct SliderData;
 struct StaticTextData;
@@ -156,6 +157,12 @@ public:
     virtual GameWindow* createStaticText(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
                                          int32_t height, WinInstanceData* instData, const StaticTextData* data,
                                          GameFont* font, bool defaultLook);
+    // The rows sized to the record's listLength, displayHeight and the column widths set, and the
+    // scroll parts made with scrollBar. Several columns without percentages: none, and the window
+    // already made is destroyed.
+    virtual GameWindow* createListBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                      int32_t height, WinInstanceData* instData, const ListBoxData* data,
+                                      GameFont* font, bool defaultLook);
     // A maxTextLen above 255 becomes 256.
     virtual GameWindow* createTextEntry(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
                                         int32_t height, WinInstanceData* instData, const TextEntryData* data,

@@ -5,9 +5,11 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetRadioButton.h"
@@ -15,6 +17,8 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTabControl.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -237,5 +241,53 @@ GameWindow* GameWindowManager::createTextEntry(GameWindow* parent, uint32_t stat
     attachGadgetRecord(window, own);
     assignDefaultGadgetLook(window, font, defaultLook);
     sendLabelText(window, instData, true);
+    return window;
+}
+
+GameWindow* GameWindowManager::createListBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                             int32_t height, WinInstanceData* instData, const ListBoxData* data,
+                                             GameFont* font, bool defaultLook)
+{
+    const ListBoxData given = data != nullptr ? *data : ListBoxData{};
+    const bool multi = given.multiSelect;
+    GameWindow* window = createGadgetWindow(parent, status, x, y, width, height, instData, GWS_SCROLL_LISTBOX,
+                                            GadgetListBoxSystem, multi ? GadgetListBoxMultiInput : GadgetListBoxInput,
+                                            getListBoxImageDrawFunc(), getListBoxDrawFunc());
+    if (window == nullptr)
+        return nullptr;
+    ListBoxData own = given;
+    own.columns = std::max<int16_t>(own.columns, 1);
+    own.listLength = 0;
+    own.rows.clear();
+    own.selections.clear();
+    own.columnWidth.assign(static_cast<size_t>(own.columns), 0);
+    own.upButton = own.downButton = own.slider = WindowRef{};
+    own.scrollBar = false;
+    own.displayPos = 0;
+    own.selectPos = -1;
+    own.lastClickTime = 0;
+    own.lastClickValid = false;
+    own.totalHeight = 0;
+    own.endPos = 0;
+    const GameFont* titleFont = window->getFont() != nullptr ? window->getFont() : font;
+    own.displayHeight = height - (window->getTextLength() > 0 && titleFont != nullptr ? titleFont->height : 0);
+    ListBoxData* record = attachGadgetRecord(window, own);
+    listBoxSetLength(window, given.listLength);
+    if (given.scrollBar)
+        listBoxCreateScrollParts(window);
+
+    const GameWindow* slider = resolve(record->slider);
+    const int32_t usable = width - (slider != nullptr ? slider->getWidth() + 2 : 0);
+    if (record->columns == 1) {
+        record->columnWidth[0] = usable;
+    } else {
+        if (record->columnWidthPercent.size() != static_cast<size_t>(record->columns)) {
+            winDestroy(window);
+            return nullptr;
+        }
+        for (int32_t i = 0; i < record->columns; ++i)
+            record->columnWidth[i] = usable * record->columnWidthPercent[i] / 100;
+    }
+    assignDefaultGadgetLook(window, font, defaultLook);
     return window;
 }

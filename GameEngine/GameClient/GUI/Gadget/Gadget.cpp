@@ -6,6 +6,7 @@
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetRadioButton.h"
@@ -128,4 +129,7 @@ void bindGadgetFunctions(FunctionLexicon& lexicon)
     lexicon.bind(input, "GadgetStaticTextInput", GadgetStaticTextInput);
     lexicon.bind(system, "GadgetTextEntrySystem", GadgetTextEntrySystem);
     lexicon.bind(input, "GadgetTextEntryInput", GadgetTextEntryInput);
+    lexicon.bind(system, "GadgetListBoxSystem", GadgetListBoxSystem);
+    lexicon.bind(input, "GadgetListBoxInput", GadgetListBoxInput);
+    lexicon.bind(input, "GadgetListBoxMultiInput", GadgetListBoxMultiInput);
 }
