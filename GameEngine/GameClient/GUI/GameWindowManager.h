@@ -31,6 +31,7 @@
 
 class GameFont;
 class Image;
+struct ComboBoxData;
 struct ListBoxData;
 struct RadioButtonData;
 struct SliderData;
@@ -163,6 +164,10 @@ public:
     virtual GameWindow* createListBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
                                       int32_t height, WinInstanceData* instData, const ListBoxData* data,
                                       GameFont* font, bool defaultLook);
+    // With its drop-down button, edit box and (hidden) list made from the record's creation records.
+    virtual GameWindow* createComboBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                       int32_t height, WinInstanceData* instData, const ComboBoxData* data,
+                                       GameFont* font, bool defaultLook);
     // A maxTextLen above 255 becomes 256.
     virtual GameWindow* createTextEntry(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
                                         int32_t height, WinInstanceData* instData, const TextEntryData* data,

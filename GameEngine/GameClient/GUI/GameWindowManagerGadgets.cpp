@@ -8,6 +8,7 @@
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
@@ -39,6 +40,30 @@ DisplayString* copiedDisplayString(const DisplayString* source)
     if (string != nullptr && source != nullptr)
         string->setText(source->getText());
     return string;
+}
+
+// A drop-down button's width.
+constexpr int32_t DropDownWidth = 21;
+
+// Fresh instance data of a combo box's part: owned by the combo box, with its tooltip.
+WinInstanceData comboPartData(const GameWindow* combo, uint32_t style)
+{
+    const WinInstanceData* own = combo->getInstanceData();
+    WinInstanceData data;
+    data.m_owner = const_cast<GameWindow*>(combo);
+    data.m_style = style | (own->m_style & GWS_MOUSE_TRACK);
+    data.m_tooltipString = own->m_tooltipString;
+    data.m_tooltipDelay = own->m_tooltipDelay;
+    return data;
+}
+
+void giveComboTooltip(GameWindow* part, const GameWindow* combo)
+{
+    if (part == nullptr)
+        return;
+    part->setTooltipFunction(combo->getTooltipFunction());
+    if (const DisplayString* tooltip = combo->getInstanceData()->getTooltipDisplayString())
+        part->setTooltipText(tooltip->getText());
 }
 
 } // namespace
@@ -289,5 +314,69 @@ GameWindow* GameWindowManager::createListBox(GameWindow* parent, uint32_t status
             record->columnWidth[i] = usable * record->columnWidthPercent[i] / 100;
     }
     assignDefaultGadgetLook(window, font, defaultLook);
+    return window;
+}
+
+GameWindow* GameWindowManager::createComboBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                              int32_t height, WinInstanceData* instData, const ComboBoxData* data,
+                                              GameFont* font, bool defaultLook)
+{
+    GameWindow* window =
+        createGadgetWindow(parent, status, x, y, width, height, instData, GWS_COMBO_BOX, GadgetComboBoxSystem,
+                           GadgetComboBoxInput, getComboBoxImageDrawFunc(), getComboBoxDrawFunc());
+    if (window == nullptr)
+        return nullptr;
+    const ComboBoxData given = data != nullptr ? *data : ComboBoxData{};
+    ComboBoxData* own = attachGadgetRecord(window, given);
+    own->keepListOpen = false;
+    own->entryCount = 0;
+    const uint32_t partStatus = window->getStatus() & ~static_cast<uint32_t>(WIN_STATUS_BORDER | WIN_STATUS_HIDDEN);
+
+    WinInstanceData buttonData = comboPartData(window, GWS_PUSH_BUTTON);
+    GameWindow* button = createPushButton(window, partStatus | WIN_STATUS_ACTIVE | WIN_STATUS_ENABLED,
+                                          width - DropDownWidth, 0, DropDownWidth, height, &buttonData, nullptr, true);
+
+    WinInstanceData editData = comboPartData(window, GWS_ENTRY_FIELD);
+    editData.m_textLabelString = "Entry";
+    TextEntryData entry = given.entryData != nullptr ? *given.entryData : TextEntryData{};
+    uint32_t editStatus = partStatus;
+    if (!given.isEditable) {
+        editStatus |= WIN_STATUS_NO_INPUT;
+        entry.drawTextFromStart = true;
+    }
+    GameWindow* edit =
+        createTextEntry(window, editStatus, 0, 0, width - DropDownWidth, height, &editData, &entry, font, false);
+
+    WinInstanceData listData = comboPartData(window, GWS_SCROLL_LISTBOX | GWS_HORZ_SLIDER);
+    const uint32_t listStatus =
+        (window->getStatus() & ~static_cast<uint32_t>(WIN_STATUS_HIDDEN | WIN_STATUS_IMAGE | WIN_STATUS_BORDER)) |
+        WIN_STATUS_ONE_LINE | WIN_STATUS_ABOVE;
+    GameWindow* list = createListBox(window, listStatus, 0, height, width, height, &listData, given.listBoxData, font,
+                                     false);
+    if (list != nullptr) {
+        list->hide(true);
+        listBoxSetClickSound(list, true);
+    }
+
+    own->dropDownButton = refOf(button);
+    own->editBox = refOf(edit);
+    own->listBox = refOf(list);
+    own->entryData = gadgetRecord<TextEntryData>(edit);
+    own->listBoxData = gadgetRecord<ListBoxData>(list);
+    for (GameWindow* part : {button, edit, list})
+        giveComboTooltip(part, window);
+
+    comboBoxSetEditable(window, given.isEditable);
+    comboBoxSetMaxChars(window, given.maxChars);
+    comboBoxSetMaxDisplay(window, given.maxDisplay);
+    assignDefaultGadgetLook(window, font, defaultLook);
+    for (GameWindow* part : {edit, list}) {
+        if (part == nullptr)
+            continue;
+        part->setEnabledTextColors(window->getEnabledTextColor(), window->getEnabledTextBorderColor());
+        part->setDisabledTextColors(window->getDisabledTextColor(), window->getDisabledTextBorderColor());
+        part->setHiliteTextColors(window->getHiliteTextColor(), window->getHiliteTextBorderColor());
+    }
+    comboBoxHideList(window);
     return window;
 }

@@ -31,11 +31,6 @@ ListBoxData* listData(const GameWindow* window)
     return gadgetRecord<ListBoxData>(window);
 }
 
-GameWindow* resolved(WindowRef ref)
-{
-    return TheWindowManager != nullptr ? TheWindowManager->resolve(ref) : nullptr;
-}
-
 int32_t fontHeight(const GameWindow* window)
 {
     const GameFont* font = window->getFont();
@@ -182,7 +177,7 @@ int32_t rowUnderPoint(const GameWindow* window, WindowMsgData packed)
 // The slider's range follows the rows; with `sendValue` its thumb follows displayPos.
 void syncSlider(ListBoxData& data, bool sendValue)
 {
-    GameWindow* slider = resolved(data.slider);
+    GameWindow* slider = gadgetPart(data.slider);
     SliderData* bar = slider != nullptr ? gadgetRecord<SliderData>(slider) : nullptr;
     if (bar == nullptr)
         return;
@@ -383,9 +378,9 @@ int32_t addEntry(GameWindow* window, ListBoxData& data, const ListBoxEntryReques
 
 void resize(GameWindow* window, ListBoxData& data, int32_t width, int32_t height)
 {
-    GameWindow* up = resolved(data.upButton);
-    GameWindow* down = resolved(data.downButton);
-    GameWindow* slider = resolved(data.slider);
+    GameWindow* up = gadgetPart(data.upButton);
+    GameWindow* down = gadgetPart(data.downButton);
+    GameWindow* slider = gadgetPart(data.slider);
     const int32_t upHeight = up != nullptr ? up->getHeight() : 0;
     if (up != nullptr)
         up->setPosition(width - up->getWidth() - 2, 2);
@@ -572,11 +567,11 @@ WindowMsgHandledType GadgetListBoxMultiInput(GameWindow* window, uint32_t messag
         return MSG_HANDLED;
     }
     case WMSG_WHEEL_UP:
-        if (resolved(data->upButton) != nullptr && data->displayPos > 0)
+        if (gadgetPart(data->upButton) != nullptr && data->displayPos > 0)
             scrollRows(*data, -1, true);
         return MSG_HANDLED;
     case WMSG_WHEEL_DOWN:
-        if (resolved(data->downButton) != nullptr && viewBottom(*data) <= data->totalHeight)
+        if (gadgetPart(data->downButton) != nullptr && viewBottom(*data) <= data->totalHeight)
             scrollRows(*data, +1, true);
         return MSG_HANDLED;
     case WMSG_KEY:
@@ -611,10 +606,10 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
     case WMSG_BUTTON_DRAG:
     case WMSG_SELECTED: {
         const GameWindow* child = reinterpret_cast<const GameWindow*>(data1);
-        if (child != nullptr && child == resolved(data->upButton)) {
+        if (child != nullptr && child == gadgetPart(data->upButton)) {
             if (data->displayPos > 0)
                 scrollRows(*data, -1, true);
-        } else if (child != nullptr && child == resolved(data->downButton)) {
+        } else if (child != nullptr && child == gadgetPart(data->downButton)) {
             if (viewBottom(*data) <= data->totalHeight)
                 scrollRows(*data, +1, true);
         } else {
@@ -623,7 +618,7 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
         return MSG_HANDLED;
     }
     case WMSG_SLIDER_TRACK: {
-        const SliderData* bar = gadgetRecord<SliderData>(resolved(data->slider));
+        const SliderData* bar = gadgetRecord<SliderData>(gadgetPart(data->slider));
         const int32_t maxVal = bar != nullptr ? bar->maxVal : 0;
         const int32_t pos = std::min(maxVal - static_cast<int32_t>(data2), data->totalHeight - data->displayHeight + 1);
         data->displayPos = std::max(0, pos);
