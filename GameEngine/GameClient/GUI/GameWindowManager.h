@@ -262,6 +262,8 @@ private:
                                    WindowDrawCallback plainDraw);
     // The instance data's text label, widened, as WMSG_SET_TEXT (or, for an entry, WMSG_ENTRY_SET_TEXT).
     void sendLabelText(GameWindow* window, const WinInstanceData* instData, bool entry);
+    // A text entry's top-level, hidden candidate list for the input method.
+    GameWindow* createCandidateList(int32_t entryHeight);
     // The language's default window font when it names one, else "Times New Roman" 14.
     GameFont* defaultWindowFont() const;
 

@@ -6,6 +6,7 @@
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
@@ -40,6 +41,23 @@ DisplayString* copiedDisplayString(const DisplayString* source)
     if (string != nullptr && source != nullptr)
         string->setText(source->getText());
     return string;
+}
+
+// The input method's candidate list of a text entry: 110 x 119, 128 rows.
+constexpr int32_t CandidateListWidth = 110;
+constexpr int32_t CandidateListHeight = 119;
+constexpr int16_t CandidateListLength = 128;
+
+// The languages whose input method composes characters from several keys.
+bool languageComposesCharacters()
+{
+    if (TheGlobalLanguageData == nullptr)
+        return false;
+    const AsciiString name(TheGlobalLanguageData->languageName().c_str());
+    for (const char* composing : {"japanese", "korean", "chinese"})
+        if (name.compareNoCase(composing) == 0)
+            return true;
+    return false;
 }
 
 // A drop-down button's width.
@@ -262,8 +280,15 @@ GameWindow* GameWindowManager::createTextEntry(GameWindow* parent, uint32_t stat
     own.candidateList = WindowRef{};
     if (own.maxTextLen > EntryCapacityLimit)
         own.maxTextLen = EntryCapacityLowered;
-    // The input method's candidate list joins here with the list box.
-    attachGadgetRecord(window, own);
+    TextEntryData* record = attachGadgetRecord(window, own);
+    if (languageComposesCharacters()) {
+        GameWindow* candidates = createCandidateList(height);
+        if (candidates == nullptr) {
+            winDestroy(window);
+            return nullptr;
+        }
+        record->candidateList = refOf(candidates);
+    }
     assignDefaultGadgetLook(window, font, defaultLook);
     sendLabelText(window, instData, true);
     return window;
@@ -315,6 +340,20 @@ GameWindow* GameWindowManager::createListBox(GameWindow* parent, uint32_t status
     }
     assignDefaultGadgetLook(window, font, defaultLook);
     return window;
+}
+
+GameWindow* GameWindowManager::createCandidateList(int32_t entryHeight)
+{
+    WinInstanceData data;
+    data.m_style = GWS_SCROLL_LISTBOX | GWS_MOUSE_TRACK;
+    ListBoxData record;
+    record.listLength = CandidateListLength;
+    record.columns = 1;
+    record.autoPurge = true;
+    record.scrollBar = true;
+    const uint32_t status = WIN_STATUS_ONE_LINE | WIN_STATUS_NO_FOCUS | WIN_STATUS_ABOVE | WIN_STATUS_HIDDEN;
+    return createListBox(nullptr, status, 0, entryHeight, CandidateListWidth, CandidateListHeight, &data, &record,
+                         nullptr, true);
 }
 
 GameWindow* GameWindowManager::createComboBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,

@@ -2,6 +2,7 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/GadgetScript.h"
 #include "Tests/Support/MeasuredDisplayStrings.h"
@@ -381,6 +382,45 @@ TEST(GadgetListBoxTest, SeveralColumnsWithoutPercentagesMakeNothing)
     EXPECT_EQ(column, 1);
     listBoxRowColumnAt(list, 120, 0, &row, &column);
     EXPECT_EQ(column, -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GadgetListBoxTest, ATextEntryGetsACandidateListWhenTheLanguageComposes)
+{
+    struct Case {
+        const char* language;
+        bool candidates;
+    };
+    for (const Case c : {Case{"japanese", true}, Case{"Korean", true}, Case{"chinese", true}, Case{"english", false}}) {
+        SCOPED_TRACE(c.language);
+        ListWorld t;
+        GlobalLanguage language([&] { return std::string(c.language); }, [](const std::string&) {},
+                                [](const std::string&, std::string*) { return true; });
+        GlobalLanguage* const saved = TheGlobalLanguageData;
+        TheGlobalLanguageData = &language;
+        WinInstanceData data = GadgetScene::instance(GWS_ENTRY_FIELD);
+        GameWindow* entry = t.scene.world.manager.createTextEntry(t.scene.owner, WIN_STATUS_ENABLED, 0, 0, 100, 24,
+                                                                  &data, nullptr, nullptr, false);
+        TheGlobalLanguageData = saved;
+        ASSERT_NE(entry, nullptr);
+        GameWindow* list = t.scene.world.manager.resolve(gadgetRecord<TextEntryData>(entry)->candidateList);
+        ASSERT_EQ(list != nullptr, c.candidates);
+        if (list == nullptr)
+            continue;
+        EXPECT_EQ(list->getParent(), nullptr);
+        EXPECT_TRUE(list->isHidden());
+        EXPECT_EQ((std::vector<int32_t>{list->getWidth(), list->getHeight()}), (std::vector<int32_t>{110, 119}));
+        int32_t x = 0, y = 0;
+        list->getPosition(&x, &y);
+        EXPECT_EQ(y, 24);
+        const ListBoxData* rows = gadgetRecord<ListBoxData>(list);
+        EXPECT_EQ(rows->listLength, 128);
+        EXPECT_TRUE(rows->autoPurge);
+        EXPECT_NE(t.scene.world.manager.resolve(rows->slider), nullptr);
+    }
 }
 
 } // namespace
