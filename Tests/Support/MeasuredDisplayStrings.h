@@ -1,6 +1,7 @@
 #pragma once
-// Display strings that measure without a device: every UTF-16 unit is `UnitWidth` pixels wide and a
-// line is the font's height; with a wrap width the text takes as many lines as the width needs.
+// Display strings that measure without a device: every UTF-16 unit is the manager's `unitWidth`
+// pixels wide (6 unless a test sets another) and a line is the font's height; with a wrap width the
+// text takes as many lines as the width needs. Each string notes its draws.
 // Install MeasuredDisplayStringManager as TheDisplayStringManager (WindowTestWorld::strings is the
 // plain manager, whose strings measure 0).
 
@@ -12,6 +13,7 @@
 #include "GameEngine/GameClient/GameFont.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace Tests {
 
@@ -25,14 +27,22 @@ class MeasuredDisplayString final : public DisplayString {
     MEMORY_POOL_GLUE(MeasuredDisplayString)
 
 public:
-    static constexpr int32_t UnitWidth = 6;
+    explicit MeasuredDisplayString(int32_t unitWidth) : m_unitWidth(unitWidth) {}
 
+    void draw(int32_t x, int32_t y, Color colour, Color dropColour, int32_t dropX, int32_t dropY) override
+    {
+        (void)dropX, (void)dropY;
+        ++drawCount;
+        lastDraw = {x, y};
+        lastColours = {colour, dropColour};
+    }
+    using DisplayString::draw;
     void setWordWrap(int32_t width) override { m_wrap = width; }
     int32_t wrapWidth() const { return m_wrap; }
     int32_t getWidth(int32_t count = -1) const override
     {
         const int32_t length = getTextLength();
-        return UnitWidth * (count < 0 || count > length ? length : count);
+        return m_unitWidth * (count < 0 || count > length ? length : count);
     }
     void getSize(int32_t* width, int32_t* height) const override
     {
@@ -46,7 +56,12 @@ public:
             *height = lines * (getFont() != nullptr ? getFont()->height : 0);
     }
 
+    int32_t drawCount = 0;
+    ICoord2D lastDraw{0, 0};
+    std::pair<Color, Color> lastColours{0, 0};
+
 private:
+    int32_t m_unitWidth;
     int32_t m_wrap = 0;
 };
 
@@ -57,7 +72,9 @@ public:
     MeasuredDisplayStringManager(const MeasuredDisplayStringManager&) = delete;
     MeasuredDisplayStringManager& operator=(const MeasuredDisplayStringManager&) = delete;
 
-    DisplayString* newDisplayString() override { return enlist(new MeasuredDisplayString); }
+    DisplayString* newDisplayString() override { return enlist(new MeasuredDisplayString(unitWidth)); }
+
+    int32_t unitWidth = 6;
 
 private:
     DisplayStringManager* m_saved;
