@@ -107,6 +107,29 @@ ChunkNode DistLOD_Chunk(const DistLODDef& lod)
   return chunk;
 }
 
+ChunkNode Aggregate_Chunk(const AggregateDef& aggregate)
+{
+  ChunkNode chunk{0x600, {}, {}};
+  if (aggregate.Header) {
+    std::string header;
+    Put_U32(header, aggregate.Version);
+    header += Fixed(aggregate.Name, 16);
+    chunk.Children.push_back({0x601, header, {}});
+  }
+  std::string info = Fixed(aggregate.BaseModel, 32);
+  Put_U32(info, aggregate.Count.value_or(uint32_t(aggregate.Subobjects.size())));
+  for (const AggregateSubobjectDef& record : aggregate.Subobjects) info += Fixed(record.Model, 32) + Fixed(record.Bone, 32);
+  chunk.Children.push_back({0x602, info, {}});
+  if (aggregate.ClassId) {
+    std::string classInfo;
+    Put_U32(classInfo, *aggregate.ClassId);
+    Put_U32(classInfo, aggregate.Flags);
+    classInfo.append(12, '\0');
+    chunk.Children.push_back({0x604, classInfo, {}});
+  }
+  return chunk;
+}
+
 HierarchyDef Arm_Hierarchy()
 {
   HierarchyDef tree{"Arm", 0x40000, {}};

@@ -517,6 +517,8 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"ProxyArrayClass", 128, 64},
     {"HModelPrototypeClass", 64, 32},
     {"HLodPrototypeClass", 256, 64},
+    {"AggregatePrototypeClass", 32, 32},
+    {"Y3DPrototypeClass", 256, 64},
     {"AABoxRenderObjClass", 32, 32},
     {"OBBoxRenderObjClass", 32, 32},
     {"BoxPrototypeClass", 32, 32},
