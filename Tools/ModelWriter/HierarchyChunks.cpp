@@ -170,3 +170,20 @@ std::string Sample_Arm_File()
   builder.Hierarchy(Arm_Hierarchy()).Raw_Animation(Arm_Swing_Animation()).Mesh(upper).Mesh(tip).HLod(arm);
   return builder.Bytes();
 }
+
+std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
+{
+  AggregateDef cubeArm;
+  cubeArm.Name = "CubeArm";
+  cubeArm.BaseModel = "Arm";
+  cubeArm.Subobjects = {{"Cube", "Tip"}};
+  cubeArm.ClassId = 25;
+  ModelFileBuilder aggregate;
+  aggregate.Aggregate(cubeArm);
+  ModelFileBuilder house;
+  house.Mesh(Cube_Mesh("HOUSECOLOR", "HouseCube", "tqca_house.tga"));
+  return {{"Art/Y3D/Arm.y3d", Sample_Arm_File()},
+          {"Art/Y3D/Cube.y3d", Sample_Cube_File()},
+          {"Art/Y3D/CubeArm.y3d", aggregate.Bytes()},
+          {"Art/Y3D/HouseCube.y3d", house.Bytes()}};
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -431,6 +432,12 @@ private:
   Tests::MemoryFileClass file;
   ChunkWriterClass writer;
 };
+
+// The model files of the sample data, by path below the data folder ("Art/Y3D/..."): the cube
+// "Cube", the arm "Arm" with its swing, the aggregate "CubeArm" (the arm with a cube on its tip) and
+// the house-colour cube "HouseCube.HOUSECOLOR" textured with "tqca_house.tga". Files of the art
+// writer's sample set go beside them.
+std::vector<std::pair<std::string, std::string>> Sample_Art_Models();
 
 // A model file of the sample cube mesh "Cube".
 std::string Sample_Cube_File();
