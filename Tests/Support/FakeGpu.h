@@ -162,6 +162,10 @@ public:
   // Queries: whether results are ready, the frequency the disjoint query reports and how far the
   // clock moves at each timestamp.
   bool queryResultsReady = true;
+  // Hull and domain shaders are refused unless this is set.
+  bool tessellationShaders = false;
+  // What a pipeline-statistics query reports (Direct3D order: ..., clipper 5, ..., hull 8, domain 9).
+  uint64_t pipelineStatistics[11] = {};
   uint64_t timestampFrequency = 1000000;
   uint64_t timestampStep = 1000;
   // Shader compiler (off by default: both calls fail). Preprocessing gives a "#define" line per
@@ -224,8 +228,14 @@ public:
                                  GpuDepthStencilView** out) override;
   HRESULT CreateVertexShader(const void*, size_t, void*, GpuVertexShader** out) override { return Make_Plain(out); }
   HRESULT CreatePixelShader(const void*, size_t, void*, GpuPixelShader** out) override { return Make_Plain(out); }
-  HRESULT CreateHullShader(const void*, size_t, void*, GpuHullShader** out) override { return Refuse(out); }
-  HRESULT CreateDomainShader(const void*, size_t, void*, GpuDomainShader** out) override { return Refuse(out); }
+  HRESULT CreateHullShader(const void*, size_t, void*, GpuHullShader** out) override
+  {
+    return tessellationShaders ? Make_Plain(out) : Refuse(out);
+  }
+  HRESULT CreateDomainShader(const void*, size_t, void*, GpuDomainShader** out) override
+  {
+    return tessellationShaders ? Make_Plain(out) : Refuse(out);
+  }
   HRESULT CreateInputLayout(const GPU_INPUT_ELEMENT_DESC* elements, uint32_t count, const void*, size_t,
                             GpuInputLayout** out) override;
   HRESULT CreateBlendState(const GPU_BLEND_DESC* desc, GpuBlendState** out) override;
@@ -261,7 +271,10 @@ public:
     call.numbers.assign(first, first + count);
     call.value = start;
   }
-  void VSSetShaderResources(uint32_t, uint32_t, GpuShaderResourceView* const*) override { Record("VSSetShaderResources"); }
+  void VSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override
+  {
+    Record_Array("VSSetShaderResources", count, views).value = start;
+  }
   void VSSetSamplers(uint32_t, uint32_t, GpuSamplerState* const*) override { Record("VSSetSamplers"); }
   void HSSetShader(GpuHullShader*) override { Record("HSSetShader"); }
   void HSSetConstantBuffers(uint32_t, uint32_t, GpuBuffer* const*) override { Record("HSSetConstantBuffers"); }

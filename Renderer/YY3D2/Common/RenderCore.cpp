@@ -370,6 +370,7 @@ YY3DResult RenderCore::Present()
   RenderCoreState& s = *state;
   if (s.device == nullptr || s.context == nullptr) return YY3D_ERR_INVALIDCALL;
   Write_Timestamp(21);
+  Finish_Terrain_Frame();
   // A render-scaled view still open ends here; the window size is reported again.
   s.effects.scaleActive = false;
   Select_Reported_Size(false);
