@@ -27,6 +27,31 @@ inline constexpr uint32_t TERRAIN_MAX_SIDE = 16384;
 inline constexpr uint32_t TESSELLATION_QUERIES = 32;
 inline constexpr uint32_t TESSELLATION_VERTEX_KEYS = 256;
 
+// The blocks as the shaders declare them (terrain.ps, ffp.vs, terraintess.*).
+struct TerrainDetailConstants {
+  float detailHeader[6][4];
+  uint32_t detailClasses[256][4];
+};
+struct TerrainRockConstants {
+  float rock[7][4];
+  uint32_t rockColours[256][4];
+};
+struct TerrainReliefConstants {
+  float relief[4][4];
+};
+struct TerrainLightConstants {
+  float terrainLight[154][4];
+};
+struct TessellationConstants {
+  float tessHeader[8][4];
+  float tessClasses[256][4];
+};
+static_assert(sizeof(TerrainDetailConstants) == TERRAIN_DETAIL_CONSTANT_BYTES);
+static_assert(sizeof(TerrainRockConstants) == TERRAIN_ROCK_CONSTANT_BYTES);
+static_assert(sizeof(TerrainReliefConstants) == TERRAIN_RELIEF_CONSTANT_BYTES);
+static_assert(sizeof(TerrainLightConstants) == TERRAIN_LIGHT_CONSTANT_BYTES);
+static_assert(sizeof(TessellationConstants) == TESSELLATION_CONSTANT_BYTES);
+
 // Shader slots of the layers.
 inline constexpr uint32_t TERRAIN_DETAIL_CONSTANT_SLOT = 6;
 inline constexpr uint32_t TERRAIN_ROCK_CONSTANT_SLOT = 7;
