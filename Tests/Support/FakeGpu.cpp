@@ -241,7 +241,8 @@ HRESULT Device::CreateQuery(const GPU_QUERY_DESC* desc, GpuQuery** out)
 {
   if (out != nullptr) *out = nullptr;
   ++queryCreations;
-  if (desc == nullptr || (desc->Query != D3D11_QUERY_TIMESTAMP && desc->Query != D3D11_QUERY_TIMESTAMP_DISJOINT)) {
+  if (desc == nullptr || (desc->Query != D3D11_QUERY_TIMESTAMP && desc->Query != D3D11_QUERY_TIMESTAMP_DISJOINT &&
+                          desc->Query != D3D11_QUERY_PIPELINE_STATISTICS)) {
     return E_INVALIDARG;
   }
   if (out == nullptr) return S_FALSE;

@@ -32,41 +32,41 @@ bool Check_Raw_Dds(const uint8_t* bytes, size_t size, RawDdsLayout* layout, std:
 {
   if (bytes == nullptr || size <= RAW_DDS_HEADER_BYTES) return Refuse(reason, "no data after the 128-byte header");
   if (size > RAW_DDS_MAX_FILE_BYTES) return Refuse(reason, "larger than a 4096 x 4096 file with 13 levels");
+  // This loader's own refusals come first, from the header's fields; the shared parser then checks
+  // the container as a whole. The mip count is read whether or not its header flag is set.
+  const uint8_t* header = bytes + 4;
+  RawDdsLayout out;
+  if (Read32(bytes) == TexConv::DDS_MAGIC && Read32(header) == TexConv::DDS_HEADER_SIZE) {
+    const uint32_t formatFlags = Read32(header + 76);
+    if ((formatFlags & TexConv::DDPF_FOURCC) != 0) return Refuse(reason, "a four-character-code format, not 32-bit RGBA");
+    if (Read32(header + 84) != 32 || Read32(header + 88) != 0xFFu || Read32(header + 92) != 0xFF00u ||
+        Read32(header + 96) != 0xFF0000u || Read32(header + 100) != 0xFF000000u) {
+      return Refuse(reason, "channel masks are not R8G8B8A8");
+    }
+    const uint32_t height = Read32(header + 8);
+    const uint32_t width = Read32(header + 12);
+    if (width < 1 || width > RAW_DDS_MAX_SIDE || height < 1 || height > RAW_DDS_MAX_SIDE) {
+      return Refuse(reason, "width or height outside 1..4096");
+    }
+    const uint32_t mipCount = Read32(header + 24);
+    if (mipCount > RAW_DDS_MAX_LEVELS) return Refuse(reason, "more than 13 levels");
+    out.width = width;
+    out.height = height;
+    out.levels = mipCount == 0 ? 1 : mipCount;
+    uint64_t offset = RAW_DDS_HEADER_BYTES;
+    for (uint32_t level = 0; level < out.levels; ++level) {
+      out.offsets[level] = offset;
+      offset += uint64_t{std::max(1u, width >> level)} * std::max(1u, height >> level) * 4;
+      if (offset > size) return Refuse(reason, "level " + std::to_string(level) + " is cut short");
+    }
+  }
   TexConv::DdsContainer container;
   std::string parserReason;
-  // The shared parser checks the headers; the level layout below is this loader's own, as the mip
-  // count is read whether or not its header flag is set.
   if (!TexConv::Parse_Dds_Container(bytes, size, container, &parserReason)) {
     return Refuse(reason, "not a DDS file: " + parserReason);
   }
-  const uint8_t* header = bytes + 4;
-  const uint32_t mipCount = Read32(header + 24);
-  const TexConv::DdsPixelFormat& format = container.pixelFormat;
-  if (container.hasExtension || (format.flags & TexConv::DDPF_FOURCC) != 0) {
-    return Refuse(reason, "a four-character-code format, not 32-bit RGBA");
-  }
-  if (format.rgbBitCount != 32 || format.redMask != 0xFFu || format.greenMask != 0xFF00u ||
-      format.blueMask != 0xFF0000u || format.alphaMask != 0xFF000000u) {
-    return Refuse(reason, "channel masks are not R8G8B8A8");
-  }
-  if (container.cubeMap || container.volume) return Refuse(reason, "not a plain 2D texture");
-  if (container.width < 1 || container.width > RAW_DDS_MAX_SIDE || container.height < 1 ||
-      container.height > RAW_DDS_MAX_SIDE) {
-    return Refuse(reason, "width or height outside 1..4096");
-  }
-  if (mipCount > RAW_DDS_MAX_LEVELS) return Refuse(reason, "more than 13 levels");
-  const uint32_t levels = mipCount == 0 ? 1 : mipCount;
-  RawDdsLayout out;
-  out.width = container.width;
-  out.height = container.height;
-  out.levels = levels;
-  uint64_t offset = RAW_DDS_HEADER_BYTES;
-  for (uint32_t level = 0; level < levels; ++level) {
-    const uint64_t width = std::max<uint64_t>(1, out.width >> level);
-    const uint64_t height = std::max<uint64_t>(1, out.height >> level);
-    out.offsets[level] = offset;
-    offset += width * height * 4;
-    if (offset > size) return Refuse(reason, "level " + std::to_string(level) + " is cut short");
+  if (container.hasExtension || container.cubeMap || container.volume || container.arraySize != 1) {
+    return Refuse(reason, "not a plain 2D texture");
   }
   if (layout != nullptr) *layout = out;
   return true;

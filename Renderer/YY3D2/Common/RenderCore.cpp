@@ -283,6 +283,7 @@ bool RenderCore::Create_Device()
 void RenderCore::Release_Device_Resources()
 {
   Release_Effect_Resources();
+  Release_Terrain_Device_Objects();
   Release_Particles_And_Instancing();
   Release_Timing_Queries();
   Release_Frame_Resources();

@@ -486,6 +486,11 @@ private:
   void Release_Terrain_Detail();
   void Release_Terrain_Rock();
   void Release_Terrain_Resources();
+  // With the device: the light block, the height texture and the views taken of the terrain's
+  // atlases (taken again from their records at the next use).
+  void Release_Terrain_Device_Objects();
+  // The shader view of a texture record the terrain handed over; null when it has none now.
+  GpuShaderResourceView* Terrain_Record_View(const TerrainTextureRecord* record);
   float Reciprocal_Cell_Size() const;
   CorePixelShader* Select_Terrain_Light_Shader(CorePixelShader* current, CorePixelShader* chosen);
   void Bind_Terrain_Light();

@@ -237,15 +237,22 @@ void RenderCore::Set_Terrain_Texture(const TerrainTextureRecord* texture, bool s
   if (set) {
     t.reliefView.Reset();
     t.reliefRecord = texture;
-    if (texture != nullptr && texture->texture != nullptr && Revive_Texture(texture->texture) == YY3D_OK) {
-      t.reliefView = texture->texture->view;
-    }
+    t.reliefView = GpuRef<GpuShaderResourceView>::Share(Terrain_Record_View(texture));
     t.reliefDirty = true;
   } else if (texture == t.reliefRecord) {
     t.reliefView.Reset();
     t.reliefRecord = nullptr;
   }
   state->counters.reliefAtlas = t.reliefView ? 1 : 0;
+}
+
+GpuShaderResourceView* RenderCore::Terrain_Record_View(const TerrainTextureRecord* record)
+{
+  if (record == nullptr || record->texture == nullptr || state->device == nullptr ||
+      Revive_Texture(record->texture) != YY3D_OK) {
+    return nullptr;
+  }
+  return record->texture->view.Get();
 }
 
 // ---- the layers ----
@@ -327,6 +334,7 @@ bool RenderCore::Use_Terrain_Relief()
 {
   TerrainPassState& t = state->terrain;
   const EffectSettings& e = Effects();
+  if (!t.reliefView && t.reliefRecord != nullptr) t.reliefView = GpuRef<GpuShaderResourceView>::Share(Terrain_Record_View(t.reliefRecord));
   if ((e.flags & EFFECT_TERRAIN_NORMAL) == 0 || e.relief <= 0.0f || !t.reliefView || t.heights.empty() ||
       t.reliefFailed || !Terrain_Layer_Context()) {
     return false;
@@ -567,6 +575,19 @@ void RenderCore::Release_Terrain_Rock()
   t.rockLoaded = false;
   t.heightTexture.Reset();
   t.rebuildHeight = !t.heights.empty();
+}
+
+void RenderCore::Release_Terrain_Device_Objects()
+{
+  TerrainPassState& t = state->terrain;
+  Release_Terrain_Resources();
+  t.lightBuffer.Reset();
+  t.lightDirty = true;
+  t.lightsEnabled = false;
+  t.heightTexture.Reset();
+  t.rebuildHeight = !t.heights.empty();
+  t.reliefView.Reset();
+  t.classView.Reset();
 }
 
 void RenderCore::Release_Terrain_Resources()

@@ -52,10 +52,7 @@ void RenderCore::Set_Tessellation_Classes(const TessellationClassSet* classes, b
   if (classes == nullptr) return;
   t.classView.Reset();
   t.classRecord = classes->texture;
-  if (classes->texture != nullptr && classes->texture->texture != nullptr &&
-      Revive_Texture(classes->texture->texture) == YY3D_OK) {
-    t.classView = classes->texture->texture->view;
-  }
+  t.classView = GpuRef<GpuShaderResourceView>::Share(Terrain_Record_View(classes->texture));
   t.scaleU = classes->scaleU;
   t.scaleV = classes->scaleV;
   const uint32_t count = std::min(classes->classCount, TESSELLATION_CLASSES);
@@ -206,8 +203,9 @@ void RenderCore::Release_Tessellation_Resources()
 bool RenderCore::Use_Terrain_Tessellation()
 {
   const RenderCoreState& s = *state;
-  const TerrainPassState& t = s.terrain;
+  TerrainPassState& t = state->terrain;
   const EffectSettings& e = Effects();
+  if (!t.classView && t.classRecord != nullptr) t.classView = GpuRef<GpuShaderResourceView>::Share(Terrain_Record_View(t.classRecord));
   return (e.flags & EFFECT_TERRAIN_TESS) != 0 && e.tessellation >= 0.0f && t.classRecord != nullptr && t.classView &&
          !t.classHeights.empty() && !t.heights.empty() && !Off_Screen_Target_Bound() && s.context != nullptr &&
          Create_Tessellation_Resources();
