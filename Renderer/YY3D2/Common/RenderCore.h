@@ -33,6 +33,7 @@ class DisplayServices;
 class CapabilitySink;
 struct RenderCoreState;
 struct TerrainPassState;
+struct EffectCounters;
 struct LayerSampler;
 
 class RenderCore final : public RenderBackend {
@@ -247,6 +248,8 @@ public:
   // ---- terrain passes ----
   // The terrain state (tests and the statistics read it).
   const TerrainPassState& Get_Terrain_State() const;
+  // What the effect passes counted since the core was bound (the sums behind the statistics text).
+  const EffectCounters& Get_Effect_Counters() const;
   // Where the terrain layers' texture files are read below ("ProjectData\Textures\..."); empty: the
   // program's folder.
   void Set_Terrain_Data_Folder(const std::string& folder);

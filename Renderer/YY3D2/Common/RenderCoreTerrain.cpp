@@ -99,6 +99,7 @@ std::string RenderCore::Terrain_Data_Folder() const
 }
 
 const TerrainPassState& RenderCore::Get_Terrain_State() const { return state->terrain; }
+const EffectCounters& RenderCore::Get_Effect_Counters() const { return state->counters; }
 
 // ---- 118 ----
 

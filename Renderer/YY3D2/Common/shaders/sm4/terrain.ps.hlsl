@@ -179,5 +179,6 @@ float4 main(FixedFunctionVertexOutput input) : SV_Target
 #endif
   colour.rgb = saturate(colour.rgb + input.specular.rgb);
   colour.rgb = lerp(fogColour.rgb, colour.rgb, input.fog);
+  KEEP_EVERY_INPUT(input, colour);
   return colour;
 }

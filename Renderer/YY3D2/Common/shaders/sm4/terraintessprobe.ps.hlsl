@@ -4,5 +4,7 @@
 
 float4 main(FixedFunctionVertexOutput input) : SV_Target
 {
-  return float4(0.0, 1.0, 0.0, 1.0);
+  float4 colour = float4(0.0, 1.0, 0.0, 1.0);
+  KEEP_EVERY_INPUT(input, colour);
+  return colour;
 }
