@@ -583,6 +583,7 @@ void RenderCore::Release_Terrain_Device_Objects()
   TerrainPassState& t = state->terrain;
   Release_Terrain_Resources();
   t.lightBuffer.Reset();
+  t.lightBlockOnVertex = false;
   t.lightDirty = true;
   t.lightsEnabled = false;
   t.heightTexture.Reset();

@@ -206,18 +206,22 @@ void RenderCore::Bind_Terrain_Light()
 }
 
 // The vertex stage's slot 8 and 11: the block and the height texture while the lights are on (or a
-// particle draw asks for them) and the draw is not lit per pixel; else the neutral block.
+// particle draw asks for them) and the draw is not lit per pixel; else the neutral block of zeros.
+// Until a light block was first bound the slot is empty, which reads the same zeros on every back
+// end, so the neutral block goes there only to replace the light block.
 void RenderCore::Bind_Terrain_Light_Vertex()
 {
   RenderCoreState& s = *state;
   TerrainPassState& t = s.terrain;
   const bool wanted = t.lightsEnabled || s.particles.particleTerrainLight;
   const bool use = wanted && t.lightBuffer && t.heightTexture.view && !t.drawLight;
+  if (!use && !t.lightBlockOnVertex) return;
   GpuBuffer* block = use ? t.lightBuffer.Get() : s.draw.effectConstants[0].Get();
   if (block != t.vertexBlockBound) {
     Call().VSSetConstantBuffers(TERRAIN_LIGHT_CONSTANT_SLOT, 1, &block);
     t.vertexBlockBound = block;
   }
+  t.lightBlockOnVertex = use;
   if (use) {
     GpuShaderResourceView* height = t.heightTexture.view.Get();
     if (height != t.vertexHeightBound) {

@@ -152,6 +152,7 @@ struct TerrainPassState {
   uint32_t mostLights = 0;
   // What the vertex stage has at slots 8 and 11 (not retained), so only changes are sent.
   const void* vertexBlockBound = nullptr;
+  bool lightBlockOnVertex = false; // the light block may be at vertex slot 8 now
   const void* vertexHeightBound = nullptr;
 
   // ---- tessellation ----

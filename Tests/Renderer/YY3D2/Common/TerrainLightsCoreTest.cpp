@@ -66,19 +66,27 @@ TEST_F(TerrainLightsCoreTest, TheBlockKeepsTwentyDynamicLightsAndClearsWithoutAS
   EXPECT_FLOAT_EQ(Block(1392 + 16), 0.0f) << "directional rows past the count are zero";
   EXPECT_FLOAT_EQ(Block(1440 + 16 * 2), 0.0f) << "points past the count are zero";
 
+  Set_Height_Field();
+  core->Enable_Terrain_Lights(true);
+  ASSERT_TRUE(Terrain().lightsEnabled);
+  size_t mark = Gpu().calls.size();
+  Draw();
+  EXPECT_EQ(Bound_At(mark, "VSSetConstantBuffers", 8), std::vector<const void*>{Terrain().lightBuffer.Get()});
+
   core->Set_Terrain_Light_Set(nullptr);
   for (uint32_t offset = 1312; offset < 1360; offset += 4) EXPECT_EQ(Block(offset), 0.0f) << offset;
   for (uint32_t offset = 1440; offset < 2464; offset += 4) EXPECT_EQ(Block(offset), 0.0f) << offset;
-
   core->Set_Terrain_Lights(nullptr, 0);
-  Set_Height_Field();
   core->Enable_Terrain_Lights(true);
   EXPECT_FALSE(Terrain().lightsEnabled) << "no dynamic light and no set";
-  const size_t mark = Gpu().calls.size();
+  mark = Gpu().calls.size();
   Draw();
   const std::vector<const void*> block = Bound_At(mark, "VSSetConstantBuffers", 8);
   ASSERT_EQ(block.size(), 1u);
-  EXPECT_NE(block[0], static_cast<const void*>(Terrain().lightBuffer.Get())) << "the neutral block";
+  EXPECT_NE(block[0], static_cast<const void*>(Terrain().lightBuffer.Get())) << "the neutral block replaces it";
+  mark = Gpu().calls.size();
+  Draw();
+  EXPECT_TRUE(Bound_At(mark, "VSSetConstantBuffers", 8).empty()) << "bound only when it changes";
 }
 
 TEST_F(TerrainLightsCoreTest, TheSameGlobalLightingTwiceLeavesThePerViewBlockClean)
