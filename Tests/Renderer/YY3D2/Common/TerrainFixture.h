@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/RenderCoreState.h"
+#include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Renderer/YY3D2/Common/TerrainRecords.h"
 #include "Tests/Renderer/YY3D2/Common/DrawFixture.h"
+#include "Tests/Renderer/YY3D2/Common/ShadowCamera.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
@@ -30,6 +33,10 @@ protected:
     files.Add("shaders\\sm4\\terraintess.hs.hlsl", "// hull\n");
     files.Add("shaders\\sm4\\terraintess.ds.hlsl", "// domain\n");
     files.Add("shaders\\sm4\\terraintessprobe.ps.hlsl", "// probe\n");
+    for (const char* file : {"fullscreen.vs.hlsl", "depthresolve.ps.hlsl", "shadow.vs.hlsl", "shadow.ps.hlsl",
+                             "shadowmask.ps.hlsl"}) {
+      files.Add(std::string("shaders\\sm4\\") + file, std::string("// ") + file + "\n");
+    }
     if (!Start_Drawing()) return false;
     core->Set_Terrain_Data_Folder(data.path());
     return New_Terrain_Shader();
@@ -125,6 +132,33 @@ protected:
     return bound;
   }
   const TerrainPassState& Terrain() const { return core->Get_Terrain_State(); }
+
+  // A frame with the shadow map (flag EFFECT_SHADOW_MAP set by the caller): a camera above the
+  // origin, the sun, one caster, the end of the scene (maps, mask and atmosphere).
+  void Shadow_Frame()
+  {
+    Matrix4x4 view;
+    Matrix4x4 projection;
+    ShadowCamera::Look_At_Origin(0.0f, -300.0f, 400.0f, 1000.0f, &view, &projection);
+    core->Set_Transform(2, view);
+    core->Set_Transform(3, projection);
+    ShadowLightDesc light = {};
+    light.direction[0] = -1.0f;
+    light.direction[1] = -0.5f;
+    light.direction[2] = 2.0f;
+    light.colour[0] = light.colour[1] = light.colour[2] = 1.0f;
+    light.maxHeight = 20.0f;
+    std::memcpy(light.view, &view, 64);
+    std::memcpy(light.projection, &projection, 64);
+    core->Begin_Shadow_Map(&light);
+    Draw();
+    core->Finish_Scene_Effects();
+  }
+  // The shadow mask's (and the atmosphere's) constants as last uploaded.
+  float Mask_Constant(uint32_t index) const
+  {
+    return Float_At(Bytes_Of(core->Get_Shadow_State().maskBuffer.Get()), index);
+  }
 
   Tests::TempFolder data;
   CorePixelShader* terrainShader = nullptr;

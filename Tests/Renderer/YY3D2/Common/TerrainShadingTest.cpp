@@ -105,6 +105,26 @@ TEST_F(TerrainShadingTest, TheHeightTextureIsRebuiltOnlyWhenTheFieldChanges)
   EXPECT_FLOAT_EQ(Terrain().lowestHeight, 12 * 0.625f) << "smallest byte times the height scale";
 }
 
+TEST_F(TerrainShadingTest, TheAtmosphereReadsTheLowestHeightAndTheTerrainLighting)
+{
+  effects.flags = EFFECT_SHADOW_MAP | EFFECT_HEIGHT_FOG_SUN_SHAFTS;
+  effects.heightFog = 1.0f;
+  ASSERT_TRUE(Start_Terrain());
+  Set_Height_Field(8, 8, 30);
+  heights[9] = 16;
+  core->Set_Terrain_Height_Field(heights.data(), 8, 8, 2, 10.0f, 0.625f);
+  TerrainLightSet lighting = {};
+  lighting.ambient[0] = lighting.ambient[1] = lighting.ambient[2] = 0.1f;
+  lighting.colours[0][0] = 0.5f;
+  lighting.directionalCount = 1;
+  core->Set_Terrain_Lighting(&lighting);
+  Shadow_Frame();
+  EXPECT_FLOAT_EQ(Mask_Constant(54), 16 * 0.625f) << "the lowest height";
+  EXPECT_FLOAT_EQ(Mask_Constant(56), (0.5f * 0.6f + 0.1f) * 0.86f) << "the first light's colour and the ambient";
+  EXPECT_FLOAT_EQ(Mask_Constant(60), 0.5f);
+  core->Present();
+}
+
 TEST_F(TerrainShadingTest, OversizedOrDegenerateHeightFieldsAreRefused)
 {
   ASSERT_TRUE(Start_Terrain());

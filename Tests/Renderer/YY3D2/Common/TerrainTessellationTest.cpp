@@ -141,6 +141,13 @@ TEST_F(TerrainTessellationTest, TheDisplacementBoundFollowsRockAndTerrainAmounts
   effects.tessellation = 1.0f;
   EXPECT_FLOAT_EQ(core->Get_Terrain_Displacement(), 1.8f) << "max(0.6 × 3.0, 0.45 × 1)";
   EXPECT_FLOAT_EQ(Terrain().rockDisplacement, 3.0f) << "1.5 × 0.5 × 4";
+  effects.flags |= EFFECT_SHADOW_MAP;
+  Shadow_Frame();
+  const float range = core->Get_Shadow_State().depthRange;
+  ASSERT_GT(range, 0.0f);
+  EXPECT_NEAR(Mask_Constant(30) * range, 1.8f, 1e-4f) << "the shadow mask widens its depth test by the bound";
+  core->Present();
+  effects.flags &= ~EFFECT_SHADOW_MAP;
   effects.rockTessellation = 0.0f;
   EXPECT_FLOAT_EQ(core->Get_Terrain_Displacement(), 0.45f) << "the terrain amount alone";
   effects.terrainTessProbe = 1;
