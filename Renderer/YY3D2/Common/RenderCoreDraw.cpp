@@ -584,8 +584,7 @@ CorePixelShader* RenderCore::Choose_Pixel_Shader()
 {
   RenderCoreState& s = *state;
   s.particles.softMode = -1;
-  // The terrain pass replaces the terrain's own shader by the variant of the layers it draws.
-  if (s.draw.userPixelShader != nullptr) return Select_Terrain_Shader(s.draw.userPixelShader, s.draw.userPixelShader);
+  if (s.draw.userPixelShader != nullptr) return s.draw.userPixelShader;
   CorePixelShader* plain = s.fixedFunction->Pixel_Shader(s.device);
   if (s.particles.pixelLight) {
     CorePixelShader* lit = Get_Pixel_Light_Shader(false);
@@ -637,6 +636,8 @@ bool RenderCore::Prepare_Draw(uint32_t primitiveType)
     topology = Tessellation_Topology();
   }
   CorePixelShader* pixelShader = Choose_Pixel_Shader();
+  // The terrain pass replaces the terrain's own shader by the variant of the layers it draws.
+  pixelShader = Select_Terrain_Shader(s.draw.userPixelShader, pixelShader);
   pixelShader = Select_Tessellation_Probe(pixelShader);
   pixelShader = Select_Terrain_Light_Shader(s.draw.userPixelShader, pixelShader);
   if (pixelShader == nullptr || pixelShader->shader == nullptr) return false;

@@ -109,7 +109,7 @@ protected:
       float position[3];
       uint32_t colour;
     };
-    std::vector<Vertex> vertices(primitives + 2, Vertex{{0, 0, 0}, 0xFF808080u});
+    std::vector<Vertex> vertices(3 * primitives, Vertex{{0, 0, 0}, 0xFF808080u}); // enough for any type
     core->Draw_Primitive_User(type, primitives, vertices.data(), sizeof(Vertex));
   }
   // The pixel shader the last draw bound.

@@ -68,7 +68,7 @@ TEST_F(TerrainTessellationTest, AClassSetUsesAtMost256ClassesAndNeutralEntriesFo
   ASSERT_TRUE(Start_Tessellation());
   Set_Classes(300, 0.0f);
   classes.classes[5][2] = 0.0f; // size 0
-  classes.classes[299][3] = 1.0f; // beyond 256: never read
+  // A count of 300 reads only the 256 entries the set holds (the sanitizer build sees any read past them).
   core->Set_Tessellation_Classes(&classes, true);
   EXPECT_FALSE(Terrain().anyDisplacement);
   Draw();
