@@ -311,6 +311,7 @@ void RenderCore::Upload_Constants()
     PerViewInputs inputs;
     inputs.projection = Get_Jittered_Projection();
     inputs.viewport = &s.viewport;
+    inputs.terrainLighting = reinterpret_cast<const uint8_t*>(s.terrain.terrainLighting);
     inputs.additiveLightWeight = Effects().hdrAdditive;
     Build_Per_View_Constants(s.fixedState, inputs, &d.perView);
     if (Write_Constants(d.constants[0].Get(), &d.perView, sizeof d.perView, "cb")) ++d.plainDiscards;

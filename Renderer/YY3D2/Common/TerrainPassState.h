@@ -145,6 +145,7 @@ struct TerrainPassState {
   // ---- terrain lights ----
   // The per-view block's terrain rows: ambient, three (direction, in use), three (colour, 0).
   float terrainLighting[28] = {};
+  static_assert(sizeof terrainLighting == 112, "the per-view block's seven terrain rows");
   float lightBlock[TERRAIN_LIGHT_CONSTANT_BYTES / 4] = {};
   GpuRef<GpuBuffer> lightBuffer;
   bool lightDirty = false;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
+#include "Renderer/YY3D2/Common/FixedFunctionConstants.h"
 #include "Tests/Renderer/YY3D2/Common/TerrainFixture.h"
 
 namespace {
@@ -102,6 +104,14 @@ TEST_F(TerrainLightsCoreTest, TheSameGlobalLightingTwiceLeavesThePerViewBlockCle
   core->Set_Terrain_Lighting(&set);
   Draw();
   EXPECT_LT(Since(mark, "Map").size(), uploadsAfterChange) << "the per-view block is not sent again";
+  const std::vector<FakeGpu::Call> perView = Maps_Of_Size(sizeof(PerViewConstants));
+  ASSERT_FALSE(perView.empty());
+  const std::vector<uint8_t>& rows = Bytes_Of(perView.back().object);
+  const uint32_t first = offsetof(PerViewConstants, terrainLighting) / 4;
+  EXPECT_FLOAT_EQ(Float_At(rows, first + 0), 0.2f) << "ambient";
+  EXPECT_FLOAT_EQ(Float_At(rows, first + 6), -1.0f) << "the first direction";
+  EXPECT_FLOAT_EQ(Float_At(rows, first + 7), 1.0f) << "in use";
+  EXPECT_FLOAT_EQ(Float_At(rows, first + 16), 0.7f) << "the first colour";
   EXPECT_FALSE(core->Get_Terrain_State().terrainLighting[7 + 8] != 0.0f) << "the third light is not in use";
   EXPECT_FLOAT_EQ(Terrain().terrainLighting[7 + 4], 1.0f) << "the second light is";
   EXPECT_FLOAT_EQ(Terrain().terrainLighting[16], 0.7f) << "the first colour";
