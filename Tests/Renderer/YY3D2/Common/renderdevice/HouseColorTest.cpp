@@ -15,38 +15,7 @@
 
 namespace {
 
-TEST(HouseColorTest, HueRecolourTakesTheColourOnlyWhereAlphaIsBelowFull)
-{
-  struct Case {
-    uint32_t colour;
-    uint32_t texel32, expected32;
-    uint16_t texel16, expected16;
-  };
-  const Case cases[] = {
-      // Pure red: opaque texels keep their colour.
-      {0xFF0000, 0xFF123456u, 0xFF123456u, 0xF123, 0xF123},
-      // Full blue at half alpha takes red, alpha becomes full.
-      {0xFF0000, 0x800000FFu, 0xFFFF0000u, 0x800F, 0xFF00},
-      // Grey keeps its value.
-      {0xFF0000, 0x80808080u, 0xFF808080u, 0x8888, 0xF888},
-      // Green on red at alpha 0.
-      {0x00FF00, 0x00FF0000u, 0xFF00FF00u, 0x0F00, 0xF0F0},
-      // A grey house colour greys the texel at its value.
-      {0x808080, 0x40C04000u, 0xFFC0C0C0u, 0x4C40, 0xFCCC},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.texel32);
-    uint32_t texels32[2] = {c.texel32, c.texel32};
-    Recolor_Pixels_32(reinterpret_cast<uint8_t*>(texels32), 4, 1, 2, c.colour);
-    EXPECT_EQ(texels32[0], c.expected32);
-    EXPECT_EQ(texels32[1], c.expected32); // rows advance by the pitch
-    uint16_t texel16 = c.texel16;
-    Recolor_Pixels_16(reinterpret_cast<uint8_t*>(&texel16), 2, 1, 1, c.colour);
-    EXPECT_EQ(texel16, c.expected16);
-  }
-}
-
-class HouseColorTextureTest : public fake_gpu_device::FakeGpuDevice {
+class HouseColorTest : public fake_gpu_device::FakeGpuDevice {
 protected:
   void SetUp() override
   {
@@ -96,7 +65,38 @@ protected:
   Y3DAssetManager* manager = nullptr;
 };
 
-TEST_F(HouseColorTextureTest, HueTexturesAreRenderCoreVariantsEnteredByName)
+TEST_F(HouseColorTest, HueRecolourTakesTheColourOnlyWhereAlphaIsBelowFull)
+{
+  struct Case {
+    uint32_t colour;
+    uint32_t texel32, expected32;
+    uint16_t texel16, expected16;
+  };
+  const Case cases[] = {
+      // Pure red: opaque texels keep their colour.
+      {0xFF0000, 0xFF123456u, 0xFF123456u, 0xF123, 0xF123},
+      // Full blue at half alpha takes red, alpha becomes full.
+      {0xFF0000, 0x800000FFu, 0xFFFF0000u, 0x800F, 0xFF00},
+      // Grey keeps its value.
+      {0xFF0000, 0x80808080u, 0xFF808080u, 0x8888, 0xF888},
+      // Green on red at alpha 0.
+      {0x00FF00, 0x00FF0000u, 0xFF00FF00u, 0x0F00, 0xF0F0},
+      // A grey house colour greys the texel at its value.
+      {0x808080, 0x40C04000u, 0xFFC0C0C0u, 0x4C40, 0xFCCC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texel32);
+    uint32_t texels32[2] = {c.texel32, c.texel32};
+    Recolor_Pixels_32(reinterpret_cast<uint8_t*>(texels32), 4, 1, 2, c.colour);
+    EXPECT_EQ(texels32[0], c.expected32);
+    EXPECT_EQ(texels32[1], c.expected32); // rows advance by the pitch
+    uint16_t texel16 = c.texel16;
+    Recolor_Pixels_16(reinterpret_cast<uint8_t*>(&texel16), 2, 1, 1, c.colour);
+    EXPECT_EQ(texel16, c.expected16);
+  }
+}
+
+TEST_F(HouseColorTest, HueTexturesAreRenderCoreVariantsEnteredByName)
 {
   TextureClass* source = Source("tqca_x.tga");
   TextureClass* made = manager->Create_House_Color_Texture(source, 0xFFFF0000u);
@@ -111,7 +111,7 @@ TEST_F(HouseColorTextureTest, HueTexturesAreRenderCoreVariantsEnteredByName)
   source->Release_Ref();
 }
 
-TEST_F(HouseColorTextureTest, PaletteStripAndPaletteReplacement)
+TEST_F(HouseColorTest, PaletteStripAndPaletteReplacement)
 {
   // Strip intensities of entries 0, 3 and 15: 255, 211, 35, times the colour's red 255.
   TextureClass* strip = Source("TQCD_x.tga");
@@ -140,7 +140,7 @@ TEST_F(HouseColorTextureTest, PaletteStripAndPaletteReplacement)
   for (TextureClass* texture : {strip, stripped, palette, replaced}) texture->Release_Ref();
 }
 
-TEST_F(HouseColorTextureTest, GeneratedTexturesAreNotColoured)
+TEST_F(HouseColorTest, GeneratedTexturesAreNotColoured)
 {
   TextureClass* generated = Source("!tqca_generated");
   EXPECT_EQ(manager->Create_House_Color_Texture(generated, 0xFF0000), nullptr);
