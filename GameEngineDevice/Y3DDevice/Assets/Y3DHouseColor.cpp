@@ -11,7 +11,6 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/Surface.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
-#include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
 
 namespace {
 
@@ -172,7 +171,9 @@ TextureClass* Y3DAssetManager::Create_House_Color_Texture(TextureClass* source, 
   if (source == nullptr) return nullptr;
   const std::string& sourceName = source->Get_Texture_Name();
   if (sourceName.empty() || sourceName[0] == '!' || sourceName.size() < 4) return nullptr;
-  if (!source->Is_Ready()) TextureLoader::Request_Foreground_Load(source);
+  // Loaded now through the texture's own loader (none is installed before the device starts).
+  if (const TextureLoaderHooks& loader = TextureClass::Get_Loader_Hooks(); !source->Is_Ready() && loader.requestForeground != nullptr)
+    loader.requestForeground(source);
   const char method = char(std::toupper(static_cast<unsigned char>(sourceName[3])));
   const std::string name = House_Color_Texture_Name(sourceName.c_str(), colour);
 
