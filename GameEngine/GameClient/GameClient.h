@@ -144,8 +144,10 @@ public:
     void rayEffectData(Drawable* drawable, RayEffectData* out) const;
     // Hands a scorch mark to the terrain renderer (device layer; nothing here).
     virtual void addScorchMark(const Coord3D* position, float radius, int32_t scorchType);
-    // The logic's scorch marks are of the first kind.
-    void placeScorchMark(const Coord3D& position, float size) override { addScorchMark(&position, size, 0); }
+    void placeScorchMark(const Coord3D& position, float size, int32_t scorchType) override
+    {
+        addScorchMark(&position, size, scorchType);
+    }
     void destroyAttachedParticleSystems(ObjectID object) override;
 
     // ---- Services this client owns (null before init and for a service not made).
@@ -213,6 +215,22 @@ public:
     void drawableHideWithContainer(Drawable& drawable, ObjectID container) override;
     void drawableHandOverSelection(Drawable& from, ObjectID fromId, ObjectID to, bool deselectFirst) override;
     void garrisonGun(const GarrisonGunRequest& request) override;
+    // The interface's selection, beacons, popup, pause state, game-end windows and loading
+    // background, and what the logic reads of the client (GameClientInterfaceRequests.cpp).
+    void uiSelectDrawableOf(ObjectID object) override;
+    void uiDeselectDrawableOf(ObjectID object) override;
+    void uiDeselectAllDrawables() override;
+    void uiHideBeacon(ObjectID beacon) override;
+    void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text) override;
+    void uiClearPopupMessage() override;
+    void uiSetGamePaused(bool paused) override;
+    void uiCloseGameWindows() override;
+    void uiShowLoadingBackground(const AsciiString& layout) override;
+    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override;
+    bool moviePlaying() const override;
+    bool tacticalViewHoldsTime() const override;
+    void particleCounts(int32_t& systems, int32_t& particles) const override;
+    void setClientFrame(uint32_t frame) override { setFrame(frame); }
 
     // ---- AudioDrawableLookup.
     bool drawablePosition(DrawableID id, Coord3D& position) const override;
@@ -272,4 +290,7 @@ private:
     View* m_tacticalView = nullptr; // the headless view this client made (owned by the display); null otherwise
     std::unique_ptr<RayEffectSystem> m_rayEffects;
     bool m_installed = false;
+    // What the last pause found, for its resume: the interface's input switch and the cursor.
+    bool m_pauseSavedInputEnabled = true;
+    bool m_pauseSavedCursorVisible = true;
 };

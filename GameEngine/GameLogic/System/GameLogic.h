@@ -250,7 +250,8 @@ public:
     // for the shell map), the engine's reset, game mode none, the in-game windows closed; with
     // -replay the program quits. Nothing in game mode none.
     void endGame(bool showScoreScreen);
-    // Closes every in-game window that may still be open (not the command bar itself).
+    // Asks the client to close every in-game window that may still be open (not the command bar
+    // itself).
     void closeWindows();
     bool isEnding() const { return m_ending; }
 
@@ -415,8 +416,6 @@ private:
     bool m_slotLoaded[NETWORK_SLOTS] = {};
     uint32_t m_slotProgressTime[NETWORK_SLOTS] = {};
     bool m_paused = false;
-    bool m_pauseSavedInputEnabled = true;
-    bool m_pauseSavedCursorVisible = true;
     uint32_t m_graceEndFrame = 0;
     uint16_t m_superweaponLimit = 0;
     int32_t m_rankLevelLimit = 1000;
