@@ -18,8 +18,9 @@
 // Drawable ids are local to this machine: 1, 2, ... never reused within a run; the id table is a
 // flat vector (8,192 slots at reset, doubling). Handing out the 2^24th id is fatal.
 //
-// Main thread; the logic step (while the main thread waits) calls setFrame and creates, looks up
-// and discards drawables.
+// Main thread; the logic step (while the main thread waits) creates, looks up and discards
+// drawables and reads the few client states the queue's target answers. The logic frame arrives as
+// a queue request (setClientFrame).
 
 #include "GameEngine/Common/Audio/AudioOwnerLookup.h"
 #include "GameEngine/Common/SubsystemInterface.h"
