@@ -19,6 +19,7 @@
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "Tests/Support/LogicTestHarness.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,16 @@ public:
     void setHidden(bool hidden) override { record(hidden ? "hidden" : "shown"); }
     void replaceIndicatorColor(Color colour) override { record("colour " + std::to_string(colour)); }
     void setTerrainDecal(int32_t type) override { record("decal " + std::to_string(type)); }
+    void setTerrainDecalOpacity(float opacity) override { record("decal opacity " + std::to_string(opacity)); }
+    void setShadowsEnabled(bool enabled) override { record(enabled ? "shadows on" : "shadows off"); }
+    // The translation drawn with, in whole units.
+    void doDrawModule(const Matrix3D* transform) override
+    {
+        const Vector3 at = transform->Get_Translation();
+        record("draw at " + std::to_string(static_cast<int>(std::lround(at.X))) + " " +
+               std::to_string(static_cast<int>(std::lround(at.Y))) + " " +
+               std::to_string(static_cast<int>(std::lround(at.Z))));
+    }
     void preloadAssets(uint32_t timeOfDay) override { record("preload " + std::to_string(timeOfDay)); }
     int32_t getBarrelCount(int32_t slot) const override { return barrels[slot]; }
     int32_t getPristineBonePositions(const char*, int32_t, Coord3D* positions, Matrix3D*, int32_t maximum) const override
