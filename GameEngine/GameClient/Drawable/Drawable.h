@@ -288,6 +288,8 @@ public:
     // object only hasObject and the shroud status are written.
     void captureObjectState();
     const DrawableIconState& iconState() const { return m_iconState; }
+    // Puts back a captured state (a loaded game's, or a test's scene).
+    void restoreIconState(const DrawableIconState& state) { m_iconState = state; }
     // The per-frame overlay: health bar, emoticon, caption, construction text, icons, pips, badge.
     // Reads only the captured state, never the object.
     void paintIconsAndBars();
