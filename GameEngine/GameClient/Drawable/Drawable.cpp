@@ -714,16 +714,23 @@ void Drawable::setCaptionText(const UnicodeString& text)
     if (TheLanguageFilter != nullptr)
         TheLanguageFilter->filterText(filtered);
     m_caption = filtered;
-    if (m_captionDisplayString == nullptr && TheDisplayStringManager != nullptr) {
-        m_captionDisplayString = TheDisplayStringManager->newDisplayString();
-        if (TheGlobalLanguageData != nullptr && TheFontLibrary != nullptr) {
-            const FontDesc& font = TheGlobalLanguageData->drawableCaptionFont;
-            m_captionDisplayString->setFont(TheFontLibrary->findOrLoadFont(
-                font.name, TheGlobalLanguageData->scaledPointSize(font.size), font.bold));
-        }
-    }
+    if (m_captionDisplayString == nullptr)
+        m_captionDisplayString = newCaptionFontString();
     if (m_captionDisplayString != nullptr)
         m_captionDisplayString->setText(m_caption);
+}
+
+DisplayString* Drawable::newCaptionFontString()
+{
+    if (TheDisplayStringManager == nullptr)
+        return nullptr;
+    DisplayString* string = TheDisplayStringManager->newDisplayString();
+    if (TheGlobalLanguageData != nullptr && TheFontLibrary != nullptr) {
+        const FontDesc& font = TheGlobalLanguageData->drawableCaptionFont;
+        string->setFont(
+            TheFontLibrary->findOrLoadFont(font.name, TheGlobalLanguageData->scaledPointSize(font.size), font.bold));
+    }
+    return string;
 }
 
 void Drawable::clearCaptionText()

@@ -325,6 +325,8 @@ private:
     }
     TintEnvelope& selectionEnvelope();
     TintEnvelope& tintEnvelope();
+    // A display string in the caption font (null without a display-string manager).
+    static DisplayString* newCaptionFontString();
     void stepDecalFade();
     void stepStatusTint();
     // Adjusts the render transform by the client physics (pitch, roll, bounce); none yet.

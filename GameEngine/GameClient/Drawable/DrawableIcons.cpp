@@ -142,6 +142,26 @@ bool templateIsKindOf(const Drawable& drawable, const char* kind)
     return thing != nullptr && thing->isKindOf(KindOfMaskType::bitOf(kind));
 }
 
+// Where a bomb icon goes: `share` of the bar's width, centred on the bar, its top 5 pixels below the
+// bar's middle, the height keeping the image's proportions.
+struct IconRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+IconRect bombIconRect(const IRegion2D& region, float share, const Anim2D& icon)
+{
+    const float barWidth = static_cast<float>(region.hi.x - region.lo.x);
+    IconRect rect;
+    rect.width = static_cast<int32_t>(barWidth * share);
+    rect.x = static_cast<int32_t>(barWidth * 0.5f + static_cast<float>(region.lo.x) - static_cast<float>(rect.width) * 0.5f);
+    rect.y = static_cast<int32_t>(static_cast<float>(region.hi.y - region.lo.y) * 0.5f + static_cast<float>(region.lo.y)) + 5;
+    const auto imageWidth = static_cast<int32_t>(icon.currentImageWidth());
+    rect.height = imageWidth > 0 ? static_cast<int32_t>(icon.currentImageHeight()) * rect.width / imageWidth : 0;
+    return rect;
+}
+
 // One log line per unknown emoticon name, however often it is asked for.
 void logUnknownEmoticon(const AsciiString& name)
 {
@@ -451,9 +471,9 @@ void Drawable::paintConstructionText()
         return;
     }
     if (m_constructionString == nullptr) {
-        if (TheDisplayStringManager == nullptr)
+        m_constructionString = newCaptionFontString();
+        if (m_constructionString == nullptr)
             return; // no text without display strings
-        m_constructionString = TheDisplayStringManager->newDisplayString();
         m_lastConstructionPercent = -1.0f;
     }
     if (m_iconState.constructionPercent != m_lastConstructionPercent) {
@@ -506,67 +526,45 @@ void Drawable::paintBombIcons(const std::optional<IRegion2D>& region)
     if (state.carBomb && state.controlledByLocalPlayer) {
         Anim2D* icon = iconOf(ICON_CARBOMB);
         if (icon != nullptr && region) {
-            const float middle = static_cast<float>(region->hi.x - region->lo.x) * 0.5f;
-            const auto width = static_cast<int32_t>(middle);
-            const auto imageWidth = static_cast<int32_t>(icon->currentImageWidth());
-            const int32_t height = imageWidth > 0 ? static_cast<int32_t>(icon->currentImageHeight()) * width / imageWidth : 0;
-            icon->drawInRect(static_cast<int32_t>(static_cast<float>(region->lo.x) + middle - static_cast<float>(width) * 0.5f),
-                             static_cast<int32_t>(static_cast<float>(region->hi.y - region->lo.y) * 0.5f +
-                                                  static_cast<float>(region->lo.y)) + 5,
-                             width, height);
+            const IconRect rect = bombIconRect(*region, 0.5f, *icon);
+            icon->drawInRect(rect.x, rect.y, rect.width, rect.height);
             m_iconInfo->keepTill[ICON_CARBOMB] = DrawableIconInfo::KEEP_FOREVER;
         }
     } else {
         killIcon(ICON_CARBOMB);
     }
 
-    if (state.hasStickyBomb) {
-        const IconImages& images = iconImages();
-        if (!state.stickyBombTimed) {
-            Anim2D* icon = iconOf(ICON_BOMB_REMOTE);
-            if (icon != nullptr && region) {
-                const auto width = static_cast<int32_t>(static_cast<float>(region->hi.x - region->lo.x) * 0.65f);
-                const auto imageWidth = static_cast<int32_t>(icon->currentImageWidth());
-                const int32_t height = imageWidth > 0 ? static_cast<int32_t>(icon->currentImageHeight()) * width / imageWidth : 0;
-                icon->drawInRect(static_cast<int32_t>(static_cast<float>(region->hi.x - region->lo.x) * 0.5f +
-                                                      static_cast<float>(region->lo.x) - static_cast<float>(width) * 0.5f),
-                                 static_cast<int32_t>(static_cast<float>(region->hi.y - region->lo.y) * 0.5f +
-                                                      static_cast<float>(region->lo.y)) + 5,
-                                 width, height);
-                m_iconInfo->keepTill[ICON_BOMB_REMOTE] = now + 1;
-            }
-        } else {
-            DrawableIconInfo& info = *ensureIconInfo();
-            const Anim2DTemplate* timed = images.defaults[ICON_BOMB_TIMED];
-            const Anim2DTemplate* remote = images.defaults[ICON_BOMB_REMOTE];
-            if (info.icons[ICON_BOMB_TIMED] == nullptr && timed != nullptr && remote != nullptr &&
-                timed->getNumFrames() > 0) {
-                info.killIcon(ICON_BOMB_REMOTE);
-                info.icons[ICON_BOMB_REMOTE] = new Anim2D(remote, TheAnim2DCollection);
-                Anim2D* countdown = info.icons[ICON_BOMB_TIMED] = new Anim2D(timed, TheAnim2DCollection);
-                // A detonation frame already passed counts as no seconds left.
-                const int64_t framesLeft = std::max<int64_t>(int64_t{state.stickyBombDetonationFrame} - now, 0);
-                const auto seconds = static_cast<uint32_t>(std::ceil(static_cast<float>(framesLeft) * SECONDS_PER_FRAME));
-                const uint32_t last = timed->getNumFrames() - 1u;
-                countdown->setMinFrame(static_cast<uint16_t>(last - std::min(last, seconds)));
-                countdown->restart();
-            }
-            Anim2D* countdown = info.icons[ICON_BOMB_TIMED];
-            if (region && countdown != nullptr) {
-                const auto width = static_cast<int32_t>(static_cast<float>(region->hi.x - region->lo.x) * 0.65f);
-                const auto imageWidth = static_cast<int32_t>(countdown->currentImageWidth());
-                const int32_t height =
-                    imageWidth > 0 ? static_cast<int32_t>(countdown->currentImageHeight()) * width / imageWidth : 0;
-                const int32_t x = static_cast<int32_t>(static_cast<float>(region->hi.x - region->lo.x) * 0.5f +
-                                                       static_cast<float>(region->lo.x) - static_cast<float>(width) * 0.5f);
-                const int32_t y = static_cast<int32_t>(static_cast<float>(region->hi.y - region->lo.y) * 0.5f +
-                                                       static_cast<float>(region->lo.y)) + 5;
-                if (Anim2D* remoteIcon = info.icons[ICON_BOMB_REMOTE])
-                    remoteIcon->drawInRect(x, y, width, height);
-                countdown->drawInRect(x, y, width, height);
-                info.keepTill[ICON_BOMB_TIMED] = now + 1;
-                info.keepTill[ICON_BOMB_REMOTE] = now + 1;
-            }
+    if (state.hasStickyBomb && !state.stickyBombTimed) {
+        Anim2D* icon = iconOf(ICON_BOMB_REMOTE);
+        if (icon != nullptr && region) {
+            const IconRect rect = bombIconRect(*region, 0.65f, *icon);
+            icon->drawInRect(rect.x, rect.y, rect.width, rect.height);
+            m_iconInfo->keepTill[ICON_BOMB_REMOTE] = now + 1;
+        }
+    } else if (state.hasStickyBomb) {
+        DrawableIconInfo& info = *ensureIconInfo();
+        const Anim2DTemplate* timed = iconImages().defaults[ICON_BOMB_TIMED];
+        const Anim2DTemplate* remote = iconImages().defaults[ICON_BOMB_REMOTE];
+        if (info.icons[ICON_BOMB_TIMED] == nullptr && timed != nullptr && remote != nullptr && timed->getNumFrames() > 0) {
+            info.killIcon(ICON_BOMB_REMOTE);
+            info.icons[ICON_BOMB_REMOTE] = new Anim2D(remote, TheAnim2DCollection);
+            Anim2D* countdown = info.icons[ICON_BOMB_TIMED] = new Anim2D(timed, TheAnim2DCollection);
+            // A detonation frame already passed counts as no seconds left.
+            const int64_t framesLeft = std::max<int64_t>(int64_t{state.stickyBombDetonationFrame} - now, 0);
+            const auto seconds = static_cast<uint32_t>(std::ceil(static_cast<float>(framesLeft) * SECONDS_PER_FRAME));
+            const uint32_t last = timed->getNumFrames() - 1u;
+            countdown->setMinFrame(static_cast<uint16_t>(last - std::min(last, seconds)));
+            countdown->restart();
+        }
+        Anim2D* countdown = info.icons[ICON_BOMB_TIMED];
+        if (region && countdown != nullptr) {
+            // The remote bomb under the countdown, both in the countdown's rectangle.
+            const IconRect rect = bombIconRect(*region, 0.65f, *countdown);
+            if (Anim2D* underneath = info.icons[ICON_BOMB_REMOTE])
+                underneath->drawInRect(rect.x, rect.y, rect.width, rect.height);
+            countdown->drawInRect(rect.x, rect.y, rect.width, rect.height);
+            info.keepTill[ICON_BOMB_TIMED] = now + 1;
+            info.keepTill[ICON_BOMB_REMOTE] = now + 1;
         }
     }
     if (m_iconInfo != nullptr) {
