@@ -11,6 +11,7 @@
 #include "Tests/Support/FakeGameText.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/RecordingDisplay.h"
+#include "Tools/ArtWriter/ArtWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -512,6 +513,44 @@ TEST_F(IconBarTest, TheCaptureCopiesSquadsAndKindsOfTheObject)
     drawable->captureObjectState();
     EXPECT_FALSE(drawable->iconState().hasObject);
     EXPECT_TRUE(paint(drawable).empty());
+}
+
+// ---- The sample data's icons.
+
+std::string sourceFile(const std::string& relative)
+{
+    const char* root = std::getenv("ORVANE_SOURCE_DIR");
+    return readFileText(std::string(root != nullptr ? root : ".") + "/" + relative);
+}
+
+TEST(SampleIconArt, TheTextureRegeneratesAndEveryDrawnIconHasItsImages)
+{
+    // scripts/write-sample-art.sh: 64 x 64, 32 bits, one colour.
+    ArtWriter::TgaDescription texture;
+    texture.width = 64;
+    texture.height = 64;
+    texture.bitsPerPixel = 32;
+    texture.fill = ArtWriter::Fill::Solid(ArtWriter::Rgba{0xE0, 0xC0, 0x40, 0xFF});
+    const std::string committed = sourceFile("SampleData/Art/Textures/SampleIcons.tga");
+    ASSERT_FALSE(committed.empty()) << "no sample icon texture (is ORVANE_SOURCE_DIR set?)";
+    EXPECT_TRUE(ArtWriter::Write_Tga(texture) == committed) << "run scripts/write-sample-art.sh";
+
+    ImageCollection images;
+    Anim2DCollection animations;
+    ASSERT_EQ(loadDefinitions(sourceFile("SampleData/Data/INI/MappedImages/TextureSize_512/SampleIcons.ini")), "");
+    ASSERT_EQ(loadDefinitions(sourceFile("SampleData/Data/INI/MappedImages/TextureSize_512/SampleInterface.ini")), "");
+    ASSERT_EQ(loadDefinitions(sourceFile("SampleData/Data/INI/Animation2D.ini")), "");
+    for (const char* badge : {"SCVeter1", "SCVeter2", "SCVeter3", "SCPAmmoFull", "SCPAmmoEmpty", "SCPPipFull", "SCPPipEmpty"})
+        EXPECT_NE(images.findImageByName(badge), nullptr) << badge;
+    // Every icon the overlay draws has an animation whose frames all have images.
+    for (const char* icon : {"DefaultHeal", "StructureHeal", "VehicleHeal", "BombTimed", "BombRemote", "Disabled",
+                             "Enthusiastic", "Subliminal", "CarBomb"}) {
+        const Anim2DTemplate* animation = animations.findTemplateByName(icon);
+        ASSERT_NE(animation, nullptr) << icon;
+        for (uint16_t frame = 0; frame < animation->getNumFrames(); ++frame)
+            EXPECT_NE(animation->getFrame(frame), nullptr) << icon << " frame " << frame;
+    }
+    EXPECT_EQ(animations.findTemplateByName("BombTimed")->getNumFrames(), 10); // a ten-second countdown
 }
 
 // ---- The golden scene.
