@@ -314,9 +314,8 @@ void Drawable::captureObjectState()
     state.subliminal = object->testWeaponBonusCondition(WEAPONBONUSCONDITION_SUBLIMINAL);
     state.carBomb = object->testWeaponSetFlag(WEAPONSET_FLAG_CARBOMB);
 
-    const NameKeyType stickyBombKey =
-        TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey("StickyBombUpdate") : NAMEKEY_INVALID;
-    const auto* bomb = dynamic_cast<const StickyBombUpdate*>(object->findModuleByNameKey(stickyBombKey));
+    static const LazyNameKey stickyBombKey("StickyBombUpdate");
+    const auto* bomb = dynamic_cast<const StickyBombUpdate*>(object->findModuleByNameKey(stickyBombKey.key()));
     state.hasStickyBomb = bomb != nullptr && bomb->getTargetObject() != nullptr;
     state.stickyBombDetonationFrame = state.hasStickyBomb ? bomb->getDieFrame() : 0;
     state.stickyBombTimed = state.stickyBombDetonationFrame != 0;
@@ -394,7 +393,7 @@ void Drawable::paintHealthBar(const std::optional<IRegion2D>& region)
     const float ratio = state.health / state.maxHealth;
     uint32_t fill = 0;
     uint32_t outline = 0;
-    const bool underConstruction = (state.statusBits & (uint64_t{1} << OBJECT_STATUS_UNDER_CONSTRUCTION)) != 0;
+    const bool underConstruction = (state.statusBits & objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION)) != 0;
     if (underConstruction || state.disabledNotHeld) {
         fill = 0xFF000000u | (static_cast<uint32_t>(static_cast<int32_t>(ratio * 255.0f)) & 0xFFu) << 8 | 0xFFu;
         outline = 0xFF000000u | (static_cast<uint32_t>(static_cast<int32_t>(ratio * 128.0f)) & 0xFFu) << 8 | 0x80u;
@@ -461,8 +460,8 @@ void Drawable::paintCaption()
 void Drawable::paintConstructionText()
 {
     const uint64_t bits = m_iconState.statusBits;
-    const bool building = (bits & (uint64_t{1} << OBJECT_STATUS_UNDER_CONSTRUCTION)) != 0 &&
-                          (bits & (uint64_t{1} << OBJECT_STATUS_SOLD)) == 0;
+    const bool building = (bits & objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION)) != 0 &&
+                          (bits & objectStatusBit(OBJECT_STATUS_SOLD)) == 0;
     if (!building) {
         if (m_constructionString != nullptr && TheDisplayStringManager != nullptr)
             TheDisplayStringManager->freeDisplayString(m_constructionString);
@@ -493,7 +492,7 @@ void Drawable::paintConstructionText()
 void Drawable::paintHealIcon(const std::optional<IRegion2D>& region)
 {
     const DrawableIconState& state = m_iconState;
-    if (state.noHealIcon || (state.statusBits & (uint64_t{1} << OBJECT_STATUS_SOLD)) != 0)
+    if (state.noHealIcon || (state.statusBits & objectStatusBit(OBJECT_STATUS_SOLD)) != 0)
         return;
     DrawableIconType type = ICON_DEFAULT_HEAL;
     if (templateIsKindOf(*this, "STRUCTURE"))

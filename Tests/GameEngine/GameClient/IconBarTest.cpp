@@ -4,7 +4,10 @@
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
+#include "GameEngine/Common/INI/WeaponBonusSet.h"
+#include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/DrawableFakes.h"
@@ -61,7 +64,8 @@ constexpr const char* IconAnimations =
     "Animation CarBomb\n  NumberImages = 1\n  Image = IconBomb\nEnd\n"
     "Animation Smile\n  NumberImages = 1\n  Image = IconSmile\nEnd\n";
 
-constexpr const char* IconTypes = "Object TestUnit\n  KindOf = VEHICLE SELECTABLE\n"
+constexpr const char* IconTypes = "Object TestBomb\n  Behavior = StickyBombUpdate ModuleTag_Bomb\n  End\nEnd\n"
+                                  "Object TestUnit\n  KindOf = VEHICLE SELECTABLE\n"
                                   "  Body = ActiveBody ModuleTag_Body\n  End\n"
                                   "  Geometry = Cylinder\n  GeometryMajorRadius = 10\n  GeometryHeight = 20\nEnd\n"
                                   "Object TestIgnored\n  KindOf = IGNORED_IN_GUI\n"
@@ -296,7 +300,7 @@ TEST_F(IconBarTest, ConstructionAndDisabledBarsAreBlueAndTheRegionSitsLeftOfTheA
         DrawableIconState state = unitAt(200.0f, 100.0f);
         state.health = 42.0f;
         if (test.underConstruction)
-            state.statusBits |= uint64_t{1} << OBJECT_STATUS_UNDER_CONSTRUCTION;
+            state.statusBits |= objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION);
         state.disabledNotHeld = test.disabledNotHeld;
         Drawable* unit = showing(state);
         const std::vector<std::string> lines = paint(unit);
@@ -508,6 +512,44 @@ TEST_F(IconBarTest, TheCaptureCopiesSquadsAndKindsOfTheObject)
     EXPECT_EQ(other->iconState().groupNumber, -1);
     EXPECT_FALSE(other->iconState().controlledByLocalPlayer);
 
+    // Status, disabled states, weapon bonuses, the car-bomb weapon set and veterancy.
+    object->setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    object->setDisabled(DISABLED_HELD);
+    object->setWeaponBonusCondition(WEAPONBONUSCONDITION_ENTHUSIASTIC);
+    object->setWeaponSetFlag(7); // CARBOMB
+    object->getExperienceTracker()->setVeterancyLevel(2, false);
+    drawable->captureObjectState();
+    EXPECT_EQ(state.statusBits & objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION),
+              objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    EXPECT_FALSE(state.disabledNotHeld); // held only
+    EXPECT_FALSE(state.disabledForIcon);
+    EXPECT_TRUE(state.enthusiastic);
+    EXPECT_FALSE(state.subliminal);
+    EXPECT_TRUE(state.carBomb);
+    EXPECT_TRUE(state.hasExperience);
+    EXPECT_EQ(state.veterancyLevel, 2);
+    object->setDisabled(DISABLED_EMP);
+    drawable->captureObjectState();
+    EXPECT_FALSE(state.disabledNotHeld); // still held as well
+    EXPECT_TRUE(state.disabledForIcon);
+    object->clearDisabled(DISABLED_HELD);
+    drawable->captureObjectState();
+    EXPECT_TRUE(state.disabledNotHeld);
+
+    // A sticky bomb counts only while its target exists; its die frame makes it timed.
+    Object* bomb = c.h.create("TestBomb");
+    Drawable* bombDrawable = c.make("TestTank");
+    bombDrawable->bindToObject(bomb);
+    bombDrawable->captureObjectState();
+    EXPECT_FALSE(bombDrawable->iconState().hasStickyBomb);
+    static const LazyNameKey bombKey("StickyBombUpdate");
+    auto* sticky = dynamic_cast<StickyBombUpdate*>(bomb->findModuleByNameKey(bombKey.key()));
+    ASSERT_NE(sticky, nullptr);
+    sticky->setTargetObject(foreign);
+    bombDrawable->captureObjectState();
+    EXPECT_TRUE(bombDrawable->iconState().hasStickyBomb);
+    EXPECT_EQ(bombDrawable->iconState().stickyBombTimed, sticky->getDieFrame() != 0);
+
     // Without an object only the first fields are written.
     drawable->bindToObject(nullptr);
     drawable->captureObjectState();
@@ -584,7 +626,7 @@ TEST(IconOverlay, GoldenScene)
     veteran.health = 90.0f;
     // A unit under construction at 42 %.
     DrawableIconState building = IconBarTest::unitAt(200.0f, 300.0f);
-    building.statusBits |= uint64_t{1} << OBJECT_STATUS_UNDER_CONSTRUCTION;
+    building.statusBits |= objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION);
     building.constructionPercent = 42.0f;
     building.health = 42.0f;
 
