@@ -6,7 +6,6 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/RandomValue.h"
-#include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
@@ -294,17 +293,6 @@ uint32_t Anim2D::currentImageHeight() const
 {
     const Image* image = m_template != nullptr ? m_template->getFrame(m_currentFrame) : nullptr;
     return image != nullptr ? static_cast<uint32_t>(std::max(image->getImageSize().y, 0)) : 0;
-}
-
-void Anim2D::drawInRect(int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    const Image* image = m_template != nullptr ? m_template->getFrame(m_currentFrame) : nullptr;
-    if (image != nullptr && TheDisplay != nullptr) {
-        const auto alpha = static_cast<uint32_t>(static_cast<int32_t>(m_alpha * 255.0f) & 0xFF);
-        TheDisplay->drawImage(image, x, y, x + width, y + height, (alpha << 24) | 0x00FFFFFFu, DRAW_IMAGE_ALPHA);
-    }
-    if (m_collection == nullptr && (m_status & STATUS_FROZEN) == 0)
-        advanceSelf();
 }
 
 void Anim2D::xfer(Xfer& xfer)

@@ -95,8 +95,9 @@ public:
     Anim2D& operator=(const Anim2D&) = delete;
 
     // The current frame's image over (x, y)-(x + width, y + height), white with the alpha in the
-    // top byte, blended additively. Nothing without an image for the frame. An animation without
-    // collection then advances itself.
+    // top byte, alpha-blended (DRAW_IMAGE_ALPHA). Nothing without an image for the frame. An
+    // animation without collection then advances itself. Defined in the client library
+    // (Anim2DDraw.cpp), which owns the display.
     void drawInRect(int32_t x, int32_t y, int32_t width, int32_t height);
     // Back to the first frame of the direction (the last for the backward modes), now.
     void restart();
