@@ -1,6 +1,7 @@
 #pragma once
 // Client fixtures: a recording draw module with an object draw interface, a client update test
-// module that counts its runs, a recording view and an in-game interface fake, and a harness that
+// module that counts its runs, a container whose pips a test sets, a recording view and an in-game
+// interface fake, and a harness that
 // puts a game client over the logic test harness with the test object types:
 //   TestTank      two recording draw modules (the second High) and a client update,
 //   TestShrub     SHRUBBERY whose only client update is "SwayClientUpdate",
@@ -122,6 +123,29 @@ public:
     TestSwayClientUpdate(Thing* thing, const ModuleData* data) : ClientUpdateModule(thing, data) {}
     void xfer(Xfer& xfer) override { ClientUpdateModule::xfer(xfer); }
     void clientUpdate() override {}
+};
+
+// A container ("PipContain") whose passenger pips are public fields, for the icon capture.
+class PipContain : public TestContain {
+    MODULE_GLUE(PipContain, ModuleData)
+public:
+    PipContain(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
+    bool getPipInfo(int32_t& total, int32_t& full) const override
+    {
+        total = pips;
+        full = fullPips;
+        return pips > 0;
+    }
+    int32_t pips = 0;
+    int32_t fullPips = 0;
+
+    static void registerWith(ModuleFactory& modules)
+    {
+        if (!theMemoryPoolRegistry().hasPoolSizeRow("PipContain"))
+            theMemoryPoolRegistry().addPoolSizeRow("PipContain", 16, 16);
+        modules.registerModuleKind(&PipContain::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                                   "PipContain", MODULE_IFACE_CONTAIN);
+    }
 };
 
 // A view whose time freeze the test sets; it keeps the points it was centred on.

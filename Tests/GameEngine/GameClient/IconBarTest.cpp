@@ -64,7 +64,10 @@ constexpr const char* IconAnimations =
     "Animation CarBomb\n  NumberImages = 1\n  Image = IconBomb\nEnd\n"
     "Animation Smile\n  NumberImages = 1\n  Image = IconSmile\nEnd\n";
 
-constexpr const char* IconTypes = "Object TestBomb\n  Behavior = StickyBombUpdate ModuleTag_Bomb\n  End\nEnd\n"
+constexpr const char* IconTypes = "Object TestBunker\n  KindOf = STRUCTURE\n  Behavior = PipContain ModuleTag_Contain\n  End\n"
+                                  "End\n"
+                                  "Object TestInfantry\n  KindOf = INFANTRY\nEnd\n"
+                                  "Object TestBomb\n  Behavior = StickyBombUpdate ModuleTag_Bomb\n  End\nEnd\n"
                                   "Object TestUnit\n  KindOf = VEHICLE SELECTABLE\n"
                                   "  Body = ActiveBody ModuleTag_Body\n  End\n"
                                   "  Geometry = Cylinder\n  GeometryMajorRadius = 10\n  GeometryHeight = 20\nEnd\n"
@@ -177,6 +180,7 @@ public:
         animations.setFrameClock([this] { return c.h.logic.getFrame(); });
         EXPECT_EQ(loadDefinitions(iconArt()), "");
         EXPECT_EQ(loadDefinitions(IconAnimations), "");
+        PipContain::registerWith(c.h.modules);
         c.h.load(IconTypes);
         c.view.init(); // 640 x 480, one pixel per world unit, icon zoom 1.3
         Drawable::releaseClassStatics(); // the next drawable looks up this scene's images
@@ -549,6 +553,21 @@ TEST_F(IconBarTest, TheCaptureCopiesSquadsAndKindsOfTheObject)
     bombDrawable->captureObjectState();
     EXPECT_TRUE(bombDrawable->iconState().hasStickyBomb);
     EXPECT_EQ(bombDrawable->iconState().stickyBombTimed, sticky->getDieFrame() != 0);
+
+    // Passenger pips, and the infantry among the passengers.
+    Object* bunker = c.h.create("TestBunker", c.h.players.player(1).getDefaultTeam());
+    auto& contain = dynamic_cast<PipContain&>(*bunker->getContain());
+    contain.pips = 5;
+    contain.fullPips = 3;
+    contain.contained = {c.h.create("TestInfantry"), c.h.create("TestInfantry"), c.h.create("TestUnit")};
+    Drawable* bunkerDrawable = c.make("TestTank");
+    bunkerDrawable->bindToObject(bunker);
+    bunkerDrawable->captureObjectState();
+    EXPECT_TRUE(bunkerDrawable->iconState().hasPassengerPips);
+    EXPECT_EQ(bunkerDrawable->iconState().passengerPipCount, 5);
+    EXPECT_EQ(bunkerDrawable->iconState().passengerCount, 3);
+    EXPECT_EQ(bunkerDrawable->iconState().passengerInfantry, 2);
+    contain.contained.clear();
 
     // Without an object only the first fields are written.
     drawable->bindToObject(nullptr);
