@@ -3,7 +3,9 @@
 // creates (from the same template, bound to each other) and for client-only visuals such as ray
 // effects. A drawable owns its draw modules and client update modules, keeps the model-condition
 // set the draw modules choose their models by, its visibility, stealth look, opacities, terrain
-// decal and caption, and the game client's id and list links.
+// decal and caption, and the game client's id and list links. Its per-frame client update, colour
+// envelopes and drawing are in DrawableUpdate.cpp; the icons and bars over it, drawn from the object
+// state it captures after each logic step, in DrawableIcons.cpp.
 //
 // Model conditions reach the draw interfaces lazily: a change marks the drawable dirty, and the
 // next walk of the draw modules (drawModules()) pushes the whole set once, unless a freeze is

@@ -586,12 +586,13 @@ std::string sourceFile(const std::string& relative)
 
 TEST(SampleIconArt, TheTextureRegeneratesAndEveryDrawnIconHasItsImages)
 {
-    // scripts/write-sample-art.sh: 64 x 64, 32 bits, one colour.
+    // scripts/write-sample-art.sh: 64 x 64, 32 bits, rows from the top, a ramp from gold to blue.
     ArtWriter::TgaDescription texture;
+    texture.topDown = true;
     texture.width = 64;
     texture.height = 64;
     texture.bitsPerPixel = 32;
-    texture.fill = ArtWriter::Fill::Solid(ArtWriter::Rgba{0xE0, 0xC0, 0x40, 0xFF});
+    texture.fill = ArtWriter::Fill::Ramp(ArtWriter::Rgba{0xE0, 0xC0, 0x40, 0xFF}, ArtWriter::Rgba{0x20, 0x40, 0xE0, 0xFF});
     const std::string committed = sourceFile("SampleData/Art/Textures/SampleIcons.tga");
     ASSERT_FALSE(committed.empty()) << "no sample icon texture (is ORVANE_SOURCE_DIR set?)";
     EXPECT_TRUE(ArtWriter::Write_Tga(texture) == committed) << "run scripts/write-sample-art.sh";

@@ -1,12 +1,14 @@
 // The overlay over a unit on Mesa's CPU Vulkan renderer at 128 × 96: a selected, damaged unit at half
 // health draws its health bar (a 50-pixel outline and a yellow fill of 24 pixels) and its veteran
-// badge, an 8 × 8 mapped image cut from a 16 × 16 texture of distinct texels. The read-back frame is
-// saved as a PNG and its path printed. The program runs under the validation layer (GpuValidation.h).
+// badge, the sample data's 8 × 8 mapped image "SCVeter1" over the sample icon texture (a colour ramp,
+// so the badge's texels differ along its diagonal). The read-back frame is saved as a PNG and its path
+// printed. The program runs under the validation layer (GpuValidation.h).
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
@@ -17,17 +19,19 @@
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "Tests/Support/GpuDisplay.h"
 #include "Tests/Support/GpuValidation.h"
-#include "Tests/Support/TempFolder.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/Support/FileText.h"
+#include "Tools/ArtWriter/ArtWriter.h"
 
 namespace {
 
 constexpr int OVERLAY_WIDTH = 128;
 constexpr int OVERLAY_HEIGHT = 96;
 
-// The badge texture's texel at (x, y): every one different.
-uint32_t BadgeTexel(int x, int y)
+std::string Source_Path(const std::string& relative)
 {
-  return 0xFF000000u | uint32_t(x * 16 + 8) << 16 | uint32_t(y * 16 + 8) << 8 | 0x40u;
+  const char* root = std::getenv("ORVANE_SOURCE_DIR");
+  return std::string(root != nullptr ? root : ".") + "/" + relative;
 }
 
 TEST(IconOverlayGpu, AHalfHealthBarAndAVeteranBadgeShowTheirPixels)
@@ -35,21 +39,22 @@ TEST(IconOverlayGpu, AHalfHealthBarAndAVeteranBadgeShowTheirPixels)
   GpuTest::GpuDisplay gpu(OVERLAY_WIDTH, OVERLAY_HEIGHT);
   ASSERT_EQ(gpu.Start(), "");
 
-  std::vector<uint32_t> texels;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) texels.push_back(BadgeTexel(x, y));
-  const std::filesystem::path texture = Tests::Process_Temp_Folder().path("icon_overlay_gpu-badges.tga");
-  GpuTest::GpuDisplay::Write_Targa(texture.string(), 16, 16, texels);
-
-  // The badge: the texture's top left 8 × 8 texels.
+  // The sample badge; the renderer's texture lookup here reads a Targa file by its path.
   ImageCollection images;
-  auto* badge = new Image();
-  badge->setName("SCVeter1");
-  badge->definition().filename = AsciiString(texture.c_str());
-  badge->definition().textureSize = ICoord2D{16, 16};
-  badge->definition().uv = Region2D{{0.0f, 0.0f}, {0.5f, 0.5f}};
-  badge->definition().imageSize = ICoord2D{8, 8};
-  images.addImage(badge);
+  ASSERT_EQ(Tests::loadDefinitions(
+                Tests::readFileText(Source_Path("SampleData/Data/INI/MappedImages/TextureSize_512/SampleIcons.ini"))),
+            "");
+  Image* badge = images.findImageByName("SCVeter1");
+  ASSERT_NE(badge, nullptr);
+  ASSERT_EQ(badge->getImageSize(), (ICoord2D{8, 8}));
+  badge->definition().filename = AsciiString(Source_Path("SampleData/Art/Textures/SampleIcons.tga").c_str());
+  // The texture's texels as scripts/write-sample-art.sh has the art writer make them, top row first.
+  const std::vector<ArtWriter::Rgba> texels = ArtWriter::Fill_Pixels(
+      ArtWriter::Fill::Ramp(ArtWriter::Rgba{0xE0, 0xC0, 0x40, 0xFF}, ArtWriter::Rgba{0x20, 0x40, 0xE0, 0xFF}), 64, 64);
+  const auto texel = [&](int x, int y) {
+    const ArtWriter::Rgba& c = texels[size_t(y) * 64 + size_t(x)];
+    return 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+  };
 
   GlobalData data;
   data.showObjectHealth = true;
@@ -123,7 +128,7 @@ TEST(IconOverlayGpu, AHalfHealthBarAndAVeteranBadgeShowTheirPixels)
   // The badge right of the bar: x = int(1.3 / 1.3 × 65 × 0.5 + 64) + 1 = 97, y = 40 + 1.
   for (int ty : {0, 3, 7})
     for (int tx : {0, 4, 7})
-      EXPECT_TRUE(near(pixel(97 + tx, 41 + ty), BadgeTexel(tx, ty))) << "badge texel " << tx << ", " << ty;
+      EXPECT_TRUE(near(pixel(97 + tx, 41 + ty), texel(tx, ty))) << "badge texel " << tx << ", " << ty;
   EXPECT_TRUE(near(pixel(96, 44), 0xFF000000u));
   EXPECT_TRUE(near(pixel(105, 44), 0xFF000000u));
 }
