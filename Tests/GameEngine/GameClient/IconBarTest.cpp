@@ -139,7 +139,7 @@ public:
 };
 
 // One line per recorded draw: "operation v1 v2 ... #colour ...".
-std::string describe(const RecordedDraw& draw, const ImageCollection& images)
+std::string describe(const RecordedDraw& draw)
 {
     std::ostringstream line;
     line << draw.operation;
@@ -154,7 +154,6 @@ std::string describe(const RecordedDraw& draw, const ImageCollection& images)
         const Image* image = draw.image;
         line << ' ' << (image != nullptr ? image->getName().str() : "none") << " mode " << draw.mode;
     }
-    (void)images;
     return line.str();
 }
 
@@ -235,7 +234,7 @@ public:
         drawable->paintIconsAndBars();
         std::vector<std::string> lines;
         for (const RecordedDraw& draw : display.draws)
-            lines.push_back(describe(draw, images));
+            lines.push_back(describe(draw));
         return lines;
     }
     void useDisplayStrings() { TheDisplayStringManager = &strings; }
@@ -438,7 +437,7 @@ TEST_F(IconBarTest, ASelectedUnitInNoSquadDrawsOnlyItsFormationLabel)
     display.draws.clear();
     c.client.flushGroupNumberDrawables();
     ASSERT_EQ(display.draws.size(), 1u);
-    EXPECT_EQ(describe(display.draws[0], images), "text formation 242 100 -1 -1 #FF3366CC #FF000000");
+    EXPECT_EQ(describe(display.draws[0]), "text formation 242 100 -1 -1 #FF3366CC #FF000000");
     EXPECT_TRUE(c.client.groupNumberDrawables().empty());
 
     // Outside a formation and a squad it is not listed at all.
@@ -659,7 +658,7 @@ TEST(IconOverlay, GoldenScene)
     scene.c.client.flushGroupNumberDrawables();
     std::string actual;
     for (const RecordedDraw& draw : scene.display.draws)
-        actual += describe(draw, scene.images) + "\n";
+        actual += describe(draw) + "\n";
 
     const char* root = std::getenv("ORVANE_SOURCE_DIR");
     const std::string path =
