@@ -2,13 +2,22 @@
 // check box, a radio button, a horizontal slider with its thumb, a progress bar at 40 % and a tab
 // control, none with text. The read-back equals the picture composed on the CPU; only the pixels a
 // one-pixel line may fall on either side of are left open. Saved as GadgetDrawGpu.Plain.png.
+// A second panel draws image-form gadgets (a push button, a check box and a progress bar strip with
+// its slots) over one-colour textures and is probed at five computed points; saved as
+// GadgetDrawGpu.Images.png.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
 #include "Tests/Support/GpuDisplay.h"
+#include "Tests/Support/TempFolder.h"
 
 namespace gadget_draw_gpu_test {
 
@@ -125,6 +134,91 @@ TEST(GadgetDrawGpu, APanelOfPlainGadgetsMatchesItsComposedPicture)
     ColourBox(expected, 38, 128, 30, 12, 0xFFFF00FFu, 0xFF800080u);
     ColourBox(expected, 68, 128, 30, 12, 0xFF00FFFFu, 0xFF008080u);
     EXPECT_EQ(gpu.Compare(actual, expected, "GadgetDrawGpu.Plain"), 0);
+    manager.destroyAllWindows();
+    TheWindowManager = savedManager;
+  }
+  TheDisplay = savedDisplay;
+}
+
+// The colour of the read-back at (x, y) as 0xAARRGGBB.
+uint32_t PixelAt(const std::vector<uint8_t>& bgra, int x, int y)
+{
+  const uint8_t* p = &bgra[(size_t(y) * WIDTH + x) * 4];
+  return 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
+}
+
+bool Near(uint32_t a, uint32_t b)
+{
+  for (int shift : {0, 8, 16}) {
+    const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+    if (d < -2 || d > 2) return false;
+  }
+  return true;
+}
+
+TEST(GadgetDrawGpu, APanelOfImageGadgetsShowsTheirPiecesWhereComputed)
+{
+  GpuTest::GpuDisplay gpu(WIDTH, HEIGHT);
+  ASSERT_EQ(gpu.Start(), "");
+  // One-colour 8 x 8 pictures, each its own texture.
+  const std::map<std::string, uint32_t> colours = {
+      {"Button", 0xFFC04020u}, {"Box", 0xFF20C040u}, {"BarLeft", 0xFF4020C0u}, {"BarRight", 0xFFC0C020u},
+      {"BarCentre", 0xFF20A0A0u}, {"SlotLit", 0xFFF0F0F0u}, {"SlotDark", 0xFF101010u}};
+  std::map<std::string, std::unique_ptr<Image>> images;
+  for (const auto& [name, colour] : colours) {
+    const std::filesystem::path file = Tests::Process_Temp_Folder().path("gadget_draw_gpu-" + name + ".tga");
+    GpuTest::GpuDisplay::Write_Targa(file.string(), 4, 4, std::vector<uint32_t>(16, colour));
+    auto image = std::make_unique<Image>();
+    image->definition().filename = AsciiString(file.c_str());
+    image->definition().imageSize = ICoord2D{8, 8};
+    images[name] = std::move(image);
+  }
+  Display* const savedDisplay = TheDisplay;
+  GameWindowManager* const savedManager = TheWindowManager;
+  TheDisplay = &gpu.Display();
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    const uint32_t status = WIN_STATUS_ENABLED | WIN_STATUS_IMAGE;
+    WinInstanceData buttonData;
+    buttonData.m_style = GWS_PUSH_BUTTON;
+    GameWindow* push = manager.createPushButton(nullptr, status, 8, 8, 60, 24, &buttonData, nullptr, false);
+    push->setEnabledImage(0, images["Button"].get());
+
+    WinInstanceData checkData;
+    checkData.m_style = GWS_CHECK_BOX;
+    GameWindow* check = manager.createCheckBox(nullptr, status, 80, 8, 64, 24, &checkData, nullptr, false);
+    check->setEnabledImage(1, images["Box"].get());
+
+    WinInstanceData barData;
+    barData.m_style = GWS_PROGRESS_BAR;
+    GameWindow* bar = manager.createProgressBar(nullptr, status, 8, 48, 200, 30, &barData, nullptr, false);
+    bar->setEnabledImage(0, images["BarLeft"].get());
+    bar->setEnabledImage(1, images["BarRight"].get());
+    bar->setEnabledImage(2, images["BarCentre"].get());
+    bar->setEnabledImage(5, images["SlotDark"].get());
+    bar->setEnabledImage(6, images["SlotLit"].get());
+    progressBarSetPercent(bar, 40);
+
+    const std::vector<uint8_t> actual = gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(actual.size(), size_t(WIDTH) * HEIGHT * 4);
+    Tests::Save_Shot("GadgetDrawGpu.Images", actual, WIDTH, HEIGHT);
+
+    // 180 pixels of slots from x 18: 22 slots of 8, the first 180 * 40 / 100 / 8 = 9 lit.
+    struct Probe {
+      int x, y;
+      const char* image;
+    };
+    const Probe probes[] = {
+        {38, 20, "Button"},    // the button's one image over its rectangle
+        {85, 20, "Box"},       // the check box's image over (80, 11)..(98, 29)
+        {12, 50, "BarLeft"},   // the strip's left end, 8 wide from x 8
+        {22, 63, "SlotLit"},   // slot 0, from y 48 + 5, 20 high
+        {18 + 9 * 8 + 4, 63, "SlotDark"}, // slot 9, the first one not lit
+    };
+    for (const Probe& probe : probes)
+      EXPECT_TRUE(Near(PixelAt(actual, probe.x, probe.y), colours.at(probe.image)))
+          << probe.image << " at " << probe.x << "," << probe.y << ": " << std::hex << PixelAt(actual, probe.x, probe.y);
     manager.destroyAllWindows();
     TheWindowManager = savedManager;
   }
