@@ -250,7 +250,8 @@ WindowMsgHandledType GadgetComboBoxSystem(GameWindow* window, uint32_t message, 
     if (message == WMSG_CREATE || message == WMSG_BUTTON_DRAG || message == WMSG_COMBOBOX_UNUSED)
         return MSG_HANDLED;
     if (message == WMSG_DESTROY) {
-        if (TheWindowManager != nullptr && TheWindowManager->getPopupOwner() == window)
+        // Closes whatever popup is open, this combo box's list included.
+        if (TheWindowManager != nullptr)
             TheWindowManager->setPopupOwner(nullptr);
         if (comboData(window) != nullptr)
             freeGadgetRecord<ComboBoxData>(window);

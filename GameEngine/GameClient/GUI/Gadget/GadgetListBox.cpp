@@ -598,14 +598,15 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
         answerGadgetFocus(window, data1, data2);
         return MSG_HANDLED;
     case WMSG_SET_TEXT:
-        window->setText(*reinterpret_cast<const UnicodeString*>(data1));
+        if (const UnicodeString* text = parameterPointer<const UnicodeString>(data1))
+            window->setText(*text);
         return MSG_HANDLED;
     case WMSG_RESIZED:
         resize(window, *data, static_cast<int32_t>(data1), static_cast<int32_t>(data2));
         return MSG_HANDLED;
     case WMSG_BUTTON_DRAG:
     case WMSG_SELECTED: {
-        const GameWindow* child = reinterpret_cast<const GameWindow*>(data1);
+        const GameWindow* child = parameterPointer<const GameWindow>(data1);
         if (child != nullptr && child == gadgetPart(data->upButton)) {
             if (data->displayPos > 0)
                 scrollRows(*data, -1, true);
@@ -625,7 +626,7 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
         return MSG_HANDLED;
     }
     case WMSG_LISTBOX_ADD_ENTRY: {
-        const auto* request = reinterpret_cast<const ListBoxEntryRequest*>(data1);
+        const auto* request = parameterPointer<const ListBoxEntryRequest>(data1);
         if (request == nullptr)
             return static_cast<WindowMsgHandledType>(-1);
         return static_cast<WindowMsgHandledType>(addEntry(window, *data, *request, static_cast<Color>(data2)));
@@ -655,14 +656,14 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
         return MSG_HANDLED;
     }
     case WMSG_LISTBOX_SET_SELECTION:
-        setSelection(window, *data, reinterpret_cast<const int32_t*>(data1), static_cast<int32_t>(data2));
+        setSelection(window, *data, parameterPointer<const int32_t>(data1), static_cast<int32_t>(data2));
         return MSG_HANDLED;
     case WMSG_LISTBOX_GET_SELECTION:
         if (data2 != 0) {
             if (data->multiSelect)
-                *reinterpret_cast<const int32_t**>(data2) = data->selections.data();
+                *parameterPointer<const int32_t*>(data2) = data->selections.data();
             else
-                *reinterpret_cast<int32_t*>(data2) = data->selectPos;
+                *parameterPointer<int32_t>(data2) = data->selectPos;
         }
         return MSG_HANDLED;
     case WMSG_LISTBOX_TOGGLE_MULTI_SELECTION: {
@@ -676,8 +677,8 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
         return MSG_HANDLED;
     }
     case WMSG_LISTBOX_GET_TEXT: {
-        const auto* at = reinterpret_cast<const ListBoxCellAddress*>(data1);
-        auto* out = reinterpret_cast<ListBoxCellText*>(data2);
+        const auto* at = parameterPointer<const ListBoxCellAddress>(data1);
+        auto* out = parameterPointer<ListBoxCellText>(data2);
         if (at == nullptr || out == nullptr)
             return MSG_HANDLED;
         *out = ListBoxCellText{};
@@ -690,13 +691,13 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
         return MSG_HANDLED;
     }
     case WMSG_LISTBOX_SET_UP_BUTTON:
-        data->upButton = TheWindowManager->refOf(reinterpret_cast<GameWindow*>(data1));
+        data->upButton = TheWindowManager->refOf(parameterPointer<GameWindow>(data1));
         return MSG_HANDLED;
     case WMSG_LISTBOX_SET_DOWN_BUTTON:
-        data->downButton = TheWindowManager->refOf(reinterpret_cast<GameWindow*>(data1));
+        data->downButton = TheWindowManager->refOf(parameterPointer<GameWindow>(data1));
         return MSG_HANDLED;
     case WMSG_LISTBOX_SET_SLIDER:
-        data->slider = TheWindowManager->refOf(reinterpret_cast<GameWindow*>(data1));
+        data->slider = TheWindowManager->refOf(parameterPointer<GameWindow>(data1));
         return MSG_HANDLED;
     case WMSG_LISTBOX_DELETE_TOP_ROWS: {
         const int32_t count = static_cast<int32_t>(data1);
@@ -713,12 +714,12 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
         return MSG_HANDLED;
     case WMSG_LISTBOX_GET_ITEM_DATA:
     case WMSG_LISTBOX_SET_ITEM_DATA: {
-        const auto* at = reinterpret_cast<const ListBoxCellAddress*>(data1);
+        const auto* at = parameterPointer<const ListBoxCellAddress>(data1);
         const bool present = at != nullptr && at->column >= 0 && at->column < data->columns &&
                              rowInUse(*data, at->row);
         if (message == WMSG_LISTBOX_GET_ITEM_DATA) {
             if (data2 != 0)
-                *reinterpret_cast<void**>(data2) = present ? data->rows[at->row].cells[at->column].userData : nullptr;
+                *parameterPointer<void*>(data2) = present ? data->rows[at->row].cells[at->column].userData : nullptr;
         } else if (present) {
             data->rows[at->row].cells[at->column].userData = reinterpret_cast<void*>(data2);
         }
