@@ -203,6 +203,29 @@ TEST(GadgetComboBoxTest, CreateFittedFindsAFreePlaceOrMakesNothing)
     EXPECT_EQ(after, before);
 }
 
+TEST(GadgetComboBoxTest, WideningGrowsRightThenLeftWhileThePlaceIsFree)
+{
+    // 40 units of 6 pixels need 150 + (240 * 12 + 24) / 11 - 129 + 1 = 286 pixels.
+    const std::u16string wide(40, u'w');
+    ComboWorld open;
+    GameWindow* roomy = open.make(5, 0);
+    comboBoxAddText(roomy, wide.c_str(), 0);
+    comboBoxWiden(roomy);
+    EXPECT_EQ(roomy->getWidth(), 286);
+
+    // A sibling at x 200: the right edge stops 3 pixels short of it (x + w + 3 = 200), then the
+    // box grows leftwards until x - 4 would pass the parent's edge.
+    ComboWorld blocked;
+    GameWindow* combo = blocked.make(5, 0);
+    blocked.scene.world.window(blocked.scene.owner, 200, 0, 50, 60);
+    comboBoxAddText(combo, wide.c_str(), 0);
+    comboBoxWiden(combo);
+    int32_t x = 0, y = 0;
+    combo->getPosition(&x, &y);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(x + combo->getWidth() + 3, 200);
+}
+
 TEST(GadgetComboBoxTest, AreaFreeIgnoresTheExcludedWindowAndFramesBehindIt)
 {
     ComboWorld t;
