@@ -8,12 +8,16 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGadgetDraw.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/MeasuredDisplayStrings.h"
 #include "Tests/Support/WindowInputDriver.h"
+#include "Tools/ArtWriter/ArtWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -258,6 +262,41 @@ TEST_F(GadgetDrawTest, TabsBeyondTheCountAreNotDrawnAndADisabledTabUsesTheDisabl
             fills.push_back(d.colours[0]);
     // Tab 0 is shown but disabled, tab 1 shown... only three tabs, the fourth entry never drawn.
     EXPECT_EQ(fills, (std::vector<uint32_t>{0xFF808080u, enabled[2], enabled[3]}));
+}
+
+std::string sourceFile(const std::string& relative)
+{
+    const char* root = std::getenv("ORVANE_SOURCE_DIR");
+    return Tests::readFileText(std::string(root != nullptr ? root : ".") + "/" + relative);
+}
+
+TEST_F(GadgetDrawTest, TheSampleGadgetArtRegeneratesAndNamesTheDefaultLooks)
+{
+    // scripts/write-sample-art.sh: 64 x 64, 32 bits, rows from the top, a ramp from red to teal.
+    ArtWriter::TgaDescription texture;
+    texture.topDown = true;
+    texture.width = 64;
+    texture.height = 64;
+    texture.bitsPerPixel = 32;
+    texture.fill = ArtWriter::Fill::Ramp(ArtWriter::Rgba{0xE0, 0x40, 0x20, 0xFF}, ArtWriter::Rgba{0x20, 0xC0, 0xA0, 0xFF});
+    const std::string committed = sourceFile("SampleData/Art/Textures/SampleGadgets.tga");
+    ASSERT_FALSE(committed.empty()) << "no sample gadget texture (is ORVANE_SOURCE_DIR set?)";
+    EXPECT_TRUE(ArtWriter::Write_Tga(texture) == committed) << "run scripts/write-sample-art.sh";
+
+    ASSERT_EQ(Tests::loadDefinitions(sourceFile("SampleData/Data/INI/MappedImages/TextureSize_512/SampleGadgets.ini")),
+              "");
+    struct Piece {
+        const char* name;
+        int32_t width, height;
+    };
+    for (const Piece p : {Piece{"PushButtonEnabled", 16, 16}, Piece{"CheckBoxEnabledBoxUnselected", 16, 16},
+                          Piece{"ProgressBarEnabledLeftEnd", 8, 16}, Piece{"ProgressBarEnabledRightEnd", 8, 16},
+                          Piece{"ProgressBarEnabledRepeatingCenter", 8, 16}, Piece{"ProgressBarEnabledBarRightEnd", 8, 16},
+                          Piece{"ProgressBarEnabledBarRepeatingCenter", 8, 16}}) {
+        const Image* found = images.findImageByName(AsciiString(p.name));
+        ASSERT_NE(found, nullptr) << p.name;
+        EXPECT_EQ(found->getImageSize(), (ICoord2D{p.width, p.height})) << p.name;
+    }
 }
 
 } // namespace

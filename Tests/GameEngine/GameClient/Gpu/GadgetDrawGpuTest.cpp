@@ -2,22 +2,27 @@
 // check box, a radio button, a horizontal slider with its thumb, a progress bar at 40 % and a tab
 // control, none with text. The read-back equals the picture composed on the CPU; only the pixels a
 // one-pixel line may fall on either side of are left open. Saved as GadgetDrawGpu.Plain.png.
-// A second panel draws image-form gadgets (a push button, a check box and a progress bar strip with
-// its slots) over one-colour textures and is probed at five computed points; saved as
-// GadgetDrawGpu.Images.png.
+// A second panel draws image-form gadgets with their default looks over the sample gadget art (a
+// push button, a check box and a progress bar strip with its slots) and is probed at five computed
+// points (±2 levels); saved as GadgetDrawGpu.Images.png. The program runs under the validation
+// layer (GpuValidation.h).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/Image.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
 #include "Tests/Support/GpuDisplay.h"
-#include "Tests/Support/TempFolder.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/Support/FileText.h"
+#include "Tests/Support/GpuValidation.h"
+#include "Tools/ArtWriter/ArtWriter.h"
 
 namespace gadget_draw_gpu_test {
 
@@ -156,73 +161,97 @@ bool Near(uint32_t a, uint32_t b)
   return true;
 }
 
-TEST(GadgetDrawGpu, APanelOfImageGadgetsShowsTheirPiecesWhereComputed)
+std::string Source_Path(const std::string& relative)
+{
+  const char* root = std::getenv("ORVANE_SOURCE_DIR");
+  return std::string(root != nullptr ? root : ".") + "/" + relative;
+}
+
+TEST(GadgetDrawGpu, APanelOfImageGadgetsShowsTheSampleArtWhereComputed)
 {
   GpuTest::GpuDisplay gpu(WIDTH, HEIGHT);
   ASSERT_EQ(gpu.Start(), "");
-  // One-colour 8 x 8 pictures, each its own texture.
-  const std::map<std::string, uint32_t> colours = {
-      {"Button", 0xFFC04020u}, {"Box", 0xFF20C040u}, {"BarLeft", 0xFF4020C0u}, {"BarRight", 0xFFC0C020u},
-      {"BarCentre", 0xFF20A0A0u}, {"SlotLit", 0xFFF0F0F0u}, {"SlotDark", 0xFF101010u}};
-  std::map<std::string, std::unique_ptr<Image>> images;
-  for (const auto& [name, colour] : colours) {
-    const std::filesystem::path file = Tests::Process_Temp_Folder().path("gadget_draw_gpu-" + name + ".tga");
-    GpuTest::GpuDisplay::Write_Targa(file.string(), 4, 4, std::vector<uint32_t>(16, colour));
-    auto image = std::make_unique<Image>();
-    image->definition().filename = AsciiString(file.c_str());
-    image->definition().imageSize = ICoord2D{8, 8};
-    images[name] = std::move(image);
+  // The sample gadget looks; the renderer's texture lookup here reads a Targa file by its path.
+  ImageCollection images;
+  ImageCollection* const savedImages = TheMappedImageCollection;
+  TheMappedImageCollection = &images;
+  ASSERT_EQ(Tests::loadDefinitions(
+                Tests::readFileText(Source_Path("SampleData/Data/INI/MappedImages/TextureSize_512/SampleGadgets.ini"))),
+            "");
+  const std::string texture = Source_Path("SampleData/Art/Textures/SampleGadgets.tga");
+  struct Piece {
+    const char* name;
+    int left, top;  // texels
+  };
+  const Piece pieces[] = {{"PushButtonEnabled", 0, 0},          {"CheckBoxEnabledBoxUnselected", 16, 0},
+                          {"ProgressBarEnabledLeftEnd", 0, 16}, {"ProgressBarEnabledRightEnd", 8, 16},
+                          {"ProgressBarEnabledRepeatingCenter", 16, 16}, {"ProgressBarEnabledBarRightEnd", 24, 16},
+                          {"ProgressBarEnabledBarRepeatingCenter", 32, 16}};
+  for (const Piece& piece : pieces) {
+    Image* image = images.findImageByName(AsciiString(piece.name));
+    ASSERT_NE(image, nullptr) << piece.name;
+    image->definition().filename = AsciiString(texture.c_str());
   }
+  // The texture's texels as scripts/write-sample-art.sh has the art writer make them, top row first.
+  const std::vector<ArtWriter::Rgba> texels = ArtWriter::Fill_Pixels(
+      ArtWriter::Fill::Ramp(ArtWriter::Rgba{0xE0, 0x40, 0x20, 0xFF}, ArtWriter::Rgba{0x20, 0xC0, 0xA0, 0xFF}), 64, 64);
+  // The texel a pixel of a piece stretched over (x1, y1)..(x2, y2) shows.
+  const auto shown = [&](const char* name, int x1, int y1, int x2, int y2, int px, int py) {
+    const Piece* piece = nullptr;
+    for (const Piece& p : pieces)
+      if (std::string(p.name) == name) piece = &p;
+    const ICoord2D size = images.findImageByName(AsciiString(name))->getImageSize();
+    const int u = piece->left + int((px + 0.5f - x1) * float(size.x) / float(x2 - x1));
+    const int v = piece->top + int((py + 0.5f - y1) * float(size.y) / float(y2 - y1));
+    const ArtWriter::Rgba& c = texels[size_t(v) * 64 + size_t(u)];
+    return 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+  };
+
   Display* const savedDisplay = TheDisplay;
   GameWindowManager* const savedManager = TheWindowManager;
   TheDisplay = &gpu.Display();
   {
     Y3DGameWindowManager manager;
     TheWindowManager = &manager;
+    // The default looks name the sample pieces.
     const uint32_t status = WIN_STATUS_ENABLED | WIN_STATUS_IMAGE;
     WinInstanceData buttonData;
     buttonData.m_style = GWS_PUSH_BUTTON;
-    GameWindow* push = manager.createPushButton(nullptr, status, 8, 8, 60, 24, &buttonData, nullptr, false);
-    push->setEnabledImage(0, images["Button"].get());
-
+    manager.createPushButton(nullptr, status, 8, 8, 60, 24, &buttonData, nullptr, true);
     WinInstanceData checkData;
     checkData.m_style = GWS_CHECK_BOX;
-    GameWindow* check = manager.createCheckBox(nullptr, status, 80, 8, 64, 24, &checkData, nullptr, false);
-    check->setEnabledImage(1, images["Box"].get());
-
+    manager.createCheckBox(nullptr, status, 80, 8, 64, 24, &checkData, nullptr, true);
     WinInstanceData barData;
     barData.m_style = GWS_PROGRESS_BAR;
-    GameWindow* bar = manager.createProgressBar(nullptr, status, 8, 48, 200, 30, &barData, nullptr, false);
-    bar->setEnabledImage(0, images["BarLeft"].get());
-    bar->setEnabledImage(1, images["BarRight"].get());
-    bar->setEnabledImage(2, images["BarCentre"].get());
-    bar->setEnabledImage(5, images["SlotDark"].get());
-    bar->setEnabledImage(6, images["SlotLit"].get());
+    GameWindow* bar = manager.createProgressBar(nullptr, status, 8, 48, 200, 30, &barData, nullptr, true);
     progressBarSetPercent(bar, 40);
 
     const std::vector<uint8_t> actual = gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
     ASSERT_EQ(actual.size(), size_t(WIDTH) * HEIGHT * 4);
     Tests::Save_Shot("GadgetDrawGpu.Images", actual, WIDTH, HEIGHT);
 
-    // 180 pixels of slots from x 18: 22 slots of 8, the first 180 * 40 / 100 / 8 = 9 lit.
+    // 180 pixels of slots from x 18, 20 high from y 53: 22 slots of 8, the first 180 * 40 / 100 / 8 = 9 lit.
     struct Probe {
       int x, y;
-      const char* image;
+      uint32_t expected;
+      const char* what;
     };
     const Probe probes[] = {
-        {38, 20, "Button"},    // the button's one image over its rectangle
-        {85, 20, "Box"},       // the check box's image over (80, 11)..(98, 29)
-        {12, 50, "BarLeft"},   // the strip's left end, 8 wide from x 8
-        {22, 63, "SlotLit"},   // slot 0, from y 48 + 5, 20 high
-        {18 + 9 * 8 + 4, 63, "SlotDark"}, // slot 9, the first one not lit
+        {38, 20, shown("PushButtonEnabled", 8, 8, 68, 32, 38, 20), "the button's image"},
+        {89, 20, shown("CheckBoxEnabledBoxUnselected", 80, 11, 98, 29, 89, 20), "the check square"},
+        {12, 63, shown("ProgressBarEnabledLeftEnd", 8, 48, 16, 78, 12, 63), "the bar's left end"},
+        {22, 63, shown("ProgressBarEnabledBarRepeatingCenter", 18, 53, 26, 73, 22, 63), "lit slot 0"},
+        {94, 63, shown("ProgressBarEnabledBarRightEnd", 90, 53, 98, 73, 94, 63), "slot 9, the first dark one"},
     };
     for (const Probe& probe : probes)
-      EXPECT_TRUE(Near(PixelAt(actual, probe.x, probe.y), colours.at(probe.image)))
-          << probe.image << " at " << probe.x << "," << probe.y << ": " << std::hex << PixelAt(actual, probe.x, probe.y);
+      EXPECT_TRUE(Near(PixelAt(actual, probe.x, probe.y), probe.expected))
+          << probe.what << " at " << probe.x << "," << probe.y << ": " << std::hex << PixelAt(actual, probe.x, probe.y)
+          << " expected " << probe.expected;
     manager.destroyAllWindows();
     TheWindowManager = savedManager;
   }
   TheDisplay = savedDisplay;
+  TheMappedImageCollection = savedImages;
 }
 
 } // namespace gadget_draw_gpu_test
