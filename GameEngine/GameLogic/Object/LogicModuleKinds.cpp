@@ -62,6 +62,7 @@
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DozerAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/EMPUpdate.h"
@@ -126,6 +127,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<HelixContain>(),
         moduleKindBuild<OverlordContain>(),
         moduleKindBuild<SupplyWarehouseDockUpdate>(),
+        moduleKindBuild<DozerAIUpdate>(),
         moduleKindBuild<SupplyCenterDockUpdate>(),
         moduleKindBuild<RepairDockUpdate>(),
         moduleKindBuild<RailedTransportDockUpdate>(),

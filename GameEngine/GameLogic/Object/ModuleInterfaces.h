@@ -11,6 +11,7 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h" // CommandSourceType
+#include "GameEngine/GameLogic/Object/Update/DozerAIInterface.h"
 #include "GameEngine/GameLogic/Weapon/AttackTypes.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
@@ -1025,18 +1026,7 @@ public:
     }
 };
 
-// The task interface of dozer and worker AI.
-class DozerAIInterface {
-public:
-    virtual ~DozerAIInterface() = default;
-    // -1: none.
-    virtual int32_t getCurrentTask() const = 0;
-    virtual void cancelTask(int32_t task) = 0;
-    // The object a task works on (task 0: build); none when the task is idle.
-    virtual ObjectID getTaskTarget(int32_t task) const { return INVALID_ID; }
-    // Some task is still pending (the dozer's work is not finished).
-    virtual bool isAnyTaskPending() const { return false; }
-};
+// The task interface of dozer and worker AI: DozerAIInterface (Update/DozerAIInterface.h).
 
 // The supply gathering of a supply truck's AI.
 class SupplyTruckAIInterface {
