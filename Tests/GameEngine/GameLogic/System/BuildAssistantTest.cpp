@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -33,6 +34,8 @@ const char* const buildTypes =
     "Object BMine\n  KindOf = MINE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 1\nEnd\n"
     "Object BWall\n  KindOf = STRUCTURE IMMOBILE LINEBUILD\n"
     "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n  GeometryHeight = 10\nEnd\n"
+    "Object BFactory\n  KindOf = STRUCTURE IMMOBILE\n"
+    "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\nEnd\n"
     "Object BPost\n  KindOf = STRUCTURE IMMOBILE LINEBUILD\n"
     "  Geometry = BOX\n  GeometryMajorRadius = 0\n  GeometryMinorRadius = 0\n  GeometryHeight = 10\nEnd\n";
 
@@ -43,21 +46,28 @@ protected:
         h.load(buildTypes);
         h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {1000.0f, 1000.0f, 100.0f}};
         if (TheWritableGlobalData != nullptr) {
-            saved = *TheWritableGlobalData;
+            saved = {TheWritableGlobalData->allowedHeightVariationForBuilding, TheWritableGlobalData->supplyBuildBorder,
+                     TheWritableGlobalData->sellPercentage};
             TheWritableGlobalData->allowedHeightVariationForBuilding = 5.0f;
         }
         TheBuildAssistant = &assistant;
+        h.players.setRelation(1, 2, ENEMIES);
+        h.players.setRelation(2, 1, ENEMIES);
     }
     void TearDown() override
     {
-        if (TheWritableGlobalData != nullptr)
-            *TheWritableGlobalData = saved;
+        if (TheWritableGlobalData != nullptr) {
+            TheWritableGlobalData->allowedHeightVariationForBuilding = saved[0];
+            TheWritableGlobalData->supplyBuildBorder = saved[1];
+            TheWritableGlobalData->sellPercentage = saved[2];
+        }
         TheBuildAssistant = nullptr;
     }
     Object* place(const char* name, float x, float y, int32_t player = -1)
     {
         Object* object = h.create(name, player < 0 ? nullptr : h.players.player(player).getDefaultTeam());
         object->setPosition({x, y, 0.0f});
+        h.partition.addObject(*object);
         return object;
     }
     int32_t check(const char* name, uint32_t options, const Object* builder = nullptr)
@@ -65,9 +75,10 @@ protected:
         return assistant.checkPlacement(site, h.thing(name), 0.0f, options, builder, nullptr);
     }
 
+    GlobalData global; // the settings slot, while no other fills it
     LogicTestHarness h;
     GameBuildAssistant assistant;
-    GlobalData saved;
+    std::array<float, 3> saved{};
     Coord3D site{500.0f, 500.0f, 0.0f};
 };
 
@@ -142,8 +153,15 @@ TEST_F(BuildAssistantWorld, LinesOfOneTileAndOfNoTile)
     const Coord3D start{500.0f, 500.0f, 0.0f};
     EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {509.0f, 500.0f, 0.0f}, 10.0f, 20, nullptr).size(),
               1u);
+    // A builder is needed beyond the start: without one every place reads as shrouded.
     EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 10.0f, 20, nullptr).size(),
+              1u);
+    const Object* factory = place("BFactory", 100.0f, 100.0f, 1);
+    EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 10.0f, 20, factory).size(),
               4u);
+    EXPECT_EQ(assistant.computeLinePositions(h.thing("BWall"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 10.0f, 3, factory).size(),
+              3u)
+        << "at most the maximum count";
     EXPECT_EQ(assistant.computeLinePositions(h.thing("BPost"), 0.0f, start, {535.0f, 500.0f, 0.0f}, 0.0f, 20, nullptr).size(),
               1u)
         << "a tile of no length gives the start only";
