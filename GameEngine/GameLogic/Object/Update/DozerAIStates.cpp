@@ -345,11 +345,10 @@ StateReturnType DozerActionMoveToActionPosState::update()
     }
     const float threshold = std::max(70.0f, dozer->getGeometryInfo().getBoundingSphereRadius() + 15.0f);
     const Coord3D* target = getMachine()->getGoalPosition();
-    Coord3D offset{};
-    const float distance = ThePartitionManager != nullptr
-                               ? ThePartitionManager->distanceObjectToPosition(*dozer, *target, FROM_BOUNDINGSPHERE_2D, &offset)
-                               : 0.0f;
-    if (distance * distance <= threshold * threshold) {
+    // The partition answers squared distances.
+    const float squared =
+        ThePartitionManager != nullptr ? ThePartitionManager->distanceObjectToPosition(*dozer, *target, FROM_BOUNDINGSPHERE_2D) : 0.0f;
+    if (squared <= threshold * threshold) {
         if (m_task == DOZER_TASK_BUILD) {
             goal->clearModelConditionState(modelCondition("AWAITING_CONSTRUCTION"));
             goal->setModelConditionState(modelCondition("PARTIALLY_CONSTRUCTED"));
