@@ -4,6 +4,9 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/TerrainType.h"
+#include "GameEngine/Common/System/GameMath.h"
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/System/GameBuildAssistant.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -36,6 +40,15 @@ const char* const buildTypes =
     "  Geometry = BOX\n  GeometryMajorRadius = 5\n  GeometryMinorRadius = 5\n  GeometryHeight = 10\nEnd\n"
     "Object BFactory\n  KindOf = STRUCTURE IMMOBILE\n"
     "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\nEnd\n"
+    "Object BGrunt\n  KindOf = INFANTRY\n  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
+    "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+    "Object BLimited\n  KindOf = STRUCTURE IMMOBILE\n  BuildCost = 100\n  MaxSimultaneousOfType = 1\n"
+    "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\nEnd\n"
+    "Object BBuilder\n  KindOf = STRUCTURE IMMOBILE\n  CommandSet = BuilderSet\n"
+    "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\nEnd\n"
+    "CommandButton BuildShop\n  Command = DOZER_CONSTRUCT\n  Object = BShop\nEnd\n"
+    "CommandButton BuildLimited\n  Command = DOZER_CONSTRUCT\n  Object = BLimited\nEnd\n"
+    "CommandSet BuilderSet\n  1 = BuildShop\n  2 = BuildLimited\nEnd\n"
     "Object BPost\n  KindOf = STRUCTURE IMMOBILE LINEBUILD\n"
     "  Geometry = BOX\n  GeometryMajorRadius = 0\n  GeometryMinorRadius = 0\n  GeometryHeight = 10\nEnd\n";
 
@@ -43,6 +56,10 @@ class BuildAssistantWorld : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        previousButtons = TheCommandButtonStore;
+        previousSets = TheCommandSetStore;
+        TheCommandButtonStore = &buttons;
+        TheCommandSetStore = &sets;
         h.load(buildTypes);
         h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {1000.0f, 1000.0f, 100.0f}};
         if (TheWritableGlobalData != nullptr) {
@@ -56,6 +73,8 @@ protected:
     }
     void TearDown() override
     {
+        TheCommandButtonStore = previousButtons;
+        TheCommandSetStore = previousSets;
         if (TheWritableGlobalData != nullptr) {
             TheWritableGlobalData->allowedHeightVariationForBuilding = saved[0];
             TheWritableGlobalData->supplyBuildBorder = saved[1];
@@ -67,7 +86,6 @@ protected:
     {
         Object* object = h.create(name, player < 0 ? nullptr : h.players.player(player).getDefaultTeam());
         object->setPosition({x, y, 0.0f});
-        h.partition.addObject(*object);
         return object;
     }
     int32_t check(const char* name, uint32_t options, const Object* builder = nullptr)
@@ -76,6 +94,10 @@ protected:
     }
 
     GlobalData global; // the settings slot, while no other fills it
+    CommandButtonStore buttons;
+    CommandSetStore sets{buttons};
+    CommandButtonStore* previousButtons = nullptr;
+    CommandSetStore* previousSets = nullptr;
     LogicTestHarness h;
     GameBuildAssistant assistant;
     std::array<float, 3> saved{};
@@ -254,11 +276,48 @@ TEST_F(BuildAssistantWorld, TheSellListSavesAndLoadsMidSale)
 
 TEST_F(BuildAssistantWorld, BuildPermissionAnswers)
 {
-    Object* builder = place("BTank", 100.0f, 100.0f, 1);
+    FakePlayer& owner = h.players.player(1);
+    Object* builder = place("BBuilder", 100.0f, 100.0f, 1);
+    Object* tank = place("BTank", 100.0f, 200.0f, 1);
+    owner.money = 1000;
     EXPECT_EQ(assistant.canMakeUnit(nullptr, h.thing("BShop")), 1);
-    EXPECT_EQ(assistant.canMakeUnit(builder, h.thing("BShop")), 1) << "no command set offers it";
+    EXPECT_EQ(assistant.canMakeUnit(builder, h.thing("BShop")), 0);
+    EXPECT_EQ(assistant.canMakeUnit(tank, h.thing("BShop")), 1) << "no command set offers it";
+    EXPECT_EQ(assistant.canMakeUnit(builder, h.thing("BTree")), 1) << "not in the builder's set";
+    owner.money = 399;
+    EXPECT_EQ(assistant.canMakeUnit(builder, h.thing("BShop")), 2) << "BuildCost 400";
+    EXPECT_EQ(assistant.canMakeUnit(builder, h.thing("BLimited")), 0);
+    place("BLimited", 300.0f, 300.0f, 1);
+    EXPECT_EQ(assistant.canMakeUnit(builder, h.thing("BLimited")), 6) << "MaxSimultaneousOfType 1";
     builder->setDisabled(DISABLED_SCRIPT_DISABLED);
     EXPECT_EQ(assistant.canMakeUnit(builder, h.thing("BShop")), 3);
+}
+
+TEST_F(BuildAssistantWorld, OwnInfantryIsSentOffTheSite)
+{
+    Object* builder = place("BTank", 100.0f, 100.0f, 1);
+    Object* grunt = place("BGrunt", 505.0f, 500.0f, 1);
+    EXPECT_EQ(check("BShop", 0x04), 0) << "without a builder";
+    EXPECT_EQ(check("BShop", 0x04, builder), 0) << "an own unit does not block";
+
+    // The scale is drawn first, then the angle; the radius is 1.4 x the footprint's diagonal.
+    const RandomState before = getLogicRandomState();
+    const float scale = getLogicRandomReal(0.5f, 1.5f);
+    const float angle = getLogicRandomReal(-PI, PI);
+    setLogicRandomState(before);
+    EXPECT_TRUE(assistant.clearSite(h.thing("BShop"), site, 0.0f, &h.players.player(1)));
+    const std::vector<AICommandRecord>& orders = dynamic_cast<TestAIUpdate&>(*grunt->getAI()).commands;
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].command, AICMD_MOVE_TO_POSITION_EVEN_IF_SLEEPING);
+    const float radius = 1.4f * std::sqrt(20.0f * 20.0f + 20.0f * 20.0f);
+    EXPECT_NEAR(orders[0].position.x, 500.0f + std::cos(angle) * radius * scale, 1e-3f);
+    EXPECT_NEAR(orders[0].position.y, 500.0f + std::sin(angle) * radius * scale, 1e-3f);
+    const float away = std::hypot(orders[0].position.x - 500.0f, orders[0].position.y - 500.0f);
+    EXPECT_GE(away, 0.5f * radius);
+    EXPECT_LE(away, 1.5f * radius);
+
+    place("BTank", 495.0f, 500.0f, 2);
+    EXPECT_FALSE(assistant.clearSite(h.thing("BShop"), site, 0.0f, &h.players.player(1))) << "an enemy stays";
 }
 
 } // namespace
