@@ -590,13 +590,17 @@ public:
     // Every cell is usable except those listed (cell = floor(position / 10) on any layer).
     bool isCellUsableForSurfaces(int32_t, const Locomotor&, const Coord3D& position) override;
     std::set<std::pair<int32_t, int32_t>> unusableCells;
-    // Every ground cell is clear unless `cellTypes` gives its type.
+    // With `answersCells`, every ground cell is clear unless `cellTypes` gives its type; without,
+    // there are no cells.
     PathfindCell* cellAt(int32_t layer, int32_t x, int32_t y) override
     {
+        if (!answersCells || layer != 1)
+            return nullptr;
         const auto found = cellTypes.find({x, y});
         cell.setType(found != cellTypes.end() ? found->second : CELL_CLEAR);
-        return layer == 1 ? &cell : nullptr;
+        return &cell;
     }
+    bool answersCells = false;
     std::map<std::pair<int32_t, int32_t>, PathfindCellType> cellTypes;
     PathfindCell cell;
     // The reachability answer for locomotor sets (rally points).

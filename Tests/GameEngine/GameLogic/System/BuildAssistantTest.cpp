@@ -62,6 +62,7 @@ protected:
         TheCommandSetStore = &sets;
         h.load(buildTypes);
         h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {1000.0f, 1000.0f, 100.0f}};
+        h.ai.pathfinder.answersCells = true;
         if (TheWritableGlobalData != nullptr) {
             saved = {TheWritableGlobalData->allowedHeightVariationForBuilding, TheWritableGlobalData->supplyBuildBorder,
                      TheWritableGlobalData->sellPercentage};
@@ -168,6 +169,12 @@ TEST_F(BuildAssistantWorld, TerrainCodes)
     EXPECT_EQ(assistant.checkPlacement({1000.0f, 500.0f, 0.0f}, h.thing("BShop"), 0.0f, 0, nullptr, nullptr), 1)
         << "on the map's edge";
     EXPECT_EQ(check("BShop", 0x10), 5) << "no builder reads as shrouded";
+    for (const PathfindCellType type : {CELL_WATER, CELL_CLIFF, CELL_IMPASSABLE}) {
+        h.ai.pathfinder.cellTypes = {{{51, 51}, type}};
+        EXPECT_EQ(check("BShop", 0x01), 1) << "cell type " << int(type);
+    }
+    h.ai.pathfinder.cellTypes = {{{51, 51}, CELL_RUBBLE}};
+    EXPECT_EQ(check("BShop", 0x01), 0) << "rubble may be built on";
 }
 
 TEST_F(BuildAssistantWorld, LinesOfOneTileAndOfNoTile)
