@@ -541,7 +541,13 @@ public:
             region = *extent;
     }
     std::optional<Region3D> extent;
-    void getLargestExtent(Region3D& region) const override { getExtent(region); }
+    // The rectangle of all map boundaries, when a test gives one.
+    void getLargestExtent(Region3D& region) const override
+    {
+        if (largestExtent)
+            region = *largestExtent;
+    }
+    std::optional<Region3D> largestExtent;
     // The terrain type under (x, y), when a test gives one.
     const TerrainType* getTerrainTypeAt(float x, float y) const override
     {

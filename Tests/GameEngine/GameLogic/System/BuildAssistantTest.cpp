@@ -62,6 +62,7 @@ protected:
         TheCommandSetStore = &sets;
         h.load(buildTypes);
         h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {1000.0f, 1000.0f, 100.0f}};
+        h.terrain.largestExtent = h.terrain.extent;
         h.ai.pathfinder.answersCells = true;
         if (TheWritableGlobalData != nullptr) {
             saved = {TheWritableGlobalData->allowedHeightVariationForBuilding, TheWritableGlobalData->supplyBuildBorder,
