@@ -7,6 +7,7 @@
 // machine, modulo 3); bit 0 even, the next two bytes give how much of a valid block (a dozer
 // building a structure) comes before the rest of the input; odd, the bytes are the whole block.
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIUpdate.h"
 #include "GameEngine/Settings/SaveCode.h"

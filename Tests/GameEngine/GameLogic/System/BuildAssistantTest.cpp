@@ -141,6 +141,22 @@ TEST_F(BuildAssistantWorld, HiddenEnemiesFollowTheStealthOptions)
     EXPECT_EQ(check("BShop", 0x04 | 0x40, builder), 3) << "a detected one blocks";
 }
 
+TEST_F(BuildAssistantWorld, TheHeadlessClientGetsTheSameCodes)
+{
+    Object* builder = place("BTank", 100.0f, 100.0f, 1);
+    place("BTank", 500.0f, 505.0f, 2);
+    place("BSupply", 560.0f, 500.0f);
+    TheWritableGlobalData->supplyBuildBorder = 20.0f;
+    const auto codes = [&] {
+        return std::vector<int32_t>{check("BShop", 0x04, builder), check("BShop", 0x10), check("BRefinery", 0x00),
+                                    check("BShop", 0x01)};
+    };
+    const std::vector<int32_t> withClient = codes();
+    EXPECT_EQ(withClient, (std::vector<int32_t>{3, 5, 0, 0}));
+    h.queue.setTarget(nullptr); // no client: the highlight requests go nowhere
+    EXPECT_EQ(codes(), withClient);
+}
+
 TEST_F(BuildAssistantWorld, SuppliesRefuseOnlyWithABorder)
 {
     place("BSupply", 530.0f, 500.0f);
