@@ -21,7 +21,7 @@
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "GameEngine/GameLogic/Object/Update/DozerAIInterface.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DozerAIInterface.h"
 
 #include <cstdint>
 
