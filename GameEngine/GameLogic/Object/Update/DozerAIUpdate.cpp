@@ -427,8 +427,10 @@ void DozerAIUpdate::onDelete()
     for (int32_t task = 0; task < DOZER_NUM_TASKS; ++task) {
         if (Object* target = DozerModule::findObject(m_tasks[task].target))
             target->clearModelConditionState(DozerModule::modelCondition("ACTIVELY_BEING_CONSTRUCTED"));
+        // The dozer is going: its tasks end without the idle order a cancel gives (an order would
+        // wake a module the logic may already have taken out of its schedule).
         if (isTaskPending(task))
-            cancelTask(task);
+            finishTask(task);
     }
     AIUpdate::onDelete();
 }
