@@ -463,8 +463,12 @@ StateReturnType DozerActionDoActionState::build(Object& dozer, Object& structure
     structure.refreshSighting();
     structure.updateUpgradeModules();
     if (dozer.isLocallyControlled() && TheLogicToClient != nullptr) {
-        if (thing != nullptr && !thing->getDisplayName().isEmpty())
-            TheLogicToClient->uiMessage(AsciiString("DOZER:ConstructionComplete"), thing->getDisplayName());
+        if (thing != nullptr) {
+            UnicodeString name = thing->getDisplayName();
+            if (name.isEmpty())
+                name.format(TheLogicToClient->lookupText(AsciiString("INI:MissingDisplayName")), thing->getName().str());
+            TheLogicToClient->uiMessage(AsciiString("DOZER:ConstructionComplete"), name);
+        }
         playLogicSoundAttached(dozer.getTemplate()->findPerUnitSound(AsciiString("VoiceTaskComplete")), dozer);
         TheLogicToClient->radarAddEvent(1, *structure.getPosition(), 4.0f);
     }
