@@ -38,20 +38,10 @@ GameScriptEngine* engine() { return dynamic_cast<GameScriptEngine*>(TheScriptEng
 uint32_t currentFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
 bool scriptsLikeValdors() { return TheWritableGlobalData != nullptr && TheWritableGlobalData->scriptsLikeValdors; }
 
-// x compared with v by code 0 less, 1 less or equal, 2 equal, 3 greater or equal, 4 greater,
-// 5 not equal; any other code is false. Unordered reals (a NaN) compare false, except "not equal".
 template <typename T>
 bool compareBy(T x, int32_t code, T v)
 {
-    switch (code) {
-    case 0: return x < v;
-    case 1: return x <= v;
-    case 2: return x == v;
-    case 3: return x >= v;
-    case 4: return x > v;
-    case 5: return x != v;
-    default: return false;
-    }
+    return ScriptConditions::compare(x, code, v);
 }
 
 KindOfType kindOf(const char* name) { return KindOfMaskType::bitOf(name); }

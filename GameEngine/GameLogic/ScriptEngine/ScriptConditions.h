@@ -74,6 +74,23 @@ public:
     std::vector<TransportRecord> transportRecords() const;
     void setTransportRecords(const std::vector<TransportRecord>& records);
 
+    // x compared with v by code 0 less, 1 less or equal, 2 equal, 3 greater or equal, 4 greater,
+    // 5 not equal; any other code is false. Unordered reals (a NaN) compare false, except "not
+    // equal".
+    template <typename T>
+    static bool compare(T x, int32_t code, T v)
+    {
+        switch (code) {
+        case 0: return x < v;
+        case 1: return x <= v;
+        case 2: return x == v;
+        case 3: return x >= v;
+        case 4: return x > v;
+        case 5: return x != v;
+        default: return false;
+        }
+    }
+
     // The player a player parameter names (see the mask cache above); null for none.
     Player* playerFromParameter(Parameter* parameter);
 

@@ -1,0 +1,65 @@
+#pragma once
+// The script engine with the real condition evaluator over the team fixture: a neutral side, a
+// human "PlyrHuman" (index 1) and a computer "PlyrComputer" (index 2), the types of the logic
+// harness plus a structure ("Hut") and a container ("Carrier"),
+// and a square trigger area "Square" from (0,0) to (100,100).
+
+#include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
+#include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptEngineFixture.h"
+
+namespace Tests {
+
+class ScriptConditionsFixture : public ScriptEngineFixture {
+protected:
+    ScriptConditionsFixture()
+    {
+        harness.load("Object Hut\n  KindOf = STRUCTURE\nEnd\n"
+                     "Object Carrier\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
+        TheScriptConditions = &evaluator;
+        twoSides();
+        for (GamePlayer* player : {&human(), &computer()})
+            defaultTeam(*player)->setActive();
+        engine.newMap();
+        auto* square = new PolygonTrigger(4);
+        square->setTriggerName(AsciiString("Square"));
+        for (const ICoord3D& corner : {ICoord3D{0, 0, 0}, ICoord3D{100, 0, 0}, ICoord3D{100, 100, 0}, ICoord3D{0, 100, 0}})
+            square->addPoint(corner);
+        PolygonTrigger::addPolygonTrigger(square);
+    }
+    ~ScriptConditionsFixture() override
+    {
+        PolygonTrigger::deleteTriggers();
+        TheScriptConditions = &conditions;
+    }
+
+    // Evaluates the condition as the engine would for a script of `player` (none: no current
+    // player) at the current frame.
+    bool ask(Condition& made, GamePlayer* player = nullptr)
+    {
+        Script holder;
+        holder.orConditions = new OrCondition();
+        holder.orConditions->firstAnd = &made;
+        const bool answer = engine.evaluateConditions(holder, nullptr, player);
+        holder.orConditions->firstAnd = nullptr;
+        return answer;
+    }
+    bool ask(const char* name, std::initializer_list<Arg> args, GamePlayer* player = nullptr)
+    {
+        std::unique_ptr<Condition> made(condition(name, args));
+        return ask(*made, player);
+    }
+    // An object the engine finds by `name` (the named-object list is made again).
+    Object* named(const char* type, const char* name, GameTeam* team)
+    {
+        Object* made = harness.create(type, team);
+        made->setName(AsciiString(name));
+        engine.newMap();
+        updateAt(harness.logic.getFrame());
+        return made;
+    }
+
+    ScriptConditions evaluator;
+};
+
+} // namespace Tests
