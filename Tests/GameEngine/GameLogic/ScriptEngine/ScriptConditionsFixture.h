@@ -21,14 +21,17 @@ protected:
         for (GamePlayer* player : {&human(), &computer()})
             defaultTeam(*player)->setActive();
         engine.newMap();
-        auto* square = new PolygonTrigger(4);
+        square = new PolygonTrigger(4);
         square->setTriggerName(AsciiString("Square"));
         for (const ICoord3D& corner : {ICoord3D{0, 0, 0}, ICoord3D{100, 0, 0}, ICoord3D{100, 100, 0}, ICoord3D{0, 100, 0}})
             square->addPoint(corner);
         PolygonTrigger::addPolygonTrigger(square);
+        harness.terrain.triggers.push_back(square);
     }
     ~ScriptConditionsFixture() override
     {
+        harness.logic.reset(); // the objects' trigger records go before the triggers
+        harness.terrain.triggers.clear();
         PolygonTrigger::deleteTriggers();
         TheScriptConditions = &conditions;
     }
@@ -60,6 +63,7 @@ protected:
     }
 
     ScriptConditions evaluator;
+    PolygonTrigger* square = nullptr; // owned by the trigger list
 };
 
 } // namespace Tests
