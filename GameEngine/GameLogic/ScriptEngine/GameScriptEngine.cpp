@@ -222,7 +222,7 @@ bool GameScriptEngine::isHeldByDebugWindow() const
 {
     if (TheGameEngine != nullptr && TheGameEngine->isMultiplayerSession())
         return false;
-    if (TheRecorder != nullptr && TheRecorder->getMode() == RecorderClass::PLAYBACK)
+    if (TheRecorder != nullptr && (TheRecorder->getMode() == RecorderClass::PLAYBACK || TheRecorder->isMultiplayer()))
         return false;
     return m_debugLink.isHeld(m_scriptFrameCount);
 }
