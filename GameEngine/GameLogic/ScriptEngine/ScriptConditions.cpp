@@ -571,12 +571,14 @@ bool ScriptConditions::namedAttackedByPlayer(Condition& condition)
     Player* player = playerFromParameter(condition.getParameter(1));
     auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
     const Player* fromMask = players != nullptr && last->in.sourcePlayerMask != 0 ? players->getPlayerFromMask(last->in.sourcePlayerMask) : nullptr;
+    const Object* source = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(last->in.sourceID) : nullptr;
+    if (player == nullptr)
+        // A missing player: the attacker is nobody's when the mask names no player and the source
+        // object exists, or when the source object has no controlling player.
+        return source != nullptr && (fromMask == nullptr || source->getControllingPlayer() == nullptr);
     if (fromMask != nullptr)
         return fromMask == player;
-    const Object* source = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(last->in.sourceID) : nullptr;
-    if (source == nullptr)
-        return false;
-    return source->getControllingPlayer() == player;
+    return source != nullptr && source->getControllingPlayer() == player;
 }
 
 bool ScriptConditions::teamAttackedByPlayer(Condition& condition)
