@@ -169,12 +169,13 @@ Player* ScriptConditions::playerFromParameter(Parameter* parameter)
 {
     if (parameter == nullptr)
         return nullptr;
-    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
-    if (parameter->intValue != 0)
-        return players != nullptr ? players->getPlayerFromMask(static_cast<uint16_t>(static_cast<uint32_t>(parameter->intValue) & 0xFFFFu) == 0
-                                                                   ? 0
-                                                                   : static_cast<uint16_t>(parameter->intValue))
-                                  : nullptr;
+    if (parameter->intValue != 0) {
+        // A mask with bits above the sixteen players (the unresolved mark, a damaged save) names
+        // nobody.
+        const auto mask = static_cast<uint32_t>(parameter->intValue);
+        const auto* players = dynamic_cast<const GamePlayerList*>(ThePlayerList);
+        return players != nullptr && mask <= 0xFFFFu ? players->getPlayerFromMask(static_cast<uint16_t>(mask)) : nullptr;
+    }
     GameScriptEngine* scripts = engine();
     Player* found = scripts != nullptr ? scripts->findPlayer(parameter->string) : nullptr;
     // Only names that resolve alike in every context are kept.
@@ -381,14 +382,14 @@ bool ScriptConditions::evaluate(Condition& condition)
     case NAMED_TOTALLY_DEAD:
         return findObject(condition, 0) == nullptr && scripts != nullptr && scripts->isNamedObjectDead(textOf(condition, 0));
     case PLAYER_HAS_OBJECT_COMPARISON: return hasObjectComparison(condition);
-    case PLAYER_TRIGGERED_SPECIAL_POWER: return specialPowerNotice(condition, 0, false);
-    case PLAYER_COMPLETED_SPECIAL_POWER: return specialPowerNotice(condition, 1, false);
-    case PLAYER_MIDWAY_SPECIAL_POWER: return specialPowerNotice(condition, 2, false);
-    case PLAYER_TRIGGERED_SPECIAL_POWER_FROM_NAMED: return specialPowerNotice(condition, 0, true);
-    case PLAYER_COMPLETED_SPECIAL_POWER_FROM_NAMED: return specialPowerNotice(condition, 1, true);
-    case PLAYER_MIDWAY_SPECIAL_POWER_FROM_NAMED: return specialPowerNotice(condition, 2, true);
-    case PLAYER_BUILT_UPGRADE: return upgradeNotice(condition, false);
-    case PLAYER_BUILT_UPGRADE_FROM_NAMED: return upgradeNotice(condition, true);
+    case PLAYER_TRIGGERED_SPECIAL_POWER: return playerNotice(condition, NoticeKind::POWER_STARTED, false);
+    case PLAYER_COMPLETED_SPECIAL_POWER: return playerNotice(condition, NoticeKind::POWER_FINISHED, false);
+    case PLAYER_MIDWAY_SPECIAL_POWER: return playerNotice(condition, NoticeKind::POWER_MIDWAY, false);
+    case PLAYER_TRIGGERED_SPECIAL_POWER_FROM_NAMED: return playerNotice(condition, NoticeKind::POWER_STARTED, true);
+    case PLAYER_COMPLETED_SPECIAL_POWER_FROM_NAMED: return playerNotice(condition, NoticeKind::POWER_FINISHED, true);
+    case PLAYER_MIDWAY_SPECIAL_POWER_FROM_NAMED: return playerNotice(condition, NoticeKind::POWER_MIDWAY, true);
+    case PLAYER_BUILT_UPGRADE: return playerNotice(condition, NoticeKind::UPGRADE_BUILT, false);
+    case PLAYER_BUILT_UPGRADE_FROM_NAMED: return playerNotice(condition, NoticeKind::UPGRADE_BUILT, true);
     case PLAYER_DESTROYED_N_BUILDINGS_PLAYER:
         (void)playerFromParameter(condition.getParameter(0));
         (void)playerFromParameter(condition.getParameter(2));
@@ -706,7 +707,7 @@ bool ScriptConditions::unitHealth(Condition& condition)
     return compareBy<int64_t>(percent, intOf(condition, 1), intOf(condition, 2));
 }
 
-bool ScriptConditions::specialPowerNotice(Condition& condition, int32_t kind, bool fromNamed)
+bool ScriptConditions::playerNotice(Condition& condition, NoticeKind kind, bool fromNamed)
 {
     GameScriptEngine* scripts = engine();
     const Player* player = playerFromParameter(condition.getParameter(0));
@@ -719,28 +720,15 @@ bool ScriptConditions::specialPowerNotice(Condition& condition, int32_t kind, bo
             return false;
         source = unit->getID();
     }
+    const int32_t index = player->getPlayerIndex();
     const AsciiString name = textOf(condition, 1);
     switch (kind) {
-    case 0: return scripts->hasSpecialPowerStarted(player->getPlayerIndex(), name, true, source);
-    case 1: return scripts->hasSpecialPowerFinished(player->getPlayerIndex(), name, true, source);
-    default: return scripts->hasSpecialPowerMidway(player->getPlayerIndex(), name, true, source);
+    case NoticeKind::POWER_STARTED: return scripts->hasSpecialPowerStarted(index, name, true, source);
+    case NoticeKind::POWER_FINISHED: return scripts->hasSpecialPowerFinished(index, name, true, source);
+    case NoticeKind::POWER_MIDWAY: return scripts->hasSpecialPowerMidway(index, name, true, source);
+    case NoticeKind::UPGRADE_BUILT: return scripts->hasUpgradeBeenBuilt(index, name, true, source);
     }
-}
-
-bool ScriptConditions::upgradeNotice(Condition& condition, bool fromNamed)
-{
-    GameScriptEngine* scripts = engine();
-    const Player* player = playerFromParameter(condition.getParameter(0));
-    if (scripts == nullptr || player == nullptr)
-        return false;
-    ObjectID source = INVALID_ID;
-    if (fromNamed) {
-        const Object* unit = findObject(condition, 2);
-        if (unit == nullptr)
-            return false;
-        source = unit->getID();
-    }
-    return scripts->hasUpgradeBeenBuilt(player->getPlayerIndex(), textOf(condition, 1), true, source);
+    return false;
 }
 
 bool ScriptConditions::unitsInArea(Condition& condition, bool byKindOf)
@@ -922,32 +910,30 @@ bool ScriptConditions::techBuildingWithinDistance(Condition& condition)
 bool ScriptConditions::countNeutralUnmanned(Condition& condition)
 {
     const Player* neutral = ThePlayerList != nullptr ? ThePlayerList->getNeutralPlayer() : nullptr;
-    int32_t count = 0;
-    if (neutral != nullptr)
-        forEachObjectOf(*neutral, [&count](Object& object) { count += object.isDisabledByType(DISABLED_UNMANNED) ? 1 : 0; });
-    return compareBy<int64_t>(count, intOf(condition, 1), intOf(condition, 2));
+    return compareObjectCount(condition, neutral, [](const Object& object) { return object.isDisabledByType(DISABLED_UNMANNED); });
 }
 
 bool ScriptConditions::countGarrisoned(Condition& condition)
 {
-    const Player* player = playerFromParameter(condition.getParameter(0));
-    if (player == nullptr)
-        return false;
-    int32_t count = 0;
-    forEachObjectOf(*player, [&count](Object& object) {
+    return compareObjectCount(condition, playerFromParameter(condition.getParameter(0)), [](const Object& object) {
         const ContainModuleInterface* contain = object.getContain();
-        count += contain != nullptr && contain->isGarrisonable() && contain->getContainCount() > 0 ? 1 : 0;
+        return contain != nullptr && contain->isGarrisonable() && contain->getContainCount() > 0;
     });
-    return compareBy<int64_t>(count, intOf(condition, 1), intOf(condition, 2));
 }
 
 bool ScriptConditions::countCaptured(Condition& condition)
 {
-    const Player* player = playerFromParameter(condition.getParameter(0));
+    return compareObjectCount(condition, playerFromParameter(condition.getParameter(0)),
+                              [](const Object& object) { return object.isCaptured(); });
+}
+
+bool ScriptConditions::compareObjectCount(Condition& condition, const Player* player,
+                                          const std::function<bool(const Object&)>& counts)
+{
     if (player == nullptr)
         return false;
     int32_t count = 0;
-    forEachObjectOf(*player, [&count](Object& object) { count += object.isCaptured() ? 1 : 0; });
+    forEachObjectOf(*player, [&](Object& object) { count += counts(object) ? 1 : 0; });
     return compareBy<int64_t>(count, intOf(condition, 1), intOf(condition, 2));
 }
 

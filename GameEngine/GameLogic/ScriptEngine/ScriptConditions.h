@@ -25,6 +25,7 @@
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class GamePlayer;
@@ -112,8 +113,9 @@ private:
     bool enemySighted(Condition& condition);
     bool typeSighted(Condition& condition);
     bool unitHealth(Condition& condition);
-    bool specialPowerNotice(Condition& condition, int32_t kind, bool fromNamed);
-    bool upgradeNotice(Condition& condition, bool fromNamed);
+    enum class NoticeKind : uint8_t { POWER_STARTED, POWER_FINISHED, POWER_MIDWAY, UPGRADE_BUILT };
+    // The engine's notice for the player (from the named unit only), consumed when found.
+    bool playerNotice(Condition& condition, NoticeKind kind, bool fromNamed);
     bool unitsInArea(Condition& condition, bool byKindOf);
     bool unitEmptied(Condition& condition);
     bool powerComparePercent(Condition& condition);
@@ -124,6 +126,9 @@ private:
     bool countNeutralUnmanned(Condition& condition);
     bool countGarrisoned(Condition& condition);
     bool countCaptured(Condition& condition);
+    // The player's objects that `counts` accepts compared by the condition's code and number
+    // (parameters 1 and 2); false for a missing player.
+    bool compareObjectCount(Condition& condition, const Player* player, const std::function<bool(const Object&)>& counts);
     bool playerHasUnitsInArea(Player* player, PolygonTrigger* area);
     bool hasUnitsInAreaCached(Condition& condition);
     bool hasDiscoveredPlayer(Condition& condition);

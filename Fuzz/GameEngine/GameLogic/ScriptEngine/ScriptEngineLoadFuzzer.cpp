@@ -18,6 +18,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptActions.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
 #include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
+#include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TeamFixture.h"
@@ -155,6 +156,9 @@ void fuzzSidesBlock(World& w, const std::vector<uint8_t>& bytes)
         runFrames(w, engine);
     } catch (XferStatus status) {
         Fuzz::check(isRefusal(status));
+    } catch (SaveCode code) {
+        // A save of another map's sides.
+        Fuzz::check(code == SAVE_CODE_INVALID_DATA);
     }
 }
 

@@ -9,8 +9,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptActions.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptParameters.h"
-#include "Tests/Support/MemoryXfer.h"
-#include "Tests/Support/TeamFixture.h"
+#include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptDemoGame.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +21,10 @@ namespace {
 
 using namespace Tests;
 
-struct FrameState {
+struct PaidState {
     uint32_t crc;
     uint32_t money;
-    bool operator==(const FrameState&) const = default;
+    bool operator==(const PaidState&) const = default;
 };
 
 constexpr uint32_t SAVE_FRAME = 150;
@@ -83,7 +82,7 @@ public:
         harness.create("Lab")->setPosition(Coord3D{50.0f, 50.0f, 0.0f});
         harness.create("Caster", defaultTeam(human()));
     }
-    void runTo(uint32_t frame, std::vector<FrameState>& states)
+    void runTo(uint32_t frame, std::vector<PaidState>& states)
     {
         while (harness.logic.getFrame() < frame) {
             const uint32_t next = harness.logic.getFrame() + 1;
@@ -96,23 +95,6 @@ public:
             states.push_back({harness.logic.getCRC(), human().getMoneyAmount()});
         }
     }
-    template <typename Snap>
-    static std::vector<uint8_t> block(Snap& snapshot)
-    {
-        SaveMemoryXfer out;
-        out.setOptions(XFER_OPTION_NO_POST_PROCESS);
-        snapshot.xfer(out);
-        return out.bytes();
-    }
-    template <typename Snap>
-    static void load(Snap& snapshot, const std::vector<uint8_t>& bytes)
-    {
-        LoadMemoryXfer in(bytes);
-        in.setOptions(XFER_OPTION_NO_POST_PROCESS);
-        snapshot.xfer(in);
-        EXPECT_EQ(in.remaining(), 0u) << "the block is read to its end";
-    }
-
     GameScriptEngine engine;
     ScriptConditions conditions;
     ScriptActions actions;
@@ -163,7 +145,7 @@ private:
 
 TEST(ScriptConditionsResume, CachedAnswersSurviveALoad)
 {
-    std::vector<FrameState> unsaved;
+    std::vector<PaidState> unsaved;
     {
         CacheGame game;
         game.engine.newMap();
@@ -175,23 +157,23 @@ TEST(ScriptConditionsResume, CachedAnswersSurviveALoad)
 
     std::vector<uint8_t> engineBlock;
     std::vector<uint8_t> sidesBlock;
-    std::vector<FrameState> before;
+    std::vector<PaidState> before;
     {
         CacheGame game;
         game.engine.newMap();
         game.runTo(SAVE_FRAME, before);
-        engineBlock = CacheGame::block(game.engine);
-        sidesBlock = CacheGame::block(game.sides);
+        engineBlock = saveBlock(game.engine);
+        sidesBlock = saveBlock(game.sides);
     }
-    ASSERT_EQ(before, std::vector<FrameState>(unsaved.begin(), unsaved.begin() + SAVE_FRAME));
+    ASSERT_EQ(before, std::vector<PaidState>(unsaved.begin(), unsaved.begin() + SAVE_FRAME));
 
     CacheGame loaded;
     loaded.harness.logic.setFrame(SAVE_FRAME);
     loaded.makeTheWorldOfFrame100();
     loaded.human().depositMoney(before.back().money, false);
-    CacheGame::load(loaded.sides, sidesBlock);
-    CacheGame::load(loaded.engine, engineBlock);
-    std::vector<FrameState> after;
+    loadBlock(loaded.sides, sidesBlock);
+    loadBlock(loaded.engine, engineBlock);
+    std::vector<PaidState> after;
     loaded.runTo(300, after);
     ASSERT_EQ(after.size(), unsaved.size() - SAVE_FRAME);
     for (std::size_t i = 0; i < after.size(); ++i)

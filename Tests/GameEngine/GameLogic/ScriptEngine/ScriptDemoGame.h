@@ -18,6 +18,24 @@
 
 namespace Tests {
 
+// A snapshot's block as a save writes it, and a block loaded into a snapshot (read to its end).
+template <typename Snap>
+std::vector<uint8_t> saveBlock(Snap& snapshot)
+{
+    SaveMemoryXfer out;
+    out.setOptions(XFER_OPTION_NO_POST_PROCESS);
+    snapshot.xfer(out);
+    return out.bytes();
+}
+template <typename Snap>
+void loadBlock(Snap& snapshot, const std::vector<uint8_t>& bytes)
+{
+    LoadMemoryXfer in(bytes);
+    in.setOptions(XFER_OPTION_NO_POST_PROCESS);
+    snapshot.xfer(in);
+    EXPECT_EQ(in.remaining(), 0u) << "the block is read to its end";
+}
+
 struct FrameState {
     uint32_t crc;
     std::vector<uint8_t> engineBlock;
@@ -58,28 +76,12 @@ public:
         TheScriptActions = m_savedActions;
     }
 
-    template <typename Snap>
-    static std::vector<uint8_t> block(Snap& snapshot)
-    {
-        SaveMemoryXfer out;
-        out.setOptions(XFER_OPTION_NO_POST_PROCESS);
-        snapshot.xfer(out);
-        return out.bytes();
-    }
-    template <typename Snap>
-    static void load(Snap& snapshot, const std::vector<uint8_t>& bytes)
-    {
-        LoadMemoryXfer in(bytes);
-        in.setOptions(XFER_OPTION_NO_POST_PROCESS);
-        snapshot.xfer(in);
-        EXPECT_EQ(in.remaining(), 0u) << "the block is read to its end";
-    }
     void runTo(uint32_t frame, std::vector<FrameState>& states)
     {
         while (harness.logic.getFrame() < frame) {
             harness.logic.setFrame(harness.logic.getFrame() + 1);
             engine->update();
-            states.push_back({harness.logic.getCRC(), block(*engine)});
+            states.push_back({harness.logic.getCRC(), saveBlock(*engine)});
         }
     }
     int32_t counter(const char* name) const

@@ -40,16 +40,16 @@ TEST(ScriptEngineResume, ScriptDemoContinuesAfterALoad)
     {
         DemoGame game(true);
         game.runTo(150, before);
-        engineBlock = DemoGame::block(*game.engine);
-        sidesBlock = DemoGame::block(game.sides);
+        engineBlock = saveBlock(*game.engine);
+        sidesBlock = saveBlock(game.sides);
     }
     ASSERT_EQ(firstDifference(before, std::vector<FrameState>(unsaved.begin(), unsaved.begin() + 150), 1), 0u);
 
     for (const bool loadEngine : {true, false}) {
         DemoGame loaded(false);
-        DemoGame::load(loaded.sides, sidesBlock);
+        loadBlock(loaded.sides, sidesBlock);
         if (loadEngine)
-            DemoGame::load(*loaded.engine, engineBlock);
+            loadBlock(*loaded.engine, engineBlock);
         loaded.harness.logic.setFrame(150);
         std::vector<FrameState> after;
         loaded.runTo(300, after);
