@@ -1056,7 +1056,8 @@ bool ScriptConditions::isCommandButtonReady(Parameter* player, Parameter* team, 
     if (scripts == nullptr || team == nullptr || button == nullptr)
         return false;
     const auto* found = dynamic_cast<const GameTeam*>(scripts->findTeam(team->string));
-    const CommandButton* command = TheControlBar != nullptr ? TheControlBar->commandButtonByName(button->string) : nullptr;
+    // The button from the store of logic data every peer has, never through the command bar.
+    const CommandButton* command = TheCommandButtonStore != nullptr ? TheCommandButtonStore->findCommandButton(button->string) : nullptr;
     if (found == nullptr || command == nullptr)
         return false;
     const SpecialPowerTemplate* power = command->finalOverride()->definition().specialPower;

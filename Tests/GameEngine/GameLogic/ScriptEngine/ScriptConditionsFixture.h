@@ -1,10 +1,13 @@
 #pragma once
 // The script engine with the real condition evaluator over the team fixture: a neutral side, a
 // human "PlyrHuman" (index 1) and a computer "PlyrComputer" (index 2), the types of the logic
-// harness plus a structure ("Hut") and a container ("Carrier"),
+// harness plus a structure ("Hut"), a container ("Carrier") and a unit whose special power "PowerX"
+// is always ready ("Caster", used by the command button "Command_X"),
 // and a square trigger area "Square" from (0,0) to (100,100).
 
 #include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptEngineFixture.h"
 
@@ -14,7 +17,12 @@ class ScriptConditionsFixture : public ScriptEngineFixture {
 protected:
     ScriptConditionsFixture()
     {
-        harness.load("Object Hut\n  KindOf = STRUCTURE\nEnd\n"
+        m_savedButtons = TheCommandButtonStore;
+        TheCommandButtonStore = &buttons;
+        harness.load("SpecialPower PowerX\n  Enum = SPECIAL_MISSILE_DEFENDER_LASER_GUIDED_MISSILES\nEnd\n"
+                     "CommandButton Command_X\n  Command = SPECIAL_POWER\n  SpecialPower = PowerX\nEnd\n"
+                     "Object Caster\n  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = PowerX\n  End\nEnd\n"
+                     "Object Hut\n  KindOf = STRUCTURE\nEnd\n"
                      "Object Carrier\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n");
         TheScriptConditions = &evaluator;
         twoSides();
@@ -34,6 +42,7 @@ protected:
         harness.terrain.triggers.clear();
         PolygonTrigger::deleteTriggers();
         TheScriptConditions = &conditions;
+        TheCommandButtonStore = m_savedButtons;
     }
 
     // Evaluates the condition as the engine would for a script of `player` (none: no current
@@ -62,8 +71,13 @@ protected:
         return made;
     }
 
+    SpecialPowerStore powers;
+    CommandButtonStore buttons;
     ScriptConditions evaluator;
     PolygonTrigger* square = nullptr; // owned by the trigger list
+
+private:
+    CommandButtonStore* m_savedButtons = nullptr;
 };
 
 } // namespace Tests

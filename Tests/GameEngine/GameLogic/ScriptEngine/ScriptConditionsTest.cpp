@@ -196,6 +196,35 @@ TEST_F(ScriptConditionsTest, TeamStatusOfAnEmptyTeamAndCommandButtonsWithoutUser
     }
 }
 
+TEST_F(ScriptConditionsTest, CommandButtonRowsOverMembersThatCanUseTheButton)
+{
+    // No member has the button's power: "all" holds, "partial" does not.
+    harness.create("Tank", defaultTeam(computer()));
+    EXPECT_TRUE(ask("SKIRMISH_COMMAND_BUTTON_READY_ALL", {"PlyrComputer", "teamPlyrComputer", "Command_X"}));
+    EXPECT_FALSE(ask("SKIRMISH_COMMAND_BUTTON_READY_PARTIAL", {"PlyrComputer", "teamPlyrComputer", "Command_X"}));
+    harness.create("Caster", defaultTeam(computer()));
+    EXPECT_TRUE(ask("SKIRMISH_COMMAND_BUTTON_READY_ALL", {"PlyrComputer", "teamPlyrComputer", "Command_X"}));
+    EXPECT_TRUE(ask("SKIRMISH_COMMAND_BUTTON_READY_PARTIAL", {"PlyrComputer", "teamPlyrComputer", "Command_X"}));
+    EXPECT_FALSE(ask("SKIRMISH_COMMAND_BUTTON_READY_ALL", {"PlyrComputer", "teamPlyrComputer", "Command_None"}));
+}
+
+TEST_F(ScriptConditionsTest, AMissingSpecialPowerIsAskedForAgainOnlyAfter300Frames)
+{
+    harness.logic.setFrame(10);
+    std::unique_ptr<Condition> made(condition("SKIRMISH_SPECIAL_POWER_READY", {"PlyrHuman", "PowerX"}));
+    EXPECT_FALSE(ask(*made));
+    EXPECT_EQ(made->getParameter(1)->intValue, 310);
+    harness.create("Caster", defaultTeam(human()));
+    harness.logic.setFrame(309);
+    EXPECT_FALSE(ask(*made)) << "not asked before the earliest ready frame";
+    harness.logic.setFrame(310);
+    EXPECT_TRUE(ask(*made));
+
+    std::unique_ptr<Condition> unknown(condition("SKIRMISH_SPECIAL_POWER_READY", {"PlyrHuman", "PowerNone"}));
+    EXPECT_FALSE(ask(*unknown));
+    EXPECT_EQ(unknown->getParameter(1)->intValue, -1) << "an unknown power is marked and not looked up again";
+}
+
 TEST_F(ScriptConditionsTest, LostObjectTypeIsTrueOncePerDrop)
 {
     std::vector<Object*> tanks = members("Tank", defaultTeam(human()), 2);
