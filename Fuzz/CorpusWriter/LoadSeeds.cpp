@@ -9,7 +9,7 @@
 #include "GameEngine/GameLogic/AI/AIDockStates.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/AI/Path.h"
-#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "Tests/Support/FakeStateMachineLogic.h"
 #include "Tests/Support/MemoryXfer.h"
 

@@ -4,7 +4,9 @@
 // animations; mesh texture definitions; vertex materials with every mapper kind, damaged records and
 // argument texts; meshes with every sub-chunk kind (geometry, passes and stages, prelit variants,
 // legacy materials, skins, box trees) and damaged meshes (short chunks, oversized counts, chunks out
-// of order).
+// of order); the two-bone arm; hierarchical LOD models with levels, additional models, proxies and a
+// bounding box, hierarchical models, collections and distance LODs, each with damaged variants
+// (counts past their chunk, short records, records out of order, models that name themselves).
 
 #include "Tools/ModelWriter/ModelWriter.h"
 
@@ -124,8 +126,60 @@ void writeMeshSeeds(const std::filesystem::path& root)
 
 } // namespace
 
+void writeCompositeSeeds(const std::filesystem::path& root)
+{
+  write(root, "arm.y3d", Sample_Arm_File());
+
+  // Two levels and a bounding box, an additional model, proxies; a level whose count passes its
+  // chunk; a proxy list cut short; an HLod of 64 levels; one that names itself.
+  ModelFileBuilder hlods;
+  hlods.Hierarchy(Arm_Hierarchy())
+      .Mesh(Cube_Mesh("Lo", "Tank"))
+      .Mesh(Cube_Mesh("Hi", "Tank"))
+      .Null_Object("Tank.BoundingBox")
+      .HLod({0x10000, "Tank", "Arm", {}, {HLodArrayDef{0.2f, {{1, "Tank.Lo"}}, {}},
+                                          HLodArrayDef{3.4028235e38f, {{1, "Tank.Hi"}, {2, "Tank.BoundingBox"}, {9, "Tank.Lo"}}, {}}},
+             HLodArrayDef{0.0f, {{2, "Tank.Lo"}, {-1u, "Tank.Hi"}}, {}}, HLodArrayDef{0.0f, {{2, "Door"}, {77, "Far"}}, {}}})
+      .HLod({0x10000, "Claimed", "Arm", {}, {HLodArrayDef{1.0f, {{0, "Tank.Lo"}}, 9u}}, {}, {}})
+      .HLod({0x10000, "Self", "", {}, {HLodArrayDef{1.0f, {{0, "Self"}, {0, "Tank"}}, {}}}, {}, {}})
+      .HLod({0x10000, "Wide", "Arm", {}, std::vector<HLodArrayDef>(64, HLodArrayDef{1.0f, {{1, "Tank.Lo"}}, {}}), {}, {}});
+  ChunkNode cut = HLod_Chunk({0x10000, "Cut", "Arm", {}, {HLodArrayDef{}}, {}, HLodArrayDef{0.0f, {{2, "Door"}}, 2u}});
+  cut.Children.back().Children.push_back({0x704, std::string(10, '\0'), {}});
+  cut.Children.back().Children.push_back({0x7FF, std::string(30, '\0'), {}});
+  hlods.Chunk(cut);
+  write(root, "hlods.y3d", hlods.Bytes());
+
+  // Hierarchical models of both versions with snap points; a short node; more nodes than counted.
+  ModelFileBuilder models;
+  models.Hierarchy(Arm_Hierarchy())
+      .Mesh(Cube_Mesh("Turret", "Tank2"))
+      .HModel({0x30000, "Tank2", "Arm", {}, {{0x302, "Turret", 1}, {0x303, "Missing", 0xFFFF}, {0x304, "Turret", 2}},
+               {{1.0f, 2.0f, 3.0f}}})
+      .HModel({0x20000, "Old", "Arm", {}, {{0x302, "Turret", 0xFFFF}, {0x302, "Turret", 1}}, {}})
+      .HModel({0x30000, "Short", "Arm", {}, {{0x302, "Gun", 1, 17}}, {}})
+      .HModel({0x30000, "Extra", "Arm", uint16_t(1), {{0x302, "A", 1}, {0x302, "B", 2}, {0x302, "C", 3}}, {}});
+  write(root, "hmodels.y3d", models.Bytes());
+
+  // Collections: members, proxies (one whose name runs past its chunk), snap points of 30 bytes;
+  // a member that is the collection itself; distance LODs of three levels, one announcing more
+  // levels than it has, one with none, one with a 32-byte name.
+  Matrix3D door;
+  door.Set_Translation(Vector3(1.0f, 2.0f, 3.0f));
+  ChunkNode base = Collection_Chunk({"Base", 5000u, {"Tank.Lo", "Missing", "Base"}, {{"Door", door, {}}, {"Window", door, 900u}}, {}});
+  base.Children.push_back({0x440, std::string(30, '\0'), {}});
+  ModelFileBuilder groups;
+  groups.Mesh(Cube_Mesh("Lo", "Tank"))
+      .Chunk(base)
+      .DistLOD({"Rock", {}, {{"Tank.Lo", 0.0f, 50.0f}, {"Missing", 50.0f, 100.0f}, {std::string(32, 'L'), 100.0f, 1e6f}}})
+      .DistLOD({"Few", 3u, {{"Tank.Lo", 0.0f, 1.0f}}})
+      .DistLOD({"Nothing", {}, {}})
+      .DistLOD({"Loop", {}, {{"Loop", 0.0f, 1.0f}, {"Base", 1.0f, 2.0f}}});
+  write(root, "collections.y3d", groups.Bytes());
+}
+
 void writeModelSeeds(const std::filesystem::path& root)
 {
+  writeCompositeSeeds(root);
   write(root, "sample.y3d", Sample_Model_File());
   ModelFileBuilder rejected;
   rejected.Null_Object("Tank")

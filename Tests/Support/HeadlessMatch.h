@@ -36,7 +36,7 @@
 #include "Platform/Os/NativeFiles.h"
 #include "GameEngine/Common/RTS/EngineXferServices.h"
 #include "GameEngine/GameLogic/AI/AI.h"
-#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TempFolder.h"
 

@@ -10,9 +10,9 @@
 //    installed, reading Locomotor blocks and object types from definition texts;
 //  - savedBytes / loadBytes: saves and loads through the engine's file transfers.
 
-#include "GameEngine/GameLogic/Object/Locomotor.h"
-#include "GameEngine/GameLogic/Object/LocomotorSet.h"
-#include "GameEngine/GameLogic/Object/LocomotorStore.h"
+#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"

@@ -7,7 +7,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/HeadlessView.h"
-#include "GameEngine/GameLogic/Object/LocomotorStore.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/FakeGameText.h"

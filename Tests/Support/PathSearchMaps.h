@@ -6,7 +6,7 @@
 // unit does), and a hash over every node and link of the paths found.
 
 #include "GameEngine/GameLogic/AI/Path.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/PathfindFixtures.h"
 

@@ -7,7 +7,7 @@
 
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/FileSystem/CachedFileInputStream.h"

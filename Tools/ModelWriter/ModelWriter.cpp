@@ -15,14 +15,6 @@ constexpr uint32_t CHUNK_NULL_OBJECT = 0x750;
 constexpr size_t NULL_HEADER_BYTES = 16;
 constexpr size_t NULL_NAME_BYTES = 32;
 
-// `text` cut or zero-padded to `size` bytes.
-std::string Fixed(const std::string& text, size_t size)
-{
-  std::string field = text.substr(0, std::min(text.size(), size));
-  field.resize(size, '\0');
-  return field;
-}
-
 // The 8-byte start of a compressed channel record: a count, the pivot and two bytes.
 std::string Compressed_Channel_Start(uint32_t count, uint16_t pivot, uint8_t byte6, uint8_t byte7)
 {

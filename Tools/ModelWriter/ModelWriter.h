@@ -12,6 +12,7 @@
 
 #include "Tests/Support/MemoryFileClass.h"
 #include "Renderer/BaseLib/ChunkIO.h"
+#include "Renderer/BaseLib/Matrix3D.h"
 #include "Renderer/BaseLib/Vector3.h"
 #include "Renderer/BaseLib/Vector3i.h"
 
@@ -277,6 +278,98 @@ ChunkNode Legacy_Material_Chunk(const LegacyMaterialDef& material);
 // texture ("cube.tga") with coordinates: the writer's sample mesh.
 MeshDef Cube_Mesh(const std::string& name, const std::string& container = {});
 
+// ---- snap points (chunk 0x440, inside model chunks) ----
+ChunkNode Snap_Points_Chunk(const std::vector<Vector3>& points);
+
+// ---- hierarchical LOD models (chunk 0x700) ----
+struct HLodSubObjectDef {
+  uint32_t Bone = 0;
+  // Written in 32 bytes: zero-padded, or the first 32 bytes with no terminator.
+  std::string Name;
+};
+struct HLodArrayDef {
+  float MaxScreenSize = 3.4028235e38f;
+  std::vector<HLodSubObjectDef> Models;
+  // The array header's count; unset: the number of models.
+  std::optional<uint32_t> Count;
+};
+struct HLodDef {
+  uint32_t Version = 0x10000;
+  std::string Name;
+  std::string Hierarchy;
+  // The header's level count; unset: the number of levels.
+  std::optional<uint32_t> LodCount;
+  // Least detailed first.
+  std::vector<HLodArrayDef> Levels;
+  // Additional models (0x705) and proxies (0x706), written after the levels when set.
+  std::optional<HLodArrayDef> Aggregates;
+  std::optional<HLodArrayDef> Proxies;
+};
+ChunkNode HLod_Chunk(const HLodDef& hlod);
+
+// ---- hierarchical models (chunk 0x300) ----
+struct HModelNodeDef {
+  // 0x302, 0x303 or 0x304.
+  uint32_t Id = 0x302;
+  std::string Name;
+  uint16_t Pivot = 0;
+  // The record cut to this many bytes (18 whole).
+  size_t Bytes = 18;
+};
+struct HModelDef {
+  uint32_t Version = 0x30000;
+  std::string Name;
+  std::string Hierarchy;
+  // The header's node count; unset: the number of nodes.
+  std::optional<uint16_t> NodeCount;
+  std::vector<HModelNodeDef> Nodes;
+  std::vector<Vector3> SnapPoints;
+};
+ChunkNode HModel_Chunk(const HModelDef& model);
+
+// ---- collections (chunk 0x420) ----
+struct CollectionProxyDef {
+  std::string Name;
+  Matrix3D Transform;
+  // The record's name length; unset: the name's length with its terminator.
+  std::optional<uint32_t> NameLength;
+};
+struct CollectionDef {
+  std::string Name;
+  // The header's member count; unset: the number of members.
+  std::optional<uint32_t> Count;
+  std::vector<std::string> Objects;
+  std::vector<CollectionProxyDef> Proxies;
+  std::vector<Vector3> SnapPoints;
+};
+ChunkNode Collection_Chunk(const CollectionDef& collection);
+
+// ---- distance LOD (chunk 0x400) ----
+struct DistLODLevelDef {
+  // Written in 32 bytes: zero-padded, or the first 32 bytes with no terminator.
+  std::string Model;
+  float NearDistance = 0.0f;
+  float FarDistance = 0.0f;
+};
+struct DistLODDef {
+  std::string Name;
+  std::optional<uint32_t> LevelCount;
+  // Most detailed first.
+  std::vector<DistLODLevelDef> Levels;
+};
+ChunkNode DistLOD_Chunk(const DistLODDef& lod);
+
+// ---- the two-bone arm ----
+// Tree "Arm": "Root", "Upper" (parent Root, at (0, 0, 1)) and "Tip" (parent Upper, at (2, 0, 0)).
+// Animation "Arm.Swing", 31 frames at 30 per second: at frame f, Upper turns about z by 3f degrees
+// and Tip moves 0.1f along its x axis. HLod "Arm" of one level: the boxes "Arm.Upper" on bone 1
+// and "Arm.Tip" on bone 2.
+constexpr float ARM_DEGREES_PER_FRAME = 3.0f;
+constexpr float ARM_TIP_STEP = 0.1f;
+HierarchyDef Arm_Hierarchy();
+RawAnimationDef Arm_Swing_Animation();
+std::string Sample_Arm_File();
+
 class ModelFileBuilder {
 public:
   ModelFileBuilder();
@@ -303,6 +396,10 @@ public:
   ModelFileBuilder& Morph_Animation(const MorphAnimationDef& animation) { return Chunk(Morph_Animation_Chunk(animation)); }
   ModelFileBuilder& Vertex_Material(const VertexMaterialDef& material) { return Chunk(Vertex_Material_Chunk(material)); }
   ModelFileBuilder& Mesh(const MeshDef& mesh) { return Chunk(Mesh_Chunk(mesh)); }
+  ModelFileBuilder& HLod(const HLodDef& hlod) { return Chunk(HLod_Chunk(hlod)); }
+  ModelFileBuilder& HModel(const HModelDef& model) { return Chunk(HModel_Chunk(model)); }
+  ModelFileBuilder& Collection(const CollectionDef& collection) { return Chunk(Collection_Chunk(collection)); }
+  ModelFileBuilder& DistLOD(const DistLODDef& lod) { return Chunk(DistLOD_Chunk(lod)); }
 
   // The file so far.
   const std::string& Bytes() const { return file.Data(); }

@@ -1,6 +1,7 @@
-// Writes one of the model writer's sample files: ModelWriterTool [--skeleton | --cube] <file.y3d>.
-// Without an option the sample of null objects, with --skeleton the three-bone tree and its
-// animations, with --cube the sample cube mesh.
+// Writes one of the model writer's sample files: ModelWriterTool [--skeleton | --cube | --arm]
+// <file.y3d>. Without an option the sample of null objects, with --skeleton the three-bone tree and
+// its animations, with --cube the sample cube mesh, with --arm the two-bone arm with its swing and
+// its hierarchical LOD model.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -10,16 +11,21 @@
 
 int main(int argc, char** argv)
 {
-  const char* usage = "usage: ModelWriterTool [--skeleton | --cube] <file.y3d>\n";
-  if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--skeleton", "--cube"}, usage)) return *done;
+  const char* usage = "usage: ModelWriterTool [--skeleton | --cube | --arm] <file.y3d>\n";
+  if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--skeleton", "--cube", "--arm"}, usage))
+    return *done;
   const bool skeleton = argc == 3 && std::strcmp(argv[1], "--skeleton") == 0;
   const bool cube = argc == 3 && std::strcmp(argv[1], "--cube") == 0;
-  if (argc != 2 && !skeleton && !cube) {
+  const bool arm = argc == 3 && std::strcmp(argv[1], "--arm") == 0;
+  if (argc != 2 && !skeleton && !cube && !arm) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
   const char* path = argv[argc - 1];
-  const std::string bytes = skeleton ? Sample_Skeleton_File() : cube ? Sample_Cube_File() : Sample_Model_File();
+  const std::string bytes = skeleton ? Sample_Skeleton_File()
+                            : cube   ? Sample_Cube_File()
+                            : arm    ? Sample_Arm_File()
+                                     : Sample_Model_File();
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   if (!out) {

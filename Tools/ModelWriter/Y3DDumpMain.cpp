@@ -2,17 +2,25 @@
 // Y3DDump <file.y3d>. One line per chunk: index, id, size, and the prototype's name when a loader
 // of the program reads the chunk (or why it does not); hierarchy trees and animations are named as
 // such.
-// Y3DDump --bones <file.y3d> prints the rest pose of every hierarchy tree of the file instead: one
-// line per bone with its index, name, parent and world transform (three rows).
+// Y3DDump --bones <file.y3d> [frame] prints the rest pose of every hierarchy tree of the file instead:
+// one line per bone with its index, name, parent and world transform (three rows). With a frame it
+// then prints the object-space bones of every hierarchical model of the file at that frame of the
+// file's first animation of the model's tree (the rest pose when the file has none), as the game
+// rules read them.
 // A damaged file (a chunk that claims more bytes than the file has, or a record a loader refuses)
 // is marked where the damage is and answers 1.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <vector>
 
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/BaseLib/File.h"
+#include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"
@@ -79,8 +87,52 @@ bool Is_Chunk_File(const char* path)
   return true;
 }
 
-// The trees of the file; 1 when the file is damaged (the trees before the damage are printed).
-int Print_Bones(YY3DAssetManager& manager, FileClass& file, const char* path)
+void Print_Transform(const Matrix3D& world)
+{
+  for (const Vector4& row : world.Row) std::printf(" [%g %g %g %g]", row.X, row.Y, row.Z, row.W);
+  std::printf("\n");
+}
+
+// The name of the manager's first animation of the tree, or "" for none.
+std::string First_Animation_Of(YY3DAssetManager& manager, const char* treeName)
+{
+  std::string found;
+  AssetIterator* iterator = manager.Create_HAnim_Iterator();
+  for (iterator->First(); found.empty() && !iterator->Is_Done(); iterator->Next()) {
+    HAnimClass* animation = manager.Get_HAnim(iterator->Current_Item_Name());
+    if (animation == nullptr) continue;
+    if (strcasecmp(animation->Get_HName(), treeName) == 0) found = animation->Get_Name();
+    animation->Release_Ref();
+  }
+  manager.Release_Iterator(iterator);
+  return found;
+}
+
+// Every hierarchical model's bones at the frame.
+void Print_Model_Bones(YY3DAssetManager& manager, float frame)
+{
+  for (int32_t p = 0; p < manager.Get_Prototype_Count(); ++p) {
+    PrototypeClass* prototype = manager.Peek_Prototype(p);
+    const char* treeName = prototype->Get_HTree_Name();
+    if (treeName == nullptr) continue;
+    const std::string animation = First_Animation_Of(manager, treeName);
+    std::vector<Matrix3D> bones;
+    if (!Evaluate_Model_Bones_At_Frame(manager, prototype->Get_Name(), animation.empty() ? nullptr : animation.c_str(),
+                                       frame, bones))
+      continue;
+    std::printf("model \"%s\" frame %g of %s%s%s: %zu bones\n", prototype->Get_Name(), frame,
+                animation.empty() ? "the rest pose" : "\"", animation.c_str(), animation.empty() ? "" : "\"", bones.size());
+    const HTreeClass* tree = manager.Get_HTree(treeName);
+    for (size_t i = 0; i < bones.size(); ++i) {
+      std::printf("  %zu \"%s\"", i, tree != nullptr ? tree->Get_Bone_Name(int32_t(i)) : HTreeClass::MADE_UP_ROOT);
+      Print_Transform(bones[i]);
+    }
+  }
+}
+
+// The trees of the file (and, with a frame, its models' bones); 1 when the file is damaged (what
+// comes before the damage is printed).
+int Print_Bones(YY3DAssetManager& manager, FileClass& file, const char* path, const float* frame)
 {
   const bool fit = Chunks_Fit(file, path);
   manager.Load_Asset_File(file);
@@ -92,11 +144,11 @@ int Print_Bones(YY3DAssetManager& manager, FileClass& file, const char* path)
       Matrix3D world;
       tree->Evaluate_Rest_Pivot(i, Matrix3D(), world);
       std::printf("  %d \"%s\" parent %d", i, tree->Get_Bone_Name(i), i == 0 ? -1 : tree->Get_Parent_Index(i));
-      for (const Vector4& row : world.Row) std::printf(" [%g %g %g %g]", row.X, row.Y, row.Z, row.W);
-      std::printf("\n");
+      Print_Transform(world);
     }
   }
   std::printf("%d trees\n", trees.Num_Trees());
+  if (frame != nullptr) Print_Model_Bones(manager, *frame);
   return fit ? 0 : 1;
 }
 
@@ -118,14 +170,23 @@ void Print_Mesh_Counts(PrototypeClass& prototype)
 
 int main(int argc, char** argv)
 {
-  const char* usage = "usage: Y3DDump [--bones] <file.y3d>\n";
+  const char* usage = "usage: Y3DDump <file.y3d> | Y3DDump --bones <file.y3d> [frame]\n";
   if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--bones"}, usage)) return *done;
-  const bool bones = argc == 3 && std::strcmp(argv[1], "--bones") == 0;
+  const bool bones = (argc == 3 || argc == 4) && std::strcmp(argv[1], "--bones") == 0;
   if (argc != 2 && !bones) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
-  const char* path = argv[argc - 1];
+  float frame = 0.0f;
+  if (argc == 4) {
+    char* end = nullptr;
+    frame = std::strtof(argv[3], &end);
+    if (end == argv[3] || *end != '\0') {
+      std::fprintf(stderr, "%s: not a frame\n%s", argv[3], usage);
+      return 2;
+    }
+  }
+  const char* path = bones ? argv[2] : argv[1];
   RawFileClass file(path);
   if (file.Open(FileClass::READ) == 0) {
     std::fprintf(stderr, "%s: cannot open\n", path);
@@ -133,7 +194,7 @@ int main(int argc, char** argv)
   }
   if (!Is_Chunk_File(path)) return 1;
   YY3DAssetManager manager;
-  if (bones) return Print_Bones(manager, file, path);
+  if (bones) return Print_Bones(manager, file, path, argc == 4 ? &frame : nullptr);
   ChunkReaderClass reader(&file);
   int index = 0;
   bool damaged = false;

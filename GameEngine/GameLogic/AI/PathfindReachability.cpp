@@ -5,10 +5,10 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/Path.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
-#include "GameEngine/GameLogic/Object/LocomotorSet.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 

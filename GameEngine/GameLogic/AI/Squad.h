@@ -7,7 +7,7 @@
 
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
-#include "GameEngine/GameLogic/Object/PartitionManager.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <cstdint>

@@ -41,6 +41,12 @@ struct BridgeInfo {
     void clearBridgeGeometry() { *this = BridgeInfo{}; }
 };
 
+// The point halfway between two deck corners (or any two points of the deck).
+inline Coord3D deckMidpoint(const Coord3D& a, const Coord3D& b)
+{
+    return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+}
+
 class Bridge : public MemoryPoolObject {
     MEMORY_POOL_GLUE_WITH_NAME(Bridge, "Bridge")
 public:

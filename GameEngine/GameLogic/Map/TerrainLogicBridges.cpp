@@ -40,11 +40,6 @@ Region2D objectSquare(const Object& object)
     return {{p->x - r, p->y - r}, {p->x + r, p->y + r}};
 }
 
-Coord3D midpoint(const Coord3D& a, const Coord3D& b)
-{
-    return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
-}
-
 // The cross-section of a road bridge's deck in its model's units: the across extent (model y) of
 // the model's left end piece, multiplied by the type's BridgeScale in the world.
 struct BridgeDeckProfile {
@@ -124,7 +119,7 @@ void TerrainLogic::addBridgeToLogic(const BridgeInfo& info, const NameKeyDiction
     record.bridgeObjectID = INVALID_ID;
     if (m_genericBridge != nullptr) {
         if (Object* object = TheThingFactory->createObject(m_genericBridge, nullptr)) {
-            object->setPosition(midpoint(record.fromLeft, record.toRight));
+            object->setPosition(deckMidpoint(record.fromLeft, record.toRight));
             record.bridgeObjectID = object->getID();
             if (properties != nullptr)
                 object->applyMapProperties(*properties);
@@ -154,8 +149,8 @@ void TerrainLogic::addLandmarkBridgeToLogic(Object& bridgeObject)
     info.fromRight = {p.x - ax - bx, p.y - ay - by, p.z};
     info.toLeft = {p.x + ax + bx, p.y + ay + by, p.z};
     info.toRight = {p.x + ax - bx, p.y + ay - by, p.z};
-    info.from = midpoint(info.fromLeft, info.fromRight);
-    info.to = midpoint(info.toLeft, info.toRight);
+    info.from = deckMidpoint(info.fromLeft, info.fromRight);
+    info.to = deckMidpoint(info.toLeft, info.toRight);
     info.bridgeObjectID = bridgeObject.getID();
     const AsciiString& name = bridgeObject.getTemplate()->getName();
     Bridge* bridge = new Bridge(info, name);

@@ -41,6 +41,8 @@
 #include "GameEngine/Common/Thing/Module.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 
+class DestroyModuleInterface;
+class PhysicsBehaviorInterface;
 class SpyVisionUpdate;
 class UpdateModuleInterface;
 

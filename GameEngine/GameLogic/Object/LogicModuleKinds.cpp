@@ -98,186 +98,186 @@
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
 {
     static constexpr ModuleKindBuild builds[] = {
-        moduleKindBuild<AIUpdate>(),
-        moduleKindBuild<PhysicsBehavior>(),
-        moduleKindBuild<ToppleUpdate>(),
-        moduleKindBuild<OverchargeBehavior>(),
-        moduleKindBuild<AutoHealBehavior>(),
-        moduleKindBuild<MinefieldBehavior>(),
-        moduleKindBuild<GenerateMinefieldBehavior>(),
-        moduleKindBuild<FireWeaponWhenDamagedBehavior>(),
-        moduleKindBuild<FireWeaponWhenDeadBehavior>(),
-        moduleKindBuild<NeutronBlastBehavior>(),
-        moduleKindBuild<PropagandaTowerBehavior>(),
-        moduleKindBuild<BunkerBusterBehavior>(),
-        moduleKindBuild<PoisonedBehavior>(),
-        moduleKindBuild<TechBuildingBehavior>(),
-        moduleKindBuild<OpenContain>(),
-        moduleKindBuild<TransportContain>(),
-        moduleKindBuild<GarrisonContain>(),
-        moduleKindBuild<TunnelContain>(),
-        moduleKindBuild<CaveContain>(),
-        moduleKindBuild<HealContain>(),
-        moduleKindBuild<InternetHackContain>(),
-        moduleKindBuild<RailedTransportContain>(),
-        moduleKindBuild<ParachuteContain>(),
-        moduleKindBuild<RiderChangeContain>(),
-        moduleKindBuild<MobNexusContain>(),
-        moduleKindBuild<HelixContain>(),
-        moduleKindBuild<OverlordContain>(),
-        moduleKindBuild<SupplyWarehouseDockUpdate>(),
-        moduleKindBuild<SupplyCenterDockUpdate>(),
-        moduleKindBuild<RepairDockUpdate>(),
-        moduleKindBuild<RailedTransportDockUpdate>(),
-        moduleKindBuild<SupplyWarehouseCripplingBehavior>(),
-        moduleKindBuild<DestroyDie>(),
-        moduleKindBuild<CrushDie>(),
-        moduleKindBuild<DamDie>(),
-        moduleKindBuild<CreateObjectDie>(),
-        moduleKindBuild<EjectPilotDie>(),
-        moduleKindBuild<SpecialPowerCompletionDie>(),
-        moduleKindBuild<UpgradeDie>(),
-        moduleKindBuild<KeepObjectDie>(),
-        moduleKindBuild<FXListDie>(),
-        moduleKindBuild<RebuildHoleExposeDie>(),
-        moduleKindBuild<CreateCrateDie>(),
-        moduleKindBuild<InstantDeathBehavior>(),
-        moduleKindBuild<SlowDeathBehavior>(),
-        moduleKindBuild<HelicopterSlowDeathBehavior>(),
-        moduleKindBuild<NeutronMissileSlowDeathBehavior>(),
-        moduleKindBuild<BattleBusSlowDeathBehavior>(),
-        moduleKindBuild<JetSlowDeathBehavior>(),
-        moduleKindBuild<LifetimeUpdate>(),
-        moduleKindBuild<DeletionUpdate>(),
-        moduleKindBuild<TransitionDamageFX>(),
-        moduleKindBuild<BoneFXDamage>(),
-        moduleKindBuild<BoneFXUpdate>(),
-        moduleKindBuild<FlammableUpdate>(),
-        moduleKindBuild<FireSpreadUpdate>(),
-        moduleKindBuild<DynamicGeometryInfoUpdate>(),
-        moduleKindBuild<FirestormDynamicGeometryInfoUpdate>(),
-        moduleKindBuild<DynamicShroudClearingRangeUpdate>(),
-        moduleKindBuild<FireWeaponCollide>(),
-        moduleKindBuild<SquishCollide>(),
-        moduleKindBuild<AutoDepositUpdate>(),
-        moduleKindBuild<RadarUpdate>(),
-        moduleKindBuild<CostModifierUpgrade>(),
-        moduleKindBuild<ActiveShroudUpgrade>(),
-        moduleKindBuild<ArmorUpgrade>(),
-        moduleKindBuild<CommandSetUpgrade>(),
-        moduleKindBuild<GrantScienceUpgrade>(),
-        moduleKindBuild<PassengersFireUpgrade>(),
-        moduleKindBuild<StatusBitsUpgrade>(),
-        moduleKindBuild<SubObjectsUpgrade>(),
-        moduleKindBuild<StealthUpgrade>(),
-        moduleKindBuild<RadarUpgrade>(),
-        moduleKindBuild<PowerPlantUpgrade>(),
-        moduleKindBuild<LocomotorSetUpgrade>(),
-        moduleKindBuild<ObjectCreationUpgrade>(),
-        moduleKindBuild<ReplaceObjectUpgrade>(),
-        moduleKindBuild<ModelConditionUpgrade>(),
-        moduleKindBuild<UnpauseSpecialPowerUpgrade>(),
-        moduleKindBuild<WeaponBonusUpgrade>(),
-        moduleKindBuild<WeaponSetUpgrade>(),
-        moduleKindBuild<ExperienceScalarUpgrade>(),
-        moduleKindBuild<MaxHealthUpgrade>(),
-        moduleKindBuild<LockWeaponCreate>(),
-        moduleKindBuild<PreorderCreate>(),
-        moduleKindBuild<SupplyCenterCreate>(),
-        moduleKindBuild<SupplyWarehouseCreate>(),
-        moduleKindBuild<SpecialPowerCreate>(),
-        moduleKindBuild<GrantUpgradeCreate>(),
-        moduleKindBuild<VeterancyGainCreate>(),
-        moduleKindBuild<SpecialAbility>(),
-        moduleKindBuild<CashHackSpecialPower>(),
-        moduleKindBuild<OCLSpecialPower>(),
-        moduleKindBuild<DefectorSpecialPower>(),
-        moduleKindBuild<CashBountyPower>(),
-        moduleKindBuild<BaikonurLaunchPower>(),
-        moduleKindBuild<FireWeaponPower>(),
-        moduleKindBuild<SpyVisionSpecialPower>(),
-        moduleKindBuild<SpecialAbilityUpdate>(),
-        moduleKindBuild<InactiveBody>(),
-        moduleKindBuild<ActiveBody>(),
-        moduleKindBuild<HighlanderBody>(),
-        moduleKindBuild<ImmortalBody>(),
-        moduleKindBuild<StructureBody>(),
-        moduleKindBuild<HiveStructureBody>(),
-        moduleKindBuild<UndeadBody>(),
-        moduleKindBuild<ProductionUpdate>(),
-        moduleKindBuild<DefaultProductionExitUpdate>(),
-        moduleKindBuild<QueueProductionExitUpdate>(),
-        moduleKindBuild<SpawnPointProductionExitUpdate>(),
-        moduleKindBuild<SupplyCenterProductionExitUpdate>(),
-        moduleKindBuild<OCLUpdate>(),
-        moduleKindBuild<StealthUpdate>(),
-        moduleKindBuild<StealthDetectorUpdate>(),
-        moduleKindBuild<GrantStealthBehavior>(),
-        moduleKindBuild<PowerPlantUpdate>(),
-        moduleKindBuild<SpyVisionUpdate>(),
-        moduleKindBuild<CheckpointUpdate>(),
-        moduleKindBuild<EMPUpdate>(),
-        moduleKindBuild<LeafletDropBehavior>(),
-        moduleKindBuild<EnemyNearUpdate>(),
-        moduleKindBuild<RadiusDecalUpdate>(),
-        moduleKindBuild<AnimationSteeringUpdate>(),
-        moduleKindBuild<BaseRegenerateUpdate>(),
-        moduleKindBuild<BridgeBehavior>(),
-        moduleKindBuild<BridgeTowerBehavior>(),
-        moduleKindBuild<BridgeScaffoldBehavior>(),
-        moduleKindBuild<StructureCollapseUpdate>(),
-        moduleKindBuild<StructureToppleUpdate>(),
-        moduleKindBuild<WaveGuideUpdate>(),
-        moduleKindBuild<DumbProjectileBehavior>(),
-        moduleKindBuild<CountermeasuresBehavior>(),
-        moduleKindBuild<NeutronMissileUpdate>(),
-        moduleKindBuild<ProjectileStreamUpdate>(),
-        moduleKindBuild<StickyBombUpdate>(),
-        moduleKindBuild<SmartBombTargetHomingUpdate>(),
-        moduleKindBuild<AssistedTargetingUpdate>(),
-        moduleKindBuild<HeightDieUpdate>(),
-        moduleKindBuild<FloatUpdate>(),
-        moduleKindBuild<ProneUpdate>(),
-        moduleKindBuild<FireWeaponUpdate>(),
-        moduleKindBuild<FireOCLAfterWeaponCooldownUpdate>(),
-        moduleKindBuild<WeaponBonusUpdate>(),
-        moduleKindBuild<PointDefenseLaserUpdate>(),
-        moduleKindBuild<SlavedUpdate>(),
-        moduleKindBuild<MobMemberSlavedUpdate>(),
-        moduleKindBuild<SpawnBehavior>(),
-        moduleKindBuild<HordeUpdate>(),
-        moduleKindBuild<TensileFormationUpdate>(),
-        moduleKindBuild<RebuildHoleBehavior>(),
-        moduleKindBuild<ParticleUplinkCannonUpdate>(),
-        moduleKindBuild<HealCrateCollide>(),
-        moduleKindBuild<MoneyCrateCollide>(),
-        moduleKindBuild<ShroudCrateCollide>(),
-        moduleKindBuild<UnitCrateCollide>(),
-        moduleKindBuild<VeterancyCrateCollide>(),
-        moduleKindBuild<ConvertToCarBombCrateCollide>(),
-        moduleKindBuild<ConvertToHijackedVehicleCrateCollide>(),
-        moduleKindBuild<SabotageCommandCenterCrateCollide>(),
-        moduleKindBuild<SabotageFakeBuildingCrateCollide>(),
-        moduleKindBuild<SabotageInternetCenterCrateCollide>(),
-        moduleKindBuild<SabotageMilitaryFactoryCrateCollide>(),
-        moduleKindBuild<SabotagePowerPlantCrateCollide>(),
-        moduleKindBuild<SabotageSuperweaponCrateCollide>(),
-        moduleKindBuild<SabotageSupplyCenterCrateCollide>(),
-        moduleKindBuild<SabotageSupplyDropzoneCrateCollide>(),
-        moduleKindBuild<SalvageCrateCollide>(),
-        moduleKindBuild<HijackerUpdate>(),
-        moduleKindBuild<BattlePlanUpdate>(),
-        moduleKindBuild<MissileLauncherBuildingUpdate>(),
-        moduleKindBuild<CleanupAreaPower>(),
-        moduleKindBuild<CleanupHazardUpdate>(),
-        moduleKindBuild<AutoFindHealingUpdate>(),
-        moduleKindBuild<PilotFindVehicleUpdate>(),
-        moduleKindBuild<DemoTrapUpdate>(),
-        moduleKindBuild<CommandButtonHuntUpdate>(),
-        moduleKindBuild<SpectreGunshipDeploymentUpdate>(),
-        moduleKindBuild<SpectreGunshipUpdate>(),
-        moduleKindBuild<ParkingPlaceBehavior>(),
-        moduleKindBuild<FlightDeckBehavior>(),
+        moduleKindBuild<AutoHealBehavior>(),                     // Behavior/AutoHealBehavior.h
+        moduleKindBuild<BridgeBehavior>(),                       // Behavior/BridgeBehavior.h
+        moduleKindBuild<BridgeScaffoldBehavior>(),               // Behavior/BridgeScaffoldBehavior.h
+        moduleKindBuild<BridgeTowerBehavior>(),                  // Behavior/BridgeTowerBehavior.h
+        moduleKindBuild<BunkerBusterBehavior>(),                 // Behavior/BunkerBusterBehavior.h
+        moduleKindBuild<CountermeasuresBehavior>(),              // Behavior/CountermeasuresBehavior.h
+        moduleKindBuild<DumbProjectileBehavior>(),               // Behavior/DumbProjectileBehavior.h
+        moduleKindBuild<FireWeaponWhenDamagedBehavior>(),        // Behavior/FireWeaponWhenDamagedBehavior.h
+        moduleKindBuild<FireWeaponWhenDeadBehavior>(),           // Behavior/FireWeaponWhenDeadBehavior.h
+        moduleKindBuild<NeutronBlastBehavior>(),                 // Behavior/FireWeaponWhenDeadBehavior.h
+        moduleKindBuild<FlightDeckBehavior>(),                   // Behavior/FlightDeckBehavior.h
+        moduleKindBuild<GenerateMinefieldBehavior>(),            // Behavior/GenerateMinefieldBehavior.h
+        moduleKindBuild<LeafletDropBehavior>(),                  // Behavior/LeafletDropBehavior.h
+        moduleKindBuild<MinefieldBehavior>(),                    // Behavior/MinefieldBehavior.h
+        moduleKindBuild<OverchargeBehavior>(),                   // Behavior/OverchargeBehavior.h
+        moduleKindBuild<ParkingPlaceBehavior>(),                 // Behavior/ParkingPlaceBehavior.h
+        moduleKindBuild<PoisonedBehavior>(),                     // Behavior/PoisonedBehavior.h
+        moduleKindBuild<PropagandaTowerBehavior>(),              // Behavior/PropagandaTowerBehavior.h
+        moduleKindBuild<RebuildHoleBehavior>(),                  // Behavior/RebuildHoleBehavior.h
+        moduleKindBuild<SlowDeathBehavior>(),                    // Behavior/SlowDeathBehavior.h
+        moduleKindBuild<BattleBusSlowDeathBehavior>(),           // Behavior/SlowDeathKinds.h
+        moduleKindBuild<HelicopterSlowDeathBehavior>(),          // Behavior/SlowDeathKinds.h
+        moduleKindBuild<JetSlowDeathBehavior>(),                 // Behavior/SlowDeathKinds.h
+        moduleKindBuild<NeutronMissileSlowDeathBehavior>(),      // Behavior/SlowDeathKinds.h
+        moduleKindBuild<SpawnBehavior>(),                        // Behavior/SpawnBehavior.h
+        moduleKindBuild<SupplyWarehouseCripplingBehavior>(),     // Behavior/SupplyWarehouseCripplingBehavior.h
+        moduleKindBuild<TechBuildingBehavior>(),                 // Behavior/TechBuildingBehavior.h
+        moduleKindBuild<ActiveBody>(),                           // Body/ActiveBody.h
+        moduleKindBuild<HighlanderBody>(),                       // Body/HighlanderBody.h
+        moduleKindBuild<ImmortalBody>(),                         // Body/HighlanderBody.h
+        moduleKindBuild<HiveStructureBody>(),                    // Body/HiveStructureBody.h
+        moduleKindBuild<InactiveBody>(),                         // Body/InactiveBody.h
+        moduleKindBuild<StructureBody>(),                        // Body/StructureBody.h
+        moduleKindBuild<UndeadBody>(),                           // Body/UndeadBody.h
+        moduleKindBuild<FireWeaponCollide>(),                    // Collide/CollideModule.h
+        moduleKindBuild<SquishCollide>(),                        // Collide/CollideModule.h
+        moduleKindBuild<HealCrateCollide>(),                     // Collide/CrateCollide/PickUpCrateCollides.h
+        moduleKindBuild<MoneyCrateCollide>(),                    // Collide/CrateCollide/PickUpCrateCollides.h
+        moduleKindBuild<SalvageCrateCollide>(),                  // Collide/CrateCollide/PickUpCrateCollides.h
+        moduleKindBuild<ShroudCrateCollide>(),                   // Collide/CrateCollide/PickUpCrateCollides.h
+        moduleKindBuild<UnitCrateCollide>(),                     // Collide/CrateCollide/PickUpCrateCollides.h
+        moduleKindBuild<VeterancyCrateCollide>(),                // Collide/CrateCollide/PickUpCrateCollides.h
+        moduleKindBuild<ConvertToCarBombCrateCollide>(),         // Collide/CrateCollide/UnitActionCrateCollides.h
+        moduleKindBuild<ConvertToHijackedVehicleCrateCollide>(), // Collide/CrateCollide/UnitActionCrateCollides.h
+        moduleKindBuild<SabotageCommandCenterCrateCollide>(),    // Collide/CrateCollide/UnitActionCrateCollides.h
+        moduleKindBuild<SabotageFakeBuildingCrateCollide>(),     // Collide/CrateCollide/UnitActionCrateCollides.h
+        moduleKindBuild<SabotageInternetCenterCrateCollide>(),   // Collide/CrateCollide/UnitActionCrateCollides.h
+        moduleKindBuild<SabotageMilitaryFactoryCrateCollide>(),  // Collide/CrateCollide/UnitActionCrateCollides.h
+        moduleKindBuild<SabotagePowerPlantCrateCollide>(),       // Collide/CrateCollide/UnitActionCrateCollides.h
+        moduleKindBuild<SabotageSuperweaponCrateCollide>(),      // Collide/CrateCollide/UnitActionCrateCollides.h
+        moduleKindBuild<SabotageSupplyCenterCrateCollide>(),     // Collide/CrateCollide/UnitActionCrateCollides.h
+        moduleKindBuild<SabotageSupplyDropzoneCrateCollide>(),   // Collide/CrateCollide/UnitActionCrateCollides.h
+        moduleKindBuild<CaveContain>(),                          // Contain/CaveContain.h
+        moduleKindBuild<GarrisonContain>(),                      // Contain/GarrisonContain.h
+        moduleKindBuild<HealContain>(),                          // Contain/HealContain.h
+        moduleKindBuild<HelixContain>(),                         // Contain/HelixContain.h
+        moduleKindBuild<MobNexusContain>(),                      // Contain/MobNexusContain.h
+        moduleKindBuild<OpenContain>(),                          // Contain/OpenContain.h
+        moduleKindBuild<OverlordContain>(),                      // Contain/OverlordContain.h
+        moduleKindBuild<ParachuteContain>(),                     // Contain/ParachuteContain.h
+        moduleKindBuild<RiderChangeContain>(),                   // Contain/RiderChangeContain.h
+        moduleKindBuild<InternetHackContain>(),                  // Contain/SmallTransports.h
+        moduleKindBuild<RailedTransportContain>(),               // Contain/SmallTransports.h
+        moduleKindBuild<TransportContain>(),                     // Contain/TransportContain.h
+        moduleKindBuild<TunnelContain>(),                        // Contain/TunnelContain.h
+        moduleKindBuild<GrantUpgradeCreate>(),                   // Create/CreateModule.h
+        moduleKindBuild<LockWeaponCreate>(),                     // Create/CreateModule.h
+        moduleKindBuild<PreorderCreate>(),                       // Create/CreateModule.h
+        moduleKindBuild<SpecialPowerCreate>(),                   // Create/CreateModule.h
+        moduleKindBuild<SupplyCenterCreate>(),                   // Create/CreateModule.h
+        moduleKindBuild<SupplyWarehouseCreate>(),                // Create/CreateModule.h
+        moduleKindBuild<VeterancyGainCreate>(),                  // Create/CreateModule.h
+        moduleKindBuild<BoneFXDamage>(),                         // Damage/DamageModule.h
+        moduleKindBuild<TransitionDamageFX>(),                   // Damage/DamageModule.h
+        moduleKindBuild<CreateCrateDie>(),                       // Die/DieModule.h
+        moduleKindBuild<CreateObjectDie>(),                      // Die/DieModule.h
+        moduleKindBuild<CrushDie>(),                             // Die/DieModule.h
+        moduleKindBuild<DamDie>(),                               // Die/DieModule.h
+        moduleKindBuild<DestroyDie>(),                           // Die/DieModule.h
+        moduleKindBuild<EjectPilotDie>(),                        // Die/DieModule.h
+        moduleKindBuild<FXListDie>(),                            // Die/DieModule.h
+        moduleKindBuild<KeepObjectDie>(),                        // Die/DieModule.h
+        moduleKindBuild<RebuildHoleExposeDie>(),                 // Die/DieModule.h
+        moduleKindBuild<SpecialPowerCompletionDie>(),            // Die/DieModule.h
+        moduleKindBuild<UpgradeDie>(),                           // Die/DieModule.h
+        moduleKindBuild<InstantDeathBehavior>(),                 // Die/InstantDeathBehavior.h
+        moduleKindBuild<BaikonurLaunchPower>(),                  // Power/PowerKindModules.h
+        moduleKindBuild<CashBountyPower>(),                      // Power/PowerKindModules.h
+        moduleKindBuild<CashHackSpecialPower>(),                 // Power/PowerKindModules.h
+        moduleKindBuild<CleanupAreaPower>(),                     // Power/PowerKindModules.h
+        moduleKindBuild<DefectorSpecialPower>(),                 // Power/PowerKindModules.h
+        moduleKindBuild<FireWeaponPower>(),                      // Power/PowerKindModules.h
+        moduleKindBuild<OCLSpecialPower>(),                      // Power/PowerKindModules.h
+        moduleKindBuild<SpecialAbility>(),                       // Power/PowerKindModules.h
+        moduleKindBuild<SpyVisionSpecialPower>(),                // Power/PowerKindModules.h
+        moduleKindBuild<AIUpdate>(),                             // Update/AIUpdate.h
+        moduleKindBuild<SpecialAbilityUpdate>(),                 // Update/AbilityUpdate.h
+        moduleKindBuild<AutoDepositUpdate>(),                    // Update/AutoDepositUpdate.h
+        moduleKindBuild<BattlePlanUpdate>(),                     // Update/BattlePlanUpdate.h
+        moduleKindBuild<BoneFXUpdate>(),                         // Update/BoneFXUpdate.h
+        moduleKindBuild<CheckpointUpdate>(),                     // Update/CheckpointUpdate.h
+        moduleKindBuild<CommandButtonHuntUpdate>(),              // Update/CommandButtonHuntUpdate.h
+        moduleKindBuild<RailedTransportDockUpdate>(),            // Update/DockUpdate/RailedTransportDockUpdate.h
+        moduleKindBuild<RepairDockUpdate>(),                     // Update/DockUpdate/RepairDockUpdate.h
+        moduleKindBuild<SupplyCenterDockUpdate>(),               // Update/DockUpdate/SupplyCenterDockUpdate.h
+        moduleKindBuild<SupplyWarehouseDockUpdate>(),            // Update/DockUpdate/SupplyWarehouseDockUpdate.h
+        moduleKindBuild<DynamicGeometryInfoUpdate>(),            // Update/DynamicGeometryInfoUpdate.h
+        moduleKindBuild<FirestormDynamicGeometryInfoUpdate>(),   // Update/DynamicGeometryInfoUpdate.h
+        moduleKindBuild<DynamicShroudClearingRangeUpdate>(),     // Update/DynamicShroudClearingRangeUpdate.h
+        moduleKindBuild<EMPUpdate>(),                            // Update/EMPUpdate.h
+        moduleKindBuild<FireSpreadUpdate>(),                     // Update/FlammableUpdate.h
+        moduleKindBuild<FlammableUpdate>(),                      // Update/FlammableUpdate.h
+        moduleKindBuild<SpectreGunshipDeploymentUpdate>(),       // Update/GunshipDeploymentUpdate.h
+        moduleKindBuild<SpectreGunshipUpdate>(),                 // Update/GunshipUpdate.h
+        moduleKindBuild<FloatUpdate>(),                          // Update/HeightFloatProneUpdates.h
+        moduleKindBuild<HeightDieUpdate>(),                      // Update/HeightFloatProneUpdates.h
+        moduleKindBuild<ProneUpdate>(),                          // Update/HeightFloatProneUpdates.h
+        moduleKindBuild<HijackerUpdate>(),                       // Update/HijackerUpdate.h
+        moduleKindBuild<HordeUpdate>(),                          // Update/HordeUpdate.h
+        moduleKindBuild<DeletionUpdate>(),                       // Update/LifetimeUpdate.h
+        moduleKindBuild<LifetimeUpdate>(),                       // Update/LifetimeUpdate.h
+        moduleKindBuild<MissileLauncherBuildingUpdate>(),        // Update/MissileLauncherBuildingUpdate.h
+        moduleKindBuild<MobMemberSlavedUpdate>(),                // Update/MobMemberSlavedUpdate.h
+        moduleKindBuild<NeutronMissileUpdate>(),                 // Update/NeutronMissileUpdate.h
+        moduleKindBuild<OCLUpdate>(),                            // Update/OCLUpdate.h
+        moduleKindBuild<ParticleUplinkCannonUpdate>(),           // Update/ParticleUplinkCannonUpdate.h
+        moduleKindBuild<PhysicsBehavior>(),                      // Update/PhysicsBehavior.h
+        moduleKindBuild<PowerPlantUpdate>(),                     // Update/PowerPlantUpdate.h
+        moduleKindBuild<DefaultProductionExitUpdate>(),          // Update/ProductionExitUpdates.h
+        moduleKindBuild<QueueProductionExitUpdate>(),            // Update/ProductionExitUpdates.h
+        moduleKindBuild<SpawnPointProductionExitUpdate>(),       // Update/ProductionExitUpdates.h
+        moduleKindBuild<SupplyCenterProductionExitUpdate>(),     // Update/ProductionExitUpdates.h
+        moduleKindBuild<ProductionUpdate>(),                     // Update/ProductionUpdate.h
+        moduleKindBuild<AssistedTargetingUpdate>(),              // Update/ProjectileSupportUpdates.h
+        moduleKindBuild<ProjectileStreamUpdate>(),               // Update/ProjectileSupportUpdates.h
+        moduleKindBuild<SmartBombTargetHomingUpdate>(),          // Update/ProjectileSupportUpdates.h
+        moduleKindBuild<StickyBombUpdate>(),                     // Update/ProjectileSupportUpdates.h
+        moduleKindBuild<RadarUpdate>(),                          // Update/RadarUpdate.h
+        moduleKindBuild<SlavedUpdate>(),                         // Update/SlavedUpdate.h
+        moduleKindBuild<AnimationSteeringUpdate>(),              // Update/SmallStateUpdates.h
+        moduleKindBuild<BaseRegenerateUpdate>(),                 // Update/SmallStateUpdates.h
+        moduleKindBuild<EnemyNearUpdate>(),                      // Update/SmallStateUpdates.h
+        moduleKindBuild<RadiusDecalUpdate>(),                    // Update/SmallStateUpdates.h
+        moduleKindBuild<SpyVisionUpdate>(),                      // Update/SpyVisionUpdate.h
+        moduleKindBuild<GrantStealthBehavior>(),                 // Update/StealthUpdate.h
+        moduleKindBuild<StealthDetectorUpdate>(),                // Update/StealthUpdate.h
+        moduleKindBuild<StealthUpdate>(),                        // Update/StealthUpdate.h
+        moduleKindBuild<StructureCollapseUpdate>(),              // Update/StructureCollapseUpdate.h
+        moduleKindBuild<StructureToppleUpdate>(),                // Update/StructureToppleUpdate.h
+        moduleKindBuild<TensileFormationUpdate>(),               // Update/TensileFormationUpdate.h
+        moduleKindBuild<ToppleUpdate>(),                         // Update/ToppleUpdate.h
+        moduleKindBuild<AutoFindHealingUpdate>(),                // Update/UnitActionUpdates.h
+        moduleKindBuild<CleanupHazardUpdate>(),                  // Update/UnitActionUpdates.h
+        moduleKindBuild<DemoTrapUpdate>(),                       // Update/UnitActionUpdates.h
+        moduleKindBuild<PilotFindVehicleUpdate>(),               // Update/UnitActionUpdates.h
+        moduleKindBuild<WaveGuideUpdate>(),                      // Update/WaveGuideUpdate.h
+        moduleKindBuild<FireOCLAfterWeaponCooldownUpdate>(),     // Update/WeaponLinkedUpdates.h
+        moduleKindBuild<FireWeaponUpdate>(),                     // Update/WeaponLinkedUpdates.h
+        moduleKindBuild<PointDefenseLaserUpdate>(),              // Update/WeaponLinkedUpdates.h
+        moduleKindBuild<WeaponBonusUpdate>(),                    // Update/WeaponLinkedUpdates.h
+        moduleKindBuild<ActiveShroudUpgrade>(),                  // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<ArmorUpgrade>(),                         // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<CommandSetUpgrade>(),                    // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<ExperienceScalarUpgrade>(),              // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<LocomotorSetUpgrade>(),                  // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<MaxHealthUpgrade>(),                     // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<ModelConditionUpgrade>(),                // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<ObjectCreationUpgrade>(),                // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<PassengersFireUpgrade>(),                // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<ReplaceObjectUpgrade>(),                 // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<StatusBitsUpgrade>(),                    // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<StealthUpgrade>(),                       // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<SubObjectsUpgrade>(),                    // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<UnpauseSpecialPowerUpgrade>(),           // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<WeaponBonusUpgrade>(),                   // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<WeaponSetUpgrade>(),                     // Upgrade/ObjectUpgradeKinds.h
+        moduleKindBuild<CostModifierUpgrade>(),                  // Upgrade/PlayerUpgradeKinds.h
+        moduleKindBuild<GrantScienceUpgrade>(),                  // Upgrade/PlayerUpgradeKinds.h
+        moduleKindBuild<PowerPlantUpgrade>(),                    // Upgrade/PlayerUpgradeKinds.h
+        moduleKindBuild<RadarUpgrade>(),                         // Upgrade/PlayerUpgradeKinds.h
     };
     return builds;
 }

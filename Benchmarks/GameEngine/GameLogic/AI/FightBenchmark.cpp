@@ -5,7 +5,7 @@
 // second in half a core allow (a fighting unit costs more than the average object; no limit is
 // set). The run is headless (no drawables).
 #include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
-#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "Tests/Support/CombatWorld.h"
 
 #include <benchmark/benchmark.h>

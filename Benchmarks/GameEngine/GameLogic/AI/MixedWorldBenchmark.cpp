@@ -6,7 +6,7 @@
 // frame. The run is headless (no drawables). ORVANE_AI_BENCH_FRAMES shortens it.
 #include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "Tests/Support/MixedAIWorld.h"
 
 #include <benchmark/benchmark.h>

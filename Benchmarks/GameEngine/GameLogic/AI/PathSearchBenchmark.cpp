@@ -13,7 +13,7 @@
 // quarter of the logic frame, frames until all are served).
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "Tests/Support/PathSearchMaps.h"
 
 #include <benchmark/benchmark.h>

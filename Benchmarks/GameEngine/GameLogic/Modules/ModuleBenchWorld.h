@@ -4,7 +4,7 @@
 // drawables (the frame is the logic's own work). The logic is emptied while the partition exists.
 
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "Tests/Support/MixedAIWorld.h"
 
 #include <cstdint>

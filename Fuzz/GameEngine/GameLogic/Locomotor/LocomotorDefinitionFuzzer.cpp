@@ -10,10 +10,10 @@
 #include "Fuzz/Support/RunNameKeys.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/GameLogic/Object/Locomotor.h"
-#include "GameEngine/GameLogic/Object/LocomotorSet.h"
-#include "GameEngine/GameLogic/Object/LocomotorStore.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 
 #include <cstdint>
 

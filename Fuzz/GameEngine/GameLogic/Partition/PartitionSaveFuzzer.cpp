@@ -9,8 +9,8 @@
 #include "Fuzz/Support/FlatGround.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/GameLogic/Object/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Object/GhostObject.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <cstdint>

@@ -20,8 +20,8 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
-#include "GameEngine/GameLogic/Object/PartitionManager.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -65,8 +65,6 @@ void parseDieOCL(INI& ini, void*, void* store, const void*)
 {
     parseDieEffect(ini, store, "OCL", DefinitionKind::OBJECT_CREATION_LIST);
 }
-
-Coord3D midpoint(const Coord3D& a, const Coord3D& b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f}; }
 
 float distance3D(const Coord3D& a, const Coord3D& b)
 {
@@ -338,8 +336,8 @@ void BridgeBehavior::raiseScaffold()
         return;
 
     const BridgeInfo& info = bridge->getInfo();
-    const Coord3D fromMid = midpoint(info.fromLeft, info.fromRight);
-    const Coord3D toMid = midpoint(info.toLeft, info.toRight);
+    const Coord3D fromMid = deckMidpoint(info.fromLeft, info.fromRight);
+    const Coord3D toMid = deckMidpoint(info.toLeft, info.toRight);
     const float dx = toMid.x - fromMid.x;
     const float dy = toMid.y - fromMid.y;
     const float angle = dx == 0.0f && dy == 0.0f ? 0.0f : GameMath::atan2(dy, dx);

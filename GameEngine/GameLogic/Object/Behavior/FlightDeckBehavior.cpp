@@ -160,7 +160,7 @@ FlightDeckBehavior::FlightDeckBehavior(Thing* thing, const ModuleData* moduleDat
 void FlightDeckBehavior::buildDeck(bool createAircraft) const
 {
     const Object& carrier = *getObject();
-    if (m_deckBuilt || carrier.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || carrier.testStatus(OBJECT_STATUS_SOLD))
+    if (m_spaces.isBuilt() || carrier.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || carrier.testStatus(OBJECT_STATUS_SOLD))
         return;
     const Data& data = getData();
     m_payload = !data.payloadTemplateName.isEmpty() && TheThingFactory != nullptr
@@ -189,7 +189,7 @@ void FlightDeckBehavior::buildDeck(bool createAircraft) const
                     aircraft->setFacingAngle(space.orientation);
                     space.occupant = aircraft->getID();
                 }
-            m_spaces.push_back(space);
+            m_spaces.add(space);
         }
     for (int32_t index = 0; index < runways; ++index) {
         const FlightDeckBehaviorModuleData::RunwayBones& bones = data.runways[static_cast<std::size_t>(index)];
@@ -206,14 +206,12 @@ void FlightDeckBehavior::buildDeck(bool createAircraft) const
         runway.creationOrientation = boneAngle(runway.creationTransform);
         m_runways.push_back(std::move(runway));
     }
-    m_deckBuilt = true;
+    m_spaces.setBuilt(true);
 }
 
 void FlightDeckBehavior::purgeDead() const
 {
-    for (Space& space : m_spaces)
-        if (space.occupant != INVALID_ID && findLivingAircraft(space.occupant) == nullptr)
-            space.occupant = INVALID_ID;
+    m_spaces.purgeDead();
     for (Runway& runway : m_runways) {
         if (runway.takeoffHolder != INVALID_ID && findLivingAircraft(runway.takeoffHolder) == nullptr)
             runway.takeoffHolder = INVALID_ID;
@@ -229,27 +227,9 @@ void FlightDeckBehavior::buildAndPurge() const
     purgeDead();
 }
 
-FlightDeckBehavior::Space* FlightDeckBehavior::findSpaceOf(ObjectID aircraft) const
-{
-    if (aircraft == INVALID_ID)
-        return nullptr;
-    for (Space& space : m_spaces)
-        if (space.occupant == aircraft)
-            return &space;
-    return nullptr;
-}
-
-FlightDeckBehavior::Space* FlightDeckBehavior::findFreeSpace() const
-{
-    for (Space& space : m_spaces)
-        if (space.occupant == INVALID_ID)
-            return &space;
-    return nullptr;
-}
-
 const FlightDeckBehavior::Runway* FlightDeckBehavior::runwayOf(ObjectID aircraft) const
 {
-    const Space* space = findSpaceOf(aircraft);
+    const Space* space = m_spaces.find(aircraft);
     if (space == nullptr || space->runway < 0 || space->runway >= static_cast<int32_t>(m_runways.size()))
         return nullptr;
     return &m_runways[static_cast<std::size_t>(space->runway)];
@@ -273,33 +253,29 @@ bool FlightDeckBehavior::hasAvailableSpaceFor(const ThingTemplate* aircraft) con
 {
     (void)aircraft;
     buildAndPurge();
-    return m_deckBuilt && findFreeSpace() != nullptr;
+    return m_spaces.isBuilt() && m_spaces.findFree() != nullptr;
 }
 
 bool FlightDeckBehavior::hasReservedSpace(ObjectID aircraft) const
 {
     buildAndPurge();
-    return m_deckBuilt && findSpaceOf(aircraft) != nullptr;
+    return m_spaces.isBuilt() && m_spaces.find(aircraft) != nullptr;
 }
 
 int32_t FlightDeckBehavior::getSpaceIndex(ObjectID aircraft) const
 {
     buildAndPurge();
-    const Space* space = findSpaceOf(aircraft);
-    return space != nullptr ? static_cast<int32_t>(space - m_spaces.data()) : -1;
+    return m_spaces.indexOf(aircraft);
 }
 
 bool FlightDeckBehavior::reserveSpace(ObjectID aircraft, float parkingOffset, ParkingPlaceInfo* info)
 {
     buildAndPurge();
-    if (!m_deckBuilt)
+    if (!m_spaces.isBuilt())
         return false;
-    Space* space = findSpaceOf(aircraft);
-    if (space == nullptr)
-        space = findFreeSpace();
+    Space* space = m_spaces.reserve(aircraft);
     if (space == nullptr)
         return false;
-    space->occupant = aircraft;
     if (getData().landingDeckHeightOffset != 0.0f)
         if (Object* object = findLivingAircraft(aircraft))
             object->setStatus(objectStatusBit(OBJECT_STATUS_DECK_HEIGHT_OFFSET), true);
@@ -316,9 +292,7 @@ void FlightDeckBehavior::releaseSpace(ObjectID aircraft)
     buildAndPurge();
     if (aircraft == INVALID_ID)
         return;
-    for (Space& space : m_spaces)
-        if (space.occupant == aircraft)
-            space.occupant = INVALID_ID;
+    m_spaces.release(aircraft);
     if (Object* object = findLivingAircraft(aircraft))
         object->setStatus(objectStatusBit(OBJECT_STATUS_DECK_HEIGHT_OFFSET), false);
 }
@@ -326,13 +300,13 @@ void FlightDeckBehavior::releaseSpace(ObjectID aircraft)
 bool FlightDeckBehavior::reserveRunway(ObjectID aircraft, bool forLanding)
 {
     buildAndPurge();
-    const Space* space = findSpaceOf(aircraft);
+    const Space* space = m_spaces.find(aircraft);
     if (space == nullptr || space->runway < 0 || space->runway >= static_cast<int32_t>(m_runways.size()))
         return false;
     Runway& runway = m_runways[static_cast<std::size_t>(space->runway)];
     // Only the front row takes off.
     ObjectID& holder = forLanding ? runway.landingHolder : runway.takeoffHolder;
-    if (!forLanding && space - m_spaces.data() >= static_cast<std::ptrdiff_t>(m_runways.size()))
+    if (!forLanding && m_spaces.indexOf(*space) >= m_runways.size())
         return false;
     if (holder != INVALID_ID && holder != aircraft)
         return false;
@@ -343,7 +317,7 @@ bool FlightDeckBehavior::reserveRunway(ObjectID aircraft, bool forLanding)
 void FlightDeckBehavior::calcPPInfo(ObjectID aircraft, ParkingPlaceInfo& info) const
 {
     buildAndPurge();
-    const Space* space = findSpaceOf(aircraft);
+    const Space* space = m_spaces.find(aircraft);
     const Runway* runway = runwayOf(aircraft);
     if (space == nullptr || runway == nullptr)
         return;
@@ -397,25 +371,16 @@ void FlightDeckBehavior::setHealee(Object* object, bool add)
         m_healing.set(object->getID(), add);
 }
 
-std::vector<ObjectID> FlightDeckBehavior::occupants() const
-{
-    std::vector<ObjectID> ids;
-    for (const Space& space : m_spaces)
-        if (space.occupant != INVALID_ID)
-            ids.push_back(space.occupant);
-    return ids;
-}
-
 void FlightDeckBehavior::killAllParkedUnits()
 {
     buildAndPurge();
-    killGroundedAircraft(occupants());
+    killGroundedAircraft(m_spaces.occupants());
 }
 
 void FlightDeckBehavior::defectAllParkedUnits(Team* newTeam, uint32_t detectionTime)
 {
     buildAndPurge();
-    defectParkedAircraft(occupants(), getObject()->getID(), newTeam, detectionTime,
+    defectParkedAircraft(m_spaces.occupants(), getObject()->getID(), newTeam, detectionTime,
                          [this](ObjectID aircraft) { releaseSpace(aircraft); });
     purgeDead();
 }
@@ -442,11 +407,11 @@ bool FlightDeckBehavior::isEligible(Object& aircraft) const
 bool FlightDeckBehavior::reassignParkingSpace(ObjectID aircraft, Coord3D& space, int32_t& oldIndex, int32_t& newIndex)
 {
     buildAndPurge();
-    Space* own = findSpaceOf(aircraft);
+    Space* own = m_spaces.find(aircraft);
     if (own == nullptr)
         return false;
     const std::size_t runways = m_runways.size();
-    const auto ownIndex = static_cast<std::size_t>(own - m_spaces.data());
+    const std::size_t ownIndex = m_spaces.indexOf(*own);
     // The frontmost space of the unbroken run of open spaces just in front of the aircraft's own.
     std::size_t target = ownIndex;
     for (std::size_t index = static_cast<std::size_t>(own->runway); index < ownIndex; index += runways) {
@@ -490,7 +455,7 @@ void FlightDeckBehavior::exitObjectThroughDoor(Object* object, int32_t door)
         return;
     buildAndPurge();
     if (door != DOOR_NONE_NEEDED) {
-        Space* space = findFreeSpace();
+        Space* space = m_spaces.findFree();
         if (space == nullptr)
             return;
         space->occupant = object->getID();
@@ -499,7 +464,7 @@ void FlightDeckBehavior::exitObjectThroughDoor(Object* object, int32_t door)
     const JetAIUpdateInterface* jet = ai != nullptr ? ai->getJetAIUpdateInterface() : nullptr;
     if (!reserveSpace(object->getID(), jet != nullptr ? jet->getParkingOffset() : 0.0f, nullptr))
         return;
-    const Space& space = *findSpaceOf(object->getID());
+    const Space& space = *m_spaces.find(object->getID());
     const Runway& runway = m_runways[static_cast<std::size_t>(space.runway)];
     if (!runway.taxi.empty()) {
         object->setPosition(runway.taxi.front());
@@ -555,7 +520,7 @@ void FlightDeckBehavior::giveRelayedOrder(Object& aircraft) const
 
 void FlightDeckBehavior::relayToEligible() const
 {
-    for (ObjectID id : occupants())
+    for (ObjectID id : m_spaces.occupants())
         if (Object* aircraft = findLivingAircraft(id))
             if (isEligible(*aircraft))
                 giveRelayedOrder(*aircraft);
@@ -627,7 +592,7 @@ void FlightDeckBehavior::orderReplacement(uint32_t now)
         return;
     m_lastReplacementOrderFrame = DECK_NEVER;
     ProductionUpdateInterface* production = getObject()->findProductionUpdate();
-    if (findFreeSpace() == nullptr || production == nullptr || production->getProductionCount() != 0 || m_payload == nullptr)
+    if (m_spaces.findFree() == nullptr || production == nullptr || production->getProductionCount() != 0 || m_payload == nullptr)
         return;
     production->queueCreateUnit(m_payload, production->requestUniqueUnitID());
     const Data& data = getData();
@@ -716,8 +681,7 @@ UpdateSleepTime FlightDeckBehavior::update()
     m_healing.heal(*getObject(), getData().healAmountPerSecond);
     cleanUpParking(now);
     orderReplacement(now);
-    const bool empty = std::none_of(m_spaces.begin(), m_spaces.end(), [](const Space& space) { return space.occupant != INVALID_ID; });
-    getObject()->setStatus(objectStatusBit(OBJECT_STATUS_NO_ATTACK), empty);
+    getObject()->setStatus(objectStatusBit(OBJECT_STATUS_NO_ATTACK), !m_spaces.hasOccupants());
     runLaunches(now);
     return UPDATE_SLEEP_NONE;
 }
@@ -738,16 +702,12 @@ void FlightDeckBehavior::xfer(Xfer& xfer)
     const bool wide = version >= DECK_WIDE_COUNTS_VERSION;
     if (loading) {
         // The deck comes from the bones, without aircraft; the save gives its occupants.
-        m_deckBuilt = false;
+        m_spaces.setBuilt(false);
         buildDeck(false);
     }
-    uint32_t count = xferParkingCount(xfer, wide, m_spaces.size());
-    if (loading && count != m_spaces.size())
-        throw SAVE_CODE_INVALID_DATA;
-    for (Space& space : m_spaces)
-        xfer.xferObjectID(space.occupant);
+    m_spaces.xfer(xfer, wide, loading, [&xfer](Space& space) { xfer.xferObjectID(space.occupant); });
 
-    count = xferParkingCount(xfer, wide, m_runways.size());
+    const uint32_t count = xferParkingCount(xfer, wide, m_runways.size());
     if (loading && count != m_runways.size())
         throw SAVE_CODE_INVALID_DATA;
     for (Runway& runway : m_runways) {

@@ -129,6 +129,8 @@ private:
         float orientation = 0.0f;
         int32_t runway = 0;
         ObjectID occupant = INVALID_ID;
+
+        bool isFree() const { return occupant == INVALID_ID; }
     };
     struct Runway {
         Coord3D takeoffStart{};
@@ -155,9 +157,6 @@ private:
     void buildAndPurge() const;
     void buildDeck(bool createAircraft) const;
     void purgeDead() const;
-    Space* findSpaceOf(ObjectID aircraft) const;
-    Space* findFreeSpace() const;
-    std::vector<ObjectID> occupants() const;
     const Runway* runwayOf(ObjectID aircraft) const;
     bool holdsTakeoff(ObjectID aircraft) const;
     // Whether the aircraft takes the relayed order now: in the air, or busy off the deck and not
@@ -175,10 +174,9 @@ private:
     bool hasRelayTarget() const;
 
     mutable const ThingTemplate* m_payload = nullptr; // resolved again after a load
-    mutable std::vector<Space> m_spaces;
+    mutable ParkingSpaces<Space> m_spaces;
     mutable std::vector<Runway> m_runways;
     mutable ParkedAircraftHealing m_healing;
-    mutable bool m_deckBuilt = false;
     uint32_t m_nextCleanupFrame = 0;
     uint32_t m_lastReplacementOrderFrame = 0x3FFFFFFF;
     uint32_t m_nextReplacementFrame = 0;

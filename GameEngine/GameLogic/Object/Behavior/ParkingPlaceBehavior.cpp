@@ -229,7 +229,7 @@ void ParkingPlaceBehavior::holdDoorOpen(int32_t door, bool holdOpen) const
 void ParkingPlaceBehavior::buildSpaces(bool releaseDoors) const
 {
     const Object& owner = *getObject();
-    if (m_spacesBuilt || owner.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || owner.testStatus(OBJECT_STATUS_SOLD))
+    if (m_spaces.isBuilt() || owner.testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION) || owner.testStatus(OBJECT_STATUS_SOLD))
         return;
     const Data& data = getData();
     m_spaces.clear();
@@ -242,7 +242,7 @@ void ParkingPlaceBehavior::buildSpaces(bool releaseDoors) const
             readBone(owner, "Runway%dPrep%d", column, row, space.prep, nullptr);
             space.runway = column - 1;
             space.door = static_cast<int32_t>(m_spaces.size());
-            m_spaces.push_back(space);
+            m_spaces.add(space);
         }
     if (releaseDoors)
         for (const Space& space : m_spaces)
@@ -257,17 +257,18 @@ void ParkingPlaceBehavior::buildSpaces(bool releaseDoors) const
             owner.getSingleBonePosition(name, &runway.end, nullptr);
             m_runways.push_back(runway);
         }
-    m_spacesBuilt = true;
+    m_spaces.setBuilt(true);
+}
+
+void ParkingPlaceBehavior::freeSpace(Space& space) const
+{
+    space.reservedForExit = false;
+    holdDoorOpen(space.door, false);
 }
 
 void ParkingPlaceBehavior::purgeDead() const
 {
-    for (Space& space : m_spaces)
-        if (space.occupant != INVALID_ID && findLivingAircraft(space.occupant) == nullptr) {
-            space.occupant = INVALID_ID;
-            space.reservedForExit = false;
-            holdDoorOpen(space.door, false);
-        }
+    m_spaces.purgeDead([this](Space& space) { freeSpace(space); });
     for (Runway& runway : m_runways) {
         if (runway.holder != INVALID_ID && findLivingAircraft(runway.holder) == nullptr) {
             runway.holder = INVALID_ID;
@@ -285,24 +286,6 @@ void ParkingPlaceBehavior::buildAndPurge() const
     purgeDead();
 }
 
-ParkingPlaceBehavior::Space* ParkingPlaceBehavior::findSpaceOf(ObjectID aircraft) const
-{
-    if (aircraft == INVALID_ID)
-        return nullptr;
-    for (Space& space : m_spaces)
-        if (space.occupant == aircraft)
-            return &space;
-    return nullptr;
-}
-
-ParkingPlaceBehavior::Space* ParkingPlaceBehavior::findFreeSpace() const
-{
-    for (Space& space : m_spaces)
-        if (space.occupant == INVALID_ID && !space.reservedForExit)
-            return &space;
-    return nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Spaces and runways
 
@@ -314,35 +297,31 @@ bool ParkingPlaceBehavior::shouldReserveDoorWhenQueued(const ThingTemplate* airc
 bool ParkingPlaceBehavior::hasAvailableSpaceFor(const ThingTemplate* aircraft) const
 {
     buildAndPurge();
-    if (!m_spacesBuilt)
+    if (!m_spaces.isBuilt())
         return false;
-    return isProducedAtHelipad(aircraft) || findFreeSpace() != nullptr;
+    return isProducedAtHelipad(aircraft) || m_spaces.findFree() != nullptr;
 }
 
 bool ParkingPlaceBehavior::hasReservedSpace(ObjectID aircraft) const
 {
     buildAndPurge();
-    return m_spacesBuilt && findSpaceOf(aircraft) != nullptr;
+    return m_spaces.isBuilt() && m_spaces.find(aircraft) != nullptr;
 }
 
 int32_t ParkingPlaceBehavior::getSpaceIndex(ObjectID aircraft) const
 {
     buildAndPurge();
-    const Space* space = findSpaceOf(aircraft);
-    return space != nullptr ? static_cast<int32_t>(space - m_spaces.data()) : -1;
+    return m_spaces.indexOf(aircraft);
 }
 
 bool ParkingPlaceBehavior::reserveSpace(ObjectID aircraft, float parkingOffset, ParkingPlaceInfo* info)
 {
     buildAndPurge();
-    if (!m_spacesBuilt)
+    if (!m_spaces.isBuilt())
         return false;
-    Space* space = findSpaceOf(aircraft);
-    if (space == nullptr)
-        space = findFreeSpace();
+    Space* space = m_spaces.reserve(aircraft);
     if (space == nullptr)
         return false;
-    space->occupant = aircraft;
     space->reservedForExit = false;
     if (getData().landingDeckHeightOffset != 0.0f)
         if (Object* object = findLivingAircraft(aircraft))
@@ -363,12 +342,7 @@ void ParkingPlaceBehavior::releaseSpace(ObjectID aircraft)
     buildAndPurge();
     if (aircraft == INVALID_ID)
         return;
-    for (Space& space : m_spaces)
-        if (space.occupant == aircraft) {
-            space.occupant = INVALID_ID;
-            space.reservedForExit = false;
-            holdDoorOpen(space.door, false);
-        }
+    m_spaces.release(aircraft, [this](Space& space) { freeSpace(space); });
     if (Object* object = findLivingAircraft(aircraft))
         object->setStatus(objectStatusBit(OBJECT_STATUS_DECK_HEIGHT_OFFSET), false);
 }
@@ -376,7 +350,7 @@ void ParkingPlaceBehavior::releaseSpace(ObjectID aircraft)
 bool ParkingPlaceBehavior::reserveRunway(ObjectID aircraft, bool forLanding)
 {
     buildAndPurge();
-    const Space* space = findSpaceOf(aircraft);
+    const Space* space = m_spaces.find(aircraft);
     if (space == nullptr || space->runway < 0 || space->runway >= static_cast<int32_t>(m_runways.size()))
         return false;
     Runway& runway = m_runways[static_cast<std::size_t>(space->runway)];
@@ -397,7 +371,7 @@ bool ParkingPlaceBehavior::reserveRunway(ObjectID aircraft, bool forLanding)
 void ParkingPlaceBehavior::calcPPInfo(ObjectID aircraft, ParkingPlaceInfo& info) const
 {
     buildAndPurge();
-    const Space* space = findSpaceOf(aircraft);
+    const Space* space = m_spaces.find(aircraft);
     if (space == nullptr)
         return;
     const Data& data = getData();
@@ -463,25 +437,16 @@ void ParkingPlaceBehavior::setHealee(Object* object, bool add)
         m_healing.set(object->getID(), add);
 }
 
-std::vector<ObjectID> ParkingPlaceBehavior::occupants() const
-{
-    std::vector<ObjectID> ids;
-    for (const Space& space : m_spaces)
-        if (space.occupant != INVALID_ID)
-            ids.push_back(space.occupant);
-    return ids;
-}
-
 void ParkingPlaceBehavior::killAllParkedUnits()
 {
     buildAndPurge();
-    killGroundedAircraft(occupants());
+    killGroundedAircraft(m_spaces.occupants());
 }
 
 void ParkingPlaceBehavior::defectAllParkedUnits(Team* newTeam, uint32_t detectionTime)
 {
     buildAndPurge();
-    defectParkedAircraft(occupants(), getObject()->getID(), newTeam, detectionTime,
+    defectParkedAircraft(m_spaces.occupants(), getObject()->getID(), newTeam, detectionTime,
                          [this](ObjectID aircraft) { releaseSpace(aircraft); });
     purgeDead();
 }
@@ -495,9 +460,9 @@ int32_t ParkingPlaceBehavior::reserveExitDoor(const ThingTemplate* thing, const 
     if (isProducedAtHelipad(thing))
         return DOOR_NONE_NEEDED;
     buildAndPurge();
-    if (!m_spacesBuilt)
+    if (!m_spaces.isBuilt())
         return DOOR_NONE_AVAILABLE;
-    Space* space = findFreeSpace();
+    Space* space = m_spaces.findFree();
     if (space == nullptr)
         return DOOR_NONE_AVAILABLE;
     space->reservedForExit = true;
@@ -551,7 +516,7 @@ void ParkingPlaceBehavior::exitObjectThroughDoor(Object* object, int32_t door)
     } else {
         if (!reserveSpace(object->getID(), parkingOffsetOf(*object), &info))
             return;
-        const Space& space = *findSpaceOf(object->getID());
+        const Space& space = *m_spaces.find(object->getID());
         object->setPosition(space.hangar);
         object->setFacingAngle(space.hangarOrientation);
     }
@@ -616,19 +581,16 @@ void ParkingPlaceBehavior::xfer(Xfer& xfer)
     if (loading) {
         // The grid comes from the bones and the save gives its occupants; the production's doors
         // have their own saved state.
-        m_spacesBuilt = false;
+        m_spaces.setBuilt(false);
         buildSpaces(false);
     }
 
-    uint32_t count = xferParkingCount(xfer, wide, m_spaces.size());
-    if (loading && count != m_spaces.size())
-        throw SAVE_CODE_INVALID_DATA;
-    for (Space& space : m_spaces) {
+    m_spaces.xfer(xfer, wide, loading, [&xfer](Space& space) {
         xfer.xferObjectID(space.occupant);
         xfer.xferBool(space.reservedForExit);
-    }
+    });
 
-    count = xferParkingCount(xfer, wide, m_runways.size());
+    const uint32_t count = xferParkingCount(xfer, wide, m_runways.size());
     if (loading && count != m_runways.size())
         throw SAVE_CODE_INVALID_DATA;
     for (Runway& runway : m_runways) {

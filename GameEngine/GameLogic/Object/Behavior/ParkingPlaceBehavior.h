@@ -20,6 +20,7 @@
 // checks the counts against the built grid and the bytes left.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameLogic/Object/Behavior/ParkingSpaces.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
@@ -66,16 +67,10 @@ private:
     uint32_t m_nextFrame = 0x3FFFFFFF;
 };
 
-// A count of an airfield save: a byte, or 16 bits when `wide`; the loaded count is answered (a
-// save of a count that does not fit is refused with SAVE_CODE_INVALID_DATA).
-uint32_t xferParkingCount(Xfer& xfer, bool wide, std::size_t count);
-
 // The runway exit and approach point: `end` moved on by 0.75 x (end - start) in x and y, raised by
 // `height` above `end`.
 Coord3D runwayApproachPoint(const Coord3D& start, const Coord3D& end, float height);
 
-// The object of that id unless it is gone or destroyed.
-Object* findLivingAircraft(ObjectID id);
 // The angle of a bone transform's x axis.
 float boneAngle(const Matrix3D& transform);
 // The occupants' part of an airfield's death: each living one on the ground, or in its take-off
@@ -167,6 +162,8 @@ private:
         int32_t door = -1;
         ObjectID occupant = INVALID_ID;
         bool reservedForExit = false;
+
+        bool isFree() const { return occupant == INVALID_ID && !reservedForExit; }
     };
     struct Runway {
         Coord3D start{};
@@ -182,17 +179,15 @@ private:
     // `releaseDoors`: the production's doors of the new spaces are let go (not on a load).
     void buildSpaces(bool releaseDoors) const;
     void purgeDead() const;
-    Space* findSpaceOf(ObjectID aircraft) const;
-    Space* findFreeSpace() const;
-    std::vector<ObjectID> occupants() const;
+    // Lets go of the space's exit reservation and its production door.
+    void freeSpace(Space& space) const;
     void holdDoorOpen(int32_t door, bool holdOpen) const;
     // The world position of "HeliPark01" (the owner's position without it) and whether it exists.
     bool findHelipad(Coord3D& position, float* orientation) const;
 
-    mutable std::vector<Space> m_spaces;
+    mutable ParkingSpaces<Space> m_spaces;
     mutable std::vector<Runway> m_runways;
     mutable ParkedAircraftHealing m_healing;
-    mutable bool m_spacesBuilt = false;
     Coord3D m_rallyPoint{};
     bool m_rallyPointSet = false;
 };

@@ -1,10 +1,9 @@
 #include "GameEngine/GameLogic/Object/Contain/MobNexusContain.h"
 
-#include "GameEngine/Common/INI/FieldParse.h"
-#include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/GameLogic/Object/Contain/TransportCarrierFields.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
@@ -20,19 +19,7 @@ MobNexusContainModuleData::MobNexusContainModuleData()
 void MobNexusContainModuleData::buildFieldParse(FieldParseChain& chain)
 {
     OpenContainModuleData::buildFieldParse(chain);
-    using D = MobNexusContainModuleData;
-    static const FieldParse table[] = {
-        {"Slots", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, slots)},
-        {"ScatterNearbyOnExit", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, scatterNearbyOnExit)},
-        {"OrientLikeContainerOnExit", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, orientLikeContainerOnExit)},
-        {"KeepContainerVelocityOnExit", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, keepContainerVelocityOnExit)},
-        {"ExitBone", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, exitBone)},
-        {"ExitPitchRate", &INI::parseDegreesPerSecond, nullptr, MODULE_DATA_OFFSET(D, exitPitchRate)},
-        {"InitialPayload", &TransportContainModuleData::parseInitialPayload, nullptr, MODULE_DATA_OFFSET(D, initialPayload)},
-        {"HealthRegen%PerSec", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, healthRegenPercentPerSecond)},
-        {nullptr, nullptr, nullptr, 0},
-    };
-    chain.add(table, 0);
+    addTransportCarrierFields<MobNexusContainModuleData>(chain);
 }
 
 MobNexusContain::MobNexusContain(Thing* thing, const ModuleData* moduleData) : OpenContain(thing, moduleData) {}

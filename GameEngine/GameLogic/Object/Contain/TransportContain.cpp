@@ -8,6 +8,7 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Object/Contain/TransportCarrierFields.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
@@ -92,20 +93,13 @@ void TransportContainModuleData::checkNamesAfterLoad() const
 void TransportContainModuleData::buildFieldParse(FieldParseChain& chain)
 {
     OpenContainModuleData::buildFieldParse(chain);
+    addTransportCarrierFields<TransportContainModuleData>(chain);
     using D = TransportContainModuleData;
     static const FieldParse table[] = {
-        {"Slots", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, slots)},
-        {"ScatterNearbyOnExit", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, scatterNearbyOnExit)},
-        {"OrientLikeContainerOnExit", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, orientLikeContainerOnExit)},
-        {"KeepContainerVelocityOnExit", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, keepContainerVelocityOnExit)},
         {"GoAggressiveOnExit", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, goAggressiveOnExit)},
         {"ResetMoodCheckTimeOnExit", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, resetMoodCheckTimeOnExit)},
         {"DestroyRidersWhoAreNotFreeToExit", &INI::parseBool, nullptr,
          MODULE_DATA_OFFSET(D, destroyRidersWhoAreNotFreeToExit)},
-        {"ExitBone", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, exitBone)},
-        {"ExitPitchRate", &INI::parseDegreesPerSecond, nullptr, MODULE_DATA_OFFSET(D, exitPitchRate)},
-        {"InitialPayload", &D::parseInitialPayload, nullptr, MODULE_DATA_OFFSET(D, initialPayload)},
-        {"HealthRegen%PerSec", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, healthRegenPercentPerSecond)},
         {"ExitDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, exitDelay)},
         {"ArmedRidersUpgradeMyWeaponSet", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, armedRidersUpgradeMyWeaponSet)},
         {"DelayExitInAir", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, delayExitInAir)},

@@ -18,7 +18,7 @@
 #include "GameEngine/Common/StateMachine/StateMachine.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/Thing/Module.h"
-#include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"

@@ -4,8 +4,8 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/GameLogic/Object/LocomotorStore.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 
 #include <strings.h>
 

@@ -13,7 +13,7 @@
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/AI/TurretAIData.h"
-#include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
 
 #include <cstdint>
 #include <memory>

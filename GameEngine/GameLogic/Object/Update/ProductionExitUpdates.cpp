@@ -167,6 +167,30 @@ bool PointExitUpdate::adjustedRallyPoint(Object& object, Coord3D& goal) const
     return grid->adjustGoalNearby(object, unit->getLocomotorSet(), goal, nullptr);
 }
 
+void PointExitUpdate::exitOnGround(Object& object, ExitHeight height, RallyPath rally) const
+{
+    const Object& owner = *getObject();
+    Coord3D position{};
+    getCreatePosition(position);
+    position.z = height == ExitHeight::OWNER_LAYER ? layerHeight(position.x, position.y, owner.getLayer())
+                                                   : groundHeight(position.x, position.y);
+    object.setPosition(position);
+    object.setFacingAngle(owner.getOrientation());
+    if (height == ExitHeight::OWNER_LAYER)
+        object.setLayer(owner.getLayer());
+    registerObstacle(object);
+
+    const bool adjusted = rally == RallyPath::ADJUSTED;
+    std::vector<Coord3D> path(1);
+    getNaturalRallyPoint(path[0], adjusted);
+    if (m_rallyPointSet) {
+        Coord3D goal = m_rallyPoint;
+        if (!adjusted || adjustedRallyPoint(object, goal))
+            path.push_back(goal);
+    }
+    followExitPath(object, path);
+}
+
 void PointExitUpdate::followExitPath(Object& object, const std::vector<Coord3D>& path) const
 {
     AICommandInterface* commands = commandInterfaceOf(object);
@@ -196,23 +220,8 @@ DefaultProductionExitUpdate::DefaultProductionExitUpdate(Thing* thing, const Mod
 void DefaultProductionExitUpdate::exitObjectThroughDoor(Object* object, int32_t door)
 {
     (void)door;
-    Object* owner = getObject();
-    if (object == nullptr || owner == nullptr)
-        return;
-    Coord3D position{};
-    getCreatePosition(position);
-    position.z = layerHeight(position.x, position.y, owner->getLayer());
-    object->setPosition(position);
-    object->setFacingAngle(owner->getOrientation());
-    object->setLayer(owner->getLayer());
-    registerObstacle(*object);
-
-    std::vector<Coord3D> path(1);
-    getNaturalRallyPoint(path[0], true);
-    Coord3D rally{};
-    if (m_rallyPointSet && adjustedRallyPoint(*object, rally))
-        path.push_back(rally);
-    followExitPath(*object, path);
+    if (object != nullptr && getObject() != nullptr)
+        exitOnGround(*object, ExitHeight::OWNER_LAYER, RallyPath::ADJUSTED);
 }
 
 void DefaultProductionExitUpdate::xfer(Xfer& xfer)
@@ -329,18 +338,7 @@ void SupplyCenterProductionExitUpdate::exitObjectThroughDoor(Object* object, int
     Object* owner = getObject();
     if (object == nullptr || owner == nullptr)
         return;
-    Coord3D position{};
-    getCreatePosition(position);
-    position.z = groundHeight(position.x, position.y);
-    object->setPosition(position);
-    object->setFacingAngle(owner->getOrientation());
-    registerObstacle(*object);
-
-    std::vector<Coord3D> path(1);
-    getNaturalRallyPoint(path[0], false);
-    if (m_rallyPointSet)
-        path.push_back(m_rallyPoint);
-    followExitPath(*object, path);
+    exitOnGround(*object, ExitHeight::GROUND, RallyPath::AS_SET);
     // The truck's start-gathering flag waits for the supply-truck state machine.
     grantSupplyCenterStealth(*owner, *object, getData().grantTemporaryStealth);
 }

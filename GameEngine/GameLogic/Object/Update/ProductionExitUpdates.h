@@ -70,7 +70,17 @@ public:
     bool getCreatePosition(Coord3D& position) const override;
 
 protected:
+    // Where a ground exit sets the object down: on the owner's path layer (the object takes that
+    // layer) or on the ground.
+    enum class ExitHeight { OWNER_LAYER, GROUND };
+    // How a ground exit makes the path: the extended natural rally point, then the player's rally
+    // point moved as adjustedRallyPoint does (left out when that fails); or both points as set.
+    enum class RallyPath { ADJUSTED, AS_SET };
+
     PointExitUpdate(Thing* thing, const ModuleData* moduleData, const ProductionExitUpdateModuleData& points);
+    // Sets the object down at the create point, facing the owner's way, makes it an obstacle and
+    // sends it along the natural rally point and then the player's rally point (when set).
+    void exitOnGround(Object& object, ExitHeight height, RallyPath rally) const;
     // The rally point moved to the nearest goal the object can reach; false when the object does
     // not path over the ground or no goal is acceptable.
     bool adjustedRallyPoint(Object& object, Coord3D& goal) const;

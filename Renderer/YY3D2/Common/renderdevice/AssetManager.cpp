@@ -11,7 +11,11 @@
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/BaseLib/Crc.h"
 #include "Renderer/BaseLib/File.h"
+#include "Renderer/YY3D2/Common/renderdevice/Collection.h"
+#include "Renderer/YY3D2/Common/renderdevice/DistLOD.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
+#include "Renderer/YY3D2/Common/renderdevice/HLodDef.h"
+#include "Renderer/YY3D2/Common/renderdevice/HModel.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/MetalTable.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
@@ -27,21 +31,25 @@ namespace {
 
 NullLoaderClass nullLoader;
 MeshLoaderClass meshLoader;
+HModelLoaderClass hmodelLoader;
+CollectionLoaderClass collectionLoader;
+HLodLoaderClass hlodLoader;
+DistLODLoaderClass distLodLoader;
 
 // The program's loaders in their fixed order; the first loader of a chunk id wins. A kind that is
 // not built yet leaves its slot empty and its chunks are skipped.
 PrototypeLoaderClass* const programLoaders[] = {
-    &meshLoader, // mesh (0x0)
-    nullptr,     // hierarchical model (0x300)
-    nullptr,     // collection (0x420)
-    nullptr,     // box (0x740)
-    nullptr,     // hierarchical LOD (0x700)
-    nullptr,     // distance LOD (0x400)
-    nullptr,     // aggregate (0x600)
-    &nullLoader, // null object (0x750)
-    nullptr,     // dazzle (0x900)
-    nullptr,     // ring (0x742)
-    nullptr,     // sphere (0x741)
+    &meshLoader,       // mesh (0x0)
+    &hmodelLoader,     // hierarchical model (0x300)
+    &collectionLoader, // collection (0x420)
+    nullptr,           // box (0x740)
+    &hlodLoader,       // hierarchical LOD (0x700)
+    &distLodLoader,    // distance LOD (0x400)
+    nullptr,           // aggregate (0x600)
+    &nullLoader,       // null object (0x750)
+    nullptr,           // dazzle (0x900)
+    nullptr,           // ring (0x742)
+    nullptr,           // sphere (0x741)
 };
 
 // Top-level chunks of the hierarchy and animation stores.
@@ -72,6 +80,16 @@ std::string Lower_Key(const char* name)
 }
 
 bool Is_Null_Name(const char* name) { return strcasecmp(name, "NULL") == 0; }
+
+// Whether the file (its name after the last folder separator) is the conventional file of the
+// asset name, ignoring case.
+bool Is_Conventional_File(const char* fileName, const char* name)
+{
+  const char* base = fileName;
+  for (const char* c = fileName; *c != '\0'; ++c)
+    if (*c == '\\' || *c == '/') base = c + 1;
+  return strcasecmp(base, Model_File_Name_Of(name)) == 0;
+}
 
 void Log_Rejected_Chunk(LogLevel level, const char* file, int32_t index, uint32_t id, const char* name, const char* reason)
 {
@@ -266,12 +284,21 @@ bool YY3DAssetManager::Admit(PrototypeClass* prototype, const char* fileName, in
     Log_Rejected_Chunk(LogLevel::Debug, fileName, chunkIndex, chunkId, "", "no name");
   } else if (Is_Null_Name(name)) {
     Log_Rejected_Chunk(LogLevel::Debug, fileName, chunkIndex, chunkId, name, "the name is reserved");
-  } else if (Find_Prototype(name) != nullptr) {
-    // A data error, reported for mods as for the base game: the first definition stays.
+  } else if (PrototypeClass* held = Find_Prototype(name); held != nullptr) {
+    // A data error, reported for mods as for the base game: the first definition stays, unless
+    // only the new one comes from the name's conventional file.
     ++duplicateCount;
-    const auto first = prototypeFiles.find(Upper_Key(name));
-    const std::string reason =
-        "the name was loaded first from \"" + (first != prototypeFiles.end() ? first->second : std::string()) + "\"";
+    const char* heldFile = Peek_Prototype_File(name);
+    const std::string firstFile = heldFile != nullptr ? heldFile : "";
+    if (Is_Conventional_File(fileName, name) && !Is_Conventional_File(firstFile.c_str(), name)) {
+      const std::string reason = "the name's own file replaces the definition loaded first from \"" + firstFile + "\"";
+      Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, name, reason.c_str());
+      Displace(held);
+      if (!Add_Prototype(prototype)) return false;
+      prototypeFiles[Upper_Key(name)] = fileName;
+      return true;
+    }
+    const std::string reason = "the name was loaded first from \"" + firstFile + "\"";
     Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, name, reason.c_str());
   } else {
     const std::string key = Upper_Key(name);
@@ -281,6 +308,27 @@ bool YY3DAssetManager::Admit(PrototypeClass* prototype, const char* fileName, in
   }
   prototype->Delete_Self();
   return false;
+}
+
+void YY3DAssetManager::Displace(PrototypeClass* prototype)
+{
+  PrototypeClass** link = &buckets[Bucket_Of(prototype->Get_Name())];
+  while (*link != nullptr && *link != prototype) link = &(*link)->nextInBucket;
+  if (*link == prototype) *link = prototype->nextInBucket;
+  prototype->nextInBucket = nullptr;
+  for (int32_t i = 0; i < prototypes.Count(); ++i) {
+    if (prototypes[i] != prototype) continue;
+    prototypes.Delete(i);
+    break;
+  }
+  displaced.push_back(prototype);
+}
+
+const char* YY3DAssetManager::Peek_Prototype_File(const char* name) const
+{
+  if (name == nullptr) return nullptr;
+  const auto found = prototypeFiles.find(Upper_Key(name));
+  return found != prototypeFiles.end() ? found->second.c_str() : nullptr;
 }
 
 void YY3DAssetManager::Report_Store_Rejection(const StoreRejection& why, const char* fileName, int32_t chunkIndex,
@@ -307,6 +355,11 @@ void YY3DAssetManager::Report_Store_Rejection(const StoreRejection& why, const c
 RenderObjClass* YY3DAssetManager::Create_Render_Obj(const char* name)
 {
   Check_Owner();
+  return Create_With_Depth_Guard(Find_Prototype_On_Demand(name));
+}
+
+PrototypeClass* YY3DAssetManager::Find_Prototype_On_Demand(const char* name)
+{
   if (name == nullptr) return nullptr;
   PrototypeClass* prototype = Find_Prototype(name);
   if (prototype == nullptr && loadOnDemand) {
@@ -318,7 +371,19 @@ RenderObjClass* YY3DAssetManager::Create_Render_Obj(const char* name)
       if (prototype == nullptr) missingRenderObjs.insert(std::move(key));
     }
   }
-  return Create_With_Depth_Guard(prototype);
+  return prototype;
+}
+
+PrototypeClass* YY3DAssetManager::Find_Conventional_Prototype(const char* name)
+{
+  PrototypeClass* prototype = Find_Prototype_On_Demand(name);
+  if (prototype == nullptr || !loadOnDemand || prototype == &NullPrototypeClass::Built_In()) return prototype;
+  const char* file = Peek_Prototype_File(name);
+  if (file != nullptr && Is_Conventional_File(file, name)) return prototype;
+  if (!conventionalLoads.insert(Upper_Key(name)).second) return prototype;
+  const StringClass fileName = Model_File_Name_Of(name);
+  if (size_t(fileName.Get_Length()) <= MAX_FILE_NAME) Load_3D_Assets(fileName);
+  return Find_Prototype(name);
 }
 
 RenderObjClass* YY3DAssetManager::Create_With_Depth_Guard(PrototypeClass* prototype)
@@ -413,6 +478,12 @@ HTreeClass* YY3DAssetManager::Get_HTree(const char* name)
 
 // ---- freeing ----
 
+void YY3DAssetManager::Free_Displaced()
+{
+  for (PrototypeClass* prototype : displaced) prototype->Delete_Self();
+  displaced.clear();
+}
+
 void YY3DAssetManager::Free_Assets()
 {
   for (int32_t i = prototypes.Count() - 1; i >= 0; --i) {
@@ -420,9 +491,11 @@ void YY3DAssetManager::Free_Assets()
     prototypes.Delete(i);
     prototype->Delete_Self();
   }
+  Free_Displaced();
   Unlink_All();
   prototypeFiles.clear();
   missingRenderObjs.clear();
+  conventionalLoads.clear();
   animStore.Free_All_Anims();
   treeStore.Free_All_Trees();
   missingTrees.clear();
@@ -454,7 +527,9 @@ void YY3DAssetManager::Free_Assets_With_Exclusion_List(const DynamicVectorClass<
   }
   Unlink_All();
   for (int32_t i = 0; i < kept.Count(); ++i) Add_Prototype(kept[i]);
+  Free_Displaced();
   missingRenderObjs.clear();
+  conventionalLoads.clear();
   animStore.Free_All_Anims_With_Exclusion_List(list);
   treeStore.Free_All_Trees_With_Exclusion_List(list);
   missingTrees.clear();

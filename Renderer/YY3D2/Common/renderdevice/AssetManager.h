@@ -12,7 +12,11 @@
 //   the working folder.
 // - Model files are outside input: a rejected chunk leaves one log line (file, chunk index, id,
 //   name, reason) and the load goes on. The first prototype of a name wins; a second one is a data
-//   error, discarded and counted (Get_Duplicate_Count, read by the model check).
+//   error, discarded and counted (Get_Duplicate_Count, read by the model check). One exception: a
+//   definition from the name's conventional file ("Tank.y3d" for "Tank.Turret") takes the name from
+//   one that came from another file (logged and counted the same way), so a display-only file
+//   loaded first never changes the bones every peer reads. The displaced prototype stays alive,
+//   out of the tables, until Free_Assets.
 // - Creation is bounded per thread: 32 nested creations, no prototype twice on one creation chain,
 //   and 10,000 objects per top-level Create_Render_Obj. A file that is being loaded on this thread
 //   is not entered again.
@@ -27,6 +31,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "Renderer/BaseLib/HashTable.h"
 #include "Renderer/BaseLib/StringClass.h"
@@ -165,6 +170,13 @@ public:
   // A new render object of the name with the caller's reference, or null: unknown (after the
   // on-demand load), a creation guard refused it, or the prototype's Create failed.
   virtual RenderObjClass* Create_Render_Obj(const char* name);
+  // The prototype of the name, loaded on demand from its conventional file as Create_Render_Obj
+  // does; null when there is none.
+  PrototypeClass* Find_Prototype_On_Demand(const char* name);
+  // The same for what every peer must read alike (the rules' bones): when the prototype held came
+  // from another file than the name's conventional one, the conventional file is loaded first (once
+  // per name until Free_Assets, when loading on demand), so its definition takes the name.
+  PrototypeClass* Find_Conventional_Prototype(const char* name);
   virtual bool Render_Obj_Exists(const char* name);
   virtual RenderObjIterator* Create_Render_Obj_Iterator();
   virtual void Release_Iterator(AssetIterator* iterator);
@@ -249,6 +261,9 @@ public:
   int32_t Get_Prototype_Count() const { return prototypes.Count(); }
   PrototypeClass* Peek_Prototype(int32_t index) const { return prototypes[index]; }
   int32_t Get_Loader_Count() const { return loaders.Count(); }
+  // The file the prototype of the name was loaded from (as the file named itself), or null; the text
+  // stays valid until the next load or free.
+  const char* Peek_Prototype_File(const char* name) const;
   // Prototypes, trees and animations discarded because another of their name was loaded first.
   int32_t Get_Duplicate_Count() const { return duplicateCount; }
   HTreeManagerClass& Peek_Tree_Store() { return treeStore; }
@@ -264,16 +279,23 @@ private:
   // Logs (and counts a duplicate) when a store did not keep a chunk's tree or animation.
   void Report_Store_Rejection(const StoreRejection& why, const char* fileName, int32_t chunkIndex, uint32_t chunkId);
   void Unlink_All();
+  // Takes the prototype out of its bucket and the list, into the displaced list.
+  void Displace(PrototypeClass* prototype);
+  void Free_Displaced();
 
   DynamicVectorClass<PrototypeLoaderClass*> loaders{32, nullptr, 16};
   DynamicVectorClass<PrototypeClass*> prototypes{256, nullptr, 32};
   PrototypeClass* buckets[BUCKET_COUNT] = {};
+  // Prototypes whose name a conventional file took over; deleted by Free_Assets.
+  std::vector<PrototypeClass*> displaced;
   bool loadOnDemand = false;
   std::thread::id ownerThread;
   // Upper-cased prototype name -> the file it came from (for the duplicate report).
   std::unordered_map<std::string, std::string> prototypeFiles;
   // Upper-cased names whose on-demand load found nothing.
   std::unordered_set<std::string> missingRenderObjs;
+  // Upper-cased names whose conventional file Find_Conventional_Prototype has loaded.
+  std::unordered_set<std::string> conventionalLoads;
   std::unordered_set<std::string> missingTrees;
   HTreeManagerClass treeStore;
   HAnimManagerClass animStore;

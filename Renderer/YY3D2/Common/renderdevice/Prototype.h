@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
+#include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
-class ChunkReaderClass;
 class RenderObjClass;
 
 class PrototypeClass {
@@ -27,6 +27,9 @@ public:
   // The class id of the render objects it makes.
   virtual int32_t Get_Class_Id() const = 0;
   virtual RenderObjClass* Create() = 0;
+  // The hierarchy tree of the objects it makes ("" for a default tree), or null for kinds whose
+  // objects carry none or take theirs from their parts; read without making an object.
+  virtual const char* Get_HTree_Name() const { return nullptr; }
   virtual void Delete_Self() { delete this; }
   virtual ~PrototypeClass() = default;
 
@@ -49,6 +52,29 @@ public:
 protected:
   ~PrototypeLoaderClass() = default;
 };
+
+// Leaves every chunk a loader opened inside its top-level chunk when the load ends, however it
+// ends, so the file walk goes on at the next top-level chunk.
+class LoaderDepthGuard {
+public:
+  explicit LoaderDepthGuard(ChunkReaderClass& reader) : reader(reader), depth(reader.Depth()) {}
+  ~LoaderDepthGuard()
+  {
+    while (reader.Depth() > depth && reader.Leave_Chunk()) {
+    }
+  }
+  LoaderDepthGuard(const LoaderDepthGuard&) = delete;
+  LoaderDepthGuard& operator=(const LoaderDepthGuard&) = delete;
+
+private:
+  ChunkReaderClass& reader;
+  int depth;
+};
+
+// Enters the next chunk inside the open one, which must have the id and hold at least `size` bytes,
+// reads them and leaves it; false otherwise (the reader back in the enclosing chunk when it could
+// be left).
+bool Read_Record_Chunk(ChunkReaderClass& reader, uint32_t id, void* record, uint32_t size);
 
 // The prototype of every kind fully described by one render object: Create clones it.
 class PrimitivePrototypeClass : public Y3DMPO, public PrototypeClass {

@@ -3,7 +3,7 @@
 // operations of the command interface build.
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/System/GameMath.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "Tests/Support/LocomotorFakes.h"

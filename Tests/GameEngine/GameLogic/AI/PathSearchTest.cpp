@@ -2,7 +2,7 @@
 // tunneling out of a structure, layer changes, an exhausted record pool; findPath and its failure
 // history; the statistics lines.
 #include "GameEngine/GameLogic/AI/Path.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "Tests/Support/PathfindFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Paths: building, the two optimisers, the steering point with its cache, the remaining distance
 // and the save.
 #include "GameEngine/GameLogic/AI/Path.h"
-#include "GameEngine/GameLogic/Object/LocomotorSet.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/PathfindFixtures.h"

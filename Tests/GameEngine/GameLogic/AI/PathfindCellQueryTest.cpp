@@ -1,9 +1,9 @@
 // The single-cell tests: footprints, surfaces per cell type, movement and destination checks,
 // clearance, and the stepped line walk with the line tests.
-#include "GameEngine/GameLogic/Object/Locomotor.h"
-#include "GameEngine/GameLogic/Object/LocomotorSet.h"
-#include "GameEngine/GameLogic/Object/LocomotorStore.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/Locomotor.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "Tests/Support/PathfindFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Goal and position reservations, goal adjustment (spiral order, reachability, group destinations),
 // the requests that ask allies to step aside, and the plain path cost.
 #include "GameEngine/GameLogic/AI/Path.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "Tests/Support/PathfindFixtures.h"
 

@@ -1,6 +1,6 @@
 // The path request queue: the ring's limits, single entries per id, the frame of a zone
 // recomputation, dropped requests and the per-frame cell budget.
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "Tests/Support/PathfindFixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // other units' paths, aircraft detours around structures, and the spiral search for a cell within
 // weapon range.
 #include "GameEngine/GameLogic/AI/Path.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"

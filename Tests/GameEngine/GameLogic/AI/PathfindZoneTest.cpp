@@ -1,7 +1,7 @@
 // Zones and reachability: water, cliff and fence joins, the movers that see one zone, the
 // recalculation schedule, the block-level search, the zone block's save and its size limit.
 #include "GameEngine/GameLogic/AI/Path.h"
-#include "GameEngine/GameLogic/Object/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/PathfindFixtures.h"

@@ -5,7 +5,7 @@
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/PartitionFilters.h"
+#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ThrownErrorCode.h"

@@ -3,6 +3,10 @@
 // no two share a name (ignoring case), each is found by its name and makes an object of that name.
 // Every tree kept has a root and parents before their children; every animation answers its queries
 // for every pivot at frames inside and outside its range and poses a copy of its tree.
+// Every hierarchical LOD model made (from HLod, hierarchical-model and distance-LOD chunks) holds
+// only models it contains, answers its level, bone and proxy queries in and out of range, poses,
+// casts, clones and evaluates its bones by name; every collection contains its members and answers
+// its proxy and snap-point queries.
 // The same bytes are then read as a run of mesh texture definition chunks: every texture made has a
 // lower-case name of at most 255 bytes and is the one the texture table holds under that name.
 // Every mesh kept holds only triangles and shade indices inside its vertices, at most 65535 indices
@@ -16,13 +20,17 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 #include "Fuzz/Support/FuzzCheck.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
 #include "Renderer/BaseLib/ChunkIO.h"
+#include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/Collection.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
+#include "Renderer/YY3D2/Common/renderdevice/HLod.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"
@@ -109,6 +117,65 @@ void Check_Mesh(MeshClass& mesh)
   clone->Release_Ref();
 }
 
+void Check_HLod(YY3DAssetManager& manager, HLodClass& hlod)
+{
+  const int32_t levels = hlod.Get_LOD_Count();
+  Fuzz::check(levels >= 0 && levels <= 64 && hlod.Get_LOD_Level() >= 0 && (levels == 0 || hlod.Get_LOD_Level() < levels));
+  int32_t models = hlod.Get_Additional_Model_Count();
+  for (int32_t level = -1; level <= levels; ++level) {
+    models += level >= 0 && level < levels ? hlod.Get_Lod_Model_Count(level) : 0;
+    for (int32_t i = 0; i < hlod.Get_Lod_Model_Count(level); ++i) {
+      Fuzz::check(hlod.Peek_Lod_Model(level, i)->Get_Container() == &hlod);
+      const int32_t bone = hlod.Get_Lod_Model_Bone(level, i);
+      Fuzz::check(bone >= 0 && bone < hlod.Get_Num_Bones());
+    }
+    Fuzz::check(hlod.Peek_Lod_Model(level, -1) == nullptr);
+  }
+  Fuzz::check(hlod.Get_Num_Sub_Objects() == models && hlod.Get_Sub_Object(models) == nullptr);
+  for (int32_t bone : {-1, 0, hlod.Get_Num_Bones()}) {
+    hlod.Get_Bone_Transform(bone);
+    hlod.Get_Bone_Name(bone);
+  }
+  ProxyClass proxy;
+  for (int32_t i = -1; i <= hlod.Get_Proxy_Count(); ++i) Fuzz::check(hlod.Get_Proxy(i, proxy) == (i >= 0 && i < hlod.Get_Proxy_Count()));
+  hlod.Set_Position(Vector3(1.0f, 2.0f, 3.0f));
+  hlod.Update_Sub_Object_Transforms();
+  CollisionResult result;
+  RayCollisionQuery ray(LineSegmentClass({-3.0f, -2.0f, -1.0f}, {3.0f, 2.0f, 1.0f}), &result, 0xFF);
+  hlod.Cast_Ray(ray);
+  hlod.Get_Bounding_Box();
+  float values[65];
+  float costs[64];
+  hlod.Fill_LOD_Cost_Arrays(0.5f, values, costs);
+  hlod.Set_LOD_Level(levels + 3);
+  hlod.Include_NULL_Lod(true);
+  hlod.Include_NULL_Lod(false);
+  RenderObjClass* copy = hlod.Clone();
+  Fuzz::check(copy->Get_Num_Sub_Objects() == hlod.Get_Num_Sub_Objects());
+  copy->Release_Ref();
+  std::vector<Matrix3D> bones;
+  if (Evaluate_Model_Bones_At_Frame(manager, hlod.Get_Name(), nullptr, 0.0f, bones))
+    Fuzz::check(!bones.empty() && bones.size() <= size_t(hlod.Get_Num_Bones()));
+}
+
+void Check_Collection(CollectionClass& collection)
+{
+  for (int32_t i = 0; i < collection.Get_Num_Sub_Objects(); ++i) {
+    RenderObjClass* member = collection.Get_Sub_Object(i);
+    Fuzz::check(member != nullptr && member->Get_Container() == &collection);
+    member->Release_Ref();
+  }
+  ProxyClass proxy;
+  for (int32_t i = -1; i <= collection.Get_Proxy_Count(); ++i)
+    Fuzz::check(collection.Get_Proxy(i, proxy) == (i >= 0 && i < collection.Get_Proxy_Count()));
+  Vector3 point;
+  for (int32_t i = -1; i <= collection.Get_Snap_Point_Count(); ++i) collection.Get_Snap_Point(i, &point);
+  collection.Set_Position(Vector3(4.0f, 5.0f, 6.0f));
+  collection.Update_Sub_Object_Transforms();
+  RenderObjClass* copy = collection.Clone();
+  copy->Release_Ref();
+}
+
 void Check_Materials(const uint8_t* data, std::size_t size)
 {
   constexpr uint32_t CHUNK_VERTEX_MATERIAL = 0x2B;
@@ -163,8 +230,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     Fuzz::check(manager.Find_Prototype(name) == prototype);
     for (int32_t j = 0; j < i; ++j) Fuzz::check(strcasecmp(manager.Peek_Prototype(j)->Get_Name(), name) != 0);
     RenderObjClass* object = manager.Create_Render_Obj(name);
+    // A distance LOD none of whose level models can be made makes nothing.
+    if (object == nullptr && prototype->Get_Class_Id() == RenderObjClass::CLASS_ID_DISTANCE_LOD) continue;
     Fuzz::check(object != nullptr && std::string(object->Get_Name()) == name);
     if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_MESH) Check_Mesh(*static_cast<MeshClass*>(object));
+    if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_HLOD) Check_HLod(manager, *static_cast<HLodClass*>(object));
+    if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_COLLECTION)
+      Check_Collection(*static_cast<CollectionClass*>(object));
     object->Release_Ref();
   }
   Check_Trees(manager);

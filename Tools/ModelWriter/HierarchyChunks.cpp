@@ -1,0 +1,149 @@
+// Writers of the model chunks built from other render objects: hierarchical LOD models,
+// hierarchical models, collections and distance LODs, and the two-bone arm sample.
+#include <algorithm>
+#include <cmath>
+
+#include "Tools/ModelWriter/ModelWriter.h"
+#include "Tools/ModelWriter/WriterFields.h"
+
+namespace {
+
+using namespace ModelWriterFields;
+
+ChunkNode HLod_Array_Chunk(uint32_t id, const HLodArrayDef& array)
+{
+  std::string header;
+  Put_U32(header, array.Count.value_or(uint32_t(array.Models.size())));
+  Put_F32(header, array.MaxScreenSize);
+  ChunkNode chunk{id, {}, {{0x703, header, {}}}};
+  for (const HLodSubObjectDef& model : array.Models) {
+    std::string record;
+    Put_U32(record, model.Bone);
+    record += Fixed(model.Name, 32);
+    chunk.Children.push_back({0x704, record, {}});
+  }
+  return chunk;
+}
+
+} // namespace
+
+ChunkNode Snap_Points_Chunk(const std::vector<Vector3>& points)
+{
+  std::string bytes;
+  for (const Vector3& point : points) {
+    Put_F32(bytes, point.X);
+    Put_F32(bytes, point.Y);
+    Put_F32(bytes, point.Z);
+  }
+  return {0x440, bytes, {}};
+}
+
+ChunkNode HLod_Chunk(const HLodDef& hlod)
+{
+  std::string header;
+  Put_U32(header, hlod.Version);
+  Put_U32(header, hlod.LodCount.value_or(uint32_t(hlod.Levels.size())));
+  header += Fixed(hlod.Name, 16) + Fixed(hlod.Hierarchy, 16);
+  ChunkNode chunk{0x700, {}, {{0x701, header, {}}}};
+  for (const HLodArrayDef& level : hlod.Levels) chunk.Children.push_back(HLod_Array_Chunk(0x702, level));
+  if (hlod.Aggregates) chunk.Children.push_back(HLod_Array_Chunk(0x705, *hlod.Aggregates));
+  if (hlod.Proxies) chunk.Children.push_back(HLod_Array_Chunk(0x706, *hlod.Proxies));
+  return chunk;
+}
+
+ChunkNode HModel_Chunk(const HModelDef& model)
+{
+  std::string header;
+  Put_U32(header, model.Version);
+  header += Fixed(model.Name, 16) + Fixed(model.Hierarchy, 16);
+  Put_U16(header, model.NodeCount.value_or(uint16_t(model.Nodes.size())));
+  Put_U16(header, 0);
+  ChunkNode chunk{0x300, {}, {{0x301, header, {}}}};
+  for (const HModelNodeDef& node : model.Nodes) {
+    std::string record = Fixed(node.Name, 16);
+    Put_U16(record, node.Pivot);
+    record.resize(std::min(record.size(), node.Bytes));
+    chunk.Children.push_back({node.Id, record, {}});
+  }
+  if (!model.SnapPoints.empty()) chunk.Children.push_back(Snap_Points_Chunk(model.SnapPoints));
+  return chunk;
+}
+
+ChunkNode Collection_Chunk(const CollectionDef& collection)
+{
+  std::string header;
+  Put_U32(header, 0);
+  header += Fixed(collection.Name, 16);
+  Put_U32(header, collection.Count.value_or(uint32_t(collection.Objects.size())));
+  header += std::string(8, '\0');
+  ChunkNode chunk{0x420, {}, {{0x421, header, {}}}};
+  for (const std::string& object : collection.Objects) chunk.Children.push_back({0x422, object + std::string(1, '\0'), {}});
+  for (const CollectionProxyDef& proxy : collection.Proxies) {
+    std::string record;
+    Put_U32(record, 0);
+    for (int column = 0; column < 4; ++column)
+      for (int row = 0; row < 3; ++row) Put_F32(record, (&proxy.Transform.Row[row].X)[column]);
+    Put_U32(record, proxy.NameLength.value_or(uint32_t(proxy.Name.size() + 1)));
+    record += proxy.Name + std::string(1, '\0');
+    chunk.Children.push_back({0x423, record, {}});
+  }
+  if (!collection.SnapPoints.empty()) chunk.Children.push_back(Snap_Points_Chunk(collection.SnapPoints));
+  return chunk;
+}
+
+ChunkNode DistLOD_Chunk(const DistLODDef& lod)
+{
+  std::string header;
+  Put_U32(header, 0);
+  header += Fixed(lod.Name, 16);
+  Put_U32(header, lod.LevelCount.value_or(uint32_t(lod.Levels.size())));
+  ChunkNode chunk{0x400, {}, {{0x401, header, {}}}};
+  for (const DistLODLevelDef& level : lod.Levels) {
+    std::string record = Fixed(level.Model, 32);
+    Put_F32(record, level.NearDistance);
+    Put_F32(record, level.FarDistance);
+    chunk.Children.push_back({0x402, record, {}});
+  }
+  return chunk;
+}
+
+HierarchyDef Arm_Hierarchy()
+{
+  HierarchyDef tree{"Arm", 0x40000, {}};
+  tree.Pivots.push_back({"Root", 0xFFFFFFFFu, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}});
+  tree.Pivots.push_back({"Upper", 0, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}});
+  tree.Pivots.push_back({"Tip", 1, {2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}});
+  return tree;
+}
+
+RawAnimationDef Arm_Swing_Animation()
+{
+  constexpr uint16_t FRAMES = 31;
+  RawAnimationDef swing{0x40000, "Swing", "Arm", FRAMES, 30, {}, {}};
+  // Slot 6: the quaternion (x, y, z, w per frame); slot 0: x translation.
+  MotionChannelDef turn{0, FRAMES - 1, 4, 6, 1, {}};
+  MotionChannelDef reach{0, FRAMES - 1, 1, 0, 2, {}};
+  for (uint16_t frame = 0; frame < FRAMES; ++frame) {
+    const double half = double(ARM_DEGREES_PER_FRAME) * frame * 3.141592653589793 / 360.0;
+    turn.Values.insert(turn.Values.end(), {0.0f, 0.0f, float(std::sin(half)), float(std::cos(half))});
+    reach.Values.push_back(ARM_TIP_STEP * float(frame));
+  }
+  swing.Motion = {turn, reach};
+  return swing;
+}
+
+std::string Sample_Arm_File()
+{
+  MeshDef upper;
+  upper.Header.Name = "Upper";
+  upper.Header.Container = "Arm";
+  upper.Shape = Box_Shape(Vector3(1.0f, 0.0f, 0.0f), Vector3(1.0f, 0.25f, 0.25f));
+  MeshDef tip;
+  tip.Header.Name = "Tip";
+  tip.Header.Container = "Arm";
+  tip.Shape = Box_Shape(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.25f, 0.25f, 0.25f));
+  HLodDef arm{0x10000, "Arm", "Arm", {}, {HLodArrayDef{3.4028235e38f, {{1, "Arm.Upper"}, {2, "Arm.Tip"}}, {}}}, {}, {}};
+  ModelFileBuilder builder;
+  builder.Hierarchy(Arm_Hierarchy()).Raw_Animation(Arm_Swing_Animation()).Mesh(upper).Mesh(tip).HLod(arm);
+  return builder.Bytes();
+}
