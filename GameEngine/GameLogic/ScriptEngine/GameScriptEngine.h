@@ -4,11 +4,13 @@
 // runs their true or false actions, counts the script timers and both end countdowns down, advances
 // the screen fade and then runs the teams' update. It owns the script templates, the counters,
 // flags and timers, the attack priority sets, the object-type lists, the named objects, the event
-// notices, the wind, the fade, the time-freeze flag and the global difficulty.
+// notices, the wind, the fade, the time-freeze flag, the global difficulty and the clocks the
+// client's camera, movie and music effects are answered from (logic data, alike on every peer).
 //
 // Actions the engine does not perform go to TheScriptActions, conditions above 4 to
 // TheScriptConditions; while a slot is null such an action does nothing and such a condition is
-// false. Texts for the script debugger go to the debug sink (none: nowhere).
+// false. Texts for the script debugger go to the debug sink (none: nowhere) and to the optional
+// script debugger; script runs go to the script trace (ScriptDebugLink).
 //
 // Save block ("CHUNK_ScriptEngine"), version 6: see ScriptEngineSave.cpp. The engine adds nothing to
 // the logic CRC.
