@@ -67,6 +67,11 @@ bool Legacy_Pixel_Format(uint32_t format, std::string& record)
     bits = 32;
     masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF; masks[3] = 0xFF000000;
     break;
+  case TexConv::FORMAT_R8G8B8A8_UNORM:
+    flags = TexConv::DDPF_RGB | TexConv::DDPF_ALPHAPIXELS;
+    bits = 32;
+    masks[0] = 0xFF; masks[1] = 0xFF00; masks[2] = 0xFF0000; masks[3] = 0xFF000000;
+    break;
   case TexConv::FORMAT_B8G8R8X8_UNORM:
     flags = TexConv::DDPF_RGB;
     bits = 32;

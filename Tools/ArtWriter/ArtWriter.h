@@ -3,7 +3,8 @@
 // or image is filled with a solid colour or a simple pattern; the same description always gives the
 // same bytes.
 //
-// DDS: BC1, BC2, BC3 and BC7 (through TexConv), B8G8R8A8 and the other uncompressed TexConv formats;
+// DDS: BC1, BC2, BC3 and BC7 (through TexConv), B8G8R8A8, R8G8B8A8 (legacy masks) and the other
+// uncompressed TexConv formats;
 // the DX10 extension header on request (always for formats a legacy header cannot name), a mip chain
 // of any length with a fill per level.
 // TGA: 8 (grey, or colour-mapped with a palette of 24-bit entries), 16 (A1R5G5B5), 24 and 32 bits,
