@@ -1,6 +1,6 @@
 // The condition evaluator's rows: numbers that are never true, names that resolve to nothing, the
 // player-parameter cache, comparisons and the rows with rules of their own.
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptConditionTypes.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptConditionsFixture.h"
