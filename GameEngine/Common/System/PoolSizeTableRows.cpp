@@ -427,6 +427,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"ParticleSystemPool", 1024, 256},
     {"ParticlePool", 4096, 1024},
     {"Anim2DTemplate", 32, 32},
+    {"Anim2D", 32, 32},
     {"SoundFXNugget", 256, 64},
     {"TracerFXNugget", 32, 32},
     {"RayEffectFXNugget", 32, 32},

@@ -240,6 +240,7 @@ public:
     // While the script trace variable is defined, popup messages show nothing.
     bool suppressesPopupMessages() { return m_debugLink.suppressesPopups(); }
     bool isTimeFrozen() const override { return m_timeFrozen; }
+    bool isScreenFadeActive() const override { return m_fade.type != FADE_NONE; }
     void setTimeFrozen() { m_timeFrozen = true; }
     void clearTimeFrozen() { m_timeFrozen = false; }
     void continueFromDebugWindow() override { m_debugLink.forceContinue(); }

@@ -48,6 +48,8 @@ public:
     // The display skips drawing this frame (the script debugger runs the game fast).
     virtual bool skipDrawForDebugWindow() const { return false; }
     virtual bool isTimeFrozen() const = 0;
+    // A script's screen fade is running (the overlay over units is not drawn meanwhile).
+    virtual bool isScreenFadeActive() const { return false; }
     // Lets the debug window go on (the game is being cleared).
     virtual void continueFromDebugWindow() = 0;
     // A line for the script debug output.
