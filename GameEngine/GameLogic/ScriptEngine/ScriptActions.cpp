@@ -3,7 +3,6 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogicToClient.h"
-#include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 
@@ -24,11 +23,7 @@ void ScriptActions::closeWindows(bool suppress)
     if (m_endWindow == nullptr)
         return;
     if (TheLogicToClient != nullptr)
-        TheLogicToClient->push([window = m_endWindow] {
-            if (window->window != nullptr && TheWindowManager != nullptr)
-                TheWindowManager->winDestroy(window->window);
-            window->window = nullptr;
-        });
+        TheLogicToClient->uiDestroyWindow(m_endWindow);
     m_endWindow.reset();
 }
 
@@ -37,8 +32,8 @@ void ScriptActions::openEndWindow(WindowMaker make)
     if (m_suppressEndWindows || TheLogicToClient == nullptr || !make)
         return;
     closeWindows(false);
-    m_endWindow = std::make_shared<EndWindow>();
-    TheLogicToClient->push([window = m_endWindow, make = std::move(make)] { window->window = make(); });
+    m_endWindow = std::make_shared<GameWindow*>(nullptr);
+    TheLogicToClient->push([window = m_endWindow, make = std::move(make)] { *window = make(); });
 }
 
 void ScriptActions::setRow(int32_t number, Operation operation)

@@ -12,7 +12,7 @@
 // Script actions never report failure.
 //
 // End-of-game result window: the handle belongs to this executor, the window to the client. It is
-// opened and destroyed only by closures on the logic-to-client queue; while windows are suppressed
+// opened and destroyed only by requests on the logic-to-client queue; while windows are suppressed
 // (a checksum mismatch) none is queued.
 //
 // Logic thread only; nothing here is saved.
@@ -75,14 +75,10 @@ private:
     const Row* resolve(int32_t number) const;
     void reportUnfilled(int32_t number);
 
-    // The result window as the client sees it: filled and cleared by closures on the main thread.
-    struct EndWindow {
-        GameWindow* window = nullptr;
-    };
-
     std::array<Row, NUM_ACTIONS> m_rows;
     bool m_suppressEndWindows = false;
-    std::shared_ptr<EndWindow> m_endWindow;
+    // The result window as the client sees it: filled and emptied by requests on the main thread.
+    std::shared_ptr<GameWindow*> m_endWindow;
     AsciiString m_emptyName;
 };
 

@@ -1,7 +1,7 @@
 // The action executor's table: numbers inside and outside it, rows that do nothing, shared rows,
 // the report of a row no group filled, and the result window.
 #include "GameEngine/Common/System/EngineLog.h"
-#include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptActions.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptEngineFixture.h"
 
@@ -11,14 +11,10 @@ namespace {
 
 using namespace Tests;
 
-// Counts the windows it is asked to destroy.
-class RecordingWindows : public GameWindowManager {
+// The harness's client, recording the windows it is asked to destroy.
+class WindowClient : public RecordingClient {
 public:
-    int32_t winDestroy(GameWindow* window) override
-    {
-        destroyed.push_back(window);
-        return 0;
-    }
+    void uiDestroyWindow(GameWindow* window) override { destroyed.push_back(window); }
     std::vector<GameWindow*> destroyed;
 };
 
@@ -27,10 +23,9 @@ protected:
     ScriptDispatchTest()
     {
         twoSides();
-        m_savedWindows = TheWindowManager;
-        TheWindowManager = &windows;
+        TheLogicToClient = &queue;
     }
-    ~ScriptDispatchTest() override { TheWindowManager = m_savedWindows; }
+    ~ScriptDispatchTest() override { TheLogicToClient = &harness.queue; }
 
     // Lines of the engine log that report action `number` as not performed.
     static int32_t reports(int32_t number)
@@ -47,7 +42,7 @@ protected:
         made.type = number;
         actions.executeAction(made);
     }
-    // A result window as the client would make it; the window manager here never touches it.
+    // A result window as the client would make it; the client here never touches it.
     GameWindow* window() { return reinterpret_cast<GameWindow*>(&m_windowToken); }
     ScriptActions::WindowMaker maker()
     {
@@ -58,11 +53,11 @@ protected:
     }
 
     ScriptActions actions;
-    RecordingWindows windows;
+    WindowClient windows;
+    LogicToClient queue{&windows};
     int32_t made = 0;
 
 private:
-    GameWindowManager* m_savedWindows = nullptr;
     int m_windowToken = 0;
 };
 
@@ -137,30 +132,30 @@ TEST_F(ScriptDispatchTest, ResetAfterAVictoryRemovesTheWindowAndTheSuppression)
 {
     actions.openEndWindow(maker());
     EXPECT_TRUE(actions.hasEndWindow());
-    harness.queue.flush();
+    queue.flush();
     EXPECT_EQ(made, 1) << "the window is made on the client's side";
     actions.closeWindows(true);
     actions.reset();
     EXPECT_FALSE(actions.areWindowsSuppressed());
     EXPECT_FALSE(actions.hasEndWindow());
-    harness.queue.flush();
+    queue.flush();
     EXPECT_EQ(windows.destroyed, (std::vector<GameWindow*>{window()}));
 }
 
 TEST_F(ScriptDispatchTest, AMismatchKeepsLaterResultWindowsClosed)
 {
     actions.openEndWindow(maker());
-    harness.queue.flush();
+    queue.flush();
     actions.suppressWindows();
-    harness.queue.flush();
+    queue.flush();
     EXPECT_EQ(windows.destroyed.size(), 1u) << "the open window is closed";
     actions.openEndWindow(maker());
-    harness.queue.flush();
+    queue.flush();
     EXPECT_EQ(made, 1) << "no second window is queued";
     EXPECT_FALSE(actions.hasEndWindow());
     actions.reset();
     actions.openEndWindow(maker());
-    harness.queue.flush();
+    queue.flush();
     EXPECT_EQ(made, 2) << "the next game shows its result";
 }
 
