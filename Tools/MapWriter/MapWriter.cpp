@@ -189,7 +189,7 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
     const int32_t cells = static_cast<int32_t>(m_heights.size());
     out.writeInt(cells);
     // Tile indices: the first tile of the cell's class (a class holds four tiles, a tile index is
-    // the tile number times 4 plus the quarter). Blend, extra blend and cliff-info indices: all 0.
+    // the tile number times 4 plus the quarter). Extra blend indices: all 0.
     std::string tiles(static_cast<std::size_t>(cells) * 2, '\0');
     if (!m_textureClasses.empty())
         for (std::size_t i = 0; i < m_cellClasses.size(); ++i) {
