@@ -64,10 +64,12 @@ public:
     bool getExtraAlphaUVData(int32_t x, int32_t y, float u[4], float v[4], uint8_t alpha[4], bool* flip,
                              bool* cliff) const;
 
-private:
-    // Places classes on a fresh grid; answers the needed height.
+    // Places classes on a fresh 28 x 28 grid, widest first (their tiles of `tiles` too); answers
+    // the atlas height they need.
     static int32_t layout(const std::vector<WorldHeightMap::TextureClass>& classes, TileTable& tiles,
                           std::vector<Placement>& placements);
+
+private:
     // The tile-coordinate rule for absolute array cell (x, y) and tile index t.
     bool tileUV(int32_t x, int32_t y, int32_t t, float u[4], float v[4], bool fullTile) const;
     bool stretchSteepCell(int32_t x, int32_t y, int32_t classSlot, float u[4], float v[4]) const;
