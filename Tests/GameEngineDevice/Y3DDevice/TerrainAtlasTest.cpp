@@ -194,6 +194,10 @@ TEST(TerrainAtlasTest, QuartersAndSteepCells)
     EXPECT_FALSE(atlas.getUVData(6, 6, uv.u, uv.v, false));
     EXPECT_FLOAT_EQ(uv.v[0], 132 / 256.0f);
 
+    // A cell outside the map (tile index 0) reads no corners.
+    EXPECT_FALSE(atlas.getUVData(-3, 2, uv.u, uv.v, false));
+    EXPECT_FALSE(atlas.getUVData(8, 2, uv.u, uv.v, false));
+
     global.data.adjustCliffTextures = false;
     EXPECT_FALSE(atlas.getUVData(2, 2, uv.u, uv.v, false));
 }

@@ -221,10 +221,13 @@ bool TerrainAtlas::tileUV(int32_t x, int32_t y, int32_t t, float u[4], float v[4
         return false;
     const TileData& tile = *m_tiles[static_cast<std::size_t>(number)];
     const float atlasHeight = static_cast<float>(m_height);
-    float left = static_cast<float>(tile.atlasX) / WIDTH;
-    float right = static_cast<float>(tile.atlasX + TILE) / WIDTH;
-    float top = static_cast<float>(tile.atlasY) / atlasHeight;
-    float bottom = static_cast<float>(tile.atlasY + TILE) / atlasHeight;
+    // Both divisors are powers of two: multiplying by their reciprocals is exact.
+    const float perHeight = 1.0f / atlasHeight;
+    constexpr float PER_WIDTH = 1.0f / WIDTH;
+    float left = static_cast<float>(tile.atlasX) * PER_WIDTH;
+    float right = static_cast<float>(tile.atlasX + TILE) * PER_WIDTH;
+    float top = static_cast<float>(tile.atlasY) * perHeight;
+    float bottom = static_cast<float>(tile.atlasY + TILE) * perHeight;
     if (!fullTile) {
         const float middleU = (left + right) * 0.5f;
         const float middleV = (top + bottom) * 0.5f;
@@ -259,10 +262,15 @@ bool TerrainAtlas::tileUV(int32_t x, int32_t y, int32_t t, float u[4], float v[4
 bool TerrainAtlas::stretchSteepCell(int32_t x, int32_t y, int32_t classSlot, float u[4], float v[4]) const
 {
     const int32_t width = m_map.getXExtent();
+    if (x < 0 || y < 0 || x >= width || y >= m_map.getYExtent())
+        return false; // a cell outside the map has no corners
     if (static_cast<int64_t>(y) * width + x >= static_cast<int64_t>(m_map.getDataSize()) - width - 1)
         return true; // the last row and the cell before it have no corners above
-    // Corner x + 1 of the last column is clamped into its row rather than read from the next one.
-    const int32_t h[4] = {cornerHeight(x, y), cornerHeight(x + 1, y), cornerHeight(x + 1, y + 1), cornerHeight(x, y + 1)};
+    // Corner x + 1 of the last column is clamped into its row rather than read from the next one;
+    // row y + 1 exists (the last row answered above).
+    const uint8_t* row = m_map.getHeights().data() + static_cast<std::size_t>(y) * width;
+    const int32_t x1 = std::min(x + 1, width - 1);
+    const int32_t h[4] = {row[x], row[x1], row[width + x1], row[width + x]};
     const int32_t hi = *std::max_element(h, h + 4);
     const int32_t lo = *std::min_element(h, h + 4);
     const float r = static_cast<float>(hi - lo) * 0.0625f;
