@@ -1,6 +1,7 @@
 // Seeds of the texture conversion and DDS reader fuzz targets: DDS files of the art writer in the
 // block formats (with and without the extension header, with mip chains) and in uncompressed formats;
-// terrain tile files (TGA raw and run-length, with and without the tile-scale ID).
+// terrain tile files (TGA raw and run-length, with and without the tile-scale ID) and the ground
+// kinds of terrain textures.
 
 #include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
 #include "Platform/TexConv/TexConv.h"
@@ -109,4 +110,6 @@ void textureSeeds(const SeedWriter& seed)
         description.fill = ArtWriter::Fill::Checker({72, 128, 56, 255}, {176, 160, 128, 255}, 16);
         seed("TileImageFuzzer", tile.name, ArtWriter::Write_Tga(description));
     }
+    seed("BodenDetailFuzzer", "sample.ini",
+         "; ground kinds of the sample terrain\nSampleMeadow.tga = gras\nSampleShingle.tga = Kies\nSampleScree.tga = FELS\n");
 }
