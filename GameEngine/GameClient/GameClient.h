@@ -134,8 +134,14 @@ public:
     void refreshFakeStructureDecals() override;
     // A new game (not a loaded one) has started: every drawable is told.
     void notifyDrawablesGameStarted();
-    // The engine's client post-logic step: what the icon drawing needs from the objects.
+    // The engine's client post-logic step: every drawable copies what its icons and bars need from
+    // its object, in list order.
     void refreshIconState();
+    // Drawables whose group number is drawn this frame (the icon drawing appends them); the view
+    // flushes them after drawing: each draws its number, then the list is emptied.
+    void addGroupNumberDrawable(Drawable* drawable) { m_groupNumberDrawables.push_back(drawable); }
+    void flushGroupNumberDrawables();
+    const std::vector<Drawable*>& groupNumberDrawables() const { return m_groupNumberDrawables; }
 
     // ---- Ray effects.
     // A drawable of the template at the midpoint, with a ray from start to end. Nothing when no
@@ -271,6 +277,7 @@ private:
     uint32_t m_lastPassFrame = 0xFFFFFFFFu;
     Drawable* m_drawableList = nullptr;
     std::vector<Drawable*> m_idTable;
+    std::vector<Drawable*> m_groupNumberDrawables;
     // The gun drawables at garrisoned buildings' fire positions, by building id and slot.
     std::map<std::pair<ObjectID, int32_t>, DrawableID> m_garrisonGuns;
     uint64_t m_nextDrawableId = 1;
