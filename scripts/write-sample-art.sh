@@ -15,3 +15,8 @@ mkdir -p SampleData/Art/Textures
 # 32 bits, rows from the top, a ramp from gold at the top left to blue at the bottom right, so every
 # texel of a diagonal differs.
 "$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Textures/SampleIcons.tga 32 64 64 --top-down E0C040FF 2040E0FF
+# The ground tiles of the sample terrain types (one 64 x 64 tile each, 32 bits, one colour).
+mkdir -p SampleData/Art/Terrain
+"$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Terrain/SampleMeadow.tga 32 64 64 488038FF
+"$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Terrain/SampleShingle.tga 32 64 64 B0A080FF
+"$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Terrain/SampleScree.tga 32 64 64 808080FF
