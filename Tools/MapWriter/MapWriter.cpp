@@ -48,6 +48,14 @@ void MapWriter::setHeights(int32_t width, int32_t height, int32_t border, std::v
     m_cellClasses.assign(m_heights.size(), 0);
     m_cellBlends.assign(m_heights.size(), 0);
     m_cellCliffInfos.assign(m_heights.size(), 0);
+    m_tileOverrides.assign(m_heights.size(), -1);
+}
+
+void MapWriter::setTileIndex(int32_t x, int32_t y, uint16_t index)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        throw std::out_of_range("cell outside the map");
+    m_tileOverrides[static_cast<std::size_t>(y * m_width + x)] = index;
 }
 
 void MapWriter::setLights(const Lights& terrain, const Lights& objects)
@@ -193,7 +201,7 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
     std::string tiles(static_cast<std::size_t>(cells) * 2, '\0');
     if (!m_textureClasses.empty())
         for (std::size_t i = 0; i < m_cellClasses.size(); ++i) {
-            const uint32_t tile = 4u * 4u * m_cellClasses[i];
+            const uint32_t tile = m_tileOverrides[i] >= 0 ? static_cast<uint32_t>(m_tileOverrides[i]) : 4u * 4u * m_cellClasses[i];
             tiles[2 * i] = static_cast<char>(tile & 0xFF);
             tiles[2 * i + 1] = static_cast<char>(tile >> 8);
         }

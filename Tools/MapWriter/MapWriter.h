@@ -79,6 +79,8 @@ public:
     // Adds a cliff info (returns its index, from 1) and puts it on array cell (x, y).
     int32_t addCliffInfo(const WorldHeightMap::CliffInfo& cliff);
     void setCliffInfo(int32_t x, int32_t y, int32_t index);
+    // Writes tile index `index` for array cell (x, y) in place of its class's first tile.
+    void setTileIndex(int32_t x, int32_t y, uint16_t index);
     // Adds an edge texture class of edge tiles [firstTile, firstTile + width x width).
     void addEdgeClass(const std::string& name, int32_t firstTile, int32_t width);
 
@@ -123,6 +125,7 @@ private:
     int32_t m_nextWaypointID = 1;
     std::vector<std::string> m_textureClasses;
     std::vector<uint16_t> m_cellClasses; // per array cell; sized with the heights
+    std::vector<int32_t> m_tileOverrides;   // per array cell: -1, or the tile index written
     std::vector<uint16_t> m_cellBlends;     // per array cell; sized with the heights
     std::vector<uint16_t> m_cellCliffInfos; // likewise
     std::vector<WorldHeightMap::BlendedTile> m_blendedTiles;
