@@ -171,7 +171,9 @@ TEST(RenderMapChunkTest, CliffRowBytesOfVersionsSevenAndEight)
         int32_t v8Bytes;
     } cases[] = {{8, 1, 1}, {9, 1, 2}, {11, 1, 2}, {14, 1, 2}, {15, 2, 2}, {16, 2, 2}};
     for (const auto& c : cases)
-        for (const auto& [version, rowBytes] : {std::pair<uint16_t, int32_t>{7, c.v7Bytes}, {8, c.v8Bytes}}) {
+        for (const auto& [chunkVersion, storedBytes] : {std::pair<uint16_t, int32_t>{7, c.v7Bytes}, {8, c.v8Bytes}}) {
+            const uint16_t version = chunkVersion; // named copies: lambdas cannot capture bindings
+            const int32_t rowBytes = storedBytes;
             BlendTail tail;
             tail.classes = {{0, 4, 2, AsciiString("Meadow")}};
             const std::string bytes = chunkMap([&](ChunkFileWriter& out) {
@@ -188,7 +190,8 @@ TEST(RenderMapChunkTest, CliffRowBytesOfVersionsSevenAndEight)
 TEST(RenderMapChunkTest, CliffsByCornersBeforeVersionSeven)
 {
     MapReadScope scope;
-    for (const auto& [corner, cliff] : {std::pair<uint8_t, bool>{16, true}, {15, false}}) {
+    for (const auto& [cornerHeight, cliff] : {std::pair<uint8_t, bool>{16, true}, {15, false}}) {
+        const uint8_t corner = cornerHeight;
         const std::string bytes = chunkMap([corner](ChunkFileWriter& out) {
             writeHeights(out, 4, 4, 3, {0, corner});
             writeBlends(out, 6, 4, 4, 0);
