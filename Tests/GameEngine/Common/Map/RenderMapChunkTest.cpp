@@ -4,6 +4,7 @@
 #include "Tests/Support/MapFixtures.h"
 #include "Tools/MapWriter/ChunkFileWriter.h"
 #include "Tools/MapWriter/MapWriter.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -356,6 +357,31 @@ TEST(RenderMapChunkTest, HeightsAreTheLogicMaps)
     read.logic->setRawHeight(3, 4, 77);
     EXPECT_EQ(read.render->getHeight(3, 4), 77);
     EXPECT_EQ(&read.render->getHeights(), &read.logic->getHeights());
+}
+
+// The sample map RidgeLake in render mode: its three classes, the shingle's blends along two
+// edges and the afternoon lights of the default game data.
+TEST(RenderMapChunkTest, RidgeLakeRenderRead)
+{
+    MapReadScope scope;
+    GlobalDataScope global;
+    const RenderRead read = readBoth(SampleMaps::ridgeLake().write());
+    ASSERT_FALSE(read.render->loadFailed()) << read.render->loadError();
+    const WorldHeightMap& map = *read.render;
+    ASSERT_EQ(map.getTextureClasses().size(), 3u);
+    EXPECT_EQ(map.getTextureClasses()[2].name, AsciiString("SampleShingle"));
+    EXPECT_EQ(map.getBlendedTileCount(), 3);
+    const int32_t border = map.getBorderSize();
+    EXPECT_EQ(map.getBlendTileIndex(border + 10, border), 1);
+    EXPECT_EQ(map.getBlendTileIndex(border, border + 10), 2);
+    EXPECT_EQ(map.getBlendTileIndex(border + 9, border), 0);
+    EXPECT_EQ(map.getBlendedTile(1).blendIndex, 32);
+    EXPECT_EQ(map.getBlendedTile(2).vert, 1);
+    EXPECT_EQ(global.data.timeOfDay, TIME_OF_DAY_AFTERNOON);
+    EXPECT_FLOAT_EQ(global.data.terrainLighting[TIME_OF_DAY_AFTERNOON][0].diffuse.red, 200 / 255.0f);
+    EXPECT_FLOAT_EQ(global.data.terrainObjectsLighting[TIME_OF_DAY_AFTERNOON][0].ambient.blue, 110 / 255.0f);
+    EXPECT_EQ(global.data.terrainLighting[TIME_OF_DAY_MORNING][0].lightPos, (Coord3D{0.0f, 0.0f, -1.0f}));
+    EXPECT_EQ(map.getTerrainNameAt(5.0f, 5.0f), AsciiString("SampleShingle"));
 }
 
 } // namespace
