@@ -1,10 +1,14 @@
 // The ground kinds of terrain textures and the per-vertex class map.
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/GroundDetail.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/VertexClassMap.h"
+#include "GameEngine/Common/INI/TerrainType.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tools/MapWriter/MapWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -87,4 +91,53 @@ TEST(TerrainDetailTest, VertexClassMapCountsDeviatingCellsAndSkipsCliffs)
     EXPECT_EQ(entry(5, 5), meadow);
 }
 
+// Kinds come from the class's terrain type's texture file; colours are the mean of the class's tiles.
+TEST(TerrainDetailTest, GroundDetailGridOfTwoClasses)
+{
+    Tests::MapReadScope scope;
+    TerrainTypeCollection types;
+    ASSERT_EQ(Tests::loadDefinitions("Terrain Grass\n  Texture = Grass.tga\nEnd\nTerrain Rock\n  Texture = Rock.tga\nEnd\n"), "");
+    MapWriter writer;
+    writer.setHeights(6, 6, 0, std::vector<uint8_t>(36, 0));
+    writer.addTextureClass("Grass");
+    writer.setTextureClass(writer.addTextureClass("Rock"), 0, 0, 3, 3);
+    const std::string bytes = writer.write();
+    const auto logic = Tests::readMap(bytes);
+    CachedFileInputStream stream;
+    ASSERT_TRUE(stream.openBytes(bytes));
+    WorldHeightMap render(stream, *logic);
+    ASSERT_FALSE(render.loadFailed()) << render.loadError();
+    TileTable tiles, edges;
+    for (std::size_t t = 0; t < 8; ++t) {
+        tiles[t] = std::make_unique<TileData>(64);
+        uint8_t* p = tiles[t]->pixels();
+        for (int32_t i = 0; i < 64 * 64; ++i, p += 4) {
+            const uint8_t grass[4] = {10, 20, 30, 255};
+            const uint8_t rock[4] = {uint8_t(t >= 6 ? 255 : 0), 0, 0, 255};
+            std::memcpy(p, t < 4 ? grass : rock, 4);
+        }
+    }
+    const TerrainAtlas atlas(render, tiles, edges);
+    GroundDetailNames names;
+    names.parse("rock.tga = fels\n");
+    TerrainDetailTable grid;
+    EXPECT_EQ(buildGroundDetailGrid(render, atlas, tiles, names, grid), 1);
+    EXPECT_EQ(grid.atlasHeight, 256.0f);
+    EXPECT_EQ(grid.rows, 4);
+    EXPECT_EQ(grid.columns, 28);
+    // Grass at grid (0, 0), rock at column 2 (atlas x 148): 6 | 148 % 64 << 8 | 4 << 16.
+    const uint32_t rockWord = 6u | 20u << 8 | 4u << 16;
+    for (const int32_t cell : {0, 1, 28, 29}) {
+        EXPECT_EQ(grid.classWords[cell], 0u) << cell;
+        EXPECT_EQ(grid.averageColours[cell], 0xFF1E140Au) << cell;
+    }
+    for (const int32_t cell : {2, 3, 30, 31}) {
+        EXPECT_EQ(grid.classWords[cell], rockWord) << cell;
+        EXPECT_EQ(grid.averageColours[cell], 0xFF000080u) << cell; // 127.5 rounds up
+    }
+    EXPECT_EQ(grid.classWords[4], 0u);
+    EXPECT_EQ(grid.averageColours[56], 0u);
+}
+
 } // namespace
+

@@ -1,11 +1,15 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/GroundDetail.h"
 
+#include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -74,3 +78,64 @@ int32_t GroundDetailNames::kindOf(std::string_view textureFile) const
             return entry.kind;
     return 0;
 }
+
+int32_t buildGroundDetailGrid(const WorldHeightMap& map, const TerrainAtlas& atlas, const TileTable& tiles,
+                              const GroundDetailNames& names, TerrainDetailTable& grid)
+{
+    constexpr int32_t PITCH = TerrainAtlas::GRID_PITCH;
+    std::memset(&grid, 0, sizeof(grid));
+    grid.atlasWidth = static_cast<float>(TerrainAtlas::WIDTH);
+    grid.atlasHeight = static_cast<float>(atlas.height());
+    grid.tilePitch = static_cast<float>(PITCH);
+    grid.tileSize = static_cast<float>(TerrainAtlas::TILE);
+    grid.columns = TerrainAtlas::GRID;
+    grid.rows = std::min((atlas.height() + PITCH - 1) / PITCH, TerrainAtlas::GRID);
+    int32_t withDetail = 0;
+    const std::vector<WorldHeightMap::TextureClass>& classes = map.getTextureClasses();
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        const WorldHeightMap::TextureClass& textureClass = classes[c];
+        const TerrainAtlas::Placement& placement = atlas.classPlacements()[c];
+        if (placement.x <= 0 || placement.y <= 0 || textureClass.width <= 0)
+            continue;
+        // The mean of every level-0 pixel of the class's tiles, each channel rounded.
+        double sums[3] = {};
+        double pixels = 0.0;
+        for (int32_t t = textureClass.firstTile; t < textureClass.firstTile + textureClass.tileCount; ++t) {
+            const TileData* tile = tiles[static_cast<std::size_t>(t)].get();
+            if (tile == nullptr)
+                continue;
+            const uint8_t* p = tile->pixels();
+            for (int32_t i = 0; i < tile->size() * tile->size(); ++i, p += TileData::PIXEL_BYTES)
+                for (int k = 0; k < 3; ++k)
+                    sums[k] += p[k];
+            pixels += static_cast<double>(tile->size()) * tile->size();
+        }
+        uint32_t colour = 0;
+        if (pixels > 0.0) {
+            const auto channel = [&](int k) { return static_cast<uint32_t>(sums[k] / pixels + 0.5); };
+            colour = 0xFF000000u | channel(2) << 16 | channel(1) << 8 | channel(0);
+        }
+        const TerrainType* type = TheTerrainTypes != nullptr ? TheTerrainTypes->findTerrain(textureClass.name) : nullptr;
+        const int32_t kind = type != nullptr ? names.kindOf(type->getTexture().str()) : 0;
+        uint32_t word = 0;
+        if (kind > 0) {
+            ++withDetail;
+            word = static_cast<uint32_t>(kind) | static_cast<uint32_t>(placement.x % 64) << 8 |
+                   static_cast<uint32_t>(placement.y % 64) << 16;
+        }
+        const int32_t column0 = (placement.x - TerrainAtlas::GUTTER) / PITCH;
+        const int32_t row0 = (placement.y - TerrainAtlas::GUTTER) / PITCH;
+        for (int32_t row = row0; row < row0 + textureClass.width && row < grid.rows; ++row)
+            for (int32_t column = column0; column < column0 + textureClass.width && column < TerrainAtlas::GRID; ++column) {
+                grid.classWords[row * TerrainAtlas::GRID + column] = word;
+                grid.averageColours[row * TerrainAtlas::GRID + column] = colour;
+            }
+    }
+    char line[160];
+    std::snprintf(line, sizeof(line), "BODENDETAIL klassen %d mit_detail %d zuordnungen %d raster %d x %d atlas %d",
+                  static_cast<int>(classes.size()), withDetail, static_cast<int>(names.entries().size()),
+                  TerrainAtlas::GRID, grid.rows, atlas.height());
+    writeLogLine(line);
+    return withDetail;
+}
+

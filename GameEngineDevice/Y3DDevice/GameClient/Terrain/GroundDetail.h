@@ -7,6 +7,9 @@
 //
 // Main thread only.
 
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainAtlas.h"
+#include "Renderer/YY3D2/Common/TerrainRecords.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,3 +38,10 @@ public:
 private:
     std::vector<Entry> m_entries;
 };
+
+// The ground-detail grid of the render core's detail and rock layers: per 72-pixel grid cell of the
+// atlas, the kind of the class placed there with its atlas position modulo 64, and the mean colour
+// of the class's tiles. Logs one "BODENDETAIL" line; answers the classes with a kind above 0.
+int32_t buildGroundDetailGrid(const WorldHeightMap& map, const TerrainAtlas& atlas, const TileTable& tiles,
+                              const GroundDetailNames& names, TerrainDetailTable& grid);
+
