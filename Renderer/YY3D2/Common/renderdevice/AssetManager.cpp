@@ -1,4 +1,5 @@
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/MeshRenderer.h"
 
 #include <algorithm>
 #include <cassert>
@@ -134,6 +135,7 @@ YY3DAssetManager::YY3DAssetManager() : ownerThread(std::this_thread::get_id())
   hooks.freeAssets = Free_Current_Assets;
   Install_Texture_Hooks(hooks);
   VertexMaterialClass::Install_Hooks(hooks);
+  Install_Mesh_Renderer_Hooks(hooks);
   RenderDevice::Set_Device_Layer_Hooks(hooks);
 }
 
