@@ -1,85 +1,12 @@
 // The mesh batcher over a recording render core: vertex-format keys, containers and categories made
 // by registration, the 16-bit refusal, deferred deletion, and what a flush sends.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
-
-#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
-#include "Renderer/YY3D2/Common/renderdevice/MeshRenderer.h"
-#include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
-#include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
-#include "Tests/Renderer/YY3D2/Common/renderdevice/MeshFixture.h"
-#include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
+#include "Tests/Renderer/YY3D2/Common/renderdevice/MeshBatchFixture.h"
 
 namespace {
 
-using mesh_fixture::Held;
-
-struct ModelSpec {
-  int32_t Triangles = 1;
-  int32_t Vertices = 3;
-  bool Colours0 = false;
-  bool Colours1 = false;
-  int32_t UvSets = 0;
-  bool Sorted = false;
-  // Triangle t gets shader ShaderBase + (t % Shaders) in pass 0.
-  int32_t Shaders = 1;
-  uint32_t ShaderBase = 0x0008441B;
-};
-
-Held<MeshModelClass> Make_Model(const ModelSpec& spec)
-{
-  Held<MeshModelClass> model(new MeshModelClass);
-  model->Initialize(spec.Triangles, spec.Vertices, 1);
-  Vector3* positions = model->Get_Vertex_Array();
-  for (int32_t v = 0; v < spec.Vertices; ++v) positions[v] = Vector3(float(v), float(v % 2), 0.0f);
-  Vector3i16* triangles = model->Get_Polygon_Array();
-  for (int32_t t = 0; t < spec.Triangles; ++t)
-    triangles[t] = {uint16_t((3 * t) % spec.Vertices), uint16_t((3 * t + 1) % spec.Vertices), uint16_t((3 * t + 2) % spec.Vertices)};
-  MeshMatDescClass& description = *model->Peek_Current_Description();
-  if (spec.Colours0) {
-    uint32_t* colours = description.Get_Color_Array(0, true);
-    for (int32_t v = 0; v < spec.Vertices; ++v) colours[v] = 0xFF102030u + uint32_t(v);
-  }
-  if (spec.Colours1) description.Get_Color_Array(1, true);
-  for (int32_t set = 0; set < spec.UvSets; ++set) {
-    std::vector<Vector2> uv(size_t(spec.Vertices), Vector2(0.25f * float(set + 1), 0.5f));
-    description.Install_UV_Array(0, set, uv.data(), spec.Vertices);
-  }
-  for (int32_t t = 0; t < spec.Triangles; ++t)
-    description.Set_Shader(t, ShaderClass(spec.ShaderBase + uint32_t(t % spec.Shaders)), 0);
-  model->Set_Flag(MeshGeometryClass::SORT, spec.Sorted);
-  return model;
-}
-
-int32_t Renderer_Count(MeshModelClass& model) { return model.Get_Polygon_Renderers().Count(); }
-
-// The batcher installed over the recording core, its skin list made as at device set-up.
-class MeshBatchTest : public YY3DFrame {
-protected:
-  void SetUp() override
-  {
-    YY3DFrame::SetUp();
-    Install_Mesh_Renderer_Hooks(hooks);
-    RenderDevice::Set_Device_Layer_Hooks(hooks);
-    batcher = Peek_Mesh_Renderer_Instance();
-    YY3D::Set_Mesh_Renderer(batcher);
-    batcher->Init_Skin_Container_List();
-  }
-  void TearDown() override
-  {
-    batcher->Set_Camera(nullptr);
-    batcher->Invalidate(false);
-    YY3DFrame::TearDown();
-    YY3D::Set_Mesh_Renderer(nullptr);
-  }
-  FVFCategoryContainer* First_Container(int32_t list = 0) { return batcher->Peek_FVF_List(list)->Peek_Head(); }
-
-  MeshRendererClass* batcher = nullptr;
-};
-
+using namespace mesh_batch_fixture;
 using MeshBatchRegistrationTest = MeshBatchTest;
+using MeshBatchFlushTest = MeshFrameTest;
 
 TEST_F(MeshBatchRegistrationTest, VertexFormatKeysAndVertexContents)
 {
@@ -187,36 +114,6 @@ TEST_F(MeshBatchRegistrationTest, MeshCacheInvalidationReachesTheBatcher)
   EXPECT_NE(batcher->Peek_Skin_List(), nullptr);
 }
 
-// ---- flush ----
-
-MeshDef Box_Mesh()
-{
-  MeshDef mesh;
-  mesh.Header.Name = "Box";
-  mesh.Shape = Box_Shape(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 1.0f, 1.0f));
-  return mesh;
-}
-
-class MeshBatchFlushTest : public MeshBatchTest {
-protected:
-  void SetUp() override
-  {
-    MeshBatchTest::SetUp();
-    camera.Set_View_Plane(1.0471976f, 1.0471976f);
-    Matrix3D transform;
-    transform.Set_Translation({0.0f, 0.0f, 10.0f});
-    camera.Set_Transform(transform);
-  }
-  void Render(MeshClass& mesh, float opacity = 1.0f)
-  {
-    RenderInfoClass info(camera);
-    info.OpacityOverride = opacity;
-    mesh.Render(info);
-  }
-  CameraClass camera;
-  YY3DAssetManager manager;
-};
-
 TEST_F(MeshBatchFlushTest, WithoutACameraNothingIsSentAndTheTasksStay)
 {
   Held<MeshClass> mesh = mesh_fixture::Load_Mesh(Mesh_Chunk(Box_Mesh()));
@@ -252,25 +149,61 @@ TEST_F(MeshBatchFlushTest, HalfOpacityBlendsAndSetsAlphaReferenceThenRestoresIt)
   EXPECT_EQ(core.Count(46), 1u);
 }
 
-TEST_F(MeshBatchFlushTest, TwoTasksOfOneCategoryDrawInReverseQueuingOrder)
+
+// ---- instancing ----
+
+using MeshBatchInstancingTest = MeshFrameTest;
+
+TEST_F(MeshBatchInstancingTest, TasksOfOneRendererBecomeConsecutiveInOpaqueCategories)
 {
-  Held<MeshClass> a = mesh_fixture::Load_Mesh(Mesh_Chunk(Box_Mesh()));
+  Held<MeshClass> a = Mesh_At(Box_Mesh(), 0.0f);
+  Held<MeshClass> b = Mesh_At(Box_Mesh(), 2.0f);
   ASSERT_NE(a, nullptr);
-  Held<MeshClass> b(static_cast<MeshClass*>(a->Clone()));
-  Matrix3D moved;
-  moved.Set_Translation({2.0f, 0.0f, 0.0f});
-  b->Set_Transform(moved);
+  ASSERT_NE(b, nullptr);
+  batcher->Set_Camera(&camera);
+  struct Case {
+    bool Instancing;
+    float SecondOpacity;
+    std::vector<uint32_t> FirstIndices;
+    size_t Begins;
+  };
+  // A is registered first (indices from 0), B after it (from 36). Queued A, B, A.
+  const Case cases[] = {
+      {true, 1.0f, {0, 0, 36}, 3},
+      {true, 0.5f, {0, 36, 0}, 2}, // a translucent task stops the regrouping and ends the bracket
+      {false, 1.0f, {0, 36, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Instancing) + " " + std::to_string(c.SecondOpacity));
+    RenderDevice::Set_Mesh_Instancing(c.Instancing);
+    Render(*a);
+    Render(*b, c.SecondOpacity);
+    Render(*a);
+    core.Clear_Calls();
+    batcher->Flush();
+    std::vector<uint32_t> firstIndices;
+    for (const auto& draw : Draws()) firstIndices.push_back(draw.first);
+    EXPECT_EQ(firstIndices, c.FirstIndices);
+    EXPECT_EQ(core.Count(135), c.Begins);
+    EXPECT_EQ(core.Count(136), c.Instancing ? 1u + (c.SecondOpacity != 1.0f ? 1u : 0u) : 0u);
+  }
+  RenderDevice::Set_Mesh_Instancing(true);
+}
+
+TEST_F(MeshBatchInstancingTest, TwoTasksAreNeverRegroupedAndDrawInReverseQueuingOrder)
+{
+  Held<MeshClass> a = Mesh_At(Box_Mesh(), 0.0f);
+  Held<MeshClass> b = Mesh_At(Box_Mesh(), 2.0f);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
   batcher->Set_Camera(&camera);
   Render(*a);
   Render(*b);
-  core.transformsSent.clear();
+  core.Clear_Calls();
   batcher->Flush();
-  ASSERT_EQ(core.Count(46), 2u);
-  std::vector<float> worldX;
-  for (const auto& [index, matrix] : core.transformsSent)
-    if (index == 256) worldX.push_back(matrix[3][0]);
-  ASSERT_FALSE(worldX.empty());
-  EXPECT_FLOAT_EQ(worldX.front(), 2.0f) << "the mesh queued last is drawn first";
+  std::vector<uint32_t> firstIndices;
+  for (const auto& draw : Draws()) firstIndices.push_back(draw.first);
+  EXPECT_EQ(firstIndices, (std::vector<uint32_t>{36, 0}));
 }
 
 } // namespace
