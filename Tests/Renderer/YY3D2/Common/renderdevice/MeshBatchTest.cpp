@@ -114,6 +114,39 @@ TEST_F(MeshBatchRegistrationTest, MeshCacheInvalidationReachesTheBatcher)
   EXPECT_NE(batcher->Peek_Skin_List(), nullptr);
 }
 
+TEST_F(MeshBatchRegistrationTest, BufferFailureDuringRegistrationDefersTheInvalidation)
+{
+  Held<MeshModelClass> first = Make_Model({.Vertices = 3000});
+  Held<MeshModelClass> second = Make_Model({.Vertices = 1500});
+  batcher->Register_Mesh_Type(first.get());
+  // The second model's new container asks for a vertex buffer; the first try fails and empties the
+  // mesh cache before the retry, in the middle of the registration.
+  core.failingBufferCreations = 1;
+  batcher->Register_Mesh_Type(second.get());
+  EXPECT_FALSE(second->Has_Polygon_Renderers()) << "the registration fails and is tried again later";
+  EXPECT_TRUE(first->Has_Polygon_Renderers()) << "nothing is destroyed while the registration runs";
+  batcher->Clear_Pending_Delete_Lists();
+  EXPECT_FALSE(first->Has_Polygon_Renderers()) << "the recorded invalidation runs now";
+  EXPECT_EQ(batcher->FVF_List_Count(), 0);
+  batcher->Register_Mesh_Type(second.get());
+  EXPECT_TRUE(second->Has_Polygon_Renderers());
+}
+
+TEST_F(MeshBatchRegistrationTest, DeviceReleaseShutsTheBatcherDownAndSetUpMakesTheSkinList)
+{
+  Held<MeshModelClass> model = Make_Model({});
+  batcher->Register_Mesh_Type(model.get());
+  YY3D::Set_Mesh_Renderer(nullptr);
+  YY3D::Shutdown();
+  EXPECT_FALSE(model->Has_Polygon_Renderers());
+  EXPECT_EQ(batcher->Peek_Skin_List(), nullptr);
+  EXPECT_EQ(batcher->Render_Task_Pool().Total_Count(), 0);
+  ASSERT_EQ(YY3D::Init(nullptr), 0);
+  ASSERT_EQ(YY3D::Set_Device(0, 800, 600, 32, 1, false, false, true), 0);
+  EXPECT_NE(batcher->Peek_Skin_List(), nullptr);
+  EXPECT_EQ(YY3D::Peek_Mesh_Renderer(), batcher) << "installed while the device exists";
+}
+
 TEST_F(MeshBatchFlushTest, WithoutACameraNothingIsSentAndTheTasksStay)
 {
   Held<MeshClass> mesh = mesh_fixture::Load_Mesh(Mesh_Chunk(Box_Mesh()));
