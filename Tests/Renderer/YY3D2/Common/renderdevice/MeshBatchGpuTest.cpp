@@ -1,0 +1,171 @@
+// The mesh batcher on Mesa's CPU Vulkan renderer through YY3D::Render (128 x 96, validation layer
+// on): a vertex-coloured box seen by a fixed camera covers the rectangle its nearest face projects
+// to, in its vertex colour, and 50 instances of one model give the same picture with mesh
+// instancing on and off. Each read-back is saved as a PNG.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+#include "Renderer/BaseLib/ChunkIO.h"
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
+#include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"
+#include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
+#include "Renderer/YY3D2/Common/renderdevice/MeshRenderer.h"
+#include "Renderer/YY3D2/Common/renderdevice/Scene.h"
+#include "Tests/Support/EngineFrameHarness.h"
+#include "Tests/Support/FixedFunctionQuads.h"
+#include "Tests/Support/MemoryFileClass.h"
+#include "Tests/Support/ShotCheck.h"
+#include "Tools/ModelWriter/ModelWriter.h"
+
+namespace {
+
+constexpr int WIDTH = 128;
+constexpr int HEIGHT = 96;
+constexpr float PI = 3.14159265f;
+// 0xRRGGBBAA as the colour chunk stores it.
+constexpr uint32_t BOX_COLOUR = 0xC04020FFu;
+
+MeshClass* Load_Box(float extent)
+{
+  MeshDef def;
+  def.Header.Name = "Box";
+  def.Shape = Box_Shape(Vector3(0.0f, 0.0f, 0.0f), Vector3(extent, extent, extent));
+  def.Chunks = {Mesh_Colors_Chunk(0x0D, std::vector<uint32_t>(def.Shape.Vertices.size(), BOX_COLOUR))};
+  ModelFileBuilder builder;
+  builder.Chunk(Mesh_Chunk(def));
+  Tests::MemoryFileClass file(builder.Bytes(), "box.y3d");
+  file.Open(FileClass::READ);
+  ChunkReaderClass reader(&file);
+  EXPECT_TRUE(reader.Next_Chunk());
+  auto* mesh = new MeshClass;
+  EXPECT_EQ(mesh->Load_Y3D(reader), MeshClass::LOAD_OK);
+  // Unlit, so the vertex colours are what is drawn; opaque.
+  auto* material = new VertexMaterialClass;
+  material->Set_Lighting(false);
+  MeshMatDescClass& description = *mesh->Peek_Model()->Peek_Current_Description();
+  description.Set_Single_Material(material, 0);
+  description.Set_Single_Shader(ShaderClass(ShaderClass::OPAQUE_DEFAULT), 0);
+  material->Release_Ref();
+  return mesh;
+}
+
+class MeshBatchGpuTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    GpuTest::Use_Shaders_Beside_Program();
+    ASSERT_EQ(frame.Start(), "");
+    ASSERT_NE(Peek_Mesh_Renderer_Instance(), nullptr);
+    ASSERT_EQ(YY3D::Peek_Mesh_Renderer(), Peek_Mesh_Renderer_Instance());
+    camera.Set_View_Plane(PI / 3.0f, 2.0f * std::atan(std::tan(PI / 6.0f) * HEIGHT / WIDTH));
+    camera.Set_Clip_Planes(1.0f, 100.0f);
+    Matrix3D transform;
+    transform.Set_Translation({0.0f, 0.0f, 10.0f});
+    camera.Set_Transform(transform);
+  }
+  void TearDown() override { RenderDevice::Set_Mesh_Instancing(true); }
+
+  // Two presented frames of the scene on black, then the window.
+  std::vector<uint8_t> Draw(SimpleSceneClass& scene)
+  {
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(YY3D::Begin_Render(true, true, black, 1.0f), 0);
+      EXPECT_EQ(YY3D::Render(scene, camera), 0);
+      EXPECT_EQ(YY3D::End_Render(true), 0);
+    }
+    return GpuTest::Read_Window(*frame.Window(), WIDTH, HEIGHT);
+  }
+
+  YY3DAssetManager manager;
+  GpuTest::EngineFrame frame{WIDTH, HEIGHT};
+  CameraClass camera;
+};
+
+TEST_F(MeshBatchGpuTest, BoxCoversItsProjectedNearFaceInItsVertexColour)
+{
+  auto* scenePointer = new SimpleSceneClass;
+  SimpleSceneClass& scene = *scenePointer;
+  MeshClass* box = Load_Box(1.0f);
+  scene.Add_Render_Object(box);
+  const std::vector<uint8_t> pixels = Draw(scene);
+  ASSERT_EQ(pixels.size(), size_t(WIDTH) * HEIGHT * 4);
+  std::cout << "saved " << Tests::Save_Shot("mesh-batch-box", pixels, WIDTH, HEIGHT).string() << std::endl;
+
+  // The near face (z = 1) at distance 9: half extent 1/9 over tan(30 degrees) of the half width.
+  const float halfX = (1.0f / 9.0f) / std::tan(PI / 6.0f) * (WIDTH / 2.0f);
+  const float halfY = halfX; // square pixels: the vertical field was made from the aspect
+  const int expectLeft = int(std::lround(WIDTH / 2.0f - halfX));
+  const int expectRight = int(std::lround(WIDTH / 2.0f + halfX)) - 1;
+  const int expectTop = int(std::lround(HEIGHT / 2.0f - halfY));
+  const int expectBottom = int(std::lround(HEIGHT / 2.0f + halfY)) - 1;
+  int left = WIDTH, right = -1, top = HEIGHT, bottom = -1;
+  for (int y = 0; y < HEIGHT; ++y) {
+    for (int x = 0; x < WIDTH; ++x) {
+      const uint8_t* p = &pixels[(size_t(y) * WIDTH + x) * 4];
+      if (p[0] + p[1] + p[2] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  std::cout << "projected corners (" << expectLeft << ", " << expectTop << ") (" << expectRight << ", " << expectBottom
+            << "), measured (" << left << ", " << top << ") (" << right << ", " << bottom << ")" << std::endl;
+  EXPECT_NEAR(left, expectLeft, 1);
+  EXPECT_NEAR(right, expectRight, 1);
+  EXPECT_NEAR(top, expectTop, 1);
+  EXPECT_NEAR(bottom, expectBottom, 1);
+  const uint8_t* middle = &pixels[(size_t(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4];
+  EXPECT_NEAR(middle[2], 0xC0, 2);
+  EXPECT_NEAR(middle[1], 0x40, 2);
+  EXPECT_NEAR(middle[0], 0x20, 2);
+  scene.Remove_Render_Object(box);
+  box->Release_Ref();
+  scenePointer->Release_Ref();
+}
+
+TEST_F(MeshBatchGpuTest, FiftyInstancesLookTheSameWithAndWithoutInstancing)
+{
+  auto* scenePointer = new SimpleSceneClass;
+  SimpleSceneClass& scene = *scenePointer;
+  MeshClass* model = Load_Box(0.3f);
+  std::vector<MeshClass*> boxes;
+  for (int i = 0; i < 50; ++i) {
+    auto* box = static_cast<MeshClass*>(model->Clone());
+    Matrix3D place;
+    place.Set_Translation({float(i % 10) - 4.5f, float(i / 10) - 2.0f, 0.0f});
+    box->Set_Transform(place);
+    scene.Add_Render_Object(box);
+    boxes.push_back(box);
+  }
+  RenderDevice::Set_Mesh_Instancing(true);
+  const std::vector<uint8_t> instanced = Draw(scene);
+  RenderDevice::Set_Mesh_Instancing(false);
+  const std::vector<uint8_t> separate = Draw(scene);
+  std::cout << "saved " << Tests::Save_Shot("mesh-batch-instanced", instanced, WIDTH, HEIGHT).string() << std::endl;
+  std::cout << "saved " << Tests::Save_Shot("mesh-batch-separate", separate, WIDTH, HEIGHT).string() << std::endl;
+  ASSERT_EQ(instanced.size(), separate.size());
+  int differing = 0;
+  int lit = 0;
+  for (size_t i = 0; i < instanced.size(); i += 4) {
+    if (instanced[i] != separate[i] || instanced[i + 1] != separate[i + 1] || instanced[i + 2] != separate[i + 2]) ++differing;
+    if (instanced[i + 2] > 0x80) ++lit;
+  }
+  EXPECT_LE(differing, 1);
+  EXPECT_GT(lit, 50 * 9) << "every box drawn";
+  for (MeshClass* box : boxes) {
+    scene.Remove_Render_Object(box);
+    box->Release_Ref();
+  }
+  model->Release_Ref();
+  scenePointer->Release_Ref();
+}
+
+} // namespace
