@@ -495,6 +495,8 @@ void YY3DAssetManager::Free_Displaced()
 
 void YY3DAssetManager::Free_Assets()
 {
+  // The mesh batches hold the models about to go: every model registers again when next drawn.
+  YY3D::Invalidate_Mesh_Cache();
   for (int32_t i = prototypes.Count() - 1; i >= 0; --i) {
     PrototypeClass* prototype = prototypes[i];
     prototypes.Delete(i);

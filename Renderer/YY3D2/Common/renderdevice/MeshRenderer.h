@@ -25,6 +25,7 @@
 
 #include "Renderer/BaseLib/Vector.h"
 
+#include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "Renderer/BaseLib/MultiList.h"
 #include "Renderer/BaseLib/NodePool.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshRendererInterface.h"
@@ -80,7 +81,7 @@ struct CategoryKey {
   }
 };
 
-class FVFCategoryContainer : public MultiListObjectClass {
+class FVFCategoryContainer : public MemoryPoolObject, public MultiListObjectClass {
 public:
   static constexpr int32_t PASS_COUNT = 4;
   FVFCategoryContainer(uint32_t fvf, bool sorting);
@@ -137,6 +138,7 @@ protected:
 };
 
 class RigidFVFCategoryContainer final : public FVFCategoryContainer {
+  MEMORY_POOL_GLUE_WITH_NAME(RigidFVFCategoryContainer, "RigidFVFCategoryContainer")
 public:
   RigidFVFCategoryContainer(uint32_t fvf, bool sorting) : FVFCategoryContainer(fvf, sorting) {}
   ~RigidFVFCategoryContainer() override;
@@ -156,6 +158,7 @@ private:
 };
 
 class SkinFVFCategoryContainer final : public FVFCategoryContainer {
+  MEMORY_POOL_GLUE_WITH_NAME(SkinFVFCategoryContainer, "SkinFVFCategoryContainer")
 public:
   static constexpr uint32_t SKIN_FVF = 0x112;
   explicit SkinFVFCategoryContainer(bool sorting) : FVFCategoryContainer(SKIN_FVF, sorting) {}
@@ -184,7 +187,8 @@ private:
   MeshClass* skinTail = nullptr;
 };
 
-class TextureCategoryClass : public MultiListObjectClass {
+class TextureCategoryClass : public MemoryPoolObject, public MultiListObjectClass {
+  MEMORY_POOL_GLUE_WITH_NAME(TextureCategoryClass, "TextureCategoryClass")
 public:
   TextureCategoryClass(FVFCategoryContainer* container, const CategoryKey& key, int32_t pass);
   TextureCategoryClass(const TextureCategoryClass&) = delete;
