@@ -11,6 +11,7 @@
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Renderer/YY3D2/Common/renderdevice/HTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
@@ -31,12 +32,9 @@ constexpr float PI = 3.14159265f;
 // 0xRRGGBBAA as the colour chunk stores it.
 constexpr uint32_t BOX_COLOUR = 0xC04020FFu;
 
-MeshClass* Load_Box(float extent)
+MeshClass* Load_Mesh(MeshDef def)
 {
-  MeshDef def;
-  def.Header.Name = "Box";
-  def.Shape = Box_Shape(Vector3(0.0f, 0.0f, 0.0f), Vector3(extent, extent, extent));
-  def.Chunks = {Mesh_Colors_Chunk(0x0D, std::vector<uint32_t>(def.Shape.Vertices.size(), BOX_COLOUR))};
+  def.Chunks.push_back(Mesh_Colors_Chunk(0x0D, std::vector<uint32_t>(def.Shape.Vertices.size(), BOX_COLOUR)));
   ModelFileBuilder builder;
   builder.Chunk(Mesh_Chunk(def));
   Tests::MemoryFileClass file(builder.Bytes(), "box.y3d");
@@ -54,6 +52,59 @@ MeshClass* Load_Box(float extent)
   material->Release_Ref();
   return mesh;
 }
+
+MeshClass* Load_Box(float extent)
+{
+  MeshDef def;
+  def.Header.Name = "Box";
+  def.Shape = Box_Shape(Vector3(0.0f, 0.0f, 0.0f), Vector3(extent, extent, extent));
+  return Load_Mesh(def);
+}
+
+// Two boxes from 0 to 2 along x in their bones' spaces: the first on pivot 0, the second on pivot 1.
+MeshClass* Load_Arm()
+{
+  MeshDef def;
+  def.Header.Name = "Arm";
+  const MeshShapeDef segment = Box_Shape(Vector3(1.0f, 0.0f, 0.0f), Vector3(1.0f, 0.3f, 0.3f));
+  std::vector<uint16_t> links;
+  for (uint16_t bone = 0; bone < 2; ++bone) {
+    const auto base = uint16_t(def.Shape.Vertices.size());
+    for (const Vector3& v : segment.Vertices) {
+      def.Shape.Vertices.push_back(v);
+      links.push_back(bone);
+    }
+    for (const Vector3i16& t : segment.Triangles)
+      def.Shape.Triangles.push_back({uint16_t(t.I + base), uint16_t(t.J + base), uint16_t(t.K + base)});
+    def.Shape.SurfaceTypes.insert(def.Shape.SurfaceTypes.end(), segment.SurfaceTypes.begin(), segment.SurfaceTypes.end());
+  }
+  def.Header.Attributes = 0x00020000; // skin
+  def.Chunks = {Mesh_Influences_Chunk(links)};
+  return Load_Mesh(def);
+}
+
+// The arm's pose: pivot 0 at the origin, pivot 1 at (2, 0, 0) of it, turned by 90 degrees about z.
+class ArmPose : public RenderObjClass {
+public:
+  ArmPose()
+  {
+    HierarchyDef def{"ArmPose", 0x40000, {}};
+    def.Pivots.push_back(PivotDef{"Upper", 0xFFFFFFFFu, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}});
+    def.Pivots.push_back(PivotDef{"Lower", 0u, {2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.70710678f, 0.70710678f}});
+    ModelFileBuilder builder;
+    builder.Hierarchy(def);
+    Tests::MemoryFileClass file(builder.Bytes(), "pose.y3d");
+    file.Open(FileClass::READ);
+    ChunkReaderClass reader(&file);
+    EXPECT_TRUE(reader.Next_Chunk());
+    tree.Load(reader);
+    tree.Pose_Base(Matrix3D());
+  }
+  RenderObjClass* Clone() const override { return nullptr; }
+  void Render(RenderInfoClass&) override {}
+  const HTreeClass* Get_HTree() const override { return &tree; }
+  HTreeClass tree;
+};
 
 class MeshBatchGpuTest : public ::testing::Test {
 protected:
@@ -165,6 +216,62 @@ TEST_F(MeshBatchGpuTest, FiftyInstancesLookTheSameWithAndWithoutInstancing)
     box->Release_Ref();
   }
   model->Release_Ref();
+  scenePointer->Release_Ref();
+}
+
+TEST_F(MeshBatchGpuTest, ProcessorSkinnedArmIsBentAtItsElbow)
+{
+  auto* scenePointer = new SimpleSceneClass;
+  ArmPose pose;
+  MeshClass* arm = Load_Arm();
+  arm->Set_Container(&pose);
+  scenePointer->Add_Render_Object(arm);
+  RenderDevice::Read_Gpu_Skinning_Switch({"-cpuSkinning"});
+  const std::vector<uint8_t> cpu = Draw(*scenePointer);
+  RenderDevice::Set_Gpu_Skinning(true);
+  std::cout << "saved " << Tests::Save_Shot("mesh-batch-arm-cpu", cpu, WIDTH, HEIGHT).string() << std::endl;
+  ASSERT_EQ(cpu.size(), size_t(WIDTH) * HEIGHT * 4);
+  const auto red = [&](float x, float y) {
+    const float scale = (WIDTH / 2.0f) / (10.0f * std::tan(PI / 6.0f));
+    const int px = int(WIDTH / 2.0f + x * scale);
+    const int py = int(HEIGHT / 2.0f - y * scale);
+    return int(cpu[(size_t(py) * WIDTH + px) * 4 + 2]);
+  };
+  // Upper segment along x from 0 to 2, the lower one turned upwards from the elbow at (2, 0); where
+  // an unbent arm would go on along x stays empty.
+  EXPECT_NEAR(red(1.0f, 0.0f), 0xC0, 2);
+  EXPECT_NEAR(red(2.0f, 1.2f), 0xC0, 2);
+  EXPECT_EQ(red(3.2f, 0.0f), 0);
+  scenePointer->Remove_Render_Object(arm);
+  arm->Set_Container(nullptr);
+  arm->Release_Ref();
+  scenePointer->Release_Ref();
+}
+
+// Disabled: the render core's fixed-function vertex shader does not apply the bone palette yet, so
+// a GPU-skinned draw shows the vertices in their bones' spaces. Enable once it does.
+TEST_F(MeshBatchGpuTest, DISABLED_BentArmLooksTheSameSkinnedOnTheGpuAndOnTheProcessor)
+{
+  auto* scenePointer = new SimpleSceneClass;
+  ArmPose pose;
+  MeshClass* arm = Load_Arm();
+  arm->Set_Container(&pose);
+  ASSERT_TRUE(arm->Can_GPU_Skin()) << "two bones fit the palette";
+  scenePointer->Add_Render_Object(arm);
+  RenderDevice::Read_Gpu_Skinning_Switch({});
+  const std::vector<uint8_t> gpu = Draw(*scenePointer);
+  RenderDevice::Read_Gpu_Skinning_Switch({"-cpuSkinning"});
+  const std::vector<uint8_t> cpu = Draw(*scenePointer);
+  RenderDevice::Set_Gpu_Skinning(true);
+  std::cout << "saved " << Tests::Save_Shot("mesh-batch-arm-gpu", gpu, WIDTH, HEIGHT).string() << std::endl;
+  ASSERT_EQ(gpu.size(), cpu.size());
+  int differing = 0;
+  for (size_t i = 0; i < gpu.size(); i += 4)
+    if (gpu[i] != cpu[i] || gpu[i + 1] != cpu[i + 1] || gpu[i + 2] != cpu[i + 2]) ++differing;
+  EXPECT_LE(differing, 2);
+  scenePointer->Remove_Render_Object(arm);
+  arm->Set_Container(nullptr);
+  arm->Release_Ref();
   scenePointer->Release_Ref();
 }
 
