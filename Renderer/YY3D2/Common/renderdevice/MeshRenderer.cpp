@@ -52,8 +52,8 @@ ShaderClass Alpha_Blended(const ShaderClass& shader)
                      (5u << ShaderClass::DST_BLEND_SHIFT));
 }
 
-CategoryKey Key_Of(const MeshMatDescClass& description, const MeshModelClass& model, int32_t triangle,
-                   uint16_t firstVertex, int32_t pass, bool nPatches)
+CategoryKey Key_Of(const MeshMatDescClass& description, int32_t triangle, uint16_t firstVertex, int32_t pass,
+                   bool nPatches)
 {
   CategoryKey key;
   key.Texture0 = description.Peek_Texture(triangle, pass, 0);
@@ -62,7 +62,6 @@ CategoryKey Key_Of(const MeshMatDescClass& description, const MeshModelClass& mo
   key.MaterialCrc = key.Material != nullptr ? key.Material->Get_CRC() : 0;
   key.Shader = description.Get_Shader(triangle, pass);
   if (nPatches) key.Shader = ShaderClass(key.Shader.Get_Bits() | ShaderClass::PATCH_FLAG);
-  (void)model;
   return key;
 }
 
@@ -74,6 +73,18 @@ int32_t Pass_Count(const MeshModelClass* model)
 int32_t Index_Need(const MeshModelClass* model) { return model->Get_Polygon_Count() * Pass_Count(model) * 3; }
 
 void Release_Task_Mesh(MeshClass* mesh) { mesh->Release_Ref(); }
+
+// After a GPU-skinned draw: the bones cleared and stream 0 back to the current skin batch's range,
+// else to no vertex buffer.
+void End_Gpu_Skin(const MeshRendererClass& batcher)
+{
+  RenderDevice::Set_Skin_Bones(nullptr, 0);
+  if (batcher.CurrentSkinRange != nullptr) {
+    RenderDevice::Set_Dynamic_Vertex_Buffer(*batcher.CurrentSkinRange);
+  } else {
+    RenderDevice::Set_Vertex_Buffer(nullptr, 0);
+  }
+}
 
 } // namespace
 
@@ -157,7 +168,7 @@ bool FVFCategoryContainer::Insert_Polygons(const MeshPolygonListClass& list, int
   for (int32_t pass = 0; pass < passes; ++pass) {
     handled.clear();
     for (int32_t i = 0; i < list.Polygon_Count(); ++i) {
-      const CategoryKey key = Key_Of(description, *model, i, list.Indices[size_t(i) * 3], pass, list.NPatches);
+      const CategoryKey key = Key_Of(description, i, list.Indices[size_t(i) * 3], pass, list.NPatches);
       if (std::any_of(handled.begin(), handled.end(), [&](const CategoryKey& k) { return k.Same(key); })) continue;
       // The table grows with the model: every combination is filed, none is written past a limit.
       handled.push_back(key);
@@ -185,7 +196,8 @@ TextureCategoryClass* FVFCategoryContainer::Find_Or_Make_Category(const Category
   return category;
 }
 
-void FVFCategoryContainer::Add_Visible_Material_Pass(MaterialPassClass* pass, MeshClass* mesh)
+void FVFCategoryContainer::Append_Pass_Task(MatPassTaskClass*& head, MatPassTaskClass*& tail, MaterialPassClass* pass,
+                                            MeshClass* mesh)
 {
   MatPassTaskClass* task = Peek_Mesh_Renderer_Instance()->New_Pass_Task();
   pass->Add_Ref();
@@ -193,12 +205,17 @@ void FVFCategoryContainer::Add_Visible_Material_Pass(MaterialPassClass* pass, Me
   task->Pass = pass;
   task->Mesh = mesh;
   task->Next = nullptr;
-  if (visiblePassTail != nullptr) {
-    visiblePassTail->Next = task;
+  if (tail != nullptr) {
+    tail->Next = task;
   } else {
-    visiblePassHead = task;
+    head = task;
   }
-  visiblePassTail = task;
+  tail = task;
+}
+
+void FVFCategoryContainer::Add_Visible_Material_Pass(MaterialPassClass* pass, MeshClass* mesh)
+{
+  Append_Pass_Task(visiblePassHead, visiblePassTail, pass, mesh);
   anyVisible = true;
 }
 
@@ -337,18 +354,7 @@ bool RigidFVFCategoryContainer::Add_Mesh(MeshModelClass* model)
 
 void RigidFVFCategoryContainer::Add_Delayed_Visible_Material_Pass(MaterialPassClass* pass, MeshClass* mesh)
 {
-  MatPassTaskClass* task = Peek_Mesh_Renderer_Instance()->New_Pass_Task();
-  pass->Add_Ref();
-  mesh->Add_Ref();
-  task->Pass = pass;
-  task->Mesh = mesh;
-  task->Next = nullptr;
-  if (delayedTail != nullptr) {
-    delayedTail->Next = task;
-  } else {
-    delayedHead = task;
-  }
-  delayedTail = task;
+  Append_Pass_Task(delayedHead, delayedTail, pass, mesh);
   anyDelayedPass = true;
 }
 
@@ -414,7 +420,7 @@ int32_t TextureCategoryClass::Add_Polygons(const MeshPolygonListClass& list, int
   const MeshMatDescClass& description = *list.Model->Peek_Current_Description();
   std::vector<int32_t> matching;
   for (int32_t i = 0; i < list.Polygon_Count(); ++i)
-    if (Key_Of(description, *list.Model, i, list.Indices[size_t(i) * 3], passIndex, list.NPatches).Same(key))
+    if (Key_Of(description, i, list.Indices[size_t(i) * 3], passIndex, list.NPatches).Same(key))
       matching.push_back(i);
   if (matching.empty()) return 0;
   const auto count = int32_t(matching.size()) * 3;
@@ -612,12 +618,7 @@ void TextureCategoryClass::Render()
       mesh->Apply_GPU_Skin();
       lastGpuSkinned = true;
     } else if (lastGpuSkinned) {
-      RenderDevice::Set_Skin_Bones(nullptr, 0);
-      if (batcher->CurrentSkinRange != nullptr) {
-        RenderDevice::Set_Dynamic_Vertex_Buffer(*batcher->CurrentSkinRange);
-      } else {
-        RenderDevice::Set_Vertex_Buffer(nullptr, 0);
-      }
+      End_Gpu_Skin(*batcher);
       lastGpuSkinned = false;
     }
     const bool scaled = mesh->Get_Scale() != 1.0f;
@@ -642,14 +643,7 @@ void TextureCategoryClass::Render()
     task = next;
   }
   if (instancing) RenderDevice::End_Instancing();
-  if (lastGpuSkinned) {
-    RenderDevice::Set_Skin_Bones(nullptr, 0);
-    if (batcher->CurrentSkinRange != nullptr) {
-      RenderDevice::Set_Dynamic_Vertex_Buffer(*batcher->CurrentSkinRange);
-    } else {
-      RenderDevice::Set_Vertex_Buffer(nullptr, 0);
-    }
-  }
+  if (lastGpuSkinned) End_Gpu_Skin(*batcher);
   tasks = kept;
 }
 

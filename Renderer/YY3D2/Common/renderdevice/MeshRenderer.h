@@ -119,6 +119,7 @@ protected:
   // The category of the key in pass list `pass`, or a new one inserted after the first category of
   // the same stage-0 texture (else at the head).
   TextureCategoryClass* Find_Or_Make_Category(const CategoryKey& key, int32_t pass);
+  static void Append_Pass_Task(MatPassTaskClass*& head, MatPassTaskClass*& tail, MaterialPassClass* pass, MeshClass* mesh);
   static void Draw_Material_Pass_Chain(MatPassTaskClass*& head, MatPassTaskClass*& tail, IndexBufferClass* indices,
                                        bool keepUnplaced);
   bool Free_Indices_For(MeshModelClass* model) const;

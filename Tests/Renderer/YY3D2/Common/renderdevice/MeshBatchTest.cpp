@@ -239,4 +239,24 @@ TEST_F(MeshBatchInstancingTest, TwoTasksAreNeverRegroupedAndDrawInReverseQueuing
   EXPECT_EQ(firstIndices, (std::vector<uint32_t>{36, 0}));
 }
 
+TEST_F(MeshBatchInstancingTest, MeshWithATextureOffsetIsNeverInstanced)
+{
+  Held<MeshClass> a = Mesh_At(Box_Mesh(), 0.0f);
+  Held<MeshClass> b = Mesh_At(Box_Mesh(), 2.0f);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  b->Set_UV_Offset(0.25f, 0.5f);
+  batcher->Set_Camera(&camera);
+  Render(*a);
+  Render(*b);
+  Render(*a);
+  core.Clear_Calls();
+  batcher->Flush();
+  // Chain a, b, a: not regrouped (b cannot be instanced); b's draw is bracket-free.
+  std::vector<uint32_t> sequence;
+  for (const RecordedCall& call : core.calls)
+    if (call.slot == 135 || call.slot == 136 || call.slot == 46) sequence.push_back(call.slot == 46 ? call.args[4] + 1000 : call.slot);
+  EXPECT_EQ(sequence, (std::vector<uint32_t>{135, 1000, 136, 1036, 135, 1000, 136}));
+}
+
 } // namespace
