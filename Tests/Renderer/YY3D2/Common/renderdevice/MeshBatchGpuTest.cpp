@@ -1,11 +1,13 @@
 // The mesh batcher on Mesa's CPU Vulkan renderer through YY3D::Render (128 x 96, validation layer
 // on): a vertex-coloured box seen by a fixed camera covers the rectangle its nearest face projects
 // to, in its vertex colour, and 50 instances of one model give the same picture with mesh
-// instancing on and off. Each read-back is saved as a PNG.
+// instancing on and off; a two-bone arm bent at its elbow looks the same skinned by the vertex shader
+// and on the processor. Each read-back is saved as a PNG.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "Renderer/BaseLib/ChunkIO.h"
@@ -248,9 +250,8 @@ TEST_F(MeshBatchGpuTest, ProcessorSkinnedArmIsBentAtItsElbow)
   scenePointer->Release_Ref();
 }
 
-// Disabled: the render core's fixed-function vertex shader does not apply the bone palette yet, so
-// a GPU-skinned draw shows the vertices in their bones' spaces. Enable once it does.
-TEST_F(MeshBatchGpuTest, DISABLED_BentArmLooksTheSameSkinnedOnTheGpuAndOnTheProcessor)
+// The same bent arm moved by its bones in the fixed-function vertex shader and on the processor.
+TEST_F(MeshBatchGpuTest, BentArmLooksTheSameSkinnedOnTheGpuAndOnTheProcessor)
 {
   auto* scenePointer = new SimpleSceneClass;
   ArmPose pose;
@@ -260,10 +261,15 @@ TEST_F(MeshBatchGpuTest, DISABLED_BentArmLooksTheSameSkinnedOnTheGpuAndOnTheProc
   scenePointer->Add_Render_Object(arm);
   RenderDevice::Read_Gpu_Skinning_Switch({});
   const std::vector<uint8_t> gpu = Draw(*scenePointer);
+  char statistics[2048];
+  RenderDevice::Get_Frame_Statistics_Text(statistics, sizeof statistics);
+  EXPECT_NE(std::string(statistics).find(" skinning zeichnungen "), std::string::npos)
+      << "the arm went to the render core with its bones: " << statistics;
   RenderDevice::Read_Gpu_Skinning_Switch({"-cpuSkinning"});
   const std::vector<uint8_t> cpu = Draw(*scenePointer);
   RenderDevice::Set_Gpu_Skinning(true);
   std::cout << "saved " << Tests::Save_Shot("mesh-batch-arm-gpu", gpu, WIDTH, HEIGHT).string() << std::endl;
+  std::cout << "saved " << Tests::Save_Shot("mesh-batch-arm-gpu-reference", cpu, WIDTH, HEIGHT).string() << std::endl;
   ASSERT_EQ(gpu.size(), cpu.size());
   int differing = 0;
   for (size_t i = 0; i < gpu.size(); i += 4)
