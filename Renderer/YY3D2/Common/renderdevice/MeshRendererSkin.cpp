@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "GameEngine/Common/System/EngineLog.h"
+#include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
@@ -100,6 +101,7 @@ MeshClass* SkinFVFCategoryContainer::Fill_Batch(DynamicVBAccessClass& range, Mes
       overflowed = true;
       continue;
     }
+    FrameStatistics::Record_Processor_Skin(uint32_t(model->Get_Polygon_Count()), uint32_t(n));
     if (batcher->SkinPositions.size() < size_t(n)) {
       batcher->SkinPositions.resize(size_t(n));
       batcher->SkinNormals.resize(size_t(n));

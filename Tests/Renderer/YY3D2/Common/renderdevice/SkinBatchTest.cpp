@@ -1,5 +1,6 @@
 // Skin batches of the mesh batcher over a recording render core: the processor/GPU choice, the
 // dynamic range and its second batch past 65535 vertices, bones around GPU-skinned draws.
+#include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/MeshBatchFixture.h"
@@ -81,11 +82,12 @@ TEST_F(SkinBatchTest, GpuSkinningSendsBonesPerDrawUnlessSwitchedOffOrAPassIsQueu
     std::vector<std::string> CommandLine;
     bool MaterialPass;
     std::vector<uint32_t> Bones;
+    uint32_t SkinnedVertices; // counted for the frame: only what the processor deforms
   };
   const Case cases[] = {
-      {"GPU", {}, false, {2, 2, 0}},
-      {"-cpuSkinning", {"-cpuSkinning"}, false, {}},
-      {"material pass", {}, true, {}},
+      {"GPU", {}, false, {2, 2, 0}, 0},
+      {"-cpuSkinning", {"-cpuSkinning"}, false, {}, 16},
+      {"material pass", {}, true, {}, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -101,8 +103,12 @@ TEST_F(SkinBatchTest, GpuSkinningSendsBonesPerDrawUnlessSwitchedOffOrAPassIsQueu
     }
     pass->Release_Ref();
     core.Clear_Calls();
+    FrameStatistics::Begin_Frame();
     batcher->Flush();
+    FrameStatistics::End_Frame();
     EXPECT_EQ(Bones(), c.Bones);
+    EXPECT_EQ(FrameStatistics::Get_Last_Frame_Skinned_Vertices(), c.SkinnedVertices);
+    EXPECT_EQ(FrameStatistics::Get_Last_Frame_Skinned_Polygons(), c.SkinnedVertices == 0 ? 0u : 24u);
     const auto draws = Draws();
     ASSERT_GE(draws.size(), 2u);
     if (c.Bones.empty()) {
