@@ -1,0 +1,210 @@
+#pragma once
+// The game's scenes. RTS3DScene draws the world: it gathers lights per object, sorts the visible
+// objects into occluders (structures), occludees (units that count for the score), translucent
+// objects and the rest, draws units hidden behind buildings as player-coloured silhouettes through
+// the stencil buffer, applies the shroud and mask material passes to the terrain and fogged objects,
+// and owns the scene's dynamic lights. RTS2DScene draws screen-aligned objects after the world and
+// owns the status circle; RTS3DInterfaceScene is a plain scene for interface models.
+//
+// The display creates and owns all three; everything here runs on the main thread. The lists are
+// fixed arrays sized once from the global data: no allocation per frame.
+
+#include <cstdint>
+#include <vector>
+
+#include "GameEngine/Common/SubsystemInterface.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/DrawableRenderInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/LightEnvironment.h"
+#include "Renderer/YY3D2/Common/renderdevice/Scene.h"
+
+class CameraClass;
+class LightClass;
+class MaterialPassClass;
+class Y3DDynamicLight;
+class Y3DMaskMaterialPassClass;
+class Y3DShroudMaterialPassClass;
+class Y3DStatusCircle;
+struct RayCollisionQuery;
+
+// What the scene reads about the drawable behind one render object, in one record.
+struct SceneObjectFacts {
+  bool hasDrawable = false;
+  bool hidden = false;
+  bool stealthInvisible = false;
+  bool shroudObscured = false;
+  // Opacity x stealth factor.
+  float effectiveOpacity = 1.0f;
+  bool structure = false;
+  // SCORE, SCORE_CREATE, SCORE_DESTROY or MP_COUNT_FOR_VICTORY.
+  bool scoreKind = false;
+  bool infantry = false;
+  bool castsReflections = false;
+  // Creation frame + the template's OcclusionDelay.
+  uint32_t occlusionStart = 0;
+  // The controlling player; -1 for none.
+  int32_t playerIndex = -1;
+  uint32_t playerColor = 0;
+  bool hasObject = false;
+  // 0 when the cached shroud status is not valid, else 1 clear .. 4 shrouded.
+  int32_t cachedShroud = 0;
+  // The object status bit that lengthens the shroud grace.
+  bool longShroudGrace = false;
+  float glowOpacity = 0.0f;
+  int32_t stealthLook = 0;
+  bool hasTint = false;
+  Vector3 tint{0.0f, 0.0f, 0.0f};
+  bool receivesDynamicLights = true;
+};
+
+class RTS3DScene : public SimpleSceneClass, public SubsystemInterface {
+public:
+  static constexpr uint32_t MAX_GLOBAL_LIGHTS = 4;
+  static constexpr uint32_t BUCKET_COUNT = 16;
+  static constexpr uint32_t BUCKET_CAPACITY = 512;
+  enum PassMode : int32_t { PASS_NORMAL = 0, PASS_MASK_ONLY = 1 };
+
+  // The list capacities come from the global data (512 each without it).
+  RTS3DScene();
+
+  void init() override {}
+  void reset() override {}
+  void update() override {}
+  // Renders with the pending camera (nothing without one).
+  void draw() override;
+
+  void Render(RenderInfoClass& info) override;
+  void Customized_Render(RenderInfoClass& info) override { Render_Objects(info); }
+  // Sets every object's shown flag and fills the four lists.
+  void Visibility_Check(CameraClass* camera) override;
+  void Render_Objects(RenderInfoClass& info);
+
+  bool renderWithCamera(CameraClass* camera);
+  void setGlobalLight(LightClass* light, uint32_t index);
+  LightClass* peekGlobalLight(uint32_t index) const { return index < MAX_GLOBAL_LIGHTS ? globalLights[index] : nullptr; }
+  uint32_t globalLightCount() const { return globalLightsInUse; }
+  // A free dynamic light, enabled, without fade; the first disabled one is reused.
+  Y3DDynamicLight* acquireDynamicLight();
+  int32_t dynamicLightCount() const { return dynamicLights.Count(); }
+  void renderDrawables(RenderInfoClass& info, int32_t count, Drawable* const* drawables);
+  // Every shown (or, with `includeHidden`, every) object sharing a bit of `collisionMask` whose own
+  // ray cast hits: the ray ends at each contact so later hits must be nearer. True when any hit;
+  // the query carries the shortened ray and the object hit.
+  bool castRay(RayCollisionQuery& query, bool includeHidden, uint32_t collisionMask);
+  SceneIterator* createLightIterator() { return new SimpleSceneIterator(lightList, false); }
+  void destroyLightIterator(SceneIterator* iterator) { delete iterator; }
+
+  void flushPasses(RenderInfoClass& info);
+  void renderOneObject(RenderInfoClass& info, RenderObjClass* object, int32_t localPlayerIndex);
+  void renderOccludedObjects(RenderInfoClass& info);
+  void updateLightEnvironments(RenderInfoClass& info);
+  void fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool clearShadowBits);
+
+  void setDrawTerrainOnly(bool on) { drawTerrainOnly = on; }
+  bool isDrawTerrainOnly() const { return drawTerrainOnly; }
+  void setPassMode(int32_t mode) { passMode = mode; }
+  int32_t getPassMode() const { return passMode; }
+  // Set while the water's reflection pass draws the scene.
+  void setReflectionPass(bool on) { reflectionPass = on; }
+
+  // The lists of the last visibility check.
+  int32_t translucentCount() const { return translucentObjects.count; }
+  int32_t occluderCount() const { return occluders.count; }
+  int32_t occludeeCount() const { return occludees.count; }
+  int32_t otherCount() const { return others.count; }
+  RenderObjClass* occluderAt(int32_t i) const { return occluders.items[i]; }
+  RenderObjClass* occludeeAt(int32_t i) const { return occludees.items[i]; }
+  RenderObjClass* otherAt(int32_t i) const { return others.items[i]; }
+  RenderObjClass* translucentAt(int32_t i) const { return translucentObjects.items[i]; }
+
+  // One coded bucket of hidden units: its stencil code, player and silhouette colour (0xAARRGGBB).
+  struct CodedBucket {
+    uint32_t code = 0;
+    int32_t playerIndex = -1;
+    uint32_t colour = 0;
+  };
+  // The buckets renderOccludedObjects coded in its last run (at most 15, see SceneRules).
+  const std::vector<CodedBucket>& lastCodedBuckets() const { return codedBuckets; }
+  // Occludees of the last run drawn uncoded (a sixteenth bucket, or no controlling player).
+  int32_t lastUncodedOccludees() const { return uncodedOccludees; }
+
+  const LightEnvironmentClass& mainLightEnvironment() const { return mainEnvironment; }
+  const LightEnvironmentClass& foggedLightEnvironment() const { return foggedEnvironment; }
+  LightClass* peekInfantryLight(uint32_t index) const { return index < MAX_GLOBAL_LIGHTS ? infantryLights[index] : nullptr; }
+  LightClass* peekFogLight() const { return fogLight; }
+  Y3DShroudMaterialPassClass* peekShroudPass() const { return shroudPass; }
+  Y3DMaskMaterialPassClass* peekMaskPass() const { return maskPass; }
+
+protected:
+  ~RTS3DScene() override;
+  // Reads the drawable behind the render object's user data (hasDrawable false without one).
+  virtual SceneObjectFacts describeObject(RenderObjClass& object, DrawableRenderInfo& info);
+  // The silhouette colour of a player: hue and saturation kept, value x OccludedColorLuminanceScale.
+  uint32_t silhouetteColor(uint32_t playerColor) const;
+
+private:
+  struct ObjectList {
+    std::vector<RenderObjClass*> items;
+    int32_t count = 0;
+    bool append(RenderObjClass* object)
+    {
+      if (count >= static_cast<int32_t>(items.size())) return false;
+      items[static_cast<size_t>(count++)] = object;
+      return true;
+    }
+  };
+  static DrawableRenderInfo* renderInfoOf(RenderObjClass& object);
+  void addObjectLights(const SceneObjectFacts* facts, RenderObjClass& object);
+  void drawList(RenderInfoClass& info, const ObjectList& list, int32_t localPlayerIndex);
+  int32_t localPlayerIndex() const;
+
+  RefMultiListClass<RenderObjClass> dynamicLights;
+  bool drawTerrainOnly = false;
+  LightClass* globalLights[MAX_GLOBAL_LIGHTS] = {};
+  uint32_t globalLightsInUse = 0;
+  LightClass* fogLight = nullptr;
+  Vector3 savedAmbient{0.0f, 0.0f, 0.0f};
+  LightClass* infantryLights[MAX_GLOBAL_LIGHTS] = {};
+  LightEnvironmentClass mainEnvironment;
+  LightEnvironmentClass foggedEnvironment;
+  LightEnvironmentClass objectEnvironment;
+  Y3DShroudMaterialPassClass* shroudPass = nullptr;
+  Y3DMaskMaterialPassClass* maskPass = nullptr;
+  MaterialPassClass* glowPassA = nullptr;
+  MaterialPassClass* glowPassB = nullptr;
+  int32_t passMode = PASS_NORMAL;
+  bool reflectionPass = false;
+  ObjectList translucentObjects;
+  ObjectList occluders;
+  ObjectList occludees;
+  ObjectList others;
+  CameraClass* pendingCamera = nullptr;
+  std::vector<CodedBucket> codedBuckets;
+  int32_t uncodedOccludees = 0;
+};
+
+class RTS2DScene : public SimpleSceneClass, public SubsystemInterface {
+public:
+  // Ambient (1, 1, 1); the status circle is made and added to the render list.
+  RTS2DScene();
+  void init() override {}
+  void reset() override {}
+  void update() override {}
+  void draw() override;
+  bool renderWithCamera(CameraClass* camera);
+  Y3DStatusCircle* peekStatusCircle() const { return statusCircle; }
+
+protected:
+  ~RTS2DScene() override;
+
+private:
+  Y3DStatusCircle* statusCircle = nullptr;
+  CameraClass* pendingCamera = nullptr;
+};
+
+class RTS3DInterfaceScene : public SimpleSceneClass {
+public:
+  RTS3DInterfaceScene() { Set_Ambient_Light(Vector3(1.0f, 1.0f, 1.0f)); }
+
+protected:
+  ~RTS3DInterfaceScene() override = default;
+};
