@@ -67,13 +67,13 @@ MaterialPassClass* Make_Glow_Pass(VertexMaterialClass* material, uint32_t depthC
 
 } // namespace
 
-RTS3DScene::RTS3DScene()
+RTS3DScene::RTS3DScene(int32_t listCapacity)
 {
   const GlobalData* data = TheWritableGlobalData;
   translucentObjects.items.resize(static_cast<size_t>(Capacity(data ? data->maxTranslucentObjects : 512)));
-  occluders.items.resize(BUCKET_CAPACITY);
-  occludees.items.resize(BUCKET_CAPACITY);
-  others.items.resize(BUCKET_CAPACITY);
+  occluders.items.resize(static_cast<size_t>(Capacity(listCapacity)));
+  occludees.items.resize(static_cast<size_t>(Capacity(listCapacity)));
+  others.items.resize(static_cast<size_t>(Capacity(listCapacity)));
   fogLight = new LightClass(LightClass::DIRECTIONAL);
   for (LightClass*& light : infantryLights) light = new LightClass(LightClass::DIRECTIONAL);
   shroudPass = new Y3DShroudMaterialPassClass();
@@ -179,7 +179,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     if (reflectionPass) {
       if (object->Is_Forced_Shown()) {
         object->Set_Shown(true);
-      } else if (info != nullptr && info->drawable != nullptr && !describeObject(*object, *info).castsReflections) {
+      } else if (info != nullptr && describeObject(*object, *info).hasDrawable && !describeObject(*object, *info).castsReflections) {
         object->Set_Shown(false);
       } else {
         object->Set_Shown(inside);
@@ -194,11 +194,11 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
       object->Set_Shown(false);
       continue;
     }
-    if (info == nullptr || info->drawable == nullptr) {
+    const SceneObjectFacts facts = info != nullptr ? describeObject(*object, *info) : SceneObjectFacts();
+    if (!facts.hasDrawable) {
       object->Set_Shown(true);
       continue;
     }
-    const SceneObjectFacts facts = describeObject(*object, *info);
     info->renderFlags = DrawableRenderInfo::RENDER_FLAG_NONE;
     if (facts.hidden || facts.stealthInvisible || facts.shroudObscured) {
       object->Set_Shown(false);
@@ -309,7 +309,7 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
     RenderObjClass* object = it.Peek_Obj();
     if (object == terrain || !object->Is_Fully_Shown()) continue;
     const DrawableRenderInfo* user = renderInfoOf(*object);
-    if (user != nullptr && user->drawable != nullptr && (user->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0)
+    if (user != nullptr && (user->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0)
       continue;
     renderOneObject(info, object, localPlayer);
   }
@@ -356,7 +356,8 @@ void RTS3DScene::renderOneObject(RenderInfoClass& info, RenderObjClass* object, 
   }
   objectEnvironment.Reset(object->Get_Bounding_Sphere().Center, ambientLight);
   DrawableRenderInfo* user = renderInfoOf(*object);
-  if (user != nullptr && user->drawable == nullptr) {
+  const SceneObjectFacts facts = user != nullptr ? describeObject(*object, *user) : SceneObjectFacts();
+  if (user != nullptr && !facts.hasDrawable) {
     // A ghost object: drawn fogged.
     info.LightEnvironment = &foggedEnvironment;
     object->Render(info);
@@ -364,11 +365,9 @@ void RTS3DScene::renderOneObject(RenderInfoClass& info, RenderObjClass* object, 
     return;
   }
   int32_t shroud = SceneRules::SHROUD_CLEAR;
-  SceneObjectFacts facts;
   int pushedPasses = 0;
   bool pushedOverride = false;
   if (user != nullptr) {
-    facts = describeObject(*object, *user);
     if (facts.hidden || facts.stealthInvisible) return;
     const uint32_t frame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
     if (facts.hasObject) {

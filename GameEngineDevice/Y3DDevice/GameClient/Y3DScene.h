@@ -63,8 +63,9 @@ public:
   static constexpr uint32_t BUCKET_CAPACITY = 512;
   enum PassMode : int32_t { PASS_NORMAL = 0, PASS_MASK_ONLY = 1 };
 
-  // The list capacities come from the global data (512 each without it).
-  RTS3DScene();
+  // The translucent list holds MaxTranslucentObjects (global data, 512 without it); the occluder,
+  // occludee and other lists `listCapacity` each (no setting exists for them).
+  explicit RTS3DScene(int32_t listCapacity = BUCKET_CAPACITY);
 
   void init() override {}
   void reset() override {}
