@@ -74,6 +74,10 @@ RTS3DScene::RTS3DScene(int32_t listCapacity)
   occluders.items.resize(static_cast<size_t>(Capacity(listCapacity)));
   occludees.items.resize(static_cast<size_t>(Capacity(listCapacity)));
   others.items.resize(static_cast<size_t>(Capacity(listCapacity)));
+  buckets.resize(BUCKET_COUNT);
+  for (Bucket& bucket : buckets) bucket.items.resize(BUCKET_CAPACITY);
+  uncodedObjects.resize(static_cast<size_t>(Capacity(listCapacity)));
+  codedBuckets.reserve(SceneRules::MAX_CODED_BUCKETS);
   fogLight = new LightClass(LightClass::DIRECTIONAL);
   for (LightClass*& light : infantryLights) light = new LightClass(LightClass::DIRECTIONAL);
   shroudPass = new Y3DShroudMaterialPassClass();
@@ -173,8 +177,10 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
 
   for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
     RenderObjClass* object = it.Peek_Obj();
-    const SphereClass& sphere = object->Get_Bounding_Sphere();
-    const bool inside = testSphereAgainstFrustum(frustum, sphere.Center, sphere.Radius) != FRUSTUM_OUTSIDE;
+    auto inside = [&] {
+      const SphereClass& sphere = object->Get_Bounding_Sphere();
+      return testSphereAgainstFrustum(frustum, sphere.Center, sphere.Radius) != FRUSTUM_OUTSIDE;
+    };
     DrawableRenderInfo* info = renderInfoOf(*object);
     if (reflectionPass) {
       if (object->Is_Forced_Shown()) {
@@ -182,7 +188,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
       } else if (info != nullptr && describeObject(*object, *info).hasDrawable && !describeObject(*object, *info).castsReflections) {
         object->Set_Shown(false);
       } else {
-        object->Set_Shown(inside);
+        object->Set_Shown(inside());
       }
       continue;
     }
@@ -190,7 +196,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
       object->Set_Shown(true);
       continue;
     }
-    if (object->Is_Hidden() || !inside) {
+    if (object->Is_Hidden() || !inside()) {
       object->Set_Shown(false);
       continue;
     }
@@ -308,10 +314,10 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
   for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
     RenderObjClass* object = it.Peek_Obj();
     if (object == terrain || !object->Is_Fully_Shown()) continue;
-    const DrawableRenderInfo* user = renderInfoOf(*object);
+    DrawableRenderInfo* user = renderInfoOf(*object);
     if (user != nullptr && (user->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0)
       continue;
-    renderOneObject(info, object, localPlayer);
+    renderDescribedObject(info, object, user, user != nullptr ? describeObject(*object, *user) : SceneObjectFacts(), localPlayer);
   }
 }
 
@@ -348,15 +354,20 @@ void RTS3DScene::addObjectLights(const SceneObjectFacts* facts, RenderObjClass& 
   }
 }
 
-void RTS3DScene::renderOneObject(RenderInfoClass& info, RenderObjClass* object, int32_t)
+void RTS3DScene::renderOneObject(RenderInfoClass& info, RenderObjClass* object, int32_t localPlayer)
+{
+  DrawableRenderInfo* user = renderInfoOf(*object);
+  renderDescribedObject(info, object, user, user != nullptr ? describeObject(*object, *user) : SceneObjectFacts(), localPlayer);
+}
+
+void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
+                                       const SceneObjectFacts& facts, int32_t)
 {
   if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_TERRAIN_TRACKS) {
     object->Render(info);
     return;
   }
   objectEnvironment.Reset(object->Get_Bounding_Sphere().Center, ambientLight);
-  DrawableRenderInfo* user = renderInfoOf(*object);
-  const SceneObjectFacts facts = user != nullptr ? describeObject(*object, *user) : SceneObjectFacts();
   if (user != nullptr && !facts.hasDrawable) {
     // A ghost object: drawn fogged.
     info.LightEnvironment = &foggedEnvironment;
@@ -454,19 +465,18 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
   const int32_t localPlayer = localPlayerIndex();
   if (occludees.count > 0 && occluders.count > 0) {
     // Per player, in player order; a player index outside 0..15 has no bucket.
-    std::vector<RenderObjClass*> buckets[BUCKET_COUNT];
-    std::vector<RenderObjClass*> uncoded;
-    uint32_t bucketColour[BUCKET_COUNT] = {};
+    for (Bucket& bucket : buckets) bucket.count = 0;
+    uncodedCount = 0;
     for (int32_t i = 0; i < occludees.count; ++i) {
       RenderObjClass* object = occludees.items[static_cast<size_t>(i)];
       const SceneObjectFacts facts = describeObject(*object, *renderInfoOf(*object));
       if (facts.playerIndex < 0 || facts.playerIndex >= static_cast<int32_t>(BUCKET_COUNT)) {
-        uncoded.push_back(object);
+        uncodedObjects[uncodedCount++] = object;
         continue;
       }
-      auto& bucket = buckets[facts.playerIndex];
-      if (bucket.size() < BUCKET_CAPACITY) bucket.push_back(object);
-      bucketColour[facts.playerIndex] = silhouetteColor(facts.playerColor);
+      Bucket& bucket = buckets[facts.playerIndex];
+      if (bucket.count == 0) bucket.colour = silhouetteColor(facts.playerColor);
+      if (bucket.count < BUCKET_CAPACITY) bucket.items[bucket.count++] = object;
     }
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 1);
     RenderDevice::Set_Render_State(DEPTH_ENABLE, 1);
@@ -477,15 +487,17 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
     RenderDevice::Set_Render_State(STENCIL_DEPTH_FAIL, STENCIL_KEEP);
     RenderDevice::Set_Render_State(STENCIL_PASS, STENCIL_REPLACE);
     for (uint32_t player = 0; player < BUCKET_COUNT; ++player) {
-      if (buckets[player].empty()) continue;
+      Bucket& bucket = buckets[player];
+      if (bucket.count == 0) continue;
       if (codedBuckets.size() == SceneRules::MAX_CODED_BUCKETS) {
-        uncoded.insert(uncoded.end(), buckets[player].begin(), buckets[player].end());
+        for (uint32_t i = 0; i < bucket.count && uncodedCount < uncodedObjects.size(); ++i) uncodedObjects[uncodedCount++] = bucket.items[i];
         continue;
       }
       const uint32_t code = SceneRules::bucketCode(static_cast<uint32_t>(codedBuckets.size()) + 1);
-      codedBuckets.push_back({code, static_cast<int32_t>(player), bucketColour[player]});
+      codedBuckets.push_back({code, static_cast<int32_t>(player), bucket.colour});
       RenderDevice::Set_Render_State(STENCIL_REF, code * 8);
-      for (RenderObjClass* object : buckets[player]) {
+      for (uint32_t i = 0; i < bucket.count; ++i) {
+        RenderObjClass* object = bucket.items[i];
         const bool translucent = (renderInfoOf(*object)->renderFlags & DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) != 0;
         if (translucent) {
           Flush_Meshes();
@@ -502,8 +514,8 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
       Flush_Meshes();
     }
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 0);
-    for (RenderObjClass* object : uncoded) renderOneObject(info, object, localPlayer);
-    uncodedOccludees = static_cast<int32_t>(uncoded.size());
+    for (uint32_t i = 0; i < uncodedCount; ++i) renderOneObject(info, uncodedObjects[i], localPlayer);
+    uncodedOccludees = static_cast<int32_t>(uncodedCount);
     drawList(info, others, localPlayer);
     Flush_Meshes();
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 1);

@@ -153,7 +153,15 @@ private:
       return true;
     }
   };
+  // Per-player bucket of hidden units, sized once.
+  struct Bucket {
+    std::vector<RenderObjClass*> items;
+    uint32_t count = 0;
+    uint32_t colour = 0;
+  };
   static DrawableRenderInfo* renderInfoOf(RenderObjClass& object);
+  void renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
+                             const SceneObjectFacts& facts, int32_t localPlayerIndex);
   void addObjectLights(const SceneObjectFacts* facts, RenderObjClass& object);
   void drawList(RenderInfoClass& info, const ObjectList& list, int32_t localPlayerIndex);
   int32_t localPlayerIndex() const;
@@ -180,6 +188,9 @@ private:
   ObjectList others;
   CameraClass* pendingCamera = nullptr;
   std::vector<CodedBucket> codedBuckets;
+  std::vector<Bucket> buckets;
+  std::vector<RenderObjClass*> uncodedObjects;
+  uint32_t uncodedCount = 0;
   int32_t uncodedOccludees = 0;
 };
 
