@@ -587,6 +587,8 @@ void RTS3DScene::fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool 
     RenderDevice::Set_Render_State(SOURCE_BLEND, BLEND_SRC_ALPHA);
     RenderDevice::Set_Render_State(DEST_BLEND, BLEND_INV_SRC_ALPHA);
   }
+  // The screen-quad draw sends no deferred state of its own.
+  RenderDevice::Apply_Dirty_State();
   RenderDevice::Draw_Screen_Quad(quad, sizeof(Vertex), FORMAT_POSITION_COLOR);
   if (clearShadowBits) RenderDevice::Set_Render_State(COLOR_WRITE, COLOR_WRITE_ALL);
   RenderDevice::Set_Render_State(STENCIL_ENABLE, 0);

@@ -28,17 +28,19 @@ namespace {
 // Position, colour and one or two coordinate sets.
 constexpr float LUMINANCE[4] = {0.3f, 0.59f, 0.11f, 1.0f};
 
-// Depth less-or-equal with write, ONE/ZERO, texturing.
-constexpr ShaderClass COPY_SHADER{0x0008441Bu | ShaderClass::TEXTURING};
-// Depth less-or-equal, no depth write, source alpha / inverse source alpha, texturing.
-constexpr ShaderClass CROSS_FADE{(0x0008441Bu & ~(ShaderClass::DEPTH_WRITE | (3u << ShaderClass::SRC_BLEND_SHIFT))) |
+// Depth less-or-equal with write, ONE/ZERO, texturing; screen quads are never culled.
+constexpr ShaderClass COPY_SHADER{(0x0008441Bu | ShaderClass::TEXTURING) & ~ShaderClass::CULL};
+// Depth less-or-equal, no depth write, source alpha / inverse source alpha, texturing, no culling.
+constexpr ShaderClass CROSS_FADE{(0x0008441Bu & ~(ShaderClass::DEPTH_WRITE | ShaderClass::CULL | (3u << ShaderClass::SRC_BLEND_SHIFT))) |
                                  (2u << ShaderClass::SRC_BLEND_SHIFT) | (5u << ShaderClass::DST_BLEND_SHIFT) |
                                  ShaderClass::TEXTURING};
 
 TextureClass* crossFadeMask = nullptr;
 
+// After the deferred shader word is sent, so its depth settings do not replace these.
 void Depth_Always()
 {
+  RenderDevice::Apply_Dirty_State();
   RenderDevice::Set_Render_State(DEPTH_ENABLE, 1);
   RenderDevice::Set_Render_State(DEPTH_FUNC, CMP_ALWAYS);
   RenderDevice::Set_Render_State(DEPTH_WRITE, 0);
@@ -77,6 +79,8 @@ void draw(float x, float y, float width, float height, float displayWidth, float
                           {x, y, 0.0f, colour, u(x), v(y)},
                           {right, bottom, 0.0f, colour, u(right), v(bottom)},
                           {right, y, 0.0f, colour, u(right), v(y)}};
+  // The screen-quad draw sends no deferred state of its own.
+  RenderDevice::Apply_Dirty_State();
   RenderDevice::Draw_Screen_Quad(quad, sizeof(Vertex), FORMAT_ONE_SET);
 }
 
@@ -459,7 +463,9 @@ bool ScreenCrossFadeFilter::postRender(int32_t mode, const float*, bool& extraPa
                             {x, y, 0.0f, 0xFFFFFFFFu, x / displayWidth, y / displayHeight, 0.5f - c, 0.5f - c},
                             {right, bottom, 0.0f, 0xFFFFFFFFu, right / displayWidth, bottom / displayHeight, 0.5f + c, 0.5f + c},
                             {right, y, 0.0f, 0xFFFFFFFFu, right / displayWidth, y / displayHeight, 0.5f + c, 0.5f - c}};
-    RenderDevice::Draw_Screen_Quad(quad, sizeof(Vertex), FORMAT_TWO_SETS);
+    // The screen-quad draw sends no deferred state of its own.
+  RenderDevice::Apply_Dirty_State();
+  RenderDevice::Draw_Screen_Quad(quad, sizeof(Vertex), FORMAT_TWO_SETS);
   }
   reset();
   return true;

@@ -17,6 +17,7 @@
 #include "GameEngine/GameClient/View.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScreenFilters.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
+#include "Renderer/BaseLib/File.h"
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
@@ -67,6 +68,36 @@ float Wrap_Unit(float value)
   while (value > 1.0f) value -= 1.0f;
   while (value < -1.0f) value += 1.0f;
   return value;
+}
+
+// The whole text of a shader file: through the game's file system when it exists, else through the
+// renderer's file factory (the one its shader cache reads). False for a missing, empty or unreadable
+// file.
+bool Read_Shader_Text(const char* path, std::string& text)
+{
+  text.clear();
+  if (TheFileSystem != nullptr) {
+    File* file = TheFileSystem->openFile(path);
+    if (file == nullptr) return false;
+    text.resize(file->size());
+    const int read = text.empty() ? 0 : file->read(text.data(), static_cast<int>(text.size()));
+    file->close();
+    return read > 0 && static_cast<size_t>(read) == text.size();
+  }
+  FileFactoryClass& factory = Current_File_Factory();
+  FileClass* file = factory.Get_File(path);
+  if (file == nullptr) return false;
+  if (file->Is_Available() && file->Open(FileClass::READ) != 0) {
+    const int size = file->Size();
+    if (size > 0) {
+      text.resize(static_cast<size_t>(size));
+      const int read = file->Read(text.data(), size);
+      text.resize(read > 0 ? static_cast<size_t>(read) : 0);
+    }
+    file->Close();
+  }
+  factory.Return_File(file);
+  return !text.empty();
 }
 
 float Texture_Mip_Bias() { return 0.0f; }
@@ -218,25 +249,21 @@ int32_t Y3DShaderManager::loadShaderFile(const char* fileName, bool vertex, void
 {
   if (handle != nullptr) *handle = nullptr;
   char path[MAX_SHADER_NAME + 16];
-  if (!shaderSourcePath(fileName, vertex, path, sizeof(path)) || TheFileSystem == nullptr) return FAILURE;
-  File* file = TheFileSystem->openFile(path);
-  if (file == nullptr) return FAILURE;
-  const unsigned int size = file->size();
-  std::unique_ptr<char[]> source(new char[size + 1]);
-  const int read = size > 0 ? file->read(source.get(), static_cast<int>(size)) : 0;
-  file->close();
-  if (read <= 0 || static_cast<unsigned int>(read) != size) return FAILURE;
-  source[size] = '\0';
+  if (!shaderSourcePath(fileName, vertex, path, sizeof(path))) return FAILURE;
+  std::string text;
+  if (!Read_Shader_Text(path, text)) return FAILURE;
+  const char* source = text.c_str();
+  const auto size = static_cast<uint32_t>(text.size());
   RenderBackend* backend = RenderDevice::Get_Render_Backend();
   if (backend == nullptr) return FAILURE;
   YY3DResult result;
   if (vertex) {
     CoreVertexShader* shader = nullptr;
-    result = backend->Create_Vertex_Shader(source.get(), size, path, &shader);
+    result = backend->Create_Vertex_Shader(source, size, path, &shader);
     if (result >= 0 && handle != nullptr) *handle = shader;
   } else {
     CorePixelShader* shader = nullptr;
-    result = backend->Create_Pixel_Shader(source.get(), size, path, &shader);
+    result = backend->Create_Pixel_Shader(source, size, path, &shader);
     if (result >= 0 && handle != nullptr) *handle = shader;
   }
   return result >= 0 ? 0 : FAILURE;

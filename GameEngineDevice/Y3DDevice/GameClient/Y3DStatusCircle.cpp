@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
 
 #include <cmath>
 #include <numbers>
@@ -160,6 +161,13 @@ void Y3DStatusCircle::Render(RenderInfoClass&)
   }
   RenderDevice::Set_Shader(ShaderClass(FADE_SHADER));
   RenderDevice::Set_Vertex_Buffer(fadeBuffer);
+  // The shader's blending first, so the kinds below override it for their draws. The quad has no
+  // texture: its colour is the vertex colour.
+  RenderDevice::Apply_Dirty_State();
+  RenderDevice::Set_Texture_Stage_State(0, TerrainStageState::COLOR_OP, TerrainStageState::OP_SELECT_ARG1);
+  RenderDevice::Set_Texture_Stage_State(0, TerrainStageState::COLOR_ARG1, TerrainStageState::ARG_DIFFUSE);
+  RenderDevice::Set_Texture_Stage_State(0, TerrainStageState::ALPHA_OP, TerrainStageState::OP_SELECT_ARG1);
+  RenderDevice::Set_Texture_Stage_State(0, TerrainStageState::ALPHA_ARG1, TerrainStageState::ARG_DIFFUSE);
   auto drawQuad = [] { RenderDevice::Draw_Triangles(0, 2, 0, FADE_VERTEX_COUNT); };
   switch (shared.fadeKind) {
   case 1:

@@ -1,0 +1,93 @@
+// The device layer's screen passes on Mesa's CPU renderer under the validation layers, read back
+// and compared with values computed here: the status circle's fade quads and the black-and-white
+// screen filter. Every case saves its read-back as PNG and prints each probe beside its value.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
+#include "Tests/Support/DeviceLayerHarness.h"
+
+using namespace Tests;
+
+namespace {
+
+constexpr int W = GpuTest::DeviceLayerHarness::WIDTH;
+constexpr int H = GpuTest::DeviceLayerHarness::HEIGHT;
+
+class SceneGpuTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(harness.Start(), "");
+    scope.logic.setGameMode(GAME_SKIRMISH);
+    scope.data->showTeamDot = false;
+  }
+  void TearDown() override { Y3DStatusCircle::setFade(0, 0.0f); }
+
+  SceneDataScope scope;
+  GpuTest::DeviceLayerHarness harness;
+};
+
+TEST_F(SceneGpuTest, FadeQuadsSubtractMultiplyOrScaleAUniformFrame)
+{
+  struct Case {
+    int32_t kind;
+    int expected;
+    const char* what;
+  };
+  // Fade value 0.5: v = 127. Kind 4: 200 x 127 / 255; kind 3: two passes of dst x 2v / 255 ... summed
+  // as src x dst + dst x src; kind 1: 200 - 127 (the fade shader's ONE/ONE, reversed).
+  const float v = 127.0f / 255.0f;
+  const Case cases[] = {
+      {4, static_cast<int>(std::lround(200.0f * v)), "kind 4 multiplies by the value"},
+      {3, static_cast<int>(std::lround(std::min(255.0f, 2.0f * 200.0f * v))), "kind 3 multiplies by about 2 x value"},
+      {1, 200 - 127, "kind 1 subtracts the value"},
+  };
+  Held<RTS2DScene> scene(new RTS2DScene());
+  const float grey[3] = {200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f};
+  for (const Case& c : cases) {
+    Y3DStatusCircle::setFade(c.kind, 0.5f);
+    const std::vector<uint8_t> shot = harness.Draw_And_Read(grey, [&] { YY3D::Render(*scene, harness.Camera()); });
+    EXPECT_EQ(scene->peekStatusCircle()->drawnParts(), Y3DStatusCircle::DREW_FADE);
+    EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 140, 100, 180, 140), {c.expected, c.expected, c.expected}, 3, c.what));
+    EXPECT_TRUE(Shot_Near(Shot_Pixel(shot, W, H, 2, 2), {c.expected, c.expected, c.expected}, 3,
+                          std::string(c.what) + ", corner"));
+  }
+}
+
+TEST_F(SceneGpuTest, TheBlackAndWhiteFilterMixesTowardsTheMaskedLuminance)
+{
+  Y3DShaderManager::init();
+  ASSERT_NE(Y3DShaderManager::peekFilter(Y3DShaderManager::FT_BW), nullptr) << "render target and monochrome shader";
+  Y3DShaderManager::blackAndWhiteFade = {0, 0, 0, 1.0f};
+  // (200, 100, 50): luminance 0.3 x 200 + 0.59 x 100 + 0.11 x 50 = 124.5.
+  const int luminance = static_cast<int>(0.3f * 200.0f + 0.59f * 100.0f + 0.11f * 50.0f);
+  struct Case {
+    int32_t mode;
+    ShotColour expected;
+  };
+  const Case cases[] = {{1, {luminance, luminance, luminance}}, {2, {luminance, 0, 0}}, {3, {0, luminance, 0}}};
+  const float black[3] = {0.0f, 0.0f, 0.0f};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> shot = harness.Draw_And_Read(black, [&] {
+      bool skip = false;
+      int32_t passMode = 0;
+      ASSERT_TRUE(Y3DShaderManager::filterPreRender(Y3DShaderManager::FT_BW, skip, passMode));
+      RenderDevice::Clear(true, true, 200.0f / 255.0f, 100.0f / 255.0f, 50.0f / 255.0f, 1.0f, 1.0f, 0);
+      const float delta[2] = {0.0f, 0.0f};
+      bool extra = false;
+      EXPECT_TRUE(Y3DShaderManager::filterPostRender(Y3DShaderManager::FT_BW, c.mode, delta, extra));
+    });
+    EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 140, 100, 180, 140), c.expected, 3,
+                          "black and white mode " + std::to_string(c.mode)));
+  }
+  Y3DShaderManager::shutdown();
+}
+
+} // namespace
