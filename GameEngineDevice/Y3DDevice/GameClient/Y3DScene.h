@@ -24,7 +24,7 @@ class Y3DDynamicLight;
 class Y3DMaskMaterialPassClass;
 class Y3DShroudMaterialPassClass;
 class Y3DStatusCircle;
-struct RayCollisionQuery;
+class RayCollisionQuery;
 
 // What the scene reads about the drawable behind one render object, in one record.
 struct SceneObjectFacts {

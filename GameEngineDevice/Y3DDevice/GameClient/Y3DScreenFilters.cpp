@@ -1,5 +1,4 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScreenFilters.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"

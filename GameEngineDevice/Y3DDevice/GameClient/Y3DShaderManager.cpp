@@ -1,5 +1,4 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/View.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScreenFilters.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
 #include "Renderer/BaseLib/File.h"

@@ -1,13 +1,14 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
 #include "Renderer/BaseLib/Matrix3D.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"

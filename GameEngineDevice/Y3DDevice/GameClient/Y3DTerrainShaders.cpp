@@ -1,10 +1,11 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 
 #include <cstring>
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScreenFilters.h"
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
