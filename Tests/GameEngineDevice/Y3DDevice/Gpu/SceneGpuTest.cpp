@@ -10,6 +10,8 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 
@@ -19,6 +21,34 @@ namespace {
 
 constexpr int W = GpuTest::DeviceLayerHarness::WIDTH;
 constexpr int H = GpuTest::DeviceLayerHarness::HEIGHT;
+
+// A white rectangle in window pixels drawn through the render device (opaque, untextured, depth
+// less-or-equal with write, not culled).
+class ScreenRectangle : public RenderObjClass {
+public:
+  ScreenRectangle(float x0, float y0, float x1, float y1) : x0(x0), y0(y0), x1(x1), y1(y1) { Set_Forced_Shown(true); }
+  RenderObjClass* Clone() const override { return new ScreenRectangle(x0, y0, x1, y1); }
+  void Render(RenderInfoClass&) override
+  {
+    struct Vertex {
+      float x, y, z;
+      uint32_t colour;
+    };
+    const Vertex quad[4] = {{x0, y1, 0.5f, 0xFFFFFFFFu}, {x0, y0, 0.5f, 0xFFFFFFFFu}, {x1, y1, 0.5f, 0xFFFFFFFFu},
+                            {x1, y0, 0.5f, 0xFFFFFFFFu}};
+    RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
+    RenderDevice::Set_Shader(ShaderClass(ShaderClass::OPAQUE_DEFAULT & ~ShaderClass::CULL));
+    RenderDevice::Set_Engine_Texture(0, nullptr);
+    RenderDevice::Apply_Dirty_State();
+    RenderDevice::Draw_Screen_Quad(quad, sizeof(Vertex), 0x42);
+  }
+
+protected:
+  ~ScreenRectangle() override = default;
+
+private:
+  float x0, y0, x1, y1;
+};
 
 class SceneGpuTest : public ::testing::Test {
 protected:
@@ -88,6 +118,24 @@ TEST_F(SceneGpuTest, TheBlackAndWhiteFilterMixesTowardsTheMaskedLuminance)
                           "black and white mode " + std::to_string(c.mode)));
   }
   Y3DShaderManager::shutdown();
+}
+
+TEST_F(SceneGpuTest, WireFrameModeOneDrawsOnlyTheEdgesOverTheDepthPrePass)
+{
+  Held<RTS3DScene> scene(new RTS3DScene());
+  auto* rectangle = new ScreenRectangle(40.0f, 40.0f, 280.0f, 200.0f);
+  scene->Add_Render_Object(rectangle);
+  rectangle->Release_Ref();
+  scene->Set_Extra_Pass_Polygon_Mode(SceneClass::EXTRA_PASS_LINE);
+  const float black[3] = {0.0f, 0.0f, 0.0f};
+  const std::vector<uint8_t> shot = harness.Draw_And_Read(black, [&] { YY3D::Render(*scene, harness.Camera()); });
+  // Inside the rectangle and away from both diagonals: the clear colour (the first pass writes no
+  // colour); the left edge column holds white.
+  EXPECT_TRUE(Shot_Near(Shot_Pixel(shot, W, H, 160, 150), {0, 0, 0}, 3, "inside the rectangle"));
+  EXPECT_TRUE(Shot_Near(Shot_Pixel(shot, W, H, 100, 120), {0, 0, 0}, 3, "inside the rectangle, left half"));
+  const ShotColour edge = Shot_Mean(shot, W, H, 39, 60, 42, 180);
+  EXPECT_GT(edge.r, 60) << "the left edge is drawn";
+  std::cout << "left edge mean (" << edge.r << ", " << edge.g << ", " << edge.b << ")" << std::endl;
 }
 
 } // namespace
