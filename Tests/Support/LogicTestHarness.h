@@ -46,6 +46,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
@@ -74,6 +75,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -540,6 +542,19 @@ public:
             region = *extent;
     }
     std::optional<Region3D> extent;
+    // The rectangle of all map boundaries, when a test gives one.
+    void getLargestExtent(Region3D& region) const override
+    {
+        if (largestExtent)
+            region = *largestExtent;
+    }
+    std::optional<Region3D> largestExtent;
+    // The terrain type under (x, y), when a test gives one.
+    const TerrainType* getTerrainTypeAt(float x, float y) const override
+    {
+        return terrainType ? terrainType(x, y) : nullptr;
+    }
+    std::function<const TerrainType*(float, float)> terrainType;
     bool isUnderwater(float x, float y, float* waterZ) const override { return isUnderwater(x, y, waterZ, nullptr); }
     bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override;
     int32_t chooseLayerAtDestination(const Coord3D&, bool) const override { return destinationLayer; }
@@ -582,6 +597,19 @@ public:
     // Every cell is usable except those listed (cell = floor(position / 10) on any layer).
     bool isCellUsableForSurfaces(int32_t, const Locomotor&, const Coord3D& position) override;
     std::set<std::pair<int32_t, int32_t>> unusableCells;
+    // With `answersCells`, every ground cell is clear unless `cellTypes` gives its type; without,
+    // there are no cells.
+    PathfindCell* cellAt(int32_t layer, int32_t x, int32_t y) override
+    {
+        if (!answersCells || layer != 1)
+            return nullptr;
+        const auto found = cellTypes.find({x, y});
+        cell.setType(found != cellTypes.end() ? found->second : CELL_CLEAR);
+        return &cell;
+    }
+    bool answersCells = false;
+    std::map<std::pair<int32_t, int32_t>, PathfindCellType> cellTypes;
+    PathfindCell cell;
     // The reachability answer for locomotor sets (rally points).
     bool isGoalReachable(const LocomotorSet&, const Coord3D&, const Coord3D&) override { return goalsReachable; }
     using Pathfinder::isGoalReachable;
@@ -764,6 +792,14 @@ public:
     std::vector<std::string> superweaponCalls;
     void uiSetSuperweaponDisplayEnabledByScript(bool) override {}
     void uiSetObjectSuperweaponHiddenByScript(ObjectID, bool) override {}
+    // The build assistant's looks: "highlight <id> <border>", "props", "deselect <id>".
+    void terrainHighlightFoundation(ObjectID object, float border) override
+    {
+        buildLooks.push_back("highlight " + std::to_string(object) + " " + std::to_string(static_cast<int>(border)));
+    }
+    void terrainRemovePropsInFootprint(const ThingTemplate*, const Coord3D&, float) override { buildLooks.push_back("props"); }
+    void uiDeselectObject(ObjectID object) override { buildLooks.push_back("deselect " + std::to_string(object)); }
+    std::vector<std::string> buildLooks;
     void uiAddIdleWorker(Object& object) override
     {
         idleWorkerCalls.push_back("add " + std::to_string(object.getID()));
@@ -780,7 +816,7 @@ public:
     {
         positionEffects.emplace_back(fx, position);
     }
-    void placeScorchMark(const Coord3D& position, float size) override { scorchMarks.emplace_back(position, size); }
+    void placeScorchMark(const Coord3D& position, float size, int32_t) override { scorchMarks.emplace_back(position, size); }
     std::vector<std::pair<Coord3D, float>> scorchMarks;
     void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override;
     void setupLaserBeam(const LaserBeamRequest& beam) override;
@@ -807,6 +843,45 @@ public:
     void setInGameChatType(int32_t recipients) override;
     // The match-end interface calls in order.
     std::vector<std::string> interfaceCalls;
+    void noteRequest(std::string request)
+    {
+        interfaceRequests.push_back(std::move(request));
+        interfaceRequestThreads.push_back(std::this_thread::get_id());
+    }
+    // The selection, beacon, popup, pause and window requests in order, with the thread each ran
+    // on: "select ID", "deselect ID", "deselect all", "hide beacon ID", "caption ID TEXT", "clear
+    // popup", "pause", "resume", "close windows", "loading background LAYOUT", "message box TITLE
+    // TEXT"; and every client frame set.
+    void uiSelectDrawableOf(ObjectID object) override { noteRequest("select " + std::to_string(object)); }
+    void uiDeselectDrawableOf(ObjectID object) override { noteRequest("deselect " + std::to_string(object)); }
+    void uiDeselectAllDrawables() override { noteRequest("deselect all"); }
+    void uiHideBeacon(ObjectID beacon) override { noteRequest("hide beacon " + std::to_string(beacon)); }
+    void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text) override
+    {
+        AsciiString caption;
+        caption.setFromUnicode(text);
+        noteRequest("caption " + std::to_string(beacon) + " " + caption.str());
+    }
+    void uiClearPopupMessage() override { noteRequest("clear popup"); }
+    void uiSetGamePaused(bool paused) override { noteRequest(paused ? "pause" : "resume"); }
+    void uiCloseGameWindows() override { noteRequest("close windows"); }
+    void uiShowLoadingBackground(const AsciiString& layout) override
+    {
+        noteRequest(std::string("loading background ") + layout.str());
+    }
+    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override
+    {
+        noteRequest(std::string("message box ") + title.str() + " " + text.str());
+    }
+    void setClientFrame(uint32_t frame) override { clientFrames.push_back(frame); }
+    std::vector<std::string> interfaceRequests;
+    std::vector<std::thread::id> interfaceRequestThreads;
+    std::vector<uint32_t> clientFrames;
+    // What the logic reads of the client.
+    bool moviePlaying() const override { return playingMovie; }
+    bool tacticalViewHoldsTime() const override { return viewHoldsTime; }
+    bool playingMovie = false;
+    bool viewHoldsTime = false;
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
     void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
                                 const std::vector<AsciiString>& hide) override;
