@@ -65,6 +65,19 @@ MaterialPassClass* Make_Glow_Pass(VertexMaterialClass* material, uint32_t depthC
   return pass;
 }
 
+// Numbers the visibility checks of every scene, so facts one scene read are never taken by another.
+uint32_t Next_Facts_Check()
+{
+  static uint32_t last = 0;
+  if (++last == 0) ++last;
+  return last;
+}
+
+bool Depends_On_Position(const LightClass& light)
+{
+  return light.Get_Type() == LightClass::POINT || light.Get_Type() == LightClass::SPOT;
+}
+
 } // namespace
 
 RTS3DScene::RTS3DScene(int32_t listCapacity)
@@ -125,10 +138,13 @@ DrawableRenderInfo* RTS3DScene::renderInfoOf(RenderObjClass& object)
   return static_cast<DrawableRenderInfo*>(object.Get_User_Data());
 }
 
-int32_t RTS3DScene::localPlayerIndex() const
+const SceneObjectFacts& RTS3DScene::frameFacts(RenderObjClass& object, DrawableRenderInfo& info)
 {
-  if (ThePlayerList == nullptr || ThePlayerList->getLocalPlayer() == nullptr) return 0;
-  return ThePlayerList->getLocalPlayer()->getPlayerIndex();
+  if (info.factsCheck != factsCheck || factsCheck == 0) {
+    info.facts = describeObject(object, info);
+    info.factsCheck = factsCheck;
+  }
+  return info.facts;
 }
 
 SceneObjectFacts RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo& info)
@@ -174,6 +190,8 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
   const uint32_t threshold = SceneRules::occlusionThreshold(logicFrame, data ? data->defaultOcclusionDelay : 90);
   camera->Update_Frustum();
   const FrustumClass& frustum = camera->Get_Frustum();
+  factsCheck = Next_Facts_Check();
+  static const SceneObjectFacts NO_FACTS;
 
   for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
     RenderObjClass* object = it.Peek_Obj();
@@ -185,7 +203,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     if (reflectionPass) {
       if (object->Is_Forced_Shown()) {
         object->Set_Shown(true);
-      } else if (info != nullptr && describeObject(*object, *info).hasDrawable && !describeObject(*object, *info).castsReflections) {
+      } else if (info != nullptr && frameFacts(*object, *info).hasDrawable && !info->facts.castsReflections) {
         object->Set_Shown(false);
       } else {
         object->Set_Shown(inside());
@@ -200,7 +218,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
       object->Set_Shown(false);
       continue;
     }
-    const SceneObjectFacts facts = info != nullptr ? describeObject(*object, *info) : SceneObjectFacts();
+    const SceneObjectFacts& facts = info != nullptr ? frameFacts(*object, *info) : NO_FACTS;
     if (!facts.hasDrawable) {
       object->Set_Shown(true);
       continue;
@@ -292,7 +310,6 @@ void RTS3DScene::Render(RenderInfoClass& info)
 
 void RTS3DScene::Render_Objects(RenderInfoClass& info)
 {
-  const int32_t localPlayer = localPlayerIndex();
   if (!visibilityChecked) Visibility_Check(&info.Camera);
   visibilityChecked = false;
 
@@ -311,17 +328,46 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
     info.Pop_Material_Pass();
   }
   if (drawTerrainOnly) return;
+  preparePassLights(info.Camera);
   for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
     RenderObjClass* object = it.Peek_Obj();
     if (object == terrain || !object->Is_Fully_Shown()) continue;
     DrawableRenderInfo* user = renderInfoOf(*object);
     if (user != nullptr && (user->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0)
       continue;
-    renderDescribedObject(info, object, user, user != nullptr ? describeObject(*object, *user) : SceneObjectFacts(), localPlayer);
+    drawObject(info, object, false);
   }
 }
 
-void RTS3DScene::addObjectLights(const SceneObjectFacts* facts, RenderObjClass& object)
+void RTS3DScene::preparePassLights(const CameraClass& camera)
+{
+  passLights.shared = true;
+  for (int kind = 0; kind < 2; ++kind) {
+    LightClass* const* lights = kind == 1 ? infantryLights : globalLights;
+    LightEnvironmentClass& base = passLights.base[kind];
+    base.Reset(Vector3(0.0f, 0.0f, 0.0f), ambientLight);
+    for (uint32_t i = 0; i < globalLightsInUse; ++i) {
+      if (lights[i] == nullptr) continue;
+      if (Depends_On_Position(*lights[i])) passLights.shared = false;
+      base.Add_Light(*lights[i]);
+    }
+    passLights.ready[kind] = base;
+    passLights.ready[kind].Pre_Render_Update(camera.Get_Transform());
+  }
+  passLights.sceneLights.clear();
+  for (RefMultiListIterator<RenderObjClass> it(lightList); !it.Is_Done(); it.Next()) {
+    if (it.Peek_Obj()->Get_Class_Id() != RenderObjClass::CLASS_ID_LIGHT) continue;
+    auto* light = static_cast<LightClass*>(it.Peek_Obj());
+    if (!dynamicLights.Contains(light)) passLights.sceneLights.push_back(light);
+  }
+  passLights.dynamicLights.clear();
+  for (RefMultiListIterator<RenderObjClass> it(dynamicLights); !it.Is_Done(); it.Next()) {
+    auto* light = static_cast<Y3DDynamicLight*>(it.Peek_Obj());
+    if (light->isEnabled()) passLights.dynamicLights.push_back(light);
+  }
+}
+
+void RTS3DScene::addObjectLights(const SceneObjectFacts* facts, const SphereClass& sphere)
 {
   LightClass* const* lights = facts != nullptr && facts->infantry ? infantryLights : globalLights;
   for (uint32_t i = 0; i < globalLightsInUse; ++i) {
@@ -338,36 +384,72 @@ void RTS3DScene::addObjectLights(const SceneObjectFacts* facts, RenderObjClass& 
   }
   if (facts != nullptr && facts->hasTint)
     for (int c = 0; c < 3; ++c) objectEnvironment.ambient[c] += c == 0 ? facts->tint.X : c == 1 ? facts->tint.Y : facts->tint.Z;
-  const SphereClass& sphere = object.Get_Bounding_Sphere();
-  for (RefMultiListIterator<RenderObjClass> it(lightList); !it.Is_Done(); it.Next()) {
-    if (it.Peek_Obj()->Get_Class_Id() != RenderObjClass::CLASS_ID_LIGHT) continue;
-    auto* light = static_cast<LightClass*>(it.Peek_Obj());
-    if (dynamicLights.Contains(light)) continue;
+  for (LightClass* light : passLights.sceneLights)
     if (light->Get_Type() != LightClass::POINT || Spheres_Overlap(light->Get_Bounding_Sphere(), sphere))
       objectEnvironment.Add_Light(*light);
-  }
-  if (facts == nullptr || facts->receivesDynamicLights) {
-    for (RefMultiListIterator<RenderObjClass> it(dynamicLights); !it.Is_Done(); it.Next()) {
-      auto* light = static_cast<Y3DDynamicLight*>(it.Peek_Obj());
-      if (light->isEnabled() && Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) objectEnvironment.Add_Light(*light);
-    }
-  }
+  if (facts == nullptr || facts->receivesDynamicLights)
+    for (Y3DDynamicLight* light : passLights.dynamicLights)
+      if (Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) objectEnvironment.Add_Light(*light);
 }
 
-void RTS3DScene::renderOneObject(RenderInfoClass& info, RenderObjClass* object, int32_t localPlayer)
+LightEnvironmentClass* RTS3DScene::objectLights(const SceneObjectFacts* facts, const SphereClass& sphere, const CameraClass& camera)
+{
+  const bool tinted = facts != nullptr && facts->hasTint;
+  if (!passLights.shared || tinted) {
+    // Tinted lights, or a global light that depends on where the object is: gathered from the start.
+    objectEnvironment.Reset(sphere.Center, ambientLight);
+    addObjectLights(facts, sphere);
+    objectEnvironment.Pre_Render_Update(camera.Get_Transform());
+    return &objectEnvironment;
+  }
+  // The global lights are the same for every object; only the lights it overlaps are added.
+  const int kind = facts != nullptr && facts->infantry ? 1 : 0;
+  bool started = false;
+  auto add = [&](const LightClass& light) {
+    if (!started) {
+      objectEnvironment = passLights.base[kind];
+      objectEnvironment.objectCenter[0] = sphere.Center.X;
+      objectEnvironment.objectCenter[1] = sphere.Center.Y;
+      objectEnvironment.objectCenter[2] = sphere.Center.Z;
+      started = true;
+    }
+    objectEnvironment.Add_Light(light);
+  };
+  for (LightClass* light : passLights.sceneLights)
+    if (light->Get_Type() != LightClass::POINT || Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) add(*light);
+  if (facts == nullptr || facts->receivesDynamicLights)
+    for (Y3DDynamicLight* light : passLights.dynamicLights)
+      if (Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) add(*light);
+  if (!started) return &passLights.ready[kind];
+  objectEnvironment.Pre_Render_Update(camera.Get_Transform());
+  return &objectEnvironment;
+}
+
+void RTS3DScene::renderOneObject(RenderInfoClass& info, RenderObjClass* object, int32_t)
+{
+  preparePassLights(info.Camera);
+  drawObject(info, object, true);
+}
+
+void RTS3DScene::drawObject(RenderInfoClass& info, RenderObjClass* object, bool fresh)
 {
   DrawableRenderInfo* user = renderInfoOf(*object);
-  renderDescribedObject(info, object, user, user != nullptr ? describeObject(*object, *user) : SceneObjectFacts(), localPlayer);
+  if (user == nullptr) {
+    renderDescribedObject(info, object, nullptr, SceneObjectFacts());
+  } else if (fresh) {
+    renderDescribedObject(info, object, user, describeObject(*object, *user));
+  } else {
+    renderDescribedObject(info, object, user, frameFacts(*object, *user));
+  }
 }
 
 void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
-                                       const SceneObjectFacts& facts, int32_t)
+                                       const SceneObjectFacts& facts)
 {
   if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_TERRAIN_TRACKS) {
     object->Render(info);
     return;
   }
-  objectEnvironment.Reset(object->Get_Bounding_Sphere().Center, ambientLight);
   if (user != nullptr && !facts.hasDrawable) {
     // A ghost object: drawn fogged.
     info.LightEnvironment = &foggedEnvironment;
@@ -400,9 +482,7 @@ void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* ob
       ++pushedPasses;
     }
   }
-  addObjectLights(user != nullptr ? &facts : nullptr, *object);
-  objectEnvironment.Pre_Render_Update(info.Camera.Get_Transform());
-  info.LightEnvironment = &objectEnvironment;
+  info.LightEnvironment = objectLights(user != nullptr ? &facts : nullptr, object->Get_Bounding_Sphere(), info.Camera);
 
   if (user == nullptr) {
     object->Render(info);
@@ -424,9 +504,9 @@ void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* ob
   if (pushedOverride) info.Pop_Override_Flags();
 }
 
-void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list, int32_t localPlayer)
+void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
 {
-  for (int32_t i = 0; i < list.count; ++i) renderOneObject(info, list.items[static_cast<size_t>(i)], localPlayer);
+  for (int32_t i = 0; i < list.count; ++i) drawObject(info, list.items[static_cast<size_t>(i)], false);
 }
 
 void RTS3DScene::flushPasses(RenderInfoClass& info)
@@ -435,12 +515,12 @@ void RTS3DScene::flushPasses(RenderInfoClass& info)
   if (RenderDevice::Has_Stencil_Buffer()) renderOccludedObjects(info);
   if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
   if (passMode == PASS_NORMAL && extraPassMode == EXTRA_PASS_DISABLE) {
-    const int32_t localPlayer = localPlayerIndex();
+    preparePassLights(info.Camera);
     for (int32_t i = 0; i < translucentObjects.count; ++i) {
       RenderObjClass* object = translucentObjects.items[static_cast<size_t>(i)];
       DrawableRenderInfo* user = renderInfoOf(*object);
-      info.OpacityOverride = user != nullptr ? describeObject(*object, *user).effectiveOpacity : 1.0f;
-      renderOneObject(info, object, localPlayer);
+      info.OpacityOverride = user != nullptr ? frameFacts(*object, *user).effectiveOpacity : 1.0f;
+      drawObject(info, object, false);
     }
     Flush_Meshes();
     if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
@@ -462,14 +542,14 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
 {
   codedBuckets.clear();
   uncodedOccludees = 0;
-  const int32_t localPlayer = localPlayerIndex();
+  preparePassLights(info.Camera);
   if (occludees.count > 0 && occluders.count > 0) {
     // Per player, in player order; a player index outside 0..15 has no bucket.
     for (Bucket& bucket : buckets) bucket.count = 0;
     uncodedCount = 0;
     for (int32_t i = 0; i < occludees.count; ++i) {
       RenderObjClass* object = occludees.items[static_cast<size_t>(i)];
-      const SceneObjectFacts facts = describeObject(*object, *renderInfoOf(*object));
+      const SceneObjectFacts& facts = frameFacts(*object, *renderInfoOf(*object));
       if (facts.playerIndex < 0 || facts.playerIndex >= static_cast<int32_t>(BUCKET_COUNT)) {
         uncodedObjects[uncodedCount++] = object;
         continue;
@@ -504,7 +584,7 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
           RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_NEVER);
           RenderDevice::Set_Render_State(STENCIL_FAIL, STENCIL_REPLACE);
         }
-        renderOneObject(info, object, localPlayer);
+        drawObject(info, object, false);
         if (translucent) {
           Flush_Meshes();
           RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_ALWAYS);
@@ -514,9 +594,9 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
       Flush_Meshes();
     }
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 0);
-    for (uint32_t i = 0; i < uncodedCount; ++i) renderOneObject(info, uncodedObjects[i], localPlayer);
+    for (uint32_t i = 0; i < uncodedCount; ++i) drawObject(info, uncodedObjects[i], false);
     uncodedOccludees = static_cast<int32_t>(uncodedCount);
-    drawList(info, others, localPlayer);
+    drawList(info, others);
     Flush_Meshes();
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 1);
     RenderDevice::Set_Render_State(STENCIL_REF, 0xFFFFFFFFu);
@@ -524,14 +604,14 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
     RenderDevice::Set_Render_State(STENCIL_WRITE_MASK, 0x80);
     RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_ALWAYS);
     RenderDevice::Set_Render_State(STENCIL_PASS, STENCIL_REPLACE);
-    drawList(info, occluders, localPlayer);
+    drawList(info, occluders);
     Flush_Meshes();
     for (const CodedBucket& bucket : codedBuckets) fillStencilRegion(bucket.colour, (bucket.code | 0x10) * 8, false);
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 0);
   } else if (occludees.count > 0 || occluders.count > 0 || others.count > 0) {
-    drawList(info, occludees, localPlayer);
-    drawList(info, occluders, localPlayer);
-    drawList(info, others, localPlayer);
+    drawList(info, occludees);
+    drawList(info, occluders);
+    drawList(info, others);
     Flush_Meshes();
   }
   RenderDevice::Set_Render_State(AMBIENT, SceneRules::packColor(ambientLight));
@@ -658,12 +738,12 @@ Y3DDynamicLight* RTS3DScene::acquireDynamicLight()
 
 void RTS3DScene::renderDrawables(RenderInfoClass& info, int32_t count, Drawable* const* drawables)
 {
-  const int32_t localPlayer = localPlayerIndex();
+  preparePassLights(info.Camera);
   for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
     const DrawableRenderInfo* user = renderInfoOf(*it.Peek_Obj());
     if (user == nullptr || user->drawable == nullptr) continue;
     if (std::find(drawables, drawables + count, user->drawable) != drawables + count)
-      renderOneObject(info, it.Peek_Obj(), localPlayer);
+      drawObject(info, it.Peek_Obj(), true);
   }
 }
 

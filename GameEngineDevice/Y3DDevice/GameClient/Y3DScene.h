@@ -26,36 +26,6 @@ class Y3DShroudMaterialPassClass;
 class Y3DStatusCircle;
 class RayCollisionQuery;
 
-// What the scene reads about the drawable behind one render object, in one record.
-struct SceneObjectFacts {
-  bool hasDrawable = false;
-  bool hidden = false;
-  bool stealthInvisible = false;
-  bool shroudObscured = false;
-  // Opacity x stealth factor.
-  float effectiveOpacity = 1.0f;
-  bool structure = false;
-  // SCORE, SCORE_CREATE, SCORE_DESTROY or MP_COUNT_FOR_VICTORY.
-  bool scoreKind = false;
-  bool infantry = false;
-  bool castsReflections = false;
-  // Creation frame + the template's OcclusionDelay.
-  uint32_t occlusionStart = 0;
-  // The controlling player; -1 for none.
-  int32_t playerIndex = -1;
-  uint32_t playerColor = 0;
-  bool hasObject = false;
-  // 0 when the cached shroud status is not valid, else 1 clear .. 4 shrouded.
-  int32_t cachedShroud = 0;
-  // The object status bit that lengthens the shroud grace.
-  bool longShroudGrace = false;
-  float glowOpacity = 0.0f;
-  int32_t stealthLook = 0;
-  bool hasTint = false;
-  Vector3 tint{0.0f, 0.0f, 0.0f};
-  bool receivesDynamicLights = true;
-};
-
 class RTS3DScene : public SimpleSceneClass, public SubsystemInterface {
 public:
   static constexpr uint32_t MAX_GLOBAL_LIGHTS = 4;
@@ -159,12 +129,30 @@ private:
     uint32_t count = 0;
     uint32_t colour = 0;
   };
+  // The part of the object light environments that is the same for every object of one pass: the
+  // global lights (plain and infantry) and the scene's own and enabled dynamic lights, gathered
+  // once at the start of each pass.
+  struct PassLights {
+    // After the global lights, before the camera preparation: the start of an object's environment.
+    LightEnvironmentClass base[2];
+    // The same prepared for the camera: the environment of an object no other light reaches.
+    LightEnvironmentClass ready[2];
+    // False when a global light depends on the object's position: every object then gathers its own.
+    bool shared = false;
+    std::vector<LightClass*> sceneLights;
+    std::vector<Y3DDynamicLight*> dynamicLights;
+  };
   static DrawableRenderInfo* renderInfoOf(RenderObjClass& object);
+  // The facts of the last visibility check, read again only for objects that check did not reach.
+  const SceneObjectFacts& frameFacts(RenderObjClass& object, DrawableRenderInfo& info);
+  // Draws one object; `fresh` reads its drawable now instead of taking the visibility check's facts.
+  void drawObject(RenderInfoClass& info, RenderObjClass* object, bool fresh);
   void renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
-                             const SceneObjectFacts& facts, int32_t localPlayerIndex);
-  void addObjectLights(const SceneObjectFacts* facts, RenderObjClass& object);
-  void drawList(RenderInfoClass& info, const ObjectList& list, int32_t localPlayerIndex);
-  int32_t localPlayerIndex() const;
+                             const SceneObjectFacts& facts);
+  void preparePassLights(const CameraClass& camera);
+  LightEnvironmentClass* objectLights(const SceneObjectFacts* facts, const SphereClass& sphere, const CameraClass& camera);
+  void addObjectLights(const SceneObjectFacts* facts, const SphereClass& sphere);
+  void drawList(RenderInfoClass& info, const ObjectList& list);
 
   RefMultiListClass<RenderObjClass> dynamicLights;
   bool drawTerrainOnly = false;
@@ -176,6 +164,8 @@ private:
   LightEnvironmentClass mainEnvironment;
   LightEnvironmentClass foggedEnvironment;
   LightEnvironmentClass objectEnvironment;
+  PassLights passLights;
+  uint32_t factsCheck = 0;
   Y3DShroudMaterialPassClass* shroudPass = nullptr;
   Y3DMaskMaterialPassClass* maskPass = nullptr;
   MaterialPassClass* glowPassA = nullptr;
