@@ -22,20 +22,25 @@ namespace {
 constexpr int W = GpuTest::DeviceLayerHarness::WIDTH;
 constexpr int H = GpuTest::DeviceLayerHarness::HEIGHT;
 
-// A white rectangle in window pixels drawn through the render device (opaque, untextured, depth
-// less-or-equal with write, not culled).
+// A rectangle in window pixels drawn through the render device (opaque, untextured, depth
+// less-or-equal with write, not culled), white unless given a colour and depth. Forced shown unless
+// it is to go through the scene's visibility sort (its sphere, at the origin, is in view).
 class ScreenRectangle : public RenderObjClass {
 public:
-  ScreenRectangle(float x0, float y0, float x1, float y1) : x0(x0), y0(y0), x1(x1), y1(y1) { Set_Forced_Shown(true); }
-  RenderObjClass* Clone() const override { return new ScreenRectangle(x0, y0, x1, y1); }
+  ScreenRectangle(float x0, float y0, float x1, float y1, uint32_t colour = 0xFFFFFFFFu, float depth = 0.5f,
+                  bool forcedShown = true)
+      : x0(x0), y0(y0), x1(x1), y1(y1), colour(colour), depth(depth)
+  {
+    Set_Forced_Shown(forcedShown);
+  }
+  RenderObjClass* Clone() const override { return new ScreenRectangle(x0, y0, x1, y1, colour, depth); }
   void Render(RenderInfoClass&) override
   {
     struct Vertex {
       float x, y, z;
       uint32_t colour;
     };
-    const Vertex quad[4] = {{x0, y1, 0.5f, 0xFFFFFFFFu}, {x0, y0, 0.5f, 0xFFFFFFFFu}, {x1, y1, 0.5f, 0xFFFFFFFFu},
-                            {x1, y0, 0.5f, 0xFFFFFFFFu}};
+    const Vertex quad[4] = {{x0, y1, depth, colour}, {x0, y0, depth, colour}, {x1, y1, depth, colour}, {x1, y0, depth, colour}};
     RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
     RenderDevice::Set_Shader(ShaderClass(ShaderClass::OPAQUE_DEFAULT & ~ShaderClass::CULL));
     RenderDevice::Set_Engine_Texture(0, nullptr);
@@ -48,6 +53,8 @@ protected:
 
 private:
   float x0, y0, x1, y1;
+  uint32_t colour;
+  float depth;
 };
 
 class SceneGpuTest : public ::testing::Test {
@@ -136,6 +143,43 @@ TEST_F(SceneGpuTest, WireFrameModeOneDrawsOnlyTheEdgesOverTheDepthPrePass)
   const ShotColour edge = Shot_Mean(shot, W, H, 39, 60, 42, 180);
   EXPECT_GT(edge.r, 60) << "the left edge is drawn";
   std::cout << "left edge mean (" << edge.r << ", " << edge.g << ", " << edge.b << ")" << std::endl;
+}
+
+TEST_F(SceneGpuTest, AUnitHiddenBehindABuildingShowsAsItsPlayersSilhouette)
+{
+  ASSERT_TRUE(RenderDevice::Has_Stencil_Buffer());
+  Held<FactScene> scene(new FactScene());
+  // The building (grey 128) is nearer than the unit (red), which reaches out to its right.
+  auto* building = new ScreenRectangle(60.0f, 60.0f, 200.0f, 180.0f, 0xFF808080u, 0.3f, false);
+  auto* unit = new ScreenRectangle(120.0f, 90.0f, 260.0f, 150.0f, 0xFFFF0000u, 0.6f, false);
+  SceneObjectFacts buildingFacts;
+  buildingFacts.hasDrawable = buildingFacts.hasObject = buildingFacts.structure = true;
+  buildingFacts.playerIndex = 1;
+  SceneObjectFacts unitFacts;
+  unitFacts.hasDrawable = unitFacts.hasObject = unitFacts.scoreKind = true;
+  unitFacts.playerIndex = 0;
+  unitFacts.playerColor = 0xFF0000u;
+  DrawableRenderInfo buildingInfo, unitInfo;
+  building->Set_User_Data(&buildingInfo);
+  unit->Set_User_Data(&unitInfo);
+  scene->facts[building] = buildingFacts;
+  scene->facts[unit] = unitFacts;
+  scene->Add_Render_Object(unit);
+  scene->Add_Render_Object(building);
+  unit->Release_Ref();
+  building->Release_Ref();
+
+  const float black[3] = {0.0f, 0.0f, 0.0f};
+  const std::vector<uint8_t> shot = harness.Draw_And_Read(black, [&] { YY3D::Render(*scene, harness.Camera()); });
+  ASSERT_EQ(scene->lastCodedBuckets().size(), 1u) << "the red player's unit was sorted as hidden-capable";
+  // Red at half value (luminance scale 0.5): hsv (0, 1, 0.5) -> (127.5, 0, 0), blended at alpha 127.
+  const float a = 127.0f / 255.0f;
+  const int hiddenRed = static_cast<int>(std::lround(128.0f * (1.0f - a) + 127.5f * a));
+  const int hiddenGrey = static_cast<int>(std::lround(128.0f * (1.0f - a)));
+  EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 140, 100, 180, 140), {hiddenRed, hiddenGrey, hiddenGrey}, 3,
+                        "unit behind the building"));
+  EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 220, 100, 250, 140), {255, 0, 0}, 3, "unit in the open"));
+  EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 70, 70, 110, 170), {128, 128, 128}, 3, "building without the unit"));
 }
 
 } // namespace
