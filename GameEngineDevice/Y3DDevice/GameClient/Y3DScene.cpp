@@ -392,9 +392,13 @@ void RTS3DScene::addObjectLights(const SceneObjectFacts* facts, const SphereClas
       if (Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) objectEnvironment.Add_Light(*light);
 }
 
-LightEnvironmentClass* RTS3DScene::objectLights(const SceneObjectFacts* facts, const SphereClass& sphere, const CameraClass& camera)
+LightEnvironmentClass* RTS3DScene::objectLights(const SceneObjectFacts* facts, RenderObjClass& object, const CameraClass& camera)
 {
   const bool tinted = facts != nullptr && facts->hasTint;
+  const bool dynamic = facts == nullptr || facts->receivesDynamicLights;
+  if (passLights.shared && !tinted && passLights.sceneLights.empty() && (!dynamic || passLights.dynamicLights.empty()))
+    return &passLights.ready[facts != nullptr && facts->infantry ? 1 : 0];
+  const SphereClass& sphere = object.Get_Bounding_Sphere();
   if (!passLights.shared || tinted) {
     // Tinted lights, or a global light that depends on where the object is: gathered from the start.
     objectEnvironment.Reset(sphere.Center, ambientLight);
@@ -417,7 +421,7 @@ LightEnvironmentClass* RTS3DScene::objectLights(const SceneObjectFacts* facts, c
   };
   for (LightClass* light : passLights.sceneLights)
     if (light->Get_Type() != LightClass::POINT || Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) add(*light);
-  if (facts == nullptr || facts->receivesDynamicLights)
+  if (dynamic)
     for (Y3DDynamicLight* light : passLights.dynamicLights)
       if (Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) add(*light);
   if (!started) return &passLights.ready[kind];
@@ -482,7 +486,7 @@ void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* ob
       ++pushedPasses;
     }
   }
-  info.LightEnvironment = objectLights(user != nullptr ? &facts : nullptr, object->Get_Bounding_Sphere(), info.Camera);
+  info.LightEnvironment = objectLights(user != nullptr ? &facts : nullptr, *object, info.Camera);
 
   if (user == nullptr) {
     object->Render(info);

@@ -150,7 +150,7 @@ private:
   void renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
                              const SceneObjectFacts& facts);
   void preparePassLights(const CameraClass& camera);
-  LightEnvironmentClass* objectLights(const SceneObjectFacts* facts, const SphereClass& sphere, const CameraClass& camera);
+  LightEnvironmentClass* objectLights(const SceneObjectFacts* facts, RenderObjClass& object, const CameraClass& camera);
   void addObjectLights(const SceneObjectFacts* facts, const SphereClass& sphere);
   void drawList(RenderInfoClass& info, const ObjectList& list);
 

@@ -17,6 +17,7 @@
 #include "Renderer/BaseLib/LineSeg.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
+#include "Renderer/YY3D2/Common/renderdevice/LightEnvironment.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -32,7 +33,12 @@ public:
     Set_Transform(placement);
   }
   RenderObjClass* Clone() const override { return new TestBox(Get_Transform().Get_Translation(), half); }
-  void Render(RenderInfoClass&) override { ++draws; }
+  void Render(RenderInfoClass& info) override
+  {
+    ++draws;
+    lights = info.LightEnvironment != nullptr ? info.LightEnvironment->Get_Light_Count() : 0;
+    ambient = info.LightEnvironment != nullptr ? info.LightEnvironment->Get_Equivalent_Ambient() : Vector3(0, 0, 0);
+  }
   void Get_Local_Sphere(SphereClass& sphere) const override
   {
     sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
@@ -70,6 +76,9 @@ public:
     return true;
   }
   int draws = 0;
+  // The light environment of the last draw.
+  uint32_t lights = 0;
+  Vector3 ambient{0.0f, 0.0f, 0.0f};
 
 protected:
   ~TestBox() override = default;

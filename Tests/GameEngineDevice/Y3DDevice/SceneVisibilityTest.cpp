@@ -1,9 +1,11 @@
 // The game scene's sorting of visible objects into its lists, the shroud grace of fogged objects
-// and the stencil codes of hidden units' player buckets.
+// the stencil codes of hidden units' player buckets and the lights each drawn object gets.
 
 #include <gtest/gtest.h>
 
 #include "GameEngineDevice/Y3DDevice/GameClient/SceneRules.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
+#include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 #include "Tests/Support/RecordingBackend.h"
@@ -199,6 +201,64 @@ TEST(SceneColour, HsvToRgbTakes360AsZeroAndSaturationZeroAsGrey)
   EXPECT_FLOAT_EQ(cyan.X, 0.0f);
   EXPECT_FLOAT_EQ(cyan.Y, 1.0f);
   EXPECT_FLOAT_EQ(cyan.Z, 1.0f);
+}
+
+
+TEST_F(SceneVisibilityTest, EachObjectIsLitByTheGlobalLightsAndTheLightsItsSphereMeets)
+{
+  Held<FactScene> scene(new FactScene());
+  Held<LightClass> sun(new LightClass(LightClass::DIRECTIONAL));
+  sun->Set_Diffuse(Vector3(0.6f, 0.6f, 0.6f));
+  sun->Set_Ambient(Vector3(0.0f, 0.0f, 0.0f));
+  scene->Set_Ambient_Light(Vector3(0.1f, 0.1f, 0.1f));
+  scene->setGlobalLight(sun.object, 0);
+  auto placeLight = [](LightClass& light, float x) {
+    Matrix3D placement;
+    placement.Set_Translation(inFront(x));
+    light.Set_Transform(placement);
+    light.Set_Diffuse(Vector3(1.0f, 1.0f, 1.0f));
+    light.Set_Ambient(Vector3(0.0f, 0.0f, 0.0f));
+    light.Set_Far_Attenuation_Range(3.0f, 4.0f);
+    light.Set_Far_Attenuation(true);
+  };
+  Held<LightClass> lamp(new LightClass(LightClass::POINT));
+  placeLight(*lamp, 20.0f);
+  scene->Register(lamp.object, SceneClass::LIGHT);
+  Y3DDynamicLight* flash = scene->acquireDynamicLight();
+  placeLight(*flash, -20.0f);
+
+  SceneObjectFacts plain;
+  plain.hasDrawable = true;
+  SceneObjectFacts unlit = plain;
+  unlit.receivesDynamicLights = false;
+  SceneObjectFacts tinted = plain;
+  tinted.hasTint = true;
+  tinted.tint = Vector3(0.25f, 0.0f, 0.0f);
+  TestBox* away = add(*scene, plain, 0.0f);
+  TestBox* byLamp = add(*scene, plain, 21.0f);
+  TestBox* byFlash = add(*scene, plain, -21.0f);
+  TestBox* shielded = add(*scene, unlit, -19.0f);
+  TestBox* red = add(*scene, tinted, 5.0f);
+  RenderInfoClass info(*camera);
+  auto drawFrame = [&] {
+    scene->Visibility_Check(camera);
+    scene->Render_Objects(info);
+    scene->renderOccludedObjects(info);
+  };
+  drawFrame();
+  EXPECT_EQ(away->lights, 1u) << "the global light only";
+  EXPECT_EQ(byLamp->lights, 2u) << "the scene's point light reaches it";
+  EXPECT_EQ(byFlash->lights, 2u) << "the dynamic light reaches it";
+  EXPECT_EQ(shielded->lights, 1u) << "it takes no dynamic lights";
+  EXPECT_EQ(red->lights, 1u);
+  EXPECT_NEAR(red->ambient.X - away->ambient.X, 0.25f, 1e-6f) << "the tint adds to the ambient";
+  EXPECT_NEAR(red->ambient.Y, away->ambient.Y, 1e-6f);
+
+  flash->setEnabled(false);
+  scene->setGlobalLight(nullptr, 0);
+  drawFrame();
+  EXPECT_EQ(byFlash->lights, 0u) << "the next frame sees the disabled light and the emptied slot";
+  EXPECT_EQ(byLamp->lights, 1u);
 }
 
 } // namespace
