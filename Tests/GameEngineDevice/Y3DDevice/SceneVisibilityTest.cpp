@@ -1,4 +1,4 @@
-// The game scene's sorting of visible objects into its lists, the shroud grace of fogged objects
+// The game scene's sorting of visible objects into its lists, the shroud grace of fogged objects,
 // the stencil codes of hidden units' player buckets and the lights each drawn object gets.
 
 #include <gtest/gtest.h>
