@@ -229,19 +229,19 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
       continue;
     }
     uint32_t& flags = info->renderFlags;
-    if (facts.effectiveOpacity != 1.0f && translucentObjects.append(object)) flags = DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT;
+    if (facts.effectiveOpacity != 1.0f && translucentObjects.append(object, info)) flags = DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT;
     if (sortHidden) {
       bool placed = false;
       if (facts.structure && occluders.count < static_cast<int32_t>(occluders.items.size())) {
-        if (flags != DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) occluders.append(object);
+        if (flags != DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) occluders.append(object, info);
         flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDER;
         placed = true;
       }
-      if (!placed && facts.scoreKind && facts.occlusionStart <= threshold && occludees.append(object)) {
+      if (!placed && facts.scoreKind && facts.occlusionStart <= threshold && occludees.append(object, info)) {
         flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDEE;
         placed = true;
       }
-      if (!placed && flags == 0 && others.append(object)) flags |= DrawableRenderInfo::RENDER_FLAG_OTHER;
+      if (!placed && flags == 0 && others.append(object, info)) flags |= DrawableRenderInfo::RENDER_FLAG_OTHER;
     }
     object->Set_Shown(true);
   }
@@ -435,6 +435,11 @@ void RTS3DScene::renderOneObject(RenderInfoClass& info, RenderObjClass* object, 
   drawObject(info, object, true);
 }
 
+void RTS3DScene::drawListed(RenderInfoClass& info, const ListedObject& listed)
+{
+  renderDescribedObject(info, listed.object, listed.info, frameFacts(*listed.object, *listed.info));
+}
+
 void RTS3DScene::drawObject(RenderInfoClass& info, RenderObjClass* object, bool fresh)
 {
   DrawableRenderInfo* user = renderInfoOf(*object);
@@ -510,7 +515,7 @@ void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* ob
 
 void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
 {
-  for (int32_t i = 0; i < list.count; ++i) drawObject(info, list.items[static_cast<size_t>(i)], false);
+  for (int32_t i = 0; i < list.count; ++i) drawListed(info, list.items[static_cast<size_t>(i)]);
 }
 
 void RTS3DScene::flushPasses(RenderInfoClass& info)
@@ -521,10 +526,9 @@ void RTS3DScene::flushPasses(RenderInfoClass& info)
   if (passMode == PASS_NORMAL && extraPassMode == EXTRA_PASS_DISABLE) {
     preparePassLights(info.Camera);
     for (int32_t i = 0; i < translucentObjects.count; ++i) {
-      RenderObjClass* object = translucentObjects.items[static_cast<size_t>(i)];
-      DrawableRenderInfo* user = renderInfoOf(*object);
-      info.OpacityOverride = user != nullptr ? frameFacts(*object, *user).effectiveOpacity : 1.0f;
-      drawObject(info, object, false);
+      const ListedObject& listed = translucentObjects.items[static_cast<size_t>(i)];
+      info.OpacityOverride = frameFacts(*listed.object, *listed.info).effectiveOpacity;
+      drawListed(info, listed);
     }
     Flush_Meshes();
     if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
@@ -552,15 +556,15 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
     for (Bucket& bucket : buckets) bucket.count = 0;
     uncodedCount = 0;
     for (int32_t i = 0; i < occludees.count; ++i) {
-      RenderObjClass* object = occludees.items[static_cast<size_t>(i)];
-      const SceneObjectFacts& facts = frameFacts(*object, *renderInfoOf(*object));
+      const ListedObject& listed = occludees.items[static_cast<size_t>(i)];
+      const SceneObjectFacts& facts = frameFacts(*listed.object, *listed.info);
       if (facts.playerIndex < 0 || facts.playerIndex >= static_cast<int32_t>(BUCKET_COUNT)) {
-        uncodedObjects[uncodedCount++] = object;
+        uncodedObjects[uncodedCount++] = listed;
         continue;
       }
       Bucket& bucket = buckets[facts.playerIndex];
       if (bucket.count == 0) bucket.colour = silhouetteColor(facts.playerColor);
-      if (bucket.count < BUCKET_CAPACITY) bucket.items[bucket.count++] = object;
+      if (bucket.count < BUCKET_CAPACITY) bucket.items[bucket.count++] = listed;
     }
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 1);
     RenderDevice::Set_Render_State(DEPTH_ENABLE, 1);
@@ -581,14 +585,14 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
       codedBuckets.push_back({code, static_cast<int32_t>(player), bucket.colour});
       RenderDevice::Set_Render_State(STENCIL_REF, code * 8);
       for (uint32_t i = 0; i < bucket.count; ++i) {
-        RenderObjClass* object = bucket.items[i];
-        const bool translucent = (renderInfoOf(*object)->renderFlags & DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) != 0;
+        const ListedObject& listed = bucket.items[i];
+        const bool translucent = (listed.info->renderFlags & DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) != 0;
         if (translucent) {
           Flush_Meshes();
           RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_NEVER);
           RenderDevice::Set_Render_State(STENCIL_FAIL, STENCIL_REPLACE);
         }
-        drawObject(info, object, false);
+        drawListed(info, listed);
         if (translucent) {
           Flush_Meshes();
           RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_ALWAYS);
@@ -598,7 +602,7 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
       Flush_Meshes();
     }
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 0);
-    for (uint32_t i = 0; i < uncodedCount; ++i) drawObject(info, uncodedObjects[i], false);
+    for (uint32_t i = 0; i < uncodedCount; ++i) drawListed(info, uncodedObjects[i]);
     uncodedOccludees = static_cast<int32_t>(uncodedCount);
     drawList(info, others);
     Flush_Meshes();

@@ -82,10 +82,10 @@ public:
   int32_t occluderCount() const { return occluders.count; }
   int32_t occludeeCount() const { return occludees.count; }
   int32_t otherCount() const { return others.count; }
-  RenderObjClass* occluderAt(int32_t i) const { return occluders.items[i]; }
-  RenderObjClass* occludeeAt(int32_t i) const { return occludees.items[i]; }
-  RenderObjClass* otherAt(int32_t i) const { return others.items[i]; }
-  RenderObjClass* translucentAt(int32_t i) const { return translucentObjects.items[i]; }
+  RenderObjClass* occluderAt(int32_t i) const { return occluders.items[i].object; }
+  RenderObjClass* occludeeAt(int32_t i) const { return occludees.items[i].object; }
+  RenderObjClass* otherAt(int32_t i) const { return others.items[i].object; }
+  RenderObjClass* translucentAt(int32_t i) const { return translucentObjects.items[i].object; }
 
   // One coded bucket of hidden units: its stencil code, player and silhouette colour (0xAARRGGBB).
   struct CodedBucket {
@@ -113,19 +113,24 @@ protected:
   uint32_t silhouetteColor(uint32_t playerColor) const;
 
 private:
+  // A listed object with its user data, so the list passes need not ask the object for it again.
+  struct ListedObject {
+    RenderObjClass* object = nullptr;
+    DrawableRenderInfo* info = nullptr;
+  };
   struct ObjectList {
-    std::vector<RenderObjClass*> items;
+    std::vector<ListedObject> items;
     int32_t count = 0;
-    bool append(RenderObjClass* object)
+    bool append(RenderObjClass* object, DrawableRenderInfo* info)
     {
       if (count >= static_cast<int32_t>(items.size())) return false;
-      items[static_cast<size_t>(count++)] = object;
+      items[static_cast<size_t>(count++)] = {object, info};
       return true;
     }
   };
   // Per-player bucket of hidden units, sized once.
   struct Bucket {
-    std::vector<RenderObjClass*> items;
+    std::vector<ListedObject> items;
     uint32_t count = 0;
     uint32_t colour = 0;
   };
@@ -147,6 +152,7 @@ private:
   const SceneObjectFacts& frameFacts(RenderObjClass& object, DrawableRenderInfo& info);
   // Draws one object; `fresh` reads its drawable now instead of taking the visibility check's facts.
   void drawObject(RenderInfoClass& info, RenderObjClass* object, bool fresh);
+  void drawListed(RenderInfoClass& info, const ListedObject& listed);
   void renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
                              const SceneObjectFacts& facts);
   void preparePassLights(const CameraClass& camera);
@@ -179,7 +185,7 @@ private:
   CameraClass* pendingCamera = nullptr;
   std::vector<CodedBucket> codedBuckets;
   std::vector<Bucket> buckets;
-  std::vector<RenderObjClass*> uncodedObjects;
+  std::vector<ListedObject> uncodedObjects;
   uint32_t uncodedCount = 0;
   int32_t uncodedOccludees = 0;
 };
