@@ -177,9 +177,29 @@ SceneObjectFacts RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo&
   return facts;
 }
 
+void RTS3DScene::Add_Render_Object(RenderObjClass* object)
+{
+  ++renderListChanges;
+  SimpleSceneClass::Add_Render_Object(object);
+}
+
+void RTS3DScene::Remove_Render_Object(RenderObjClass* object)
+{
+  ++renderListChanges;
+  SimpleSceneClass::Remove_Render_Object(object);
+}
+
+void RTS3DScene::Remove_All_Render_Objects()
+{
+  ++renderListChanges;
+  SimpleSceneClass::Remove_All_Render_Objects();
+}
+
 void RTS3DScene::Visibility_Check(CameraClass* camera)
 {
+  loopObjectsValid = false;
   if (camera == nullptr) return;
+  loopObjects.clear();
   translucentObjects.count = 0;
   occluders.count = 0;
   occludees.count = 0;
@@ -212,6 +232,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     }
     if (object->Is_Forced_Shown()) {
       object->Set_Shown(true);
+      loopObjects.push_back({object, info});
       continue;
     }
     if (object->Is_Hidden() || !inside()) {
@@ -221,6 +242,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     const SceneObjectFacts& facts = info != nullptr ? frameFacts(*object, *info) : NO_FACTS;
     if (!facts.hasDrawable) {
       object->Set_Shown(true);
+      loopObjects.push_back({object, info});
       continue;
     }
     info->renderFlags = DrawableRenderInfo::RENDER_FLAG_NONE;
@@ -244,7 +266,11 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
       if (!placed && flags == 0 && others.append(object, info)) flags |= DrawableRenderInfo::RENDER_FLAG_OTHER;
     }
     object->Set_Shown(true);
+    if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) loopObjects.push_back({object, info});
   }
+  // The reflection pass sorts nothing: its object loop walks the render list.
+  loopObjectsValid = !reflectionPass;
+  loopObjectsAt = renderListChanges;
   visibilityChecked = true;
 }
 
@@ -329,13 +355,19 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
   }
   if (drawTerrainOnly) return;
   preparePassLights(info.Camera);
-  for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
-    RenderObjClass* object = it.Peek_Obj();
-    if (object == terrain || !object->Is_Fully_Shown()) continue;
-    DrawableRenderInfo* user = renderInfoOf(*object);
-    if (user != nullptr && (user->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0)
-      continue;
-    drawObject(info, object, false);
+  auto drawInLoop = [&](RenderObjClass* object, DrawableRenderInfo* user) {
+    if (object == terrain || !object->Is_Fully_Shown()) return;
+    if (user != nullptr && (user->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0) return;
+    if (user != nullptr) drawListed(info, {object, user});
+    else drawObject(info, object, false);
+  };
+  // Only the visibility check shows objects, so the objects it left for this loop are all the loop
+  // can draw, unless the frame updates changed the render list since.
+  if (loopObjectsValid && loopObjectsAt == renderListChanges) {
+    for (const ListedObject& listed : loopObjects) drawInLoop(listed.object, listed.info);
+  } else {
+    for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next())
+      drawInLoop(it.Peek_Obj(), renderInfoOf(*it.Peek_Obj()));
   }
 }
 

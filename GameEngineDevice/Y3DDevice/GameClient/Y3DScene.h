@@ -44,6 +44,9 @@ public:
   void draw() override;
 
   void Render(RenderInfoClass& info) override;
+  void Add_Render_Object(RenderObjClass* object) override;
+  void Remove_Render_Object(RenderObjClass* object) override;
+  void Remove_All_Render_Objects() override;
   void Customized_Render(RenderInfoClass& info) override { Render_Objects(info); }
   // Sets every object's shown flag and fills the four lists.
   void Visibility_Check(CameraClass* camera) override;
@@ -186,6 +189,12 @@ private:
   std::vector<CodedBucket> codedBuckets;
   std::vector<Bucket> buckets;
   std::vector<ListedObject> uncodedObjects;
+  // The shown objects the last visibility check left for the object loop, in render-list order;
+  // valid while the render list is as it was then (`loopObjectsAt` equals `renderListChanges`).
+  std::vector<ListedObject> loopObjects;
+  uint32_t renderListChanges = 0;
+  uint32_t loopObjectsAt = 0;
+  bool loopObjectsValid = false;
   uint32_t uncodedCount = 0;
   int32_t uncodedOccludees = 0;
 };

@@ -105,6 +105,14 @@ TEST_F(SceneVisibilityTest, FullListsSendFurtherObjectsToTheNormalLoop)
   EXPECT_EQ(boxes[0]->draws, 0) << "listed objects wait for the list passes";
   EXPECT_EQ(boxes[1]->draws, 0);
   EXPECT_EQ(boxes[2]->draws, 1) << "the third object found the list full and is drawn by the object loop";
+
+  // An object taken out of the scene between the check and the object loop is not drawn.
+  Held<TestBox> leaving(boxes[2]);
+  leaving->Add_Ref();
+  scene->Visibility_Check(camera);
+  scene->Remove_Render_Object(boxes[2]);
+  scene->Render_Objects(info);
+  EXPECT_EQ(boxes[2]->draws, 1) << "drawn only in the first frame";
 }
 
 TEST_F(SceneVisibilityTest, HiddenAndObscuredDrawablesAreNotShown)
