@@ -7,7 +7,8 @@
 // owns the status circle; RTS3DInterfaceScene is a plain scene for interface models.
 //
 // The display creates and owns all three; everything here runs on the main thread. The lists are
-// fixed arrays sized once from the global data: no allocation per frame.
+// fixed arrays sized once from the global data; the record of objects left for the object loop grows
+// to the largest frame once. Nothing else is allocated per frame.
 
 #include <cstdint>
 #include <vector>
