@@ -23,6 +23,7 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameClient/GameTextManager.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/Input/Win32Keyboard.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
@@ -330,6 +331,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     auto client = std::make_unique<Y3DGameClient>();
     client->setDefinitionLoader(&m_definitions);
     client->setLanguageName([this] { return languageName(); });
+    client->setKeyboardSystem(&m_keyboardSystem);
     // The campaigns: made here until the game client makes them in its own start-up.
     m_campaigns = std::make_unique<CampaignManager>();
     if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(CampaignManager::CampaignFile))
@@ -510,8 +512,8 @@ void Win32GameEngine::pumpWindowMessages()
 
 int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
 {
-    // The input-method manager, keyboard, mouse and audio manager take their messages here once
-    // they exist; until then the messages only keep the engine's own state.
+    // The input-method manager takes its messages here first once it exists; the mouse and the
+    // audio manager's focus follow.
     switch (message.message) {
     case Os::WM_ACTIVATEAPP:
         m_active = message.wParam != 0;
@@ -527,10 +529,25 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
     case Os::WM_CLOSE:
         setQuitting(true);
         return 0;
+    case Os::WM_SETFOCUS:
+    case Os::WM_KILLFOCUS:
+        // Keys held across a focus change are let go, so the translators see every release.
+        if (TheKeyboard != nullptr)
+            TheKeyboard->clearKeyState();
+        if (TheWin32Keyboard != nullptr)
+            TheWin32Keyboard->releaseAllKeys();
+        return 0;
+    case Os::WM_INPUTLANGCHANGE:
+        if (TheKeyboard != nullptr)
+            TheKeyboard->fillCharacterTable();
+        return 0;
     case Os::WM_KEYDOWN:
     case Os::WM_KEYUP:
     case Os::WM_SYSKEYDOWN:
     case Os::WM_SYSKEYUP:
+        if (TheWin32Keyboard != nullptr)
+            TheWin32Keyboard->onKeyMessage(message);
+        return 0;
     case Os::WM_MOUSEMOVE:
     case Os::WM_LBUTTONDOWN:
     case Os::WM_LBUTTONUP:

@@ -12,6 +12,7 @@
 #include "GameEngine/GameClient/ClientDefinitionStores.h"
 #include "Main/EngineStartServices.h"
 #include "GameEngine/Settings/XferCRC.h"
+#include "Platform/Os/KeyboardSystem.h"
 #include "Platform/Os/MessagePump.h"
 #include "Platform/Win32/Audio/FileMediaLengths.h"
 
@@ -173,6 +174,7 @@ private:
     // load including a map's own definitions.
     ClientDefinitionStores m_clientDefinitions;
     Os::MessagePump m_pump;
+    Os::SdlKeyboardSystem m_keyboardSystem{&m_pump}; // the keyboard's key states and waiting messages
     EngineStartServices m_startServices; // installed in TheGameStartServices while the engine exists
     FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made
     std::string m_language; // empty until fixed

@@ -79,6 +79,7 @@ DisplayStringManager* TheDisplayStringManager = nullptr;
 FontLibrary* TheFontLibrary = nullptr;
 HeaderTemplateManager* TheHeaderTemplateManager = nullptr;
 Keyboard* TheKeyboard = nullptr;
+Win32Keyboard* TheWin32Keyboard = nullptr;
 Mouse* TheMouse = nullptr;
 IMEManagerInterface* TheIMEManager = nullptr;
 Shell* TheShell = nullptr;

@@ -94,6 +94,7 @@ class DisplayStringManager;
 class FontLibrary;
 class HeaderTemplateManager;
 class Keyboard;
+class Win32Keyboard;
 class Mouse;
 class IMEManagerInterface;
 class Shell;
@@ -205,6 +206,8 @@ extern DisplayStringManager* TheDisplayStringManager;
 extern FontLibrary* TheFontLibrary;
 extern HeaderTemplateManager* TheHeaderTemplateManager;
 extern Keyboard* TheKeyboard;
+// The keyboard the main window procedure feeds (it registers itself while it lives).
+extern Win32Keyboard* TheWin32Keyboard;
 extern Mouse* TheMouse;
 extern IMEManagerInterface* TheIMEManager;
 extern Shell* TheShell;

@@ -22,6 +22,7 @@
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/Input/Win32Keyboard.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/RayEffect.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
@@ -122,6 +123,9 @@ GameClient::~GameClient()
     if (m_fonts != nullptr)
         clearSingleton(TheFontLibrary, m_fonts.get());
     m_fonts.reset();
+    if (m_keyboard != nullptr)
+        clearSingleton(TheKeyboard, m_keyboard.get());
+    m_keyboard.reset();
     if (TheMessageStream != nullptr)
         for (int32_t i = 0; i < m_translatorCount; ++i)
             TheMessageStream->dropTranslator(m_translatorIds[static_cast<std::size_t>(i)]);
@@ -164,6 +168,12 @@ std::unique_ptr<GameWindowManager> GameClient::newWindowManager()
     return nullptr;
 }
 
+std::unique_ptr<Keyboard> GameClient::newKeyboard()
+{
+    static Os::SdlKeyboardSystem keyStateOnly;
+    return std::make_unique<Win32Keyboard>(m_keyboardSystem != nullptr ? *m_keyboardSystem : keyStateOnly);
+}
+
 void GameClient::init()
 {
     // The services in their order; a step whose service does not exist yet is marked and empty.
@@ -177,7 +187,15 @@ void GameClient::init()
         m_displayStrings->setName("TheDisplayStringManager");
         TheDisplayStringManager = m_displayStrings.get();
     }
-    // 4. keyboard: not yet.
+    // 4. keyboard.
+    if (m_keyboard == nullptr) {
+        m_keyboard = newKeyboard();
+        if (m_keyboard != nullptr) {
+            m_keyboard->init();
+            m_keyboard->setName("TheKeyboard");
+            TheKeyboard = m_keyboard.get();
+        }
+    }
     // 5. the mapped images, 6. the 2D animations.
     readMappedImages();
     readAnimations();
@@ -335,7 +353,11 @@ void GameClient::update()
     ++m_updateCount;
     if (TheMessageStream != nullptr)
         TheMessageStream->newMessage(MSG_FRAME_TICK)->pushTimestamp(m_frameNumber);
-    // Intro movies, keyboard, mouse and announcer join here with their services.
+    // Intro movies, mouse and announcer join here with their services.
+    if (m_keyboard != nullptr) {
+        m_keyboard->update();
+        m_keyboard->postRawMessages();
+    }
     trackCamera();
     // Idle display strings give back their rendering.
     if (m_displayStrings != nullptr)
