@@ -1,5 +1,7 @@
 #include "Main/Win32GameEngine.h"
 
+#include <SDL2/SDL.h>
+
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 
@@ -24,6 +26,7 @@
 #include "GameEngine/GameClient/GameTextManager.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/Input/Win32Keyboard.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
@@ -106,6 +109,7 @@ constexpr const char* ControlBarSchemeFiles[] = {"Data\\INI\\Default\\ControlBar
 
 Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pump(clock())
 {
+    m_window = window;
     m_pump.setWindow(window);
     m_pump.setWindowProcedure([this](const Os::WindowMessage& message) { return mainWindowProc(message); });
     TheGameStartServices = &m_startServices;
@@ -507,6 +511,12 @@ void Win32GameEngine::saveSettings()
 
 void Win32GameEngine::pumpWindowMessages()
 {
+    // The scroll lock returns the cursor to its anchor in the main window.
+    if (TheWin32Mouse != m_warpedMouse) {
+        m_warpedMouse = TheWin32Mouse;
+        if (m_warpedMouse != nullptr && m_window != nullptr)
+            m_warpedMouse->setCursorWarp([window = m_window](int32_t x, int32_t y) { SDL_WarpMouseInWindow(window, x, y); });
+    }
     m_pump.pumpPending();
 }
 
@@ -523,8 +533,14 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
             else
                 TheAudio->loseFocus();
         }
+        if (m_active && TheMouse != nullptr) {
+            TheMouse->setCursor(TheMouse->getCursor());
+            TheMouse->fitToDisplay();
+        }
         return 0;
     case Os::WM_SETCURSOR:
+        if (TheMouse != nullptr)
+            TheMouse->setCursor(TheMouse->getCursor());
         return 1;
     case Os::WM_CLOSE:
         setQuitting(true);
@@ -536,6 +552,8 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
             TheKeyboard->clearKeyState();
         if (TheWin32Keyboard != nullptr)
             TheWin32Keyboard->releaseAllKeys();
+        if (TheWin32Mouse != nullptr)
+            TheWin32Mouse->setFocus(message.message == Os::WM_SETFOCUS);
         return 0;
     case Os::WM_INPUTLANGCHANGE:
         if (TheKeyboard != nullptr)
@@ -558,8 +576,22 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
     case Os::WM_MBUTTONDOWN:
     case Os::WM_MBUTTONUP:
     case Os::WM_MBUTTONDBLCLK:
+        if (TheWin32Mouse != nullptr)
+            TheWin32Mouse->onMouseMessage(message);
+        return 0;
     case Os::WM_MOUSEWHEEL:
     case Os::WM_MOUSEHWHEEL:
+        if (TheWin32Mouse != nullptr) {
+            // The wheel's point is on the screen; the mouse takes client coordinates.
+            Os::WindowMessage client = message;
+            int left = 0;
+            int top = 0;
+            if (m_window != nullptr)
+                SDL_GetWindowPosition(m_window, &left, &top);
+            client.lParam = Os::makeLParam(Os::lowWordSigned(message.lParam) - left,
+                                           Os::highWordSigned(message.lParam) - top);
+            TheWin32Mouse->onMouseMessage(client);
+        }
         return 0;
     default:
         return 0;

@@ -81,6 +81,7 @@ HeaderTemplateManager* TheHeaderTemplateManager = nullptr;
 Keyboard* TheKeyboard = nullptr;
 Win32Keyboard* TheWin32Keyboard = nullptr;
 Mouse* TheMouse = nullptr;
+Win32Mouse* TheWin32Mouse = nullptr;
 IMEManagerInterface* TheIMEManager = nullptr;
 Shell* TheShell = nullptr;
 InGameUI* TheInGameUI = nullptr;

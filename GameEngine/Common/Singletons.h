@@ -96,6 +96,7 @@ class HeaderTemplateManager;
 class Keyboard;
 class Win32Keyboard;
 class Mouse;
+class Win32Mouse;
 class IMEManagerInterface;
 class Shell;
 class InGameUI;
@@ -209,6 +210,8 @@ extern Keyboard* TheKeyboard;
 // The keyboard the main window procedure feeds (it registers itself while it lives).
 extern Win32Keyboard* TheWin32Keyboard;
 extern Mouse* TheMouse;
+// The mouse the main window procedure feeds (it registers itself while it lives).
+extern Win32Mouse* TheWin32Mouse;
 extern IMEManagerInterface* TheIMEManager;
 extern Shell* TheShell;
 extern InGameUI* TheInGameUI;

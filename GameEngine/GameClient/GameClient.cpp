@@ -23,6 +23,7 @@
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Win32Keyboard.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/RayEffect.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
@@ -123,6 +124,9 @@ GameClient::~GameClient()
     if (m_fonts != nullptr)
         clearSingleton(TheFontLibrary, m_fonts.get());
     m_fonts.reset();
+    if (m_mouse != nullptr)
+        clearSingleton(TheMouse, m_mouse.get());
+    m_mouse.reset();
     if (m_keyboard != nullptr)
         clearSingleton(TheKeyboard, m_keyboard.get());
     m_keyboard.reset();
@@ -166,6 +170,11 @@ std::unique_ptr<FontLibrary> GameClient::newFontLibrary()
 std::unique_ptr<GameWindowManager> GameClient::newWindowManager()
 {
     return nullptr;
+}
+
+std::unique_ptr<Mouse> GameClient::newMouse()
+{
+    return std::make_unique<Win32Mouse>();
 }
 
 std::unique_ptr<Keyboard> GameClient::newKeyboard()
@@ -212,7 +221,14 @@ void GameClient::init()
         m_fonts->setName("TheFontLibrary");
         TheFontLibrary = m_fonts.get();
     }
-    // 9. mouse: not yet.
+    // 9. mouse (its set-up follows once the display exists).
+    if (m_mouse == nullptr) {
+        m_mouse = newMouse();
+        if (m_mouse != nullptr) {
+            m_mouse->setName("TheMouse");
+            TheMouse = m_mouse.get();
+        }
+    }
     // 10. display (a display made before goes with its views).
     if (m_tacticalView != nullptr)
         clearSingleton(TheTacticalView, m_tacticalView);
@@ -258,7 +274,13 @@ void GameClient::init()
     m_rayEffects->init();
     m_rayEffects->setName("TheRayEffects");
     TheRayEffects = m_rayEffects.get();
-    // 20. mouse set-up, 21. video player, 22. language filter (made by the engine), 23. campaigns,
+    // 20. mouse set-up.
+    if (m_mouse != nullptr) {
+        m_mouse->init();
+        m_mouse->setPosition(0, 0);
+        m_mouse->fitToDisplay();
+    }
+    // 21. video player, 22. language filter (made by the engine), 23. campaigns,
     // 24. announcer: not yet.
     // 25. group-number strings.
     if (m_displayStrings != nullptr)
@@ -353,10 +375,14 @@ void GameClient::update()
     ++m_updateCount;
     if (TheMessageStream != nullptr)
         TheMessageStream->newMessage(MSG_FRAME_TICK)->pushTimestamp(m_frameNumber);
-    // Intro movies, mouse and announcer join here with their services.
+    // Intro movies and announcer join here with their services.
     if (m_keyboard != nullptr) {
         m_keyboard->update();
         m_keyboard->postRawMessages();
+    }
+    if (m_mouse != nullptr) {
+        m_mouse->update();
+        m_mouse->postRawMessages();
     }
     trackCamera();
     // Idle display strings give back their rendering.

@@ -48,6 +48,7 @@ class GameWindowManager;
 class HeaderTemplateManager;
 class ImageCollection;
 class Keyboard;
+class Mouse;
 namespace Os {
 class KeyboardSystem;
 }
@@ -236,6 +237,8 @@ protected:
     virtual std::unique_ptr<GameWindowManager> newWindowManager();
     // The keyboard fed by the main window's key messages (a run without a window has it too).
     virtual std::unique_ptr<Keyboard> newKeyboard();
+    // The mouse fed by the main window's mouse messages (a run without a window has it too).
+    virtual std::unique_ptr<Mouse> newMouse();
     // Advances the particle systems for the local player on a frame without a display draw.
     virtual void stepParticles(int32_t localPlayerIndex);
     // Whether this frame draws nothing (-runner before the first frame to draw).
@@ -270,6 +273,7 @@ private:
     std::function<std::string()> m_languageName;
     Os::KeyboardSystem* m_keyboardSystem = nullptr;
     std::unique_ptr<Keyboard> m_keyboard;
+    std::unique_ptr<Mouse> m_mouse;
     // Each record reads its blocks while it exists (its reader is installed for this owner).
     std::unique_ptr<DrawGroupInfo> m_drawGroupInfo;
     std::unique_ptr<DrawGroupInfoReader> m_drawGroupInfoReader;

@@ -1,0 +1,259 @@
+#include "GameEngine/GameClient/Input/Mouse.h"
+
+#include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/MessageStream/GameMessage.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/Input/Keyboard.h"
+#include "Platform/Os/Clock.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// The raw messages of a button: down, double click, up, drag.
+struct ButtonMessages {
+    int32_t down, doubleClick, up, drag;
+};
+constexpr ButtonMessages LeftMessages{MSG_RAW_MOUSE_LEFT_BUTTON_DOWN, MSG_RAW_MOUSE_LEFT_DOUBLE_CLICK,
+                                      MSG_RAW_MOUSE_LEFT_BUTTON_UP, MSG_RAW_MOUSE_LEFT_DRAG};
+constexpr ButtonMessages MiddleMessages{MSG_RAW_MOUSE_MIDDLE_BUTTON_DOWN, MSG_RAW_MOUSE_MIDDLE_DOUBLE_CLICK,
+                                        MSG_RAW_MOUSE_MIDDLE_BUTTON_UP, MSG_RAW_MOUSE_MIDDLE_DRAG};
+constexpr ButtonMessages RightMessages{MSG_RAW_MOUSE_RIGHT_BUTTON_DOWN, MSG_RAW_MOUSE_RIGHT_DOUBLE_CLICK,
+                                       MSG_RAW_MOUSE_RIGHT_BUTTON_UP, MSG_RAW_MOUSE_RIGHT_DRAG};
+
+uint32_t keyboardModifiers()
+{
+    return TheKeyboard != nullptr ? TheKeyboard->modifiers() : 0u;
+}
+
+} // namespace
+
+Mouse::Mouse() = default;
+Mouse::~Mouse() = default;
+
+void Mouse::init()
+{
+    m_tooltipText.clear();
+    m_events.fill(MouseEvent{});
+    m_state = MouseEvent{};
+    m_previous = MouseEvent{};
+    m_minX = 0;
+    m_minY = 0;
+    m_maxX = 799;
+    m_maxY = 599;
+    m_absolutePositions = false;
+    m_eventCount = 0;
+    m_currentCursor = PAUSE_CURSOR;
+}
+
+void Mouse::reset()
+{
+    m_wheelRemainder = 0;
+}
+
+void Mouse::update()
+{
+    ++m_inputFrame;
+    if (m_updating)
+        return;
+    m_updating = true;
+    int count = 0;
+    while (count < EVENT_COUNT && takeEvent(m_events[static_cast<std::size_t>(count)]))
+        ++count;
+    m_eventCount = count;
+    m_updating = false;
+}
+
+void Mouse::applyEvent(const MouseEvent& event, bool firstOfFrame)
+{
+    m_state.left.event = MBE_NONE;
+    m_state.right.event = MBE_NONE;
+    m_state.middle.event = MBE_NONE;
+    m_state.wheel = 0;
+    m_state.fineWheel = event.wheel;
+    m_state.horizontalWheel = event.horizontalWheel;
+    m_state.time = event.time;
+    if (event.wheel % WHEEL_STEP != 0)
+        m_fineWheelSeen = true;
+    MouseButton* held[] = {&m_state.left, &m_state.right, &m_state.middle};
+    const MouseButton* previous[] = {&m_previous.left, &m_previous.right, &m_previous.middle};
+    const MouseButton* given[] = {&event.left, &event.right, &event.middle};
+    if (firstOfFrame)
+        for (int i = 0; i < 3; ++i)
+            if (held[i]->state != MBS_UP && (previous[i]->event == MBE_DOWN || previous[i]->event == MBE_DRAG))
+                held[i]->event = MBE_DRAG;
+
+    if (m_absolutePositions) {
+        m_state.x = event.x;
+        m_state.y = event.y;
+    } else {
+        m_state.x += event.x;
+        m_state.y += event.y;
+    }
+    if (!m_scrollLock) {
+        m_state.x = std::clamp(m_state.x, m_minX, std::max(m_minX, m_maxX));
+        m_state.y = std::clamp(m_state.y, m_minY, std::max(m_minY, m_maxY));
+    }
+
+    // A turn in the other direction drops what was left of the previous one.
+    if ((m_wheelRemainder < 0 && event.wheel > 0) || (m_wheelRemainder > 0 && event.wheel < 0))
+        m_wheelRemainder = 0;
+    m_wheelRemainder += event.wheel;
+    const int32_t notches = m_wheelRemainder / WHEEL_STEP;
+    m_state.wheel = notches * WHEEL_STEP;
+    m_wheelRemainder -= notches * WHEEL_STEP;
+
+    for (int i = 0; i < 3; ++i) {
+        MouseButton& button = *held[i];
+        if (given[i]->frame != 0) {
+            if (given[i]->state != button.state) {
+                button.frame = static_cast<int32_t>(m_inputFrame);
+                if (given[i]->state == MBS_DOWN) {
+                    button.event = MBE_DOWN;
+                    button.state = MBS_DOWN;
+                } else if (given[i]->state == MBS_DOUBLE_CLICK) {
+                    button.event = MBE_DOUBLE_CLICK;
+                    button.state = MBS_DOUBLE_CLICK;
+                } else {
+                    button.event = MBE_UP;
+                    button.state = MBS_UP;
+                }
+            }
+        } else if (button.state != MBS_UP &&
+                   (previous[i]->event == MBE_DOWN || previous[i]->event == MBE_DRAG)) {
+            button.event = MBE_DRAG;
+        }
+    }
+
+    m_state.deltaX = m_state.x - m_previous.x;
+    m_state.deltaY = m_state.y - m_previous.y;
+    m_previous = m_state;
+}
+
+void Mouse::postRawMessages()
+{
+    if (TheMessageStream == nullptr)
+        return;
+    const uint32_t modifiers = keyboardModifiers();
+    GameMessage* position = TheMessageStream->newMessage(MSG_RAW_MOUSE_POSITION);
+    position->pushPixel(ICoord2D{m_state.x, m_state.y});
+    position->pushInteger(static_cast<int32_t>(modifiers));
+
+    const uint32_t now = currentTimeMs();
+    const GlobalData* data = TheWritableGlobalData;
+    int32_t delay = m_tooltipDelayOverride >= 0 ? m_tooltipDelayOverride : m_settings.tooltipDelayTime;
+    if (data != nullptr && data->scriptDebug)
+        delay = 0;
+    if (Os::elapsedMilliseconds(now, m_lastMoveTime) >= static_cast<uint32_t>(std::max(delay, 0))) {
+        if (!m_tooltipShown) {
+            m_tooltipFillWidth = 0;
+            m_tooltipFillStart = now;
+        }
+        m_tooltipShown = true;
+    } else {
+        m_tooltipShown = false;
+    }
+
+    postEventMessages(modifiers);
+}
+
+void Mouse::postEventMessages(uint32_t modifiers)
+{
+    const auto post = [&](int32_t type) {
+        GameMessage* message = TheMessageStream->newMessage(type);
+        message->pushPixel(ICoord2D{m_state.x, m_state.y});
+        return message;
+    };
+    for (int i = 0; i < m_eventCount; ++i) {
+        applyEvent(m_events[static_cast<std::size_t>(i)], i == 0);
+        if (m_state.deltaX != 0 || m_state.deltaY != 0)
+            m_lastMoveTime = currentTimeMs();
+        const std::pair<const MouseButton*, ButtonMessages> buttons[] = {
+            {&m_state.left, LeftMessages}, {&m_state.middle, MiddleMessages}, {&m_state.right, RightMessages}};
+        for (const auto& [button, messages] : buttons) {
+            switch (button->event) {
+            case MBE_DOWN:
+            case MBE_DOUBLE_CLICK:
+            case MBE_UP: {
+                const int32_t type = button->event == MBE_DOWN ? messages.down
+                                     : button->event == MBE_UP ? messages.up
+                                                               : messages.doubleClick;
+                GameMessage* message = post(type);
+                message->pushInteger(static_cast<int32_t>(modifiers));
+                message->pushInteger(m_state.time);
+                break;
+            }
+            case MBE_DRAG: {
+                GameMessage* message = post(messages.drag);
+                message->pushPixel(ICoord2D{m_state.deltaX, m_state.deltaY});
+                message->pushInteger(static_cast<int32_t>(modifiers));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        if (m_state.wheel != 0) {
+            GameMessage* message = post(MSG_RAW_MOUSE_WHEEL);
+            message->pushInteger(m_state.wheel / WHEEL_STEP);
+            message->pushInteger(static_cast<int32_t>(modifiers));
+        }
+        if (m_fineWheelSeen && m_state.fineWheel != 0) {
+            GameMessage* message = post(MSG_RAW_MOUSE_WHEEL_FINE);
+            message->pushInteger(m_state.fineWheel);
+            message->pushInteger(static_cast<int32_t>(modifiers));
+        }
+        if (m_state.horizontalWheel != 0) {
+            GameMessage* message = post(MSG_RAW_MOUSE_HWHEEL);
+            message->pushInteger(m_state.horizontalWheel);
+            message->pushInteger(static_cast<int32_t>(modifiers));
+        }
+    }
+}
+
+void Mouse::setPosition(int32_t x, int32_t y)
+{
+    m_state.x = x;
+    m_state.y = y;
+    m_previous.x = x;
+    m_previous.y = y;
+}
+
+void Mouse::fitToDisplay()
+{
+    if (TheDisplay == nullptr)
+        return;
+    m_minX = 0;
+    m_minY = 0;
+    m_maxX = static_cast<int32_t>(TheDisplay->width());
+    m_maxY = static_cast<int32_t>(TheDisplay->height());
+}
+
+void Mouse::showCursorText(const UnicodeString& text, int32_t delayMs, const Color* colour, float widthFactor)
+{
+    (void)colour;
+    m_tooltipEmpty = text.isEmpty();
+    m_tooltipDelayOverride = delayMs;
+    if (!m_tooltipEmpty) {
+        m_tooltipWidthFactor = widthFactor;
+        m_tooltipText = text;
+    }
+}
+
+void Mouse::restartTooltipDelay()
+{
+    m_tooltipShown = false;
+    m_lastMoveTime = currentTimeMs();
+}
+
+bool Mouse::withinClickTolerance(const ICoord2D& a, const ICoord2D& b, uint32_t timeA, uint32_t timeB) const
+{
+    return static_cast<uint32_t>(std::abs(a.x - b.x)) <= m_settings.dragTolerance &&
+           static_cast<uint32_t>(std::abs(a.y - b.y)) <= m_settings.dragTolerance &&
+           timeB - timeA <= m_settings.dragToleranceMs;
+}

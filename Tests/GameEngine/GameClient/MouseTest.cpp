@@ -1,0 +1,217 @@
+// The mouse: the message queue, events applied to the mouse state, the raw mouse messages with
+// drags and wheels, the position limits, the tooltip's resting delay and the click tolerance.
+
+#include "GameEngine/Common/MessageStream/GameMessage.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "Tests/Support/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace MouseTests {
+
+struct ClearableStream : MessageStream {
+    using GameMessageList::destroyAllMessages;
+};
+
+Os::WindowMessage mouseMessage(uint32_t number, int x, int y, uint64_t wParam = 0)
+{
+    Os::WindowMessage message;
+    message.message = number;
+    message.wParam = wParam;
+    message.lParam = Os::makeLParam(x, y);
+    message.time = 1000;
+    return message;
+}
+Os::WindowMessage wheel(int rotation)
+{
+    return mouseMessage(Os::WM_MOUSEWHEEL, 10, 10, static_cast<uint64_t>(static_cast<uint16_t>(rotation)) << 16);
+}
+
+const char* nameOf(int32_t type)
+{
+    switch (type) {
+    case MSG_RAW_MOUSE_POSITION: return "POSITION";
+    case MSG_RAW_MOUSE_LEFT_BUTTON_DOWN: return "LEFT_DOWN";
+    case MSG_RAW_MOUSE_LEFT_BUTTON_UP: return "LEFT_UP";
+    case MSG_RAW_MOUSE_LEFT_DOUBLE_CLICK: return "LEFT_DOUBLE";
+    case MSG_RAW_MOUSE_LEFT_DRAG: return "LEFT_DRAG";
+    case MSG_RAW_MOUSE_RIGHT_BUTTON_DOWN: return "RIGHT_DOWN";
+    case MSG_RAW_MOUSE_RIGHT_BUTTON_UP: return "RIGHT_UP";
+    case MSG_RAW_MOUSE_RIGHT_DRAG: return "RIGHT_DRAG";
+    case MSG_RAW_MOUSE_WHEEL: return "WHEEL";
+    case MSG_RAW_MOUSE_WHEEL_FINE: return "WHEEL_FINE";
+    case MSG_RAW_MOUSE_HWHEEL: return "HWHEEL";
+    default: return "OTHER";
+    }
+}
+
+using Strings = std::vector<std::string>;
+
+struct MouseFixture : ::testing::Test {
+    MouseFixture() : saved(TheMessageStream)
+    {
+        TheMessageStream = &stream;
+        setEngineClock(&clock);
+        clock.setMultimediaTimeMs(5000);
+        mouse.init();
+    }
+    ~MouseFixture() override
+    {
+        stream.destroyAllMessages();
+        TheMessageStream = saved;
+        setEngineClock(nullptr);
+    }
+    // One client frame; answers the messages after the frame's position message, as
+    // "LEFT_DRAG 12,5 +2,0" (position, then the second pixel or integer argument).
+    Strings frame()
+    {
+        mouse.update();
+        mouse.postRawMessages();
+        Strings lines;
+        for (GameMessage* message = stream.getFirstMessage(); message != nullptr; message = message->next()) {
+            const int32_t type = message->getType();
+            if (type == MSG_RAW_MOUSE_POSITION)
+                continue;
+            const ICoord2D at = message->pixelAt(0);
+            std::string line = std::string(nameOf(type)) + " " + std::to_string(at.x) + "," + std::to_string(at.y);
+            if (type == MSG_RAW_MOUSE_LEFT_DRAG) {
+                const ICoord2D by = message->pixelAt(1);
+                line += " " + std::to_string(by.x) + "," + std::to_string(by.y);
+            } else if (type == MSG_RAW_MOUSE_WHEEL || type == MSG_RAW_MOUSE_WHEEL_FINE) {
+                line += " " + std::to_string(message->integerAt(1));
+            }
+            lines.push_back(line);
+        }
+        stream.destroyAllMessages();
+        return lines;
+    }
+
+    MessageStream* saved;
+    ClearableStream stream;
+    Tests::FakeClock clock;
+    Win32Mouse mouse;
+};
+
+TEST_F(MouseFixture, ABurstOfMovesWithTheSameButtonsTakesOneSlot)
+{
+    for (int x = 1; x <= 20; ++x)
+        mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, x, 7));
+    EXPECT_EQ(mouse.waitingCount(), 1);
+    mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, 21, 7, Os::MK_LBUTTON));
+    EXPECT_EQ(mouse.waitingCount(), 2);
+    frame();
+    EXPECT_EQ(mouse.eventCount(), 2);
+    EXPECT_EQ(mouse.state().x, 21);
+    // A full queue drops further messages.
+    for (int i = 0; i < 300; ++i)
+        mouse.onMouseMessage(mouseMessage(i % 2 == 0 ? Os::WM_LBUTTONDOWN : Os::WM_LBUTTONUP, 1, 1));
+    EXPECT_EQ(mouse.waitingCount(), 256);
+}
+
+TEST_F(MouseFixture, PressAndReleaseInOneFramePostDownThenUpAndMovesWhileHeldDrag)
+{
+    mouse.onMouseMessage(mouseMessage(Os::WM_LBUTTONDOWN, 10, 5));
+    mouse.onMouseMessage(mouseMessage(Os::WM_LBUTTONUP, 10, 5));
+    EXPECT_EQ(frame(), (Strings{"LEFT_DOWN 10,5", "LEFT_UP 10,5"}));
+
+    mouse.onMouseMessage(mouseMessage(Os::WM_LBUTTONDOWN, 10, 5));
+    mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, 12, 5, Os::MK_LBUTTON));
+    EXPECT_EQ(frame(), (Strings{"LEFT_DOWN 10,5", "LEFT_DRAG 12,5 2,0"}));
+    mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, 15, 6, Os::MK_LBUTTON));
+    mouse.onMouseMessage(mouseMessage(Os::WM_RBUTTONDOWN, 15, 6, Os::MK_LBUTTON));
+    mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, 16, 6, Os::MK_LBUTTON | Os::MK_RBUTTON));
+    EXPECT_EQ(frame(), (Strings{"LEFT_DRAG 15,6 3,1", "LEFT_DRAG 15,6 0,0", "RIGHT_DOWN 15,6", "LEFT_DRAG 16,6 1,0",
+                                "RIGHT_DRAG 16,6"}));
+    // A frame without events posts no drag.
+    EXPECT_EQ(frame(), Strings{});
+    mouse.onMouseMessage(mouseMessage(Os::WM_LBUTTONUP, 16, 6, Os::MK_RBUTTON));
+    mouse.onMouseMessage(mouseMessage(Os::WM_RBUTTONUP, 16, 6));
+    EXPECT_EQ(frame(), (Strings{"LEFT_UP 16,6", "RIGHT_DRAG 16,6", "RIGHT_UP 16,6"}));
+}
+
+TEST_F(MouseFixture, FineWheelStepsMakeWholeNotchesAndAReversalStartsAnew)
+{
+    Strings posted;
+    for (int step = 0; step < 6; ++step) {
+        mouse.onMouseMessage(wheel(40));
+        for (const std::string& line : frame())
+            posted.push_back(line);
+    }
+    EXPECT_EQ(posted, (Strings{"WHEEL_FINE 10,10 40", "WHEEL_FINE 10,10 40", "WHEEL 10,10 1", "WHEEL_FINE 10,10 40",
+                               "WHEEL_FINE 10,10 40", "WHEEL_FINE 10,10 40", "WHEEL 10,10 1",
+                               "WHEEL_FINE 10,10 40"}));
+    mouse.onMouseMessage(wheel(40));
+    mouse.onMouseMessage(wheel(40));
+    mouse.onMouseMessage(wheel(-40));
+    mouse.onMouseMessage(wheel(-40));
+    mouse.onMouseMessage(wheel(-40));
+    EXPECT_EQ(frame(), (Strings{"WHEEL_FINE 10,10 40", "WHEEL_FINE 10,10 40", "WHEEL_FINE 10,10 -40",
+                                "WHEEL_FINE 10,10 -40", "WHEEL 10,10 -1", "WHEEL_FINE 10,10 -40"}));
+}
+
+TEST_F(MouseFixture, PositionsAreClampedExceptUnderTheScrollLock)
+{
+    mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, 900, -20));
+    frame();
+    EXPECT_EQ(mouse.state().x, 799);
+    EXPECT_EQ(mouse.state().y, 0);
+    mouse.setScrollLock(true);
+    ASSERT_TRUE(mouse.isScrollLocked());
+    EXPECT_FALSE(mouse.getVisibility());
+    // The virtual point moves by the distance from the anchor (799, 0).
+    mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, 829, 10));
+    frame();
+    EXPECT_EQ(mouse.state().x, 829);
+    EXPECT_EQ(mouse.state().y, 10);
+    // The move back onto the anchor is the cursor's own return: dropped.
+    mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, 799, 0));
+    EXPECT_EQ(mouse.waitingCount(), 0);
+    // The right release ends the lock and carries the virtual point.
+    mouse.onMouseMessage(mouseMessage(Os::WM_RBUTTONUP, 799, 0));
+    EXPECT_FALSE(mouse.isScrollLocked());
+    EXPECT_TRUE(mouse.getVisibility());
+    frame();
+    EXPECT_EQ(mouse.state().x, 799);
+}
+
+TEST_F(MouseFixture, TheTooltipShowsAfterTheRestingDelayAndHidesAfterAMove)
+{
+    mouse.showCursorText(UnicodeString(u"Hint"), 300, nullptr, 1.0f);
+    mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, 50, 50));
+    frame(); // the move is seen: the mouse last moved now
+    clock.advanceMilliseconds(299);
+    frame();
+    EXPECT_FALSE(mouse.isTooltipShown());
+    clock.advanceMilliseconds(1);
+    frame();
+    EXPECT_TRUE(mouse.isTooltipShown());
+    mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, 51, 50));
+    frame();
+    frame();
+    EXPECT_FALSE(mouse.isTooltipShown());
+    // An empty text is never shown.
+    mouse.showCursorText(UnicodeString(), -1, nullptr, 1.0f);
+    clock.advanceMilliseconds(1000);
+    frame();
+    EXPECT_FALSE(mouse.isTooltipShown());
+}
+
+TEST(MouseTest, ClickToleranceBoundsDistanceAndTime)
+{
+    Win32Mouse mouse;
+    mouse.settings().dragTolerance = 4;
+    mouse.settings().dragToleranceMs = 100;
+    EXPECT_TRUE(mouse.withinClickTolerance({10, 10}, {14, 6}, 1000, 1100));
+    EXPECT_FALSE(mouse.withinClickTolerance({10, 10}, {15, 10}, 1000, 1000));
+    EXPECT_FALSE(mouse.withinClickTolerance({10, 10}, {10, 10}, 1000, 1101));
+    // Across the wrap of the millisecond timer.
+    EXPECT_TRUE(mouse.withinClickTolerance({10, 10}, {10, 10}, 0xFFFFFFF0u, 20));
+}
+
+} // namespace MouseTests
