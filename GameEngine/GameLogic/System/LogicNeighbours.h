@@ -91,6 +91,8 @@ public:
     virtual void showScoreScreen() = 0;
     // A game starts: the top screen shuts down in hide mode.
     virtual void hideForNewGame() {}
+    // A shell screen is shown (every input then belongs to the windows).
+    virtual bool isShellActive() const { return false; }
 };
 
 // The window manager (TheWindowManager): GameEngine/GameClient/GUI/GameWindowManager.h.
