@@ -228,6 +228,7 @@ void GameClient::init()
     if (m_mouse == nullptr) {
         m_mouse = newMouse();
         if (m_mouse != nullptr) {
+            m_mouse->readMouseIni(m_definitions);
             m_mouse->setName("TheMouse");
             TheMouse = m_mouse.get();
         }

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace Os {
+struct AniCursor;
+}
+
 namespace ArtWriter {
 
 struct Rgba {
@@ -66,6 +70,10 @@ struct TgaDescription {
 
 // The file's bytes; throws std::invalid_argument for a depth or palette the writer cannot make.
 std::string Write_Tga(const TgaDescription& description);
+
+// An animated cursor file (.ANI): every frame a 32-bit DIB with its AND mask (alpha 0 is masked),
+// the frame's hot spot in its cursor entry; rate and seq chunks when the cursor has steps.
+std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate);
 
 // Writes bytes to a file; false when it cannot.
 bool Write_File(const std::string& path, const std::string& bytes);

@@ -1,6 +1,10 @@
 #include "GameEngine/GameClient/Input/Mouse.h"
 
 #include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
@@ -11,7 +15,9 @@
 #include "Platform/Os/Clock.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -25,6 +31,56 @@ constexpr ButtonMessages MiddleMessages{MSG_RAW_MOUSE_MIDDLE_BUTTON_DOWN, MSG_RA
                                         MSG_RAW_MOUSE_MIDDLE_BUTTON_UP, MSG_RAW_MOUSE_MIDDLE_DRAG};
 constexpr ButtonMessages RightMessages{MSG_RAW_MOUSE_RIGHT_BUTTON_DOWN, MSG_RAW_MOUSE_RIGHT_DOUBLE_CLICK,
                                        MSG_RAW_MOUSE_RIGHT_BUTTON_UP, MSG_RAW_MOUSE_RIGHT_DRAG};
+
+constexpr const char* CursorNames[Mouse::CURSOR_COUNT] = {
+    "None", "Normal", "Arrow", "Scroll", "Target", "Move", "AttackMove", "AttackObj", "ForceAttackObj",
+    "ForceAttackGround", "Build", "InvalidBuild", "GenericInvalid", "Select", "EnterFriendly", "EnterAggressive",
+    "SetRallyPoint", "GetRepaired", "GetHealed", "DoRepair", "ResumeConstruction", "CaptureBuilding", "SnipeVehicle",
+    "LaserGuidedMissiles", "TankHunterTNTAttack", "StabAttack", "PlaceRemoteCharge", "PlaceTimedCharge", "Defector",
+    "Dock", "FireFlame", "FireBomb", "PlaceBeacon", "DisguiseAsVehicle", "Waypoint", "OutRange", "StabAttackInvalid",
+    "PlaceChargeInvalid", "Hack", "ParticleUplinkCannon"};
+
+const FieldParse MouseFields[] = {
+    {"TooltipFontName", INI::parseAsciiString, nullptr, offsetof(Mouse::Settings, tooltipFontName)},
+    {"TooltipFontSize", INI::parseInt, nullptr, offsetof(Mouse::Settings, tooltipFontSize)},
+    {"TooltipFontIsBold", INI::parseBool, nullptr, offsetof(Mouse::Settings, tooltipFontIsBold)},
+    {"TooltipAnimateBackground", INI::parseBool, nullptr, offsetof(Mouse::Settings, tooltipAnimateBackground)},
+    {"TooltipFillTime", INI::parseInt, nullptr, offsetof(Mouse::Settings, tooltipFillTime)},
+    {"TooltipDelayTime", INI::parseInt, nullptr, offsetof(Mouse::Settings, tooltipDelayTime)},
+    {"TooltipTextColor", INI::parseColorIntAlt, nullptr, offsetof(Mouse::Settings, tooltipTextColor)},
+    {"TooltipHighlightColor", INI::parseColorIntAlt, nullptr, offsetof(Mouse::Settings, tooltipHighlightColor)},
+    {"TooltipShadowColor", INI::parseColorIntAlt, nullptr, offsetof(Mouse::Settings, tooltipShadowColor)},
+    {"TooltipBackgroundColor", INI::parseColorIntAlt, nullptr, offsetof(Mouse::Settings, tooltipBackgroundColor)},
+    {"TooltipBorderColor", INI::parseColorIntAlt, nullptr, offsetof(Mouse::Settings, tooltipBorderColor)},
+    {"TooltipWidth", INI::parsePercentToReal, nullptr, offsetof(Mouse::Settings, tooltipWidth)},
+    {"CursorMode", INI::parseInt, nullptr, offsetof(Mouse::Settings, cursorMode)},
+    {"UseTooltipAltTextColor", INI::parseBool, nullptr, offsetof(Mouse::Settings, useTooltipAltTextColor)},
+    {"UseTooltipAltBackColor", INI::parseBool, nullptr, offsetof(Mouse::Settings, useTooltipAltBackColor)},
+    {"AdjustTooltipAltColor", INI::parseBool, nullptr, offsetof(Mouse::Settings, adjustTooltipAltColor)},
+    {"OrthoCamera", INI::parseBool, nullptr, offsetof(Mouse::Settings, orthoCamera)},
+    {"OrthoZoom", INI::parseReal, nullptr, offsetof(Mouse::Settings, orthoZoom)},
+    {"DragTolerance", INI::parseUnsignedInt, nullptr, offsetof(Mouse::Settings, dragTolerance)},
+    {"DragTolerance3D", INI::parseUnsignedInt, nullptr, offsetof(Mouse::Settings, dragTolerance3D)},
+    {"DragToleranceMS", INI::parseUnsignedInt, nullptr, offsetof(Mouse::Settings, dragToleranceMs)},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+const FieldParse CursorFields[] = {
+    {"CursorText", INI::parseAsciiString, nullptr, offsetof(MouseCursorDef, cursorText)},
+    {"CursorTextColor", INI::parseColorIntAlt, nullptr, offsetof(MouseCursorDef, cursorTextColor)},
+    {"CursorTextDropColor", INI::parseColorIntAlt, nullptr, offsetof(MouseCursorDef, cursorTextDropColor)},
+    {"Texture", INI::parseAsciiString, nullptr, offsetof(MouseCursorDef, texture)},
+    {"Image", INI::parseAsciiString, nullptr, offsetof(MouseCursorDef, image)},
+    {"Y3DModel", INI::parseAsciiString, nullptr, offsetof(MouseCursorDef, model)},
+    {"Y3DAnim", INI::parseAsciiString, nullptr, offsetof(MouseCursorDef, animation)},
+    {"Y3DScale", INI::parseReal, nullptr, offsetof(MouseCursorDef, modelScale)},
+    {"Loop", INI::parseBool, nullptr, offsetof(MouseCursorDef, loop)},
+    {"HotSpot", INI::parseIntCoord2D, nullptr, offsetof(MouseCursorDef, hotSpot)},
+    {"Frames", INI::parseInt, nullptr, offsetof(MouseCursorDef, frames)},
+    {"FPS", INI::parseReal, nullptr, offsetof(MouseCursorDef, fps)},
+    {"Directions", INI::parseInt, nullptr, offsetof(MouseCursorDef, directions)},
+    {nullptr, nullptr, nullptr, 0},
+};
 
 uint32_t keyboardModifiers()
 {
@@ -256,4 +312,64 @@ bool Mouse::withinClickTolerance(const ICoord2D& a, const ICoord2D& b, uint32_t 
     return static_cast<uint32_t>(std::abs(a.x - b.x)) <= m_settings.dragTolerance &&
            static_cast<uint32_t>(std::abs(a.y - b.y)) <= m_settings.dragTolerance &&
            timeB - timeA <= m_settings.dragToleranceMs;
+}
+
+int32_t Mouse::cursorIndexOf(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return -1;
+    const AsciiString text(name);
+    for (int32_t i = 0; i < CURSOR_COUNT; ++i)
+        if (text.compareNoCase(CursorNames[i]) == 0)
+            return i;
+    return -1;
+}
+
+void Mouse::readMouseBlock(INI& ini, void* store)
+{
+    Mouse& mouse = *static_cast<Mouse*>(store);
+    ini.parseFields(&mouse.m_settings, MouseFields);
+    // The tooltip's fill step divides by the fill time.
+    mouse.m_settings.tooltipFillTime = std::max(mouse.m_settings.tooltipFillTime, 1);
+}
+
+void Mouse::readCursorBlock(INI& ini, void* store)
+{
+    Mouse& mouse = *static_cast<Mouse*>(store);
+    const char* name = ini.nextTokenOrNull();
+    const int32_t index = cursorIndexOf(name);
+    // A block of another name is not read: its field lines then reach the top level, which refuses
+    // them.
+    if (index < 0)
+        return;
+    MouseCursorDef& cursor = mouse.m_cursors[static_cast<std::size_t>(index)];
+    cursor.name = CursorNames[index];
+    ini.parseFields(&cursor, CursorFields);
+    // The cursor table holds 8 directions per cursor.
+    cursor.directions = std::clamp(cursor.directions, 1, MAX_DIRECTIONS);
+    ++mouse.m_cursorsRead;
+}
+
+void Mouse::readMouseIni(DefinitionLoader* definitions)
+{
+    if (definitions == nullptr)
+        return;
+    m_cursorsRead = 0;
+    if (!definitions->fileExists(MouseIniFile)) {
+        logText(LogCategory::Client, LogLevel::Warn, "Mouse.ini not found: the cursors keep their defaults");
+        return;
+    }
+    installBlockReader("Mouse", &Mouse::readMouseBlock, this);
+    installBlockReader("MouseCursor", &Mouse::readCursorBlock, this);
+    struct Removal {
+        Mouse* mouse;
+        ~Removal()
+        {
+            removeBlockReader("MouseCursor", mouse);
+            removeBlockReader("Mouse", mouse);
+        }
+    } removal{this};
+    definitions->loadFile(MouseIniFile, DefinitionLoadMode::Overwrite, nullptr);
+    logText(LogCategory::Client, LogLevel::Info,
+            std::string("Mouse.ini read: ") + std::to_string(m_cursorsRead) + " cursors");
 }

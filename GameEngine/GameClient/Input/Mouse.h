@@ -48,8 +48,33 @@ struct MouseEvent {
     MouseButton middle;
 };
 
+class DefinitionLoader;
+class INI;
+
+// One cursor of "Data\INI\Mouse.ini" (a MouseCursor block).
+struct MouseCursorDef {
+    AsciiString name;
+    AsciiString cursorText;                           // string-table label beside the cursor
+    RGBAColorInt cursorTextColor{0, 0, 0, 255};
+    RGBAColorInt cursorTextDropColor{0, 0, 0, 255};
+    AsciiString texture;                              // base name of the cursor file
+    AsciiString image;
+    AsciiString model;
+    AsciiString animation;
+    float modelScale = 1.0f;
+    bool loop = true;
+    ICoord2D hotSpot{16, 16};
+    int32_t frames = 1;
+    float fps = 20.0f;
+    int32_t directions = 1; // 1..8: one file per direction from 2 on
+};
+
 class Mouse : public SubsystemInterface {
 public:
+    static constexpr int CURSOR_COUNT = 40;
+    // The most cursor directions (one file each).
+    static constexpr int MAX_DIRECTIONS = 8;
+    static constexpr const char* MouseIniFile = "Data\\INI\\Mouse.ini";
     static constexpr int EVENT_COUNT = 256;
     static constexpr int WHEEL_STEP = 120;
     // The cursor shown while the game is paused ("Arrow").
@@ -100,16 +125,37 @@ public:
     uint32_t inputFrame() const { return m_inputFrame; }
     IRegion2D limits() const { return {{m_minX, m_minY}, {m_maxX, m_maxY}}; }
 
-    // The "Mouse" block's values the input reads.
+    // The "Mouse" block.
     struct Settings {
+        AsciiString tooltipFontName{"Times New Roman"};
+        int32_t tooltipFontSize = 12;
+        bool tooltipFontIsBold = false;
+        bool tooltipAnimateBackground = true;
         int32_t tooltipFillTime = 50;  // ms, read as at least 1
         int32_t tooltipDelayTime = 50; // ms
-        float tooltipWidth = 0.15f;    // fraction of the display width
-        uint32_t dragTolerance = 0;    // pixels
+        RGBAColorInt tooltipTextColor{220, 220, 220, 255};
+        RGBAColorInt tooltipHighlightColor{255, 255, 0, 255};
+        RGBAColorInt tooltipShadowColor{0, 0, 0, 255};
+        RGBAColorInt tooltipBackgroundColor{20, 20, 0, 127};
+        RGBAColorInt tooltipBorderColor{0, 0, 0, 255};
+        float tooltipWidth = 0.15f; // fraction of the display width
+        int32_t cursorMode = 1;
+        bool useTooltipAltTextColor = false;
+        bool useTooltipAltBackColor = false;
+        bool adjustTooltipAltColor = false;
+        bool orthoCamera = false;
+        float orthoZoom = 1.0f;
+        uint32_t dragTolerance = 0; // pixels
         uint32_t dragTolerance3D = 0;
         uint32_t dragToleranceMs = 0;
-        int32_t cursorMode = 1;
     };
+    // Reads "Data\INI\Mouse.ini" (its Mouse and MouseCursor blocks) and logs the cursor count.
+    void readMouseIni(DefinitionLoader* definitions);
+    // The cursor number of a name (case ignored); -1 for an empty or unknown name.
+    static int32_t cursorIndexOf(const char* name);
+    const MouseCursorDef& cursorDef(int32_t cursor) const { return m_cursors[static_cast<std::size_t>(cursor)]; }
+    // How many MouseCursor blocks the last read gave.
+    int cursorsRead() const { return m_cursorsRead; }
     Settings& settings() { return m_settings; }
     const Settings& settings() const { return m_settings; }
 
@@ -126,8 +172,12 @@ protected:
 
 private:
     void postEventMessages(uint32_t modifiers);
+    static void readMouseBlock(INI& ini, void* store);
+    static void readCursorBlock(INI& ini, void* store);
 
     Settings m_settings;
+    std::array<MouseCursorDef, CURSOR_COUNT> m_cursors{};
+    int m_cursorsRead = 0;
     std::array<MouseEvent, EVENT_COUNT> m_events{};
     int m_eventCount = 0;
     MouseEvent m_state;

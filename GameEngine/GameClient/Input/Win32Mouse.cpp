@@ -162,3 +162,17 @@ void Win32Mouse::endScrollLock()
         m_warp(m_anchor.x, m_anchor.y);
     setVisibility(m_visibleBeforeLock);
 }
+
+int32_t Win32Mouse::cursorSizeFor(int32_t scalePercent, int32_t windowDpi)
+{
+    constexpr int32_t BaseDpi = 96;
+    constexpr int32_t ScalingAboveDpi = 144;
+    constexpr int32_t BaseSize = 32;
+    int32_t percent = scalePercent;
+    if (percent <= 0) {
+        if (windowDpi <= ScalingAboveDpi)
+            return 0;
+        percent = windowDpi * 100 / BaseDpi;
+    }
+    return percent == 100 ? 0 : percent * BaseSize / 100;
+}

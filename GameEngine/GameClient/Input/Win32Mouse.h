@@ -38,6 +38,11 @@ public:
 
     int waitingCount() const;
 
+    // The square size cursors load at: the Controls.CursorScale percent (when above 0), else the
+    // main window's DPI as a percent of 96 when above 144 DPI; 32 pixels at 100%. 0 means the
+    // file's own size (100% or no scaling).
+    static int32_t cursorSizeFor(int32_t scalePercent, int32_t windowDpi);
+
 protected:
     bool takeEvent(MouseEvent& event) override;
 

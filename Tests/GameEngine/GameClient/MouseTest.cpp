@@ -6,6 +6,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,18 @@ TEST_F(MouseFixture, TheTooltipShowsAfterTheRestingDelayAndHidesAfterAMove)
     EXPECT_FALSE(mouse.isTooltipShown());
 }
 
+TEST(MouseTest, CursorSizeFollowsTheScaleSettingElseAHighDpi)
+{
+    struct Case {
+        int32_t scale;
+        int32_t dpi;
+        int32_t size; // 0: the file's own size
+    };
+    const Case cases[] = {{150, 96, 48}, {100, 192, 0}, {0, 192, 64}, {0, 144, 0}, {-5, 96, 0}, {0, 240, 80}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Win32Mouse::cursorSizeFor(c.scale, c.dpi), c.size) << c.scale << " " << c.dpi;
+}
+
 TEST(MouseTest, ClickToleranceBoundsDistanceAndTime)
 {
     Win32Mouse mouse;
@@ -212,6 +225,58 @@ TEST(MouseTest, ClickToleranceBoundsDistanceAndTime)
     EXPECT_FALSE(mouse.withinClickTolerance({10, 10}, {10, 10}, 1000, 1101));
     // Across the wrap of the millisecond timer.
     EXPECT_TRUE(mouse.withinClickTolerance({10, 10}, {10, 10}, 0xFFFFFFF0u, 20));
+}
+
+// "Data\INI\Mouse.ini" from a text; the reader's error text is kept.
+class MouseIniText final : public DefinitionLoader {
+public:
+    explicit MouseIniText(std::string text) : m_text(std::move(text)) {}
+    void loadFile(std::string_view path, DefinitionLoadMode, Xfer*) override
+    {
+        error = Tests::loadDefinitions(m_text, INI_LOAD_NORMAL, std::string(path).c_str());
+    }
+    void loadDirectory(std::string_view, DefinitionLoadMode, Xfer*) override {}
+    bool fileExists(std::string_view path) override { return path == "Data\\INI\\Mouse.ini"; }
+    std::string error;
+
+private:
+    std::string m_text;
+};
+
+TEST(MouseTest, MouseIniGivesTheSettingsAndCursorsWithinTheirBounds)
+{
+    Win32Mouse mouse;
+    MouseIniText file("Mouse\n"
+                      "  TooltipFillTime = 0\n"
+                      "  TooltipWidth = 20%\n"
+                      "  DragToleranceMS = 250\n"
+                      "End\n"
+                      "MouseCursor attackmove\n"
+                      "  Directions = 20\n"
+                      "  HotSpot = X:3 Y:4\n"
+                      "End\n"
+                      "MouseCursor Scroll\n"
+                      "  Directions = 0\n"
+                      "End\n");
+    mouse.readMouseIni(&file);
+    EXPECT_EQ(file.error, "");
+    EXPECT_EQ(mouse.cursorsRead(), 2);
+    EXPECT_EQ(mouse.settings().tooltipFillTime, 1);
+    EXPECT_FLOAT_EQ(mouse.settings().tooltipWidth, 0.2f);
+    EXPECT_EQ(mouse.settings().dragToleranceMs, 250u);
+    EXPECT_EQ(mouse.settings().tooltipDelayTime, 50); // untouched default
+    const MouseCursorDef& attackMove = mouse.cursorDef(6);
+    EXPECT_EQ(attackMove.directions, 8);
+    EXPECT_EQ(attackMove.hotSpot.x, 3);
+    EXPECT_EQ(mouse.cursorDef(3).directions, 1);
+    EXPECT_EQ(Mouse::cursorIndexOf("PARTICLEUPLINKCANNON"), 39);
+    EXPECT_EQ(Mouse::cursorIndexOf(""), -1);
+    EXPECT_EQ(Mouse::cursorIndexOf("Pointer"), -1);
+
+    // A block of no cursor's name is not read: its fields reach the top level and are refused.
+    MouseIniText unknown("MouseCursor Pointer\n  HotSpot = X:1 Y:1\nEnd\n");
+    mouse.readMouseIni(&unknown);
+    EXPECT_NE(unknown.error.find("0xDEAD0006"), std::string::npos) << unknown.error;
 }
 
 } // namespace MouseTests
