@@ -57,4 +57,33 @@ void textureSeeds(const SeedWriter& seed)
     chain.format = TexConv::FORMAT_BC1_UNORM;
     chain.extensionHeader = true;
     seed("DdsFileFuzzer", "bc1-dx10-chain-32.dds", ArtWriter::Write_Dds(chain));
+
+    // The terrain layers' raw files: uncompressed R8G8B8A8 with legacy masks (accepted), and the forms
+    // the check refuses (block format, BGRA masks, the extension header).
+    struct Raw {
+        const char* name;
+        uint32_t format;
+        uint32_t width;
+        uint32_t height;
+        uint32_t levels;
+        bool extension;
+    };
+    const Raw raws[] = {
+        {"rgba8-4x4-3.dds", TexConv::FORMAT_R8G8B8A8_UNORM, 4, 4, 3, false},
+        {"rgba8-8x2-chain.dds", TexConv::FORMAT_R8G8B8A8_UNORM, 8, 2, 0, false},
+        {"rgba8-1x1.dds", TexConv::FORMAT_R8G8B8A8_UNORM, 1, 1, 1, false},
+        {"rgba8-dx10.dds", TexConv::FORMAT_R8G8B8A8_UNORM, 4, 4, 1, true},
+        {"bgra8.dds", TexConv::FORMAT_B8G8R8A8_UNORM, 4, 4, 1, false},
+        {"bc1.dds", TexConv::FORMAT_BC1_UNORM, 4, 4, 1, false},
+    };
+    for (const Raw& raw : raws) {
+        ArtWriter::DdsDescription description;
+        description.width = raw.width;
+        description.height = raw.height;
+        description.format = raw.format;
+        description.mipLevels = raw.levels;
+        description.extensionHeader = raw.extension;
+        description.levels = {ArtWriter::Fill::Ramp({200, 60, 30, 255}, {20, 220, 90, 128})};
+        seed("RawDdsFuzzer", raw.name, ArtWriter::Write_Dds(description));
+    }
 }

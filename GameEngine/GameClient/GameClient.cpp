@@ -334,6 +334,8 @@ void GameClient::readMappedImages()
 void GameClient::readAnimations()
 {
     m_animations = std::make_unique<Anim2DCollection>();
+    // Animations count logic frames.
+    m_animations->setFrameClock([] { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u; });
     if (m_definitions != nullptr)
         m_definitions->loadFile(Animation2DFile, ClientFileMode, nullptr);
     TheAnim2DCollection = m_animations.get();
@@ -347,6 +349,7 @@ void GameClient::reset()
         discardDrawable(m_drawableList);
     m_idTable.assign(INITIAL_ID_TABLE_SIZE, nullptr);
     m_garrisonGuns.clear();
+    m_groupNumberDrawables.clear();
     if (TheDisplay != nullptr)
         TheDisplay->reset();
     m_rayEffects->reset();
@@ -379,7 +382,10 @@ void GameClient::update()
     ++m_updateCount;
     if (TheMessageStream != nullptr)
         TheMessageStream->newMessage(MSG_FRAME_TICK)->pushTimestamp(m_frameNumber);
-    // Intro movies and announcer join here with their services.
+    // Intro movies and announcer join here with their services; the 2D animations advance once per
+    // client update.
+    if (m_animations != nullptr)
+        m_animations->update();
     if (m_keyboard != nullptr) {
         m_keyboard->update();
         m_keyboard->postRawMessages();
@@ -498,6 +504,7 @@ void GameClient::discardDrawable(Drawable* drawable)
     if (TheInGameUI != nullptr)
         TheInGameUI->deselectDrawable(drawable);
     drawable->clearClientLink();
+    std::erase(m_groupNumberDrawables, drawable);
     drawable->removeFromList(&m_drawableList);
     if (Object* object = drawable->getObject())
         object->setDrawable(nullptr);
@@ -610,7 +617,15 @@ void GameClient::notifyDrawablesGameStarted()
 
 void GameClient::refreshIconState()
 {
-    // The icon state the drawing copies from the objects comes with the drawable's icons.
+    for (Drawable* drawable = m_drawableList; drawable != nullptr; drawable = drawable->next())
+        drawable->captureObjectState();
+}
+
+void GameClient::flushGroupNumberDrawables()
+{
+    for (Drawable* drawable : m_groupNumberDrawables)
+        drawable->paintGroupNumber();
+    m_groupNumberDrawables.clear();
 }
 
 // ---- Ray effects.
@@ -710,11 +725,20 @@ bool GameClient::inGameUIExists() const
     return TheInGameUI != nullptr;
 }
 
-// The tactical view's replay camera and the drawable's flashes and emoticons take these requests
-// once they can; until then they change nothing.
+// The tactical view's replay camera takes this request once it can; until then it changes nothing.
 void GameClient::replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) {}
-void GameClient::flashDrawableAsSelected(Drawable&, const RGBColor*) {}
-void GameClient::showEmoticon(Drawable&, const AsciiString&, int32_t, uint32_t) {}
+
+void GameClient::flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour)
+{
+    checkMainThread();
+    drawable.flashAsSelected(colour);
+}
+
+void GameClient::showEmoticon(Drawable& drawable, const AsciiString& name, int32_t durationFrames, uint32_t logicFrame)
+{
+    checkMainThread();
+    drawable.showEmoticon(name, durationFrames, logicFrame);
+}
 
 // The interface's requests go to the in-game interface; nothing while there is none.
 void GameClient::uiMessage(const UnicodeString& text, uint32_t logicFrame)

@@ -18,8 +18,9 @@
 // Drawable ids are local to this machine: 1, 2, ... never reused within a run; the id table is a
 // flat vector (8,192 slots at reset, doubling). Handing out the 2^24th id is fatal.
 //
-// Main thread; the logic step (while the main thread waits) calls setFrame and creates, looks up
-// and discards drawables.
+// Main thread; the logic step (while the main thread waits) creates, looks up and discards
+// drawables and reads the few client states the queue's target answers. The logic frame arrives as
+// a queue request (setClientFrame).
 
 #include "GameEngine/Common/Audio/AudioOwnerLookup.h"
 #include "GameEngine/Common/SubsystemInterface.h"
@@ -138,8 +139,14 @@ public:
     void refreshFakeStructureDecals() override;
     // A new game (not a loaded one) has started: every drawable is told.
     void notifyDrawablesGameStarted();
-    // The engine's client post-logic step: what the icon drawing needs from the objects.
+    // The engine's client post-logic step: every drawable copies what its icons and bars need from
+    // its object, in list order.
     void refreshIconState();
+    // Drawables whose group number is drawn this frame (the icon drawing appends them); the view
+    // flushes them after drawing: each draws its number, then the list is emptied.
+    void addGroupNumberDrawable(Drawable* drawable) { m_groupNumberDrawables.push_back(drawable); }
+    void flushGroupNumberDrawables();
+    const std::vector<Drawable*>& groupNumberDrawables() const { return m_groupNumberDrawables; }
 
     // ---- Ray effects.
     // A drawable of the template at the midpoint, with a ray from start to end. Nothing when no
@@ -149,8 +156,10 @@ public:
     void rayEffectData(Drawable* drawable, RayEffectData* out) const;
     // Hands a scorch mark to the terrain renderer (device layer; nothing here).
     virtual void addScorchMark(const Coord3D* position, float radius, int32_t scorchType);
-    // The logic's scorch marks are of the first kind.
-    void placeScorchMark(const Coord3D& position, float size) override { addScorchMark(&position, size, 0); }
+    void placeScorchMark(const Coord3D& position, float size, int32_t scorchType) override
+    {
+        addScorchMark(&position, size, scorchType);
+    }
     void destroyAttachedParticleSystems(ObjectID object) override;
 
     // ---- Services this client owns (null before init and for a service not made).
@@ -221,6 +230,22 @@ public:
     void drawableHideWithContainer(Drawable& drawable, ObjectID container) override;
     void drawableHandOverSelection(Drawable& from, ObjectID fromId, ObjectID to, bool deselectFirst) override;
     void garrisonGun(const GarrisonGunRequest& request) override;
+    // The interface's selection, beacons, popup, pause state, game-end windows and loading
+    // background, and what the logic reads of the client (GameClientInterfaceRequests.cpp).
+    void uiSelectDrawableOf(ObjectID object) override;
+    void uiDeselectDrawableOf(ObjectID object) override;
+    void uiDeselectAllDrawables() override;
+    void uiHideBeacon(ObjectID beacon) override;
+    void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text) override;
+    void uiClearPopupMessage() override;
+    void uiSetGamePaused(bool paused) override;
+    void uiCloseGameWindows() override;
+    void uiShowLoadingBackground(const AsciiString& layout) override;
+    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override;
+    bool moviePlaying() const override;
+    bool tacticalViewHoldsTime() const override;
+    void particleCounts(int32_t& systems, int32_t& particles) const override;
+    void setClientFrame(uint32_t frame) override { setFrame(frame); }
 
     // ---- AudioDrawableLookup.
     bool drawablePosition(DrawableID id, Coord3D& position) const override;
@@ -264,6 +289,7 @@ private:
     uint32_t m_lastPassFrame = 0xFFFFFFFFu;
     Drawable* m_drawableList = nullptr;
     std::vector<Drawable*> m_idTable;
+    std::vector<Drawable*> m_groupNumberDrawables;
     // The gun drawables at garrisoned buildings' fire positions, by building id and slot.
     std::map<std::pair<ObjectID, int32_t>, DrawableID> m_garrisonGuns;
     uint64_t m_nextDrawableId = 1;
@@ -287,4 +313,7 @@ private:
     View* m_tacticalView = nullptr; // the headless view this client made (owned by the display); null otherwise
     std::unique_ptr<RayEffectSystem> m_rayEffects;
     bool m_installed = false;
+    // What the last pause found, for its resume: the interface's input switch and the cursor.
+    bool m_pauseSavedInputEnabled = true;
+    bool m_pauseSavedCursorVisible = true;
 };

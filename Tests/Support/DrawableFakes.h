@@ -1,6 +1,7 @@
 #pragma once
 // Client fixtures: a recording draw module with an object draw interface, a client update test
-// module that counts its runs, a recording view and an in-game interface fake, and a harness that
+// module that counts its runs, a container whose pips a test sets, a recording view and an in-game
+// interface fake, and a harness that
 // puts a game client over the logic test harness with the test object types:
 //   TestTank      two recording draw modules (the second High) and a client update,
 //   TestShrub     SHRUBBERY whose only client update is "SwayClientUpdate",
@@ -19,6 +20,7 @@
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "Tests/Support/LogicTestHarness.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,16 @@ public:
     void setHidden(bool hidden) override { record(hidden ? "hidden" : "shown"); }
     void replaceIndicatorColor(Color colour) override { record("colour " + std::to_string(colour)); }
     void setTerrainDecal(int32_t type) override { record("decal " + std::to_string(type)); }
+    void setTerrainDecalOpacity(float opacity) override { record("decal opacity " + std::to_string(opacity)); }
+    void setShadowsEnabled(bool enabled) override { record(enabled ? "shadows on" : "shadows off"); }
+    // The translation drawn with, in whole units.
+    void doDrawModule(const Matrix3D* transform) override
+    {
+        const Vector3 at = transform->Get_Translation();
+        record("draw at " + std::to_string(static_cast<int>(std::lround(at.X))) + " " +
+               std::to_string(static_cast<int>(std::lround(at.Y))) + " " +
+               std::to_string(static_cast<int>(std::lround(at.Z))));
+    }
     void preloadAssets(uint32_t timeOfDay) override { record("preload " + std::to_string(timeOfDay)); }
     int32_t getBarrelCount(int32_t slot) const override { return barrels[slot]; }
     int32_t getPristineBonePositions(const char*, int32_t, Coord3D* positions, Matrix3D*, int32_t maximum) const override
@@ -111,6 +123,29 @@ public:
     TestSwayClientUpdate(Thing* thing, const ModuleData* data) : ClientUpdateModule(thing, data) {}
     void xfer(Xfer& xfer) override { ClientUpdateModule::xfer(xfer); }
     void clientUpdate() override {}
+};
+
+// A container ("PipContain") whose passenger pips are public fields, for the icon capture.
+class PipContain : public TestContain {
+    MODULE_GLUE(PipContain, ModuleData)
+public:
+    PipContain(Thing* thing, const ModuleData* data) : TestContain(thing, data) {}
+    bool getPipInfo(int32_t& total, int32_t& full) const override
+    {
+        total = pips;
+        full = fullPips;
+        return pips > 0;
+    }
+    int32_t pips = 0;
+    int32_t fullPips = 0;
+
+    static void registerWith(ModuleFactory& modules)
+    {
+        if (!theMemoryPoolRegistry().hasPoolSizeRow("PipContain"))
+            theMemoryPoolRegistry().addPoolSizeRow("PipContain", 16, 16);
+        modules.registerModuleKind(&PipContain::createInstance, &createModuleDataOf<ModuleData>, MODULE_KIND_BEHAVIOR,
+                                   "PipContain", MODULE_IFACE_CONTAIN);
+    }
 };
 
 // A view whose time freeze the test sets; it keeps the points it was centred on.

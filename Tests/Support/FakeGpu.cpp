@@ -34,7 +34,7 @@ uint32_t Format_Bytes(uint32_t format)
   case 10: case 11: return 8;    // R16G16B16A16
   case 19: case 20: case 21: return 8; // D32 float S8X24 family
   case 26: case 28: case 39: case 40: case 41: case 44: case 45: case 46: return 4;
-  case 51: case 55: case 85: case 86: return 2;
+  case 51: case 55: case 56: case 85: case 86: return 2;
   case 61: case 65: return 1;
   case 87: case 88: return 4;
   case 71: return 8;             // BC1 block
@@ -241,7 +241,8 @@ HRESULT Device::CreateQuery(const GPU_QUERY_DESC* desc, GpuQuery** out)
 {
   if (out != nullptr) *out = nullptr;
   ++queryCreations;
-  if (desc == nullptr || (desc->Query != D3D11_QUERY_TIMESTAMP && desc->Query != D3D11_QUERY_TIMESTAMP_DISJOINT)) {
+  if (desc == nullptr || (desc->Query != D3D11_QUERY_TIMESTAMP && desc->Query != D3D11_QUERY_TIMESTAMP_DISJOINT &&
+                          desc->Query != D3D11_QUERY_PIPELINE_STATISTICS)) {
     return E_INVALIDARG;
   }
   if (out == nullptr) return S_FALSE;
@@ -274,6 +275,9 @@ HRESULT Device::GetData(GpuQuery* query, void* data, uint32_t size, uint32_t)
   if (own.desc.Query == D3D11_QUERY_TIMESTAMP) {
     if (data == nullptr || size != sizeof(uint64_t)) return E_INVALIDARG;
     std::memcpy(data, &own.timestamp, sizeof(uint64_t));
+  } else if (own.desc.Query == D3D11_QUERY_PIPELINE_STATISTICS) {
+    if (data == nullptr || size != sizeof pipelineStatistics) return E_INVALIDARG;
+    std::memcpy(data, pipelineStatistics, sizeof pipelineStatistics);
   } else {
     const struct {
       uint64_t frequency;

@@ -162,6 +162,10 @@ public:
   // Queries: whether results are ready, the frequency the disjoint query reports and how far the
   // clock moves at each timestamp.
   bool queryResultsReady = true;
+  // Hull and domain shaders are refused unless this is set.
+  bool tessellationShaders = false;
+  // What a pipeline-statistics query reports (Direct3D order: ..., clipper 5, ..., hull 8, domain 9).
+  uint64_t pipelineStatistics[11] = {};
   uint64_t timestampFrequency = 1000000;
   uint64_t timestampStep = 1000;
   // Shader compiler (off by default: both calls fail). Preprocessing gives a "#define" line per
@@ -194,6 +198,7 @@ public:
   int64_t failBlendCreation = -1; // index (from 0) of the CreateBlendState call that fails
   int64_t blendCreations = 0;     // attempts
   std::vector<GPU_BLEND_DESC> createdBlends;
+  std::vector<GPU_SAMPLER_DESC> createdSamplers;
 
   // ---- what happened ----
   std::vector<Call> calls;
@@ -224,14 +229,24 @@ public:
                                  GpuDepthStencilView** out) override;
   HRESULT CreateVertexShader(const void*, size_t, void*, GpuVertexShader** out) override { return Make_Plain(out); }
   HRESULT CreatePixelShader(const void*, size_t, void*, GpuPixelShader** out) override { return Make_Plain(out); }
-  HRESULT CreateHullShader(const void*, size_t, void*, GpuHullShader** out) override { return Refuse(out); }
-  HRESULT CreateDomainShader(const void*, size_t, void*, GpuDomainShader** out) override { return Refuse(out); }
+  HRESULT CreateHullShader(const void*, size_t, void*, GpuHullShader** out) override
+  {
+    return tessellationShaders ? Make_Plain(out) : Refuse(out);
+  }
+  HRESULT CreateDomainShader(const void*, size_t, void*, GpuDomainShader** out) override
+  {
+    return tessellationShaders ? Make_Plain(out) : Refuse(out);
+  }
   HRESULT CreateInputLayout(const GPU_INPUT_ELEMENT_DESC* elements, uint32_t count, const void*, size_t,
                             GpuInputLayout** out) override;
   HRESULT CreateBlendState(const GPU_BLEND_DESC* desc, GpuBlendState** out) override;
   HRESULT CreateDepthStencilState(const GPU_DEPTH_STENCIL_DESC*, GpuDepthStencilState** out) override { return Make_State(out); }
   HRESULT CreateRasterizerState(const GPU_RASTERIZER_DESC*, GpuRasterizerState** out) override { return Make_State(out); }
-  HRESULT CreateSamplerState(const GPU_SAMPLER_DESC*, GpuSamplerState** out) override { return Make_State(out); }
+  HRESULT CreateSamplerState(const GPU_SAMPLER_DESC* desc, GpuSamplerState** out) override
+  {
+    if (desc != nullptr) createdSamplers.push_back(*desc);
+    return Make_State(out);
+  }
   HRESULT CreateQuery(const GPU_QUERY_DESC* desc, GpuQuery** out) override;
   HRESULT CheckMultisampleQualityLevels(uint32_t format, uint32_t sampleCount, uint32_t* levels) override;
   HRESULT Compile_Shader(const void*, size_t, const char*, const GPU_SHADER_MACRO*, GpuShaderInclude*, const char*,
@@ -243,13 +258,13 @@ public:
 
   // ---- GpuContext ----
   void IASetInputLayout(GpuInputLayout*) override { Record("IASetInputLayout"); }
-  void IASetPrimitiveTopology(uint32_t) override { Record("IASetPrimitiveTopology"); }
+  void IASetPrimitiveTopology(uint32_t topology) override { Record("IASetPrimitiveTopology").value = topology; }
   void IASetVertexBuffers(uint32_t, uint32_t count, GpuBuffer* const* buffers, const uint32_t*, const uint32_t* offsets) override
   {
     Record("IASetVertexBuffers", count > 0 ? buffers[0] : nullptr).value = count > 0 ? offsets[0] : 0;
   }
   void IASetIndexBuffer(GpuBuffer*, uint32_t, uint32_t) override { Record("IASetIndexBuffer"); }
-  void VSSetShader(GpuVertexShader*) override { Record("VSSetShader"); }
+  void VSSetShader(GpuVertexShader* shader) override { Record("VSSetShader", shader); }
   void VSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) override
   {
     Record_Array("VSSetConstantBuffers", count, buffers).value = start;
@@ -261,17 +276,20 @@ public:
     call.numbers.assign(first, first + count);
     call.value = start;
   }
-  void VSSetShaderResources(uint32_t, uint32_t, GpuShaderResourceView* const*) override { Record("VSSetShaderResources"); }
+  void VSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) override
+  {
+    Record_Array("VSSetShaderResources", count, views).value = start;
+  }
   void VSSetSamplers(uint32_t, uint32_t, GpuSamplerState* const*) override { Record("VSSetSamplers"); }
-  void HSSetShader(GpuHullShader*) override { Record("HSSetShader"); }
+  void HSSetShader(GpuHullShader* shader) override { Record("HSSetShader", shader); }
   void HSSetConstantBuffers(uint32_t, uint32_t, GpuBuffer* const*) override { Record("HSSetConstantBuffers"); }
   void HSSetShaderResources(uint32_t, uint32_t, GpuShaderResourceView* const*) override { Record("HSSetShaderResources"); }
   void HSSetSamplers(uint32_t, uint32_t, GpuSamplerState* const*) override { Record("HSSetSamplers"); }
-  void DSSetShader(GpuDomainShader*) override { Record("DSSetShader"); }
+  void DSSetShader(GpuDomainShader* shader) override { Record("DSSetShader", shader); }
   void DSSetConstantBuffers(uint32_t, uint32_t, GpuBuffer* const*) override { Record("DSSetConstantBuffers"); }
   void DSSetShaderResources(uint32_t, uint32_t, GpuShaderResourceView* const*) override { Record("DSSetShaderResources"); }
   void DSSetSamplers(uint32_t, uint32_t, GpuSamplerState* const*) override { Record("DSSetSamplers"); }
-  void PSSetShader(GpuPixelShader*) override { Record("PSSetShader"); }
+  void PSSetShader(GpuPixelShader* shader) override { Record("PSSetShader", shader); }
   void PSSetConstantBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers) override
   {
     Record_Array("PSSetConstantBuffers", count, buffers).value = start;
@@ -287,7 +305,10 @@ public:
   {
     Record_Array("PSSetShaderResources", count, views).value = start;
   }
-  void PSSetSamplers(uint32_t, uint32_t count, GpuSamplerState* const* samplers) override { Record_Array("PSSetSamplers", count, samplers); }
+  void PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) override
+  {
+    Record_Array("PSSetSamplers", count, samplers).value = start;
+  }
   void OMSetRenderTargets(uint32_t count, GpuRenderTargetView* const* views, GpuDepthStencilView* depth) override;
   void OMSetBlendState(GpuBlendState* state, const float*, uint32_t) override { Record("OMSetBlendState", state); }
   void OMSetDepthStencilState(GpuDepthStencilState* state, uint32_t reference) override

@@ -125,11 +125,6 @@ public:
     bool moviePlaying = false;
 };
 
-class RecordingGameClient : public GameClient {
-public:
-    void setFrame(uint32_t frame) override { logicCalls().push_back("client frame " + std::to_string(frame)); }
-};
-
 class FakeInGameUI : public InGameUI {
 public:
     bool getInputEnabled() const override { return inputEnabled; }
@@ -293,7 +288,8 @@ public:
     GameInfo gameInfo;
     FakeView view;
     FakeDisplay display;
-    RecordingGameClient client;
+    // The real client: tests that make it the queue's target see it carry requests out.
+    GameClient client;
     FakeInGameUI ui;
     FakeMouse mouse;
     FakeGameText text;

@@ -74,6 +74,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -780,7 +781,7 @@ public:
     {
         positionEffects.emplace_back(fx, position);
     }
-    void placeScorchMark(const Coord3D& position, float size) override { scorchMarks.emplace_back(position, size); }
+    void placeScorchMark(const Coord3D& position, float size, int32_t) override { scorchMarks.emplace_back(position, size); }
     std::vector<std::pair<Coord3D, float>> scorchMarks;
     void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override;
     void setupLaserBeam(const LaserBeamRequest& beam) override;
@@ -807,6 +808,45 @@ public:
     void setInGameChatType(int32_t recipients) override;
     // The match-end interface calls in order.
     std::vector<std::string> interfaceCalls;
+    void noteRequest(std::string request)
+    {
+        interfaceRequests.push_back(std::move(request));
+        interfaceRequestThreads.push_back(std::this_thread::get_id());
+    }
+    // The selection, beacon, popup, pause and window requests in order, with the thread each ran
+    // on: "select ID", "deselect ID", "deselect all", "hide beacon ID", "caption ID TEXT", "clear
+    // popup", "pause", "resume", "close windows", "loading background LAYOUT", "message box TITLE
+    // TEXT"; and every client frame set.
+    void uiSelectDrawableOf(ObjectID object) override { noteRequest("select " + std::to_string(object)); }
+    void uiDeselectDrawableOf(ObjectID object) override { noteRequest("deselect " + std::to_string(object)); }
+    void uiDeselectAllDrawables() override { noteRequest("deselect all"); }
+    void uiHideBeacon(ObjectID beacon) override { noteRequest("hide beacon " + std::to_string(beacon)); }
+    void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text) override
+    {
+        AsciiString caption;
+        caption.setFromUnicode(text);
+        noteRequest("caption " + std::to_string(beacon) + " " + caption.str());
+    }
+    void uiClearPopupMessage() override { noteRequest("clear popup"); }
+    void uiSetGamePaused(bool paused) override { noteRequest(paused ? "pause" : "resume"); }
+    void uiCloseGameWindows() override { noteRequest("close windows"); }
+    void uiShowLoadingBackground(const AsciiString& layout) override
+    {
+        noteRequest(std::string("loading background ") + layout.str());
+    }
+    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override
+    {
+        noteRequest(std::string("message box ") + title.str() + " " + text.str());
+    }
+    void setClientFrame(uint32_t frame) override { clientFrames.push_back(frame); }
+    std::vector<std::string> interfaceRequests;
+    std::vector<std::thread::id> interfaceRequestThreads;
+    std::vector<uint32_t> clientFrames;
+    // What the logic reads of the client.
+    bool moviePlaying() const override { return playingMovie; }
+    bool tacticalViewHoldsTime() const override { return viewHoldsTime; }
+    bool playingMovie = false;
+    bool viewHoldsTime = false;
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
     void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
                                 const std::vector<AsciiString>& hide) override;

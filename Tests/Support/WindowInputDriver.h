@@ -52,6 +52,16 @@ inline const char* windowMessageName(uint32_t message)
     case WMSG_RESIZED: return "WMSG_RESIZED";
     case WMSG_POPUP_CLOSED: return "WMSG_POPUP_CLOSED";
     case WMSG_SELECTED: return "WMSG_SELECTED";
+    case WMSG_SELECTED_RIGHT: return "WMSG_SELECTED_RIGHT";
+    case WMSG_BUTTON_DRAG: return "WMSG_BUTTON_DRAG";
+    case WMSG_FOCUS_CHANGED: return "WMSG_FOCUS_CHANGED";
+    case WMSG_GADGET_ENTERING: return "WMSG_GADGET_ENTERING";
+    case WMSG_GADGET_LEAVING: return "WMSG_GADGET_LEAVING";
+    case WMSG_SLIDER_TRACK: return "WMSG_SLIDER_TRACK";
+    case WMSG_SLIDER_DONE: return "WMSG_SLIDER_DONE";
+    case WMSG_ENTRY_DONE: return "WMSG_ENTRY_DONE";
+    case WMSG_ENTRY_CHANGED: return "WMSG_ENTRY_CHANGED";
+    case WMSG_IME_CHAR: return "WMSG_IME_CHAR";
     default: return "WMSG_OTHER";
     }
 }
@@ -118,6 +128,9 @@ public:
         return m_manager.routeKeyInput(code, state);
     }
     void note(const std::string& line) { m_trace.push_back("# " + line); }
+    // A name for a window that is not watched (a gadget keeping its own callbacks), used where a
+    // message names a window.
+    void label(const GameWindow* window, const std::string& name) { m_labels[window] = name; }
 
     const std::vector<std::string>& trace() const { return m_trace; }
     std::string traceText() const
@@ -162,11 +175,36 @@ private:
             return std::to_string(data1) + " " + std::to_string(data2);
         if (message == WMSG_INPUT_FOCUS || message == WMSG_RESIZED)
             return std::to_string(data1);
-        if (message == WMSG_SELECTED) {
-            const auto found = m_watched.find(parameterPointer<GameWindow>(data1));
-            return found != m_watched.end() ? found->second.name : "?";
+        // Gadget notifications: the gadget, then parameter 2 as a position or a value.
+        switch (message) {
+        case WMSG_SELECTED:
+        case WMSG_SELECTED_RIGHT:
+        case WMSG_BUTTON_DRAG:
+        case WMSG_GADGET_ENTERING:
+        case WMSG_GADGET_LEAVING:
+            return nameOf(parameterPointer<GameWindow>(data1)) + " " + std::to_string(unpackX(data2)) + "," +
+                   std::to_string(unpackY(data2));
+        case WMSG_SLIDER_TRACK:
+        case WMSG_SLIDER_DONE:
+            return nameOf(parameterPointer<GameWindow>(data1)) + " " +
+                   std::to_string(static_cast<int32_t>(static_cast<uint32_t>(data2)));
+        case WMSG_ENTRY_DONE:
+        case WMSG_ENTRY_CHANGED:
+            return nameOf(parameterPointer<GameWindow>(data1));
+        case WMSG_FOCUS_CHANGED:
+            return std::to_string(data1);
+        default:
+            break;
         }
         return "";
+    }
+
+    std::string nameOf(const GameWindow* window) const
+    {
+        if (const auto found = m_watched.find(window); found != m_watched.end())
+            return found->second.name;
+        const auto labelled = m_labels.find(window);
+        return labelled != m_labels.end() ? labelled->second : "?";
     }
 
     static WindowMsgHandledType deliver(bool input, GameWindow* window, uint32_t message, WindowMsgData data1,
@@ -208,6 +246,7 @@ private:
 
     GameWindowManager& m_manager;
     std::map<const GameWindow*, Watched> m_watched;
+    std::map<const GameWindow*, std::string> m_labels;
     std::vector<std::string> m_trace;
     ICoord2D m_position{0, 0};
     bool m_leftHeld = false;

@@ -69,6 +69,11 @@ bool Legacy_Pixel_Format(uint32_t format, std::string& record)
     bits = 32;
     masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF; masks[3] = 0xFF000000;
     break;
+  case TexConv::FORMAT_R8G8B8A8_UNORM:
+    flags = TexConv::DDPF_RGB | TexConv::DDPF_ALPHAPIXELS;
+    bits = 32;
+    masks[0] = 0xFF; masks[1] = 0xFF00; masks[2] = 0xFF0000; masks[3] = 0xFF000000;
+    break;
   case TexConv::FORMAT_B8G8R8X8_UNORM:
     flags = TexConv::DDPF_RGB;
     bits = 32;
@@ -341,5 +346,20 @@ std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate)
     return std::string(file.begin(), file.end());
 }
 
+
+
+std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
+{
+  TgaDescription house;
+  house.width = 16;
+  house.height = 16;
+  house.fill = Fill::Checker(Rgba{255, 0, 255, 128}, Rgba{160, 160, 160, 255}, 4);
+  DdsDescription dds;
+  dds.width = 8;
+  dds.height = 8;
+  dds.format = 71; // BC1
+  dds.levels = {Fill::Ramp(Rgba{0, 64, 128, 255}, Rgba{255, 192, 64, 255})};
+  return {{"Art/Textures/sample.dds", Write_Dds(dds)}, {"Art/Textures/tqca_house.tga", Write_Tga(house)}};
+}
 
 } // namespace ArtWriter

@@ -3,7 +3,8 @@
 // or image is filled with a solid colour or a simple pattern; the same description always gives the
 // same bytes.
 //
-// DDS: BC1, BC2, BC3 and BC7 (through TexConv), B8G8R8A8 and the other uncompressed TexConv formats;
+// DDS: BC1, BC2, BC3 and BC7 (through TexConv), B8G8R8A8, R8G8B8A8 (legacy masks) and the other
+// uncompressed TexConv formats;
 // the DX10 extension header on request (always for formats a legacy header cannot name), a mip chain
 // of any length with a fill per level.
 // TGA: 8 (grey, or colour-mapped with a palette of 24-bit entries), 16 (A1R5G5B5), 24 and 32 bits,
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Os {
@@ -74,6 +76,11 @@ std::string Write_Tga(const TgaDescription& description);
 // An animated cursor file (.ANI): every frame a 32-bit DIB with its AND mask (alpha 0 is masked),
 // the frame's hot spot in its cursor entry; rate and seq chunks when the cursor has steps.
 std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate);
+
+// The texture files of the sample data, by path below the data folder ("Art/Textures/..."): the
+// house-colour texture "tqca_house.tga" (magenta squares at half alpha, which house colours recolour,
+// between opaque grey ones) and a BC1 DDS file "sample.dds".
+std::vector<std::pair<std::string, std::string>> Sample_Art_Textures();
 
 // Writes bytes to a file; false when it cannot.
 bool Write_File(const std::string& path, const std::string& bytes);

@@ -1,5 +1,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 
+#include "GameEngine/Common/System/RandomValue.h"
+
 #include <utility>
 
 LogicToClient::LogicToClient(LogicToClientTarget* target) : m_target(target) {}
@@ -185,9 +187,19 @@ void LogicToClient::playFXListAtPosition(const FXList* fx, const Coord3D& positi
     queueForTarget([fx, position](LogicToClientTarget& target) { target.playFXListAtPosition(fx, position); });
 }
 
-void LogicToClient::placeScorchMark(const Coord3D& position, float size)
+void LogicToClient::placeScorchMark(const Coord3D& position, float size, int32_t scorchType)
 {
-    queueForTarget([position, size](LogicToClientTarget& target) { target.placeScorchMark(position, size); });
+    queueForTarget([position, size, scorchType](LogicToClientTarget& target) {
+        target.placeScorchMark(position, size, scorchType);
+    });
+}
+
+void LogicToClient::placeScorchMarkOfAnyType(const Coord3D& position, float size)
+{
+    // The type is a look of this machine: drawn at flush, in the client generator's order.
+    queueForTarget([position, size](LogicToClientTarget& target) {
+        target.placeScorchMark(position, size, getClientRandomInt(0, 3, __FILE__, __LINE__));
+    });
 }
 
 void LogicToClient::destroyAttachedParticleSystems(ObjectID object)
@@ -494,4 +506,59 @@ void LogicToClient::uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int
     queueForTarget([object, oldIndex, newIndex](LogicToClientTarget& target) {
         target.uiObjectChangedPlayer(object, oldIndex, newIndex);
     });
+}
+
+void LogicToClient::uiSelectDrawableOf(ObjectID object)
+{
+    queueForTarget([object](LogicToClientTarget& target) { target.uiSelectDrawableOf(object); });
+}
+
+void LogicToClient::uiDeselectDrawableOf(ObjectID object)
+{
+    queueForTarget([object](LogicToClientTarget& target) { target.uiDeselectDrawableOf(object); });
+}
+
+void LogicToClient::uiDeselectAllDrawables()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.uiDeselectAllDrawables(); });
+}
+
+void LogicToClient::uiHideBeacon(ObjectID beacon)
+{
+    queueForTarget([beacon](LogicToClientTarget& target) { target.uiHideBeacon(beacon); });
+}
+
+void LogicToClient::uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text)
+{
+    queueForTarget([beacon, text](LogicToClientTarget& target) { target.uiSetBeaconCaption(beacon, text); });
+}
+
+void LogicToClient::uiClearPopupMessage()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.uiClearPopupMessage(); });
+}
+
+void LogicToClient::uiSetGamePaused(bool paused)
+{
+    queueForTarget([paused](LogicToClientTarget& target) { target.uiSetGamePaused(paused); });
+}
+
+void LogicToClient::uiCloseGameWindows()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.uiCloseGameWindows(); });
+}
+
+void LogicToClient::setClientFrame(uint32_t frame)
+{
+    queueForTarget([frame](LogicToClientTarget& target) { target.setClientFrame(frame); });
+}
+
+void LogicToClient::uiShowLoadingBackground(const AsciiString& layout)
+{
+    queueForTarget([layout](LogicToClientTarget& target) { target.uiShowLoadingBackground(layout); });
+}
+
+void LogicToClient::uiMessageBoxOk(const AsciiString& title, const AsciiString& text)
+{
+    queueForTarget([title, text](LogicToClientTarget& target) { target.uiMessageBoxOk(title, text); });
 }

@@ -165,6 +165,13 @@ public:
     virtual bool inGameUIExists() const = 0;
     virtual ShroudTarget* displayShroud() = 0; // null without a display
     virtual ShroudTarget* radarShroud() = 0;   // null without a radar
+    // What the logic step reads of this machine's client while the main thread waits: whether a
+    // movie plays, whether the tactical view holds time (frozen while its camera still moves), and,
+    // for the diagnostic lines only, the live particle systems and particles. The defaults: no movie,
+    // no hold, no particles.
+    virtual bool moviePlaying() const { return false; }
+    virtual bool tacticalViewHoldsTime() const { return false; }
+    virtual void particleCounts(int32_t& systems, int32_t& particles) const { systems = particles = 0; }
 
     // The tactical view's replay camera: position, angle, pitch, zoom, cursor number, mouse pixel.
     virtual void replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
@@ -205,6 +212,34 @@ public:
         (void)oldIndex;
         (void)newIndex;
     }
+    // The local selection and the beacons the in-game interface shows, by the objects' ids (the
+    // objects may be gone), the popup message, the interface's state while the game is paused (the
+    // pause saves the input switch and the cursor, shows the pause cursor and blocks input; the
+    // resume restores what that pause saved) and the windows a game end closes. The defaults
+    // ignore them.
+    virtual void uiSelectDrawableOf(ObjectID object) { (void)object; }
+    virtual void uiDeselectDrawableOf(ObjectID object) { (void)object; }
+    virtual void uiDeselectAllDrawables() {}
+    virtual void uiHideBeacon(ObjectID beacon) { (void)beacon; }
+    // An empty text clears the caption.
+    virtual void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text)
+    {
+        (void)beacon;
+        (void)text;
+    }
+    virtual void uiClearPopupMessage() {}
+    virtual void uiSetGamePaused(bool paused) { (void)paused; }
+    virtual void uiCloseGameWindows() {}
+    // The window manager's loading background of that layout, and its message box with an OK
+    // button (string-table labels).
+    virtual void uiShowLoadingBackground(const AsciiString& layout) { (void)layout; }
+    virtual void uiMessageBoxOk(const AsciiString& title, const AsciiString& text)
+    {
+        (void)title;
+        (void)text;
+    }
+    // The logic frame the client's frame counter shows (GameClient::setFrame).
+    virtual void setClientFrame(uint32_t frame) { (void)frame; }
     // Combat effects and radar notices (the defaults ignore them). The objects are given by id and
     // may be gone.
     // FXList::playAtObject: the list at `object` with `second` (INVALID_ID: none) as second object.
@@ -220,14 +255,15 @@ public:
         (void)fx;
         (void)position;
     }
-    // A scorch mark of that size (world units) on the ground at the position.
     // Destroys every live particle system attached to the object, with the systems chained after
     // each (ParticleSystemManager::destroyAttachedSystems).
     virtual void destroyAttachedParticleSystems(ObjectID object) { (void)object; }
-    virtual void placeScorchMark(const Coord3D& position, float size)
+    // A scorch mark of that size (world units) and type (0 to 3) on the ground at the position.
+    virtual void placeScorchMark(const Coord3D& position, float size, int32_t scorchType)
     {
         (void)position;
         (void)size;
+        (void)scorchType;
     }
     virtual void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect)
     {
@@ -519,11 +555,35 @@ public:
     void uiRemoveIdleWorker(const Object* object, int32_t playerIndex);
     void uiSetDisplayedMaxWarning(bool shown);
     void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex);
+    // LogicToClientTarget's operations of the same names.
+    void uiSelectDrawableOf(ObjectID object);
+    void uiDeselectDrawableOf(ObjectID object);
+    void uiDeselectAllDrawables();
+    void uiHideBeacon(ObjectID beacon);
+    void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text);
+    void uiClearPopupMessage();
+    void uiSetGamePaused(bool paused);
+    void uiCloseGameWindows();
+    void uiShowLoadingBackground(const AsciiString& layout);
+    void uiMessageBoxOk(const AsciiString& title, const AsciiString& text);
+    void setClientFrame(uint32_t frame);
+
+    // --- Reads (logic side): the target's answer now; no movie, no hold, no particles without one ---
+    bool clientMoviePlaying() const { return m_target != nullptr && m_target->moviePlaying(); }
+    bool tacticalViewHoldsTime() const { return m_target != nullptr && m_target->tacticalViewHoldsTime(); }
+    void clientParticleCounts(int32_t& systems, int32_t& particles) const
+    {
+        systems = particles = 0;
+        if (m_target != nullptr)
+            m_target->particleCounts(systems, particles);
+    }
 
     // --- Combat effects and radar notices (LogicToClientTarget's operations of the same names) ---
     void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second);
     void playFXListAtPosition(const FXList* fx, const Coord3D& position);
-    void placeScorchMark(const Coord3D& position, float size);
+    void placeScorchMark(const Coord3D& position, float size, int32_t scorchType = 0);
+    // A scorch mark whose type (0 to 3) the client generator draws when the request runs.
+    void placeScorchMarkOfAnyType(const Coord3D& position, float size);
     void destroyAttachedParticleSystems(ObjectID object);
     // Nothing for a null drawable.
     void drawableFireWeapon(Drawable* drawable, const WeaponFireEffect& effect);

@@ -99,6 +99,7 @@ Drawable::Drawable(const ThingTemplate* thingTemplate, uint32_t statusBits) : Th
     if (ClientUpdateModule* const* updates = clientUpdateModules())
         for (; *updates != nullptr; ++updates)
             (*updates)->onModulesCreated();
+    loadIconImages();
 }
 
 void Drawable::buildModules(const ThingTemplate& thing)
@@ -151,6 +152,9 @@ void Drawable::buildModules(const ThingTemplate& thing)
 Drawable::~Drawable()
 {
     clearCaptionText();
+    if (m_constructionString != nullptr && TheDisplayStringManager != nullptr)
+        TheDisplayStringManager->freeDisplayString(m_constructionString);
+    m_constructionString = nullptr;
     for (DrawModule* module : m_drawModules)
         delete module;
     for (ClientUpdateModule* module : m_clientUpdateModules)
@@ -163,11 +167,6 @@ Drawable::~Drawable()
     m_clientLink = 0;
 }
 
-void Drawable::releaseClassStatics()
-{
-    // Nothing is shared between drawables yet: the icon templates and the no-sound marker come
-    // with the icons and the ambient sound.
-}
 
 // ---- Binding.
 
@@ -715,16 +714,23 @@ void Drawable::setCaptionText(const UnicodeString& text)
     if (TheLanguageFilter != nullptr)
         TheLanguageFilter->filterText(filtered);
     m_caption = filtered;
-    if (m_captionDisplayString == nullptr && TheDisplayStringManager != nullptr) {
-        m_captionDisplayString = TheDisplayStringManager->newDisplayString();
-        if (TheGlobalLanguageData != nullptr && TheFontLibrary != nullptr) {
-            const FontDesc& font = TheGlobalLanguageData->drawableCaptionFont;
-            m_captionDisplayString->setFont(TheFontLibrary->findOrLoadFont(
-                font.name, TheGlobalLanguageData->scaledPointSize(font.size), font.bold));
-        }
-    }
+    if (m_captionDisplayString == nullptr)
+        m_captionDisplayString = newCaptionFontString();
     if (m_captionDisplayString != nullptr)
         m_captionDisplayString->setText(m_caption);
+}
+
+DisplayString* Drawable::newCaptionFontString()
+{
+    if (TheDisplayStringManager == nullptr)
+        return nullptr;
+    DisplayString* string = TheDisplayStringManager->newDisplayString();
+    if (TheGlobalLanguageData != nullptr && TheFontLibrary != nullptr) {
+        const FontDesc& font = TheGlobalLanguageData->drawableCaptionFont;
+        string->setFont(
+            TheFontLibrary->findOrLoadFont(font.name, TheGlobalLanguageData->scaledPointSize(font.size), font.bold));
+    }
+    return string;
 }
 
 void Drawable::clearCaptionText()
@@ -735,7 +741,82 @@ void Drawable::clearCaptionText()
     m_captionDisplayString = nullptr;
 }
 
-// ---- Selection.
+// ---- Selection, flashes and tints.
+
+TintEnvelope& Drawable::selectionEnvelope()
+{
+    if (m_selectionFlashEnvelope == nullptr)
+        m_selectionFlashEnvelope = std::make_unique<TintEnvelope>();
+    return *m_selectionFlashEnvelope;
+}
+
+TintEnvelope& Drawable::tintEnvelope()
+{
+    if (m_colorTintEnvelope == nullptr)
+        m_colorTintEnvelope = std::make_unique<TintEnvelope>();
+    return *m_colorTintEnvelope;
+}
+
+void Drawable::onSelected()
+{
+    if (m_selected)
+        return;
+    m_selected = true;
+    flashSelection();
+}
+
+void Drawable::flashSelection()
+{
+    flashAsSelected();
+    if (m_object != nullptr)
+        if (ContainModuleInterface* contain = m_object->getContain())
+            contain->flashRiderAsSelected();
+}
+
+void Drawable::flashAsSelected(const RGBColor* colour)
+{
+    RGBColor target;
+    if (colour != nullptr)
+        target = *colour;
+    else if (!defaultSelectionFlashColor(&target))
+        return;
+    selectionEnvelope().play(target, 0, 4, 1);
+}
+
+void Drawable::flashColorTint(const RGBColor* colour, uint32_t decayFrames, uint32_t attackFrames,
+                              uint32_t sustainFrames)
+{
+    if (colour != nullptr)
+        tintEnvelope().play(*colour, attackFrames, decayFrames, sustainFrames);
+    else
+        tintEnvelope().play(RGBColor{1.0f, 1.0f, 1.0f}, 1, 4, 1);
+    m_status &= ~uint32_t{DRAWABLE_STATUS_TINT_COLOR_LOCKED};
+}
+
+void Drawable::setColorTint(const RGBColor* colour)
+{
+    if (colour != nullptr) {
+        tintEnvelope().play(*colour, 0, 0, 1);
+        m_status |= DRAWABLE_STATUS_TINT_COLOR_LOCKED;
+    } else {
+        tintEnvelope().setIdle();
+        m_status &= ~uint32_t{DRAWABLE_STATUS_TINT_COLOR_LOCKED};
+    }
+}
+
+std::optional<RGBColor> Drawable::selectionFlashColor() const
+{
+    if (m_selectionFlashEnvelope == nullptr || !m_selectionFlashEnvelope->isActive())
+        return std::nullopt;
+    return m_selectionFlashEnvelope->currentColor();
+}
+
+std::optional<RGBColor> Drawable::colorTint() const
+{
+    if (m_colorTintEnvelope == nullptr || !m_colorTintEnvelope->isActive())
+        return std::nullopt;
+    return m_colorTintEnvelope->currentColor();
+}
 
 bool Drawable::defaultSelectionFlashColor(RGBColor* colour) const
 {
@@ -786,13 +867,6 @@ void Drawable::renderUpdate(const Matrix3D* oldTransform, const Coord3D* oldPosi
     }
     for (DrawModule* const* module = drawModules(); *module != nullptr; ++module)
         (*module)->reactToTransformChange(oldTransform, oldPosition, oldAngle);
-}
-
-void Drawable::clientUpdate()
-{
-    if (ClientUpdateModule* const* updates = clientUpdateModules())
-        for (; *updates != nullptr; ++updates)
-            (*updates)->clientUpdate();
 }
 
 // ---- Requests of the logic.
@@ -859,9 +933,20 @@ void Drawable::applyRequest(const DrawableRequest& request)
     case DrawableRequest::SET_DISABLED_TINT:
     case DrawableRequest::SET_SUBDUED_TINT:
     case DrawableRequest::SET_POISONED_TINT:
-    case DrawableRequest::SET_WEAPON_BONUS_TINT:
+    case DrawableRequest::SET_WEAPON_BONUS_TINT: {
+        const uint32_t bit = request.kind == DrawableRequest::SET_DISABLED_TINT   ? TINT_STATUS_DISABLED
+                             : request.kind == DrawableRequest::SET_SUBDUED_TINT  ? TINT_STATUS_SUBDUED
+                             : request.kind == DrawableRequest::SET_POISONED_TINT ? TINT_STATUS_POISONED
+                                                                                  : TINT_STATUS_FRENZY;
+        if (request.flag)
+            setTintStatus(bit);
+        else
+            clearTintStatus(bit);
+        break;
+    }
     case DrawableRequest::SET_AMMO_DISPLAY:
-        // Tints and the ammunition display come with the drawable's drawing and icons.
+        updateProjectileSubObjects(static_cast<uint32_t>(std::max(request.values[0], 0)),
+                                   static_cast<uint32_t>(std::max(request.values[1], 0)), request.values[2]);
         break;
     }
 }

@@ -3,7 +3,9 @@
 // creates (from the same template, bound to each other) and for client-only visuals such as ray
 // effects. A drawable owns its draw modules and client update modules, keeps the model-condition
 // set the draw modules choose their models by, its visibility, stealth look, opacities, terrain
-// decal and caption, and the game client's id and list links.
+// decal and caption, and the game client's id and list links. Its per-frame client update, colour
+// envelopes and drawing are in DrawableUpdate.cpp; the icons and bars over it, drawn from the object
+// state it captures after each logic step, in DrawableIcons.cpp.
 //
 // Model conditions reach the draw interfaces lazily: a change marks the drawable dirty, and the
 // next walk of the draw modules (drawModules()) pushes the whole set once, unless a freeze is
@@ -18,10 +20,16 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/Thing.h"
 #include "GameEngine/GameClient/Drawable/DrawModule.h"
+#include "GameEngine/GameClient/Drawable/DrawableIconInfo.h"
+#include "GameEngine/GameClient/Drawable/TintEnvelope.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
+class Anim2D;
+class Anim2DTemplate;
 class DisplayString;
 class Object;
 class ThingTemplate;
@@ -50,6 +58,17 @@ enum DrawableStatusBits : uint32_t {
     DRAWABLE_STATUS_TINT_COLOR_LOCKED = 0x4,
     DRAWABLE_STATUS_NO_SAVE = 0x10,
 };
+
+// Status tints the logic asks for; the client update plays the colour-tint envelope on a change.
+enum DrawableTintStatus : uint32_t {
+    TINT_STATUS_DISABLED = 0x1, // darkened
+    TINT_STATUS_POISONED = 0x2, // a one-frame mark: the next update clears it while the object lives
+    TINT_STATUS_SUBDUED = 0x8,  // bluish
+    TINT_STATUS_FRENZY = 0x10,  // reddish
+};
+
+// Fades of the explicit opacity.
+enum DrawableFadeMode : int32_t { FADE_NONE = 0, FADE_IN = 1, FADE_OUT = 2 };
 
 // Stealth looks, set by the object's stealth from the local player's view.
 enum StealthLookType : int32_t {
@@ -184,10 +203,38 @@ public:
     float detectedGlow() const { return m_detectedGlow; }
     void copyStealthStateFrom(const Drawable& other);
 
-    // ---- Selection.
-    void onSelected() { m_selected = true; }
+    // ---- Selection, flashes and tints.
+    // Sets the selected flag and flashes the selection (once; nothing when already selected).
+    void onSelected();
     void onUnselected() { m_selected = false; }
     bool isSelected() const { return m_selected; }
+    // The selection flash in the default colour, passed on to what the object carries.
+    void flashSelection();
+    // Flashes the selection envelope towards `colour`, or the default colour when null (nothing
+    // then without an object): attack 0, decay 4, sustain 1 frame.
+    void flashAsSelected(const RGBColor* colour = nullptr);
+    // Plays the colour-tint envelope; a null colour is white with attack 1, decay 4 and sustain 1.
+    // Clears the held-tint status bit.
+    void flashColorTint(const RGBColor* colour, uint32_t decayFrames, uint32_t attackFrames, uint32_t sustainFrames);
+    // With a colour: holds it (attack 0, decay 0, sustain 1) and sets the held-tint status bit;
+    // without: the tint drops at the next update.
+    void setColorTint(const RGBColor* colour);
+    // The current colour of each envelope while it is active; the renderer tints the model by them.
+    std::optional<RGBColor> selectionFlashColor() const;
+    std::optional<RGBColor> colorTint() const;
+    const TintEnvelope* selectionFlashEnvelope() const { return m_selectionFlashEnvelope.get(); }
+    const TintEnvelope* colorTintEnvelope() const { return m_colorTintEnvelope.get(); }
+    // Status tints (DrawableTintStatus bits).
+    void setTintStatus(uint32_t bits) { m_tintStatus |= bits; }
+    void clearTintStatus(uint32_t bits) { m_tintStatus &= ~bits; }
+    uint32_t tintStatus() const { return m_tintStatus; }
+    // `count` flashes of `colour`, one every 15 logic frames.
+    void setFlashes(int32_t count, Color colour)
+    {
+        m_flashCount = count;
+        m_flashColor = colour;
+    }
+    int32_t flashCount() const { return m_flashCount; }
     // The colour a selection flashes towards: the house colour (the object's indicator colour when
     // the global SelectionFlashHouseColor is set, else white) saturated by the global
     // SelectionFlashSaturationFactor. False without an object.
@@ -206,6 +253,12 @@ public:
     // Null without a caption or without a display-string manager.
     DisplayString* captionDisplayString() const { return m_captionDisplayString; }
 
+    // ---- Fades of the explicit opacity (a length of at least one frame).
+    void fadeIn(uint32_t frames) { startFade(FADE_IN, frames); }
+    void fadeOut(uint32_t frames) { startFade(FADE_OUT, frames); }
+    int32_t fadeMode() const { return m_fadeMode; }
+    float explicitOpacity() const { return m_explicitOpacity; }
+
     // ---- Expiry and the transform history for render interpolation.
     uint32_t expirationFrame() const { return m_expirationFrame; }
     void setExpirationFrame(uint32_t frame) { m_expirationFrame = frame; }
@@ -217,8 +270,42 @@ public:
 
     // The game this drawable belongs to has started (the drawing's fades and icons react to it).
     void onGameStarted() {}
-    // The per-frame client update: every client update module (the drawing issue adds the rest).
+    // Once per logic frame (the game client's drawable pass): client update modules, fades, the
+    // decal fade, expiry (which destroys the drawable and ends the update), timed flashes, status
+    // tints, the envelopes and the ambient sound's keep-alive.
     void clientUpdate();
+    // Computes the render transform (blended between logic frames in render-only frames, with the
+    // extra transform and the client physics) and has every draw module draw with it. Nothing is
+    // drawn while hidden, hidden by stealth or by the shroud; the detected glow decays regardless.
+    void draw();
+    // True when this frame blends the previous and the current transform, with the fraction (0 to
+    // below 1): a render-only frame, a recorded transform change and a move of under 100 units.
+    bool renderInterpolationFraction(float* fraction) const;
+    // What to add to the current position to get the one drawn this frame; zero without blending.
+    void renderInterpolationOffset(Coord3D* offset) const;
+    uint32_t lastTransformFrame() const { return m_lastTransformFrame; }
+
+    // ---- Icons and bars over the drawable (DrawableIcons.cpp).
+    // Copies what the overlay needs from the bound object (after every logic step); without an
+    // object only hasObject and the shroud status are written.
+    void captureObjectState();
+    const DrawableIconState& iconState() const { return m_iconState; }
+    // Puts back a captured state (a loaded game's, or a test's scene).
+    void restoreIconState(const DrawableIconState& state) { m_iconState = state; }
+    // The per-frame overlay: health bar, emoticon, caption, construction text, icons, pips, badge.
+    // Reads only the captured state, never the object.
+    void paintIconsAndBars();
+    // The group number and formation label (the client's flush of the deferred group numbers).
+    void paintGroupNumber();
+    // The health bar's screen rectangle; none off screen, without state or without a health box.
+    std::optional<IRegion2D> healthBarRegion() const;
+    DrawableIconInfo* ensureIconInfo();
+    DrawableIconInfo* iconInfo() const { return m_iconInfo.get(); }
+    // Shows the named animation over the bar for `durationFrames` from `queuedFrame` (negative:
+    // until replaced); an unknown name removes the emoticon only.
+    void showEmoticon(const AsciiString& name, int32_t durationFrames, uint32_t queuedFrame);
+    // The shared badge, pip and default icon images, looked up once per process.
+    static void loadIconImages();
 
     // Carries out a drawable request of the logic (LogicToClient.h).
     void applyRequest(const DrawableRequest& request);
@@ -232,10 +319,41 @@ protected:
 
 private:
     void buildModules(const ThingTemplate& thingTemplate);
+    void startFade(int32_t mode, uint32_t frames)
+    {
+        m_fadeMode = mode;
+        m_fadeFrame = 0;
+        m_fadeLength = frames;
+    }
+    TintEnvelope& selectionEnvelope();
+    TintEnvelope& tintEnvelope();
+    // A display string in the caption font (null without a display-string manager).
+    static DisplayString* newCaptionFontString();
+    void stepDecalFade();
+    void stepStatusTint();
+    // Adjusts the render transform by the client physics (pitch, roll, bounce); none yet.
+    void applyClientPhysics(Matrix3D& transform) { (void)transform; }
+    // Restarts an ambient sound that should still play; nothing until drawables carry one.
+    void keepAmbientSoundAlive() {}
+    void paintHealthBar(const std::optional<IRegion2D>& region);
+    void paintEmoticon(const std::optional<IRegion2D>& region);
+    void paintCaption();
+    void paintConstructionText();
+    void paintHealIcon(const std::optional<IRegion2D>& region);
+    void paintBombIcons(const std::optional<IRegion2D>& region);
+    void paintMoraleIcon(const std::optional<IRegion2D>& region);
+    void paintDisabledIcon(const std::optional<IRegion2D>& region);
+    void paintAmmoPips(const std::optional<IRegion2D>& region);
+    void paintContainerPips(const std::optional<IRegion2D>& region);
+    void paintVeteranBadge();
+    void killIcon(DrawableIconType type);
+    Anim2D* iconOf(DrawableIconType type, const Anim2DTemplate* fallback = nullptr);
     void applyFakeStructureDecal();
     void pushConditionsIfDirty();
     void setModelConditionsDirty() { m_conditionsDirty = true; }
 
+    std::unique_ptr<TintEnvelope> m_selectionFlashEnvelope; // made on first use
+    std::unique_ptr<TintEnvelope> m_colorTintEnvelope;      // made on first use
     int32_t m_decalType = TERRAIN_DECAL_NONE;
     float m_explicitOpacity = 1.0f;
     float m_stealthOpacity = 1.0f;
@@ -249,9 +367,16 @@ private:
     Drawable* m_next = nullptr;
     Drawable* m_previous = nullptr;
     uint32_t m_status = 0;
+    uint32_t m_tintStatus = 0;
+    uint32_t m_previousTintStatus = 0;
+    int32_t m_fadeMode = FADE_NONE;
+    uint32_t m_fadeFrame = 0;
+    uint32_t m_fadeLength = 0;
     std::vector<DrawModule*> m_drawModules{nullptr};        // null-ended; owned
     std::vector<ClientUpdateModule*> m_clientUpdateModules; // null-ended, or empty for none; owned
     int32_t m_stealthLook = STEALTHLOOK_NONE;
+    int32_t m_flashCount = 0;
+    Color m_flashColor = 0;
     Matrix3D m_instance;
     Matrix3D m_previousTransform;
     uint32_t m_lastTransformFrame = 0;
@@ -260,7 +385,12 @@ private:
     ModelConditionFlags m_conditions;
     UnicodeString m_caption;
     DisplayString* m_captionDisplayString = nullptr; // owned; given back through the manager
+    float m_lastConstructionPercent = -1.0f;
+    DisplayString* m_constructionString = nullptr; // owned while under construction; given back through the manager
+    DisplayString* m_groupNumberString = nullptr;  // the manager's shared string, not owned
     uint32_t m_expirationFrame = 0;
+    std::unique_ptr<DrawableIconInfo> m_iconInfo; // made on first use
+    DrawableIconState m_iconState;
     float m_detectedGlow = 0.0f;
     bool m_selected = false;
     bool m_hidden = false;

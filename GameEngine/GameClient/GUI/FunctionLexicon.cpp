@@ -1,5 +1,6 @@
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 
+#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 
@@ -74,6 +75,7 @@ FunctionLexicon::FunctionLexicon()
     bind(TABLE_GAME_WIN_INPUT, "GameWinDefaultInput", GameWinDefaultInput);
     bind(TABLE_GAME_WIN_INPUT, "GameWinBlockInput", GameWinBlockInput);
     bind(TABLE_GAME_WIN_TOOLTIP, "GameWinDefaultTooltip", GameWinDefaultTooltip);
+    bindGadgetFunctions(*this);
 }
 
 std::vector<FunctionLexicon::TableEntry> FunctionLexicon::makeTable(const char* const* names)

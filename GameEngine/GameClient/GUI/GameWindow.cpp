@@ -5,6 +5,8 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/View.h"
@@ -384,10 +386,19 @@ int32_t GameWindow::setTooltipText(const UnicodeString& text)
 void GameWindow::setFont(GameFont* font)
 {
     m_instData.m_font = font;
-    // A gadget takes the font itself (its text parts); the gadgets hand it on as they come.
-    const uint32_t gadgetStyles = GWS_SCROLL_LISTBOX | GWS_COMBO_BOX | GWS_ENTRY_FIELD | GWS_STATIC_TEXT;
-    if ((m_instData.m_style & gadgetStyles) != 0)
+    // A gadget takes the font itself (its text parts); the list and combo boxes hand it on when
+    // they exist.
+    const uint32_t style = m_instData.m_style;
+    if ((style & (GWS_SCROLL_LISTBOX | GWS_COMBO_BOX)) != 0)
         return;
+    if ((style & GWS_ENTRY_FIELD) != 0) {
+        textEntrySetFont(this, font);
+        return;
+    }
+    if ((style & GWS_STATIC_TEXT) != 0) {
+        staticTextSetFont(this, font);
+        return;
+    }
     if (m_instData.m_text != nullptr)
         m_instData.m_text->setFont(font);
     if (m_instData.m_tooltip != nullptr)

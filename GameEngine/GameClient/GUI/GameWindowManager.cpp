@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
@@ -192,15 +193,17 @@ GameWindow* GameWindowManager::winCreate(GameWindow* parent, uint32_t status, in
     sendSystemMessage(window, WMSG_CREATE, 0, 0);
     if (instData != nullptr)
         window->setInstanceData(instData);
-    GameFont* font = nullptr;
+    window->setFont(defaultWindowFont());
+    return window;
+}
+
+GameFont* GameWindowManager::defaultWindowFont() const
+{
     if (TheGlobalLanguageData != nullptr && !TheGlobalLanguageData->defaultWindowFont.name.isEmpty()) {
         const FontDesc& desc = TheGlobalLanguageData->defaultWindowFont;
-        font = findFont(desc.name, desc.size, desc.bold);
-    } else {
-        font = findFont(AsciiString(FallbackWindowFontName), FallbackWindowFontSize, false);
+        return findFont(desc.name, desc.size, desc.bold);
     }
-    window->setFont(font);
-    return window;
+    return findFont(AsciiString(FallbackWindowFontName), FallbackWindowFontSize, false);
 }
 
 void GameWindowManager::forgetWindow(GameWindow* window)
@@ -880,8 +883,10 @@ WindowMsgHandledType PassSelectedButtonsToParentSystem(GameWindow* window, uint3
             return MSG_IGNORED;
         return TheWindowManager->sendSystemMessage(window->getParent(), message, data1, data2);
     case WMSG_DESTROY:
-        // A push button's user data goes with it; the push button frees its own when it exists.
-        return (window->getStyle() & GWS_PUSH_BUTTON) != 0 ? MSG_HANDLED : MSG_IGNORED;
+        // A push button's record goes with it.
+        if ((window->getStyle() & GWS_PUSH_BUTTON) == 0)
+            return MSG_IGNORED;
+        return GadgetPushButtonSystem(window, message, data1, data2);
     default:
         return MSG_IGNORED;
     }

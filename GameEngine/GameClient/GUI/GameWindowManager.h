@@ -31,6 +31,11 @@
 
 class GameFont;
 class Image;
+struct RadioButtonData;
+struct SliderData;
+struct StaticTextData;
+struct TabControlData;
+struct TextEntryData;
 
 // One entry of the modal stack (pool "ModalWindow"); only top-level windows are modal.
 class ModalWindow : public MemoryPoolObject {
@@ -123,6 +128,43 @@ public:
     virtual void windowShowing(GameWindow* window);
     virtual void drawWindows();
 
+    // ---- gadgets ----
+    // Each makes a gadget of its kind: the instance data's style must carry the kind's bit (else
+    // none, nothing made); the window gets the kind's callbacks (the image draw with IMAGE status),
+    // the parent as owner, a copy of the gadget record, the default look (the font always, the
+    // looks and colours with `defaultLook`) and, for buttons and texts, the text label widened as
+    // its text. None when the window cannot be made. A none record counts as a default one.
+    virtual GameWindow* createPushButton(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                         int32_t height, WinInstanceData* instData, GameFont* font, bool defaultLook);
+    virtual GameWindow* createCheckBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                       int32_t height, WinInstanceData* instData, GameFont* font, bool defaultLook);
+    virtual GameWindow* createRadioButton(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                          int32_t height, WinInstanceData* instData, const RadioButtonData* data,
+                                          GameFont* font, bool defaultLook);
+    // With the tab strip computed, the eight panes made and pane 0 shown.
+    virtual GameWindow* createTabControl(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                         int32_t height, WinInstanceData* instData, const TabControlData* data,
+                                         GameFont* font, bool defaultLook);
+    // HORZSLIDER or VERTSLIDER; TABSTOP status; the thumb push button made; a range of one value
+    // widened to two.
+    virtual GameWindow* createSlider(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                     int32_t height, WinInstanceData* instData, const SliderData* data,
+                                     GameFont* font, bool defaultLook);
+    virtual GameWindow* createProgressBar(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                          int32_t height, WinInstanceData* instData, GameFont* font, bool defaultLook);
+    // Clears the TABSTOP style of the given instance data first.
+    virtual GameWindow* createStaticText(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                         int32_t height, WinInstanceData* instData, const StaticTextData* data,
+                                         GameFont* font, bool defaultLook);
+    // A maxTextLen above 255 becomes 256.
+    virtual GameWindow* createTextEntry(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                        int32_t height, WinInstanceData* instData, const TextEntryData* data,
+                                        GameFont* font, bool defaultLook);
+    // The font (the given one; else the language's default window font when it names one; else
+    // "Times New Roman" 14); with `defaultLook` also the built-in looks and text colours of the
+    // window's kind.
+    virtual void assignDefaultGadgetLook(GameWindow* window, GameFont* font, bool defaultLook);
+
     // ---- focus, tab list, routing ----
     virtual void focusNextInTabList(GameWindow* current);
     virtual void focusPrevInTabList(GameWindow* current);
@@ -201,6 +243,16 @@ public:
     bool isInWindowList(const GameWindow* window) const;
 
 private:
+    // The creation steps every gadget shares: none when the style lacks `kindStyle`.
+    GameWindow* createGadgetWindow(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                   int32_t height, const WinInstanceData* instData, uint32_t kindStyle,
+                                   WindowSystemCallback system, WindowInputCallback input, WindowDrawCallback imageDraw,
+                                   WindowDrawCallback plainDraw);
+    // The instance data's text label, widened, as WMSG_SET_TEXT (or, for an entry, WMSG_ENTRY_SET_TEXT).
+    void sendLabelText(GameWindow* window, const WinInstanceData* instData, bool entry);
+    // The language's default window font when it names one, else "Times New Roman" 14.
+    GameFont* defaultWindowFont() const;
+
     void freeDestroyQueue();
     // Clears every reference the manager keeps to the window.
     void forgetWindow(GameWindow* window);

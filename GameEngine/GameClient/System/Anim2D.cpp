@@ -3,7 +3,12 @@
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameClient/GUI/Image.h"
+#include "GameEngine/Settings/Xfer.h"
+#include "GameEngine/Settings/XferStatus.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -95,6 +100,36 @@ Anim2DCollection::Anim2DCollection()
 Anim2DCollection::~Anim2DCollection()
 {
     removeBlockReader("Animation", this);
+    while (m_newest != nullptr)
+        unlink(*m_newest);
+}
+
+void Anim2DCollection::update()
+{
+    for (Anim2D* animation = m_newest; animation != nullptr; animation = animation->m_older)
+        animation->advanceSelf();
+}
+
+void Anim2DCollection::link(Anim2D& animation)
+{
+    animation.m_collection = this;
+    animation.m_newer = nullptr;
+    animation.m_older = m_newest;
+    if (m_newest != nullptr)
+        m_newest->m_newer = &animation;
+    m_newest = &animation;
+}
+
+void Anim2DCollection::unlink(Anim2D& animation)
+{
+    if (animation.m_older != nullptr)
+        animation.m_older->m_newer = animation.m_newer;
+    if (animation.m_newer != nullptr)
+        animation.m_newer->m_older = animation.m_older;
+    if (m_newest == &animation)
+        m_newest = animation.m_older;
+    animation.m_older = animation.m_newer = nullptr;
+    animation.m_collection = nullptr;
 }
 
 Anim2DTemplate* Anim2DCollection::findTemplateByName(const AsciiString& name) const
@@ -117,5 +152,161 @@ void Anim2DCollection::readAnimationBlock(INI& ini)
         skipBlock(ini, "Animation"); // the first definition of a name stands
         return;
     }
-    ini.parseFields(&newTemplate(name)->definition(), Anim2DTemplate::getFieldParse());
+    Anim2DDefinition& definition = newTemplate(name)->definition();
+    ini.parseFields(&definition, Anim2DTemplate::getFieldParse());
+    // An animation without frames has nothing to show, and every frame range would underflow.
+    if (definition.numFrames == 0)
+        throw ERROR_BAD_INI;
+}
+
+// ---- Anim2D.
+
+namespace {
+
+bool runsBackwards(int32_t mode)
+{
+    return mode == ANIM_2D_ONCE_BACKWARDS || mode == ANIM_2D_LOOP_BACKWARDS || mode == ANIM_2D_PING_PONG_BACKWARDS;
+}
+
+bool isPlayMode(int32_t mode)
+{
+    return mode >= ANIM_2D_ONCE && mode <= ANIM_2D_PING_PONG_BACKWARDS;
+}
+
+} // namespace
+
+Anim2D::Anim2D(const Anim2DTemplate* animation, Anim2DCollection* collection) : m_template(animation)
+{
+    const uint16_t frames = animation != nullptr ? animation->getNumFrames() : 0;
+    m_maxFrame = frames > 0 ? static_cast<uint16_t>(frames - 1) : 0;
+    m_framesBetweenUpdates = animation != nullptr ? animation->getNumFramesBetweenUpdates() : 0;
+    if (collection != nullptr)
+        collection->link(*this);
+    if (frames == 0)
+        return;
+    bool chosen = true;
+    if (animation->isRandomizedStartFrame())
+        m_currentFrame = static_cast<uint16_t>(getClientRandomInt(0, frames - 1));
+    else if (isPlayMode(animation->getAnimMode()))
+        m_currentFrame = runsBackwards(animation->getAnimMode()) ? m_maxFrame : m_minFrame;
+    else
+        chosen = false;
+    m_lastUpdateFrame = chosen ? now() : 0;
+}
+
+Anim2D::~Anim2D()
+{
+    if (m_collection != nullptr)
+        m_collection->unlink(*this);
+}
+
+uint32_t Anim2D::now() const
+{
+    const Anim2DCollection* clock = m_collection != nullptr ? m_collection : TheAnim2DCollection;
+    return clock != nullptr ? clock->now() : 0;
+}
+
+void Anim2D::setCurrentFrame(uint16_t frame)
+{
+    m_currentFrame = std::clamp(frame, m_minFrame, m_maxFrame);
+}
+
+void Anim2D::setMinFrame(uint16_t frame)
+{
+    m_minFrame = std::min(frame, m_maxFrame);
+    m_currentFrame = std::max(m_currentFrame, m_minFrame);
+}
+
+void Anim2D::setMaxFrame(uint16_t frame)
+{
+    const uint16_t frames = m_template != nullptr ? m_template->getNumFrames() : 0;
+    const uint16_t last = frames > 0 ? static_cast<uint16_t>(frames - 1) : 0;
+    m_maxFrame = std::max(std::min(frame, last), m_minFrame);
+    m_currentFrame = std::min(m_currentFrame, m_maxFrame);
+}
+
+void Anim2D::restart()
+{
+    if (m_template == nullptr || !isPlayMode(m_template->getAnimMode()))
+        return;
+    m_currentFrame = runsBackwards(m_template->getAnimMode()) ? m_maxFrame : m_minFrame;
+    m_lastUpdateFrame = now();
+}
+
+void Anim2D::advanceSelf()
+{
+    if (m_template == nullptr || m_template->getNumFrames() == 0 || (m_status & STATUS_FROZEN) != 0)
+        return;
+    const uint32_t frame = now();
+    if (frame - m_lastUpdateFrame < m_framesBetweenUpdates)
+        return;
+    switch (m_template->getAnimMode()) {
+    case ANIM_2D_ONCE:
+        if (m_currentFrame >= m_maxFrame) {
+            m_status |= STATUS_COMPLETE;
+            return;
+        }
+        ++m_currentFrame;
+        break;
+    case ANIM_2D_ONCE_BACKWARDS:
+        if (m_currentFrame <= m_minFrame) {
+            m_status |= STATUS_COMPLETE;
+            return;
+        }
+        --m_currentFrame;
+        break;
+    case ANIM_2D_LOOP:
+        m_currentFrame = m_currentFrame >= m_maxFrame ? m_minFrame : static_cast<uint16_t>(m_currentFrame + 1);
+        break;
+    case ANIM_2D_LOOP_BACKWARDS:
+        m_currentFrame = m_currentFrame > m_minFrame ? static_cast<uint16_t>(m_currentFrame - 1) : m_maxFrame;
+        break;
+    case ANIM_2D_PING_PONG:
+    case ANIM_2D_PING_PONG_BACKWARDS:
+        if ((m_status & STATUS_REVERSED) == 0) {
+            if (m_currentFrame >= m_maxFrame) {
+                m_currentFrame = m_currentFrame > m_minFrame ? static_cast<uint16_t>(m_currentFrame - 1) : m_minFrame;
+                m_status |= STATUS_REVERSED;
+            } else {
+                ++m_currentFrame;
+            }
+        } else if (m_currentFrame <= m_minFrame) {
+            m_currentFrame = m_currentFrame < m_maxFrame ? static_cast<uint16_t>(m_currentFrame + 1) : m_maxFrame;
+            m_status &= static_cast<uint8_t>(~STATUS_REVERSED);
+        } else {
+            --m_currentFrame;
+        }
+        break;
+    default:
+        return; // NONE and unknown modes stand still
+    }
+    m_lastUpdateFrame = frame;
+}
+
+uint32_t Anim2D::currentImageWidth() const
+{
+    const Image* image = m_template != nullptr ? m_template->getFrame(m_currentFrame) : nullptr;
+    return image != nullptr ? static_cast<uint32_t>(std::max(image->getImageSize().x, 0)) : 0;
+}
+
+uint32_t Anim2D::currentImageHeight() const
+{
+    const Image* image = m_template != nullptr ? m_template->getFrame(m_currentFrame) : nullptr;
+    return image != nullptr ? static_cast<uint32_t>(std::max(image->getImageSize().y, 0)) : 0;
+}
+
+void Anim2D::xfer(Xfer& xfer)
+{
+    XferVersion version = CURRENT_VERSION;
+    xfer.xferVersion(version, CURRENT_VERSION);
+    xfer.xferUnsignedShort(m_currentFrame);
+    xfer.xferUnsignedInt(m_lastUpdateFrame);
+    xfer.xferUnsignedByte(m_status);
+    xfer.xferUnsignedShort(m_minFrame);
+    xfer.xferUnsignedShort(m_maxFrame);
+    xfer.xferUnsignedInt(m_framesBetweenUpdates);
+    xfer.xferReal(m_alpha);
+    const uint16_t frames = m_template != nullptr ? m_template->getNumFrames() : 0;
+    if (m_currentFrame >= frames || m_minFrame >= frames || m_maxFrame >= frames || m_minFrame > m_maxFrame)
+        throw XFER_STATUS_BAD_VALUE;
 }

@@ -230,6 +230,7 @@ public:
     void setObjectsShouldReceiveDifficultyBonus(bool enabled) { m_difficultyBonusesEnabled = enabled; }
     bool isHeldByDebugWindow() const override { return false; }
     bool isTimeFrozen() const override { return m_timeFrozen; }
+    bool isScreenFadeActive() const override { return m_fade.type != FADE_NONE; }
     void setTimeFrozen() { m_timeFrozen = true; }
     void clearTimeFrozen() { m_timeFrozen = false; }
     void continueFromDebugWindow() override {}

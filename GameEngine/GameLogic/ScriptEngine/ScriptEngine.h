@@ -46,6 +46,8 @@ public:
     // Time stands still while the debug window holds the scripts or a script froze it.
     virtual bool isHeldByDebugWindow() const = 0;
     virtual bool isTimeFrozen() const = 0;
+    // A script's screen fade is running (the overlay over units is not drawn meanwhile).
+    virtual bool isScreenFadeActive() const { return false; }
     // Lets the debug window go on (the game is being cleared).
     virtual void continueFromDebugWindow() = 0;
     // A line for the script debug output.

@@ -120,7 +120,6 @@ void GameLogic::init()
         TheScriptEngine->init();
     m_lastLogicCRC = 0;
     m_paused = false;
-    m_pauseSavedInputEnabled = m_pauseSavedCursorVisible = true;
     std::fill(std::begin(m_slotLoaded), std::end(m_slotLoaded), false);
     std::fill(std::begin(m_slotProgressTime), std::end(m_slotProgressTime), 0u);
     m_stopWaitingForLoads = false;
@@ -142,7 +141,6 @@ void GameLogic::reset()
     m_buildableOverrides.clear();
     m_commandButtonOverrides.clear();
     m_paused = false;
-    m_pauseSavedInputEnabled = m_pauseSavedCursorVisible = true;
     resetFloatingPointState();
     resetRegistry();
     if (TheGhostObjectManager != nullptr)

@@ -214,6 +214,10 @@ public:
     // unless `keepObjectIDs` the next id 1.
     void prepareForNewMap(bool keepObjectIDs);
 
+    // --- The icons and bars over units (a script switches them off and on) ---
+    bool isDrawIconUIEnabled() const { return m_drawIconUI; }
+    void setDrawIconUIEnabled(bool enabled) { m_drawIconUI = enabled; }
+
     // --- Pause ---
     bool isGamePaused() const { return m_paused; }
     // Pausing saves and switches off the interface's input, shows the pause cursor and pauses the
@@ -250,7 +254,8 @@ public:
     // for the shell map), the engine's reset, game mode none, the in-game windows closed; with
     // -replay the program quits. Nothing in game mode none.
     void endGame(bool showScoreScreen);
-    // Closes every in-game window that may still be open (not the command bar itself).
+    // Asks the client to close every in-game window that may still be open (not the command bar
+    // itself).
     void closeWindows();
     bool isEnding() const { return m_ending; }
 
@@ -415,8 +420,7 @@ private:
     bool m_slotLoaded[NETWORK_SLOTS] = {};
     uint32_t m_slotProgressTime[NETWORK_SLOTS] = {};
     bool m_paused = false;
-    bool m_pauseSavedInputEnabled = true;
-    bool m_pauseSavedCursorVisible = true;
+    bool m_drawIconUI = true;
     uint32_t m_graceEndFrame = 0;
     uint16_t m_superweaponLimit = 0;
     int32_t m_rankLevelLimit = 1000;

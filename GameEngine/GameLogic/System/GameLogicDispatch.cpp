@@ -194,8 +194,8 @@ void GameLogic::selectObject(Object* object, bool newSelection, uint16_t playerM
         if (std::find(selection.begin(), selection.end(), object->getID()) == selection.end())
             selection.push_back(object->getID());
         player->setCurrentSelection(selection);
-        if (affectClient && TheInGameUI != nullptr && isLocalPlayer(player))
-            TheInGameUI->selectDrawableOf(object->getID());
+        if (affectClient && TheLogicToClient != nullptr && isLocalPlayer(player))
+            TheLogicToClient->uiSelectDrawableOf(object->getID());
     }
 }
 
@@ -212,8 +212,8 @@ void GameLogic::deselectObject(Object* object, uint16_t playerMask, bool affectC
         std::vector<ObjectID> selection = player->getCurrentSelection();
         selection.erase(std::remove(selection.begin(), selection.end(), object->getID()), selection.end());
         player->setCurrentSelection(selection);
-        if (affectClient && TheInGameUI != nullptr && isLocalPlayer(player))
-            TheInGameUI->deselectDrawableOf(object->getID());
+        if (affectClient && TheLogicToClient != nullptr && isLocalPlayer(player))
+            TheLogicToClient->uiDeselectDrawableOf(object->getID());
     }
 }
 
@@ -251,8 +251,8 @@ Object* GameLogic::placeBeacon(Player* player, Coord3D& position, bool& tooMany)
     const bool alliedWithLocal = local != nullptr && player->relationWithTeam(local->getDefaultTeam()) == ALLIES;
     const bool localObserves = local != nullptr && local->isObserver();
     if (!alliedWithLocal && !localObserves) {
-        if (TheInGameUI != nullptr)
-            TheInGameUI->hideBeacon(beacon->getID());
+        if (TheLogicToClient != nullptr)
+            TheLogicToClient->uiHideBeacon(beacon->getID());
         return beacon;
     }
     if (TheLogicToClient != nullptr) {
@@ -272,8 +272,8 @@ void GameLogic::prepareNewGame(int32_t gameMode, int32_t difficulty, int32_t ran
 {
     if (TheScriptEngine != nullptr)
         TheScriptEngine->setGlobalDifficulty(difficulty);
-    if (TheWindowManager != nullptr)
-        TheWindowManager->showLoadingBackground(AsciiString("Menus/BlankWindow.wnd"));
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->uiShowLoadingBackground(AsciiString("Menus/BlankWindow.wnd"));
     m_gameMode = gameMode;
     if (TheWritableGlobalData != nullptr && !TheWritableGlobalData->pendingMapName.isEmpty()) {
         TheWritableGlobalData->mapName = TheWritableGlobalData->pendingMapName;
@@ -719,8 +719,8 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
     }
 
     case MSG_CLEAR_INGAME_POPUP_MESSAGE:
-        if (TheInGameUI != nullptr)
-            TheInGameUI->clearPopupMessage();
+        if (TheLogicToClient != nullptr)
+            TheLogicToClient->uiClearPopupMessage();
         break;
 
     case MSG_PLACE_BEACON: {
@@ -747,8 +747,8 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
             if (member->getControllingPlayer() == player) {
                 destroyObject(member);
                 markControlBarDirty();
-            } else if (isLocalPlayer(player) && TheInGameUI != nullptr) {
-                TheInGameUI->hideBeacon(member->getID());
+            } else if (isLocalPlayer(player) && TheLogicToClient != nullptr) {
+                TheLogicToClient->uiHideBeacon(member->getID());
             }
         }
         break;
@@ -764,8 +764,8 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         const UnicodeString text(characters.c_str(), static_cast<int>(characters.size()));
         for (Object* member : group->getMembers())
             if (member->getTemplate() != nullptr && member->getTemplate()->isSameTypeAs(beaconType) &&
-                member->getDrawable() != nullptr && TheInGameUI != nullptr)
-                TheInGameUI->setBeaconCaption(member->getID(), text);
+                member->getDrawable() != nullptr && TheLogicToClient != nullptr)
+                TheLogicToClient->uiSetBeaconCaption(member->getID(), text);
         break;
     }
 
@@ -828,10 +828,10 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
     }
 
     if (selection.get() != nullptr && isReplayPlayback() && getUseCamera() && TheControlBar != nullptr &&
-        TheControlBar->getObservedPlayerIndex() == playerIndex && TheInGameUI != nullptr) {
-        TheInGameUI->deselectAllDrawables();
+        TheControlBar->getObservedPlayerIndex() == playerIndex && TheLogicToClient != nullptr) {
+        TheLogicToClient->uiDeselectAllDrawables();
         for (ObjectID id : idsOf(*selection.get()))
-            TheInGameUI->selectDrawableOf(id);
+            TheLogicToClient->uiSelectDrawableOf(id);
     }
 }
 

@@ -103,12 +103,12 @@ void GameLogic::update()
 
 void GameLogic::runFrame()
 {
-    if (m_newGamePending && !(TheDisplay != nullptr && TheDisplay->isMoviePlaying())) {
+    if (m_newGamePending && !(TheLogicToClient != nullptr && TheLogicToClient->clientMoviePlaying())) {
         startNewGame(false);
         m_newGamePending = false;
     }
-    if (TheGameClient != nullptr)
-        TheGameClient->setFrame(m_frame);
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->setClientFrame(m_frame);
 
     if (m_timing == nullptr && hasDiagnosticLog() && isCheckedMode(m_gameMode))
         m_timing = std::make_unique<LogicTimingReport>();
@@ -124,8 +124,7 @@ void GameLogic::runFrame()
     if (TheLogicToClient != nullptr)
         TheLogicToClient->onLogicFrame();
 
-    const bool viewFrozen = TheTacticalView != nullptr && TheTacticalView->isTimeFrozen() &&
-                            !TheTacticalView->isCameraMovementFinished();
+    const bool viewFrozen = TheLogicToClient != nullptr && TheLogicToClient->tacticalViewHoldsTime();
     const bool scriptsFrozen = TheScriptEngine != nullptr &&
                                (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen());
     if (viewFrozen || scriptsFrozen) {
@@ -212,8 +211,11 @@ void GameLogic::runFrame()
     if (hasDiagnosticLog() && (m_frame == 1 || (m_frame != 0 && m_frame % STATE_LINE_INTERVAL == 0))) {
         const int32_t players = ThePlayerList != nullptr ? ThePlayerList->getPlayerCount() : -1;
         const int32_t recorder = TheRecorder != nullptr ? TheRecorder->getMode() : -1;
-        const int32_t systems = TheParticleSystemManager != nullptr ? TheParticleSystemManager->getParticleSystemCount() : 0;
-        const int32_t particles = TheParticleSystemManager != nullptr ? TheParticleSystemManager->getParticleCount() : 0;
+        // Diagnostics only: this machine's particle counts, read while the main thread waits.
+        int32_t systems = 0;
+        int32_t particles = 0;
+        if (TheLogicToClient != nullptr)
+            TheLogicToClient->clientParticleCounts(systems, particles);
         writeDiagnosticLine("STATE frame %u mode %d players %d objects %u recorder %d particles %d/%d", m_frame,
                             m_gameMode, players, getObjectCount(), recorder, systems, particles);
     }
@@ -282,7 +284,7 @@ bool GameLogic::isSingleGameOrItsReplay() const
 
 bool GameLogic::isStartWaitingForMovie() const
 {
-    return m_newGamePending && TheDisplay != nullptr && TheDisplay->isMoviePlaying();
+    return m_newGamePending && TheLogicToClient != nullptr && TheLogicToClient->clientMoviePlaying();
 }
 
 void GameLogic::prepareForNewMap(bool keepObjectIDs)
@@ -304,23 +306,13 @@ void GameLogic::setGamePaused(bool paused, bool pauseMusic)
         return;
     m_paused = paused;
     const uint32_t mask = (pauseMusic ? 1u : 0u) | 0xEu;
-    if (paused) {
-        m_pauseSavedInputEnabled = TheInGameUI != nullptr && TheInGameUI->getInputEnabled();
-        m_pauseSavedCursorVisible = TheMouse != nullptr && TheMouse->getVisibility();
-        if (TheMouse != nullptr) {
-            TheMouse->setVisibility(true);
-            TheMouse->setCursor(Mouse::PAUSE_CURSOR);
-        }
-        if (m_pauseSavedInputEnabled && TheInGameUI != nullptr)
-            TheInGameUI->setInputEnabled(false);
-        if (TheLogicAudioQueue != nullptr)
+    // The interface saves its input switch and cursor at the pause and restores them at the resume.
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->uiSetGamePaused(paused);
+    if (TheLogicAudioQueue != nullptr) {
+        if (paused)
             TheLogicAudioQueue->pauseAudio(mask);
-    } else {
-        if (TheMouse != nullptr)
-            TheMouse->setVisibility(m_pauseSavedCursorVisible);
-        if (m_pauseSavedInputEnabled && TheInGameUI != nullptr)
-            TheInGameUI->setInputEnabled(true);
-        if (TheLogicAudioQueue != nullptr)
+        else
             TheLogicAudioQueue->resumeAudio(mask);
     }
 }
@@ -508,24 +500,13 @@ void GameLogic::endGame(bool showScoreScreen)
     m_ending = false;
     if (m_startFailed) {
         m_startFailed = false;
-        if (TheWindowManager != nullptr)
-            TheWindowManager->messageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorStartingGame"));
+        if (TheLogicToClient != nullptr)
+            TheLogicToClient->uiMessageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorStartingGame"));
     }
 }
 
 void GameLogic::closeWindows()
 {
-    if (TheInGameUI != nullptr) {
-        TheInGameUI->hideDiplomacy();
-        TheInGameUI->closeChat();
-    }
-    if (TheControlBar != nullptr) {
-        TheControlBar->hidePromotionWindow();
-        TheControlBar->hidePurchaseWindow();
-    }
-    if (TheInGameUI != nullptr)
-        TheInGameUI->hideQuitMenu();
-    if (TheWindowManager != nullptr)
-        TheWindowManager->sendGadgetSelected(AsciiString("OptionsMenu.wnd:OptionsMenuParent"),
-                                             AsciiString("OptionsMenu.wnd:ButtonBack"));
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->uiCloseGameWindows();
 }

@@ -16,8 +16,8 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
-#include "GameEngine/GameClient/Display.h"           // the display (TheDisplay): isMoviePlaying
-#include "GameEngine/GameClient/GameClient.h"        // the game client (TheGameClient): setFrame
+#include "GameEngine/GameClient/Display.h"           // the display (TheDisplay)
+#include "GameEngine/GameClient/GameClient.h"        // the game client (TheGameClient)
 #include "GameEngine/GameClient/InGameUI.h"          // the in-game interface (TheInGameUI)
 #include "GameEngine/GameClient/Input/Mouse.h"       // the mouse (TheMouse)
 #include "GameEngine/GameClient/ParticleSystemManager.h" // the particle systems (TheParticleSystemManager)
@@ -100,7 +100,7 @@ public:
 // The mouse (TheMouse): GameEngine/GameClient/Input/Mouse.h.
 
 // The particle system manager (TheParticleSystemManager): GameEngine/GameClient/ParticleSystemManager.h
-// (the state line reads its two counts).
+// (the state line reads its two counts through the logic-to-client queue's target).
 
 // The per-frame updates of the logic's stores.
 class StatsCollector {

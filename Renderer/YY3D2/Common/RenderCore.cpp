@@ -283,6 +283,7 @@ bool RenderCore::Create_Device()
 void RenderCore::Release_Device_Resources()
 {
   Release_Effect_Resources();
+  Release_Terrain_Device_Objects();
   Release_Particles_And_Instancing();
   Release_Timing_Queries();
   Release_Frame_Resources();
@@ -370,6 +371,7 @@ YY3DResult RenderCore::Present()
   RenderCoreState& s = *state;
   if (s.device == nullptr || s.context == nullptr) return YY3D_ERR_INVALIDCALL;
   Write_Timestamp(21);
+  Finish_Terrain_Frame();
   // A render-scaled view still open ends here; the window size is reported again.
   s.effects.scaleActive = false;
   Select_Reported_Size(false);

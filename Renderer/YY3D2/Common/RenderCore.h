@@ -14,6 +14,7 @@
 // Render thread only; debug builds check that the thread that bound the core is the one calling it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Renderer/Gpu/GpuBackEnd.h"
@@ -23,6 +24,7 @@
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Renderer/YY3D2/Common/StateObjectCache.h"
+#include "Renderer/YY3D2/Common/TerrainRecords.h"
 #include "Renderer/YY3D2/Common/UploadTrace.h"
 
 namespace Os {
@@ -30,6 +32,9 @@ class DisplayServices;
 }
 class CapabilitySink;
 struct RenderCoreState;
+struct TerrainPassState;
+struct EffectCounters;
+struct LayerSampler;
 
 class RenderCore final : public RenderBackend {
 public:
@@ -169,6 +174,22 @@ public:
 
   void Set_Normal_Map(CoreTexture* texture, CoreTexture* normalMap) override; // 123
 
+  // ---- 118 to 131: terrain shading, terrain lights and tessellation ----
+  void Set_Terrain_Detail_Grid(const TerrainDetailTable* table) override;
+  void Set_Terrain_Pass(bool on) override;
+  // A side above 16384 is refused (one log line, nothing stored).
+  void Set_Terrain_Height_Field(const uint8_t* heights, uint32_t width, uint32_t height, uint32_t border,
+                                float cellSize, float heightScale) override;
+  void Set_Terrain_Lighting(const TerrainLightSet* lights) override;
+  void Set_Terrain_Texture(const TerrainTextureRecord* texture, bool set) override;
+  void Set_Terrain_Tessellation(bool on) override;
+  float Get_Terrain_Displacement() override;
+  void Set_Tessellation_Classes(const TessellationClassSet* classes, bool set) override;
+  void Upload_Tessellation_Mask(const uint8_t* mask, uint32_t width, uint32_t height) override;
+  void Set_Terrain_Lights(const TerrainLightRecord* lights, uint32_t count) override;
+  void Enable_Terrain_Lights(bool on) override;
+  void Set_Terrain_Light_Set(const TerrainLightSet* lights) override;
+
   // ---- 132 to 141: skin bones, mesh instancing and particles ----
   uint32_t Get_Max_Skin_Bones() override;
   void Set_Skin_Bones(const float* matrices, uint32_t count) override;
@@ -223,6 +244,25 @@ public:
   void Protect_Shadow_Buffer(CoreBuffer* buffer, uint32_t offset, uint32_t size, bool discard, uint32_t kind);
   void Retain_Shadow_Buffer_Range(GpuBuffer* source, uint32_t start, uint32_t end, uint32_t kind);
   void Clear_Shadow_Casters();
+
+  // ---- terrain passes ----
+  // The terrain state (tests and the statistics read it).
+  const TerrainPassState& Get_Terrain_State() const;
+  // What the effect passes counted since the core was bound (the sums behind the statistics text).
+  const EffectCounters& Get_Effect_Counters() const;
+  // Where the terrain layers' texture files are read below ("ProjectData\Textures\..."); empty: the
+  // program's folder.
+  void Set_Terrain_Data_Folder(const std::string& folder);
+  // Brings the height texture up to date; whether a height view exists.
+  bool Update_Terrain_Height_Texture();
+  // The terrain-light block prepared and uploaded (the particles' terrain lighting); whether it can be used.
+  bool Prepare_Terrain_Light_Constants();
+  // The largest upward displacement for a rock displacement height: max(0.6 × rock, probe × 0.45 × amount).
+  float Terrain_Displacement_Bound(float rock) const;
+  // Hull, domain (and probe) shaders, constants, samplers and the class textures; false once failed.
+  bool Create_Tessellation_Resources();
+  // The TERRAIN_TESS permutation of ffp.vs for a vertex key; null for 256 and above or after a failure.
+  CoreVertexShader* Get_Tessellation_Vertex_Shader(uint32_t key);
 
   // ---- GPU timing ----
   // Effect flags set, render scale other than 1 or the GPU-timing option (-gpuTiming) on.
@@ -427,6 +467,54 @@ private:
   bool Wants_Alpha_Coverage() const;
   void Release_Pixel_Variants();
 
+  // Terrain passes (internal steps).
+  bool Make_Terrain_Constant_Buffer(uint32_t bytes, GpuRef<GpuBuffer>* buffer);
+  bool Make_Linear_Sampler(uint32_t address, uint32_t anisotropy, float bias, GpuRef<GpuSamplerState>* sampler);
+  void Update_Layer_Sampler(LayerSampler* layer);
+  bool Ensure_Terrain_Clamp_Sampler();
+  std::string Terrain_Data_Folder() const;
+  bool Terrain_Layer_Context() const;
+  bool Load_Terrain_Detail();
+  bool Load_Terrain_Rock();
+  bool Use_Terrain_Detail();
+  bool Use_Terrain_Rock();
+  bool Use_Terrain_Relief();
+  CorePixelShader* Get_Terrain_Variant(CorePixelShader* shader, uint32_t slot, bool detail, bool rock, bool normal);
+  CorePixelShader* Select_Terrain_Shader(CorePixelShader* current, CorePixelShader* chosen);
+  void Upload_Terrain_Detail_Constants();
+  void Bind_Terrain_Detail();
+  void Bind_Terrain_Rock(bool detailBound);
+  void Bind_Terrain_Relief();
+  void Bind_Terrain_Layers();
+  void Release_Terrain_Detail();
+  void Release_Terrain_Rock();
+  void Release_Terrain_Resources();
+  // With the device: the light block, the height texture and the views taken of the terrain's
+  // atlases (taken again from their records at the next use).
+  void Release_Terrain_Device_Objects();
+  // The shader view of a texture record the terrain handed over; null when it has none now.
+  GpuShaderResourceView* Terrain_Record_View(const TerrainTextureRecord* record);
+  float Reciprocal_Cell_Size() const;
+  CorePixelShader* Select_Terrain_Light_Shader(CorePixelShader* current, CorePixelShader* chosen);
+  void Bind_Terrain_Light();
+  void Bind_Terrain_Light_Vertex();
+  bool Terrain_Light_Available() const;
+  float Probe_Scale() const;
+  bool Use_Terrain_Tessellation();
+  float Rock_Displacement_Height();
+  CoreVertexShader* Choose_Tessellation_Vertex_Shader(uint32_t topology);
+  uint32_t Tessellation_Topology() const;
+  CorePixelShader* Select_Tessellation_Probe(CorePixelShader* chosen);
+  void Write_Tessellation_Header(float* header);
+  void Bind_Terrain_Tessellation();
+  void Unbind_Tessellation();
+  void Release_Tessellation_Resources();
+  void Collect_Tessellation_Queries();
+  void End_Tessellation_Query();
+  // At present: "gelaende" closed, the statistics query ended, hull and domain unbound, the terrain
+  // pass, tessellation and the terrain lights off.
+  void Finish_Terrain_Frame();
+
   // Shadow pass (internal steps).
   struct ShadowReplay {
     GpuInputLayout* layout = nullptr;
@@ -522,6 +610,7 @@ private:
   bool depth32 = false;
   bool constantOffsetsAllowed = true;
   uint32_t (*frameTimeSource)() = nullptr;
+  std::string terrainDataFolder;
 };
 
 // Binds the render core to the descriptor's back end, clearing its record, and returns it. The first

@@ -51,6 +51,8 @@ void DrawState::Forget_Shader_Bindings()
 void RenderCore::Forget_Bound_State()
 {
   state->draw.Forget_Bound_State();
+  state->terrain.vertexBlockBound = FORGOTTEN;
+  state->terrain.vertexHeightBound = FORGOTTEN;
   state->fixedState.dirty.stateObjects = true;
 }
 
@@ -309,6 +311,7 @@ void RenderCore::Upload_Constants()
     PerViewInputs inputs;
     inputs.projection = Get_Jittered_Projection();
     inputs.viewport = &s.viewport;
+    inputs.terrainLighting = reinterpret_cast<const uint8_t*>(s.terrain.terrainLighting);
     inputs.additiveLightWeight = Effects().hdrAdditive;
     Build_Per_View_Constants(s.fixedState, inputs, &d.perView);
     if (Write_Constants(d.constants[0].Get(), &d.perView, sizeof d.perView, "cb")) ++d.plainDiscards;
@@ -584,7 +587,6 @@ CorePixelShader* RenderCore::Choose_Pixel_Shader()
   s.particles.softMode = -1;
   if (s.draw.userPixelShader != nullptr) return s.draw.userPixelShader;
   CorePixelShader* plain = s.fixedFunction->Pixel_Shader(s.device);
-  // The shadow and terrain replacements hook in here.
   if (s.particles.pixelLight) {
     CorePixelShader* lit = Get_Pixel_Light_Shader(false);
     if (lit == nullptr) {
@@ -614,7 +616,7 @@ bool RenderCore::Prepare_Draw(uint32_t primitiveType)
   RenderCoreState& s = *state;
   DrawState& d = s.draw;
   if (s.device == nullptr || s.context == nullptr) return false;
-  const uint32_t topology = Primitive_Topology(primitiveType);
+  uint32_t topology = Primitive_Topology(primitiveType);
   if (topology == 0) return false; // triangle fans are not drawn
   if (!Create_Frame_Resources()) return false;
   Undo_Target_Mode();
@@ -629,7 +631,16 @@ bool RenderCore::Prepare_Draw(uint32_t primitiveType)
   CoreVertexShader* vertexShader = Choose_Vertex_Shader();
   if (vertexShader == nullptr || vertexShader->shader == nullptr) return false;
   const bool pixelLight = s.particles.pixelLight;
+  // A terrain triangle list of the tessellated pass goes as patches through the hull and domain stages.
+  if (CoreVertexShader* patches = pixelLight ? nullptr : Choose_Tessellation_Vertex_Shader(topology)) {
+    vertexShader = patches;
+    topology = Tessellation_Topology();
+  }
   CorePixelShader* pixelShader = Choose_Pixel_Shader();
+  // The terrain pass replaces the terrain's own shader by the variant of the layers it draws.
+  pixelShader = Select_Terrain_Shader(s.draw.userPixelShader, pixelShader);
+  pixelShader = Select_Tessellation_Probe(pixelShader);
+  pixelShader = Select_Terrain_Light_Shader(s.draw.userPixelShader, pixelShader);
   if (pixelShader == nullptr || pixelShader->shader == nullptr) return false;
   if (pixelLight && !s.particles.pixelLight) {
     vertexShader = Choose_Vertex_Shader(false);
@@ -659,13 +670,18 @@ bool RenderCore::Prepare_Draw(uint32_t primitiveType)
   Upload_Constants();
   Bind_Constant_Buffers();
   if (!Bind_Skin_Bones()) return false;
-  // The effect passes' vertex-stage blocks and the tessellation bindings hook in here.
+  Bind_Terrain_Light_Vertex();
+  if (s.terrain.drawTessellated) {
+    Bind_Terrain_Tessellation();
+  } else {
+    Unbind_Tessellation();
+  }
   Bind_State_Objects();
   Bind_Samplers_And_Textures();
   Bind_Target_Mode();
   if (s.particles.softMode >= 0) Bind_Soft_Particle_Inputs(s.particles.softMode);
   if (s.particles.pixelLight) Bind_Normal_Map();
-  // The effect passes' other per-draw bindings hook in here.
+  Bind_Terrain_Layers();
 
   UploadTrace::DrawInputs inputs;
   for (uint32_t stage = 0; stage < 8; ++stage) inputs.textures[stage] = s.fixedState.textures[stage];

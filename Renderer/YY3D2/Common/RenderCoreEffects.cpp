@@ -727,7 +727,7 @@ void RenderCore::Release_Effect_Resources()
   Release_Shadow_Resources();
   Release_Ambient_Occlusion_Shaders();
   Release_Temporal_AA();
-  // The soft-particle, terrain and tessellation resources are released here when their tracks come.
+  Release_Terrain_Resources();
   e.fullscreenShader.Reset();
   e.constantBuffer.Reset();
   e.linearClamp.Reset();

@@ -66,10 +66,10 @@ bool RenderCore::Queue_Instanced_Draw(uint32_t type, int32_t baseVertex, uint32_
   RenderCoreState& s = *state;
   ParticleInstancingState& p = s.particles;
   InstancedBatch& b = p.batch;
-  // The terrain pass refuses batching here once it exists. Caster-only draws never reach the screen,
-  // so they are not batched either.
+  // The terrain pass binds its own layers per draw, so it is never batched. Caster-only draws never
+  // reach the screen, so they are not batched either.
   if (s.draw.userVertexShader != nullptr || p.boneCount != 0 || p.particleDraw || s.context == nullptr ||
-      s.shadows.replaying || s.shadows.casterOnly) {
+      s.shadows.replaying || s.shadows.casterOnly || s.terrain.terrainPass) {
     Flush_Instanced_Draws();
     return false;
   }

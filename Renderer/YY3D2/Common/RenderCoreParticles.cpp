@@ -111,8 +111,7 @@ bool RenderCore::Prepare_Particle_Draw(const ParticleDrawData& parameters)
   const bool lighting =
       parameters.lighting != 0 && (settings.flags & EFFECT_PARTICLE_LIGHT) != 0 && settings.particleLight > 0.0f;
   const bool ground = parameters.soft != 0 && (settings.flags & EFFECT_PARTICLE_GROUND) != 0;
-  // The terrain light block arrives with the terrain passes; until then it is never available.
-  const bool terrainLight = false && (lighting || ground);
+  const bool terrainLight = (lighting || ground) && Prepare_Terrain_Light_Constants();
 
   float constants[PARTICLE_CONSTANT_FLOATS] = {};
   constants[0] = parameters.soft != 0 ? 1.0f : 0.0f;

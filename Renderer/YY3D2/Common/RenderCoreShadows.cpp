@@ -847,15 +847,6 @@ void RenderCore::Apply_Atmosphere()
   s.counters.atmosphereFrames += 1;
 }
 
-// Until the terrain passes exist these read nothing of the terrain.
-float RenderCore::Terrain_Shadow_Displacement_Bound() const { return 0.0f; }
-float RenderCore::Terrain_Lowest_Height() const { return 0.0f; }
-void RenderCore::Terrain_Atmosphere_Light(float sun[3], float ambient[3]) const
-{
-  std::fill(sun, sun + 3, 0.0f);
-  std::fill(ambient, ambient + 3, 0.0f);
-}
-
 // ---- the frame's end ----
 
 void RenderCore::Finish_Shadow_Frame()

@@ -19,6 +19,7 @@
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Renderer/YY3D2/Common/TerrainPassState.h"
 
 inline constexpr uint32_t SCREENSHOT_PATH_MAX = 259; // characters
 inline constexpr uint32_t MAX_TARGET_SIZE = 16384;    // pixels per side
@@ -320,4 +321,6 @@ struct RenderCoreState {
   ParticleInstancingState particles;
 
   ShadowPassState shadows;
+
+  TerrainPassState terrain;
 };

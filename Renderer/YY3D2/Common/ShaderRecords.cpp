@@ -148,6 +148,44 @@ std::vector<ShaderVariant> Shader_Variants()
   for (const char* pass : {"0", "1", "2"}) rows.push_back({"ssao.ps.hlsl", "ps_4_0", {{"SSAO_PASS", pass}}});
   for (const char* pass : {"0", "1"}) rows.push_back({"gtao.ps.hlsl", "ps_4_0", {{"GTAO_PASS", pass}}});
   for (const char* pass : {"0", "1"}) rows.push_back({"taa.ps.hlsl", "ps_4_0", {{"TAA_PASS", pass}}});
+
+  // The terrain: its pixel shader and the 15 variants of the terrain pass (DETAIL; ROCK without and
+  // with DETAIL; NORMAL by detail + 2 × rock; LIGHT by detail + 2 × rock + 4 × normal), the
+  // tessellation stages, the probe and the TERRAIN_TESS permutations of ffp.vs.
+  rows.push_back({"terrain.ps.hlsl", "ps_4_0", {}});
+  rows.push_back({"terrain.ps.hlsl", "ps_4_0", {{"TERRAIN_DETAIL", "1"}}});
+  for (const bool detail : {false, true}) {
+    ShaderVariant row{"terrain.ps.hlsl", "ps_4_0", {{"TERRAIN_ROCK", "1"}}};
+    if (detail) row.defines.emplace_back("TERRAIN_DETAIL", "1");
+    rows.push_back(std::move(row));
+  }
+  for (uint32_t index = 0; index < 4; ++index) {
+    ShaderVariant row{"terrain.ps.hlsl", "ps_4_0", {{"TERRAIN_NORMAL", "1"}}};
+    if ((index & 1) != 0) row.defines.emplace_back("TERRAIN_DETAIL", "1");
+    if ((index & 2) != 0) row.defines.emplace_back("TERRAIN_ROCK", "1");
+    rows.push_back(std::move(row));
+  }
+  for (uint32_t index = 0; index < 8; ++index) {
+    ShaderVariant row{"terrain.ps.hlsl", "ps_4_0", {{"TERRAIN_LIGHT", "1"}}};
+    if ((index & 1) != 0) row.defines.emplace_back("TERRAIN_DETAIL", "1");
+    if ((index & 2) != 0) row.defines.emplace_back("TERRAIN_ROCK", "1");
+    if ((index & 4) != 0) row.defines.emplace_back("TERRAIN_NORMAL", "1");
+    rows.push_back(std::move(row));
+  }
+  rows.push_back({"terraintess.hs.hlsl", "hs_5_0", {}});
+  rows.push_back({"terraintess.ds.hlsl", "ds_5_0", {}});
+  rows.push_back({"terraintessprobe.ps.hlsl", "ps_4_0", {}});
+  for (uint32_t key = 0; key < 64; ++key) {
+    if (!Is_Fixed_Function_Key(key)) continue;
+    FfpDefines defines;
+    Fixed_Function_Defines(key, &defines);
+    ShaderVariant row{"ffp.vs.hlsl", "vs_5_0", {}};
+    for (const GPU_SHADER_MACRO* define = defines.list; define->Name != nullptr; ++define) {
+      row.defines.emplace_back(define->Name, define->Definition);
+    }
+    row.defines.emplace_back("TERRAIN_TESS", "1");
+    rows.push_back(std::move(row));
+  }
   return rows;
 }
 

@@ -58,6 +58,7 @@ struct CorePixelShader {
   uint32_t sourceLength = 0;
   std::string sourceName; // at most 63 characters
   CorePixelShader* derived[MAX_DERIVED_PIXEL_SHADERS] = {};
+  bool derivedFailed[MAX_DERIVED_PIXEL_SHADERS] = {}; // a failed variant is never compiled again
   uint32_t derivedCount = 0;
   uint32_t references = 1;
 };
@@ -120,6 +121,12 @@ public:
   {
     *length = pixelSourceLength;
     return pixelSource.get();
+  }
+  // The ffp.vs source text as loaded for the first permutation; null while it is not loaded.
+  const char* Vertex_Source(uint32_t* length) const
+  {
+    *length = vertexSourceLength;
+    return vertexSource.get();
   }
   // Releases everything and clears the flags (with the device resources).
   void Clear();

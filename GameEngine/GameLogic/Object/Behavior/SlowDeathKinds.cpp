@@ -12,7 +12,6 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingGlobals.h"
-#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
@@ -403,10 +402,7 @@ void NeutronMissileSlowDeathBehavior::doBlast(const BlastInfo& blast)
         if (!m_scorchPlaced) {
             m_scorchPlaced = true;
             if (TheLogicToClient != nullptr)
-                TheLogicToClient->push([centre, size = getData().scorchMarkSize] {
-                    if (TheGameClient != nullptr)
-                        TheGameClient->addScorchMark(&centre, size, 0);
-                });
+                TheLogicToClient->placeScorchMark(centre, getData().scorchMarkSize);
         }
     });
 }

@@ -6,7 +6,6 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
-#include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -117,13 +116,10 @@ void SpectreGunshipDeploymentUpdate::sendGunship(const Coord3D& location, uint32
     if (player == nullptr || TheGameLogic == nullptr || player->getPlayerIndex() < 0 || player->getPlayerIndex() >= 16)
         return;
     TheGameLogic->selectObject(gunship, true, static_cast<uint16_t>(1u << player->getPlayerIndex()), false);
-    if (isLocalPlayer(player) && TheLogicToClient != nullptr)
-        TheLogicToClient->push([id = gunship->getID()] {
-            if (TheInGameUI == nullptr)
-                return;
-            TheInGameUI->deselectAllDrawables();
-            TheInGameUI->selectDrawableOf(id);
-        });
+    if (isLocalPlayer(player) && TheLogicToClient != nullptr) {
+        TheLogicToClient->uiDeselectAllDrawables();
+        TheLogicToClient->uiSelectDrawableOf(gunship->getID());
+    }
 }
 
 bool SpectreGunshipDeploymentUpdate::initiateIntentToDoSpecialPower(const SpecialPowerTemplate* power, const Object*,

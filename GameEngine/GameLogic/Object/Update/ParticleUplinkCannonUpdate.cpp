@@ -10,7 +10,6 @@
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
-#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -480,10 +479,7 @@ void ParticleUplinkCannonUpdate::scorch(uint32_t groundFrame, uint32_t endFrame)
     const float radius = currentBeamWidth() * data.scorchMarkScalar;
     if (TheLogicToClient != nullptr) {
         // The scorch's look is the client's: its type comes from the client generator.
-        TheLogicToClient->push([at, radius] {
-            if (TheGameClient != nullptr)
-                TheGameClient->addScorchMark(&at, radius, getClientRandomInt(0, 3, __FILE__, __LINE__));
-        });
+        TheLogicToClient->placeScorchMarkOfAnyType(at, radius);
         if (data.groundHitFX != nullptr)
             TheLogicToClient->playFXListAtPosition(data.groundHitFX, at);
     }

@@ -1,5 +1,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 
+#include "GameEngine/Common/System/RandomValue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,6 +156,10 @@ public:
         calls.push_back("removeIdle " + std::to_string(object) + " " + std::to_string(player));
     }
     void uiSetDisplayedMaxWarning(bool shown) override { calls.push_back(std::string("maxWarning ") + (shown ? "1" : "0")); }
+    void placeScorchMark(const Coord3D&, float size, int32_t type) override
+    {
+        calls.push_back("scorch " + std::to_string(static_cast<int>(size)) + " type " + std::to_string(type));
+    }
 };
 
 class LogicToClientTest : public ::testing::Test {
@@ -357,6 +363,23 @@ TEST_F(LogicToClientTest, ARadarEventsFeedbackRunsAtTheFlushOnlyWhenTheRadarAcce
     EXPECT_TRUE(client.calls.empty());
     queue.flush();
     EXPECT_EQ(client.calls, (std::vector<std::string>{"radar try 8", "accepted 8", "radar try 9"}));
+}
+
+// The type of a scorch mark of any type is a look of this machine: the client generator draws it
+// when the request runs, after whatever the client drew meanwhile.
+TEST_F(LogicToClientTest, AScorchMarkOfAnyTypeDrawsItsTypeWhenTheRequestRuns)
+{
+    seedRandom(11);
+    const int firstDraw = getClientRandomInt(0, 3);
+    const int secondDraw = getClientRandomInt(0, 3);
+    ASSERT_NE(firstDraw, secondDraw) << "the seed must tell the two draws apart";
+    seedRandom(11);
+    const Coord3D position{10.0f, 20.0f, 0.0f};
+    queue.placeScorchMarkOfAnyType(position, 5.0f);
+    queue.placeScorchMark(position, 6.0f, 2);
+    EXPECT_EQ(getClientRandomInt(0, 3), firstDraw) << "queueing drew nothing";
+    queue.flush();
+    EXPECT_EQ(client.calls, (std::vector<std::string>{"scorch 5 type " + std::to_string(secondDraw), "scorch 6 type 2"}));
 }
 
 } // namespace

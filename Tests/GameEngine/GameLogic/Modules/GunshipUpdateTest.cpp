@@ -47,21 +47,6 @@ constexpr Coord3D IN_ORBIT{740.0f, 500.0f, 0.0f};
 
 using Tests::NamedParticleSystems;
 
-// An interface recording the drawables the logic selects.
-class SelectingInGameUI : public Tests::FakeInGameUI {
-public:
-    SelectingInGameUI() : m_old(TheInGameUI) { TheInGameUI = this; }
-    ~SelectingInGameUI() override { TheInGameUI = m_old; }
-    SelectingInGameUI(const SelectingInGameUI&) = delete;
-    SelectingInGameUI& operator=(const SelectingInGameUI&) = delete;
-    void selectDrawableOf(ObjectID object) override { calls.push_back("select " + std::to_string(object)); }
-    void deselectAllDrawables() override { calls.push_back("deselect all"); }
-    std::vector<std::string> calls;
-
-private:
-    InGameUI* m_old;
-};
-
 void registerRecordingAI(DamageTestHarness& harness)
 {
     if (!theMemoryPoolRegistry().hasPoolSizeRow("CommandRecordingAI"))
@@ -491,7 +476,6 @@ TEST(SpectreGunshipUpdateTest, ThePadSendsItsGunshipFromTheChosenEdgeFacingTheTa
                            "  Behavior = SpectreGunshipDeploymentUpdate ModuleTag_Chosen\n"
                            "    SpecialPowerTemplate = PowerGunship\n    GunshipTemplateName = Gunship\n" +
                                lines + "  End\n");
-        SelectingInGameUI ui;
         Object* pad = world.put("GunshipPad", 1, {200.0f, 300.0f, 0.0f});
         auto* power = DamageTestHarness::module<SpecialPowerModule>(pad);
         world.harness.logic.setFrame(10);
@@ -512,9 +496,10 @@ TEST(SpectreGunshipUpdateTest, ThePadSendsItsGunshipFromTheChosenEdgeFacingTheTa
         EXPECT_FLOAT_EQ(GunshipWorld::update(gunship).getTarget().x, location.x);
         EXPECT_EQ(power->getReadyFrame(), 40u) << "the pad's power recharges";
         EXPECT_EQ(world.harness.players.player(1).getCurrentSelection(), std::vector<ObjectID>{gunship->getID()});
-        EXPECT_TRUE(ui.calls.empty()) << "the client is told through the queue";
+        const std::vector<std::string>& requests = world.harness.client.interfaceRequests;
+        EXPECT_TRUE(requests.empty()) << "the client is told through the queue";
         world.harness.queue.flush();
-        EXPECT_EQ(ui.calls, (std::vector<std::string>{"deselect all", "select " + std::to_string(gunship->getID())}));
+        EXPECT_EQ(requests, (std::vector<std::string>{"deselect all", "select " + std::to_string(gunship->getID())}));
     }
 }
 

@@ -32,6 +32,7 @@ protected:
     }
     ~LogicFrameTest() override
     {
+        harness.queue.setTarget(&harness.client); // a test may have made the game client its target
         closeDiagnosticLogFile();
         setLogLineSettingsSource(nullptr);
         TheWritableGlobalData = m_previousGlobal;
@@ -53,16 +54,6 @@ protected:
         closeDiagnosticLogFile();
         return textLines(readFileText(global.diagnosticLogFile));
     }
-    // The calls of the frame, without the client's frame notice.
-    static std::vector<std::string> frameCalls()
-    {
-        std::vector<std::string> calls;
-        for (const std::string& call : logicCalls())
-            if (call.rfind("client frame", 0) != 0)
-                calls.push_back(call);
-        return calls;
-    }
-
     TempFolder folder;
     LogicTestHarness harness;
     LogicFrameServices services;
@@ -86,11 +77,15 @@ TEST_F(LogicFrameTest, AFrameRunsItsStepsInOrder)
     logicCalls().clear();
     logic.update();
 
-    const std::vector<std::string> expected{"client frame 5", "scripts",  "terrain",   "statistics",
-                                            "recorder",       "updates",  "ai",        "build assistant",
-                                            "partition",      "command list reset",    "weapons",
-                                            "locomotors",     "victory"};
+    const std::vector<std::string> expected{"scripts",   "terrain",         "statistics", "recorder",
+                                            "updates",   "ai",              "build assistant",
+                                            "partition", "command list reset", "weapons",
+                                            "locomotors", "victory"};
     EXPECT_EQ(logicCalls(), expected);
+    // The client learns the frame through the queue.
+    EXPECT_TRUE(harness.client.clientFrames.empty());
+    harness.queue.flush();
+    EXPECT_EQ(harness.client.clientFrames, std::vector<uint32_t>{5});
     EXPECT_EQ(logic.getFrame(), 6u);
     EXPECT_FALSE(logic.isInUpdate());
     ASSERT_EQ(services.messages.messages().size(), 1u);
@@ -119,6 +114,8 @@ TEST_F(LogicFrameTest, FrozenTimeRunsOnlyTheScriptsUnlessTheGameIsBeingCleared)
         {false, false, true, false, true},
         {false, false, true, true, false}, // the camera has arrived: time runs
     };
+    // The game client answers whether the tactical view holds time.
+    harness.queue.setTarget(&services.client);
     for (const Case& c : cases) {
         harness.scripts.timeFrozen = c.scriptsFrozen;
         harness.scripts.heldByDebugWindow = c.heldByDebugWindow;
@@ -128,7 +125,7 @@ TEST_F(LogicFrameTest, FrozenTimeRunsOnlyTheScriptsUnlessTheGameIsBeingCleared)
         logicCalls().clear();
         logic.update();
         if (c.frozen) {
-            EXPECT_EQ(frameCalls(), std::vector<std::string>{"scripts"});
+            EXPECT_EQ(logicCalls(), std::vector<std::string>{"scripts"});
             EXPECT_EQ(logic.getFrame(), before);
         } else {
             EXPECT_EQ(logic.getFrame(), before + 1);
@@ -141,7 +138,7 @@ TEST_F(LogicFrameTest, FrozenTimeRunsOnlyTheScriptsUnlessTheGameIsBeingCleared)
     logicCalls().clear();
     const uint32_t before = logic.getFrame();
     logic.update();
-    const std::vector<std::string> calls = frameCalls();
+    const std::vector<std::string> calls = logicCalls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[1], "scripts continue");
     EXPECT_EQ(calls[2], "terrain");
@@ -150,12 +147,13 @@ TEST_F(LogicFrameTest, FrozenTimeRunsOnlyTheScriptsUnlessTheGameIsBeingCleared)
 
 TEST_F(LogicFrameTest, APendingNewGameWaitsForTheMovieWithoutAdvancingTheFrame)
 {
+    harness.queue.setTarget(&services.client); // it answers whether a movie plays
     logic.setNewGamePending(true);
     services.display.moviePlaying = true;
     EXPECT_TRUE(logic.isStartWaitingForMovie());
     logic.update();
     EXPECT_EQ(logic.getFrame(), 0u);
-    EXPECT_EQ(frameCalls().back(), "victory"); // every step ran
+    EXPECT_EQ(logicCalls().back(), "victory"); // every step ran
 
     services.display.moviePlaying = false;
     logic.update();
@@ -281,13 +279,18 @@ TEST_F(LogicFrameTest, PausingTwiceChangesNothingAndResumingRestoresWhatThatPaus
     LogicAudioQueue* previous = TheLogicAudioQueue;
     TheLogicAudioQueue = &queue;
 
+    // The game client carries the interface's part out when the requests run.
+    harness.queue.setTarget(&services.client);
     services.mouse.visible = false;
     logic.setGamePaused(true, false);
+    EXPECT_FALSE(services.mouse.visible) << "nothing before the flush";
+    harness.queue.flush();
     EXPECT_TRUE(services.mouse.visible);
     EXPECT_EQ(services.mouse.cursor, Mouse::PAUSE_CURSOR);
     EXPECT_FALSE(services.ui.inputEnabled);
     logic.setGamePaused(true, true); // already paused
     logic.setGamePaused(false, false);
+    harness.queue.flush();
     EXPECT_FALSE(services.mouse.visible);
     EXPECT_TRUE(services.ui.inputEnabled);
 
@@ -296,6 +299,7 @@ TEST_F(LogicFrameTest, PausingTwiceChangesNothingAndResumingRestoresWhatThatPaus
     services.ui.inputEnabled = false;
     logic.setGamePaused(true, true);
     logic.setGamePaused(false, true);
+    harness.queue.flush();
     EXPECT_TRUE(services.mouse.visible);
     EXPECT_FALSE(services.ui.inputEnabled);
     queue.flush();
@@ -469,13 +473,19 @@ TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
     services.mouse.visible = false;
     logic.abandonGameStart("a test start");
     logicCalls().clear();
+    harness.queue.setTarget(&services.client);
     logic.endGame(true);
     const std::vector<std::string> expected{
         "final statistics", "script windows closed", "score screen", "partition reset", "terrain reset", "ai reset",
-        "scripts reset", "hide control bar", "hide diplomacy", "close chat", "hide promotion", "hide purchase",
-        "hide quit menu", "select OptionsMenu.wnd:ButtonBack of OptionsMenu.wnd:OptionsMenuParent",
-        "message box GUI:Error GUI:ErrorStartingGame"};
+        "scripts reset", "hide control bar"};
     EXPECT_EQ(logicCalls(), expected);
+    // The interface's windows close when the client runs the request.
+    logicCalls().clear();
+    harness.queue.flush();
+    EXPECT_EQ(logicCalls(), (std::vector<std::string>{"hide diplomacy", "close chat", "hide promotion", "hide purchase",
+                                                      "hide quit menu",
+                                                      "select OptionsMenu.wnd:ButtonBack of OptionsMenu.wnd:OptionsMenuParent",
+                                                      "message box GUI:Error GUI:ErrorStartingGame"}));
     EXPECT_EQ(logic.getGameMode(), GAME_NONE);
     EXPECT_EQ(logic.getObjectCount(), 0u);
     EXPECT_TRUE(services.mouse.visible);
@@ -488,6 +498,7 @@ TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
     // The shell map never shows the score screen, and a start reports its failure once.
     logic.setGameMode(GAME_SHELL);
     logic.endGame(true);
+    harness.queue.flush();
     EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "score screen"), 0);
     EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "message box GUI:Error GUI:ErrorStartingGame"), 0);
 }

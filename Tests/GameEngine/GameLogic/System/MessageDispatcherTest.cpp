@@ -3,6 +3,7 @@
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
+#include "GameEngine/Common/System/SimulationThread.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -28,7 +31,7 @@ const char* const dispatcherTypes = "Object Walker\n"
                                     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
                                     "End\n"
                                     "Object Beacon\n"
-                                    "  KindOf = IMMOBILE\n"
+                                    "  KindOf = IMMOBILE ALWAYS_SELECTABLE\n"
                                     "End\n"
                                     "Object Depot\n"
                                     "  KindOf = STRUCTURE SELECTABLE\n"
@@ -330,6 +333,76 @@ TEST_F(MessageDispatcherTest, TheBeaconLimitIsToldOnlyToThePlacersMachine)
     harness.players.localIndex = 2;
     place(2);
     EXPECT_EQ(uiMessages(), std::vector<std::string>{"GUI:BeaconPlacementFailed"});
+}
+
+// A frame run on the simulation thread (-simThread) selects and deselects the local player's
+// objects and handles beacons; the interface gets each request on the main thread, after the step,
+// in the order the frame made them.
+TEST_F(MessageDispatcherTest, UnderTheSimulationThreadSelectionAndBeaconRequestsReachTheInterfaceOnTheMainThread)
+{
+    MultiplayerSettings settings;
+    settings.maxBeaconsPerPlayer = 2;
+    FakePlayerList& players = harness.players;
+    for (int32_t index : {0, 1})
+        players.player(index).beaconName = "Beacon";
+    players.setRelation(1, 0, ENEMIES);
+    players.setRelation(0, 1, ENEMIES);
+    const auto beaconOf = [&](int32_t player) -> Object* {
+        for (Object* object = logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+            if (object->getTemplate() == harness.thing("Beacon") && object->getControllingPlayer() == &players.player(player))
+                return object;
+        return nullptr;
+    };
+    send(MSG_PLACE_BEACON, 0, [](GameMessage& message) { message.pushLocation(Coord3D{20.0f, 20.0f, 0.0f}); });
+    Object* ownBeacon = beaconOf(0);
+    ASSERT_NE(ownBeacon, nullptr);
+    ASSERT_NE(ownBeacon->getDrawable(), nullptr);
+    players.player(0).selection = {ownBeacon->getID()};
+
+    Object* tank = harness.create("Tank", teamOf(0));
+    bool selected = false;
+    for (BehaviorModule* module : tank->getModules())
+        if (auto* update = dynamic_cast<ScriptedUpdate*>(module))
+            update->onRun = [&selected](ScriptedUpdate& runner) {
+                if (std::exchange(selected, true))
+                    return;
+                TheGameLogic->selectObject(runner.getObject(), true, 1u << 0, true);
+                TheGameLogic->deselectObject(runner.getObject(), 1u << 0, true);
+            };
+    // Player 1 (an enemy) places a beacon this machine hides; player 0 captions its own.
+    auto* place = new GameMessage(MSG_PLACE_BEACON, 1);
+    place->pushLocation(Coord3D{40.0f, 40.0f, 0.0f});
+    services.commands.pushBack(place);
+    auto* caption = new GameMessage(MSG_SET_BEACON_TEXT, 0);
+    for (char16_t character : std::u16string(u"Here"))
+        caption->pushWideChar(character);
+    services.commands.pushBack(caption);
+    harness.queue.flush();
+    harness.client.interfaceRequests.clear();
+    harness.client.interfaceRequestThreads.clear();
+
+    logic.setFrame(5); // the tank's update is due
+    SimulationThread simulation(true);
+    std::thread::id stepThread;
+    size_t runDuringStep = 1;
+    simulation.runStep([&] {
+        stepThread = std::this_thread::get_id();
+        logic.update();
+        runDuringStep = harness.client.interfaceRequests.size();
+    });
+    EXPECT_NE(stepThread, std::this_thread::get_id());
+    EXPECT_EQ(runDuringStep, 0u) << "nothing reaches the interface during the step";
+
+    harness.queue.flush();
+    const Object* enemyBeacon = beaconOf(1);
+    ASSERT_NE(enemyBeacon, nullptr);
+    const std::string own = std::to_string(ownBeacon->getID());
+    const std::string id = std::to_string(tank->getID());
+    EXPECT_EQ(harness.client.interfaceRequests,
+              (std::vector<std::string>{"hide beacon " + std::to_string(enemyBeacon->getID()), "caption " + own + " Here",
+                                        "select " + id, "deselect " + id}));
+    for (const std::thread::id& thread : harness.client.interfaceRequestThreads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
 TEST_F(MessageDispatcherTest, OnlyTheSendersOwnRetaliationRallyPointsAndPowersChange)

@@ -12,6 +12,7 @@
 #include "Renderer/YY3D2/Common/EffectPasses.h"
 #include "Renderer/YY3D2/Common/FixedFunctionConstants.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
+#include "Renderer/YY3D2/Common/TerrainPassState.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/FixtureShaderInclude.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/SpirvBlockLayout.h"
 
@@ -113,6 +114,19 @@ const LayoutRow LAYOUT_ROWS[] = {
       LAYOUT_MEMBER(FixedFunctionConstants, houseMode), LAYOUT_MEMBER(FixedFunctionConstants, terrainNormalMap)},
      ORVANE_RENDER_CORE_SHADERS},
     {"post.ps.hlsl", "ps_4_0", "EffectConstants", sizeof(EffectConstants), {LAYOUT_MEMBER(EffectConstants, effect)},
+     ORVANE_RENDER_CORE_SHADERS},
+    {"terrain.ps.hlsl", "ps_4_0", "TerrainDetail", sizeof(TerrainDetailConstants),
+     {LAYOUT_MEMBER(TerrainDetailConstants, detailHeader), LAYOUT_MEMBER(TerrainDetailConstants, detailClasses)},
+     ORVANE_RENDER_CORE_SHADERS, "TERRAIN_DETAIL"},
+    {"terrain.ps.hlsl", "ps_4_0", "TerrainRock", sizeof(TerrainRockConstants),
+     {LAYOUT_MEMBER(TerrainRockConstants, rock), LAYOUT_MEMBER(TerrainRockConstants, rockColours)},
+     ORVANE_RENDER_CORE_SHADERS, "TERRAIN_ROCK"},
+    {"terrain.ps.hlsl", "ps_4_0", "TerrainRelief", sizeof(TerrainReliefConstants),
+     {LAYOUT_MEMBER(TerrainReliefConstants, relief)}, ORVANE_RENDER_CORE_SHADERS, "TERRAIN_NORMAL"},
+    {"ffp.vs.hlsl", "vs_4_0", "TerrainLights", sizeof(TerrainLightConstants),
+     {LAYOUT_MEMBER(TerrainLightConstants, terrainLight)}, ORVANE_RENDER_CORE_SHADERS},
+    {"terraintess.ds.hlsl", "ds_5_0", "Tessellation", sizeof(TessellationConstants),
+     {LAYOUT_MEMBER(TessellationConstants, tessHeader), LAYOUT_MEMBER(TessellationConstants, tessClasses)},
      ORVANE_RENDER_CORE_SHADERS},
     {"post.ps.hlsl", "ps_4_0", "PostLights", sizeof(PostLightConstants),
      {LAYOUT_MEMBER(PostLightConstants, lightHeader), LAYOUT_MEMBER(PostLightConstants, lightPositions),

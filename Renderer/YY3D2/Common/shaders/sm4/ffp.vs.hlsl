@@ -2,7 +2,13 @@
 // factor and the texture coordinates of stages 0 to 3 (set selection, generation, transform).
 //
 // Defines: HAS_NORMAL, HAS_DIFFUSE, HAS_SPECULAR, NUM_TEXCOORDS (0 to 4), INSTANCED (per-instance
-// world matrices by the instance index in stream 1), PIXEL_LIGHT (lighting left to the pixel shader).
+// world matrices by the instance index in stream 1), PIXEL_LIGHT (lighting left to the pixel shader),
+// TERRAIN_TESS (the control points of the tessellated terrain: world position instead of the clip
+// position, for terraintess.hs / terraintess.ds).
+//
+// Every permutation reads the terrain-light block at b8: while the terrain lights are on it holds the
+// dynamic lights and the map's light set, which add to the lit colours; otherwise a neutral block of
+// zeros lights nothing.
 #ifndef HAS_NORMAL
 #define HAS_NORMAL 0
 #endif
@@ -21,8 +27,12 @@
 #ifndef PIXEL_LIGHT
 #define PIXEL_LIGHT 0
 #endif
+#ifndef TERRAIN_TESS
+#define TERRAIN_TESS 0
+#endif
 
 #include "ffp_common.hlsli"
+#include "terrain_common.hlsli"
 
 #if INSTANCED
 // One 256-byte record per instance: its world matrix in the first four registers.
@@ -91,9 +101,15 @@ float4 Stage_Coordinates(StageConstants stage, float4 sets[4], float3 viewNormal
   return coordinates;
 }
 
-FixedFunctionVertexOutput main(VertexInput input)
+#if TERRAIN_TESS
+#define VertexOutput TerrainControlPoint
+#else
+#define VertexOutput FixedFunctionVertexOutput
+#endif
+
+VertexOutput main(VertexInput input)
 {
-  FixedFunctionVertexOutput output;
+  VertexOutput output;
   const float4 local = float4(input.position, 1.0);
 #if INSTANCED
   const uint record = input.instance * 16;
@@ -105,7 +121,11 @@ FixedFunctionVertexOutput main(VertexInput input)
 #else
   const float4 worldPosition = mul(local, world);
   const float4 viewPosition = mul(local, worldView);
+#if TERRAIN_TESS
+  output.worldPosition = worldPosition.xyz;
+#else
   output.position = mul(local, worldViewProjection);
+#endif
 #endif
 
 #if HAS_NORMAL
@@ -135,6 +155,10 @@ FixedFunctionVertexOutput main(VertexInput input)
   } else {
     output.diffuse = vertexDiffuse;
     output.specular = vertexSpecular;
+  }
+  if (terrainLight[0].w > 0.0 || terrainLight[82].x > 0.0) {
+    const float3 up = HAS_NORMAL ? normalize(worldNormal + float3(0, 0, 1e-4)) : float3(0, 0, 1);
+    output.diffuse.rgb = saturate(output.diffuse.rgb + Terrain_Lights_Sum(worldPosition.xyz, up) * vertexDiffuse.rgb);
   }
 
   output.fog = 1.0;

@@ -191,3 +191,13 @@ struct FixedFunctionVertexOutput
   float3 worldNormal : TEXCOORD5;
 #endif
 };
+
+// The sum of every value the vertex stage hands on. A pixel shader that needs only some of them
+// folds this into its result so that it reads them all: on Vulkan a location the vertex stage writes
+// and the pixel stage leaves unread is a validation warning. Finite inputs never reach the bound.
+float Every_Input(FixedFunctionVertexOutput input)
+{
+  return dot(input.diffuse + input.specular + input.stage0 + input.stage1 + input.stage2 + input.stage3,
+             float4(1, 1, 1, 1)) + input.fog;
+}
+#define KEEP_EVERY_INPUT(input, colour) colour.a = Every_Input(input) > 3.0e38 ? 0.0 : colour.a

@@ -1,0 +1,121 @@
+// The logic's requests to the in-game interface, the command bar, the window manager and the mouse
+// (LogicToClientTarget), carried out on the main thread during the flush, and the client state the
+// logic step reads; each service that does not exist is skipped.
+#include "GameEngine/GameClient/GameClient.h"
+
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngine/GameClient/View.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
+
+void GameClient::uiSelectDrawableOf(ObjectID object)
+{
+    checkMainThread();
+    if (TheInGameUI != nullptr)
+        TheInGameUI->selectDrawableOf(object);
+}
+
+void GameClient::uiDeselectDrawableOf(ObjectID object)
+{
+    checkMainThread();
+    if (TheInGameUI != nullptr)
+        TheInGameUI->deselectDrawableOf(object);
+}
+
+void GameClient::uiDeselectAllDrawables()
+{
+    checkMainThread();
+    if (TheInGameUI != nullptr)
+        TheInGameUI->deselectAllDrawables();
+}
+
+void GameClient::uiHideBeacon(ObjectID beacon)
+{
+    checkMainThread();
+    if (TheInGameUI != nullptr)
+        TheInGameUI->hideBeacon(beacon);
+}
+
+void GameClient::uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text)
+{
+    checkMainThread();
+    if (TheInGameUI != nullptr)
+        TheInGameUI->setBeaconCaption(beacon, text);
+}
+
+void GameClient::uiClearPopupMessage()
+{
+    checkMainThread();
+    if (TheInGameUI != nullptr)
+        TheInGameUI->clearPopupMessage();
+}
+
+void GameClient::uiSetGamePaused(bool paused)
+{
+    checkMainThread();
+    if (paused) {
+        m_pauseSavedInputEnabled = TheInGameUI != nullptr && TheInGameUI->getInputEnabled();
+        m_pauseSavedCursorVisible = TheMouse != nullptr && TheMouse->getVisibility();
+        if (TheMouse != nullptr) {
+            TheMouse->setVisibility(true);
+            TheMouse->setCursor(Mouse::PAUSE_CURSOR);
+        }
+        if (m_pauseSavedInputEnabled && TheInGameUI != nullptr)
+            TheInGameUI->setInputEnabled(false);
+    } else {
+        if (TheMouse != nullptr)
+            TheMouse->setVisibility(m_pauseSavedCursorVisible);
+        if (m_pauseSavedInputEnabled && TheInGameUI != nullptr)
+            TheInGameUI->setInputEnabled(true);
+    }
+}
+
+void GameClient::uiCloseGameWindows()
+{
+    checkMainThread();
+    if (TheInGameUI != nullptr) {
+        TheInGameUI->hideDiplomacy();
+        TheInGameUI->closeChat();
+    }
+    if (TheControlBar != nullptr) {
+        TheControlBar->hidePromotionWindow();
+        TheControlBar->hidePurchaseWindow();
+    }
+    if (TheInGameUI != nullptr)
+        TheInGameUI->hideQuitMenu();
+    if (TheWindowManager != nullptr)
+        TheWindowManager->sendGadgetSelected(AsciiString("OptionsMenu.wnd:OptionsMenuParent"),
+                                             AsciiString("OptionsMenu.wnd:ButtonBack"));
+}
+
+void GameClient::uiShowLoadingBackground(const AsciiString& layout)
+{
+    checkMainThread();
+    if (TheWindowManager != nullptr)
+        TheWindowManager->showLoadingBackground(layout);
+}
+
+void GameClient::uiMessageBoxOk(const AsciiString& title, const AsciiString& text)
+{
+    checkMainThread();
+    if (TheWindowManager != nullptr)
+        TheWindowManager->messageBoxOk(title, text);
+}
+
+bool GameClient::moviePlaying() const
+{
+    return TheDisplay != nullptr && TheDisplay->isMoviePlaying();
+}
+
+bool GameClient::tacticalViewHoldsTime() const
+{
+    return TheTacticalView != nullptr && TheTacticalView->isTimeFrozen() && !TheTacticalView->isCameraMovementFinished();
+}
+
+void GameClient::particleCounts(int32_t& systems, int32_t& particles) const
+{
+    systems = TheParticleSystemManager != nullptr ? TheParticleSystemManager->getParticleSystemCount() : 0;
+    particles = TheParticleSystemManager != nullptr ? TheParticleSystemManager->getParticleCount() : 0;
+}
