@@ -5,6 +5,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/Input/WindowTranslator.h"
+#include "GameEngine/GameClient/KeyDefs.h"
 #include "Tests/Support/WindowInputDriver.h"
 
 #include <gtest/gtest.h>
