@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 
@@ -511,11 +513,20 @@ void Win32GameEngine::saveSettings()
 
 void Win32GameEngine::pumpWindowMessages()
 {
-    // The scroll lock returns the cursor to its anchor in the main window.
+    // A new mouse of a run with a window gets the window's cursors and the scroll lock's return of
+    // the cursor to its anchor.
     if (TheWin32Mouse != m_warpedMouse) {
         m_warpedMouse = TheWin32Mouse;
-        if (m_warpedMouse != nullptr && m_window != nullptr)
+        if (m_warpedMouse != nullptr && m_window != nullptr) {
             m_warpedMouse->setCursorWarp([window = m_window](int32_t x, int32_t y) { SDL_WarpMouseInWindow(window, x, y); });
+            int32_t scale = 0;
+            if (const std::optional<std::string> text = settingValue("Controls.CursorScale"))
+                scale = std::atoi(text->c_str());
+            float dpi = 96.0f;
+            if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m_window), &dpi, nullptr, nullptr) != 0)
+                dpi = 96.0f;
+            m_warpedMouse->loadCursors(&Os::systemDisplayServices(), scale, static_cast<int32_t>(dpi));
+        }
     }
     m_pump.pumpPending();
 }

@@ -3,7 +3,12 @@
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/FileSystem/File.h"
+#include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "Platform/Os/Clock.h"
 
 #include <algorithm>
 
@@ -14,8 +19,151 @@ Win32Mouse::Win32Mouse()
 
 Win32Mouse::~Win32Mouse()
 {
+    releaseCursors();
     if (TheWin32Mouse == this)
         TheWin32Mouse = nullptr;
+}
+
+void Win32Mouse::releaseCursors()
+{
+    if (m_services != nullptr) {
+        if (m_shown != nullptr)
+            m_services->showCursor(nullptr);
+        for (LoadedCursor& image : m_images)
+            for (Os::CursorImage* frame : image.frames)
+                m_services->destroyCursor(frame);
+    }
+    m_images.fill(LoadedCursor{});
+    m_shown = nullptr;
+}
+
+bool Win32Mouse::isCursorFileName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+void Win32Mouse::loadCursors(Os::DisplayServices* services, int32_t scalePercent, int32_t windowDpi)
+{
+    releaseCursors();
+    m_services = services;
+    if (m_services == nullptr || TheFileSystem == nullptr)
+        return;
+    const int32_t size = cursorSizeFor(scalePercent, windowDpi);
+    int loaded = 0;
+    for (int32_t cursor = 1; cursor < CURSOR_COUNT; ++cursor) {
+        const MouseCursorDef& def = cursorDef(cursor);
+        if (def.texture.isEmpty())
+            continue;
+        const std::string texture = def.texture.str();
+        if (!isCursorFileName(texture)) {
+            logText(LogCategory::Client, LogLevel::Warn,
+                    "cursor " + std::string(def.name.str()) + ": texture name \"" + texture +
+                        "\" refused (one name of letters, digits, '_' and '-' only)");
+            continue;
+        }
+        for (int32_t direction = 0; direction < def.directions; ++direction) {
+            const std::string file = "Data\\Cursors\\" + texture +
+                                     (def.directions < 2 ? std::string() : std::to_string(direction)) + ".ANI";
+            File* opened = TheFileSystem->openFile(file);
+            std::size_t bytes = 0;
+            const std::unique_ptr<char[]> content = opened != nullptr ? opened->readEntireAndClose(&bytes) : nullptr;
+            std::string reason = "not found";
+            const std::optional<Os::AniCursor> ani =
+                content != nullptr
+                    ? Os::readAniCursor(reinterpret_cast<const uint8_t*>(content.get()), bytes, &reason)
+                    : std::nullopt;
+            if (!ani) {
+                logText(LogCategory::Client, LogLevel::Warn, "cursor file " + file + " not loaded: " + reason);
+                continue;
+            }
+            LoadedCursor& image = m_images[static_cast<std::size_t>(cursor * MAX_DIRECTIONS + direction)];
+            for (const Os::AniFrame& source : ani->frames) {
+                const Os::AniFrame frame = size > 0 ? Os::scaleAniFrame(source, static_cast<uint32_t>(size)) : source;
+                image.frames.push_back(m_services->createColourCursor(frame.bgra.data(), frame.width * 4, frame.width,
+                                                                       frame.height, frame.hotX, frame.hotY));
+            }
+            image.sequence = ani->sequence;
+            // Rates are jiffies (1/60 s).
+            for (const uint32_t jiffies : ani->rates)
+                image.stepMs.push_back(std::max<uint32_t>(1, jiffies * 1000 / 60));
+            ++loaded;
+        }
+    }
+    logText(LogCategory::Client, LogLevel::Info, "cursor files loaded: " + std::to_string(loaded));
+    showCurrentCursor();
+}
+
+bool Win32Mouse::hasCursorImage(int32_t cursor, int32_t direction) const
+{
+    if (cursor < 0 || cursor >= CURSOR_COUNT || direction < 0 || direction >= MAX_DIRECTIONS)
+        return false;
+    return !m_images[static_cast<std::size_t>(cursor * MAX_DIRECTIONS + direction)].frames.empty();
+}
+
+const Win32Mouse::LoadedCursor* Win32Mouse::currentImage() const
+{
+    const int32_t cursor = getCursor();
+    if (cursor <= 0 || cursor >= CURSOR_COUNT)
+        return nullptr;
+    const int32_t direction = std::clamp(m_direction, 0, MAX_DIRECTIONS - 1);
+    const LoadedCursor& image = m_images[static_cast<std::size_t>(cursor * MAX_DIRECTIONS + direction)];
+    return image.frames.empty() ? nullptr : &image;
+}
+
+void Win32Mouse::showCurrentCursor()
+{
+    if (m_services == nullptr || m_lostFocus)
+        return;
+    const LoadedCursor* image = getVisibility() && !isScrollLocked() ? currentImage() : nullptr;
+    Os::CursorImage* frame = nullptr;
+    if (image != nullptr)
+        frame = image->frames[image->sequence.empty() ? 0 : image->sequence.front()];
+    m_animationStart = currentTimeMs();
+    if (frame != m_shown) {
+        m_shown = frame;
+        m_services->showCursor(frame);
+    }
+}
+
+void Win32Mouse::setCursor(int32_t cursor)
+{
+    const bool changed = cursor != getCursor();
+    Mouse::setCursor(cursor);
+    if (changed || m_shown == nullptr)
+        showCurrentCursor();
+}
+
+void Win32Mouse::setVisibility(bool visible)
+{
+    Mouse::setVisibility(visible);
+    showCurrentCursor();
+}
+
+void Win32Mouse::update()
+{
+    Mouse::update();
+    const LoadedCursor* image = m_shown != nullptr ? currentImage() : nullptr;
+    if (image == nullptr || image->sequence.size() < 2)
+        return;
+    uint64_t cycle = 0;
+    for (const uint32_t ms : image->stepMs)
+        cycle += ms;
+    uint64_t into = Os::elapsedMilliseconds(currentTimeMs(), m_animationStart) % std::max<uint64_t>(cycle, 1);
+    std::size_t step = 0;
+    while (step + 1 < image->stepMs.size() && into >= image->stepMs[step]) {
+        into -= image->stepMs[step];
+        ++step;
+    }
+    Os::CursorImage* frame = image->frames[image->sequence[step]];
+    if (frame != m_shown) {
+        m_shown = frame;
+        m_services->showCursor(frame);
+    }
 }
 
 void Win32Mouse::init()

@@ -7,7 +7,14 @@
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/FakeDisplayServices.h"
+#include "Tests/Support/SampleCursors.h"
+#include "Tests/Support/TempFolder.h"
+#include "Tools/ArtWriter/ArtWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +284,85 @@ TEST(MouseTest, MouseIniGivesTheSettingsAndCursorsWithinTheirBounds)
     MouseIniText unknown("MouseCursor Pointer\n  HotSpot = X:1 Y:1\nEnd\n");
     mouse.readMouseIni(&unknown);
     EXPECT_NE(unknown.error.find("0xDEAD0006"), std::string::npos) << unknown.error;
+}
+
+// Cursor files under a game folder of the test's own.
+struct CursorFiles {
+    CursorFiles() : local(folder.path())
+    {
+        saved = {TheLocalFileSystem, TheArchiveFileSystem, TheFileSystem};
+        TheLocalFileSystem = &local;
+        TheArchiveFileSystem = &archives;
+        TheFileSystem = &files;
+        folder.writeFile("Data/Cursors/Pointer.ANI", ArtWriter::Write_Ani(Tests::pointerCursor(), 10));
+        folder.writeFile("Data/Cursors/Busy.ANI", ArtWriter::Write_Ani(Tests::busyCursor(), 6));
+        folder.writeFile("Data/Cursors/Scroll1.ANI", ArtWriter::Write_Ani(Tests::pointerCursor(), 10));
+        folder.writeFile("Data/Cursors/Broken.ANI", "RIFF....ACON");
+    }
+    ~CursorFiles()
+    {
+        TheLocalFileSystem = saved.local;
+        TheArchiveFileSystem = saved.archives;
+        TheFileSystem = saved.files;
+    }
+    Tests::TempFolder folder;
+    LocalFileSystem local;
+    ArchiveFileSystem archives;
+    FileSystem files;
+    struct {
+        LocalFileSystem* local;
+        ArchiveFileSystem* archives;
+        FileSystem* files;
+    } saved;
+};
+
+TEST_F(MouseFixture, CursorFilesLoadScaledAnimateAndRefuseNamesOutsideTheGameFiles)
+{
+    CursorFiles files;
+    MouseIniText ini("MouseCursor Arrow\n  Texture = Pointer\nEnd\n"
+                     "MouseCursor Move\n  Texture = Busy\nEnd\n"
+                     "MouseCursor Scroll\n  Texture = Scroll\n  Directions = 2\nEnd\n"
+                     "MouseCursor Target\n  Texture = ../Cursors/Pointer\nEnd\n"
+                     "MouseCursor Select\n  Texture = Broken\nEnd\n");
+    mouse.readMouseIni(&ini);
+    ASSERT_EQ(ini.error, "");
+    FakeDisplayServices display;
+    mouse.loadCursors(&display, 150, 96);
+    EXPECT_TRUE(mouse.hasCursorImage(2, 0));
+    EXPECT_TRUE(mouse.hasCursorImage(3, 1));  // "Scroll1.ANI"
+    EXPECT_FALSE(mouse.hasCursorImage(3, 0)); // no "Scroll0.ANI"
+    EXPECT_FALSE(mouse.hasCursorImage(4, 0)); // the name is refused
+    EXPECT_FALSE(mouse.hasCursorImage(13, 0)); // not a cursor file
+    EXPECT_FALSE(Win32Mouse::isCursorFileName("a\\b"));
+    EXPECT_FALSE(Win32Mouse::isCursorFileName(".."));
+    EXPECT_TRUE(Win32Mouse::isCursorFileName("SCCPointer_2-b"));
+
+    // Cursor 2 (Arrow) is current from init: shown at 48 pixels.
+    ASSERT_NE(display.shown, nullptr);
+    const auto* shown = static_cast<const FakeCursor*>(display.shown);
+    EXPECT_EQ(shown->width, 48u);
+    // The busy cursor steps at 6 jiffies (100 ms), its last step 12 (200 ms).
+    mouse.setCursor(5);
+    Os::CursorImage* first = display.shown;
+    clock.advanceMilliseconds(99);
+    mouse.update();
+    EXPECT_EQ(display.shown, first);
+    clock.advanceMilliseconds(1);
+    mouse.update();
+    EXPECT_NE(display.shown, first);
+    clock.advanceMilliseconds(100);
+    mouse.update();
+    EXPECT_EQ(display.shown, first);
+    // Hidden, and cursor 0, show nothing.
+    mouse.setVisibility(false);
+    EXPECT_EQ(display.shown, nullptr);
+    mouse.setVisibility(true);
+    mouse.setCursor(0);
+    EXPECT_EQ(display.shown, nullptr);
+    // Loading without services gives every cursor back.
+    mouse.loadCursors(nullptr, 0, 0);
+    EXPECT_GT(display.createdCursors, 0);
+    EXPECT_EQ(display.destroyedCursors, display.createdCursors);
 }
 
 } // namespace MouseTests
