@@ -533,6 +533,10 @@ void Win32GameEngine::pumpWindowMessages()
                 dpi = 96.0f;
             m_warpedMouse->loadCursors(&Os::systemDisplayServices(), scale, static_cast<int32_t>(dpi));
         }
+        if (m_warpedMouse != nullptr) {
+            const std::optional<std::string> hide = settingValue("Controls.HideCursorWhileDragging");
+            m_warpedMouse->setHideCursorWhileDragging(!hide || AsciiString(hide->c_str()).compareNoCase("no") != 0);
+        }
     }
     m_pump.pumpPending();
 }
@@ -584,6 +588,19 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
             TheWin32Keyboard->onKeyMessage(message);
         return 0;
     case Os::WM_MOUSEMOVE:
+        // Moves outside the client area are not the game's.
+        if (m_window != nullptr) {
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(m_window, &width, &height);
+            const int x = Os::lowWordSigned(message.lParam);
+            const int y = Os::highWordSigned(message.lParam);
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return 0;
+        }
+        if (TheWin32Mouse != nullptr)
+            TheWin32Mouse->onMouseMessage(message);
+        return 0;
     case Os::WM_LBUTTONDOWN:
     case Os::WM_LBUTTONUP:
     case Os::WM_LBUTTONDBLCLK:
@@ -605,8 +622,16 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
             int top = 0;
             if (m_window != nullptr)
                 SDL_GetWindowPosition(m_window, &left, &top);
-            client.lParam = Os::makeLParam(Os::lowWordSigned(message.lParam) - left,
-                                           Os::highWordSigned(message.lParam) - top);
+            int width = 0;
+            int height = 0;
+            if (m_window != nullptr)
+                SDL_GetWindowSize(m_window, &width, &height);
+            const int x = Os::lowWordSigned(message.lParam) - left;
+            const int y = Os::highWordSigned(message.lParam) - top;
+            // A wheel turned outside the window is not the game's.
+            if (m_window != nullptr && (x < 0 || y < 0 || x >= width || y >= height))
+                return 0;
+            client.lParam = Os::makeLParam(x, y);
             TheWin32Mouse->onMouseMessage(client);
         }
         return 0;

@@ -111,7 +111,10 @@ GameClient::~GameClient()
     if (m_display != nullptr)
         clearSingleton(TheDisplay, m_display.get());
     m_display.reset();
-    // The windows, which hold display strings and fonts.
+    // The mouse and the windows, which hold display strings and fonts.
+    if (m_mouse != nullptr)
+        clearSingleton(TheMouse, m_mouse.get());
+    m_mouse.reset();
     if (m_windowManager != nullptr)
         clearSingleton(TheWindowManager, m_windowManager.get());
     m_windowManager.reset();
@@ -125,9 +128,6 @@ GameClient::~GameClient()
     if (m_fonts != nullptr)
         clearSingleton(TheFontLibrary, m_fonts.get());
     m_fonts.reset();
-    if (m_mouse != nullptr)
-        clearSingleton(TheMouse, m_mouse.get());
-    m_mouse.reset();
     if (m_keyboard != nullptr)
         clearSingleton(TheKeyboard, m_keyboard.get());
     m_keyboard.reset();

@@ -11,6 +11,12 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/DisplayString.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameClient/Input/Keyboard.h"
 #include "Platform/Os/Clock.h"
 
@@ -87,13 +93,42 @@ uint32_t keyboardModifiers()
     return TheKeyboard != nullptr ? TheKeyboard->modifiers() : 0u;
 }
 
+Color colourOf(const RGBAColorInt& colour)
+{
+    return (std::min(colour.alpha, 255u) << 24) | (std::min(colour.red, 255u) << 16) |
+           (std::min(colour.green, 255u) << 8) | std::min(colour.blue, 255u);
+}
+
+// Each of red, green and blue of `colour` (a byte b standing for b / 255) mapped by `channel` to
+// 0..255, with `alpha`.
+template <typename Channel>
+Color mappedColour(Color colour, uint32_t alpha, Channel channel)
+{
+    Color result = std::min(alpha, 255u) << 24;
+    for (const int shift : {16, 8, 0})
+        result |= std::min<Color>(channel((colour >> shift) & 0xFFu), 255u) << shift;
+    return result;
+}
+
+constexpr int32_t TooltipDefaultWrap = 120;
+
 } // namespace
 
 Mouse::Mouse() = default;
-Mouse::~Mouse() = default;
+
+Mouse::~Mouse()
+{
+    if (TheDisplayStringManager != nullptr) {
+        TheDisplayStringManager->freeDisplayString(m_tooltipString);
+        TheDisplayStringManager->freeDisplayString(m_cursorTextString);
+    }
+}
 
 void Mouse::init()
 {
+    refreshTooltipFont();
+    m_tooltipTextColour = colourOf(m_settings.tooltipTextColor);
+    m_tooltipBackColour = colourOf(m_settings.tooltipBackgroundColor);
     m_tooltipText.clear();
     m_events.fill(MouseEvent{});
     m_state = MouseEvent{};
@@ -105,6 +140,33 @@ void Mouse::init()
     m_absolutePositions = false;
     m_eventCount = 0;
     m_currentCursor = PAUSE_CURSOR;
+    if (TheDisplayStringManager != nullptr) {
+        TheDisplayStringManager->freeDisplayString(m_cursorTextString);
+        m_cursorTextString = TheDisplayStringManager->newDisplayString();
+    }
+}
+
+void Mouse::refreshTooltipFont()
+{
+    if (TheDisplayStringManager == nullptr)
+        return;
+    TheDisplayStringManager->freeDisplayString(m_tooltipString);
+    m_tooltipString = TheDisplayStringManager->newDisplayString();
+    if (TheFontLibrary != nullptr) {
+        GameFont* font = nullptr;
+        if (TheGlobalLanguageData != nullptr && !TheGlobalLanguageData->tooltipFontName.name.isEmpty()) {
+            const FontDesc& desc = TheGlobalLanguageData->tooltipFontName;
+            font = TheFontLibrary->findOrLoadFont(desc.name, TheGlobalLanguageData->scaledPointSize(desc.size),
+                                                  desc.bold);
+        } else {
+            font = TheFontLibrary->findOrLoadFont(m_settings.tooltipFontName, m_settings.tooltipFontSize,
+                                                  m_settings.tooltipFontIsBold);
+        }
+        m_tooltipString->setFont(font);
+    }
+    m_tooltipWrap = TooltipDefaultWrap;
+    m_tooltipString->setWordWrap(m_tooltipWrap);
+    m_tooltipString->setText(m_tooltipText);
 }
 
 void Mouse::reset()
@@ -292,13 +354,117 @@ void Mouse::fitToDisplay()
 
 void Mouse::showCursorText(const UnicodeString& text, int32_t delayMs, const Color* colour, float widthFactor)
 {
-    (void)colour;
     m_tooltipEmpty = text.isEmpty();
     m_tooltipDelayOverride = delayMs;
     if (!m_tooltipEmpty) {
-        m_tooltipWidthFactor = widthFactor;
-        m_tooltipText = text;
+        if (widthFactor != m_tooltipWidthFactor) {
+            const float displayWidth = TheDisplay != nullptr ? static_cast<float>(TheDisplay->width()) : 0.0f;
+            const float wrap = std::min(displayWidth * m_settings.tooltipWidth * widthFactor, displayWidth);
+            m_tooltipWrap = wrap <= 9.0f ? TooltipDefaultWrap : static_cast<int32_t>(wrap);
+            if (m_tooltipString != nullptr)
+                m_tooltipString->setWordWrap(m_tooltipWrap);
+            m_tooltipWidthFactor = widthFactor;
+        }
+        if (text != m_tooltipText) {
+            m_tooltipText = text;
+            if (m_tooltipString != nullptr)
+                m_tooltipString->setText(text);
+        }
     }
+    // An alternate colour (its red, green and blue as 0..1) keeps the alpha of the configured one.
+    m_tooltipTextColour = colourOf(m_settings.tooltipTextColor);
+    m_tooltipBackColour = colourOf(m_settings.tooltipBackgroundColor);
+    if (colour != nullptr) {
+        const bool adjust = m_settings.adjustTooltipAltColor;
+        if (m_settings.useTooltipAltTextColor)
+            m_tooltipTextColour = mappedColour(*colour, m_settings.tooltipTextColor.alpha, [adjust](Color byte) {
+                return adjust ? (byte + 255u) / 2u : byte; // (c + 1) x 127.5, else c x 255
+            });
+        if (m_settings.useTooltipAltBackColor)
+            m_tooltipBackColour = mappedColour(*colour, m_settings.tooltipBackgroundColor.alpha, [adjust](Color byte) {
+                return adjust ? byte / 2u : byte; // c x 127.5, else c x 255
+            });
+    }
+}
+
+void Mouse::setCursorText(const UnicodeString& text, const Color* colour, const Color* shadowColour)
+{
+    if (m_cursorTextString != nullptr)
+        m_cursorTextString->setText(text);
+    if (colour != nullptr)
+        m_cursorTextColour = *colour;
+    if (shadowColour != nullptr)
+        m_cursorTextShadowColour = *shadowColour;
+}
+
+const UnicodeString& Mouse::cursorText() const
+{
+    static const UnicodeString none;
+    return m_cursorTextString != nullptr ? m_cursorTextString->getText() : none;
+}
+
+void Mouse::takeCursorText(int32_t cursor)
+{
+    if (cursor == m_currentCursor || m_cursorTextString == nullptr || cursor < 0 || cursor >= CURSOR_COUNT)
+        return;
+    const MouseCursorDef& def = m_cursors[static_cast<std::size_t>(cursor)];
+    if (def.cursorText.isEmpty()) {
+        m_cursorTextString->setText(UnicodeString());
+        return;
+    }
+    const UnicodeString text = TheGameText != nullptr ? TheGameText->lookUpString(def.cursorText) : UnicodeString();
+    const Color colour = colourOf(def.cursorTextColor);
+    const Color shadow = colourOf(def.cursorTextDropColor);
+    setCursorText(text, &colour, &shadow);
+}
+
+void Mouse::drawTooltip()
+{
+    if (TheScriptEngine != nullptr && TheScriptEngine->isScreenFadeActive())
+        return;
+    if (!isTooltipShown() || TheDisplay == nullptr || m_tooltipString == nullptr ||
+        m_tooltipString->getTextLength() == 0)
+        return;
+    int32_t width = 0;
+    int32_t height = 0;
+    m_tooltipString->getSize(&width, &height);
+    int32_t x = m_state.x;
+    int32_t y = m_state.y;
+    if (m_maxY < y + height + 4)
+        y -= height;
+    const int32_t drawnWidth = m_settings.tooltipAnimateBackground ? std::min(width, m_tooltipFillWidth) : width;
+    x += m_maxX < x + width + 24 ? -width : 20;
+
+    TheDisplay->drawFillRect(x, y, drawnWidth + 2, height + 2, m_tooltipBackColour);
+    TheDisplay->drawOpenRect(x, y, drawnWidth + 2, height + 2, 1.0f, colourOf(m_settings.tooltipBorderColor));
+
+    // The text up to the fill width, then a highlight band over its last 15 pixels.
+    constexpr int32_t Band = 15;
+    const int32_t textX = x + 2;
+    const int32_t textY = y + 1;
+    m_tooltipString->setClipRegion(IRegion2D{{textX, textY}, {textX + m_tooltipFillWidth, textY + height}});
+    m_tooltipString->draw(textX, textY, m_tooltipTextColour, colourOf(m_settings.tooltipShadowColor));
+    m_tooltipString->setClipRegion(
+        IRegion2D{{textX + m_tooltipFillWidth - Band, textY}, {textX + m_tooltipFillWidth, textY + height}});
+    m_tooltipString->draw(textX, textY, colourOf(m_settings.tooltipHighlightColor),
+                          colourOf(m_settings.tooltipShadowColor));
+
+    if (m_tooltipFillWidth < width + Band) {
+        const uint32_t elapsed = Os::elapsedMilliseconds(currentTimeMs(), m_tooltipFillStart);
+        const int64_t fill = static_cast<int64_t>(elapsed) * width / m_settings.tooltipFillTime;
+        m_tooltipFillWidth = static_cast<int32_t>(std::min<int64_t>(fill, width + Band));
+    }
+}
+
+void Mouse::drawCursorText()
+{
+    if (m_cursorTextString == nullptr || m_cursorTextString->getTextLength() == 0)
+        return;
+    int32_t width = 0;
+    int32_t height = 0;
+    m_cursorTextString->getSize(&width, &height);
+    m_cursorTextString->draw(m_state.x - width / 2, m_state.y - height / 2, m_cursorTextColour,
+                             m_cursorTextShadowColour);
 }
 
 void Mouse::restartTooltipDelay()

@@ -49,6 +49,7 @@ struct MouseEvent {
 };
 
 class DefinitionLoader;
+class DisplayString;
 class INI;
 
 // One cursor of "Data\INI\Mouse.ini" (a MouseCursor block).
@@ -115,6 +116,23 @@ public:
     void restartTooltipDelay();
     bool isTooltipShown() const { return m_tooltipShown && !m_tooltipEmpty; }
     const UnicodeString& tooltipText() const { return m_tooltipText; }
+    // The tooltip's text and background colours (0xAARRGGBB) and its wrap width in pixels.
+    Color tooltipTextColour() const { return m_tooltipTextColour; }
+    Color tooltipBackgroundColour() const { return m_tooltipBackColour; }
+    int32_t tooltipWrapWidth() const { return m_tooltipWrap; }
+    // Recreates the tooltip string with the tooltip font (the language's when it names one, else
+    // TooltipFontName/Size/IsBold) and a wrap of 120; the font size follows the display width.
+    void refreshTooltipFont();
+
+    // The text drawn centred on the cursor, with its colours when given (0xAARRGGBB).
+    void setCursorText(const UnicodeString& text, const Color* colour, const Color* shadowColour);
+    const UnicodeString& cursorText() const;
+    Color cursorTextColour() const { return m_cursorTextColour; }
+    Color cursorTextShadowColour() const { return m_cursorTextShadowColour; }
+    // Drawn by the device's mouse: the tooltip beside the cursor (hidden, empty, during a script's
+    // screen fade or without a display: nothing), and the cursor text centred on the cursor.
+    void drawTooltip();
+    void drawCursorText();
 
     // Whether two positions and times are one click: both distances at most DragTolerance and
     // the time between at most DragToleranceMS.
@@ -169,6 +187,9 @@ protected:
     // Applies one event to the state (position, wheel, buttons, deltas).
     void applyEvent(const MouseEvent& event, bool firstOfFrame);
     void setAbsolutePositions(bool absolute) { m_absolutePositions = absolute; }
+    // Before a cursor other than the current one is shown: its definition's CursorText looked up
+    // in the string table (an empty label clears the text) with its text and shadow colours.
+    void takeCursorText(int32_t cursor);
 
 private:
     void postEventMessages(uint32_t modifiers);
@@ -203,4 +224,12 @@ private:
     int32_t m_tooltipFillWidth = 0;
     uint32_t m_tooltipFillStart = 0;
     uint32_t m_lastMoveTime = 0;
+    int32_t m_tooltipWrap = 120;
+    Color m_tooltipTextColour = 0xFFDCDCDCu;
+    Color m_tooltipBackColour = 0x7F141400u;
+    // The display manager's strings, made at init when it exists; freed with the mouse.
+    DisplayString* m_tooltipString = nullptr;
+    DisplayString* m_cursorTextString = nullptr;
+    Color m_cursorTextColour = 0xFFFFFFFFu;
+    Color m_cursorTextShadowColour = 0xFFFFFFFFu;
 };

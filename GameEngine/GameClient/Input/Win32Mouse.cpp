@@ -133,6 +133,7 @@ void Win32Mouse::showCurrentCursor()
 void Win32Mouse::setCursor(int32_t cursor)
 {
     const bool changed = cursor != getCursor();
+    takeCursorText(cursor);
     Mouse::setCursor(cursor);
     if (changed || m_shown == nullptr)
         showCurrentCursor();
@@ -293,7 +294,7 @@ void Win32Mouse::setScrollLock(bool locked)
         endScrollLock();
         return;
     }
-    if (m_lostFocus)
+    if (m_lostFocus || !m_hideCursorWhileDragging)
         return;
     // The cursor's position (back-buffer pixels are client pixels here) becomes the anchor.
     m_anchor = ICoord2D{state().x, state().y};

@@ -5,6 +5,8 @@
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/GameClient/DisplayString.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
@@ -12,12 +14,16 @@
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeDisplayServices.h"
+#include "Tests/Support/FakeGameText.h"
+#include "Tests/Support/RecordingDisplay.h"
 #include "Tests/Support/SampleCursors.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -363,6 +369,183 @@ TEST_F(MouseFixture, CursorFilesLoadScaledAnimateAndRefuseNamesOutsideTheGameFil
     mouse.loadCursors(nullptr, 0, 0);
     EXPECT_GT(display.createdCursors, 0);
     EXPECT_EQ(display.destroyedCursors, display.createdCursors);
+}
+
+
+// Strings 8 pixels per character and 10 high that record their draws as "x,y colour clipLeft-clipRight".
+class SizedString : public DisplayString {
+public:
+    explicit SizedString(Strings& draws) : m_draws(draws) {}
+    void getSize(int32_t* width, int32_t* height) const override
+    {
+        if (width != nullptr)
+            *width = 8 * getTextLength();
+        if (height != nullptr)
+            *height = 10;
+    }
+    void setWordWrap(int32_t width) override { wrap = width; }
+    void setClipRegion(const IRegion2D& region) override { m_clip = region; }
+    void draw(int32_t x, int32_t y, Color colour, Color dropColour, int32_t, int32_t) override
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "%d,%d %08X/%08X %d-%d", x, y, colour, dropColour, m_clip.lo.x, m_clip.hi.x);
+        m_draws.push_back(line);
+    }
+    int32_t wrap = 0;
+
+private:
+    Strings& m_draws;
+    IRegion2D m_clip{};
+};
+
+class SizedStrings : public DisplayStringManager {
+public:
+    DisplayString* newDisplayString() override { return &made.emplace_back(draws); }
+    void freeDisplayString(DisplayString*) override {}
+    Strings draws;
+    std::deque<SizedString> made;
+};
+
+struct TooltipFixture : MouseFixture {
+    TooltipFixture() : savedStrings(TheDisplayStringManager), savedDisplay(TheDisplay), savedText(TheGameText)
+    {
+        TheDisplayStringManager = &strings;
+        TheDisplay = &display;
+        TheGameText = &text;
+        display.setWidth(400);
+        display.setHeight(300);
+        mouse.init();
+        mouse.fitToDisplay();
+    }
+    ~TooltipFixture() override
+    {
+        TheDisplayStringManager = savedStrings;
+        TheDisplay = savedDisplay;
+        TheGameText = savedText;
+    }
+    // The box's fill and outline as "fill x,y w,h colour".
+    Strings boxes() const
+    {
+        Strings lines;
+        for (const Tests::RecordedDraw& draw : display.draws) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%s %d,%d %d,%d %08X", draw.operation.c_str(), draw.values[0],
+                          draw.values[1], draw.values[2], draw.values[3], draw.colours[0]);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    void restAt(int x, int y)
+    {
+        mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, x, y));
+        frame();
+        clock.advanceMilliseconds(100);
+        frame();
+        ASSERT_TRUE(mouse.isTooltipShown());
+    }
+
+    DisplayStringManager* savedStrings;
+    Display* savedDisplay;
+    GameTextInterface* savedText;
+    SizedStrings strings;
+    Tests::RecordingDisplay display;
+    Tests::FakeGameText text;
+};
+
+TEST_F(TooltipFixture, TheTooltipBoxFillsOverItsFillTimeWithAHighlightBandAndStaysOnTheDisplay)
+{
+    mouse.settings().tooltipFillTime = 200;
+    mouse.showCursorText(UnicodeString(u"Barracks"), 50, nullptr, 1.0f); // 64 x 10
+    restAt(100, 100);
+    mouse.drawTooltip(); // the fill starts: nothing of the box's width yet
+    clock.advanceMilliseconds(100);
+    mouse.drawTooltip(); // half the fill time: 32 pixels
+    EXPECT_EQ(boxes(), (Strings{"drawFillRect 120,100 2,12 7F141400", "drawOpenRect 120,100 2,12 FF000000",
+                                "drawFillRect 120,100 34,12 7F141400", "drawOpenRect 120,100 34,12 FF000000"}));
+    // Text in the text colour clipped to the fill, then the highlight over its last 15 pixels.
+    ASSERT_EQ(strings.draws.size(), 4u);
+    EXPECT_EQ(strings.draws[2], "122,101 FFDCDCDC/FF000000 122-154");
+    EXPECT_EQ(strings.draws[3], "122,101 FFFFFF00/FF000000 139-154");
+
+    // Near the right and bottom edges the box goes left of the cursor and above it.
+    display.draws.clear();
+    clock.advanceMilliseconds(1000);
+    restAt(380, 295);
+    mouse.drawTooltip();
+    mouse.drawTooltip();
+    ASSERT_EQ(display.draws.size(), 4u);
+    EXPECT_EQ(boxes()[2], "drawFillRect 316,285 66,12 7F141400");
+
+    // Hidden after a move; during a script's screen fade nothing is drawn.
+    display.draws.clear();
+    mouse.onMouseMessage(mouseMessage(Os::WM_MOUSEMOVE, 200, 200));
+    frame();
+    frame();
+    mouse.drawTooltip();
+    EXPECT_TRUE(display.draws.empty());
+}
+
+TEST_F(TooltipFixture, AlternateColoursWrapWidthAndTheCursorText)
+{
+    // Colour 0xFF336699: red 0.2, green 0.4, blue 0.6.
+    const Color alt = 0xFF336699u;
+    struct Case {
+        bool text, back, adjust;
+        Color textColour, backColour;
+    } cases[] = {
+        {false, false, false, 0xFFDCDCDCu, 0x7F141400u},
+        {true, false, false, 0xFF336699u, 0x7F141400u},
+        {false, true, false, 0xFFDCDCDCu, 0x7F336699u},
+        {true, true, true, 0xFF99B2CCu, 0x7F19334Cu},
+    };
+    for (const Case& c : cases) {
+        mouse.settings().useTooltipAltTextColor = c.text;
+        mouse.settings().useTooltipAltBackColor = c.back;
+        mouse.settings().adjustTooltipAltColor = c.adjust;
+        mouse.showCursorText(UnicodeString(u"Hint"), -1, &alt, 1.0f);
+        EXPECT_EQ(mouse.tooltipTextColour(), c.textColour) << c.text << c.back << c.adjust;
+        EXPECT_EQ(mouse.tooltipBackgroundColour(), c.backColour) << c.text << c.back << c.adjust;
+        mouse.showCursorText(UnicodeString(u"Hint"), -1, nullptr, 1.0f);
+        EXPECT_EQ(mouse.tooltipTextColour(), 0xFFDCDCDCu);
+        EXPECT_EQ(mouse.tooltipBackgroundColour(), 0x7F141400u);
+    }
+
+    // Wrap: display width x TooltipWidth (15%) x factor, at most the display width, 9 or less gives 120.
+    const struct {
+        float factor;
+        int32_t wrap;
+    } wraps[] = {{3.0f, 180}, {0.1f, 120}, {20.0f, 400}, {1.0f, 60}};
+    for (const auto& w : wraps) {
+        mouse.showCursorText(UnicodeString(u"Hint"), -1, nullptr, w.factor);
+        EXPECT_EQ(mouse.tooltipWrapWidth(), w.wrap) << w.factor;
+    }
+
+    // The cursor text comes from the string table with the definition's colours, centred on the cursor.
+    MouseIniText file("MouseCursor Build\n"
+                      "  CursorText = CURSOR:Build\n"
+                      "  CursorTextColor = R:255 G:128 B:0\n"
+                      "  CursorTextDropColor = R:0 G:0 B:64 A:200\n"
+                      "End\n");
+    mouse.readMouseIni(&file);
+    ASSERT_EQ(file.error, "");
+    mouse.setPosition(100, 50);
+    mouse.setCursor(10);
+    EXPECT_EQ(mouse.cursorText(), UnicodeString(u"CURSOR:Build"));
+    strings.draws.clear();
+    mouse.drawCursorText(); // 96 x 10
+    EXPECT_EQ(strings.draws, Strings{"52,45 FFFF8000/C8000040 0-0"});
+    mouse.setCursor(2); // no CursorText: the text is cleared
+    EXPECT_EQ(mouse.cursorText(), UnicodeString());
+}
+
+TEST_F(MouseFixture, TheScrollLockIsNotSetWhileTheCursorIsNotToBeHidden)
+{
+    mouse.setHideCursorWhileDragging(false);
+    mouse.setScrollLock(true);
+    EXPECT_FALSE(mouse.isScrollLocked());
+    mouse.setHideCursorWhileDragging(true);
+    mouse.setScrollLock(true);
+    EXPECT_TRUE(mouse.isScrollLocked());
 }
 
 } // namespace MouseTests
