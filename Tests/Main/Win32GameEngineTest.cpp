@@ -38,6 +38,7 @@
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "Tests/Support/WindowInputDriver.h"
 #include "Main/Win32GameEngine.h"
 
 #include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
@@ -246,6 +247,43 @@ TEST(Win32GameEngine, StartsWithTheMessageStreamAndPropagatesItsMessagesEachUpda
     engine.shutdown();
     EXPECT_EQ(TheMessageStream, nullptr);
     EXPECT_EQ(TheCommandList, nullptr);
+}
+
+// Window messages handed to the engine's window procedure reach a window through the keyboard or
+// the mouse, the client's frame and the window translator: a click on a button, and a key press
+// while it has the focus.
+TEST(Win32GameEngine, WindowMessagesReachAWindowThroughTheClientsInput)
+{
+    const SampleDataFolder data({});
+    SampleDataEngine engine;
+    engine.init();
+    ASSERT_EQ(engine.fatal, "");
+    ASSERT_NE(TheWindowManager, nullptr);
+    Tests::WindowInputDriver driver(*TheWindowManager);
+    driver.setWindowProcedure([&engine](const Os::WindowMessage& message) { return engine.mainWindowProc(message); });
+    GameWindow* button = TheWindowManager->winCreate(nullptr, WIN_STATUS_ENABLED, 30, 30, 40, 20, nullptr, nullptr);
+    ASSERT_NE(button, nullptr);
+    auto& watched = driver.watch(button, "Button");
+    watched.uses = {WMSG_LEFT_DOWN, WMSG_LEFT_UP, WMSG_KEY};
+    watched.takesFocus = true;
+
+    driver.windowMouse(Os::WM_MOUSEMOVE, 40, 40);
+    driver.windowMouse(Os::WM_LBUTTONDOWN, 40, 40, Os::MK_LBUTTON);
+    driver.windowMouse(Os::WM_LBUTTONUP, 40, 40);
+    engine.update();
+    ASSERT_EQ(engine.fatal, "");
+    TheWindowManager->setFocus(button);
+    driver.windowKey(Os::WM_KEYDOWN, 0x1E); // A
+    engine.update();
+    ASSERT_EQ(engine.fatal, "");
+    // The key's frame also brings the position of the click's frame end: the hover follows it.
+    EXPECT_EQ(driver.linesOf("Button"),
+              (std::vector<std::string>{"input Button WMSG_LEFT_DOWN 40,40", "input Button WMSG_LEFT_UP 40,40",
+                                        "system Button WMSG_INPUT_FOCUS 1", "input Button WMSG_KEY 30 2",
+                                        "input Button WMSG_MOUSE_POSITION 40,40",
+                                        "input Button WMSG_MOUSE_ENTERING 40,40"}));
+    TheWindowManager->winDestroy(button);
+    engine.shutdown();
 }
 
 // The client's and the audio manager's records start up from the sample data: the user's mapped
