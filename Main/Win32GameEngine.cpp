@@ -533,10 +533,11 @@ void Win32GameEngine::pumpWindowMessages()
                 dpi = 96.0f;
             m_warpedMouse->loadCursors(&Os::systemDisplayServices(), scale, static_cast<int32_t>(dpi));
         }
-        if (m_warpedMouse != nullptr) {
-            const std::optional<std::string> hide = settingValue("Controls.HideCursorWhileDragging");
-            m_warpedMouse->setHideCursorWhileDragging(!hide || AsciiString(hide->c_str()).compareNoCase("no") != 0);
-        }
+        if (m_warpedMouse != nullptr)
+            m_warpedMouse->setHideCursorWhileDragging([this] {
+                const std::optional<std::string> hide = settingValue("Controls.HideCursorWhileDragging");
+                return !hide || AsciiString(hide->c_str()).compareNoCase("no") != 0;
+            });
     }
     m_pump.pumpPending();
 }

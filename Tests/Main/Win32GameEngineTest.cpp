@@ -38,6 +38,7 @@
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "Tests/Support/WindowInputDriver.h"
 #include "Main/Win32GameEngine.h"
 
@@ -58,6 +59,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,6 +136,8 @@ public:
 
     std::optional<std::string> settingValue(const char* key) override
     {
+        if (const auto found = settings.find(key); found != settings.end())
+            return found->second;
         if (std::string_view(key) == "Controls.ScrollFactor")
             return std::string("80");
         return std::nullopt;
@@ -141,6 +145,7 @@ public:
     void reportFatalError(const std::string& text) override { fatal = text; }
 
     std::string fatal;
+    std::map<std::string, std::string> settings; // answered before the fixed table
 };
 
 // A copy of the sample data in a temporary folder that is the working folder (and home) while this
@@ -283,6 +288,16 @@ TEST(Win32GameEngine, WindowMessagesReachAWindowThroughTheClientsInput)
                                         "input Button WMSG_MOUSE_POSITION 40,40",
                                         "input Button WMSG_MOUSE_ENTERING 40,40"}));
     TheWindowManager->winDestroy(button);
+
+    // The scroll lock asks the setting each time (any case of "no" keeps the cursor free).
+    engine.pumpWindowMessages();
+    ASSERT_NE(TheWin32Mouse, nullptr);
+    for (const char* value : {"No", "yes"}) {
+        engine.settings["Controls.HideCursorWhileDragging"] = value;
+        TheWin32Mouse->setScrollLock(true);
+        EXPECT_EQ(TheWin32Mouse->isScrollLocked(), std::string(value) == "yes") << value;
+        TheWin32Mouse->setScrollLock(false);
+    }
     engine.shutdown();
 }
 

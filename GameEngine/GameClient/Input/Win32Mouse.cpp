@@ -294,7 +294,7 @@ void Win32Mouse::setScrollLock(bool locked)
         endScrollLock();
         return;
     }
-    if (m_lostFocus || !m_hideCursorWhileDragging)
+    if (m_lostFocus || (m_hideCursorWhileDragging && !m_hideCursorWhileDragging()))
         return;
     // The cursor's position (back-buffer pixels are client pixels here) becomes the anchor.
     m_anchor = ICoord2D{state().x, state().y};

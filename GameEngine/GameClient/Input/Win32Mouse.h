@@ -38,9 +38,10 @@ public:
     void setCursorWarp(std::function<void(int32_t x, int32_t y)> warp) { m_warp = std::move(warp); }
     // The main window's focus: setting the scroll lock needs it; losing it ends the scroll lock.
     void setFocus(bool focused);
-    // Controls.HideCursorWhileDragging (on unless the setting says "no"): while off, the scroll
-    // lock is never set and the cursor moves freely.
-    void setHideCursorWhileDragging(bool hide) { m_hideCursorWhileDragging = hide; }
+    // Asked each time the scroll lock is to be set: Controls.HideCursorWhileDragging (on unless the
+    // setting says "no"). While it answers false the lock is not set and the cursor moves freely;
+    // without a question the lock is always set.
+    void setHideCursorWhileDragging(std::function<bool()> hide) { m_hideCursorWhileDragging = std::move(hide); }
     void setScrollLock(bool locked) override;
 
     int waitingCount() const;
@@ -111,5 +112,5 @@ private:
     ICoord2D m_virtualPoint{0, 0};
     bool m_visibleBeforeLock = true;
     std::function<void(int32_t, int32_t)> m_warp;
-    bool m_hideCursorWhileDragging = true;
+    std::function<bool()> m_hideCursorWhileDragging;
 };

@@ -540,10 +540,11 @@ TEST_F(TooltipFixture, AlternateColoursWrapWidthAndTheCursorText)
 
 TEST_F(MouseFixture, TheScrollLockIsNotSetWhileTheCursorIsNotToBeHidden)
 {
-    mouse.setHideCursorWhileDragging(false);
+    bool hide = false;
+    mouse.setHideCursorWhileDragging([&hide] { return hide; });
     mouse.setScrollLock(true);
     EXPECT_FALSE(mouse.isScrollLocked());
-    mouse.setHideCursorWhileDragging(true);
+    hide = true;
     mouse.setScrollLock(true);
     EXPECT_TRUE(mouse.isScrollLocked());
 }
