@@ -126,10 +126,10 @@ Mouse::~Mouse()
 
 void Mouse::init()
 {
+    m_tooltipText.clear();
     refreshTooltipFont();
     m_tooltipTextColour = colourOf(m_settings.tooltipTextColor);
     m_tooltipBackColour = colourOf(m_settings.tooltipBackgroundColor);
-    m_tooltipText.clear();
     m_events.fill(MouseEvent{});
     m_state = MouseEvent{};
     m_previous = MouseEvent{};
