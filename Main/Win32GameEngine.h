@@ -12,10 +12,12 @@
 #include "GameEngine/GameClient/ClientDefinitionStores.h"
 #include "Main/EngineStartServices.h"
 #include "GameEngine/Settings/XferCRC.h"
+#include "Platform/Os/KeyboardSystem.h"
 #include "Platform/Os/MessagePump.h"
 #include "Platform/Win32/Audio/FileMediaLengths.h"
 
 struct SDL_Window;
+class Win32Mouse;
 
 class Win32GameEngine : public GameEngine {
 public:
@@ -174,6 +176,9 @@ private:
     // load including a map's own definitions.
     ClientDefinitionStores m_clientDefinitions;
     Os::MessagePump m_pump;
+    Os::SdlKeyboardSystem m_keyboardSystem{&m_pump}; // the keyboard's key states and waiting messages
+    SDL_Window* m_window = nullptr;                   // null in a run without a window
+    Win32Mouse* m_warpedMouse = nullptr;              // the mouse given the cursor warp of the window
     EngineStartServices m_startServices; // installed in TheGameStartServices while the engine exists
     FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made
     std::string m_language; // empty until fixed

@@ -48,6 +48,11 @@ class FontLibrary;
 class GameWindowManager;
 class HeaderTemplateManager;
 class ImageCollection;
+class Keyboard;
+class Mouse;
+namespace Os {
+class KeyboardSystem;
+}
 class RayEffectSystem;
 struct DrawGroupInfo;
 class ThingTemplate;
@@ -165,6 +170,9 @@ public:
     // The installation's language, for the language's own files (the header templates); none: those
     // files are not read. Set before init.
     void setLanguageName(std::function<std::string()> languageName) { m_languageName = std::move(languageName); }
+    // The system's key state and waiting messages for the keyboard (SDL's key state and no waiting
+    // messages when none is given).
+    void setKeyboardSystem(Os::KeyboardSystem* system) { m_keyboardSystem = system; }
     DisplayStringManager* displayStrings() const { return m_displayStrings.get(); }
     FontLibrary* fonts() const { return m_fonts.get(); }
     HeaderTemplateManager* headerTemplates() const { return m_headerTemplates.get(); }
@@ -253,6 +261,10 @@ protected:
     virtual std::unique_ptr<FontLibrary> newFontLibrary();
     // The window manager (the device's; none in the base).
     virtual std::unique_ptr<GameWindowManager> newWindowManager();
+    // The keyboard fed by the main window's key messages (a run without a window has it too).
+    virtual std::unique_ptr<Keyboard> newKeyboard();
+    // The mouse fed by the main window's mouse messages (a run without a window has it too).
+    virtual std::unique_ptr<Mouse> newMouse();
     // Advances the particle systems for the local player on a frame without a display draw.
     virtual void stepParticles(int32_t localPlayerIndex);
     // Whether this frame draws nothing (-runner before the first frame to draw).
@@ -286,6 +298,9 @@ private:
     int32_t m_translatorCount = 0;
     DefinitionLoader* m_definitions = nullptr;
     std::function<std::string()> m_languageName;
+    Os::KeyboardSystem* m_keyboardSystem = nullptr;
+    std::unique_ptr<Keyboard> m_keyboard;
+    std::unique_ptr<Mouse> m_mouse;
     // Each record reads its blocks while it exists (its reader is installed for this owner).
     std::unique_ptr<DrawGroupInfo> m_drawGroupInfo;
     std::unique_ptr<DrawGroupInfoReader> m_drawGroupInfoReader;

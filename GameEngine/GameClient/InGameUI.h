@@ -23,6 +23,10 @@ public:
     virtual void setSelecting(bool selecting) { (void)selecting; }
     virtual void endAreaSelectHint() {}
     virtual void setInputEnabled(bool enabled) = 0;
+    // The camera scrolls with the mouse (right drag or the scroll key).
+    virtual bool isScrolling() const { return false; }
+    // A building placement's position is fixed and its angle follows the mouse.
+    virtual bool isPlacementAnchored() const { return false; }
     // The windows a game end closes; each does nothing when its window is not open.
     virtual void hideDiplomacy() = 0;
     // Closes the chat window (its typed text is dropped).
