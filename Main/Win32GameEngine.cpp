@@ -21,6 +21,7 @@
 #include "GameEngine/Common/RTS/ProgressionStores.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/GameTextManager.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
@@ -235,6 +236,11 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createParticleSystemManager()
 {
     return std::make_unique<HeadlessParticleSystemManager>(&m_definitions);
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createFXListStore()
+{
+    return std::make_unique<FXListStore>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocalFileSystem()

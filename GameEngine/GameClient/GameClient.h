@@ -156,6 +156,9 @@ public:
         addScorchMark(&position, size, scorchType);
     }
     void destroyAttachedParticleSystems(ObjectID object) override;
+    // The effect list at the object (with its second object) or at the position.
+    void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second) override;
+    void playFXListAtPosition(const FXList* fx, const Coord3D& position) override;
 
     // ---- Services this client owns (null before init and for a service not made).
     // The reader of the client's own definition files (the group-number look, the mapped images,
