@@ -47,6 +47,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
+#include "GameEngine/GameLogic/System/GameBuildAssistant.h"
 #include "GameEngine/GameLogic/System/CrateSystem.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
@@ -278,6 +279,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocomotorStore()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createActionManager()
 {
     return std::make_unique<ActionManager>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createBuildAssistant()
+{
+    return std::make_unique<GameBuildAssistant>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createSidesList()

@@ -82,6 +82,7 @@ protected:
     std::unique_ptr<SubsystemInterface> createWeaponStore() override;
     std::unique_ptr<SubsystemInterface> createLocomotorStore() override;
     std::unique_ptr<SubsystemInterface> createActionManager() override;
+    std::unique_ptr<SubsystemInterface> createBuildAssistant() override;
     std::unique_ptr<SubsystemInterface> createSidesList() override;
     std::unique_ptr<SubsystemInterface> createCaveSystem() override;
     std::unique_ptr<SubsystemInterface> createCrateSystem() override;

@@ -52,6 +52,11 @@ scripts/install-deps.sh
 begin_step "normal build"
 scripts/build.sh
 
+# The project's own data must define no model, tree or animation twice and hold nothing the game
+# would reject: the model check over SampleData (its log in the build folder).
+begin_step "sample model check"
+build/Tools/ModelWriter/Y3DDump --model-check SampleData build/sample-model-check.log
+
 # GPU tests need a display: the whole run goes under a virtual X server. The unit tests (label
 # "unit") run in the sanitizer build below; the long multi-process matches (label "net-e2e-full")
 # are left out: run them with ctest -L net-e2e-full.

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Writes the sample textures into SampleData/Art/Textures with the art writer the tests use
-# (Tools/ArtWriter). Run it after the writer or a sample texture changes; the textures are kept in
-# the repository, and a test compares them with what the writer makes.
+# Writes the sample data's models and textures into SampleData/Art/Y3D and SampleData/Art/Textures
+# with the model and art writers the tests use (Tools/ModelWriter, Tools/ArtWriter). Run it after a
+# writer or a sample changes; the files are kept in the repository, and tests check that they still
+# equal the writers' bytes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${ORVANE_BUILD_DIR:-build}
-scripts/build.sh ArtWriterTool
+scripts/build.sh ModelWriterTool ArtWriterTool
 mkdir -p SampleData/Art/Textures
+"$build/Tools/ModelWriter/ModelWriterTool" --sample-art SampleData
+"$build/Tools/ArtWriter/ArtWriterTool" sample-art SampleData
 # The icons over units (SampleData/Data/INI/MappedImages/TextureSize_512/SampleIcons.ini): 64 x 64,
 # 32 bits, rows from the top, a ramp from gold at the top left to blue at the bottom right, so every
 # texel of a diagonal differs.

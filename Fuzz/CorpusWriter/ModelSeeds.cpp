@@ -6,7 +6,9 @@
 // legacy materials, skins, box trees) and damaged meshes (short chunks, oversized counts, chunks out
 // of order); the two-bone arm; hierarchical LOD models with levels, additional models, proxies and a
 // bounding box, hierarchical models, collections and distance LODs, each with damaged variants
-// (counts past their chunk, short records, records out of order, models that name themselves).
+// (counts past their chunk, short records, records out of order, models that name themselves);
+// aggregates (attachments on bones, a missing model, an aggregate over itself, refused records).
+// The model check's scan (ModelScanFuzzer) gets the sample art's files, one cut short.
 
 #include "Tools/ModelWriter/ModelWriter.h"
 
@@ -16,9 +18,10 @@
 
 namespace {
 
-void write(const std::filesystem::path& root, const std::string& name, const std::string& bytes)
+void write(const std::filesystem::path& root, const std::string& name, const std::string& bytes,
+           const char* target = "Y3DAssetFuzzer")
 {
-  const std::filesystem::path folder = root / "Y3DAssetFuzzer";
+  const std::filesystem::path folder = root / target;
   std::filesystem::create_directories(folder);
   std::ofstream(folder / name, std::ios::binary) << bytes;
 }
@@ -177,9 +180,33 @@ void writeCompositeSeeds(const std::filesystem::path& root)
   write(root, "collections.y3d", groups.Bytes());
 }
 
+void writeAggregateSeeds(const std::filesystem::path& root)
+{
+  // Over an HLod with a tree: a cube on its tip, a model that does not exist, the aggregate on
+  // itself; one over a mesh with class info; one without a header; one whose count passes its
+  // records; one with a short class info.
+  AggregateDef armed{0x10003, "Armed", "Arm", {{"Gun", "Tip"}, {"Missing", "Upper"}, {"Armed", "Tip"}}, {}, 25u, 1, true};
+  AggregateDef plain{0x10001, "Plain", "Gun", {{"Gun", "Nowhere"}}, {}, 0u, 0, true};
+  AggregateDef headless{0x10003, "Headless", "Gun", {}, {}, {}, 0, false};
+  AggregateDef counted{0x10003, "Counted", "Gun", {{"Gun", "Tip"}}, 3u, {}, 0, true};
+  ChunkNode shortInfo = Aggregate_Chunk({0x10003, "ShortInfo", "Gun", {}, {}, 25u, 0, true});
+  shortInfo.Children.back().Bytes.resize(12);
+  std::string arm = Sample_Arm_File();
+  ModelFileBuilder aggregates;
+  aggregates.Mesh(Cube_Mesh("Gun")).Aggregate(armed).Aggregate(plain).Aggregate(headless).Aggregate(counted).Chunk(shortInfo);
+  write(root, "aggregates.y3d", arm + aggregates.Bytes());
+
+  for (const auto& [relative, bytes] : Sample_Art_Models()) {
+    const std::string name = std::filesystem::path(relative).filename().string();
+    write(root, name, bytes, "ModelScanFuzzer");
+  }
+  write(root, "cut.y3d", Sample_Arm_File().substr(0, 700), "ModelScanFuzzer");
+}
+
 void writeModelSeeds(const std::filesystem::path& root)
 {
   writeCompositeSeeds(root);
+  writeAggregateSeeds(root);
   write(root, "sample.y3d", Sample_Model_File());
   ModelFileBuilder rejected;
   rejected.Null_Object("Tank")

@@ -137,6 +137,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::ObjectCreationLists: return createObjectCreationListStore();
     case StartUpStep::DamageFX: return createDamageFXStore();
     case StartUpStep::Armor: return createArmorStore();
+    case StartUpStep::BuildAssistant: return createBuildAssistant();
     case StartUpStep::ThingFactory: return createThingFactory();
     case StartUpStep::GameClient: return createGameClient();
     case StartUpStep::AI: return createAI();

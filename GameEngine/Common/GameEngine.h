@@ -119,6 +119,7 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createAI() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createGameLogic() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createActionManager() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createBuildAssistant() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createSidesList() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createCaveSystem() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createCrateSystem() { return nullptr; }

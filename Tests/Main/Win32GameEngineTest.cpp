@@ -477,6 +477,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleAirfield:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior ProductionUpdate ModuleTag_Production 0x003\n"
                         "Behavior ParkingPlaceBehavior ModuleTag_Parking 0x003\n"
+                        "SampleWall:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
@@ -544,7 +545,10 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior ConvertToHijackedVehicleCrateCollide ModuleTag_Hijack 0x010\n"
-                        "Behavior HijackerUpdate ModuleTag_Hijacker 0x001\n");
+                        "Behavior HijackerUpdate ModuleTag_Hijacker 0x001\n"
+                        "SampleDozer:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior DozerAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.
@@ -579,7 +583,12 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_EQ(workshopSet->buttonAt(1), TheCommandButtonStore->findCommandButton("SampleCommand_BuildTrooper"));
         EXPECT_EQ(workshopSet->buttonAt(0)->definition().thingTemplate, things.findTemplateByName("SampleRover"));
         EXPECT_EQ(workshopSet->buttonAt(1)->definition().thingTemplate, things.findTemplateByName("SampleTrooper"));
-        EXPECT_EQ(workshopSet->buttonAt(2), nullptr);
+        EXPECT_EQ(workshopSet->buttonAt(2), TheCommandButtonStore->findCommandButton("SampleCommand_BuildDozer"));
+        EXPECT_EQ(workshopSet->buttonAt(3), nullptr);
+        // The dozer's set constructs the workshop.
+        const CommandSet* dozerSet = TheCommandSetStore->findCommandSet("SampleDozerCommandSet");
+        ASSERT_TRUE(dozerSet != nullptr && dozerSet->buttonAt(0) != nullptr);
+        EXPECT_EQ(dozerSet->buttonAt(0)->definition().thingTemplate, things.findTemplateByName("SampleWorkshop"));
         EXPECT_STREQ(things.findTemplateByName("SampleWorkshop")->getCommandSetString().str(), "SampleWorkshopCommandSet");
         EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(), [](const std::string& line) {
             return line.find("CommandSet block") != std::string::npos && line.find("skipped") != std::string::npos;

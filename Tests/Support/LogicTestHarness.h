@@ -46,6 +46,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
@@ -541,6 +542,19 @@ public:
             region = *extent;
     }
     std::optional<Region3D> extent;
+    // The rectangle of all map boundaries, when a test gives one.
+    void getLargestExtent(Region3D& region) const override
+    {
+        if (largestExtent)
+            region = *largestExtent;
+    }
+    std::optional<Region3D> largestExtent;
+    // The terrain type under (x, y), when a test gives one.
+    const TerrainType* getTerrainTypeAt(float x, float y) const override
+    {
+        return terrainType ? terrainType(x, y) : nullptr;
+    }
+    std::function<const TerrainType*(float, float)> terrainType;
     bool isUnderwater(float x, float y, float* waterZ) const override { return isUnderwater(x, y, waterZ, nullptr); }
     bool isUnderwater(float x, float y, float* waterZ, float* groundZ) const override;
     int32_t chooseLayerAtDestination(const Coord3D&, bool) const override { return destinationLayer; }
@@ -583,6 +597,19 @@ public:
     // Every cell is usable except those listed (cell = floor(position / 10) on any layer).
     bool isCellUsableForSurfaces(int32_t, const Locomotor&, const Coord3D& position) override;
     std::set<std::pair<int32_t, int32_t>> unusableCells;
+    // With `answersCells`, every ground cell is clear unless `cellTypes` gives its type; without,
+    // there are no cells.
+    PathfindCell* cellAt(int32_t layer, int32_t x, int32_t y) override
+    {
+        if (!answersCells || layer != 1)
+            return nullptr;
+        const auto found = cellTypes.find({x, y});
+        cell.setType(found != cellTypes.end() ? found->second : CELL_CLEAR);
+        return &cell;
+    }
+    bool answersCells = false;
+    std::map<std::pair<int32_t, int32_t>, PathfindCellType> cellTypes;
+    PathfindCell cell;
     // The reachability answer for locomotor sets (rally points).
     bool isGoalReachable(const LocomotorSet&, const Coord3D&, const Coord3D&) override { return goalsReachable; }
     using Pathfinder::isGoalReachable;
@@ -765,6 +792,14 @@ public:
     std::vector<std::string> superweaponCalls;
     void uiSetSuperweaponDisplayEnabledByScript(bool) override {}
     void uiSetObjectSuperweaponHiddenByScript(ObjectID, bool) override {}
+    // The build assistant's looks: "highlight <id> <border>", "props", "deselect <id>".
+    void terrainHighlightFoundation(ObjectID object, float border) override
+    {
+        buildLooks.push_back("highlight " + std::to_string(object) + " " + std::to_string(static_cast<int>(border)));
+    }
+    void terrainRemovePropsInFootprint(const ThingTemplate*, const Coord3D&, float) override { buildLooks.push_back("props"); }
+    void uiDeselectObject(ObjectID object) override { buildLooks.push_back("deselect " + std::to_string(object)); }
+    std::vector<std::string> buildLooks;
     void uiAddIdleWorker(Object& object) override
     {
         idleWorkerCalls.push_back("add " + std::to_string(object.getID()));

@@ -241,4 +241,18 @@ bool Write_File(const std::string& path, const std::string& bytes)
   return std::fclose(file) == 0 && written;
 }
 
+std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
+{
+  TgaDescription house;
+  house.width = 16;
+  house.height = 16;
+  house.fill = Fill::Checker(Rgba{255, 0, 255, 128}, Rgba{160, 160, 160, 255}, 4);
+  DdsDescription dds;
+  dds.width = 8;
+  dds.height = 8;
+  dds.format = 71; // BC1
+  dds.levels = {Fill::Ramp(Rgba{0, 64, 128, 255}, Rgba{255, 192, 64, 255})};
+  return {{"Art/Textures/sample.dds", Write_Dds(dds)}, {"Art/Textures/tqca_house.tga", Write_Tga(house)}};
+}
+
 } // namespace ArtWriter

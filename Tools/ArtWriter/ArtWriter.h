@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ArtWriter {
@@ -67,6 +68,11 @@ struct TgaDescription {
 
 // The file's bytes; throws std::invalid_argument for a depth or palette the writer cannot make.
 std::string Write_Tga(const TgaDescription& description);
+
+// The texture files of the sample data, by path below the data folder ("Art/Textures/..."): the
+// house-colour texture "tqca_house.tga" (magenta squares at half alpha, which house colours recolour,
+// between opaque grey ones) and a BC1 DDS file "sample.dds".
+std::vector<std::pair<std::string, std::string>> Sample_Art_Textures();
 
 // Writes bytes to a file; false when it cannot.
 bool Write_File(const std::string& path, const std::string& bytes);

@@ -3,10 +3,13 @@
 //     one colour per level (the last repeats; levels 0 is the full chain)
 //   ArtWriterTool tga <file> <8|16|24|32> <width> <height> [--palette] [--top-down] <RRGGBBAA> [<RRGGBBAA>]
 //     one colour, or a ramp from the first colour at the top left to the second at the bottom right
+//   ArtWriterTool sample-art <data folder>
+//     the sample data's texture files below the folder
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "Platform/TexConv/TexConv.h"
@@ -17,7 +20,8 @@ namespace {
 
 const char* const UsageText =
     "usage: ArtWriterTool dds <file> <BC1|BC2|BC3|BC7|BGRA8> <width> <height> <levels> [--dx10] <RRGGBBAA>...\n"
-    "       ArtWriterTool tga <file> <8|16|24|32> <width> <height> [--palette] [--top-down] <RRGGBBAA> [<RRGGBBAA>]\n";
+    "       ArtWriterTool tga <file> <8|16|24|32> <width> <height> [--palette] [--top-down] <RRGGBBAA> [<RRGGBBAA>]\n"
+    "       ArtWriterTool sample-art <data folder>\n";
 
 int Usage()
 {
@@ -51,6 +55,18 @@ int main(int argc, char** argv)
 {
   if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--dx10", "--palette", "--top-down"}, UsageText))
     return *done;
+  if (argc == 3 && std::strcmp(argv[1], "sample-art") == 0) {
+    for (const auto& [relative, bytes] : ArtWriter::Sample_Art_Textures()) {
+      const std::filesystem::path path = std::filesystem::path(argv[2]) / relative;
+      std::error_code ignored;
+      std::filesystem::create_directories(path.parent_path(), ignored);
+      if (!ArtWriter::Write_File(path.string(), bytes)) {
+        std::fprintf(stderr, "ArtWriterTool: cannot write %s\n", path.string().c_str());
+        return 1;
+      }
+    }
+    return 0;
+  }
   if (argc < 7) return Usage();
   const std::string kind = argv[1];
   const std::string path = argv[2];

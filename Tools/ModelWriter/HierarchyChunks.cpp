@@ -107,6 +107,29 @@ ChunkNode DistLOD_Chunk(const DistLODDef& lod)
   return chunk;
 }
 
+ChunkNode Aggregate_Chunk(const AggregateDef& aggregate)
+{
+  ChunkNode chunk{0x600, {}, {}};
+  if (aggregate.Header) {
+    std::string header;
+    Put_U32(header, aggregate.Version);
+    header += Fixed(aggregate.Name, 16);
+    chunk.Children.push_back({0x601, header, {}});
+  }
+  std::string info = Fixed(aggregate.BaseModel, 32);
+  Put_U32(info, aggregate.Count.value_or(uint32_t(aggregate.Subobjects.size())));
+  for (const AggregateSubobjectDef& record : aggregate.Subobjects) info += Fixed(record.Model, 32) + Fixed(record.Bone, 32);
+  chunk.Children.push_back({0x602, info, {}});
+  if (aggregate.ClassId) {
+    std::string classInfo;
+    Put_U32(classInfo, *aggregate.ClassId);
+    Put_U32(classInfo, aggregate.Flags);
+    classInfo.append(12, '\0');
+    chunk.Children.push_back({0x604, classInfo, {}});
+  }
+  return chunk;
+}
+
 HierarchyDef Arm_Hierarchy()
 {
   HierarchyDef tree{"Arm", 0x40000, {}};
@@ -146,4 +169,21 @@ std::string Sample_Arm_File()
   ModelFileBuilder builder;
   builder.Hierarchy(Arm_Hierarchy()).Raw_Animation(Arm_Swing_Animation()).Mesh(upper).Mesh(tip).HLod(arm);
   return builder.Bytes();
+}
+
+std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
+{
+  AggregateDef cubeArm;
+  cubeArm.Name = "CubeArm";
+  cubeArm.BaseModel = "Arm";
+  cubeArm.Subobjects = {{"Cube", "Tip"}};
+  cubeArm.ClassId = 25;
+  ModelFileBuilder aggregate;
+  aggregate.Aggregate(cubeArm);
+  ModelFileBuilder house;
+  house.Mesh(Cube_Mesh("HOUSECOLOR", "HouseCube", "tqca_house.tga"));
+  return {{"Art/Y3D/Arm.y3d", Sample_Arm_File()},
+          {"Art/Y3D/Cube.y3d", Sample_Cube_File()},
+          {"Art/Y3D/CubeArm.y3d", aggregate.Bytes()},
+          {"Art/Y3D/HouseCube.y3d", house.Bytes()}};
 }

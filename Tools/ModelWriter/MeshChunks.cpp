@@ -184,7 +184,7 @@ ChunkNode Mesh_Chunk(const MeshDef& mesh)
   return chunk;
 }
 
-MeshDef Cube_Mesh(const std::string& name, const std::string& container)
+MeshDef Cube_Mesh(const std::string& name, const std::string& container, const std::string& texture)
 {
   MeshDef mesh;
   mesh.Header.Name = name;
@@ -198,7 +198,7 @@ MeshDef Cube_Mesh(const std::string& name, const std::string& container)
   }
   VertexMaterialDef material;
   material.Name = "CubeMaterial";
-  ChunkNode textures{0x30, {}, {{0x31, {}, {{0x32, Terminated("cube.tga"), {}}}}}};
+  ChunkNode textures{0x30, {}, {{0x31, {}, {{0x32, Terminated(texture), {}}}}}};
   mesh.Chunks = {Mesh_Colors_Chunk(0x0D, colours),
                  Material_Info_Chunk(1, 1, 1, 1),
                  Container_Chunk(0x2A, {Vertex_Material_Chunk(material)}),

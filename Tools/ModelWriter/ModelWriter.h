@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -276,7 +277,7 @@ struct LegacyMaterialDef {
 ChunkNode Legacy_Material_Chunk(const LegacyMaterialDef& material);
 // A cube of 8 corners with vertex colours, one pass with one vertex material, one shader and one
 // texture ("cube.tga") with coordinates: the writer's sample mesh.
-MeshDef Cube_Mesh(const std::string& name, const std::string& container = {});
+MeshDef Cube_Mesh(const std::string& name, const std::string& container = {}, const std::string& texture = "cube.tga");
 
 // ---- snap points (chunk 0x440, inside model chunks) ----
 ChunkNode Snap_Points_Chunk(const std::vector<Vector3>& points);
@@ -359,6 +360,28 @@ struct DistLODDef {
 };
 ChunkNode DistLOD_Chunk(const DistLODDef& lod);
 
+// ---- aggregates (chunk 0x600) ----
+struct AggregateSubobjectDef {
+  // Each written in 32 bytes: zero-padded, or the first 32 bytes with no terminator.
+  std::string Model;
+  std::string Bone;
+};
+struct AggregateDef {
+  uint32_t Version = 0x10003;
+  // Written in 16 bytes (header 0x601).
+  std::string Name;
+  std::string BaseModel;
+  std::vector<AggregateSubobjectDef> Subobjects;
+  // The info's count; unset: the number of records.
+  std::optional<uint32_t> Count;
+  // The class info (0x604) is written when a class id is set.
+  std::optional<uint32_t> ClassId;
+  uint32_t Flags = 0;
+  // Without it the chunk has no header.
+  bool Header = true;
+};
+ChunkNode Aggregate_Chunk(const AggregateDef& aggregate);
+
 // ---- the two-bone arm ----
 // Tree "Arm": "Root", "Upper" (parent Root, at (0, 0, 1)) and "Tip" (parent Upper, at (2, 0, 0)).
 // Animation "Arm.Swing", 31 frames at 30 per second: at frame f, Upper turns about z by 3f degrees
@@ -400,6 +423,7 @@ public:
   ModelFileBuilder& HModel(const HModelDef& model) { return Chunk(HModel_Chunk(model)); }
   ModelFileBuilder& Collection(const CollectionDef& collection) { return Chunk(Collection_Chunk(collection)); }
   ModelFileBuilder& DistLOD(const DistLODDef& lod) { return Chunk(DistLOD_Chunk(lod)); }
+  ModelFileBuilder& Aggregate(const AggregateDef& aggregate) { return Chunk(Aggregate_Chunk(aggregate)); }
 
   // The file so far.
   const std::string& Bytes() const { return file.Data(); }
@@ -408,6 +432,12 @@ private:
   Tests::MemoryFileClass file;
   ChunkWriterClass writer;
 };
+
+// The model files of the sample data, by path below the data folder ("Art/Y3D/..."): the cube
+// "Cube", the arm "Arm" with its swing, the aggregate "CubeArm" (the arm with a cube on its tip) and
+// the house-colour cube "HouseCube.HOUSECOLOR" textured with "tqca_house.tga". Files of the art
+// writer's sample set go beside them.
+std::vector<std::pair<std::string, std::string>> Sample_Art_Models();
 
 // A model file of the sample cube mesh "Cube".
 std::string Sample_Cube_File();

@@ -9,6 +9,9 @@
 // rules read them.
 // A damaged file (a chunk that claims more bytes than the file has, or a record a loader refuses)
 // is marked where the damage is and answers 1.
+// Y3DDump --model-check <data folder> <log file> runs the game's model check over the folder as the
+// game's file system (every model under Art/Y3D, every DDS file under Art/Textures), writes its log,
+// prints the summary line and answers 1 when anything was rejected or defined twice.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,11 @@
 #include <strings.h>
 #include <vector>
 
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "GameEngine/FileSystem/Y3DFileSystem.h"
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
@@ -168,10 +176,45 @@ void Print_Mesh_Counts(PrototypeClass& prototype)
 
 } // namespace
 
+// The model check over the data folder; 0 only when nothing was rejected or defined twice.
+int Model_Check(const char* dataFolder, const char* logPath)
+{
+  LocalFileSystem local(dataFolder);
+  FileSystem files;
+  Y3DFileSystem factory;
+  TheLocalFileSystem = &local;
+  TheFileSystem = &files;
+  TheFileFactory = &factory;
+  int status = 1;
+  {
+    Y3DAssetManager manager;
+    const int32_t duplicatesBefore = manager.Get_Duplicate_Count();
+    const int32_t rejected = manager.Run_Model_Check(logPath);
+    const int32_t duplicates = manager.Get_Duplicate_Count() - duplicatesBefore;
+    if (rejected < 0) {
+      std::fprintf(stderr, "%s: cannot write the log\n", logPath);
+    } else {
+      std::ifstream log(logPath);
+      std::string line;
+      std::string last;
+      while (std::getline(log, line)) last = line;
+      std::printf("%s\n", last.c_str());
+      status = rejected == 0 && duplicates == 0 ? 0 : 1;
+    }
+  }
+  TheFileFactory = nullptr;
+  TheFileSystem = nullptr;
+  TheLocalFileSystem = nullptr;
+  return status;
+}
+
 int main(int argc, char** argv)
 {
-  const char* usage = "usage: Y3DDump <file.y3d> | Y3DDump --bones <file.y3d> [frame]\n";
-  if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--bones"}, usage)) return *done;
+  const char* usage = "usage: Y3DDump <file.y3d> | Y3DDump --bones <file.y3d> [frame]\n"
+                      "       Y3DDump --model-check <data folder> <log file>\n";
+  if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--bones", "--model-check"}, usage))
+    return *done;
+  if (argc == 4 && std::strcmp(argv[1], "--model-check") == 0) return Model_Check(argv[2], argv[3]);
   const bool bones = (argc == 3 || argc == 4) && std::strcmp(argv[1], "--bones") == 0;
   if (argc != 2 && !bones) {
     std::fprintf(stderr, "%s", usage);
@@ -193,7 +236,7 @@ int main(int argc, char** argv)
     return 1;
   }
   if (!Is_Chunk_File(path)) return 1;
-  YY3DAssetManager manager;
+  Y3DAssetManager manager;
   if (bones) return Print_Bones(manager, file, path, argc == 4 ? &frame : nullptr);
   ChunkReaderClass reader(&file);
   int index = 0;

@@ -290,6 +290,23 @@ void LogicToClient::controlBarOnPurchasePointsChanged(int32_t playerIndex)
     queueForTarget([playerIndex](LogicToClientTarget& target) { target.controlBarOnPurchasePointsChanged(playerIndex); });
 }
 
+void LogicToClient::terrainHighlightFoundation(ObjectID object, float border)
+{
+    queueForTarget([object, border](LogicToClientTarget& target) { target.terrainHighlightFoundation(object, border); });
+}
+
+void LogicToClient::terrainRemovePropsInFootprint(const ThingTemplate* thing, const Coord3D& position, float angle)
+{
+    queueForTarget([thing, position, angle](LogicToClientTarget& target) {
+        target.terrainRemovePropsInFootprint(thing, position, angle);
+    });
+}
+
+void LogicToClient::uiDeselectObject(ObjectID object)
+{
+    queueForTarget([object](LogicToClientTarget& target) { target.uiDeselectObject(object); });
+}
+
 void LogicToClient::radarForceOn()
 {
     queueForTarget([](LogicToClientTarget& target) { target.radarForceOn(); });

@@ -442,6 +442,22 @@ public:
         (void)to;
         (void)deselectFirst;
     }
+    // The build assistant's looks (the defaults ignore them): the terrain highlights the footprint of
+    // the object (by id: it may be gone) widened by `border` world units; the terrain's decoration
+    // props inside the footprint of `thing` placed at the position and angle go; the object's
+    // drawable leaves the local selection.
+    virtual void terrainHighlightFoundation(ObjectID object, float border)
+    {
+        (void)object;
+        (void)border;
+    }
+    virtual void terrainRemovePropsInFootprint(const ThingTemplate* thing, const Coord3D& position, float angle)
+    {
+        (void)thing;
+        (void)position;
+        (void)angle;
+    }
+    virtual void uiDeselectObject(ObjectID object) { (void)object; }
 };
 
 class LogicToClient {
@@ -609,6 +625,9 @@ public:
     void refreshFakeStructureDecals();
     void populateDiplomacyPlayerList();
     void setInGameChatType(int32_t recipients);
+    void terrainHighlightFoundation(ObjectID object, float border);
+    void terrainRemovePropsInFootprint(const ThingTemplate* thing, const Coord3D& position, float angle);
+    void uiDeselectObject(ObjectID object);
 
     // Appends one shroud cell change; handed in order to the display's and the radar's shroud at
     // the next flush.

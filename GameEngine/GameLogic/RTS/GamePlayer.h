@@ -79,7 +79,7 @@ public:
     NameKeyType getPlayerNameKey() const { return m_playerNameKey; }
     bool isLocalPlayer() const;
     // The opponent's own answers; false and 0 without one.
-    bool isSkirmishAIPlayer() const;
+    bool isSkirmishAIPlayer() const override;
     int32_t getOpponentKind() const;
     int32_t getPersonality() const;
     AIPlayer* getComputerOpponent() const { return m_computerOpponent.get(); }
@@ -320,8 +320,8 @@ public:
     // Build legality.
     bool allowedToBuild(const ThingTemplate* thing) const;
     bool allowsBuildingOf(const ThingTemplate* thing) const override { return allowedToBuild(thing); }
-    bool canBuild(const ThingTemplate* thing) const;
-    bool canBuildMoreOfType(const ThingTemplate* thing) const;
+    bool canBuild(const ThingTemplate* thing) const override;
+    bool canBuildMoreOfType(const ThingTemplate* thing) const override;
     bool canAfford(const ThingTemplate* thing) const;
     void setCanBuildUnits(bool on) { m_canBuildUnits = on; }
     void setCanBuildBase(bool on) { m_canBuildBase = on; }
@@ -343,7 +343,7 @@ public:
     // Construction and production notices.
     void onStructureCompleted(Object* builder, Object& structure, bool isRebuild) override;
     void onUnitProduced(Object* factory, Object& unit) override;
-    void logBuildOrder(Object* builder, Object* object) const;
+    void logBuildOrder(Object* builder, Object* object) const override;
     void removeObjectBuiltFromScore(Object& object) { m_scoreKeeper.removeObjectBuilt(object); }
 
     // --- Snapshot ---

@@ -1,7 +1,23 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 
 #include "GameEngine/Common/Thing/KindOfMask.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+
+#include <algorithm>
+
+bool Player::canBuild(const ThingTemplate* thing) const
+{
+    return thing != nullptr && allowsBuildingOf(thing) && canBuildMoreOfType(thing);
+}
+
+bool Player::canBuildMoreOfType(const ThingTemplate* thing) const
+{
+    if (thing == nullptr)
+        return false;
+    const uint32_t limit = thing->getMaxSimultaneousOfType();
+    return limit == 0 || static_cast<uint32_t>(std::max(countObjectsOfType(thing), 0)) < limit;
+}
 
 void Player::forEachTeam(const std::function<void(Team&)>& visit) const
 {

@@ -257,6 +257,18 @@ public:
         (void)thing;
         return true;
     }
+    // What the build assistant asks: whether the player may build the type now (prerequisites, build
+    // switches and the type's simultaneous limit), whether that limit leaves room for one more, and
+    // whether the player is a skirmish computer opponent; the build-order log of a placed structure.
+    // The defaults follow the build switches and countObjectsOfType.
+    virtual bool canBuild(const ThingTemplate* thing) const;
+    virtual bool canBuildMoreOfType(const ThingTemplate* thing) const;
+    virtual bool isSkirmishAIPlayer() const { return false; }
+    virtual void logBuildOrder(Object* builder, Object* object) const
+    {
+        (void)builder;
+        (void)object;
+    }
     virtual uint32_t withdrawMoney(uint32_t amount, bool playSound)
     {
         (void)amount;

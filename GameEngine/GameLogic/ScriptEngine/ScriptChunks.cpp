@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t CONDITION_FALSE = 0;
+constexpr int32_t FALLBACK_CONDITION_FALSE = 0;
 constexpr const char* ThisPlayer = "<This Player>";
 
 // Action numbers the conversions of older layouts name.
@@ -227,7 +227,7 @@ void readElement(ChunkFileReader& file, uint16_t version, bool action, const Scr
                  ParameterSlots& element)
 {
     const int32_t limit = action ? ScriptTemplates::NUM_ACTIONS : ScriptTemplates::NUM_CONDITIONS;
-    const int32_t fallback = action ? ScriptAction::NO_OP : CONDITION_FALSE;
+    const int32_t fallback = action ? ScriptAction::NO_OP : FALLBACK_CONDITION_FALSE;
     int32_t type = file.readInt();
     if (type < 0 || type >= limit)
         type = fallback;

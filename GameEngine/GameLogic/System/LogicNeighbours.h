@@ -126,9 +126,13 @@ public:
 };
 
 class Xfer;
+// The build assistant (TheBuildAssistant): whether a builder may build a type, whether the type may
+// stand at a place, building at once or through a dozer, wall lines, clearing a site and selling.
+// The real one is GameBuildAssistant (GameBuildAssistant.h); the defaults here allow nothing and
+// build nothing.
 class BuildAssistant {
 public:
-    // Answers of canMakeUnit.
+    // Answers of canMakeUnit; any other non-zero answer comes from the builder's production module.
     enum CanMakeType : int32_t {
         CANMAKE_OK = 0,
         CANMAKE_NO_PREREQ = 1,
@@ -136,11 +140,34 @@ public:
         CANMAKE_FACTORY_IS_DISABLED = 3,
         CANMAKE_MISSING_PREREQS = 6,
     };
+    // Answers of checkPlacement and checkObjectsAtSite.
+    enum LegalBuildCode : int32_t {
+        LBC_OK = 0,
+        LBC_RESTRICTED_TERRAIN = 1,
+        LBC_NOT_FLAT_ENOUGH = 2,
+        LBC_OBJECTS_IN_THE_WAY = 3,
+        LBC_NO_CLEAR_PATH = 4,
+        LBC_SHROUD = 5,
+        LBC_TOO_CLOSE_TO_SUPPLIES = 6,
+        LBC_HIDDEN_OBJECT = 7,
+    };
+    // Option bits of checkPlacement (0x08 is accepted and does nothing).
+    enum LocalLegalToBuildOptions : uint32_t {
+        TERRAIN_RESTRICTIONS = 0x01,
+        CLEAR_PATH = 0x02,
+        NO_OBJECT_OVERLAP = 0x04,
+        USE_QUICK_PATHFIND = 0x08,
+        SHROUD_REVEALED = 0x10,
+        NO_ENEMY_OBJECT_OVERLAP = 0x20,
+        IGNORE_STEALTHED = 0x40,
+        FAIL_STEALTHED_WITHOUT_FEEDBACK = 0x80,
+    };
     virtual ~BuildAssistant() = default;
+    // The per-frame sell processing.
     virtual void update() = 0;
-    // Whether the builder may make the type now (the default allows nothing).
+    // Whether the builder may make the type now (CanMakeType; the default allows nothing).
     virtual int32_t canMakeUnit(const Object* builder, const ThingTemplate* thing) const { return CANMAKE_NO_PREREQ; }
-    // Builds at once, owned by `owner`.
+    // Builds at once, owned by `owner`; a dozer builder is handed the structure to build instead.
     virtual Object* buildObjectNow(Object* builder, const ThingTemplate* thing, const Coord3D& position, float angle,
                                    Player* owner)
     {
@@ -150,6 +177,37 @@ public:
                                     const Coord3D& end, float angle, Player* owner)
     {
     }
+    // Whether the type may stand at the position (LegalBuildCode; options: LocalLegalToBuildOptions).
+    // `player` only tells a skirmish computer player apart and may be null.
+    virtual int32_t checkPlacement(const Coord3D& position, const ThingTemplate* thing, float angle, uint32_t options,
+                                   const Object* builder, const Player* player)
+    {
+        return LBC_RESTRICTED_TERRAIN;
+    }
+    // The objects part of checkPlacement.
+    virtual int32_t checkObjectsAtSite(const Coord3D& position, const ThingTemplate* thing, float angle,
+                                       const Object* builder, uint32_t options, const Player* player)
+    {
+        return LBC_OBJECTS_IN_THE_WAY;
+    }
+    // Asks the client to highlight the foundations of the structures near a planned placement.
+    virtual void highlightNearbyFoundations(const Coord3D& position, const ThingTemplate* thing) {}
+    // Sends the owner's movable units off the footprint; false when something stays in the way.
+    virtual bool clearSite(const ThingTemplate* thing, const Coord3D& position, float angle, Player* owner)
+    {
+        return false;
+    }
+    // The positions of a wall line from `start` towards `end` (start first), ending before the first
+    // place the type may not stand; at most `maxCount`. Valid until the next call.
+    virtual const std::vector<Coord3D>& computeLinePositions(const ThingTemplate* thing, float angle,
+                                                            const Coord3D& start, const Coord3D& end, float tileSize,
+                                                            int32_t maxCount, const Object* builder)
+    {
+        static const std::vector<Coord3D> none;
+        return none;
+    }
+    virtual bool isLineTemplate(const ThingTemplate* thing) const { return false; }
+    virtual bool isBuildableFromCommandSet(const Object* builder, const ThingTemplate* thing) const { return false; }
     virtual void sellObject(Object* object) {}
     // The assistant's own part of the match's save (its sell list); nothing until it keeps one.
     virtual void xferSellList(Xfer& xfer) { (void)xfer; }

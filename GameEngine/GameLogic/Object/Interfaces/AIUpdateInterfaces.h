@@ -7,6 +7,7 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h" // CommandSourceType
+#include "GameEngine/GameLogic/Object/Interfaces/DozerAIInterface.h"
 
 #include <cstdint>
 #include <utility>
@@ -17,18 +18,7 @@ class Object;
 class Player;
 class ThingTemplate;
 
-// The task interface of dozer and worker AI.
-class DozerAIInterface {
-public:
-    virtual ~DozerAIInterface() = default;
-    // -1: none.
-    virtual int32_t getCurrentTask() const = 0;
-    virtual void cancelTask(int32_t task) = 0;
-    // The object a task works on (task 0: build); none when the task is idle.
-    virtual ObjectID getTaskTarget(int32_t task) const { return INVALID_ID; }
-    // Some task is still pending (the dozer's work is not finished).
-    virtual bool isAnyTaskPending() const { return false; }
-};
+// The task interface of dozer and worker AI: DozerAIInterface.h.
 
 // The supply gathering of a supply truck's AI.
 class SupplyTruckAIInterface {

@@ -241,22 +241,29 @@ bool YY3DAssetManager::Load_Asset_File(FileClass& file)
       Log_Rejected_Chunk(LogLevel::Warn, fileName.c_str(), index, reader.Chunk_Id(), "", reason.c_str());
       break;
     }
-    StoreRejection why;
-    switch (reader.Chunk_Id()) {
-    case CHUNK_HIERARCHY:
-      if (treeStore.Load_Tree(reader, &why) != 0) Report_Store_Rejection(why, fileName.c_str(), index, CHUNK_HIERARCHY);
-      break;
-    case CHUNK_RAW_ANIMATION:
-    case CHUNK_COMPRESSED_ANIMATION:
-    case CHUNK_MORPH_ANIMATION:
-      if (animStore.Load_Anim(reader, &why) != 0) Report_Store_Rejection(why, fileName.c_str(), index, reader.Chunk_Id());
-      break;
-    default: Load_Prototype_Chunk(reader, fileName.c_str(), index); break;
-    }
+    Load_File_Chunk(reader, fileName.c_str(), index);
     if (!reader.Leave_Chunk()) break;
   }
   file.Close();
   return true;
+}
+
+bool YY3DAssetManager::Load_File_Chunk(ChunkReaderClass& reader, const char* fileName, int32_t chunkIndex)
+{
+  StoreRejection why;
+  switch (reader.Chunk_Id()) {
+  case CHUNK_HIERARCHY:
+    if (treeStore.Load_Tree(reader, &why) == 0) return true;
+    Report_Store_Rejection(why, fileName, chunkIndex, CHUNK_HIERARCHY);
+    return false;
+  case CHUNK_RAW_ANIMATION:
+  case CHUNK_COMPRESSED_ANIMATION:
+  case CHUNK_MORPH_ANIMATION:
+    if (animStore.Load_Anim(reader, &why) == 0) return true;
+    Report_Store_Rejection(why, fileName, chunkIndex, reader.Chunk_Id());
+    return false;
+  default: return Load_Prototype_Chunk(reader, fileName, chunkIndex);
+  }
 }
 
 bool YY3DAssetManager::Load_Prototype_Chunk(ChunkReaderClass& reader, const char* fileName, int32_t chunkIndex)

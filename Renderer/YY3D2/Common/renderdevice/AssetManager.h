@@ -151,6 +151,9 @@ public:
   // Reads every top-level chunk of the file: each goes to the first registered loader of its id
   // (chunks without one are skipped). False only when the file cannot be opened.
   virtual bool Load_Asset_File(FileClass& file);
+  // The per-chunk step of Load_Asset_File for the open top-level chunk: a tree, an animation or a
+  // prototype; true only when it was stored. A rejected chunk leaves one log line.
+  bool Load_File_Chunk(ChunkReaderClass& reader, const char* fileName, int32_t chunkIndex);
   // The named file from the file factory, loaded; false when the factory has no such file, when
   // there is no file factory, when this thread is loading that file already or is loading
   // MAX_NESTED_FILES files.
@@ -209,6 +212,9 @@ public:
   virtual void Release_Unused_Textures();
   // Removes the texture's entry and releases one reference.
   virtual void Release_Texture(TextureClass* texture);
+  // Enters the texture under its lower-cased name with the table's own reference; false (nothing
+  // entered) when the name is taken or empty.
+  bool Add_Texture(TextureClass* texture);
   // Builds the metal table from "metals.ini" on the first call; every call enters each metal texture
   // into the texture table under its name.
   virtual void Load_Procedural_Textures();

@@ -84,6 +84,18 @@ TextureClass* YY3DAssetManager::Get_Texture(const char* name, uint32_t mipLevels
   return texture;
 }
 
+bool YY3DAssetManager::Add_Texture(TextureClass* texture)
+{
+  if (texture == nullptr) return false;
+  std::string key = texture->Get_Texture_Name();
+  for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (key.empty()) return false;
+  if (TextureClass** found = textures.Find(key.c_str()); found != nullptr && *found != nullptr) return false;
+  textures.Insert(key.c_str(), texture);
+  texture->Add_Ref();
+  return true;
+}
+
 void YY3DAssetManager::Release_All_Textures()
 {
   textures.For_Each([](const StringClass&, TextureClass* texture) {

@@ -34,6 +34,14 @@ int32_t MaterialInfoClass::Add_Texture(TextureClass* texture)
   return before;
 }
 
+void MaterialInfoClass::Replace_Texture(int32_t index, TextureClass* texture)
+{
+  if (index < 0 || index >= textures.Count()) return;
+  if (texture != nullptr) texture->Add_Ref();
+  if (textures[index] != nullptr) textures[index]->Release_Ref();
+  textures[index] = texture;
+}
+
 int32_t MaterialInfoClass::Add_Vertex_Material(VertexMaterialClass* material)
 {
   const int32_t before = vertexMaterials.Count();

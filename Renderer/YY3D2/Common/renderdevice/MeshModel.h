@@ -50,6 +50,9 @@ public:
   int32_t Vertex_Material_Count() const { return vertexMaterials.Count(); }
   TextureClass* Peek_Texture(int32_t index) const { return textures[index]; }
   VertexMaterialClass* Peek_Vertex_Material(int32_t index) const { return vertexMaterials[index]; }
+  // Entry `index` becomes the texture (a reference added; the old entry's released); an index out
+  // of range changes nothing.
+  void Replace_Texture(int32_t index, TextureClass* texture);
   // Releases every entry; the lists keep their capacity.
   void Free();
 

@@ -6,7 +6,9 @@
 // Every hierarchical LOD model made (from HLod, hierarchical-model and distance-LOD chunks) holds
 // only models it contains, answers its level, bone and proxy queries in and out of range, poses,
 // casts, clones and evaluates its bones by name; every collection contains its members and answers
-// its proxy and snap-point queries.
+// its proxy and snap-point queries. Every aggregate (its loader registered too) makes an object of
+// its base model's kind (or nothing when the base cannot be made) whose sub-objects on each bone are
+// all held by it; a base that keeps names carries the aggregate's name.
 // The same bytes are then read as a run of mesh texture definition chunks: every texture made has a
 // lower-case name of at most 255 bytes and is the one the texture table holds under that name.
 // Every mesh kept holds only triangles and shade indices inside its vertices, at most 65535 indices
@@ -26,6 +28,7 @@
 #include "Fuzz/Support/FuzzCheck.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
 #include "Renderer/BaseLib/ChunkIO.h"
+#include "Renderer/YY3D2/Common/renderdevice/Aggregate.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Collection.h"
@@ -215,12 +218,32 @@ void Check_Materials(const uint8_t* data, std::size_t size)
   YY3D::Sync(0);
 }
 
+// The object of an aggregate: the base model's kind, every attachment held on its bone.
+void Check_Aggregate(const AggregatePrototypeClass& prototype, RenderObjClass& object)
+{
+  const int32_t kind = object.Get_Class_Id();
+  if (kind == RenderObjClass::CLASS_ID_MESH || kind == RenderObjClass::CLASS_ID_HLOD)
+    Fuzz::check(std::string(object.Get_Name()) == prototype.Get_Name());
+  const int32_t bones = object.Get_Num_Bones();
+  for (int32_t bone = 0; bone < bones; ++bone) {
+    for (int32_t i = 0; i < object.Get_Num_Sub_Objects_On_Bone(bone); ++i) {
+      RenderObjClass* sub = object.Get_Sub_Object_On_Bone(i, bone);
+      Fuzz::check(sub != nullptr && sub->Get_Container() == &object);
+      sub->Release_Ref();
+    }
+  }
+  Fuzz::check(prototype.Peek_Definition().Subobject_Count() >= 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
   Fuzz::useScratchEngineLog();
   static YY3DAssetManager manager;
+  static AggregateLoaderClass aggregateLoader;
+  static const bool registered = manager.Register_Prototype_Loader(&aggregateLoader);
+  Fuzz::check(registered);
   Tests::MemoryFileClass file(std::string(reinterpret_cast<const char*>(data), size), "fuzz.y3d");
   Fuzz::check(manager.Load_Asset_File(file));
   for (int32_t i = 0; i < manager.Get_Prototype_Count(); ++i) {
@@ -230,6 +253,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     Fuzz::check(manager.Find_Prototype(name) == prototype);
     for (int32_t j = 0; j < i; ++j) Fuzz::check(strcasecmp(manager.Peek_Prototype(j)->Get_Name(), name) != 0);
     RenderObjClass* object = manager.Create_Render_Obj(name);
+    if (const auto* aggregate = dynamic_cast<const AggregatePrototypeClass*>(prototype)) {
+      if (object != nullptr) Check_Aggregate(*aggregate, *object);
+      if (object != nullptr) object->Release_Ref();
+      continue;
+    }
     // A distance LOD none of whose level models can be made makes nothing.
     if (object == nullptr && prototype->Get_Class_Id() == RenderObjClass::CLASS_ID_DISTANCE_LOD) continue;
     Fuzz::check(object != nullptr && std::string(object->Get_Name()) == name);
