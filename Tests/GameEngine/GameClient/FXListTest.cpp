@@ -19,7 +19,40 @@ constexpr uint16_t LOCAL_PLAYER_MASK = 1u << 1; // the fake player list's local 
 
 const char* const EffectTypes = "Object FXTarget\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n"
                                 "  GeometryHeight = 5\nEnd\n"
-                                "Object FXTracer\nEnd\n";
+                                "Object FXTracer\nEnd\n"
+                                "Object FXBoned\n  Draw = FXBoneDraw ModuleTag_Draw\n  End\nEnd\n";
+
+// A model whose bones "Muzzle" (start index 0) and "Muzzle01", "Muzzle02" (start index 1) lie at
+// x = 1, 2 and 100; it keeps every question it is asked.
+class BoneTableDraw : public DrawModule, public ObjectDrawInterface {
+    MODULE_GLUE_WITH_NAMES(BoneTableDraw, ModuleData, "FXBoneDraw", "TestFXBoneDraw")
+public:
+    BoneTableDraw(Thing* thing, const ModuleData* data) : DrawModule(thing, data) {}
+    ObjectDrawInterface* getObjectDrawInterface() override { return this; }
+    void doDrawModule(const Matrix3D*) override {}
+    void replaceModelConditionState(const ModelConditionFlags&) override {}
+    void setHidden(bool) override {}
+    void replaceIndicatorColor(Color) override {}
+    void setTerrainDecal(int32_t) override {}
+    void setTerrainDecalOpacity(float) override {}
+    void setShadowsEnabled(bool) override {}
+    int32_t getCurrentBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions, Matrix3D* transforms,
+                                    int32_t maximum) const override
+    {
+        asked().push_back(std::string(boneName) + " " + std::to_string(startIndex) + " " + std::to_string(maximum));
+        const std::vector<float> xs = startIndex == 0 ? std::vector<float>{1.0f} : std::vector<float>{2.0f, 100.0f};
+        for (std::size_t bone = 0; bone < xs.size(); ++bone) {
+            positions[bone] = Coord3D{xs[bone], 0.0f, 0.0f};
+            transforms[bone].Make_Identity();
+        }
+        return static_cast<int32_t>(xs.size());
+    }
+    static std::vector<std::string>& asked()
+    {
+        static std::vector<std::string> questions;
+        return questions;
+    }
+};
 
 // The effect-list store over a client with particles, a real cell partition (cells of 10) for the
 // shroud tests, and recorders for sounds, light pulses and scorch marks.
@@ -28,6 +61,11 @@ public:
     EffectWorld()
     {
         effectLog().clear();
+        BoneTableDraw::asked().clear();
+        if (!theMemoryPoolRegistry().hasPoolSizeRow("TestFXBoneDraw"))
+            theMemoryPoolRegistry().addPoolSizeRow("TestFXBoneDraw", 16, 16);
+        particles.c.h.modules.registerModuleKind(&BoneTableDraw::createInstance, &createModuleDataOf<ModuleData>,
+                                                 MODULE_KIND_DRAW, "FXBoneDraw", MODULE_IFACE_DRAW);
         particles.c.h.load(EffectTypes);
         particles.data.partitionCellSize = 10.0f;
         m_saved = {ThePartitionManager, TheTerrainLogic, TheGhostObjectManager, TheAudio, TheDisplay, TheGameClient};
@@ -263,6 +301,28 @@ TEST(FXListTest, LightPulseRadiusFromTheObjectsSize)
     EXPECT_EQ(world.display.pulses[0].innerRadius, 1.0f);
     EXPECT_EQ(world.display.pulses[0].increase, 3u);
     EXPECT_FLOAT_EQ(world.display.pulses[1].radius, 30.0f);
+}
+
+TEST(FXListTest, BoneEffectsPlayAtTheExactBoneThenAtTheNumberedOnesTheLocalPlayerSees)
+{
+    EffectWorld world;
+    world.reveal(55.0f, 55.0f);
+    world.load("FXList FX_AtBone\n  Sound\n    Name = Spark\n  End\nEnd\n"
+               "FXList FX_Bones\n  FXListAtBonePos\n    FX = FX_AtBone\n    BoneName = Muzzle\n  End\nEnd\n");
+    Object* target = world.place(55.0f, 55.0f);
+    Drawable* recorded = target->getDrawable();
+    Drawable* model = world.client.allocateDrawable(world.particles.c.h.thing("FXBoned"), 0);
+    target->setDrawable(model);
+
+    world.fx("FX_Bones")->playAtObject(target, nullptr);
+    world.fx("FX_Bones")->playAtPosition(target->getPosition());
+    target->setDrawable(recorded);
+
+    EXPECT_EQ(BoneTableDraw::asked(), (std::vector<std::string>{"Muzzle 0 40", "Muzzle 1 40"}))
+        << "played at a position, the step does nothing";
+    ASSERT_EQ(world.audio.events.size(), 2u) << "the bone at x 100 lies in the shroud";
+    EXPECT_EQ(world.audio.events[0].position.x, 56.0f);
+    EXPECT_EQ(world.audio.events[1].position.x, 57.0f);
 }
 
 TEST(FXListTest, ResetUndoesWhatAMapsDefinitionsChanged)
