@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/FXList.h"
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "Tests/Support/ParticleFixtures.h"
 #include "Tests/Support/PartitionTestSupport.h"
@@ -194,6 +195,23 @@ TEST(FXListTest, NothingPlaysWhereTheLocalPlayerDoesNotSeeClear)
     list->playAtPosition(&spot);
     list->playAtPosition(nullptr);
     EXPECT_TRUE(effectLog().empty()) << "fogged";
+}
+
+TEST(FXListTest, TheGameClientPlaysTheListsTheLogicQueues)
+{
+    EffectWorld world;
+    world.reveal(55.0f, 55.0f);
+    const FXList* list = world.single("  Sound\n    Name = Queued\n  End\n");
+    Object* target = world.place(55.0f, 55.0f);
+    LogicToClient queue(&world.client);
+    queue.playFXListAtObject(list, target->getID(), INVALID_ID);
+    queue.playFXListAtPosition(list, Coord3D{60.0f, 50.0f, 0.0f});
+    queue.playFXListAtPosition(nullptr, Coord3D{60.0f, 50.0f, 0.0f});
+    EXPECT_TRUE(effectLog().empty()) << "nothing before the client's turn";
+    queue.flush();
+    ASSERT_EQ(world.audio.events.size(), 2u);
+    EXPECT_EQ(world.audio.events[0].playerIndex, target->getControllingPlayer()->getPlayerIndex());
+    EXPECT_EQ(world.audio.events[1].position.x, 60.0f);
 }
 
 TEST(FXListTest, TracerProbabilityTravelTimeAndAMissingType)
