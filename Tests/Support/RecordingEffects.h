@@ -1,6 +1,6 @@
 #pragma once
 // Recorders of what effect lists reach: an audio manager keeping every event it is handed (name,
-// player index, position), a headless display keeping its light pulses, and a game client keeping
+// player index, stored position), a headless display keeping its light pulses, and a game client keeping
 // its scorch marks and ray effects. Each line of the shared effect log names the effect.
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
@@ -25,13 +25,11 @@ public:
     struct Event {
         std::string name;
         int32_t playerIndex;
-        bool placed;
-        Coord3D position;
+        Coord3D position; // the stored position, (0, 0, 0) for an unplaced event
     };
     AudioHandle addAudioEvent(const AudioEventRTS& event) override
     {
-        const bool placed = event.getOwnerKind() == AUDIO_OWNER_POSITION;
-        events.push_back({event.getEventName().str(), event.getPlayerIndex(), placed, event.getStoredPosition()});
+        events.push_back({event.getEventName().str(), event.getPlayerIndex(), event.getStoredPosition()});
         effectLog().push_back(std::string("sound ") + event.getEventName().str());
         return static_cast<AudioHandle>(events.size());
     }
