@@ -21,6 +21,7 @@
 #include "GameEngine/Common/RTS/ProgressionStores.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameClient/Drawable/Update/ClientUpdateModules.h"
 #include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/GameTextManager.h"
 #include "GameEngine/GameClient/GameClient.h"
@@ -62,6 +63,7 @@
 
 #include <cstdio>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -263,7 +265,13 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createFunctionLexicon()
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 {
-    return std::make_unique<InstalledModuleFactory>(logicModuleKindBuilds());
+    // The logic's kinds, then the client's.
+    static const std::vector<ModuleKindBuild> builds = [] {
+        std::vector<ModuleKindBuild> all(logicModuleKindBuilds().begin(), logicModuleKindBuilds().end());
+        all.insert(all.end(), clientModuleKindBuilds().begin(), clientModuleKindBuilds().end());
+        return all;
+    }();
+    return std::make_unique<InstalledModuleFactory>(builds);
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createWeaponStore()

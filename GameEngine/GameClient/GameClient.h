@@ -149,6 +149,14 @@ public:
     virtual void createRayEffect(const Coord3D* start, const Coord3D* end, const ThingTemplate* thing);
     void removeRayEffect(Drawable* drawable);
     void rayEffectData(Drawable* drawable, RayEffectData* out) const;
+    // Adds a radar event of the kind at the position for that many seconds (the radar; nothing
+    // here while the game has none).
+    virtual void addRadarEvent(const Coord3D& position, int32_t kind, float seconds)
+    {
+        (void)position;
+        (void)kind;
+        (void)seconds;
+    }
     // Hands a scorch mark to the terrain renderer (device layer; nothing here).
     virtual void addScorchMark(const Coord3D* position, float radius, int32_t scorchType);
     void placeScorchMark(const Coord3D& position, float size, int32_t scorchType) override
@@ -230,7 +238,10 @@ public:
     void uiSelectDrawableOf(ObjectID object) override;
     void uiDeselectDrawableOf(ObjectID object) override;
     void uiDeselectAllDrawables() override;
+    // The beacon's client modules hide it, then the interface hears of it.
     void uiHideBeacon(ObjectID beacon) override;
+    // The laser object's "LaserUpdate" module sets its beam up (nothing without one).
+    void setupLaserBeam(const LaserBeamRequest& beam) override;
     void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text) override;
     void uiClearPopupMessage() override;
     void uiSetGamePaused(bool paused) override;
