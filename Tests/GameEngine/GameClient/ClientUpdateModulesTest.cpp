@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -191,6 +192,27 @@ TEST(LaserUpdateTest, FadesRunOverTheirFramesAndAFadeOutEndsAtZero)
     fadeIn->clearDirty();
     fadeIn->clientUpdate();
     EXPECT_FALSE(fadeIn->isDirty()) << "a finished fade-in no longer rebuilds the beam";
+}
+
+TEST(LaserUpdateTest, ALoadedFadeWithoutFramesIsDone)
+{
+    ModuleWorld world;
+    const Coord3D start{0.0f, 0.0f, 0.0f};
+    const Coord3D end{10.0f, 0.0f, 0.0f};
+    auto* laser = ModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
+    laser->setupBeam(nullptr, nullptr, &start, &end, AsciiString(), 30);
+    SaveMemoryXfer out;
+    laser->xfer(out);
+    std::vector<uint8_t> bytes = out.bytes();
+    // Four version bytes, start, end, dirty, two system ids, two flags: the fade-in's start frame is
+    // at 39, its end frame at 43. The loaded fade-in ends where it starts, in this very frame.
+    ASSERT_GE(bytes.size(), 47u);
+    std::copy(bytes.begin() + 39, bytes.begin() + 43, bytes.begin() + 43);
+    auto* loaded = ModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
+    LoadMemoryXfer in(bytes);
+    loaded->xfer(in);
+    loaded->clientUpdate();
+    EXPECT_FLOAT_EQ(loaded->alpha(), 1.0f);
 }
 
 TEST(LaserUpdateTest, SetupWithoutEitherEndRemovesItsOwnDrawable)

@@ -53,6 +53,15 @@ ParticleSystemID createSystemOf(const ParticleSystemTemplate* particleTemplate)
     return system != nullptr ? system->getSystemID() : 0;
 }
 
+// The part of a fade from `start` to `end` done at `frame`; a fade without frames between its ends
+// (a loaded save may hold one) is done.
+float fadeDone(uint32_t start, uint32_t end, uint32_t frame)
+{
+    if (end <= start)
+        return 1.0f;
+    return static_cast<float>(frame - start) / static_cast<float>(end - start);
+}
+
 bool sameCoord(const Coord3D& a, const Coord3D& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -271,13 +280,10 @@ void LaserUpdate::clientUpdate()
     const uint32_t frame = clientUpdateFrame();
     if (m_fadingOut) {
         m_dirty = true;
-        const float span = static_cast<float>(m_fadeOutEndFrame - m_fadeOutStartFrame);
-        const float done = static_cast<float>(frame - m_fadeOutStartFrame) / span;
-        m_alpha = std::max(0.0f, 1.0f - done);
+        m_alpha = std::max(0.0f, 1.0f - fadeDone(m_fadeOutStartFrame, m_fadeOutEndFrame, frame));
     } else if (m_fadingIn) {
         m_dirty = true;
-        const float span = static_cast<float>(m_fadeInEndFrame - m_fadeInStartFrame);
-        m_alpha = static_cast<float>(frame - m_fadeInStartFrame) / span;
+        m_alpha = fadeDone(m_fadeInStartFrame, m_fadeInEndFrame, frame);
         if (m_alpha >= 1.0f) {
             m_alpha = 1.0f;
             m_fadingIn = false;
