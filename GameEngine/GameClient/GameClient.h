@@ -149,6 +149,16 @@ public:
     virtual void createRayEffect(const Coord3D* start, const Coord3D* end, const ThingTemplate* thing);
     void removeRayEffect(Drawable* drawable);
     void rayEffectData(Drawable* drawable, RayEffectData* out) const;
+    // Hands a click on the drawable at the position to the command translator; mode 2 only
+    // evaluates: the answer is the type of the order message the click would make, 0 for none (and
+    // always 0 here while no command translator exists).
+    virtual int32_t forwardToCommandTranslator(Drawable* drawable, const Coord3D& position, int32_t mode)
+    {
+        (void)drawable;
+        (void)position;
+        (void)mode;
+        return 0;
+    }
     // Adds a radar event of the kind at the position for that many seconds (the radar; nothing
     // here while the game has none).
     virtual void addRadarEvent(const Coord3D& position, int32_t kind, float seconds)
