@@ -21,7 +21,9 @@ const char* const SelectionTypes = "Object SelUnit\n  KindOf = SELECTABLE VEHICL
                                    "Object SelMan\n  KindOf = SELECTABLE INFANTRY\nEnd\n"
                                    "Object SelRock\n  KindOf = FORCEATTACKABLE\nEnd\n"
                                    "Object SelAlways\n  KindOf = ALWAYS_SELECTABLE\nEnd\n"
-                                   "Object SelTree\n  KindOf = SHRUBBERY\nEnd\n";
+                                   "Object SelTree\n  KindOf = SHRUBBERY\nEnd\n"
+                                   "Object SelChute\n  KindOf = SELECTABLE\n"
+                                   "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n";
 
 // The local player is 1 (own); 2 is an enemy, 3 neutral, 4 allied.
 constexpr int32_t OWN = 1;
@@ -165,6 +167,32 @@ TEST(SelectionHelperTest, FogAndStealthHideOnlyEnemiesAndNeutrals)
     SelectionFilter filter;
     filter.drawables = &list;
     EXPECT_FALSE(collectSelectableDrawable(world.make("SelTree", OWN), &filter)) << "a kind the filter leaves out";
+}
+
+TEST(SelectionHelperTest, AnUnselectablePassengerOfANonEnclosingContainerBringsTheContainer)
+{
+    SelectionWorld world;
+    for (const bool enclosing : {false, true}) {
+        Drawable* chute = world.make("SelChute", OWN);
+        Drawable* rider = world.make("SelMan", OWN);
+        dynamic_cast<TestContain*>(chute->getObject()->getContain())->enclosing = enclosing;
+        rider->getObject()->friend_setContainedBy(chute->getObject());
+        rider->getObject()->setSelectable(false);
+        std::vector<Drawable*> list;
+        SelectionFilter filter;
+        filter.drawables = &list;
+        EXPECT_TRUE(collectSelectableDrawable(rider, &filter)) << enclosing;
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0], enclosing ? rider : chute) << (enclosing ? "an enclosing container: the passenger"
+                                                                    : "the container stands for its rider");
+        rider->getObject()->friend_setContainedBy(nullptr);
+    }
+    Drawable* loose = world.make("SelMan", OWN);
+    loose->getObject()->setSelectable(false);
+    std::vector<Drawable*> list;
+    SelectionFilter filter;
+    filter.drawables = &list;
+    EXPECT_FALSE(collectSelectableDrawable(loose, &filter)) << "unselectable and in no container";
 }
 
 TEST(SelectionHelperTest, CommandClickRules)
