@@ -6,6 +6,8 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/DrawableFakes.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@ const char* const SelectionTypes = "Object SelUnit\n  KindOf = SELECTABLE VEHICL
                                    "Object SelRock\n  KindOf = FORCEATTACKABLE\nEnd\n"
                                    "Object SelAlways\n  KindOf = ALWAYS_SELECTABLE\nEnd\n"
                                    "Object SelTree\n  KindOf = SHRUBBERY\nEnd\n"
+                                   "Object SelFlamer\n  KindOf = SELECTABLE VEHICLE\n"
+                                   "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY SelTorch\n  End\nEnd\n"
                                    "Object SelChute\n  KindOf = SELECTABLE\n"
                                    "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n";
 
@@ -49,6 +53,11 @@ class SelectionWorld {
 public:
     SelectionWorld()
     {
+        std::string message;
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(), "Weapon SelTorch\n  DamageType = FLAME\nEnd\n", &message,
+                                     INI_LOAD_NORMAL, "Weapon.ini"),
+                  ErrorCode{})
+            << message;
         c.h.load(SelectionTypes);
         FakePlayerList& players = c.h.players;
         players.setRelation(OWN, OWN, ALLIES);
@@ -82,6 +91,7 @@ public:
     }
 
     ClientHarness c;
+    WeaponStore weapons;
     TranslatingClient client;
 
 private:
@@ -103,6 +113,12 @@ TEST(SelectionHelperTest, PickMasks)
     world.c.ui.pending = nullptr;
     world.c.ui.selection = {world.make("SelUnit", ENEMY), world.make("SelUnit", OWN)};
     EXPECT_EQ(currentPickMask(true), 36u) << "another player's drawable first: the selection is not examined";
+    Drawable* flamer = world.make("SelFlamer", OWN);
+    world.c.ui.selection = {world.make("SelUnit", OWN), flamer};
+    EXPECT_EQ(currentPickMask(true), 44u) << "a flame weapon in an own selection picks shrubbery";
+    EXPECT_EQ(currentPickMask(false), 4u) << "only in force-attack mode";
+    world.c.ui.selection = {world.make("SelUnit", ENEMY), flamer};
+    EXPECT_EQ(currentPickMask(true), 36u) << "another player's drawable first, whatever the weapons";
 }
 
 TEST(SelectionHelperTest, FilterKindsInAndOutOfForceAttack)
