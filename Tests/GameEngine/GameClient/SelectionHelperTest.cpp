@@ -6,6 +6,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/DrawableFakes.h"
@@ -26,6 +27,8 @@ const char* const SelectionTypes = "Object SelUnit\n  KindOf = SELECTABLE VEHICL
                                    "Object SelTree\n  KindOf = SHRUBBERY\nEnd\n"
                                    "Object SelFlamer\n  KindOf = SELECTABLE VEHICLE\n"
                                    "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY SelTorch\n  End\nEnd\n"
+                                   "Object SelHouse\n  KindOf = SELECTABLE STRUCTURE\n"
+                                   "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n"
                                    "Object SelChute\n  KindOf = SELECTABLE\n"
                                    "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n";
 
@@ -272,13 +275,15 @@ TEST(SelectionHelperTest, CommandClickRules)
     EXPECT_FALSE(isCommandClick(&own, &ownUnit, &prefer, true)) << "prefer-selection mode";
     world.c.ui.preferSelection = false;
 
-    GlobalData settings;
-    settings.useAlternateMouse = true;
-    GlobalData* const savedSettings = TheWritableGlobalData;
-    TheWritableGlobalData = &settings;
-    SelectionCounts alternate;
-    EXPECT_FALSE(isCommandClick(&own, &one, &alternate, true)) << "the alternate mouse";
-    TheWritableGlobalData = savedSettings;
+    {
+        GlobalData* const savedSettings = TheWritableGlobalData;
+        GlobalData settings;
+        settings.useAlternateMouse = true;
+        TheWritableGlobalData = &settings;
+        SelectionCounts alternate;
+        EXPECT_FALSE(isCommandClick(&own, &one, &alternate, true)) << "the alternate mouse";
+        TheWritableGlobalData = savedSettings;
+    }
 
     for (const bool attack : {true, false}) {
         world.c.ui.forceAttack = attack;
@@ -290,6 +295,27 @@ TEST(SelectionHelperTest, CommandClickRules)
     }
     world.c.ui.forceAttack = false;
     world.c.ui.forceMove = false;
+
+    {
+        // Own infantry and one empty neutral building the player may garrison: an order, for a click
+        // and a drag, without asking the translator (which would order nothing here).
+        ActionManager actions;
+        ASSERT_EQ(TheActionManager, &actions);
+        Drawable* house = world.make("SelHouse", NEUTRAL_PLAYER);
+        dynamic_cast<TestContain*>(house->getObject()->getContain())->garrisonable = true;
+        world.client.order = 0;
+        const std::vector<Drawable*> infantry = {man};
+        const std::vector<Drawable*> building = {house};
+        for (const bool click : {true, false}) {
+            world.client.asked.clear();
+            SelectionCounts garrison;
+            EXPECT_TRUE(isCommandClick(&infantry, &building, &garrison, click)) << click;
+            EXPECT_EQ(garrison.candidateGarrisonable, 1);
+            EXPECT_TRUE(world.client.asked.empty()) << click;
+        }
+        SelectionCounts vehicles;
+        EXPECT_FALSE(isCommandClick(&own, &building, &vehicles, false)) << "no infantry: a drag over a neutral";
+    }
 
     SelectionCounts missing;
     EXPECT_FALSE(isCommandClick(nullptr, &one, &missing, true));
