@@ -25,6 +25,8 @@
 #include "GameEngine/Common/RTS/ProgressionStores.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameClient/Drawable/Update/ClientUpdateModules.h"
+#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/GameTextManager.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/Input/Win32Keyboard.h"
@@ -67,6 +69,7 @@
 
 #include <cstdio>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -245,6 +248,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createParticleSystemManager
     return std::make_unique<HeadlessParticleSystemManager>(&m_definitions);
 }
 
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createFXListStore()
+{
+    return std::make_unique<FXListStore>();
+}
+
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocalFileSystem()
 {
     return std::make_unique<LocalFileSystemSubsystem>();
@@ -264,7 +272,13 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createFunctionLexicon()
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 {
-    return std::make_unique<InstalledModuleFactory>(logicModuleKindBuilds());
+    // The logic's kinds, then the client's.
+    static const std::vector<ModuleKindBuild> builds = [] {
+        std::vector<ModuleKindBuild> all(logicModuleKindBuilds().begin(), logicModuleKindBuilds().end());
+        all.insert(all.end(), clientModuleKindBuilds().begin(), clientModuleKindBuilds().end());
+        return all;
+    }();
+    return std::make_unique<InstalledModuleFactory>(builds);
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createWeaponStore()

@@ -72,6 +72,7 @@ protected:
     // The particle system manager (TheParticleSystemManager, drawing nothing until the device layer's
     // exists); its init reads "Data\INI\ParticleSystem.ini" through this engine's definition reader.
     std::unique_ptr<SubsystemInterface> createParticleSystemManager() override;
+    std::unique_ptr<SubsystemInterface> createFXListStore() override;
     // The local file system (with the facade TheFileSystem) over the working folder.
     std::unique_ptr<SubsystemInterface> createLocalFileSystem() override;
     // The archive file system; its init mounts the *.big archives of the working folder.

@@ -13,6 +13,7 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
+#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
@@ -716,6 +717,18 @@ void GameClient::destroyAttachedParticleSystems(ObjectID id)
 {
     if (const Object* object = findObject(id); object != nullptr && TheParticleSystemManager != nullptr)
         TheParticleSystemManager->destroyAttachedSystems(object);
+}
+
+void GameClient::playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second)
+{
+    if (fx != nullptr)
+        fx->playAtObject(findObject(object), findObject(second));
+}
+
+void GameClient::playFXListAtPosition(const FXList* fx, const Coord3D& position)
+{
+    if (fx != nullptr)
+        fx->playAtPosition(&position);
 }
 
 bool GameClient::tacticalViewExists() const

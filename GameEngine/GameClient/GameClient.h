@@ -154,6 +154,24 @@ public:
     virtual void createRayEffect(const Coord3D* start, const Coord3D* end, const ThingTemplate* thing);
     void removeRayEffect(Drawable* drawable);
     void rayEffectData(Drawable* drawable, RayEffectData* out) const;
+    // Hands a click on the drawable at the position to the command translator; mode 2 only
+    // evaluates: the answer is the type of the order message the click would make, 0 for none (and
+    // always 0 here while no command translator exists).
+    virtual int32_t forwardToCommandTranslator(Drawable* drawable, const Coord3D& position, int32_t mode)
+    {
+        (void)drawable;
+        (void)position;
+        (void)mode;
+        return 0;
+    }
+    // Adds a radar event of the kind at the position for that many seconds (the radar; nothing
+    // here while the game has none).
+    virtual void addRadarEvent(const Coord3D& position, int32_t kind, float seconds)
+    {
+        (void)position;
+        (void)kind;
+        (void)seconds;
+    }
     // Hands a scorch mark to the terrain renderer (device layer; nothing here).
     virtual void addScorchMark(const Coord3D* position, float radius, int32_t scorchType);
     void placeScorchMark(const Coord3D& position, float size, int32_t scorchType) override
@@ -161,6 +179,9 @@ public:
         addScorchMark(&position, size, scorchType);
     }
     void destroyAttachedParticleSystems(ObjectID object) override;
+    // The effect list at the object (with its second object) or at the position.
+    void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second) override;
+    void playFXListAtPosition(const FXList* fx, const Coord3D& position) override;
 
     // ---- Services this client owns (null before init and for a service not made).
     // The reader of the client's own definition files (the group-number look, the mapped images,
@@ -235,7 +256,10 @@ public:
     void uiSelectDrawableOf(ObjectID object) override;
     void uiDeselectDrawableOf(ObjectID object) override;
     void uiDeselectAllDrawables() override;
+    // The beacon's client modules hide it, then the interface hears of it.
     void uiHideBeacon(ObjectID beacon) override;
+    // The laser object's "LaserUpdate" module sets its beam up (nothing without one).
+    void setupLaserBeam(const LaserBeamRequest& beam) override;
     void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text) override;
     void uiClearPopupMessage() override;
     void uiSetGamePaused(bool paused) override;

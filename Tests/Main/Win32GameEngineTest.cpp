@@ -20,6 +20,7 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
+#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameClient.h"
@@ -569,6 +570,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior InstantDeathBehavior ModuleTag_Death 0x002\n"
+                        "SampleTracer:\n"
                         "SampleShell:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior DumbProjectileBehavior ModuleTag_Flight 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
@@ -698,6 +700,13 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         ASSERT_NE(TheObjectCreationListStore->findByName("OCL_SampleRoverWreck"), nullptr);
         EXPECT_EQ(TheObjectCreationListStore->findByName("OCL_SampleRoverWreck")->getNuggets().size(), 3u);
         EXPECT_NE(TheObjectCreationListStore->findByName("OCL_SampleRoverHulk"), nullptr);
+        // The effect lists of both files; the sample cannon names its fire effect.
+        ASSERT_NE(TheFXListStore, nullptr);
+        EXPECT_NE(TheFXListStore->findByName("FX_SampleNothing"), nullptr);
+        ASSERT_NE(TheFXListStore->findByName("SampleCannonFire"), nullptr);
+        EXPECT_EQ(TheFXListStore->findByName("SampleCannonFire")->nuggets().size(), 3u);
+        EXPECT_EQ(rover->getWeaponTemplateSets()[0].getNth(PRIMARY_WEAPON)->findFireFX(0),
+                  TheFXListStore->findByName("SampleCannonFire"));
         // The crate store read both crate files; no crate block was skipped.
         ASSERT_NE(TheCrateSystem, nullptr);
         ASSERT_NE(TheCrateSystem->findCrateTemplate(AsciiString("DefaultCrate")), nullptr);
