@@ -43,13 +43,25 @@ Object* findObject(ObjectID id)
 void ResourceGatheringManager::registerWarehouse(const Object* warehouse)
 {
     if (warehouse != nullptr)
-        m_warehouses.push_back(warehouse->getID());
+        registerWarehouse(warehouse->getID());
 }
 
 void ResourceGatheringManager::registerSupplyCenter(const Object* center)
 {
     if (center != nullptr)
-        m_supplyCenters.push_back(center->getID());
+        registerSupplyCenter(center->getID());
+}
+
+void ResourceGatheringManager::registerWarehouse(ObjectID warehouse)
+{
+    if (warehouse != INVALID_ID)
+        m_warehouses.push_back(warehouse);
+}
+
+void ResourceGatheringManager::registerSupplyCenter(ObjectID center)
+{
+    if (center != INVALID_ID)
+        m_supplyCenters.push_back(center);
 }
 
 Object* ResourceGatheringManager::chooseWarehouse(Object* truck)

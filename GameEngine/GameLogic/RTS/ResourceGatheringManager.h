@@ -24,6 +24,9 @@ public:
     // Append the object's id; null is ignored.
     void registerWarehouse(const Object* warehouse);
     void registerSupplyCenter(const Object* center);
+    // The same by id (INVALID_ID is ignored); a stale id leaves at the next choice.
+    void registerWarehouse(ObjectID warehouse);
+    void registerSupplyCenter(ObjectID center);
 
     // The dock the truck should go to next; null for none (or a null truck, or one without AI).
     Object* chooseWarehouse(Object* truck);
