@@ -44,6 +44,9 @@ public:
     int32_t scaledPointSize(int32_t pointSize) const;
     void setDisplayScale(float scale) { m_displayScale = scale; }
 
+    // The chosen language's name ("english", "japanese", ...); empty when none is known.
+    std::string languageName() const { return m_languageName ? m_languageName() : std::string(); }
+
     static const FieldParse* getFieldParse();
     // "FontName" size yes|no.
     static void parseFontDesc(INI& ini, void* instance, void* store, const void* userData);

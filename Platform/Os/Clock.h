@@ -30,6 +30,10 @@ constexpr bool millisecondsReached(std::uint32_t now, std::uint32_t deadline)
     return static_cast<std::int32_t>(now - deadline) >= 0;
 }
 
+// Two clicks on the same thing within this many milliseconds are a double click. Linux has no
+// system-wide double-click time, so the engine uses the common default.
+inline constexpr std::uint32_t DoubleClickTimeMs = 500;
+
 class Clock {
 public:
     virtual ~Clock() = default;

@@ -62,6 +62,11 @@ inline const char* windowMessageName(uint32_t message)
     case WMSG_ENTRY_DONE: return "WMSG_ENTRY_DONE";
     case WMSG_ENTRY_CHANGED: return "WMSG_ENTRY_CHANGED";
     case WMSG_IME_CHAR: return "WMSG_IME_CHAR";
+    case WMSG_LISTBOX_SELECTED: return "WMSG_LISTBOX_SELECTED";
+    case WMSG_LISTBOX_DOUBLE_CLICKED: return "WMSG_LISTBOX_DOUBLE_CLICKED";
+    case WMSG_LISTBOX_RIGHT_CLICKED: return "WMSG_LISTBOX_RIGHT_CLICKED";
+    case WMSG_COMBOBOX_SELECTED: return "WMSG_COMBOBOX_SELECTED";
+    case WMSG_COMBOBOX_EDIT_CHANGED: return "WMSG_COMBOBOX_EDIT_CHANGED";
     default: return "WMSG_OTHER";
     }
 }
@@ -184,8 +189,18 @@ private:
         case WMSG_GADGET_LEAVING:
             return nameOf(parameterPointer<GameWindow>(data1)) + " " + std::to_string(unpackX(data2)) + "," +
                    std::to_string(unpackY(data2));
+        case WMSG_LISTBOX_RIGHT_CLICKED: {
+            // Parameter 2 points to {x, y, row}.
+            const int32_t* click = parameterPointer<int32_t>(data2);
+            return nameOf(parameterPointer<GameWindow>(data1)) + " " + std::to_string(click[0]) + "," +
+                   std::to_string(click[1]) + " row " + std::to_string(click[2]);
+        }
         case WMSG_SLIDER_TRACK:
         case WMSG_SLIDER_DONE:
+        case WMSG_LISTBOX_SELECTED:
+        case WMSG_LISTBOX_DOUBLE_CLICKED:
+        case WMSG_COMBOBOX_SELECTED:
+        case WMSG_COMBOBOX_EDIT_CHANGED:
             return nameOf(parameterPointer<GameWindow>(data1)) + " " +
                    std::to_string(static_cast<int32_t>(static_cast<uint32_t>(data2)));
         case WMSG_ENTRY_DONE:

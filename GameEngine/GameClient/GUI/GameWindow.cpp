@@ -5,6 +5,8 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
@@ -386,11 +388,16 @@ int32_t GameWindow::setTooltipText(const UnicodeString& text)
 void GameWindow::setFont(GameFont* font)
 {
     m_instData.m_font = font;
-    // A gadget takes the font itself (its text parts); the list and combo boxes hand it on when
-    // they exist.
+    // A gadget takes the font itself (its text parts).
     const uint32_t style = m_instData.m_style;
-    if ((style & (GWS_SCROLL_LISTBOX | GWS_COMBO_BOX)) != 0)
+    if ((style & GWS_COMBO_BOX) != 0) {
+        comboBoxSetFont(this, font);
         return;
+    }
+    if ((style & GWS_SCROLL_LISTBOX) != 0) {
+        listBoxSetFont(this, font);
+        return;
+    }
     if ((style & GWS_ENTRY_FIELD) != 0) {
         textEntrySetFont(this, font);
         return;
@@ -445,21 +452,29 @@ ORVANE_LOOK_SETTER(setHiliteBorderColor, m_hiliteDrawData, borderColor, Color)
 void GameWindow::setEnabledTextColors(Color colour, Color borderColour)
 {
     m_instData.m_enabledText = TextDrawData{colour, borderColour};
+    if ((m_instData.m_style & GWS_COMBO_BOX) != 0)
+        comboBoxPassEnabledTextColors(this, colour, borderColour);
 }
 
 void GameWindow::setDisabledTextColors(Color colour, Color borderColour)
 {
     m_instData.m_disabledText = TextDrawData{colour, borderColour};
+    if ((m_instData.m_style & GWS_COMBO_BOX) != 0)
+        comboBoxPassDisabledTextColors(this, colour, borderColour);
 }
 
 void GameWindow::setHiliteTextColors(Color colour, Color borderColour)
 {
     m_instData.m_hiliteText = TextDrawData{colour, borderColour};
+    if ((m_instData.m_style & GWS_COMBO_BOX) != 0)
+        comboBoxPassHiliteTextColors(this, colour, borderColour);
 }
 
 void GameWindow::setIMECompositeTextColors(Color colour, Color borderColour)
 {
     m_instData.m_imeCompositeText = TextDrawData{colour, borderColour};
+    if ((m_instData.m_style & GWS_COMBO_BOX) != 0)
+        comboBoxPassImeTextColors(this, colour, borderColour);
 }
 
 int32_t GameWindow::setInputFunction(WindowInputCallback input)
@@ -516,4 +531,29 @@ int32_t GameWindow::getCursorPosition(int32_t* x, int32_t* y) const
     *x = m_cursorX;
     *y = m_cursorY;
     return 0;
+}
+
+bool GameWindow::isAreaFree(const GameWindow* parent, const GameWindow* excluded, int32_t x, int32_t y, int32_t width,
+                            int32_t height)
+{
+    if (parent == nullptr)
+        return true;
+    int32_t ex = 0, ey = 0;
+    if (excluded != nullptr)
+        excluded->getPosition(&ex, &ey);
+    for (const GameWindow* child = parent->getFirstChild(); child != nullptr; child = child->getNext()) {
+        if (child == excluded || child->isHidden())
+            continue;
+        int32_t cx = 0, cy = 0;
+        child->getPosition(&cx, &cy);
+        const int32_t cw = child->getWidth();
+        const int32_t ch = child->getHeight();
+        // A frame behind the excluded window does not count.
+        if (excluded != nullptr && cx <= ex && cy <= ey && cx + cw >= ex + excluded->getWidth() &&
+            cy + ch >= ey + excluded->getHeight())
+            continue;
+        if (x < cx + cw && cx < x + width && y < cy + ch && cy < y + height)
+            return false;
+    }
+    return true;
 }

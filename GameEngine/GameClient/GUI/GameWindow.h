@@ -327,6 +327,10 @@ public:
     uint32_t getState() const { return m_instData.m_state; }
 
     // ---- tree ----
+    // True unless a shown child of `parent` other than `excluded` overlaps the rectangle (parent
+    // coordinates, edges exclusive); a child that wholly contains `excluded` does not count.
+    static bool isAreaFree(const GameWindow* parent, const GameWindow* excluded, int32_t x, int32_t y, int32_t width,
+                           int32_t height);
     int32_t bringToTop();
     int32_t setParent(GameWindow* parent);
     bool isAncestorOf(const GameWindow* child) const;

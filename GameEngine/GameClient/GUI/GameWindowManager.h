@@ -31,6 +31,8 @@
 
 class GameFont;
 class Image;
+struct ComboBoxData;
+struct ListBoxData;
 struct RadioButtonData;
 struct SliderData;
 struct StaticTextData;
@@ -156,6 +158,16 @@ public:
     virtual GameWindow* createStaticText(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
                                          int32_t height, WinInstanceData* instData, const StaticTextData* data,
                                          GameFont* font, bool defaultLook);
+    // The rows sized to the record's listLength, displayHeight and the column widths set, and the
+    // scroll parts made with scrollBar. Several columns without percentages: none, and the window
+    // already made is destroyed.
+    virtual GameWindow* createListBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                      int32_t height, WinInstanceData* instData, const ListBoxData* data,
+                                      GameFont* font, bool defaultLook);
+    // With its drop-down button, edit box and (hidden) list made from the record's creation records.
+    virtual GameWindow* createComboBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                       int32_t height, WinInstanceData* instData, const ComboBoxData* data,
+                                       GameFont* font, bool defaultLook);
     // A maxTextLen above 255 becomes 256.
     virtual GameWindow* createTextEntry(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
                                         int32_t height, WinInstanceData* instData, const TextEntryData* data,
@@ -250,6 +262,8 @@ private:
                                    WindowDrawCallback plainDraw);
     // The instance data's text label, widened, as WMSG_SET_TEXT (or, for an entry, WMSG_ENTRY_SET_TEXT).
     void sendLabelText(GameWindow* window, const WinInstanceData* instData, bool entry);
+    // A text entry's top-level, hidden candidate list for the input method.
+    GameWindow* createCandidateList(int32_t entryHeight);
     // The language's default window font when it names one, else "Times New Roman" 14.
     GameFont* defaultWindowFont() const;
 

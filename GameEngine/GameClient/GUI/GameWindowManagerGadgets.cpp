@@ -5,9 +5,13 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetRadioButton.h"
@@ -15,6 +19,8 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTabControl.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +41,47 @@ DisplayString* copiedDisplayString(const DisplayString* source)
     if (string != nullptr && source != nullptr)
         string->setText(source->getText());
     return string;
+}
+
+// The input method's candidate list of a text entry: 110 x 119, 128 rows.
+constexpr int32_t CandidateListWidth = 110;
+constexpr int32_t CandidateListHeight = 119;
+constexpr int16_t CandidateListLength = 128;
+
+// The languages whose input method composes characters from several keys.
+bool languageComposesCharacters()
+{
+    if (TheGlobalLanguageData == nullptr)
+        return false;
+    const AsciiString name(TheGlobalLanguageData->languageName().c_str());
+    for (const char* composing : {"japanese", "korean", "chinese"})
+        if (name.compareNoCase(composing) == 0)
+            return true;
+    return false;
+}
+
+// A drop-down button's width.
+constexpr int32_t DropDownWidth = 21;
+
+// Fresh instance data of a combo box's part: owned by the combo box, with its tooltip.
+WinInstanceData comboPartData(const GameWindow* combo, uint32_t style)
+{
+    const WinInstanceData* own = combo->getInstanceData();
+    WinInstanceData data;
+    data.m_owner = const_cast<GameWindow*>(combo);
+    data.m_style = style | (own->m_style & GWS_MOUSE_TRACK);
+    data.m_tooltipString = own->m_tooltipString;
+    data.m_tooltipDelay = own->m_tooltipDelay;
+    return data;
+}
+
+void giveComboTooltip(GameWindow* part, const GameWindow* combo)
+{
+    if (part == nullptr)
+        return;
+    part->setTooltipFunction(combo->getTooltipFunction());
+    if (const DisplayString* tooltip = combo->getInstanceData()->getTooltipDisplayString())
+        part->setTooltipText(tooltip->getText());
 }
 
 } // namespace
@@ -233,9 +280,142 @@ GameWindow* GameWindowManager::createTextEntry(GameWindow* parent, uint32_t stat
     own.candidateList = WindowRef{};
     if (own.maxTextLen > EntryCapacityLimit)
         own.maxTextLen = EntryCapacityLowered;
-    // The input method's candidate list joins here with the list box.
-    attachGadgetRecord(window, own);
+    TextEntryData* record = attachGadgetRecord(window, own);
+    if (languageComposesCharacters()) {
+        GameWindow* candidates = createCandidateList(height);
+        if (candidates == nullptr) {
+            winDestroy(window);
+            return nullptr;
+        }
+        record->candidateList = refOf(candidates);
+    }
     assignDefaultGadgetLook(window, font, defaultLook);
     sendLabelText(window, instData, true);
+    return window;
+}
+
+GameWindow* GameWindowManager::createListBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                             int32_t height, WinInstanceData* instData, const ListBoxData* data,
+                                             GameFont* font, bool defaultLook)
+{
+    const ListBoxData given = data != nullptr ? *data : ListBoxData{};
+    const bool multi = given.multiSelect;
+    GameWindow* window = createGadgetWindow(parent, status, x, y, width, height, instData, GWS_SCROLL_LISTBOX,
+                                            GadgetListBoxSystem, multi ? GadgetListBoxMultiInput : GadgetListBoxInput,
+                                            getListBoxImageDrawFunc(), getListBoxDrawFunc());
+    if (window == nullptr)
+        return nullptr;
+    ListBoxData own = given;
+    own.columns = std::max<int16_t>(own.columns, 1);
+    own.listLength = 0;
+    own.rows.clear();
+    own.selections.clear();
+    own.columnWidth.assign(static_cast<size_t>(own.columns), 0);
+    own.upButton = own.downButton = own.slider = WindowRef{};
+    own.scrollBar = false;
+    own.displayPos = 0;
+    own.selectPos = -1;
+    own.lastClickTime = 0;
+    own.lastClickValid = false;
+    own.totalHeight = 0;
+    own.endPos = 0;
+    const GameFont* titleFont = window->getFont() != nullptr ? window->getFont() : font;
+    own.displayHeight = height - (window->getTextLength() > 0 && titleFont != nullptr ? titleFont->height : 0);
+    ListBoxData* record = attachGadgetRecord(window, own);
+    listBoxSetLength(window, given.listLength);
+    if (given.scrollBar)
+        listBoxCreateScrollParts(window);
+
+    const GameWindow* slider = resolve(record->slider);
+    const int32_t usable = width - (slider != nullptr ? slider->getWidth() + 2 : 0);
+    if (record->columns == 1) {
+        record->columnWidth[0] = usable;
+    } else {
+        if (record->columnWidthPercent.size() != static_cast<size_t>(record->columns)) {
+            winDestroy(window);
+            return nullptr;
+        }
+        for (int32_t i = 0; i < record->columns; ++i)
+            record->columnWidth[i] = usable * record->columnWidthPercent[i] / 100;
+    }
+    assignDefaultGadgetLook(window, font, defaultLook);
+    return window;
+}
+
+GameWindow* GameWindowManager::createCandidateList(int32_t entryHeight)
+{
+    WinInstanceData data;
+    data.m_style = GWS_SCROLL_LISTBOX | GWS_MOUSE_TRACK;
+    ListBoxData record;
+    record.listLength = CandidateListLength;
+    record.columns = 1;
+    record.autoPurge = true;
+    record.scrollBar = true;
+    const uint32_t status = WIN_STATUS_ONE_LINE | WIN_STATUS_NO_FOCUS | WIN_STATUS_ABOVE | WIN_STATUS_HIDDEN;
+    return createListBox(nullptr, status, 0, entryHeight, CandidateListWidth, CandidateListHeight, &data, &record,
+                         nullptr, true);
+}
+
+GameWindow* GameWindowManager::createComboBox(GameWindow* parent, uint32_t status, int32_t x, int32_t y, int32_t width,
+                                              int32_t height, WinInstanceData* instData, const ComboBoxData* data,
+                                              GameFont* font, bool defaultLook)
+{
+    GameWindow* window =
+        createGadgetWindow(parent, status, x, y, width, height, instData, GWS_COMBO_BOX, GadgetComboBoxSystem,
+                           GadgetComboBoxInput, getComboBoxImageDrawFunc(), getComboBoxDrawFunc());
+    if (window == nullptr)
+        return nullptr;
+    const ComboBoxData given = data != nullptr ? *data : ComboBoxData{};
+    ComboBoxData* own = attachGadgetRecord(window, given);
+    own->keepListOpen = false;
+    own->entryCount = 0;
+    const uint32_t partStatus = window->getStatus() & ~static_cast<uint32_t>(WIN_STATUS_BORDER | WIN_STATUS_HIDDEN);
+
+    WinInstanceData buttonData = comboPartData(window, GWS_PUSH_BUTTON);
+    GameWindow* button = createPushButton(window, partStatus | WIN_STATUS_ACTIVE | WIN_STATUS_ENABLED,
+                                          width - DropDownWidth, 0, DropDownWidth, height, &buttonData, nullptr, true);
+
+    WinInstanceData editData = comboPartData(window, GWS_ENTRY_FIELD);
+    editData.m_textLabelString = "Entry";
+    TextEntryData entry = given.entryData != nullptr ? *given.entryData : TextEntryData{};
+    uint32_t editStatus = partStatus;
+    if (!given.isEditable) {
+        editStatus |= WIN_STATUS_NO_INPUT;
+        entry.drawTextFromStart = true;
+    }
+    GameWindow* edit =
+        createTextEntry(window, editStatus, 0, 0, width - DropDownWidth, height, &editData, &entry, font, false);
+
+    WinInstanceData listData = comboPartData(window, GWS_SCROLL_LISTBOX | GWS_HORZ_SLIDER);
+    const uint32_t listStatus =
+        (window->getStatus() & ~static_cast<uint32_t>(WIN_STATUS_HIDDEN | WIN_STATUS_IMAGE | WIN_STATUS_BORDER)) |
+        WIN_STATUS_ONE_LINE | WIN_STATUS_ABOVE;
+    GameWindow* list = createListBox(window, listStatus, 0, height, width, height, &listData, given.listBoxData, font,
+                                     false);
+    if (list != nullptr) {
+        list->hide(true);
+        listBoxSetClickSound(list, true);
+    }
+
+    own->dropDownButton = refOf(button);
+    own->editBox = refOf(edit);
+    own->listBox = refOf(list);
+    own->entryData = gadgetRecord<TextEntryData>(edit);
+    own->listBoxData = gadgetRecord<ListBoxData>(list);
+    for (GameWindow* part : {button, edit, list})
+        giveComboTooltip(part, window);
+
+    comboBoxSetEditable(window, given.isEditable);
+    comboBoxSetMaxChars(window, given.maxChars);
+    comboBoxSetMaxDisplay(window, given.maxDisplay);
+    assignDefaultGadgetLook(window, font, defaultLook);
+    for (GameWindow* part : {edit, list}) {
+        if (part == nullptr)
+            continue;
+        part->setEnabledTextColors(window->getEnabledTextColor(), window->getEnabledTextBorderColor());
+        part->setDisabledTextColors(window->getDisabledTextColor(), window->getDisabledTextBorderColor());
+        part->setHiliteTextColors(window->getHiliteTextColor(), window->getHiliteTextBorderColor());
+    }
+    comboBoxHideList(window);
     return window;
 }

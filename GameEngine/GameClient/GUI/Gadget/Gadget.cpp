@@ -6,6 +6,8 @@
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetRadioButton.h"
@@ -30,6 +32,11 @@ WindowMsgHandledType notifyGadgetOwner(GameWindow* gadget, uint32_t message, Win
     if (TheWindowManager == nullptr || gadget == nullptr)
         return MSG_IGNORED;
     return TheWindowManager->sendSystemMessage(gadgetOwner(gadget), message, pointerParameter(gadget), data2);
+}
+
+GameWindow* gadgetPart(WindowRef ref)
+{
+    return TheWindowManager != nullptr ? TheWindowManager->resolve(ref) : nullptr;
 }
 
 bool isKeyPress(WindowMsgData state)
@@ -128,4 +135,9 @@ void bindGadgetFunctions(FunctionLexicon& lexicon)
     lexicon.bind(input, "GadgetStaticTextInput", GadgetStaticTextInput);
     lexicon.bind(system, "GadgetTextEntrySystem", GadgetTextEntrySystem);
     lexicon.bind(input, "GadgetTextEntryInput", GadgetTextEntryInput);
+    lexicon.bind(system, "GadgetListBoxSystem", GadgetListBoxSystem);
+    lexicon.bind(input, "GadgetListBoxInput", GadgetListBoxInput);
+    lexicon.bind(input, "GadgetListBoxMultiInput", GadgetListBoxMultiInput);
+    lexicon.bind(system, "GadgetComboBoxSystem", GadgetComboBoxSystem);
+    lexicon.bind(input, "GadgetComboBoxInput", GadgetComboBoxInput);
 }

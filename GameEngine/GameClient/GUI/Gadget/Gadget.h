@@ -12,6 +12,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
 
 #include <cstdint>
 
@@ -29,6 +30,9 @@ void trackGadgetMouse(GameWindow* gadget, uint32_t message, WindowMsgData data2)
 // WMSG_INPUT_FOCUS as most gadgets answer it: the hilited bit follows the flag, the owner gets
 // WMSG_FOCUS_CHANGED (flag, id) and the focus is accepted.
 void answerGadgetFocus(GameWindow* gadget, WindowMsgData flag, WindowMsgData acceptedFlag);
+// A part a gadget keeps (an arrow button, a slider, a list): none when it is gone or there is no
+// window manager.
+GameWindow* gadgetPart(WindowRef ref);
 // Plays the audio event through TheAudio (nothing without it).
 void playGadgetSound(const AsciiString& eventName);
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <variant>
+#include <vector>
 
 class CommandButton;
 class DisplayString;
@@ -131,7 +132,7 @@ enum ListBoxCellType : uint32_t {
 struct ListBoxCell {
     uint32_t cellType = LISTBOX_EMPTY;
     Color color = 0;
-    DisplayString* text = nullptr; // LISTBOX_TEXT
+    DisplayString* text = nullptr; // LISTBOX_TEXT; the list box frees it
     const Image* image = nullptr;  // LISTBOX_IMAGE
     void* userData = nullptr;      // handed back untouched
     int32_t width = 0;             // images; below 1: the column width
@@ -139,9 +140,9 @@ struct ListBoxCell {
 };
 
 struct ListBoxRow {
-    int32_t listHeight = 0; // bottom edge of the row in list pixels
-    int32_t height = 0;
-    ListBoxCell* cells = nullptr; // `columns` cells, none while the slot is empty
+    int32_t listHeight = 0; // bottom edge of the row in list pixels: the sum over rows 0..i of height + 1
+    int16_t height = 0;     // pixels; 16-bit so that wrapped text taller than 127 pixels stays positive
+    std::vector<ListBoxCell> cells; // `columns` cells; empty while the slot is empty
 };
 
 // The parameter of WMSG_LISTBOX_ADD_ENTRY; the colour travels as the message's second parameter.
@@ -163,10 +164,23 @@ struct ListBoxCellAddress {
     int32_t row = 0;
 };
 
+// What WMSG_LISTBOX_GET_TEXT writes.
+struct ListBoxCellText {
+    UnicodeString text;
+    Color color = 0;
+};
+
+// Parameter 2 of WMSG_LISTBOX_RIGHT_CLICKED: the packed position's halves and the row (-1 none).
+struct ListBoxRightClick {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t row = -1;
+};
+
 struct ListBoxData {
     int16_t listLength = 0; // 1 to 32767
     int16_t columns = 0;    // 1 to 64
-    int32_t* columnWidthPercent = nullptr;
+    std::vector<int32_t> columnWidthPercent; // one per column, or none
     bool autoScroll = false;
     bool autoPurge = false;
     bool scrollBar = false;
@@ -174,18 +188,20 @@ struct ListBoxData {
     bool forceSelect = false;
     bool scrollIfAtEnd = false;
     bool clickSound = false;
-    int32_t* columnWidth = nullptr;
-    ListBoxRow* rows = nullptr;
+    std::vector<int32_t> columnWidth; // run time: pixels per column
+    std::vector<ListBoxRow> rows;     // run time: `listLength` slots; slots from endPos on are empty
     WindowRef upButton;
     WindowRef downButton;
     WindowRef slider;
     int32_t totalHeight = 0;
     int16_t endPos = 0;
     int32_t selectPos = -1;
-    int32_t* selections = nullptr;
-    int16_t displayHeight = 0;
-    uint32_t lastClickTime = 0;
-    int16_t displayPos = 0;
+    // Multi selection: `listLength` + 1 entries, the selected rows in order, then -1s.
+    std::vector<int32_t> selections;
+    int32_t displayHeight = 0;
+    uint32_t lastClickTime = 0;   // currentTimeMs() of the last left release
+    bool lastClickValid = false;  // run time: lastClickTime holds a click (0 is a valid reading)
+    int32_t displayPos = 0;       // list pixel at the top of the view
 };
 
 struct ComboBoxData {

@@ -1,6 +1,9 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGadgetDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindow.h"
+
+#include <utility>
 
 namespace {
 
@@ -29,6 +32,32 @@ Y3DFunctionLexicon::Y3DFunctionLexicon()
     bind(TABLE_GAME_WIN_DEVICEDRAW, "GameWinDefaultDraw", GameWinDefaultDraw);
     bind(TABLE_GAME_WIN_DEVICEDRAW, "Y3DGameWinDefaultDraw", Y3DGameWinDefaultDraw);
     bind(TABLE_GAME_WIN_DEVICEDRAW, "Y3DNoDraw", Y3DNoDraw);
+    const std::pair<const char*, WindowDrawCallback> gadgetDraws[] = {
+        {"Y3DGadgetPushButtonDraw", Y3DGadgetPushButtonDraw},
+        {"Y3DGadgetPushButtonImageDraw", Y3DGadgetPushButtonImageDraw},
+        {"Y3DGadgetCheckBoxDraw", Y3DGadgetCheckBoxDraw},
+        {"Y3DGadgetCheckBoxImageDraw", Y3DGadgetCheckBoxImageDraw},
+        {"Y3DGadgetRadioButtonDraw", Y3DGadgetRadioButtonDraw},
+        {"Y3DGadgetRadioButtonImageDraw", Y3DGadgetRadioButtonImageDraw},
+        {"Y3DGadgetTabControlDraw", Y3DGadgetTabControlDraw},
+        {"Y3DGadgetTabControlImageDraw", Y3DGadgetTabControlImageDraw},
+        {"Y3DGadgetListBoxDraw", Y3DGadgetListBoxDraw},
+        {"Y3DGadgetListBoxImageDraw", Y3DGadgetListBoxImageDraw},
+        {"Y3DGadgetComboBoxDraw", Y3DGadgetComboBoxDraw},
+        {"Y3DGadgetComboBoxImageDraw", Y3DGadgetComboBoxImageDraw},
+        {"Y3DGadgetHorizontalSliderDraw", Y3DGadgetHorizontalSliderDraw},
+        {"Y3DGadgetHorizontalSliderImageDraw", Y3DGadgetHorizontalSliderImageDraw},
+        {"Y3DGadgetVerticalSliderDraw", Y3DGadgetHorizontalSliderDraw},
+        {"Y3DGadgetVerticalSliderImageDraw", Y3DGadgetVerticalSliderImageDraw},
+        {"Y3DGadgetProgressBarDraw", Y3DGadgetProgressBarDraw},
+        {"Y3DGadgetProgressBarImageDraw", Y3DGadgetProgressBarImageDraw},
+        {"Y3DGadgetStaticTextDraw", Y3DGadgetStaticTextDraw},
+        {"Y3DGadgetStaticTextImageDraw", Y3DGadgetStaticTextImageDraw},
+        {"Y3DGadgetTextEntryDraw", Y3DGadgetTextEntryDraw},
+        {"Y3DGadgetTextEntryImageDraw", Y3DGadgetTextEntryImageDraw},
+    };
+    for (const auto& [name, draw] : gadgetDraws)
+        bind(TABLE_GAME_WIN_DEVICEDRAW, name, draw);
 }
 
 std::vector<FunctionLexicon::TableEntry>* Y3DFunctionLexicon::ownedTable(int32_t index)

@@ -31,9 +31,38 @@ public:
     const std::array<const Image*, NUM_BORDER_PIECES>& borderImages();
     // How often the images were looked up (tests).
     int32_t borderLookupCount() const { return m_borderLookups; }
+    // "Cameo_push" and "Cameo_hilited", the overlays of overlay-state push buttons, looked up on the
+    // first call only.
+    const std::array<const Image*, 2>& overlayStateImages();
+
+    // ---- the gadgets' device draw functions ----
+    WindowDrawCallback getPushButtonImageDrawFunc() override;
+    WindowDrawCallback getPushButtonDrawFunc() override;
+    WindowDrawCallback getCheckBoxImageDrawFunc() override;
+    WindowDrawCallback getCheckBoxDrawFunc() override;
+    WindowDrawCallback getRadioButtonImageDrawFunc() override;
+    WindowDrawCallback getRadioButtonDrawFunc() override;
+    WindowDrawCallback getTabControlImageDrawFunc() override;
+    WindowDrawCallback getTabControlDrawFunc() override;
+    WindowDrawCallback getListBoxImageDrawFunc() override;
+    WindowDrawCallback getListBoxDrawFunc() override;
+    WindowDrawCallback getComboBoxImageDrawFunc() override;
+    WindowDrawCallback getComboBoxDrawFunc() override;
+    WindowDrawCallback getHorizontalSliderImageDrawFunc() override;
+    WindowDrawCallback getHorizontalSliderDrawFunc() override;
+    WindowDrawCallback getVerticalSliderImageDrawFunc() override;
+    WindowDrawCallback getVerticalSliderDrawFunc() override;
+    WindowDrawCallback getProgressBarImageDrawFunc() override;
+    WindowDrawCallback getProgressBarDrawFunc() override;
+    WindowDrawCallback getStaticTextImageDrawFunc() override;
+    WindowDrawCallback getStaticTextDrawFunc() override;
+    WindowDrawCallback getTextEntryImageDrawFunc() override;
+    WindowDrawCallback getTextEntryDrawFunc() override;
 
 private:
     std::array<const Image*, NUM_BORDER_PIECES> m_borderImages{};
     bool m_borderImagesFound = false;
     int32_t m_borderLookups = 0;
+    std::array<const Image*, 2> m_overlayStateImages{};
+    bool m_overlayStateImagesFound = false;
 };
