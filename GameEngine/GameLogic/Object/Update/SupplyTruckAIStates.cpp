@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIStates.h"
 
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
