@@ -542,6 +542,8 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"BoxPrototypeClass", 32, 32},
     {"RingPrototypeClass", 32, 32},
     {"Line3DClass", 32, 32},
+    {"SegmentedLineClass", 64, 32},
+    {"StreakLineClass", 8, 8},
     {"TextureClass", 1024, 256},
     {"PrimitivePrototypeClass", 1024, 256},
     {"NullPrototypeClass", 256, 64},
