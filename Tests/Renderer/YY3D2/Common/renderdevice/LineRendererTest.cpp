@@ -183,9 +183,10 @@ TEST_F(LineRendererTest, LongLinesDrawInOverlappingChunks)
 
 TEST_F(LineRendererTest, ZigZagMergesUnlessTheAbortFactorForbids)
 {
-  // Steps much shorter than the width: the edges cross.
+  // Turns of 67 degrees (the line never folds back) on steps much shorter than the width: the inner
+  // edges cross.
   std::vector<Vector3> points;
-  for (int i = 0; i < 9; ++i) points.emplace_back(float(i) * 0.05f, (i % 2) * 0.3f, -10.0f);
+  for (int i = 0; i < 9; ++i) points.emplace_back(float(i) * 0.06f, float(i % 2) * 0.04f, -10.0f);
   struct Case {
     bool merge;
     float abort;
@@ -197,7 +198,8 @@ TEST_F(LineRendererTest, ZigZagMergesUnlessTheAbortFactorForbids)
     line.Set_Merge_Abort_Factor(c.abort);
     line.Render(info, identity, 9, points.data(), sphere);
     ASSERT_EQ(line.Last_Chunks().size(), 1u);
-    EXPECT_EQ(line.Last_Chunks()[0].vertices < 18u, c.fewer) << "merge " << c.merge << " abort " << c.abort;
+    EXPECT_EQ(line.Last_Chunks()[0].vertices < 18u, c.fewer)
+        << "merge " << c.merge << " abort " << c.abort << ": " << line.Last_Chunks()[0].vertices << " vertices";
   }
 }
 
