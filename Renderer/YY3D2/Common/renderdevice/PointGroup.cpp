@@ -528,19 +528,30 @@ PointGroupClass::GeneratedVertices PointGroupClass::Update_Arrays(const PointArr
   const bool ground = quads && points.sizes != nullptr && points.orientations != nullptr && !billboard;
   const Vector2 pixel = pointMode == POINT_MODE_SCREEN ? Screen_Pixel(screenRect) : Vector2();
   Vector3* out = t.vertexPositions.data();
+  const uint32_t mask = Frame_Mask(frameRowExponent);
+  const std::vector<Vector2>& frameTable = quads ? t.quadFrames[frameRowExponent] : t.triangleFrames[frameRowExponent];
   if (perPoint) {
-    // The baseline: every case tested for every point.
+    // The baseline: one loop that tests every case for every vertex.
     for (int32_t i = 0; i < count; ++i) {
-      const float s = points.sizes != nullptr ? points.sizes[i] : defaultSize;
-      const uint8_t o = points.orientations != nullptr ? points.orientations[i] : defaultOrientation;
-      const Vector3& p = points.positions[i];
-      if (pointMode == POINT_MODE_SCREEN) {
-        Screen_Corners(p, s, pixel, out + 3 * i);
-      } else if (ground) {
-        Ground_Quad(p, s, o, view, out + 4 * i);
-      } else {
-        const Vector3* corners = quads ? t.quads[o] : t.triangles[o];
-        for (uint32_t k = 0; k < perVertex; ++k) out[perVertex * uint32_t(i) + k] = p + corners[k] * s;
+      for (uint32_t k = 0; k < perVertex; ++k) {
+        const uint32_t v = perVertex * uint32_t(i) + k;
+        const float s = points.sizes != nullptr ? points.sizes[i] : defaultSize;
+        const uint8_t o = points.orientations != nullptr ? points.orientations[i] : defaultOrientation;
+        const Vector3& p = points.positions[i];
+        if (pointMode == POINT_MODE_SCREEN) {
+          Vector3 corners[3];
+          Screen_Corners(p, s, pixel, corners);
+          out[v] = corners[k];
+        } else if (ground) {
+          Vector3 corners[4];
+          Ground_Quad(p, s, o, view, corners);
+          out[v] = corners[k];
+        } else {
+          out[v] = p + (quads ? t.quads[o][k] : t.triangles[o][k]) * s;
+        }
+        const uint32_t frame = (points.frames != nullptr ? points.frames[i] : defaultFrame) & mask;
+        t.vertexTexCoords[v] = frameTable[perVertex * frame + k];
+        if (points.colours != nullptr) t.vertexColours[v] = points.colours[i];
       }
     }
   } else {
@@ -562,23 +573,20 @@ PointGroupClass::GeneratedVertices PointGroupClass::Update_Arrays(const PointArr
       else if (o) Triangle_Loop<false, true>(in, t.triangles);
       else Triangle_Loop<false, false>(in, t.triangles);
     }
-  }
-
-  const uint32_t mask = Frame_Mask(frameRowExponent);
-  const std::vector<Vector2>& frameTable = quads ? t.quadFrames[frameRowExponent] : t.triangleFrames[frameRowExponent];
-  Vector2* uv = t.vertexTexCoords.data();
-  if (points.frames == nullptr) {
-    const Vector2* corners = &frameTable[perVertex * (defaultFrame & mask)];
-    for (int32_t i = 0; i < count; ++i, uv += perVertex) std::copy(corners, corners + perVertex, uv);
-  } else {
-    for (int32_t i = 0; i < count; ++i, uv += perVertex) {
-      const Vector2* corners = &frameTable[perVertex * (points.frames[i] & mask)];
-      std::copy(corners, corners + perVertex, uv);
+    Vector2* uv = t.vertexTexCoords.data();
+    if (points.frames == nullptr) {
+      const Vector2* corners = &frameTable[perVertex * (defaultFrame & mask)];
+      for (int32_t i = 0; i < count; ++i, uv += perVertex) std::copy(corners, corners + perVertex, uv);
+    } else {
+      for (int32_t i = 0; i < count; ++i, uv += perVertex) {
+        const Vector2* corners = &frameTable[perVertex * (points.frames[i] & mask)];
+        std::copy(corners, corners + perVertex, uv);
+      }
     }
-  }
-  if (points.colours != nullptr) {
-    Vector4* colour = t.vertexColours.data();
-    for (int32_t i = 0; i < count; ++i, colour += perVertex) std::fill(colour, colour + perVertex, points.colours[i]);
+    if (points.colours != nullptr) {
+      Vector4* colour = t.vertexColours.data();
+      for (int32_t i = 0; i < count; ++i, colour += perVertex) std::fill(colour, colour + perVertex, points.colours[i]);
+    }
   }
   result.positions = t.vertexPositions.data();
   result.texCoords = t.vertexTexCoords.data();
