@@ -17,7 +17,7 @@ protected:
   CameraClass camera;
   RenderInfoClass info{camera};
   const SphereClass sphere{Vector3(0.0f, 0.0f, 0.0f), 1.0f};
-  const Matrix3D identity;
+  const Matrix3D identity = Matrix3D();
 
   LineStripRendererClass Opaque_Line(float width)
   {
