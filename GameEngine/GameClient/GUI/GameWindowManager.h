@@ -26,6 +26,7 @@
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,35 @@ public:
     ModalWindow() = default;
     GameWindow* window = nullptr;
     ModalWindow* next = nullptr;
+};
+
+// What loadWindowFile reports of a layout file besides its windows.
+struct WindowLayoutInfo {
+    LayoutCallback initFunc = nullptr;     // none when not named or not found
+    LayoutCallback updateFunc = nullptr;
+    LayoutCallback shutdownFunc = nullptr;
+    AsciiString initNameString;            // empty when not named; "[None]" in files of version 1 or lower
+    AsciiString updateNameString;
+    AsciiString shutdownNameString;
+    std::vector<GameWindow*> windows;      // the top-level windows in file order
+};
+
+// The looks a layout file gives the parts of gadgets (enabled, disabled, hilite of each part, nine
+// entries each). They carry over from window to window and from file to file: a gadget whose file
+// does not name them gets the last ones read. Images live for the run, so the pointers stay good.
+enum LayoutPartLook : int32_t {
+    LAYOUT_PART_LISTBOX_UP_BUTTON,
+    LAYOUT_PART_LISTBOX_DOWN_BUTTON,
+    LAYOUT_PART_LISTBOX_SLIDER,
+    LAYOUT_PART_SLIDER_THUMB,
+    LAYOUT_PART_COMBOBOX_DROP_DOWN_BUTTON,
+    LAYOUT_PART_COMBOBOX_EDIT_BOX,
+    LAYOUT_PART_COMBOBOX_LIST_BOX,
+    LAYOUT_PART_COUNT,
+};
+struct LayoutPartLooks {
+    // [part][0 enabled, 1 disabled, 2 hilite][entry]
+    WinDrawData looks[LAYOUT_PART_COUNT][3][WinInstanceData::MAX_DRAW_DATA];
 };
 
 // A window kept beyond one call: resolved through the manager on use.
@@ -177,6 +207,18 @@ public:
     // window's kind.
     virtual void assignDefaultGadgetLook(GameWindow* window, GameFont* font, bool defaultLook);
 
+    // ---- layout scripts (GameWindowManagerLayouts.cpp) ----
+    // Reads the layout script and creates its windows. A name without a backslash is looked up as
+    // "Window\" plus the name (260 bytes at most), one with a backslash as it is (259 at most). The
+    // first top-level window made, or none; a file that cannot be opened leaves `info` untouched.
+    virtual GameWindow* loadWindowFile(const AsciiString& fileName, WindowLayoutInfo* info = nullptr);
+    // The reader over a script already in memory (what loadWindowFile does after reading the file).
+    GameWindow* loadWindowText(std::string_view text, WindowLayoutInfo* info);
+    // The reader keeps its callback names per file read, so there is nothing left to release; kept
+    // for the manager's creation and destruction.
+    void freeLayoutReaderNames() {}
+    LayoutPartLooks& layoutPartLooks() { return m_layoutPartLooks; }
+
     // ---- focus, tab list, routing ----
     virtual void focusNextInTabList(GameWindow* current);
     virtual void focusPrevInTabList(GameWindow* current);
@@ -292,6 +334,7 @@ private:
     // Serial numbers of the live windows (not queued); only for WindowRef look-ups, never iterated.
     std::unordered_map<uint32_t, GameWindow*> m_liveWindows;
     uint32_t m_nextSerial = 1;
+    LayoutPartLooks m_layoutPartLooks;
 };
 
 // The two pass-to-parent system callbacks of the function lexicon.
