@@ -7,6 +7,7 @@
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
+#include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 #include <algorithm>
@@ -238,6 +239,8 @@ int32_t GameWindowManager::winDestroy(GameWindow* window)
     if ((window->m_status & WIN_STATUS_DESTROYED) != 0)
         return 0;
     window->m_status |= WIN_STATUS_DESTROYED;
+    if (WindowLayout* layout = window->getLayout())
+        layout->removeWindow(window);
     if (m_mouseCapture == window)
         releaseCapture(window);
     if (m_keyboardFocus == window)

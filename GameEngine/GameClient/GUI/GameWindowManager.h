@@ -31,6 +31,7 @@
 #include <vector>
 
 class GameFont;
+class WindowLayout;
 class Image;
 struct ComboBoxData;
 struct ListBoxData;
@@ -217,6 +218,9 @@ public:
     // The reader keeps its callback names per file read, so there is nothing left to release; kept
     // for the manager's creation and destruction.
     void freeLayoutReaderNames() {}
+    // A layout from the pool with the file loaded (WindowLayout::load); none, the layout freed,
+    // when loading fails.
+    virtual WindowLayout* loadLayout(const AsciiString& fileName);
     LayoutPartLooks& layoutPartLooks() { return m_layoutPartLooks; }
 
     // ---- focus, tab list, routing ----

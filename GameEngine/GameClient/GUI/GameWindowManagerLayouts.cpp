@@ -23,6 +23,7 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/Image.h"
+#include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 
 #include <algorithm>
@@ -1091,4 +1092,14 @@ GameWindow* GameWindowManager::loadWindowFile(const AsciiString& fileName, Windo
     if (content == nullptr)
         return nullptr;
     return loadWindowText(std::string_view(content.get(), bytes), info);
+}
+
+WindowLayout* GameWindowManager::loadLayout(const AsciiString& fileName)
+{
+    auto* layout = new WindowLayout;
+    if (!layout->load(fileName)) {
+        delete layout;
+        return nullptr;
+    }
+    return layout;
 }

@@ -5,11 +5,19 @@
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "Tests/Support/FakeGameText.h"
+#include "Tests/Support/MeasuredDisplayStrings.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tests/Support/WindowInputDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -382,6 +390,97 @@ TEST_F(LayoutReaderTest, ChildCreatedCallbackMayLoadAnotherLayout)
     EXPECT_EQ(created, (std::vector<int32_t>{static_cast<int32_t>(world.keys.nameToKey("A")),
                                              static_cast<int32_t>(world.keys.nameToKey("B"))}));
     EXPECT_EQ(info.windows, (std::vector<GameWindow*>{top}));
+}
+
+// ---- layouts ----
+
+// The game file system over a temporary folder, for files loaded by name.
+class WindowLayoutTest : public LayoutReaderTest {
+protected:
+    WindowLayoutTest()
+        : local(folder.path()), m_savedFiles{TheLocalFileSystem, TheArchiveFileSystem, TheFileSystem}
+    {
+        TheLocalFileSystem = &local;
+        TheArchiveFileSystem = &archives;
+        TheFileSystem = &files;
+    }
+    ~WindowLayoutTest() override
+    {
+        TheLocalFileSystem = m_savedFiles.local;
+        TheArchiveFileSystem = m_savedFiles.archives;
+        TheFileSystem = m_savedFiles.files;
+    }
+    void write(const std::string& name, const std::string& text)
+    {
+        const std::filesystem::path path = folder.path("Window/" + name);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    Tests::TempFolder folder;
+    LocalFileSystem local;
+    ArchiveFileSystem archives;
+    FileSystem files;
+
+private:
+    struct {
+        LocalFileSystem* local;
+        ArchiveFileSystem* archives;
+        FileSystem* files;
+    } m_savedFiles;
+};
+
+TEST_F(WindowLayoutTest, ThreeWindowsListLastFirstAndComeForwardInThatOrder)
+{
+    write("Three.wnd", file(window("USER", rect(0, 0, 10, 10), "  NAME = \"First\";\n") +
+                            window("USER", rect(0, 0, 10, 10), "  NAME = \"Second\";\n") +
+                            window("USER", rect(0, 0, 10, 10), "  NAME = \"Third\";\n")));
+    WindowLayout* layout = world.manager.loadLayout(AsciiString("Three.wnd"));
+    ASSERT_NE(layout, nullptr);
+    const auto nameOf = [](const GameWindow* w) { return std::string(w->getInstanceData()->m_decoratedNameString.str()); };
+    std::vector<std::string> listed;
+    for (GameWindow* w = layout->getFirstWindow(); w != nullptr; w = w->getNextInLayout())
+        listed.push_back(nameOf(w));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Third", "Second", "First"}));
+    EXPECT_EQ(layout->getWindowCount(), 3);
+    EXPECT_STREQ(layout->getFilename().str(), "Three.wnd");
+
+    GameWindow* other = world.window(nullptr, 0, 0, 5, 5); // now topmost
+    layout->bringForward();
+    std::vector<std::string> screen;
+    for (GameWindow* w = world.manager.getWindowList(); w != nullptr; w = w->getNext())
+        screen.push_back(w == other ? "other" : nameOf(w));
+    EXPECT_EQ(screen, (std::vector<std::string>{"Third", "Second", "First", "other"}));
+
+    layout->setHidden(true);
+    EXPECT_TRUE(layout->isHidden());
+    EXPECT_TRUE(layout->getLastWindow()->isHidden());
+    world.manager.winDestroy(layout->getFirstWindow());
+    EXPECT_EQ(layout->getWindowCount(), 2) << "a destroyed window leaves its layout";
+    layout->destroyWindows();
+    EXPECT_EQ(layout->getWindowCount(), 0);
+    delete layout;
+
+    EXPECT_EQ(world.manager.loadLayout(AsciiString("Missing.wnd")), nullptr);
+    EXPECT_EQ(world.manager.loadLayout(AsciiString("")), nullptr);
+}
+
+TEST_F(WindowLayoutTest, StaticTextThatNeverFitsEndsAtSevenTenthsOfItsFont)
+{
+    Tests::MeasuredDisplayStringManager measured;
+    DisplayStringManager* const savedStrings = TheDisplayStringManager;
+    TheDisplayStringManager = &measured;
+    write("Fit.wnd", file(window("STATICTEXT", rect(0, 0, 100, 30),
+                                 "  FONT = NAME: \"Arial\", SIZE: 20, BOLD: 0;\n"
+                                 "  TEXT = \"A label far too long to fit in one hundred pixels\";\n")));
+    WindowLayout* layout = world.manager.loadLayout(AsciiString("Fit.wnd"));
+    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(layout->getFirstWindow()->getFont(), nullptr);
+    EXPECT_EQ(layout->getFirstWindow()->getFont()->pointSize, 14);
+    layout->destroyWindows();
+    delete layout;
+    world.manager.update();
+    TheDisplayStringManager = savedStrings;
 }
 
 } // namespace
