@@ -17,6 +17,7 @@
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
@@ -108,6 +109,10 @@ GameClient::~GameClient()
     if (m_display != nullptr)
         clearSingleton(TheDisplay, m_display.get());
     m_display.reset();
+    // The shell's screens, before the windows they are made of.
+    if (m_shell != nullptr)
+        clearSingleton(TheShell, m_shell.get());
+    m_shell.reset();
     // The windows, which hold display strings and fonts.
     if (m_windowManager != nullptr)
         clearSingleton(TheWindowManager, m_windowManager.get());
@@ -234,7 +239,14 @@ void GameClient::init()
         m_windowManager->init();
         logText(LogCategory::Client, LogLevel::Info, "window manager made");
     }
-    // 13. IME manager, 14. shell, 15. in-game interface,
+    // 13. IME manager: not yet. 14. shell, on the window manager.
+    if (m_windowManager != nullptr) {
+        m_shell = std::make_unique<Shell>();
+        m_shell->setName("TheShell");
+        TheShell = m_shell.get();
+        m_shell->init();
+    }
+    // 15. in-game interface,
     // 16. challenge modes, 17. hot keys, 18. terrain visual: not yet.
     // 19. ray effects.
     m_rayEffects->init();
@@ -309,6 +321,8 @@ void GameClient::reset()
     if (TheDisplay != nullptr)
         TheDisplay->reset();
     m_rayEffects->reset();
+    if (m_shell != nullptr)
+        m_shell->reset();
     m_lastPassFrame = 0xFFFFFFFFu;
 }
 
@@ -346,6 +360,8 @@ void GameClient::update()
     // Idle display strings give back their rendering.
     if (m_displayStrings != nullptr)
         m_displayStrings->update();
+    if (m_shell != nullptr)
+        m_shell->update();
     // Windows destroyed since the last frame are freed.
     if (m_windowManager != nullptr)
         m_windowManager->update();

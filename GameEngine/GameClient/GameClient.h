@@ -49,6 +49,7 @@ class GameWindowManager;
 class HeaderTemplateManager;
 class ImageCollection;
 class RayEffectSystem;
+class Shell;
 struct DrawGroupInfo;
 class ThingTemplate;
 class View;
@@ -294,6 +295,7 @@ private:
     std::unique_ptr<FontLibrary> m_fonts;
     std::unique_ptr<HeaderTemplateManager> m_headerTemplates;
     std::unique_ptr<GameWindowManager> m_windowManager;
+    std::unique_ptr<Shell> m_shell;
     std::unique_ptr<Display> m_display;
     View* m_tacticalView = nullptr; // the headless view this client made (owned by the display); null otherwise
     std::unique_ptr<RayEffectSystem> m_rayEffects;

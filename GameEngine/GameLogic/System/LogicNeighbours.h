@@ -22,6 +22,7 @@
 #include "GameEngine/GameClient/ParticleSystemManager.h" // the particle systems (TheParticleSystemManager)
 #include "GameEngine/GameClient/GameTextInterface.h" // the string table (TheGameText)
 #include "GameEngine/GameClient/GUI/GameWindowManager.h" // the window manager (TheWindowManager)
+#include "GameEngine/GameClient/GUI/Shell.h"            // the shell (TheShell)
 #include "GameEngine/GameClient/View.h"              // the tactical view (TheTacticalView)
 
 #include <cstdint>
@@ -82,15 +83,7 @@ public:
     virtual int32_t getObservedPlayerIndex() const { return -1; }
 };
 
-// The shell (TheShell).
-class Shell {
-public:
-    virtual ~Shell() = default;
-    // Fades the whole screen into the score screen ("Menus/ScoreScreen.wnd") and shows it.
-    virtual void showScoreScreen() = 0;
-    // A game starts: the top screen shuts down in hide mode.
-    virtual void hideForNewGame() {}
-};
+// The shell (TheShell): GameEngine/GameClient/GUI/Shell.h.
 
 // The window manager (TheWindowManager): GameEngine/GameClient/GUI/GameWindowManager.h.
 
