@@ -848,8 +848,13 @@ bool GameWindowManager::sendGadgetSelected(const AsciiString& parentName, const 
 
 void GameWindowManager::messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel)
 {
-    logText(LogCategory::Client, LogLevel::Warn,
-            "message box " + std::string(titleLabel.str()) + " / " + textLabel.str() + ": no message boxes yet");
+    const auto lookUp = [](const AsciiString& label) {
+        return TheGameText != nullptr ? TheGameText->lookUpString(label) : UnicodeString();
+    };
+    if (showMessageBoxText(-1, -1, -1, -1, 0x8u, lookUp(titleLabel), lookUp(textLabel), nullptr, nullptr, nullptr,
+                           nullptr) == nullptr)
+        logText(LogCategory::Client, LogLevel::Warn,
+                "message box " + std::string(titleLabel.str()) + " / " + textLabel.str() + ": its layout did not load");
 }
 
 bool GameWindowManager::coversWorldAt(const ICoord2D& pixel) const

@@ -135,8 +135,7 @@ public:
     // Sends WMSG_SELECTED of the window `buttonName` to the window `parentName` (both full names,
     // "OptionsMenu.wnd:ButtonBack"); false when the parent is not open.
     virtual bool sendGadgetSelected(const AsciiString& parentName, const AsciiString& buttonName);
-    // A message box with an Ok button; title and text are game-text labels. Nothing until message
-    // boxes exist.
+    // A message box with an Ok button (showMessageBoxText); title and text are game-text labels.
     virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel);
     // The loading background of a game start (a layout); nothing until layouts exist.
     virtual void showLoadingBackground(const AsciiString& layoutName) { (void)layoutName; }
@@ -222,6 +221,24 @@ public:
     // when loading fails.
     virtual WindowLayout* loadLayout(const AsciiString& fileName);
     LayoutPartLooks& layoutPartLooks() { return m_layoutPartLooks; }
+
+    // ---- message boxes (GameWindowManagerMessageBox.cpp) ----
+    // A modal box from "Menus/QuitMessageBox.wnd" (quitBox) or "Menus/MessageBox.wnd": resized
+    // (its children scaled) when width and height are above 0, moved when x and y are 0 or more,
+    // the buttons of `buttonFlags` (MSG_BOX_YES, _NO, _CANCEL, _OK) shown in the layout's places,
+    // the title and message set. The pressed button's callback runs and the box goes. The box's
+    // root, or none for flags 0 or a layout that does not load.
+    virtual GameWindow* showMessageBox(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t buttonFlags,
+                                       const UnicodeString& title, const UnicodeString& message,
+                                       void (*yesCallback)(), void (*noCallback)(), void (*okCallback)(),
+                                       void (*cancelCallback)(), bool quitBox);
+    GameWindow* showMessageBoxText(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t buttonFlags,
+                                   const UnicodeString& title, const UnicodeString& message, void (*yesCallback)(),
+                                   void (*noCallback)(), void (*okCallback)(), void (*cancelCallback)())
+    {
+        return showMessageBox(x, y, width, height, buttonFlags, title, message, yesCallback, noCallback, okCallback,
+                              cancelCallback, false);
+    }
 
     // ---- focus, tab list, routing ----
     virtual void focusNextInTabList(GameWindow* current);
