@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,8 +108,10 @@ void EngineLockstepHost::markReplayDisconnect(int slot)
 void EngineLockstepHost::reportCRCMismatch()
 {
     logText(LogCategory::Net, LogLevel::Error, "The players' game states differ (checksum mismatch)");
-    // The game ends 120 frames later; the replay being written is marked. (No window manager shows
-    // the mismatch screen yet.)
+    // The game ends 120 frames later; the replay being written is marked. No script result window
+    // opens over the mismatch screen. (No window manager shows the mismatch screen yet.)
+    if (TheScriptActions != nullptr)
+        TheScriptActions->suppressWindows();
     if (TheScriptEngine != nullptr)
         TheScriptEngine->beginEndOfGameCountdown();
     if (ReplayRecorder* replay = theReplayRecorder())

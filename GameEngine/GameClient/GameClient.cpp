@@ -337,6 +337,9 @@ bool GameClient::isTimeFrozen() const
 
 bool GameClient::skipsDrawing() const
 {
+    // The script debugger runs the game fast: only every tenth frame is drawn.
+    if (TheScriptEngine != nullptr && TheScriptEngine->skipDrawForDebugWindow())
+        return true;
     const GlobalData* data = TheWritableGlobalData;
     if (data == nullptr || !data->runnerMode)
         return false;

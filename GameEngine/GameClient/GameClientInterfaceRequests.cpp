@@ -72,6 +72,13 @@ void GameClient::uiSetGamePaused(bool paused)
     }
 }
 
+void GameClient::uiDestroyWindow(GameWindow* window)
+{
+    checkMainThread();
+    if (TheWindowManager != nullptr)
+        TheWindowManager->winDestroy(window);
+}
+
 void GameClient::uiCloseGameWindows()
 {
     checkMainThread();

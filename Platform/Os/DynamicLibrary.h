@@ -10,6 +10,8 @@ namespace Os {
 inline constexpr const char* VulkanLoaderLibraryName = "libvulkan.so.1";
 // The frame-capture tool's in-application library, used only when present.
 inline constexpr const char* RenderDocLibraryName = "librenderdoc.so";
+// The map authors' script debugger (its own dialog), used only when present.
+inline constexpr const char* ScriptDebuggerLibraryName = "DebugWindow.so";
 
 // An open shared library; closed when the object goes away. Move-only.
 class DynamicLibrary {

@@ -174,7 +174,7 @@ public:
 
 class RecordingScriptActions : public ScriptActionsInterface {
 public:
-    void closeWindows() override { logicCalls().push_back("script windows closed"); }
+    void closeWindows(bool) override { logicCalls().push_back("script windows closed"); }
 };
 
 class FakeMouse : public Mouse {

@@ -565,6 +565,17 @@ void LogicToClient::uiCloseGameWindows()
     queueForTarget([](LogicToClientTarget& target) { target.uiCloseGameWindows(); });
 }
 
+void LogicToClient::uiDestroyWindow(std::shared_ptr<GameWindow*> cell)
+{
+    if (cell == nullptr)
+        return;
+    queueForTarget([cell = std::move(cell)](LogicToClientTarget& target) {
+        if (*cell != nullptr)
+            target.uiDestroyWindow(*cell);
+        *cell = nullptr;
+    });
+}
+
 void LogicToClient::setClientFrame(uint32_t frame)
 {
     queueForTarget([frame](LogicToClientTarget& target) { target.setClientFrame(frame); });

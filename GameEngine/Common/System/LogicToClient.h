@@ -18,10 +18,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Drawable;
+class GameWindow;
 class FXList;
 class Object;
 class Anim2DTemplate;
@@ -230,6 +232,8 @@ public:
     virtual void uiClearPopupMessage() {}
     virtual void uiSetGamePaused(bool paused) { (void)paused; }
     virtual void uiCloseGameWindows() {}
+    // The window manager destroys the window (one an earlier request made).
+    virtual void uiDestroyWindow(GameWindow* window) { (void)window; }
     // The window manager's loading background of that layout, and its message box with an OK
     // button (string-table labels).
     virtual void uiShowLoadingBackground(const AsciiString& layout) { (void)layout; }
@@ -580,6 +584,9 @@ public:
     void uiClearPopupMessage();
     void uiSetGamePaused(bool paused);
     void uiCloseGameWindows();
+    // Destroys the window `cell` holds when the request runs (an earlier request put it there),
+    // then empties the cell; nothing for an empty cell.
+    void uiDestroyWindow(std::shared_ptr<GameWindow*> cell);
     void uiShowLoadingBackground(const AsciiString& layout);
     void uiMessageBoxOk(const AsciiString& title, const AsciiString& text);
     void setClientFrame(uint32_t frame);

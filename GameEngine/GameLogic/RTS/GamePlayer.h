@@ -273,9 +273,13 @@ public:
     // Drops the ids of objects that are gone, then adds the selectable members to the group.
     void getCurrentSelectionAsAIGroup(AIGroup* group);
     Squad* getSelectionSquad() const { return m_currentSelection.get(); }
+    // The logic frame of the last change of the selection (0 before any); the selection comes
+    // from the command stream, so every peer keeps the same.
+    uint32_t getSelectionChangeFrame() const { return m_selectionChangeFrame; }
     int32_t getControlGroupUses() const { return m_controlGroupUses; }
     // The squads of a new match: all empty.
     void resetSquads();
+    void markSelectionChanged();
     std::vector<ObjectID> getCurrentSelection() const override;
     void setCurrentSelection(const std::vector<ObjectID>& ids) override;
     bool getHotkeyTeam(int32_t number, std::vector<ObjectID>& ids) const override;
@@ -414,6 +418,7 @@ private:
     int32_t m_rankLevel = 0;
     int32_t m_skillPoints = 0;
     int32_t m_sciencePurchasePoints = 0;
+    uint32_t m_selectionChangeFrame = 0;
     int32_t m_skillPointsForNextRank = 0;
     int32_t m_skillPointsForCurrentRank = 0;
     UnicodeString m_generalName;

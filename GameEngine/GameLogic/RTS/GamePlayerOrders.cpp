@@ -322,6 +322,7 @@ void GamePlayer::selectHotkeySquad(int32_t number)
     Squad* squad = getHotkeySquad(number);
     if (squad == nullptr)
         return;
+    markSelectionChanged();
     m_currentSelection->clear();
     const std::vector<Object*> members = squad->collectLiveMembers();
     for (Object* member : members)
@@ -335,12 +336,14 @@ void GamePlayer::addHotkeySquadToSelection(int32_t number)
     Squad* squad = getHotkeySquad(number);
     if (squad == nullptr)
         return;
+    markSelectionChanged();
     for (Object* member : std::vector<Object*>(squad->collectLiveMembers()))
         m_currentSelection->addObject(member);
 }
 
 void GamePlayer::setCurrentSelection(AIGroup* group)
 {
+    markSelectionChanged();
     m_currentSelection->clear();
     if (group != nullptr)
         for (ObjectID id : group->memberIds())
@@ -349,6 +352,7 @@ void GamePlayer::setCurrentSelection(AIGroup* group)
 
 void GamePlayer::addAIGroupToCurrentSelection(AIGroup* group)
 {
+    markSelectionChanged();
     if (group != nullptr)
         for (ObjectID id : group->memberIds())
             m_currentSelection->addObjectId(id);
@@ -364,6 +368,8 @@ void GamePlayer::getCurrentSelectionAsAIGroup(AIGroup* group)
         group->addMember(member);
 }
 
+void GamePlayer::markSelectionChanged() { m_selectionChangeFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+
 std::vector<ObjectID> GamePlayer::getCurrentSelection() const
 {
     return m_currentSelection->getMemberIds();
@@ -371,6 +377,7 @@ std::vector<ObjectID> GamePlayer::getCurrentSelection() const
 
 void GamePlayer::setCurrentSelection(const std::vector<ObjectID>& ids)
 {
+    markSelectionChanged();
     m_currentSelection->clear();
     for (ObjectID id : ids)
         if (isLiveObject(id))

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -94,6 +95,8 @@ GameScriptEngine::~GameScriptEngine() = default;
 
 void GameScriptEngine::init()
 {
+    if (const GlobalData* data = TheWritableGlobalData)
+        m_debugLink.open(data->windowed, data->scriptDebug);
     fillScriptTemplates(m_templates);
     clearState();
 }
@@ -162,6 +165,9 @@ void GameScriptEngine::clearState()
     m_toppleDirections.clear();
     m_unspecificTeamWarnings = 0;
     m_musicTrack.clear();
+    m_cameraMovementEnd = 0;
+    m_movieClocks.clear();
+    m_musicPlays.clear();
 }
 
 void GameScriptEngine::startNewMapFade()
@@ -203,18 +209,82 @@ void GameScriptEngine::markObjectsChanged() { m_lastObjectChangeFrame = currentF
 
 void GameScriptEngine::appendDebugMessage(const char* text) { debugMessage(AsciiString(text != nullptr ? text : "")); }
 
-void GameScriptEngine::debugMessage(const AsciiString& text)
+void GameScriptEngine::appendDebugMessage(const AsciiString& text, bool pause)
 {
     if (m_debugSink)
         m_debugSink(text);
+    m_debugLink.appendMessage(currentFrame(), text, pause);
+}
+
+void GameScriptEngine::debugMessage(const AsciiString& text) { appendDebugMessage(text, false); }
+
+bool GameScriptEngine::isHeldByDebugWindow() const
+{
+    if (TheGameEngine != nullptr && TheGameEngine->isMultiplayerSession())
+        return false;
+    if (TheRecorder != nullptr && (TheRecorder->getMode() == RecorderClass::PLAYBACK || TheRecorder->isMultiplayer()))
+        return false;
+    return m_debugLink.isHeld(m_scriptFrameCount);
+}
+
+void GameScriptEngine::startMovieClock(const AsciiString& name, uint32_t endFrame) { m_movieClocks.push_back({name, endFrame}); }
+
+void GameScriptEngine::setMusicPlays(const AsciiString& track, uint32_t plays)
+{
+    for (NameAndValue& entry : m_musicPlays)
+        if (entry.name == track) {
+            entry.value = plays;
+            return;
+        }
+    m_musicPlays.push_back({track, plays});
+}
+
+bool GameScriptEngine::hasMusicTrackCompleted(const AsciiString& track, int32_t plays) const
+{
+    for (const NameAndValue& entry : m_musicPlays)
+        if (entry.name == track)
+            return static_cast<int64_t>(entry.value) >= plays;
+    return false;
+}
+
+void GameScriptEngine::advanceMovieClocks()
+{
+    const uint32_t frame = currentFrame();
+    for (auto it = m_movieClocks.begin(); it != m_movieClocks.end();) {
+        if (frame >= it->value) {
+            m_finishedMovies.push_back(it->name);
+            it = m_movieClocks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GameScriptEngine::reportVariables()
+{
+    if (!m_debugLink.isLoaded())
+        return;
+    for (int32_t i = 1; i < m_numCounters; ++i) {
+        const Counter& counter = m_counters[static_cast<std::size_t>(i)];
+        m_debugLink.adjustVariable(counter.name, std::to_string(counter.value));
+    }
+    for (int32_t i = 1; i < m_numFlags; ++i) {
+        const Flag& flag = m_flags[static_cast<std::size_t>(i)];
+        m_debugLink.adjustVariable(flag.name, flag.value ? "1" : "0");
+    }
 }
 
 void GameScriptEngine::update()
 {
+    m_debugLink.updateFrame(currentFrame());
+    if (isHeldByDebugWindow()) {
+        m_debugLink.askAgain(m_scriptFrameCount);
+        return;
+    }
     if (m_rebuildNamedObjects)
         rebuildNamedObjects();
     if (m_closeWindowTimer > 0 && --m_closeWindowTimer == 0 && TheScriptActions != nullptr)
-        TheScriptActions->closeWindows();
+        TheScriptActions->closeWindows(false);
     // The game ends on the main thread: the message stream is the client's.
     if (m_endGameTimer > 0 && --m_endGameTimer == 0 && TheLogicToClient != nullptr)
         TheLogicToClient->push([] {
@@ -223,6 +293,7 @@ void GameScriptEngine::update()
         });
     if (m_fade.type != FADE_NONE)
         advanceFade();
+    advanceMovieClocks();
     if (m_endGameTimer >= 0)
         return;
     if (TheScriptActions != nullptr)
@@ -251,6 +322,7 @@ void GameScriptEngine::update()
     if (ThePlayerList != nullptr)
         ThePlayerList->updateTeamsAfterScripts();
     m_shellEventsThisFrame.clear();
+    reportVariables();
     ++m_scriptFrameCount;
 }
 
@@ -341,8 +413,7 @@ void GameScriptEngine::evaluateScriptList(Script* first)
 
 void GameScriptEngine::runScriptActions(Script& script, ScriptAction* actions, bool trueActions)
 {
-    (void)script;
-    (void)trueActions; // the script debugger's "Run script" report
+    m_debugLink.traceScriptRun(currentFrame(), script.name, trueActions, false);
     executeActions(actions);
 }
 

@@ -4,13 +4,15 @@
 // runs their true or false actions, counts the script timers and both end countdowns down, advances
 // the screen fade and then runs the teams' update. It owns the script templates, the counters,
 // flags and timers, the attack priority sets, the object-type lists, the named objects, the event
-// notices, the wind, the fade, the time-freeze flag and the global difficulty.
+// notices, the wind, the fade, the time-freeze flag, the global difficulty and the clocks the
+// client's camera, movie and music effects are answered from (logic data, alike on every peer).
 //
 // Actions the engine does not perform go to TheScriptActions, conditions above 4 to
 // TheScriptConditions; while a slot is null such an action does nothing and such a condition is
-// false. Texts for the script debugger go to the debug sink (none: nowhere).
+// false. Texts for the script debugger go to the debug sink (none: nowhere) and to the optional
+// script debugger; script runs go to the script trace (ScriptDebugLink).
 //
-// Save block ("CHUNK_ScriptEngine"), version 5: see ScriptEngineSave.cpp. The engine adds nothing to
+// Save block ("CHUNK_ScriptEngine"), version 6: see ScriptEngineSave.cpp. The engine adds nothing to
 // the logic CRC.
 //
 // Logic thread only; the client and display read the time-freeze flag, the fade and the wind
@@ -18,6 +20,8 @@
 
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptDebugLink.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptTemplates.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptVariables.h"
@@ -49,7 +53,7 @@ public:
     static constexpr int32_t MAX_FLAGS = 256;
     static constexpr int32_t MAX_ATTACK_PRIORITY_SETS = 256;
     static constexpr int32_t MAX_PLAYERS = 16;
-    static constexpr uint8_t SAVE_VERSION = 5;
+    static constexpr uint8_t SAVE_VERSION = 6;
     // Warnings about a team named without a specific instance, per engine.
     static constexpr int32_t MAX_UNSPECIFIC_TEAM_WARNINGS = 10;
 
@@ -228,13 +232,20 @@ public:
     void notifyOfObjectDestruction(Object& object) override { onNamedObjectDestroyed(object); }
     bool getObjectsShouldReceiveDifficultyBonus() const override { return m_difficultyBonusesEnabled; }
     void setObjectsShouldReceiveDifficultyBonus(bool enabled) { m_difficultyBonusesEnabled = enabled; }
-    bool isHeldByDebugWindow() const override { return false; }
+    // --- Script debugger and trace (ScriptDebugLink) ---
+    // The debugger's hold; never in a network game or a replay, where it would stop one machine.
+    bool isHeldByDebugWindow() const override;
+    bool skipDrawForDebugWindow() const override { return m_debugLink.skipDraw(currentFrame()); }
+    ScriptDebugLink& debugLink() { return m_debugLink; }
+    // While the script trace variable is defined, popup messages show nothing.
+    bool suppressesPopupMessages() { return m_debugLink.suppressesPopups(); }
     bool isTimeFrozen() const override { return m_timeFrozen; }
     bool isScreenFadeActive() const override { return m_fade.type != FADE_NONE; }
     void setTimeFrozen() { m_timeFrozen = true; }
     void clearTimeFrozen() { m_timeFrozen = false; }
-    void continueFromDebugWindow() override {}
+    void continueFromDebugWindow() override { m_debugLink.forceContinue(); }
     void appendDebugMessage(const char* text) override;
+    void appendDebugMessage(const AsciiString& text, bool pause);
     void setDebugSink(DebugSink sink) { m_debugSink = std::move(sink); }
     void setGlobalDifficulty(int32_t difficulty) override { m_globalDifficulty = difficulty; }
     int32_t getGlobalDifficulty() const override { return m_globalDifficulty; }
@@ -246,6 +257,17 @@ public:
     bool isSquadVictimClosestFirst() const override { return m_victimUsesNormalDifficulty; }
     void setSquadVictimClosestFirst(bool value) { m_victimUsesNormalDifficulty = value; }
     void setMusicTrack(const AsciiString& name) { m_musicTrack = name; }
+
+    // --- Clocks of the client's camera, movies and music, kept as logic data ---
+    // The camera and movie actions say when what they start ends; every peer answers alike, with
+    // or without a display. The scripted camera moves until `frame` (0: not moving).
+    void setCameraMovementEnd(uint32_t frame) { m_cameraMovementEnd = frame; }
+    bool isCameraMoving() const { return m_cameraMovementEnd != 0 && currentFrame() < m_cameraMovementEnd; }
+    // The movie counts as completed once the logic reaches `endFrame`.
+    void startMovieClock(const AsciiString& name, uint32_t endFrame);
+    // The track has been played `plays` times in all.
+    void setMusicPlays(const AsciiString& track, uint32_t plays);
+    bool hasMusicTrackCompleted(const AsciiString& track, int32_t plays) const;
 
     // Frames left of the end-of-game countdown: -1 while it is off, 0 once it ran out.
     int32_t getEndGameTimer() const { return m_endGameTimer; }
@@ -289,6 +311,9 @@ private:
     void clearNotices();
     void startNewMapFade();
     void advanceFade();
+    void advanceMovieClocks();
+    // The counters and flags to the script debugger.
+    void reportVariables();
     void rebuildNamedObjects();
     void assignScriptTeams();
     void assignScriptTeam(Script& script);
@@ -317,6 +342,7 @@ private:
     bool queryNotice(NoticeLists& lists, int32_t playerIndex, const AsciiString& name, bool remove, ObjectID object);
     void applyReveal(const AsciiString& revealName, bool undo);
     void xferNoticeLists(Xfer& xfer, NoticeLists& lists);
+    void xferClocksAndWatches(Xfer& xfer);
     // The block's body, read into or written from this engine.
     void xferState(Xfer& xfer);
     // The saved fields of an engine that loaded a whole block.
@@ -367,7 +393,14 @@ private:
     std::array<ScienceVec, MAX_PLAYERS> m_gainedSciences;
     std::vector<NameAndPosition> m_toppleDirections;
 
+    uint32_t m_cameraMovementEnd = 0;
+    std::vector<NameAndValue> m_movieClocks; // value: the end frame
+    std::vector<NameAndValue> m_musicPlays;  // value: the plays so far
+
     uint32_t m_scriptFrameCount = 0;
+    mutable ScriptDebugLink m_debugLink;
+    // The evaluator's watched units between reading a block and taking its state.
+    std::vector<ScriptConditions::TransportRecord> m_loadedTransportRecords;
     int32_t m_unspecificTeamWarnings = 0;
     DebugSink m_debugSink;
 };

@@ -45,6 +45,8 @@ public:
     virtual void reset() = 0;
     // Time stands still while the debug window holds the scripts or a script froze it.
     virtual bool isHeldByDebugWindow() const = 0;
+    // The display skips drawing this frame (the script debugger runs the game fast).
+    virtual bool skipDrawForDebugWindow() const { return false; }
     virtual bool isTimeFrozen() const = 0;
     // A script's screen fade is running (the overlay over units is not drawn meanwhile).
     virtual bool isScreenFadeActive() const { return false; }

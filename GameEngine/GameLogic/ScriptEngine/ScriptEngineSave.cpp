@@ -1,4 +1,4 @@
-// The script engine's save block ("CHUNK_ScriptEngine"), version 5:
+// The script engine's save block ("CHUNK_ScriptEngine"), version 6:
 //   version byte; sequential scripts (unsigned 16 count, always 0 here); counters (unsigned 16 n,
 //   n records {int32 value, name, bool timer} for indexes 0..n-1, int32 number in use); flags (the
 //   same with {bool value, name}); attack priority sets (unsigned 16 n, n set records, int32
@@ -12,7 +12,10 @@
 //   difficulty; bool time frozen; from version 2 the named reveals (unsigned 16 n, n records {name,
 //   waypoint, float radius, player}) and the object-type lists (unsigned 16 n, n records); from 3
 //   bool difficulty bonuses; from 4 the music track; from 5 bool victim choice at normal
-//   difficulty.
+//   difficulty; from 6 the clocks the client's effects are answered from (unsigned 32 frame the
+//   scripted camera moves until, movie clocks and music plays as name-and-value lists) and the
+//   units the condition evaluator watches for an emptying (list of {object id, unsigned 32 frame,
+//   int32 count}, the count not negative).
 // Each small list is version byte 1, unsigned 16 count, entries.
 //
 // A load reads into a fresh engine and takes its state only when the whole block was valid, so a
@@ -26,6 +29,7 @@
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -162,6 +166,41 @@ void GameScriptEngine::takeSavedState(GameScriptEngine& loaded)
     m_difficultyBonusesEnabled = loaded.m_difficultyBonusesEnabled;
     m_musicTrack = loaded.m_musicTrack;
     m_victimUsesNormalDifficulty = loaded.m_victimUsesNormalDifficulty;
+    m_cameraMovementEnd = loaded.m_cameraMovementEnd;
+    m_movieClocks = std::move(loaded.m_movieClocks);
+    m_musicPlays = std::move(loaded.m_musicPlays);
+    if (auto* conditions = dynamic_cast<ScriptConditions*>(TheScriptConditions))
+        conditions->setTransportRecords(loaded.m_loadedTransportRecords);
+}
+
+void GameScriptEngine::xferClocksAndWatches(Xfer& xfer)
+{
+    xfer.xferUnsignedInt(m_cameraMovementEnd);
+    const auto nameAndValue = [&xfer](NameAndValue& entry) {
+        xfer.xferAsciiString(entry.name);
+        xfer.xferUnsignedInt(entry.value);
+    };
+    xferSmallList(xfer, m_movieClocks, nameAndValue);
+    xferSmallList(xfer, m_musicPlays, nameAndValue);
+    // The units the evaluator watches for an emptying.
+    if (xfer.mode() != XFER_MODE_LOAD) {
+        const auto* conditions = dynamic_cast<const ScriptConditions*>(TheScriptConditions);
+        m_loadedTransportRecords = conditions != nullptr ? conditions->transportRecords()
+                                                         : std::vector<ScriptConditions::TransportRecord>();
+        if (m_loadedTransportRecords.size() > UINT16_MAX)
+            m_loadedTransportRecords.resize(UINT16_MAX);
+    } else {
+        m_loadedTransportRecords.clear();
+    }
+    xferSmallList(xfer, m_loadedTransportRecords, [&xfer](ScriptConditions::TransportRecord& record) {
+        xfer.xferObjectID(record.objectID);
+        xfer.xferUnsignedInt(record.frameNumber);
+        xfer.xferInt(record.unitCount);
+        if (record.unitCount < 0)
+            throw XFER_STATUS_BAD_VALUE;
+    });
+    if (xfer.mode() != XFER_MODE_LOAD)
+        m_loadedTransportRecords.clear();
 }
 
 void GameScriptEngine::xferState(Xfer& xfer)
@@ -311,6 +350,8 @@ void GameScriptEngine::xferState(Xfer& xfer)
         xfer.xferAsciiString(m_musicTrack);
     if (version >= 5)
         xfer.xferBool(m_victimUsesNormalDifficulty);
+    if (version >= 6)
+        xferClocksAndWatches(xfer);
 
     if (loading && m_fade.type == FADE_NONE)
         startNewMapFade();

@@ -4,9 +4,11 @@
 #include "GameEngine/Common/Map/OwnedChain.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
+#include "GameEngine/Settings/XferStatus.h"
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -326,17 +328,68 @@ Script* Script::duplicateWithQualifier(const AsciiString& qualifier, const Ascii
     return copyWith(&qualifier, templatePlayerName, newPlayerName);
 }
 
+namespace {
+
+// Parameters whose integer the evaluator uses as a cache (a resolved player, a ready frame, a
+// variable index).
+bool holdsCache(const Parameter& parameter)
+{
+    return parameter.type == PARAM_PLAYER || parameter.type == PARAM_SPECIAL_POWER || parameter.type == PARAM_COUNTER ||
+           parameter.type == PARAM_FLAG;
+}
+
+// One condition's caches; `condition` null reads a saved condition the script no longer has.
+void xferConditionCaches(Xfer& xfer, Condition* condition)
+{
+    const bool loading = xfer.mode() == XFER_MODE_LOAD;
+    int32_t cachedResult = condition != nullptr ? condition->cachedResult : 0;
+    uint32_t cachedFrame = condition != nullptr ? condition->cachedFrame : 0;
+    uint8_t count = condition != nullptr ? static_cast<uint8_t>(condition->getNumParameters()) : 0;
+    xfer.xferInt(cachedResult);
+    xfer.xferUnsignedInt(cachedFrame);
+    xfer.xferUnsignedByte(count);
+    if (loading && (cachedResult < -1 || cachedResult > 1 || count > ParameterSlots::MAX_PARMS))
+        throw XFER_STATUS_BAD_VALUE;
+    for (int32_t i = 0; i < count; ++i) {
+        Parameter* parameter = condition != nullptr ? condition->getParameter(i) : nullptr;
+        int32_t value = parameter != nullptr ? parameter->intValue : 0;
+        xfer.xferInt(value);
+        if (loading && parameter != nullptr && holdsCache(*parameter))
+            parameter->intValue = value;
+    }
+    if (loading && condition != nullptr) {
+        condition->cachedResult = cachedResult;
+        condition->cachedFrame = cachedFrame;
+    }
+}
+
+} // namespace
+
 void Script::xfer(Xfer& xfer)
 {
     // Version 2: the frame of the next evaluation and the team the script runs for, which the
-    // engine works out at a new map and a loaded game does not start again.
-    XferVersion version = 2;
-    xfer.xferVersion(version, 2);
+    // engine works out at a new map and a loaded game does not start again. Version 3: every
+    // condition's cached answer and frame and its parameters' integers, in condition order (the
+    // cached integers are taken on load), so a loaded game answers as the saved one would.
+    XferVersion version = SAVE_VERSION;
+    xfer.xferVersion(version, SAVE_VERSION);
     xfer.xferBool(active);
     if (version >= 2) {
         xfer.xferUnsignedInt(nextEvaluationFrame);
         xfer.xferAsciiString(teamName);
     }
+    if (version < 3)
+        return;
+    std::vector<Condition*> conditions;
+    for (OrCondition* alternative = orConditions; alternative != nullptr; alternative = alternative->next)
+        for (Condition* condition = alternative->firstAnd; condition != nullptr; condition = condition->next)
+            conditions.push_back(condition);
+    uint32_t count = static_cast<uint32_t>(conditions.size());
+    xfer.xferUnsignedInt(count);
+    if (xfer.mode() == XFER_MODE_LOAD && count > conditions.size() + MAX_EXTRA_SAVED_CONDITIONS)
+        throw XFER_STATUS_BAD_VALUE;
+    for (uint32_t i = 0; i < count; ++i)
+        xferConditionCaches(xfer, i < conditions.size() ? conditions[i] : nullptr);
 }
 
 // --- ScriptGroup ---

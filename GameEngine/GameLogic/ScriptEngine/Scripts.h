@@ -11,8 +11,12 @@
 // has.
 //
 // Save blocks (only run-time state; the structure comes from the map):
-//  - Script, version 2: active (bool); from version 2 the next evaluation frame (unsigned 32) and
-//    the team name the script runs for (version 1 leaves them 0 and empty).
+//  - Script, version 3: active (bool); from version 2 the next evaluation frame (unsigned 32) and
+//    the team name the script runs for (version 1 leaves them 0 and empty); from version 3 the
+//    condition count (unsigned 32) and per condition in order its cached result (int32, -1..1),
+//    cached frame (unsigned 32), parameter count (byte, at most 12) and the parameters' integers
+//    (int32 each; only the cache integers of player, special-power, counter and flag parameters
+//    are taken). Older versions load with empty caches.
 //  - ScriptGroup, version 2: active (bool, version 2 on); script count (unsigned 16); each script.
 //  - ScriptList, version 1: script count (unsigned 16), each script; group count (unsigned 16),
 //    each group.
@@ -141,6 +145,10 @@ public:
 class Script : public MemoryPoolObject, public ::Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(Script, "Script")
 public:
+    static constexpr uint8_t SAVE_VERSION = 3;
+    // Saved conditions beyond the script's own that a load reads and drops (the scratch script
+    // has none); more is a damaged save.
+    static constexpr uint32_t MAX_EXTRA_SAVED_CONDITIONS = 4096;
     Script() = default;
     ~Script() override; // its conditions and actions and the scripts after it
     Script(const Script&) = delete;

@@ -17,6 +17,8 @@
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 #include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptActions.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/System/LogicTimingReport.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
@@ -85,8 +87,8 @@ void replaceOwned(std::unique_ptr<T>& owned, std::unique_ptr<T> replacement, Slo
 std::unique_ptr<PartitionManager> GameLogic::createPartitionManager() { return std::make_unique<CellPartitionManager>(); }
 std::unique_ptr<GhostObjectManager> GameLogic::createGhostObjectManager() { return std::make_unique<GhostObjectManager>(); }
 std::unique_ptr<TerrainLogic> GameLogic::createTerrainLogic() { return std::make_unique<Y3DTerrainLogic>(); }
-std::unique_ptr<ScriptActionsInterface> GameLogic::createScriptActions() { return nullptr; }
-std::unique_ptr<ScriptConditionsInterface> GameLogic::createScriptConditions() { return nullptr; }
+std::unique_ptr<ScriptActionsInterface> GameLogic::createScriptActions() { return std::make_unique<ScriptActions>(); }
+std::unique_ptr<ScriptConditionsInterface> GameLogic::createScriptConditions() { return std::make_unique<ScriptConditions>(); }
 std::unique_ptr<ScriptEngine> GameLogic::createScriptEngine() { return std::make_unique<GameScriptEngine>(); }
 
 void GameLogic::deleteOwnedSubsystems()

@@ -481,7 +481,7 @@ void GameLogic::endGame(bool showScoreScreen)
     if (TheStatsCollector != nullptr)
         TheStatsCollector->writeFinalReport();
     if (TheScriptActions != nullptr)
-        TheScriptActions->closeWindows();
+        TheScriptActions->closeWindows(false);
     if (m_gameMode != GAME_SHELL && showScoreScreen && TheShell != nullptr)
         TheShell->showScoreScreen();
     if (TheGameEngine != nullptr)

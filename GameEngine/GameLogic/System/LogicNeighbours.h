@@ -227,6 +227,7 @@ public:
 };
 
 class Condition;
+class Parameter;
 class ScriptAction;
 
 // The script engine's action executor (TheScriptActions): every action number the engine does not
@@ -234,15 +235,18 @@ class ScriptAction;
 class ScriptActionsInterface {
 public:
     virtual ~ScriptActionsInterface() = default;
-    // Closes a script's pending window.
-    virtual void closeWindows() = 0;
+    // Closes the result window; while `suppress` holds, later result windows stay closed.
+    virtual void closeWindows(bool suppress) = 0;
+    // A checksum mismatch: the network's own window takes the screen, no result window opens.
+    void suppressWindows() { closeWindows(true); }
     virtual void reset() {}
     // Once per script update, before the sides' scripts run.
     virtual void update() {}
     virtual void executeAction(ScriptAction& action) { (void)action; }
 };
 
-// The script engine's condition evaluator (TheScriptConditions): every condition number above 4.
+// The script engine's condition evaluator (TheScriptConditions): every condition number above 4,
+// and two questions of the sequential scripts.
 class ScriptConditionsInterface {
 public:
     virtual ~ScriptConditionsInterface() = default;
@@ -252,6 +256,19 @@ public:
     virtual bool evaluateCondition(Condition& condition)
     {
         (void)condition;
+        return false;
+    }
+    // Whether the team's members can use the command button now: every applicable member (`all`)
+    // or one of them. The player parameter is not used.
+    virtual bool isCommandButtonReady(Parameter* player, Parameter* team, Parameter* button, bool all)
+    {
+        (void)player, (void)team, (void)button, (void)all;
+        return false;
+    }
+    // Whether every member (`all`) or one member of the team is inside a container.
+    virtual bool isTeamContained(Parameter* team, bool all)
+    {
+        (void)team, (void)all;
         return false;
     }
 };

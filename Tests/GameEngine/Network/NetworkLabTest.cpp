@@ -228,8 +228,9 @@ TEST(NetworkLabTest, OrdersWaitForTheRoundTripNotForTheSendInterval)
                     *std::min_element(delays.frames.begin(), delays.frames.end()),
                     *std::max_element(delays.frames.begin(), delays.frames.end()), delays.median());
         EXPECT_TRUE(delays.sameOrders) << rtt;
-        if (const auto bound = bounds.find(rtt); bound != bounds.end())
+        if (const auto bound = bounds.find(rtt); bound != bounds.end()) {
             EXPECT_LE(delays.median(), bound->second) << rtt;
+        }
     }
     const OrderDelays jittered = measureOrderDelays(100, 80);
     EXPECT_GT(jittered.frames.size(), 100u);

@@ -1,11 +1,13 @@
 // The script engine's save block loaded over any bytes, after the script demo map's game started
-// (its sides and scripts, the real player list and team factory, a named object): a load either
-// succeeds and saves again, or is refused with a transfer status, and a refused load leaves the
-// engine saving exactly as before it; a loaded engine runs a few frames. Never a crash or an
-// allocation beyond the bounds.
+// (its sides and scripts, the real player list and team factory, the condition evaluator and the
+// action executor, a named object, a watched transport): a load either succeeds and saves again,
+// or is refused with a transfer status, and a refused load leaves the engine saving exactly as
+// before it; a loaded engine runs a few frames. Never a crash or an allocation beyond the bounds.
 //
-// The first input byte chooses: even, the next two bytes give how much of the started engine's
-// valid block comes before the rest of the input; odd, the bytes are the whole block.
+// The first input byte chooses: bit 1 clear, the engine's block, set, the sides list's block (the
+// scripts' state and their conditions' caches) loaded and run the same way. Bit 0 clear, the next
+// two bytes give how much of the started valid block comes before the rest of the input; set,
+// the bytes are the whole block.
 #include "Fuzz/Support/FuzzCheck.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ValidPrefix.h"
@@ -13,6 +15,10 @@
 #include "GameEngine/FileSystem/ChunkFileReader.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptActions.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
+#include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
+#include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TeamFixture.h"
@@ -28,6 +34,8 @@ using namespace Tests;
 
 struct World {
     TeamFixture game;
+    ScriptConditions conditions;
+    ScriptActions actions;
     GameScriptEngine engine;
     std::vector<uint8_t> started; // the block of the started engine
     std::vector<uint8_t> sides;   // the sides list's block then (the scripts' state)
@@ -54,6 +62,8 @@ World& world()
         auto* w = new World();
         TheGameLogic = &w->game.harness.logic;
         TheScriptEngine = &w->engine;
+        TheScriptConditions = &w->conditions;
+        TheScriptActions = &w->actions;
         w->engine.init(); // before the map: its reset empties the sides' scripts
         w->game.sides.init(); // the templates the map's scripts are read with
         CachedFileInputStream stream;
@@ -67,14 +77,19 @@ World& world()
         w->engine.newMap();
         Object* hero = w->game.harness.create("Crate", w->game.players.playerAt(1)->getDefaultTeam());
         hero->setName(AsciiString("Hero"));
+        // The evaluator watches the hero for an emptying: the block carries one watched unit.
+        Condition emptied(w->engine.templates(), ScriptConditionType::UNIT_EMPTIED);
+        emptied.getParameter(0)->string = AsciiString("Hero");
         // 20 frames: the new map's fade-in still runs, so the block loads back to the same bytes (a
         // finished fade would start again).
         for (uint32_t frame = 1; frame <= 20; ++frame) {
             w->game.harness.logic.setFrame(frame);
             w->engine.update();
         }
+        w->conditions.evaluateCondition(emptied);
         w->started = saved(w->engine);
         SaveMemoryXfer out;
+        out.setOptions(XFER_OPTION_NO_POST_PROCESS);
         w->game.sides.xfer(out);
         w->sides = out.bytes();
         return w;
@@ -88,36 +103,79 @@ bool isRefusal(XferStatus status)
            status == XFER_STATUS_UNKNOWN_NAME;
 }
 
+void loadSides(World& w, const std::vector<uint8_t>& bytes)
+{
+    LoadMemoryXfer in(bytes);
+    in.setOptions(XFER_OPTION_NO_POST_PROCESS);
+    w.game.sides.xfer(in);
+}
+
+std::vector<uint8_t> savedSides(World& w)
+{
+    SaveMemoryXfer out;
+    out.setOptions(XFER_OPTION_NO_POST_PROCESS);
+    w.game.sides.xfer(out);
+    return out.bytes();
+}
+
+// The started game's frames 21 to 25 with `engine`.
+void runFrames(World& w, GameScriptEngine& engine)
+{
+    TheScriptEngine = &engine;
+    for (uint32_t frame = 21; frame <= 25; ++frame) {
+        w.game.harness.logic.setFrame(frame);
+        engine.update();
+    }
+    TheScriptEngine = &w.engine;
+}
+
+void fuzzEngineBlock(World& w, const std::vector<uint8_t>& bytes)
+{
+    // A fresh engine in the started state for each input.
+    GameScriptEngine engine;
+    load(engine, w.started);
+    const std::vector<uint8_t> before = saved(engine);
+    Fuzz::check(before == w.started);
+    try {
+        load(engine, bytes);
+        saved(engine);
+        runFrames(w, engine);
+    } catch (XferStatus status) {
+        Fuzz::check(isRefusal(status));
+        Fuzz::check(saved(engine) == before);
+    }
+}
+
+void fuzzSidesBlock(World& w, const std::vector<uint8_t>& bytes)
+{
+    GameScriptEngine engine;
+    load(engine, w.started);
+    try {
+        loadSides(w, bytes);
+        savedSides(w);
+        runFrames(w, engine);
+    } catch (XferStatus status) {
+        Fuzz::check(isRefusal(status));
+    } catch (SaveCode code) {
+        // A save of another map's sides.
+        Fuzz::check(code == SAVE_CODE_INVALID_DATA);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     World& w = world();
-    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, w.started);
+    const bool sidesBlock = size > 0 && (data[0] & 2) != 0;
+    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, sidesBlock ? w.sides : w.started);
     Fuzz::beginSteadyInput();
-    {
-        // A fresh engine in the started state for each input.
-        GameScriptEngine engine;
-        load(engine, w.started);
-        const std::vector<uint8_t> before = saved(engine);
-        Fuzz::check(before == w.started);
-        try {
-            load(engine, bytes);
-            saved(engine);
-            // A few frames of the loaded engine, then the scripts' state of the start again.
-            TheScriptEngine = &engine;
-            for (uint32_t frame = 21; frame <= 25; ++frame) {
-                w.game.harness.logic.setFrame(frame);
-                engine.update();
-            }
-            TheScriptEngine = &w.engine;
-            LoadMemoryXfer in(w.sides);
-            w.game.sides.xfer(in);
-        } catch (XferStatus status) {
-            Fuzz::check(isRefusal(status));
-            Fuzz::check(saved(engine) == before);
-        }
-    }
+    if (sidesBlock)
+        fuzzSidesBlock(w, bytes);
+    else
+        fuzzEngineBlock(w, bytes);
+    // The scripts' state of the start again.
+    loadSides(w, w.sides);
     Fuzz::endSteadyLogicInputKeepingObjects(w.game.harness);
     return 0;
 }

@@ -263,7 +263,7 @@ TEST_F(ScriptNamesTest, SkirmishPerimetersAndSpecialNames)
 TEST_F(ScriptNamesTest, ASubroutineRunsItsActionsForTheCallersTeamAndTheContextComesBack)
 {
     struct TeamOfActions : ScriptActionsInterface {
-        void closeWindows() override {}
+        void closeWindows(bool) override {}
         void executeAction(ScriptAction&) override { seen.push_back(dynamic_cast<GameScriptEngine*>(TheScriptEngine)->getCurrentTeam()); }
         std::vector<Team*> seen;
     } actions;

@@ -1,0 +1,87 @@
+#pragma once
+// ScriptActions: the action executor of the script engine (TheScriptActions). The engine's runner
+// performs its own numbers and hands every other action here; executeAction looks the number up in
+// a table of NUM_ACTION_TYPES rows. Action groups fill their rows through setRow when the executor
+// is made (registerScriptActionRows), so a new group adds rows without touching the dispatcher:
+//  - a filled row performs its operation with the action (parameters read by slot, a missing one
+//    is absent and the operation does nothing);
+//  - a no-effect row does nothing (the runner's own numbers, the sequential scripts' wait steps,
+//    the numbers that change nothing);
+//  - an unfilled row does nothing and logs once per executor;
+//  - a number outside the table does nothing.
+// Script actions never report failure.
+//
+// End-of-game result window: the handle belongs to this executor, the window to the client. It is
+// opened and destroyed only by requests on the logic-to-client queue; while windows are suppressed
+// (a checksum mismatch) none is queued.
+//
+// Logic thread only; nothing here is saved.
+
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptActionTypes.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class GameWindow;
+
+class ScriptActions final : public ScriptActionsInterface {
+public:
+    static constexpr int32_t NUM_ACTIONS = ScriptActionType::NUM_ACTION_TYPES;
+    using Operation = std::function<void(ScriptAction& action)>;
+    // Makes the window on the main thread; null for none.
+    using WindowMaker = std::function<GameWindow*()>;
+
+    ScriptActions();
+    ~ScriptActions() override;
+    ScriptActions(const ScriptActions&) = delete;
+    ScriptActions& operator=(const ScriptActions&) = delete;
+
+    // Clears the suppression, then closes the result window.
+    void reset() override;
+    void executeAction(ScriptAction& action) override;
+    // Stores `suppress` and queues the destruction of an open result window.
+    void closeWindows(bool suppress) override;
+    bool areWindowsSuppressed() const { return m_suppressEndWindows; }
+
+    // Queues the result window unless windows are suppressed; an open one is closed first.
+    void openEndWindow(WindowMaker make);
+    bool hasEndWindow() const { return m_endWindow != nullptr; }
+
+    // --- The table ---
+    // Row `number` performs `operation`; a number outside the table is ignored.
+    void setRow(int32_t number, Operation operation);
+    // Row `number` performs whatever row `shared` performs, now and after later registrations.
+    void shareRow(int32_t number, int32_t shared);
+    // Row `number` does nothing and is never reported.
+    void setNoEffect(int32_t number);
+    bool isRowFilled(int32_t number) const;
+
+    // A copy of the empty name: the object-creation actions leave an object unnamed when the
+    // requested name equals it.
+    const AsciiString& emptyName() const { return m_emptyName; }
+
+private:
+    enum class RowKind : uint8_t { UNFILLED, NO_EFFECT, OPERATION, SHARED };
+    struct Row {
+        RowKind kind = RowKind::UNFILLED;
+        Operation operation;
+        int32_t shared = 0;
+        bool reported = false;
+    };
+    // The row whose operation `number` performs (follows a shared row once).
+    const Row* resolve(int32_t number) const;
+    void reportUnfilled(int32_t number);
+
+    std::array<Row, NUM_ACTIONS> m_rows;
+    bool m_suppressEndWindows = false;
+    // The result window as the client sees it: filled and emptied by requests on the main thread.
+    std::shared_ptr<GameWindow*> m_endWindow;
+    AsciiString m_emptyName;
+};
+
+// Fills the rows of every action group built so far; called by the executor's constructor. A new
+// group adds one call here.
+void registerScriptActionRows(ScriptActions& actions);
