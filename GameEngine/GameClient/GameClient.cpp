@@ -241,7 +241,7 @@ void GameClient::init()
     }
     // 13. IME manager: not yet. 14. shell, on the window manager.
     if (m_windowManager != nullptr) {
-        m_shell = std::make_unique<Shell>();
+        m_shell = std::make_unique<Shell>(m_definitions);
         m_shell->setName("TheShell");
         TheShell = m_shell.get();
         m_shell->init();

@@ -6,6 +6,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/GUI/ShellMenuScheme.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/IMEManagerInterface.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -34,7 +35,7 @@ bool shellMapSwitchedOn()
 
 } // namespace
 
-Shell::Shell() = default;
+Shell::Shell(DefinitionLoader* definitions) : m_schemes(std::make_unique<ShellMenuSchemeManager>(definitions)) {}
 
 Shell::~Shell()
 {
@@ -63,7 +64,12 @@ void Shell::destroyLayout(WindowLayout*& layout)
 
 void Shell::init()
 {
-    // The shell menu schemes are read here once their manager exists.
+    m_schemes->init();
+}
+
+void Shell::setShellMenuScheme(const AsciiString& name)
+{
+    m_schemes->setShellMenuScheme(name);
 }
 
 void Shell::detachInputMethod()

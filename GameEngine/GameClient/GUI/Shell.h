@@ -14,8 +14,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
+class DefinitionLoader;
 class GameWindow;
+class ShellMenuSchemeManager;
 class WindowLayout;
 
 class Shell : public SubsystemInterface {
@@ -24,12 +27,13 @@ public:
     // The screens' update callbacks run at most once per this many milliseconds (about 30 a second).
     static constexpr float UPDATE_PERIOD_MS = 32.333332f;
 
-    Shell();
+    // `definitions` reads the shell menu schemes at init (null: none are read).
+    explicit Shell(DefinitionLoader* definitions = nullptr);
     // Shuts every stacked screen down at once and frees the background, the popups and the
     // options layout.
     ~Shell() override;
 
-    // Reads the shell menu schemes when their manager exists.
+    // Reads the shell menu schemes.
     void init() override;
     // Asks every stacked screen to shut down and pops it; a screen whose shutdown only started an
     // exit (it is still on top afterwards) is popped here, so reset always ends.
@@ -74,6 +78,10 @@ public:
                                     uint32_t delayMs = 0);
     void reverseAnimateWindow();
 
+    // ---- menu schemes ----
+    void setShellMenuScheme(const AsciiString& name);
+    ShellMenuSchemeManager* getShellMenuSchemeManager() const { return m_schemes.get(); }
+
     // ---- popups ----
     WindowLayout* getOptionsLayout(bool create);
     void destroyOptionsLayout();
@@ -86,6 +94,7 @@ private:
     void detachInputMethod();
     static void destroyLayout(WindowLayout*& layout);
 
+    std::unique_ptr<ShellMenuSchemeManager> m_schemes;
     std::array<WindowLayout*, MAX_SHELL_STACK> m_screenStack{};
     int32_t m_screenCount = 0;
     WindowLayout* m_background = nullptr;
