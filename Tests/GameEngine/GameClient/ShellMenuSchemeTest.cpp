@@ -1,6 +1,10 @@
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/ShellMenuScheme.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindow.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/RecordingDisplay.h"
 
@@ -84,6 +88,29 @@ TEST_F(ShellMenuSchemeTest, DefaultsOfLinesAndImagesThatNameNothing)
     display.draws.clear();
     schemes.draw();
     EXPECT_TRUE(display.draws.empty());
+}
+
+TEST_F(ShellMenuSchemeTest, TheDeviceDrawRowDrawsTheShellsCurrentScheme)
+{
+    NameKeyGenerator keys;
+    NameKeyGenerator* const savedKeys = TheNameKeyGenerator;
+    TheNameKeyGenerator = &keys;
+    Shell shell;
+    Shell* const savedShell = TheShell;
+    TheShell = &shell;
+    ShellMenuScheme* scheme = shell.getShellMenuSchemeManager()->newScheme(AsciiString("Menu"));
+    scheme->lineParts.push_back(ShellMenuSchemeLine{{1, 2}, {3, 4}, 1, 0xFF00FF00u});
+    shell.setShellMenuScheme(AsciiString("Menu"));
+    Y3DFunctionLexicon lexicon;
+    lexicon.init();
+    const auto draw = reinterpret_cast<WindowDrawCallback>(
+        lexicon.findDrawFunction(TheNameKeyGenerator->nameToKey("Y3DShellMenuSchemeDraw")));
+    ASSERT_EQ(draw, Y3DShellMenuSchemeDraw);
+    draw(nullptr, nullptr);
+    TheShell = savedShell;
+    TheNameKeyGenerator = savedKeys;
+    ASSERT_EQ(display.draws.size(), 1u);
+    EXPECT_EQ(display.draws[0].values, (std::vector<int32_t>{1, 2, 3, 4}));
 }
 
 } // namespace
