@@ -63,7 +63,9 @@ public:
     {
         return index >= 0 && index < m_screenCount ? m_screenStack[index] : nullptr;
     }
-    bool isShellActive() const { return m_isShellActive; }
+    // A shell screen is shown (every input then belongs to the windows): from construction until
+    // setAsideShell, and again after bringBackShell.
+    virtual bool isShellActive() const { return m_isShellActive; }
     bool isShellMapRunning() const { return m_shellMapOn; }
     WindowLayout* getBackground() const { return m_background; }
 
