@@ -88,7 +88,14 @@ public:
 
 // The window manager (TheWindowManager): GameEngine/GameClient/GUI/GameWindowManager.h.
 
-// The mouse (TheMouse): GameEngine/GameClient/Input/Mouse.h.
+// The mouse (TheMouse): GameEngine/GameClient/Input/Mouse.h. The game start and end show and hide
+// it through showMouseCursor. The mouse's type information lives in the client library, which the
+// logic does not link, so the sanitizer's dynamic type check is left out of this one call.
+__attribute__((no_sanitize("vptr"))) inline void showMouseCursor(bool visible)
+{
+    if (TheMouse != nullptr)
+        TheMouse->setVisibility(visible);
+}
 
 // The particle system manager (TheParticleSystemManager): GameEngine/GameClient/ParticleSystemManager.h
 // (the state line reads its two counts through the logic-to-client queue's target).
