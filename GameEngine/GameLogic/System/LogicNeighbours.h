@@ -36,6 +36,7 @@ struct Coord3D;
 #include <vector>
 
 class CommandSet;
+class Image;
 class Object;
 class Player;
 class ThingTemplate;
@@ -83,6 +84,8 @@ public:
     }
     // The player whom the bar observes (replays); -1 for none.
     virtual int32_t getObservedPlayerIndex() const { return -1; }
+    // The scheme's arrow that points at the general's button; none without a scheme.
+    virtual const Image* getGenArrowImage() const { return nullptr; }
 };
 
 // The shell (TheShell): GameEngine/GameClient/GUI/Shell.h.
