@@ -113,10 +113,9 @@ protected:
     void apply(int32_t frame, GameWindow* window) override
     {
         m_stage = -1;
-        if (frame == 0 && !m_forward) {
-            window->hide(true);
-            finish();
-        } else if (frame >= 1 && frame <= 3) {
+        if (applyEnds(frame, *window))
+            return;
+        if (frame >= 1 && frame <= 3) {
             if (frame == 1 && m_forward)
                 play("GUIBoarderFadeIn");
             window->hide(true);
@@ -124,9 +123,6 @@ protected:
         } else if (frame >= 4 && frame <= 7) {
             window->hide(false);
             m_stage = frame;
-        } else if (frame == 8 && m_forward) {
-            window->hide(false);
-            finish();
         }
     }
 };
@@ -180,9 +176,7 @@ public:
 protected:
     void apply(int32_t frame, GameWindow* window) override
     {
-        if (frame == 0 && !m_forward) {
-            window->hide(true);
-            finish();
+        if (applyEnds(frame, *window)) {
             m_stage = -1;
         } else if (frame >= 1 && frame <= 7) {
             window->hide(true);
@@ -194,10 +188,6 @@ protected:
         } else if (frame >= 11 && frame <= 16) {
             window->hide(frame <= 14 && !m_forward);
             m_stage = m_forward ? frame : 27 - frame;
-        } else if (frame == 17 && m_forward) {
-            window->hide(false);
-            finish();
-            m_stage = -1;
         }
     }
 
@@ -236,15 +226,9 @@ protected:
     void apply(int32_t frame, GameWindow* window) override
     {
         m_stage = -1;
-        if (frame == 0 && !m_forward) {
-            window->hide(true);
-            finish();
-        } else if (frame >= 1 && frame <= 9) {
+        if (!applyEnds(frame, *window) && frame >= 1 && frame <= 9) {
             window->hide(true);
             m_stage = frame;
-        } else if (frame == 10 && m_forward) {
-            window->hide(false);
-            finish();
         }
     }
 };
@@ -269,15 +253,8 @@ protected:
     void apply(int32_t frame, GameWindow* window) override
     {
         m_stage = std::clamp(frame, 0, 10);
-        if (frame == 0 && !m_forward) {
-            window->hide(true);
-            finish();
-        } else if (frame == 5) {
+        if (!applyEnds(frame, *window) && frame == 5)
             window->hide(!m_forward);
-        } else if (frame == 10 && m_forward) {
-            window->hide(false);
-            finish();
-        }
     }
 };
 
@@ -309,17 +286,11 @@ protected:
     void apply(int32_t frame, GameWindow* window) override
     {
         m_stage = -1;
-        if (frame == 0 && !m_forward) {
-            window->hide(true);
-            finish();
-        } else if (frame >= 1 && frame <= 5) {
+        if (!applyEnds(frame, *window) && frame >= 1 && frame <= 5) {
             if (frame == 1 && m_forward)
                 play(m_sound);
             window->hide(true);
             m_stage = frame;
-        } else if (frame == 6 && m_forward) {
-            window->hide(false);
-            finish();
         }
     }
 
@@ -703,16 +674,7 @@ public:
     void draw() override {}
 
 protected:
-    void apply(int32_t frame, GameWindow* window) override
-    {
-        if (frame == 0 && !m_forward) {
-            window->hide(true);
-            finish();
-        } else if (frame == 1 && m_forward) {
-            window->hide(false);
-            finish();
-        }
-    }
+    void apply(int32_t frame, GameWindow* window) override { applyEnds(frame, *window); }
 };
 
 class ScreenFadeTransition final : public Transition {
@@ -838,6 +800,21 @@ protected:
 } // namespace
 
 // ---- Transition ----
+
+bool Transition::applyEnds(int32_t frame, GameWindow& window)
+{
+    if (frame == 0 && !m_forward) {
+        window.hide(true);
+        finish();
+        return true;
+    }
+    if (frame == m_frameLength && m_forward) {
+        window.hide(false);
+        finish();
+        return true;
+    }
+    return false;
+}
 
 GameWindow* Transition::window() const
 {

@@ -80,6 +80,9 @@ protected:
     virtual int32_t skipFrame() const { return m_frameLength; }
     GameWindow* window() const;
     void finish() { m_finished = true; }
+    // The two ends most kinds share: frame 0 played backward hides the window and finishes, the last
+    // frame played forward shows it and finishes. True when the frame was one of them.
+    bool applyEnds(int32_t frame, GameWindow& window);
 
     int32_t m_frameLength;
     bool m_finished = false;
