@@ -544,6 +544,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"Line3DClass", 32, 32},
     {"SegmentedLineClass", 64, 32},
     {"StreakLineClass", 8, 8},
+    {"ParticleEmitterPrototypeClass", 256, 64},
     {"TextureClass", 1024, 256},
     {"PrimitivePrototypeClass", 1024, 256},
     {"NullPrototypeClass", 256, 64},
