@@ -545,6 +545,8 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"SegmentedLineClass", 64, 32},
     {"StreakLineClass", 8, 8},
     {"ParticleEmitterPrototypeClass", 256, 64},
+    {"ParticleEmitterClass", 256, 64},
+    {"ParticleBufferClass", 256, 64},
     {"TextureClass", 1024, 256},
     {"PrimitivePrototypeClass", 1024, 256},
     {"NullPrototypeClass", 256, 64},

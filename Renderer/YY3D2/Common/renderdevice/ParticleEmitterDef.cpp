@@ -6,6 +6,7 @@
 
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/ParticleEmitter.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 
@@ -544,7 +545,9 @@ int32_t ParticleEmitterDefClass::Save(ChunkWriterClass& writer) const
   return written && finished ? SAVE_OK : SAVE_ERROR;
 }
 
-// ---- loader ----
+// ---- prototype and loader ----
+
+RenderObjClass* ParticleEmitterPrototypeClass::Create() { return ParticleEmitterClass::Create_From_Definition(*definition); }
 
 PrototypeClass* ParticleEmitterLoaderClass::Load(ChunkReaderClass& reader)
 {

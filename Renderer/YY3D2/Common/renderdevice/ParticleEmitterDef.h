@@ -250,8 +250,8 @@ public:
 
   const char* Get_Name() const override { return definition->Get_Name(); }
   int32_t Get_Class_Id() const override { return 15; }
-  // No emitter render object exists yet: nothing is made.
-  RenderObjClass* Create() override { return nullptr; }
+  // A new emitter from the definition.
+  RenderObjClass* Create() override;
   const ParticleEmitterDefClass* Peek_Definition() const { return definition; }
 
 private:
