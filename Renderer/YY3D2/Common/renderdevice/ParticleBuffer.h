@@ -107,6 +107,11 @@ public:
   uint32_t Get_Capacity() const { return capacity; }
   uint32_t Get_Particle_Count() const { return oldCount + newCount; }
   uint32_t Get_Queued_Count() const { return queueCount; }
+  // Queued record i, oldest first.
+  const NewParticleStruct& Peek_Queued(uint32_t i) const { return queue[(queueHead + i) % capacity]; }
+  // The ring's slots from the oldest particle on.
+  uint32_t Get_Start_Slot() const { return start; }
+  uint32_t Get_Birth_Time(uint32_t slot) const { return birthTimes[slot % capacity]; }
   uint32_t Get_Max_Age() const { return maxAge; }
   float Get_Max_Size() const { return maxSize; }
   uint32_t Get_Decimation_Level() const { return decimation; }
