@@ -91,9 +91,17 @@ bool Prepare_Table(ParticleKeyTable<Value>& table, const ParticleKeyTableStruct<
   return true;
 }
 
-// The key at or below the age, walking down from the previous particle's key.
+// The key at or below the age, walking down from the previous particle's key (or, for the
+// benchmark's baseline, by a binary search of its own).
+bool binaryKeySearch = false;
+
 template <typename Value> uint32_t Key_Index(const ParticleKeyTable<Value>& table, uint32_t age, uint32_t& key)
 {
+  if (binaryKeySearch) {
+    const auto found = std::upper_bound(table.times.begin(), table.times.begin() + table.keyCount + 1, age);
+    key = uint32_t(found - table.times.begin()) - 1;
+    return key;
+  }
   while (key > 0 && table.times[key] > age) --key;
   return key;
 }
@@ -335,6 +343,8 @@ TextureClass* ParticleBufferClass::Get_Texture() const
 
 // ---- kinematics ----
 
+uint32_t ParticleBufferClass::Next_Slot(uint32_t slot) const { return slot + 1 == capacity ? 0 : slot + 1; }
+
 ShareBufferClass<Vector3>* ParticleBufferClass::Current_Positions() const
 {
   return doubleBuffer && positions[1] != nullptr && (YY3D::Get_Frame_Count() & 1u) != 0 ? positions[1] : positions[0];
@@ -388,7 +398,7 @@ void ParticleBufferClass::Update_Kinematics()
 
   // Motion of the survivors.
   const float dt = float(now - lastUpdateTime);
-  for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = (slot + 1) % capacity) {
+  for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = Next_Slot(slot)) {
     Vector3 moved = position[slot] + velocities[slot] * dt;
     if (hasAcceleration) {
       moved = moved + acceleration * (dt * dt * 0.5f);
@@ -404,6 +414,8 @@ void ParticleBufferClass::Update_Kinematics()
   boundsDirty = true;
 }
 
+void ParticleBufferClass::Set_Binary_Key_Search(bool on) { binaryKeySearch = on; }
+
 void ParticleBufferClass::Update_Visuals()
 {
   const bool streaks = renderMode == RENDER_STREAKS || renderMode == RENDER_STREAK_PRISMS;
@@ -414,7 +426,7 @@ void ParticleBufferClass::Update_Visuals()
   uint32_t keys[7] = {colourTable.keyCount, opacityTable.keyCount, sizeTable.keyCount, rotationTable.keyCount,
                       frameTable.keyCount, blurTimeTable.keyCount, 0};
   const Vector3* position = Current_Positions()->Get_Array();
-  for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = (slot + 1) % capacity) {
+  for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = Next_Slot(slot)) {
     const uint32_t age = now - birthTimes[slot];
     if (colours != nullptr) colours->Get_Array()[slot] = Evaluate(colourTable, age, slot, keys[0]);
     if (opacities != nullptr) opacities->Get_Array()[slot] = Evaluate(opacityTable, age, slot, keys[1]);
@@ -454,7 +466,7 @@ void ParticleBufferClass::Update_Bounds() const
   const Vector3* position = Current_Positions()->Get_Array();
   Vector3 low = position[start];
   Vector3 high = position[start];
-  for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = (slot + 1) % capacity) {
+  for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = Next_Slot(slot)) {
     for (int axis = 0; axis < 3; ++axis) {
       low[axis] = std::min(low[axis], position[slot][axis]);
       high[axis] = std::max(high[axis], position[slot][axis]);
@@ -509,7 +521,7 @@ uint32_t ParticleBufferClass::Get_Draw_Indices(bool& everySlot)
   if (everySlot) return oldCount;
   uint32_t count = 0;
   uint32_t* list = indices->Get_Array();
-  for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = (slot + 1) % capacity)
+  for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = Next_Slot(slot))
     if (DECIMATION_TABLE[slot & 15] >= decimation) list[count++] = slot;
   return count;
 }
@@ -552,7 +564,7 @@ void ParticleBufferClass::Render_Line(RenderInfoClass& info)
   scratch.groups.clear();
   const Vector3* position = Current_Positions()->Get_Array();
   const Vector4 plain(colourTable.values[0], opacityTable.values[0]);
-  for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = (slot + 1) % capacity) {
+  for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = Next_Slot(slot)) {
     if (DECIMATION_TABLE[slot & 15] < decimation) continue;
     scratch.points.push_back(position[slot]);
     scratch.colours.push_back(diffuse != nullptr ? diffuse->Get_Array()[slot] : plain);

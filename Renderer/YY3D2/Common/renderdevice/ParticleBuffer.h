@@ -121,6 +121,9 @@ public:
   void Update_Kinematics();
   // Colour, opacity, size, orientation, frame and tails of every particle.
   void Update_Visuals();
+  // Every buffer finds each particle's key by a binary search instead of the walking index (the
+  // benchmark's baseline).
+  static void Set_Binary_Key_Search(bool on);
   const ParticleKeyTable<Vector3>& Peek_Colour_Table() const { return colourTable; }
   const ParticleKeyTable<float>& Peek_Size_Table() const { return sizeTable; }
   ShareBufferClass<Vector3>* Peek_Positions() const { return positions[0]; }
@@ -149,6 +152,8 @@ private:
   void Update_Tail_Colour();
   void Fill_Costs(float area);
   ShareBufferClass<Vector3>* Current_Positions() const;
+  // The slot after `slot` in ring order.
+  uint32_t Next_Slot(uint32_t slot) const;
   void Render_Points();
   void Render_Line(RenderInfoClass& info);
   void Render_Streaks(RenderInfoClass& info);
