@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitter.h"
+#include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 namespace {
@@ -113,5 +114,17 @@ TEST(ParticleEmitterTest, InheritedVelocityAndGroupIds)
   EXPECT_NEAR(buffer.Peek_Queued(0).Velocity.X, 0.01f, 1e-6f);
   EXPECT_NEAR(buffer.Peek_Queued(0).Velocity.Y, 0.001f, 1e-6f);
   EXPECT_EQ(buffer.Peek_Queued(0).GroupId, group);
+
+  // Hidden and shown again in a scene: a new start, one group id higher.
+  auto* scene = new SimpleSceneClass();
+  emitter->Add_To_Scene(scene);
+  emitter->Set_Hidden(true);
+  EXPECT_FALSE(emitter->Is_Emitting());
+  emitter->Set_Hidden(false);
+  EXPECT_TRUE(emitter->Is_Emitting());
+  EXPECT_EQ(emitter->Get_Group_Id(), uint8_t(group + 1));
+  EXPECT_EQ(buffer.Get_Current_Group_Id(), uint8_t(group + 1));
+  emitter->Remove_From_Scene();
+  scene->Release_Ref();
   emitter->Release_Ref();
 }
