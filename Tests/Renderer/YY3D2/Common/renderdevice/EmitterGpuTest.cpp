@@ -8,9 +8,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <vector>
 
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitter.h"
@@ -19,6 +22,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Tests/Support/EngineFrameHarness.h"
+#include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/ShotCheck.h"
 
 namespace {
@@ -110,6 +114,64 @@ TEST(EmitterGpuTest, ParticlesAppearWhereAndInTheColourTheirAgeGives)
     const Tests::ShotColour beside = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, int(ORIGIN_X) + 8, 30);
     EXPECT_EQ(beside.r + beside.g + beside.b, 0);
     emitter->Release_Ref();
+  }
+  RenderDevice::Set_Sorted_Triangles_Hook(nullptr);
+  RenderDevice::Set_Device_Layer_Hooks({});
+}
+
+TEST(EmitterGpuTest, TheSampleEmitterLoadsAndDraws)
+{
+  GpuTest::Use_Shaders_Beside_Program();
+  std::ifstream in(std::string(ORVANE_SAMPLE_DATA) + "/Art/Y3D/SampleSparks.y3d", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  {
+    Y3DAssetManager manager;
+    DeviceLayerHooks hooks = RenderDevice::Get_Device_Layer_Hooks();
+    Install_Sorting_Hooks(hooks);
+    RenderDevice::Set_Device_Layer_Hooks(hooks);
+    GpuTest::EngineFrame frame(WIDTH, HEIGHT);
+    ASSERT_EQ(frame.Start(), "");
+    Tests::MemoryFileClass file(bytes.str(), "SampleSparks.y3d");
+    ASSERT_TRUE(manager.Load_Asset_File(file));
+    RenderObjClass* object = manager.Create_Render_Obj("SampleSparks");
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->Get_Class_Id(), RenderObjClass::CLASS_ID_PARTICLE_EMITTER);
+    auto* emitter = static_cast<ParticleEmitterClass*>(object);
+    Matrix3D placed;
+    placed.Set_Translation(Vector3(0.0f, 0.0f, -10.0f));
+    emitter->Set_Transform(placed);
+    YY3D::Sync(0);
+    emitter->Start();
+    for (uint32_t now = 50; now <= 600; now += 50) {
+      YY3D::Sync(now);
+      emitter->Emit();
+    }
+    CameraClass camera;
+    RenderInfoClass info(camera);
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_EQ(YY3D::Begin_Render(true, true, black, 1.0f), 0);
+      RenderDevice::Set_Viewport(YY3DViewport{0, 0, uint32_t(WIDTH), uint32_t(HEIGHT), 0.0f, 1.0f});
+      RenderDevice::Set_View_Identity();
+      RenderDevice::Set_World_Identity();
+      RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_PROJECTION, Projection());
+      emitter->Peek_Buffer()->Render(info);
+      ASSERT_EQ(YY3D::End_Render(true), 0);
+    }
+    const std::vector<uint8_t> pixels = GpuTest::Read_Window(*frame.Window(), WIDTH, HEIGHT);
+    Tests::Save_Shot("emitter-sample", pixels, WIDTH, HEIGHT);
+    int lit = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+      for (int x = 0; x < WIDTH; ++x) {
+        const Tests::ShotColour p = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, x, y);
+        if (p.r + p.g + p.b > 30) ++lit;
+      }
+    std::cout << emitter->Peek_Buffer()->Get_Particle_Count() << " particles, " << lit << " pixels lit" << std::endl;
+    EXPECT_GT(emitter->Peek_Buffer()->Get_Particle_Count(), 0u);
+    EXPECT_GT(lit, 0) << "at least one particle drawn";
+    object->Release_Ref();
   }
   RenderDevice::Set_Sorted_Triangles_Hook(nullptr);
   RenderDevice::Set_Device_Layer_Hooks({});
