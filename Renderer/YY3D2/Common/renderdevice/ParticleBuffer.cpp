@@ -112,6 +112,30 @@ template <typename Value> Value Evaluate(const ParticleKeyTable<Value>& table, u
   return table.values[k] + table.slopes[k] * float(age - table.times[k]) + table.randomTable[slot & table.mask];
 }
 
+// One table over the particles of the ring from `first` on, oldest first: `store(slot, value)`.
+template <typename Value, typename Store>
+void Evaluate_Ring(const ParticleKeyTable<Value>& table, const uint32_t* births, uint32_t now, uint32_t first,
+                   uint32_t count, uint32_t capacity, Store store)
+{
+  const uint32_t* times = table.times.data();
+  const Value* values = table.values.data();
+  const Value* slopes = table.slopes.data();
+  const Value* random = table.randomTable.data();
+  const uint32_t mask = table.mask;
+  const uint32_t last = table.keyCount;
+  uint32_t key = last;
+  for (uint32_t n = 0, slot = first; n < count; ++n) {
+    const uint32_t age = now - births[slot];
+    if (binaryKeySearch) {
+      key = uint32_t(std::upper_bound(times, times + last + 1, age) - times) - 1;
+    } else {
+      while (key > 0 && times[key] > age) --key;
+    }
+    store(slot, values[key] + slopes[key] * float(age - times[key]) + random[slot & mask]);
+    if (++slot == capacity) slot = 0;
+  }
+}
+
 template <typename T> void Make(ShareBufferClass<T>*& array, uint32_t capacity, const char* label = nullptr)
 {
   if (array == nullptr) array = new ShareBufferClass<T>(int32_t(capacity), label);
@@ -423,16 +447,28 @@ void ParticleBufferClass::Update_Visuals()
       frames == nullptr && streakFrames == nullptr && !streaks)
     return;
   const uint32_t now = YY3D::Get_Sync_Time();
-  uint32_t keys[7] = {colourTable.keyCount, opacityTable.keyCount, sizeTable.keyCount, rotationTable.keyCount,
-                      frameTable.keyCount, blurTimeTable.keyCount, 0};
+  const uint32_t* births = birthTimes.data();
+  // One pass per table: the key index walks down along the ring, oldest particle first.
+  if (colours != nullptr) {
+    Vector3* out = colours->Get_Array();
+    Evaluate_Ring(colourTable, births, now, start, oldCount, capacity, [out](uint32_t slot, const Vector3& v) { out[slot] = v; });
+  }
+  if (opacities != nullptr) {
+    float* out = opacities->Get_Array();
+    Evaluate_Ring(opacityTable, births, now, start, oldCount, capacity, [out](uint32_t slot, float v) { out[slot] = v; });
+  }
+  if (sizes != nullptr) {
+    float* out = sizes->Get_Array();
+    Evaluate_Ring(sizeTable, births, now, start, oldCount, capacity,
+                  [out](uint32_t slot, float v) { out[slot] = v > 0.0f ? v : 0.0f; });
+  }
+  if (frames == nullptr && streakFrames == nullptr && orientations == nullptr && !streaks) return;
+  uint32_t keys[3] = {rotationTable.keyCount, frameTable.keyCount, blurTimeTable.keyCount};
   const Vector3* position = Current_Positions()->Get_Array();
   for (uint32_t n = 0, slot = start; n < oldCount; ++n, slot = Next_Slot(slot)) {
-    const uint32_t age = now - birthTimes[slot];
-    if (colours != nullptr) colours->Get_Array()[slot] = Evaluate(colourTable, age, slot, keys[0]);
-    if (opacities != nullptr) opacities->Get_Array()[slot] = Evaluate(opacityTable, age, slot, keys[1]);
-    if (sizes != nullptr) sizes->Get_Array()[slot] = std::max(Evaluate(sizeTable, age, slot, keys[2]), 0.0f);
+    const uint32_t age = now - births[slot];
     if (orientations != nullptr) {
-      const uint32_t k = Key_Index(rotationTable, age, keys[3]);
+      const uint32_t k = Key_Index(rotationTable, age, keys[0]);
       const float d = float(age - rotationTable.times[k]);
       const float turns = (d * rotationTable.slopes[k] + rotationTable.values[k]) * d + rotationBases[k] +
                           float(age) * rotationTable.randomTable[slot & rotationTable.mask] +
@@ -440,12 +476,12 @@ void ParticleBufferClass::Update_Visuals()
       orientations->Get_Array()[slot] = uint8_t(int64_t(std::floor(256.0f * turns)) & 0xFF);
     }
     if (frames != nullptr || streakFrames != nullptr) {
-      const float frame = Evaluate(frameTable, age, slot, keys[4]);
+      const float frame = Evaluate(frameTable, age, slot, keys[1]);
       if (frames != nullptr) frames->Get_Array()[slot] = uint8_t(int32_t(frame));
       if (streakFrames != nullptr) streakFrames->Get_Array()[slot] = frame;
     }
     if (streaks && tailPositions != nullptr) {
-      const float blur = blurTimeTable.constant ? blurTimeTable.values[0] : Evaluate(blurTimeTable, age, slot, keys[5]);
+      const float blur = blurTimeTable.constant ? blurTimeTable.values[0] : Evaluate(blurTimeTable, age, slot, keys[2]);
       tailPositions->Get_Array()[slot] = position[slot] - velocities[slot] * (blur * 1000.0f);
     }
   }
