@@ -113,6 +113,9 @@ template <typename Value> Value Evaluate(const ParticleKeyTable<Value>& table, u
 }
 
 // One table over the particles of the ring from `first` on, oldest first: `store(slot, value)`.
+// Births never decrease along the ring, so the key index only walks down, and every run of
+// particles between two key times shares one key: the run's end is found among the births, and the
+// run itself is plain arithmetic with no key search per particle.
 template <typename Value, typename Store>
 void Evaluate_Ring(const ParticleKeyTable<Value>& table, const uint32_t* births, uint32_t now, uint32_t first,
                    uint32_t count, uint32_t capacity, Store store)
@@ -123,16 +126,32 @@ void Evaluate_Ring(const ParticleKeyTable<Value>& table, const uint32_t* births,
   const Value* random = table.randomTable.data();
   const uint32_t mask = table.mask;
   const uint32_t last = table.keyCount;
-  uint32_t key = last;
-  for (uint32_t n = 0, slot = first; n < count; ++n) {
-    const uint32_t age = now - births[slot];
-    if (binaryKeySearch) {
-      key = uint32_t(std::upper_bound(times, times + last + 1, age) - times) - 1;
-    } else {
-      while (key > 0 && times[key] > age) --key;
+  if (binaryKeySearch) {
+    for (uint32_t n = 0, slot = first; n < count; ++n) {
+      const uint32_t age = now - births[slot];
+      const uint32_t key = uint32_t(std::upper_bound(times, times + last + 1, age) - times) - 1;
+      store(slot, values[key] + slopes[key] * float(age - times[key]) + random[slot & mask]);
+      if (++slot == capacity) slot = 0;
     }
-    store(slot, values[key] + slopes[key] * float(age - times[key]) + random[slot & mask]);
-    if (++slot == capacity) slot = 0;
+    return;
+  }
+  uint32_t key = last;
+  // The ring as at most two contiguous spans.
+  const uint32_t firstSpan = std::min(count, capacity - first);
+  const uint32_t spans[2][2] = {{first, first + firstSpan}, {0, count - firstSpan}};
+  for (const auto& span : spans) {
+    uint32_t slot = span[0];
+    while (slot < span[1]) {
+      const uint32_t age = now - births[slot];
+      while (key > 0 && times[key] > age) --key;
+      // The run ends at the first particle younger than the key's time.
+      uint32_t end = slot + 1;
+      while (end < span[1] && now - births[end] >= times[key]) ++end;
+      const Value base = values[key];
+      const Value slope = slopes[key];
+      const uint32_t keyTime = times[key];
+      for (; slot < end; ++slot) store(slot, base + slope * float(now - births[slot] - keyTime) + random[slot & mask]);
+    }
   }
 }
 
