@@ -10,10 +10,15 @@
 // aggregates (attachments on bones, a missing model, an aggregate over itself, refused records); the
 // sample particle emitter, saved by its definition; an emitter with every list and record, and
 // damaged copies of it (a user text and key counts past their chunks, short records, records out
-// of order or missing, a legacy version with an unterminated texture name).
+// of order or missing, a legacy version with an unterminated texture name); boxes of both kinds,
+// rings and spheres with every channel, and damaged ones (short records, names that fill their
+// fields, equal and decreasing key times, short keys, a missing header).
 // The model check's scan (ModelScanFuzzer) gets the sample art's files, one cut short.
 
+#include "Renderer/YY3D2/Common/renderdevice/BoxRenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitterDef.h"
+#include "Renderer/YY3D2/Common/renderdevice/RingRenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/SphereRenderObj.h"
 #include "Tools/ModelWriter/ModelWriter.h"
 
 #include <cstring>
@@ -160,7 +165,7 @@ void Put_Word(std::string& bytes, size_t at, uint32_t value) { std::memcpy(bytes
 
 void writeEmitterSeeds(const std::filesystem::path& root)
 {
-  writeEmitterSeeds(root);
+  write(root, "emitter.y3d", Sample_Emitter_File());
 
   // Every list and record: keys in all six lists, randomness, line properties, a texture.
   ParticleEmitterDefClass full;
@@ -224,6 +229,81 @@ void writeEmitterSeeds(const std::filesystem::path& root)
   });
   damaged.Chunk({ParticleEmitterDefClass::CHUNK_EMITTER, {}, {}});
   write(root, "emitter-damaged.y3d", damaged.Bytes());
+}
+
+void writePrimitiveSeeds(const std::filesystem::path& root)
+{
+  BoxRecord axis = {0, 0x30, "Crate", {255, 128, 0, 0}, {0.0f, 0.0f, 1.0f}, {1.0f, 2.0f, 0.5f}};
+  BoxRecord oriented = {0, 0x7F1, "Wall", {0, 0, 255, 0}, {0.0f, 0.0f, 0.0f}, {3.0f, 4.0f, 0.0f}};
+  BoxRecord longName = axis;
+  std::memset(longName.Name, 'B', sizeof longName.Name);
+  ChunkNode shortBox = Box_Chunk(axis);
+  shortBox.Bytes.resize(40);
+  ModelFileBuilder boxes;
+  boxes.Chunk(Box_Chunk(axis)).Chunk(Box_Chunk(oriented)).Chunk(Box_Chunk(longName)).Chunk(shortBox);
+  write(root, "boxes.y3d", boxes.Bytes());
+
+  RingRecord ring = {};
+  std::memcpy(ring.Name, "Shock", 6);
+  ring.Attributes = 0x3;
+  ring.Duration = 2.0f;
+  ring.Colour[0] = ring.Colour[1] = ring.Colour[2] = 1.0f;
+  ring.Alpha = 0.5f;
+  ring.InnerScale[0] = ring.InnerScale[1] = ring.OuterScale[0] = ring.OuterScale[1] = 1.0f;
+  ring.InnerRadius[0] = ring.InnerRadius[1] = 0.5f;
+  ring.OuterRadius[0] = 2.0f;
+  ring.OuterRadius[1] = 3.0f;
+  std::memcpy(ring.TextureName, "ring.tga", 9);
+  ring.Tiling = 4;
+  const std::vector<ChunkNode> ringChannels = {
+      Primitive_Channel_Chunk(2, {{1, 0, 0, 0}, {0, 1, 0, 0.5f}, {0, 0, 1, 0.5f}, {1, 1, 1, 1}}),
+      Primitive_Channel_Chunk(3, {{1, 0}, {0, 1}}), Primitive_Channel_Chunk(4, {{1, 1, 0}, {2, 2, 1}}),
+      Primitive_Channel_Chunk(5, {{1, 1, 0}, {3, 3, 0.25f}, {4, 4, 0.25f}})};
+  RingRecord filled = ring;
+  std::memset(filled.Name, 'R', sizeof filled.Name);
+  std::memset(filled.TextureName, 'T', sizeof filled.TextureName);
+  ChunkNode shortKey = Primitive_Channel_Chunk(3, {{1, 0}});
+  shortKey.Children[0].Bytes.resize(6);
+  std::memcpy(ring.Name, "Shock", 6);
+  RingRecord decreasing = ring;
+  std::memcpy(decreasing.Name, "Backwards", 10);
+  RingRecord shortKeyed = ring;
+  std::memcpy(shortKeyed.Name, "ShortKey", 9);
+  ChunkNode shortHeader = Ring_Chunk(ring);
+  shortHeader.Children[0].Bytes.resize(60);
+  std::memcpy(shortHeader.Children[0].Bytes.data() + 8, "Cut", 4);
+  ModelFileBuilder rings;
+  rings.Chunk(Ring_Chunk(ring, ringChannels))
+      .Chunk(Ring_Chunk(filled))
+      .Chunk(Ring_Chunk(decreasing, {Primitive_Channel_Chunk(3, {{1, 0.5f}, {0, 0.25f}})}))
+      .Chunk(Ring_Chunk(shortKeyed, {shortKey}))
+      .Chunk(shortHeader)
+      .Chunk({RingRecord::CHUNK_ID, {}, {ringChannels[1]}});
+  write(root, "rings.y3d", rings.Bytes());
+
+  SphereRecord sphere = {};
+  std::memcpy(sphere.Name, "Dome", 5);
+  sphere.Attributes = 0xF;
+  sphere.Duration = 1.0f;
+  sphere.Extent[0] = sphere.Extent[1] = sphere.Extent[2] = 2.0f;
+  sphere.Colour[0] = 1.0f;
+  sphere.Alpha = 0.75f;
+  sphere.Scale[0] = 3.0f;
+  sphere.Scale[1] = sphere.Scale[2] = 1.0f;
+  sphere.AlphaVector[3] = 1.0f;
+  sphere.AlphaVector[4] = 1.0f;
+  std::memcpy(sphere.TextureName, "dome.tga", 9);
+  const std::vector<ChunkNode> sphereChannels = {
+      Primitive_Channel_Chunk(2, {{1, 0, 0, 0}, {0, 0, 1, 1}}), Primitive_Channel_Chunk(3, {{1, 0}, {0, 0}, {0.5f, 1}}),
+      Primitive_Channel_Chunk(4, {{1, 1, 1, 0}, {2, 2, 2, 1}}),
+      Primitive_Channel_Chunk(5, {{0, 0, 0, 1, 1, 0}, {0, 0, 0.70710677f, 0.70710677f, 2, 1}})};
+  SphereRecord decreasingSphere = sphere;
+  std::memcpy(decreasingSphere.Name, "Backwards", 10);
+  ModelFileBuilder spheres;
+  spheres.Chunk(Sphere_Chunk(sphere, sphereChannels))
+      .Chunk(Sphere_Chunk(decreasingSphere, {Primitive_Channel_Chunk(4, {{1, 1, 1, 1}, {2, 2, 2, 0}})}))
+      .Chunk({SphereRecord::CHUNK_ID, {}, {sphereChannels[0]}});
+  write(root, "spheres.y3d", spheres.Bytes());
 }
 
 } // namespace
@@ -317,6 +397,7 @@ void writeModelSeeds(const std::filesystem::path& root)
   write(root, "rejected.y3d", rejected.Bytes());
   write(root, "skeleton.y3d", Sample_Skeleton_File());
   writeEmitterSeeds(root);
+  writePrimitiveSeeds(root);
 
   HierarchyDef old{"Old", 0x20000, {{"A", 0xFFFFFFFFu, {0.0f, 1.0f, 0.0f}}, {"B", 0, {1.0f, 0.0f, 0.0f}}}};
   RawAnimationDef pose{0x20000, "Pose", "Old", 6, 15, {}, {}};

@@ -18,6 +18,9 @@
 #include "Renderer/BaseLib/Vector3i.h"
 
 class ParticleEmitterDefClass;
+struct BoxRecord;
+struct RingRecord;
+struct SphereRecord;
 
 // A chunk with its content bytes, then its sub-chunks (a chunk holds one or the other in model
 // files; damaged fixtures may hold both).
@@ -445,6 +448,15 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models();
 // The sample emitter "SampleSparks": rate 10, burst 1, lifetime 1 s, velocity (0, 1, 0) per second,
 // point quads of size 0.2 turning from orange to red as they fade out.
 std::string Sample_Emitter_File();
+
+// ---- boxes, rings and spheres (chunks 0x740, 0x742 and 0x741) ----
+ChunkNode Box_Chunk(const BoxRecord& record);
+// A channel sub-chunk (id 2..5): one key chunk whose micro chunks hold the keys, each the floats of
+// its value followed by its time.
+ChunkNode Primitive_Channel_Chunk(uint32_t id, const std::vector<std::vector<float>>& keys);
+// The header record (sub-chunk 1), then the channel sub-chunks as given.
+ChunkNode Ring_Chunk(const RingRecord& record, const std::vector<ChunkNode>& channels = {});
+ChunkNode Sphere_Chunk(const SphereRecord& record, const std::vector<ChunkNode>& channels = {});
 
 // A model file of the sample cube mesh "Cube".
 std::string Sample_Cube_File();

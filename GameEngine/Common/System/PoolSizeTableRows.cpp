@@ -541,6 +541,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"OBBoxRenderObjClass", 32, 32},
     {"BoxPrototypeClass", 32, 32},
     {"RingPrototypeClass", 32, 32},
+    {"SpherePrototypeClass", 32, 32},
     {"Line3DClass", 32, 32},
     {"SegmentedLineClass", 64, 32},
     {"StreakLineClass", 8, 8},
