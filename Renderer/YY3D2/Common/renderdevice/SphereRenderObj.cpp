@@ -251,7 +251,11 @@ void SphereRenderObjClass::Render(RenderInfoClass&)
     material->Set_Emissive(colour);
   }
   SphereMeshLevel& level = Get_Level(lodLevel);
-  if ((attributes & SphereRecord::ALPHA_VECTOR) != 0)
+  // Under lighting the vertices' alpha counts only with the vertex colour as diffuse source: the
+  // fade takes it while the alpha vector is on (and carries the sphere's alpha itself then).
+  const bool faded = (attributes & SphereRecord::ALPHA_VECTOR) != 0;
+  material->Set_Diffuse_Color_Source(faded ? VertexMaterialClass::SOURCE_COLOR1 : VertexMaterialClass::SOURCE_MATERIAL);
+  if (faded)
     level.Set_Alpha_Vector(alphaVector, (attributes & SphereRecord::INVERSE_ALPHA) != 0, Is_Additive_Word(), false);
   if ((attributes & SphereRecord::CAMERA_ALIGNED) == 0) {
     Matrix3D world = Get_Transform();
@@ -284,7 +288,8 @@ void SphereRenderObjClass::Render_Sphere(SphereMeshLevel& level)
     vertices[v].position = level.Positions[v];
     vertices[v].normal = level.Normals[v];
     const Vector4& fade = level.Colours[v];
-    vertices[v].colour = faded ? Pack_Primitive_Colour(fade.X, fade.Y, fade.Z, fade.W) : 0xFFFFFFFFu;
+    const float fadeAlpha = Is_Additive_Word() ? fade.W : fade.W * std::clamp(alpha, 0.0f, 1.0f);
+    vertices[v].colour = faded ? Pack_Primitive_Colour(fade.X, fade.Y, fade.Z, fadeAlpha) : 0xFFFFFFFFu;
     vertices[v].uv = level.UV[v];
   }
   Draw_Primitive_Triangles(vertices.data(), uint32_t(level.VertexCount), level.Triangles.data(),
