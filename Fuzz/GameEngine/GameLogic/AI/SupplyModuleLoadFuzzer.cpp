@@ -6,16 +6,9 @@
 // The first input byte chooses: bit 1 picks the block (module, supply machine); bit 0 even, the
 // next two bytes give how much of a valid block (a truck with three boxes that wants a supply run)
 // comes before the rest of the input; odd, the bytes are the whole block.
-#include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "Fuzz/GameEngine/GameLogic/AI/AIModuleLoadFuzz.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIUpdate.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferStatus.h"
-#include "Fuzz/Support/SteadyHeap.h"
-#include "Fuzz/Support/ValidPrefix.h"
-#include "Tests/Support/MemoryXfer.h"
-#include "Tests/Support/ScenarioRunner.h"
 
 #include <array>
 #include <cstddef>
@@ -61,21 +54,14 @@ SupplyTruckAIUpdate& loadedTruck(ScenarioRunner& world, float x)
     return truck;
 }
 
-template <typename Save> std::vector<uint8_t> saved(Save save)
-{
-    SnapshotXfer<RecordingXfer> out;
-    save(out);
-    return out.bytes();
-}
-
 const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 {
     static const std::array<std::vector<uint8_t>, BLOCK_COUNT> blocks = [] {
         std::unique_ptr<ScenarioRunner> world = makeWorld();
         SupplyTruckAIUpdate& truck = loadedTruck(*world, 60.0f);
         std::array<std::vector<uint8_t>, BLOCK_COUNT> made = {
-            saved([&](Xfer& xfer) { truck.xfer(xfer); }),
-            saved([&](Xfer& xfer) { xfer.xferSnapshot(truck.getSupplyMachine()); }),
+            Fuzz::savedBlock([&](Xfer& xfer) { truck.xfer(xfer); }),
+            Fuzz::savedBlock([&](Xfer& xfer) { xfer.xferSnapshot(truck.getSupplyMachine()); }),
         };
         world->h.logic.logic.reset();
         return made;
@@ -83,44 +69,37 @@ const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
     return blocks;
 }
 
+// A loaded truck; its module block's post-load step resolves the preferred dock and may refuse it.
+struct TruckSubject {
+    SupplyTruckAIUpdate& truck;
+
+    explicit TruckSubject(ScenarioRunner& world) : truck(loadedTruck(world, 100.0f)) {}
+    AIUpdate& module() { return truck; }
+    void load(std::size_t block, Xfer& in)
+    {
+        if (block == MODULE_BLOCK) {
+            truck.xfer(in);
+            truck.loadPostProcess();
+        } else {
+            in.xferSnapshot(truck.getSupplyMachine());
+        }
+    }
+    void settle(std::size_t block)
+    {
+        if (block == MACHINE_BLOCK)
+            truck.loadPostProcess();
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    Fuzz::beginSteadyInput();
-    const auto block = static_cast<Block>((data[0] >> 1) % BLOCK_COUNT);
-    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlocks()[block]);
-
-    static std::unique_ptr<ScenarioRunner> world = makeWorld();
-    SupplyTruckAIUpdate& truck = loadedTruck(*world, 100.0f);
-    bool loaded = false;
-    try {
-        SnapshotXfer<ReplayXfer> in(bytes);
-        if (block == MODULE_BLOCK)
-            truck.xfer(in);
-        else
-            in.xferSnapshot(truck.getSupplyMachine());
-        if (block == MODULE_BLOCK)
-            truck.loadPostProcess();
-        loaded = true;
-    } catch (SaveCode) {
-    } catch (XferStatus) {
-    } catch (ErrorCode) {
-    }
-    if (loaded) {
-        world->h.logic.logic.rebuildSleepyHeap({});
-        truck.getStateMachine()->unlock();
-        if (block == MACHINE_BLOCK)
-            truck.loadPostProcess();
-        world->run(3);
-        SnapshotXfer<RecordingXfer> crc;
-        truck.crc(crc);
-        SnapshotXfer<RecordingXfer> out;
-        truck.xfer(out);
-    }
-    world->h.logic.logic.reset();
-    Fuzz::endSteadyLogicInput(world->h.logic);
-    return 0;
+    return Fuzz::loadAIModuleInput(
+        data, size, validBlocks(),
+        []() -> ScenarioRunner& {
+            static std::unique_ptr<ScenarioRunner> world = makeWorld();
+            return *world;
+        },
+        [](ScenarioRunner& world) { return std::make_unique<TruckSubject>(world); });
 }

@@ -115,6 +115,14 @@ public:
         return s.h.logic.logic.getCRC();
     }
     Object* find(ObjectID id) const { return s.h.logic.logic.findObjectByID(id); }
+    // An object as the match start and construction make one: a structure's footprint blocks the
+    // pathfinder's cells, as it does again for every structure a load makes.
+    Object* make(const char* type, int32_t owner, float x, float y)
+    {
+        Object* object = TwoSideScenario::make(type, owner, x, y);
+        s.pathfinder.updateObstacleForObject(*object, true);
+        return object;
+    }
     // A supply centre as its create module registers it at completion: with every player.
     Object* makeCentre(int32_t owner, float x, float y)
     {
@@ -438,8 +446,14 @@ TEST(SupplySave, TruckRoundTripAndRefusals)
 // ---------------------------------------------------------------------------------------------
 // A whole run
 
-// The save is taken at the second unloading (the second truck at the centre).
-constexpr std::size_t SAVE_AT_UNLOAD = 2;
+// The match saved at an unloading (the unloading truck inside the centre's dock, the other one
+// waiting on its approach or on its way).
+struct EconomySave {
+    uint32_t frame = 0;
+    std::size_t unloads = 0;
+    std::vector<uint8_t> players;
+    std::vector<uint8_t> match;
+};
 
 struct EconomyRun {
     std::vector<uint32_t> crcs;
@@ -447,9 +461,9 @@ struct EconomyRun {
     std::vector<uint32_t> moneySteps;
     uint32_t lastBoxFrame = 0;
     uint32_t regroupFrames[2] = {0, 0};
-    uint32_t saveFrame = 0;
-    std::vector<uint8_t> players;
-    std::vector<uint8_t> match;
+    // Whether the run saves the match at each unloading, and those saves.
+    bool saving = false;
+    std::vector<EconomySave> saves;
 };
 
 struct EconomyIds {
@@ -482,12 +496,15 @@ EconomyRun runEconomy(SupplyMatch& game, const EconomyIds& ids, EconomyRun run, 
             run.moneySteps.push_back(after - money);
             std::printf("frame %u: unloaded, money %u -> %u\n", now, money, after);
             money = after;
-            if (run.saveFrame == 0 && run.unloadFrames.size() == SAVE_AT_UNLOAD) {
+            if (run.saving) {
+                EconomySave save;
                 SaveMemoryXfer out;
                 out.xferSnapshot(&game.world.players);
-                run.players = out.bytes();
-                run.match = saveMatch(game.s.h.logic.logic);
-                run.saveFrame = game.s.frame();
+                save.players = out.bytes();
+                save.match = saveMatch(game.s.h.logic.logic);
+                save.frame = game.s.frame();
+                save.unloads = run.unloadFrames.size();
+                run.saves.push_back(std::move(save));
             }
         }
         if (run.lastBoxFrame == 0 && boxesIn(game.find(ids.warehouse)) == 0) {
@@ -510,12 +527,13 @@ TEST(SupplyEconomyRun, TwoTrucksEmptyAWarehouse)
     ASSERT_NE(source, nullptr);
     constexpr uint32_t END = 2400;
     EconomyRun first;
+    first.saving = true;
     EconomyIds ids;
     {
         SupplyMatch game(source, true);
         ids = startEconomy(game);
         const uint32_t start = game.player(1).getMoney().countMoney();
-        first = runEconomy(game, ids, {}, END);
+        first = runEconomy(game, ids, first, END);
         EXPECT_EQ(game.player(1).getMoney().countMoney(), start + 1000u) << "ten boxes at 100";
         EXPECT_EQ(boxesIn(game.find(ids.warehouse)), 0);
         for (ObjectID id : ids.trucks)
@@ -537,21 +555,23 @@ TEST(SupplyEconomyRun, TwoTrucksEmptyAWarehouse)
         startEconomy(game);
         EXPECT_EQ(runEconomy(game, ids, {}, END).crcs, first.crcs) << "without drawables";
     }
-    ASSERT_FALSE(first.match.empty());
-    ASSERT_GE(first.unloadFrames.size(), SAVE_AT_UNLOAD);
-    SupplyMatch game(source, true);
-    LoadMemoryXfer playersIn(first.players);
-    playersIn.xferSnapshot(&game.world.players);
-    loadMatch(game.s.h.logic, first.match);
-    ASSERT_EQ(game.s.frame(), first.saveFrame);
-    EconomyRun resumed;
-    resumed.saveFrame = first.saveFrame;
-    resumed.unloadFrames.assign(first.unloadFrames.begin(), first.unloadFrames.begin() + SAVE_AT_UNLOAD);
-    resumed = runEconomy(game, ids, resumed, END);
-    const std::size_t skipped = first.crcs.size() - resumed.crcs.size();
-    ASSERT_GT(skipped, 0u);
-    for (std::size_t i = 0; i < resumed.crcs.size(); ++i)
-        ASSERT_EQ(resumed.crcs[i], first.crcs[skipped + i]) << "frame " << first.saveFrame + i;
+    // Loaded at each unloading, the run goes on with the unsaved run's checksums.
+    ASSERT_EQ(first.saves.size(), 2u);
+    for (const EconomySave& save : first.saves) {
+        SupplyMatch game(source, true);
+        LoadMemoryXfer playersIn(save.players);
+        playersIn.xferSnapshot(&game.world.players);
+        loadMatch(game.s.h.logic, save.match);
+        ASSERT_EQ(game.s.frame(), save.frame);
+        EconomyRun resumed;
+        resumed.unloadFrames.assign(first.unloadFrames.begin(), first.unloadFrames.begin() + save.unloads);
+        resumed = runEconomy(game, ids, resumed, END);
+        const std::size_t skipped = first.crcs.size() - resumed.crcs.size();
+        ASSERT_GT(skipped, 0u);
+        for (std::size_t i = 0; i < resumed.crcs.size(); ++i)
+            ASSERT_EQ(resumed.crcs[i], first.crcs[skipped + i])
+                << "saved at unloading " << save.unloads << ", frame " << save.frame + i;
+    }
 }
 
 } // namespace
