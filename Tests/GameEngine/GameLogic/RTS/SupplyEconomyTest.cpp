@@ -8,6 +8,10 @@
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/WorkerAIUpdate.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/RTS/ResourceGatheringManager.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
@@ -51,6 +55,10 @@ const char* const REGROUP_TYPES =
     "Object Hut\n  KindOf = STRUCTURE IMMOBILE\n"
     "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 5\nEnd\n";
 
+const char* const WORKER_WEAPON =
+    "Weapon WorkerSweep\n  PrimaryDamage = 1\n  AttackRange = 50\n  DamageType = EXPLOSION\n  AntiMine = Yes\n"
+    "  AntiGround = Yes\nEnd\n";
+
 // The sample workshop (supply centre), a 10-box sample warehouse, the sample supply truck (also as
 // "VoiceTruck" with a depleted voice and a 100-unit search radius) and the regroup structures.
 class SupplyMatch : public TwoSideScenario {
@@ -68,7 +76,12 @@ public:
         voiceTruck = replaced(voiceTruck, "SupplyWarehouseScanDistance = 600",
                               "SupplyWarehouseScanDistance = 100\n    SuppliesDepletedVoice = TruckDepleted");
         voiceTruck = replaced(voiceTruck, "SupplyCenterActionDelay = 1000", "SupplyCenterActionDelay = 34");
-        const std::string types = objectBlock(structures, "SampleWorkshop") +
+        // The sample worker, and one that sweeps mines.
+        const std::string worker = objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleWorker");
+        const std::string sweeper =
+            replaced(replaced(worker, "Object SampleWorker", "Object SweepingWorker"), "  Body = ActiveBody",
+                     "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY WorkerSweep\n  End\n  Body = ActiveBody");
+        const std::string types = WORKER_WEAPON + worker + sweeper + objectBlock(structures, "SampleWorkshop") +
                                   replaced(objectBlock(structures, "SampleWarehouse"), "StartingBoxes = 5",
                                            "StartingBoxes = 10") +
                                   truck + voiceTruck + REGROUP_TYPES;
@@ -133,6 +146,7 @@ public:
     }
     ResourceGatheringManager& docks(int32_t owner) { return *player(owner).getResourceGatheringManager(); }
 
+    WeaponStore weapons;
     SpecialPowerStore powers;
     ActionManager actions;
     GameTeamFactory teams;
@@ -148,6 +162,16 @@ private:
 SupplyTruckAIUpdate& truckAI(Object* truck)
 {
     return *dynamic_cast<SupplyTruckAIUpdate*>(aiUpdateOf(truck));
+}
+
+WorkerAIUpdate& workerAI(Object* worker)
+{
+    return *dynamic_cast<WorkerAIUpdate*>(aiUpdateOf(worker));
+}
+
+StateID role(Object* worker)
+{
+    return workerAI(worker).getWorkerMachine()->getCurrentStateID();
 }
 
 StateID supplyState(Object* truck)
@@ -441,6 +465,155 @@ TEST(SupplySave, TruckRoundTripAndRefusals)
     loadBytes(truckAI(later), afterLoss);
     EXPECT_NO_THROW(truckAI(later).loadPostProcess());
     EXPECT_EQ(truckAI(later).getPreferredDockID(), INVALID_ID);
+}
+
+TEST(SupplySave, WorkerRoundTripFlagsAndOlderBlock)
+{
+    const char* source = sourceDir();
+    ASSERT_NE(source, nullptr);
+    SupplyMatch game(source, true);
+    game.frame();
+    Object* worker = game.make("SampleWorker", 1, 200.0f, 600.0f);
+    Object* warehouse = game.make("SampleWarehouse", 1, 400.0f, 600.0f);
+    WorkerAIUpdate& ai = workerAI(worker);
+    ScenarioRunner::ai(*worker).commandDock(warehouse, CMD_FROM_PLAYER);
+    game.frame();
+    game.frame();
+    ai.gainOneBox(5);
+    ai.setWantsSupplyRun(true);
+    ai.setHoldBusy(true);
+    ASSERT_EQ(role(worker), WORKER_AS_SUPPLY_TRUCK);
+    const std::vector<uint8_t> saved = savedBytes(ai);
+    Object* copy = game.make("SampleWorker", 1, 300.0f, 600.0f);
+    loadBytes(workerAI(copy), saved);
+    workerAI(copy).loadPostProcess();
+    EXPECT_EQ(savedBytes(workerAI(copy)), saved);
+    EXPECT_TRUE(workerAI(copy).wantsSupplyRun());
+    EXPECT_TRUE(workerAI(copy).isHeldBusy()) << "a stopped worker stays stopped";
+    EXPECT_EQ(role(copy), WORKER_AS_SUPPLY_TRUCK);
+    EXPECT_EQ(workerAI(copy).getNumberBoxes(), 1);
+    EXPECT_EQ(workerAI(copy).getPreferredDockID(), warehouse->getID());
+
+    // The tail: preferred dock (4), boxes (4), wanting (1), held busy (1), the worker machine.
+    const std::size_t machine = savedBytes(*ai.getWorkerMachine()).size();
+    const std::size_t busyAt = saved.size() - machine - 1;
+    {
+        std::vector<uint8_t> older = saved;
+        older[0] = 2;
+        older.erase(older.begin() + static_cast<std::ptrdiff_t>(busyAt));
+        Object* target = game.make("SampleWorker", 1, 300.0f, 700.0f);
+        loadBytes(workerAI(target), older);
+        EXPECT_FALSE(workerAI(target).isHeldBusy()) << "a version-2 block";
+        EXPECT_TRUE(workerAI(target).wantsSupplyRun());
+    }
+    std::vector<uint8_t> bad = saved;
+    bad[busyAt - 5] = 3; // boxes, over MaxBoxes 2
+    Object* target = game.make("SampleWorker", 1, 300.0f, 800.0f);
+    try {
+        loadBytes(workerAI(target), bad);
+        ADD_FAILURE() << "3 boxes loaded";
+    } catch (XferStatus status) {
+        EXPECT_EQ(status, XFER_STATUS_BAD_VALUE);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The worker
+
+TEST(WorkerAI, RolesFollowDockingAndBuilding)
+{
+    const char* source = sourceDir();
+    ASSERT_NE(source, nullptr);
+    SupplyMatch game(source, true);
+    game.frame();
+    Object* worker = game.make("SampleWorker", 1, 300.0f, 300.0f);
+    Object* warehouse = game.make("SampleWarehouse", 1, 600.0f, 400.0f);
+    WorkerAIUpdate& ai = workerAI(worker);
+    game.frame();
+    EXPECT_EQ(role(worker), WORKER_AS_DOZER) << "the default role";
+
+    // A player's dock order: the supply role as soon as the AI docks.
+    ScenarioRunner::ai(*worker).commandDock(warehouse, CMD_FROM_PLAYER);
+    EXPECT_EQ(ai.getPreferredDockID(), warehouse->getID());
+    ASSERT_EQ(ai.currentStateId(), static_cast<uint32_t>(AI_DOCK));
+    EXPECT_EQ(role(worker), WORKER_AS_DOZER);
+    game.frame();
+    EXPECT_EQ(role(worker), WORKER_AS_SUPPLY_TRUCK);
+
+    // Back to building only from a busy supply machine, neither wanting nor docking, or when the
+    // supply machine falls idle (its hand-back).
+    bool returned = false;
+    for (int frame = 0; frame < 900 && !returned; ++frame) {
+        const bool wasSupply = role(worker) == WORKER_AS_SUPPLY_TRUCK;
+        const bool mayReturn = !ai.wantsSupplyRun() && ai.currentStateId() != static_cast<uint32_t>(AI_DOCK) &&
+                               ai.getSupplyMachine()->getCurrentStateID() == SUPPLY_TRUCK_BUSY;
+        game.frame();
+        if (wasSupply && role(worker) == WORKER_AS_DOZER) {
+            EXPECT_TRUE(mayReturn || ai.getSupplyMachine()->getCurrentStateID() == SUPPLY_TRUCK_IDLE)
+                << "frame " << game.s.frame();
+            returned = true;
+        } else if (wasSupply) {
+            EXPECT_FALSE(mayReturn) << "frame " << game.s.frame();
+        }
+    }
+    EXPECT_TRUE(returned) << "the worker went back to building after its run";
+    EXPECT_GT(ai.getNumberBoxes(), 0) << "it loaded at the warehouse";
+
+    // Told to build while carrying boxes: the building role at once, with an idle order, boxes kept.
+    ai.getWorkerMachine()->setState(WORKER_AS_SUPPLY_TRUCK);
+    ScenarioRunner::ai(*worker).commandDock(warehouse, CMD_FROM_PLAYER);
+    const int32_t boxes = ai.getNumberBoxes();
+    Object* site = ai.constructStructure(game.s.h.logic.thing("SampleWorkshop"), {300.0f, 500.0f, 0.0f}, 0.0f,
+                                         &game.player(1), true);
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(role(worker), WORKER_AS_DOZER);
+    EXPECT_TRUE(ScenarioRunner::ai(*worker).isIdle()) << "the idle order";
+    EXPECT_EQ(ai.getNumberBoxes(), boxes);
+    EXPECT_EQ(ai.getPreferredDockID(), INVALID_ID) << "a task forgets the preferred dock";
+    EXPECT_EQ(ai.getTaskTarget(DOZER_TASK_BUILD), site->getID());
+    const Coord3D* action = ai.getDockPoint(DOZER_TASK_BUILD, DOZER_DOCK_POINT_ACTION);
+    const Coord3D* end = ai.getDockPoint(DOZER_TASK_BUILD, DOZER_DOCK_POINT_END);
+    ASSERT_TRUE(action != nullptr && end != nullptr);
+    EXPECT_EQ(end->x, action->x) << "no backing away after the work";
+    EXPECT_EQ(end->y, action->y);
+}
+
+TEST(WorkerAI, MineSweepingBonusAndBoredRange)
+{
+    const char* source = sourceDir();
+    ASSERT_NE(source, nullptr);
+    SupplyMatch game(source, true);
+    game.frame();
+    Object* sweeper = game.make("SweepingWorker", 1, 300.0f, 300.0f);
+    ASSERT_NE(sweeper->getCurrentWeapon(), nullptr);
+    WorkerAIUpdate& ai = workerAI(sweeper);
+    ai.gainOneBox(5);
+    ai.gainOneBox(5);
+    ScenarioRunner::ai(*sweeper).commandMoveToPosition({320.0f, 300.0f, 0.0f}, CMD_FROM_PLAYER);
+    EXPECT_EQ(ai.getNumberBoxes(), 2) << "not attacking";
+    sweeper->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), true);
+    EXPECT_EQ(ai.getNumberBoxes(), 2) << "only an order empties the boxes";
+    ScenarioRunner::ai(*sweeper).commandMoveToPosition({340.0f, 300.0f, 0.0f}, CMD_FROM_PLAYER);
+    EXPECT_EQ(ai.getNumberBoxes(), 0) << "attacking with an anti-mine weapon";
+    Object* plain = game.make("SampleWorker", 1, 300.0f, 400.0f);
+    workerAI(plain).gainOneBox(5);
+    plain->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), true);
+    ScenarioRunner::ai(*plain).commandMoveToPosition({320.0f, 400.0f, 0.0f}, CMD_FROM_PLAYER);
+    EXPECT_EQ(workerAI(plain).getNumberBoxes(), 1) << "no anti-mine weapon";
+
+    UpgradeCenter upgrades;
+    const UpgradeTemplate* shoes = upgrades.newUpgrade(AsciiString("Upgrade_ZUVWorkerShoes"));
+    TheUpgradeCenter = &upgrades;
+    Object* worker = game.make("SampleWorker", 1, 500.0f, 300.0f);
+    EXPECT_EQ(workerAI(worker).getUpgradedSupplyBoost(), 0) << "without the upgrade";
+    game.player(1).addUpgrade(shoes, 2);
+    EXPECT_EQ(workerAI(worker).getUpgradedSupplyBoost(), 25) << "UpgradedSupplyBoost with the upgrade complete";
+    EXPECT_EQ(workerAI(game.make("SampleWorker", 2, 500.0f, 500.0f)).getUpgradedSupplyBoost(), 0)
+        << "another player's upgrade";
+    TheUpgradeCenter = nullptr;
+
+    EXPECT_FLOAT_EQ(workerAI(game.make("SampleWorker", 2, 700.0f, 300.0f)).getBoredRange(), 150.0f)
+        << "a computer player's worker keeps its bored range";
 }
 
 // ---------------------------------------------------------------------------------------------
