@@ -7,8 +7,9 @@
 // even, the next two bytes give how much of the valid block comes before the rest of the input;
 // odd, the bytes are the whole block.
 //
-// A target gives its world (made once per process, after the valid blocks) and a `Subject` made
-// afresh for each input on that world, with
+// A target gives the maker of its world (made once per process, after the valid blocks) and a
+// `Subject` type, made afresh for each input on that world for the block chosen
+// (`Subject(ScenarioRunner&, std::size_t block)`), with
 //   AIUpdate& module();                        the module checksummed and saved after a load
 //   void load(std::size_t block, Xfer& in);    loads the block (a refusal throws)
 //   void settle(std::size_t block);            after the sleep heap is rebuilt and the AI unlocked
@@ -39,11 +40,10 @@ template <typename Save> std::vector<uint8_t> savedBlock(Save save)
     return out.bytes();
 }
 
-// One input: `validBlocks` holds one valid block per block kind; `world()` gives the target's world
-// and `makeSubject(world)` the subject on it.
-template <typename Blocks, typename World, typename MakeSubject>
-int loadAIModuleInput(const std::uint8_t* data, std::size_t size, const Blocks& validBlocks, World world,
-                      MakeSubject makeSubject)
+// One input: `validBlocks` holds one valid block per block kind.
+template <typename Subject, typename Blocks>
+int loadAIModuleInput(const std::uint8_t* data, std::size_t size, const Blocks& validBlocks,
+                      std::unique_ptr<Tests::ScenarioRunner> (*makeWorld)())
 {
     if (size == 0)
         return 0;
@@ -51,9 +51,10 @@ int loadAIModuleInput(const std::uint8_t* data, std::size_t size, const Blocks& 
     const std::size_t block = static_cast<std::size_t>(data[0] >> 1) % validBlocks.size();
     const std::vector<uint8_t> bytes = withValidPrefix(data, size, validBlocks[block]);
 
-    Tests::ScenarioRunner& runner = world();
+    static std::unique_ptr<Tests::ScenarioRunner> world = makeWorld();
+    Tests::ScenarioRunner& runner = *world;
     {
-        auto subject = makeSubject(runner);
+        auto subject = std::make_unique<Subject>(runner, block);
         bool loaded = false;
         try {
             Tests::SnapshotXfer<Tests::ReplayXfer> in(bytes);

@@ -79,7 +79,7 @@ struct DozerSubject {
     DozerAIUpdate& dozer;
     std::unique_ptr<DozerActionStateMachine> action;
 
-    explicit DozerSubject(ScenarioRunner& world)
+    DozerSubject(ScenarioRunner& world, std::size_t)
         : dozer(buildingDozer(world, 100.0f)),
           action(std::make_unique<DozerActionStateMachine>(dozer.getObject(), DOZER_TASK_REPAIR))
     {
@@ -106,11 +106,5 @@ struct DozerSubject {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return Fuzz::loadAIModuleInput(
-        data, size, validBlocks(),
-        []() -> ScenarioRunner& {
-            static std::unique_ptr<ScenarioRunner> world = makeWorld();
-            return *world;
-        },
-        [](ScenarioRunner& world) { return std::make_unique<DozerSubject>(world); });
+    return Fuzz::loadAIModuleInput<DozerSubject>(data, size, validBlocks(), &makeWorld);
 }

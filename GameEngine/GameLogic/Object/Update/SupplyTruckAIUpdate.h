@@ -82,21 +82,12 @@ private:
     AudioEventRTS m_depletedVoice;
 };
 
-class SupplyTruckAIUpdate : public AIUpdate, public SupplyTruckAIInterface {
-    MODULE_GLUE(SupplyTruckAIUpdate, SupplyTruckAIUpdateModuleData)
+// The supply-truck interface over a carrier's supply part, for the AI modules that carry boxes:
+// they give the carrier's settings from their data and their supply machine.
+class SupplyCarrierAI : public SupplyTruckAIInterface {
 public:
-    static constexpr uint8_t CURRENT_VERSION = 2;
+    SupplyCarrierAI(Object& owner, const AudioEventRTS& depletedVoice) : m_carrier(owner, depletedVoice) {}
 
-    SupplyTruckAIUpdate(Thing* thing, const ModuleData* moduleData);
-    ~SupplyTruckAIUpdate() override;
-
-    const SupplyTruckAIInterface* getSupplyTruckInterface() const override { return this; }
-    SupplyTruckStateMachine* getSupplyMachine() const { return m_supplyMachine; }
-
-    // --- Module ---
-    UpdateSleepTime update() override;
-
-    // --- SupplyTruckAIInterface ---
     bool isAvailableForSupplying() const override { return true; }
     bool isCurrentlyFerryingSupplies() const override { return true; }
     uint32_t getActionDelayForDock(const Object* dock) const override;
@@ -111,6 +102,33 @@ public:
     float getWarehouseScanDistance() const override;
     ObjectID getPreferredDockID() const override { return m_carrier.preferredDock(); }
 
+protected:
+    virtual SupplyCarrier::Settings carrierSettings() const = 0;
+    virtual const SupplyTruckStateMachine* carrierMachine() const = 0;
+
+    SupplyCarrier m_carrier;
+};
+
+// The carrier's settings from a module data with the supply fields.
+template <typename Data> SupplyCarrier::Settings carrierSettingsOf(const Data& data)
+{
+    return {data.maxBoxes, data.centerActionDelay, data.warehouseActionDelay, data.warehouseScanDistance};
+}
+
+class SupplyTruckAIUpdate : public AIUpdate, public SupplyCarrierAI {
+    MODULE_GLUE(SupplyTruckAIUpdate, SupplyTruckAIUpdateModuleData)
+public:
+    static constexpr uint8_t CURRENT_VERSION = 2;
+
+    SupplyTruckAIUpdate(Thing* thing, const ModuleData* moduleData);
+    ~SupplyTruckAIUpdate() override;
+
+    const SupplyTruckAIInterface* getSupplyTruckInterface() const override { return this; }
+    SupplyTruckStateMachine* getSupplyMachine() const { return m_supplyMachine; }
+
+    // --- Module ---
+    UpdateSleepTime update() override;
+
     // --- Save ---
     void crc(Xfer& xfer) override;
     void xfer(Xfer& xfer) override;
@@ -121,12 +139,13 @@ protected:
     void dockCommand(Object* dock, CommandSourceType source) override;
     void idleCommand(CommandSourceType source) override;
 
+    SupplyCarrier::Settings carrierSettings() const override { return carrierSettingsOf(getData()); }
+    const SupplyTruckStateMachine* carrierMachine() const override { return m_supplyMachine; }
+
 private:
-    SupplyCarrier::Settings settings() const;
     void xferBody(Xfer& xfer, bool forChecksum);
 
     SupplyTruckStateMachine* m_supplyMachine = nullptr;
-    SupplyCarrier m_carrier;
 };
 
 // Whether the machine is in the wants or docking state.

@@ -112,7 +112,7 @@ void WorkerAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 // The module
 
 WorkerAIUpdate::WorkerAIUpdate(Thing* thing, const ModuleData* moduleData)
-    : DozerAIUpdate(thing, moduleData), m_carrier(*getObject(), getData().suppliesDepletedVoice)
+    : DozerAIUpdate(thing, moduleData), SupplyCarrierAI(*getObject(), getData().suppliesDepletedVoice)
 {
     createMachines();
 }
@@ -134,12 +134,6 @@ void WorkerAIUpdate::createMachines()
         m_supplyMachine = new SupplyTruckStateMachine(getObject());
         m_supplyMachine->initDefaultState();
     }
-}
-
-SupplyCarrier::Settings WorkerAIUpdate::settings() const
-{
-    const WorkerAIUpdateModuleData& data = getData();
-    return {data.maxBoxes, data.centerActionDelay, data.warehouseActionDelay, data.warehouseScanDistance};
 }
 
 // --- Roles ---
@@ -192,7 +186,7 @@ void WorkerAIUpdate::onCommandAccepted()
     const Weapon* weapon = self->testStatus(OBJECT_STATUS_IS_ATTACKING) ? self->getCurrentWeapon() : nullptr;
     const WeaponTemplate* kind = weapon != nullptr ? weapon->getTemplate() : nullptr;
     if (kind != nullptr && (kind->getAntiMask() & WEAPON_ANTI_MINE) != 0)
-        m_carrier.dropAllBoxes(settings());
+        m_carrier.dropAllBoxes(carrierSettings());
 }
 
 // --- Building ---
@@ -238,31 +232,6 @@ void WorkerAIUpdate::onStructureStarted(Object& structure)
 
 // --- Supplies ---
 
-uint32_t WorkerAIUpdate::getActionDelayForDock(const Object* dock) const
-{
-    return m_carrier.actionDelayForDock(settings(), dock);
-}
-
-bool WorkerAIUpdate::gainOneBox(int32_t boxesLeft)
-{
-    return m_carrier.gainOneBox(settings(), getWarehouseScanDistance(), boxesLeft);
-}
-
-bool WorkerAIUpdate::loseOneBox()
-{
-    return m_carrier.loseOneBox(settings());
-}
-
-bool WorkerAIUpdate::isOnSupplyRun() const
-{
-    return isSupplyMachineOnRun(m_supplyMachine);
-}
-
-float WorkerAIUpdate::getWarehouseScanDistance() const
-{
-    return m_carrier.searchRadius(settings());
-}
-
 int32_t WorkerAIUpdate::getUpgradedSupplyBoost() const
 {
     if (!m_shoesLookedUp) {
@@ -294,7 +263,7 @@ void WorkerAIUpdate::xferWorker(Xfer& xfer, uint8_t writtenVersion, bool forChec
     createMachines();
     const XferVersion version = xferBody(xfer, writtenVersion, CURRENT_VERSION, forChecksum);
     xfer.xferSnapshot(m_supplyMachine);
-    m_carrier.xferFields(xfer, settings());
+    m_carrier.xferFields(xfer, carrierSettings());
     bool busy = m_carrier.heldBusy();
     if (version >= 3)
         xfer.xferBool(busy);

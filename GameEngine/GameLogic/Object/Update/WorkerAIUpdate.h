@@ -65,7 +65,7 @@ public:
     int32_t upgradedSupplyBoost = 0;
 };
 
-class WorkerAIUpdate : public DozerAIUpdate, public SupplyTruckAIInterface, public WorkerAIInterface {
+class WorkerAIUpdate : public DozerAIUpdate, public SupplyCarrierAI, public WorkerAIInterface {
     MODULE_GLUE(WorkerAIUpdate, WorkerAIUpdateModuleData)
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
@@ -88,19 +88,6 @@ public:
     void onTaskEnded(int32_t task) override;
 
     // --- SupplyTruckAIInterface ---
-    bool isAvailableForSupplying() const override { return true; }
-    bool isCurrentlyFerryingSupplies() const override { return true; }
-    uint32_t getActionDelayForDock(const Object* dock) const override;
-    void setWantsSupplyRun(bool wants) override { m_carrier.setWants(wants); }
-    bool wantsSupplyRun() const override { return m_carrier.wants(); }
-    void setHoldBusy(bool busy) override { m_carrier.setHeldBusy(busy); }
-    bool isHeldBusy() const override { return m_carrier.heldBusy(); }
-    bool gainOneBox(int32_t boxesLeft) override;
-    bool loseOneBox() override;
-    int32_t getNumberBoxes() const override { return m_carrier.boxes(); }
-    bool isOnSupplyRun() const override;
-    float getWarehouseScanDistance() const override;
-    ObjectID getPreferredDockID() const override { return m_carrier.preferredDock(); }
     int32_t getUpgradedSupplyBoost() const override;
 
     // --- WorkerAIInterface ---
@@ -121,14 +108,15 @@ protected:
     bool holdsTaskAgainstMoveOutOfTheWay() const override { return false; }
     void onCommandAccepted() override;
 
+    SupplyCarrier::Settings carrierSettings() const override { return carrierSettingsOf(getData()); }
+    const SupplyTruckStateMachine* carrierMachine() const override { return m_supplyMachine; }
+
 private:
-    SupplyCarrier::Settings settings() const;
     void createMachines();
     void xferWorker(Xfer& xfer, uint8_t writtenVersion, bool forChecksum);
 
     WorkerStateMachine* m_workerMachine = nullptr;
     SupplyTruckStateMachine* m_supplyMachine = nullptr;
-    SupplyCarrier m_carrier;
     // The upgrade that raises the bonus per box, looked up by name once.
     mutable const UpgradeTemplate* m_shoesUpgrade = nullptr;
     mutable bool m_shoesLookedUp = false;
