@@ -36,17 +36,7 @@ bool isSupplyMachineOnRun(const SupplyTruckStateMachine* machine)
 void SupplyTruckAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     AIUpdateModuleData::buildFieldParse(chain);
-    using D = SupplyTruckAIUpdateModuleData;
-    static const FieldParse table[] = {
-        {"MaxBoxes", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, maxBoxes)},
-        {"SupplyCenterActionDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, centerActionDelay)},
-        {"SupplyWarehouseActionDelay", &INI::parseMillisecondsToFrames, nullptr,
-         MODULE_DATA_OFFSET(D, warehouseActionDelay)},
-        {"SupplyWarehouseScanDistance", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, warehouseScanDistance)},
-        {"SuppliesDepletedVoice", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, suppliesDepletedVoice)},
-        {nullptr, nullptr, nullptr, 0},
-    };
-    chain.add(table, 0);
+    addSupplyCarrierFields<SupplyTruckAIUpdateModuleData>(chain);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -165,7 +155,7 @@ float SupplyCarrierAI::getWarehouseScanDistance() const
 // The module
 
 SupplyTruckAIUpdate::SupplyTruckAIUpdate(Thing* thing, const ModuleData* moduleData)
-    : AIUpdate(thing, moduleData), SupplyCarrierAI(*getObject(), getData().suppliesDepletedVoice)
+    : AIUpdate(thing, moduleData), SupplyCarrierAI(*getObject(), getData().supply.suppliesDepletedVoice)
 {
     m_supplyMachine = new SupplyTruckStateMachine(getObject());
     m_supplyMachine->initDefaultState();

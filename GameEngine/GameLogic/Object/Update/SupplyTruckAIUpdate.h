@@ -20,16 +20,16 @@
 // Logic thread only.
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 
 #include <cstdint>
 
 class SupplyTruckStateMachine;
 
-class SupplyTruckAIUpdateModuleData : public AIUpdateModuleData {
-public:
-    static void buildFieldParse(FieldParseChain& chain);
-
+// The supply fields of a carrier's module data (the supply truck's and the worker's).
+struct SupplyCarrierFields {
     int32_t maxBoxes = 0;
     uint32_t centerActionDelay = 0;    // frames
     uint32_t warehouseActionDelay = 0; // frames
@@ -37,16 +37,35 @@ public:
     AudioEventRTS suppliesDepletedVoice;
 };
 
+// Adds the table of the supply fields to the parse chain of the module data `D`, which holds them
+// as its member `supply`.
+template <typename D> void addSupplyCarrierFields(FieldParseChain& chain)
+{
+    static const FieldParse table[] = {
+        {"MaxBoxes", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, supply.maxBoxes)},
+        {"SupplyCenterActionDelay", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(D, supply.centerActionDelay)},
+        {"SupplyWarehouseActionDelay", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(D, supply.warehouseActionDelay)},
+        {"SupplyWarehouseScanDistance", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, supply.warehouseScanDistance)},
+        {"SuppliesDepletedVoice", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, supply.suppliesDepletedVoice)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+class SupplyTruckAIUpdateModuleData : public AIUpdateModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+
+    SupplyCarrierFields supply;
+};
+
 // The supply part of a carrier, shared by the supply truck and the worker: the box count, the
 // preferred dock and the two flags over the carrier's own data, with its save fields.
 class SupplyCarrier {
 public:
-    struct Settings {
-        int32_t maxBoxes = 0;
-        uint32_t centerActionDelay = 0;
-        uint32_t warehouseActionDelay = 0;
-        float warehouseScanDistance = 0.0f;
-    };
+    using Settings = SupplyCarrierFields;
 
     SupplyCarrier(Object& owner, const AudioEventRTS& depletedVoice) : m_owner(owner), m_depletedVoice(depletedVoice) {}
 
@@ -103,17 +122,11 @@ public:
     ObjectID getPreferredDockID() const override { return m_carrier.preferredDock(); }
 
 protected:
-    virtual SupplyCarrier::Settings carrierSettings() const = 0;
+    virtual const SupplyCarrierFields& carrierSettings() const = 0;
     virtual const SupplyTruckStateMachine* carrierMachine() const = 0;
 
     SupplyCarrier m_carrier;
 };
-
-// The carrier's settings from a module data with the supply fields.
-template <typename Data> SupplyCarrier::Settings carrierSettingsOf(const Data& data)
-{
-    return {data.maxBoxes, data.centerActionDelay, data.warehouseActionDelay, data.warehouseScanDistance};
-}
 
 class SupplyTruckAIUpdate : public AIUpdate, public SupplyCarrierAI {
     MODULE_GLUE(SupplyTruckAIUpdate, SupplyTruckAIUpdateModuleData)
@@ -139,7 +152,7 @@ protected:
     void dockCommand(Object* dock, CommandSourceType source) override;
     void idleCommand(CommandSourceType source) override;
 
-    SupplyCarrier::Settings carrierSettings() const override { return carrierSettingsOf(getData()); }
+    const SupplyCarrierFields& carrierSettings() const override { return getData().supply; }
     const SupplyTruckStateMachine* carrierMachine() const override { return m_supplyMachine; }
 
 private:

@@ -94,15 +94,9 @@ void WorkerStateMachine::xfer(Xfer& xfer)
 void WorkerAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     DozerAIUpdateModuleData::buildFieldParse(chain);
-    using D = WorkerAIUpdateModuleData;
+    addSupplyCarrierFields<WorkerAIUpdateModuleData>(chain);
     static const FieldParse table[] = {
-        {"MaxBoxes", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, maxBoxes)},
-        {"SupplyCenterActionDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, centerActionDelay)},
-        {"SupplyWarehouseActionDelay", &INI::parseMillisecondsToFrames, nullptr,
-         MODULE_DATA_OFFSET(D, warehouseActionDelay)},
-        {"SupplyWarehouseScanDistance", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, warehouseScanDistance)},
-        {"SuppliesDepletedVoice", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, suppliesDepletedVoice)},
-        {"UpgradedSupplyBoost", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, upgradedSupplyBoost)},
+        {"UpgradedSupplyBoost", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(WorkerAIUpdateModuleData, upgradedSupplyBoost)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
@@ -112,7 +106,7 @@ void WorkerAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 // The module
 
 WorkerAIUpdate::WorkerAIUpdate(Thing* thing, const ModuleData* moduleData)
-    : DozerAIUpdate(thing, moduleData), SupplyCarrierAI(*getObject(), getData().suppliesDepletedVoice)
+    : DozerAIUpdate(thing, moduleData), SupplyCarrierAI(*getObject(), getData().supply.suppliesDepletedVoice)
 {
     createMachines();
 }

@@ -57,11 +57,7 @@ class WorkerAIUpdateModuleData : public DozerAIUpdateModuleData {
 public:
     static void buildFieldParse(FieldParseChain& chain);
 
-    int32_t maxBoxes = 0;
-    uint32_t centerActionDelay = 0;    // frames
-    uint32_t warehouseActionDelay = 0; // frames
-    float warehouseScanDistance = 100.0f;
-    AudioEventRTS suppliesDepletedVoice;
+    SupplyCarrierFields supply;
     int32_t upgradedSupplyBoost = 0;
 };
 
@@ -108,7 +104,7 @@ protected:
     bool holdsTaskAgainstMoveOutOfTheWay() const override { return false; }
     void onCommandAccepted() override;
 
-    SupplyCarrier::Settings carrierSettings() const override { return carrierSettingsOf(getData()); }
+    const SupplyCarrierFields& carrierSettings() const override { return getData().supply; }
     const SupplyTruckStateMachine* carrierMachine() const override { return m_supplyMachine; }
 
 private:

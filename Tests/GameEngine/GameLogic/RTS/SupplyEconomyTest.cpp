@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,48 +192,57 @@ const char* sourceDir()
     return source;
 }
 
+// A match on the sample data after its first frame; null (and a failure) without the source folder.
+std::unique_ptr<SupplyMatch> sampleMatch()
+{
+    const char* source = sourceDir();
+    if (source == nullptr)
+        return nullptr;
+    auto game = std::make_unique<SupplyMatch>(source, true);
+    game->frame();
+    return game;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dock choice
 
 TEST(DockChoice, StaleStrictRadiusPreferredAndTies)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* truck = game.make("VoiceTruck", 1, 1000.0f, 1000.0f); // search radius 100
-    Object* atRadius = game.make("SampleWarehouse", 1, 1100.0f, 1000.0f);
-    Object* inside = game.make("SampleWarehouse", 1, 1000.0f, 1090.0f);
-    Object* nearest = game.make("SampleWarehouse", 1, 1000.0f, 950.0f);
-    ASSERT_EQ(game.docks(1).getWarehouses().size(), 3u);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* truck = game->make("VoiceTruck", 1, 1000.0f, 1000.0f); // search radius 100
+    Object* atRadius = game->make("SampleWarehouse", 1, 1100.0f, 1000.0f);
+    Object* inside = game->make("SampleWarehouse", 1, 1000.0f, 1090.0f);
+    Object* nearest = game->make("SampleWarehouse", 1, 1000.0f, 950.0f);
+    ASSERT_EQ(game->docks(1).getWarehouses().size(), 3u);
 
-    EXPECT_EQ(game.docks(1).chooseWarehouse(truck), nearest);
+    EXPECT_EQ(game->docks(1).chooseWarehouse(truck), nearest);
     const ObjectID gone = nearest->getID();
-    game.s.h.logic.logic.destroyObject(nearest);
-    game.frame();
-    ASSERT_EQ(game.find(gone), nullptr);
-    EXPECT_EQ(game.docks(1).chooseWarehouse(truck), inside) << "the destroyed warehouse is never returned";
-    EXPECT_EQ(game.docks(1).getWarehouses(), (ObjectIDList{atRadius->getID(), inside->getID()}))
+    game->s.h.logic.logic.destroyObject(nearest);
+    game->frame();
+    ASSERT_EQ(game->find(gone), nullptr);
+    EXPECT_EQ(game->docks(1).chooseWarehouse(truck), inside) << "the destroyed warehouse is never returned";
+    EXPECT_EQ(game->docks(1).getWarehouses(), (ObjectIDList{atRadius->getID(), inside->getID()}))
         << "and it left the list";
-    game.s.h.logic.logic.destroyObject(inside);
-    game.frame();
-    EXPECT_EQ(game.docks(1).chooseWarehouse(truck), nullptr) << "one exactly at the radius is not chosen";
+    game->s.h.logic.logic.destroyObject(inside);
+    game->frame();
+    EXPECT_EQ(game->docks(1).chooseWarehouse(truck), nullptr) << "one exactly at the radius is not chosen";
 
     // Centres: equal distance goes to the first registered; a player's order is kept.
-    Object* first = game.makeCentre(1, 1000.0f, 1300.0f);
-    Object* second = game.makeCentre(1, 1000.0f, 700.0f);
-    EXPECT_EQ(game.docks(1).chooseSupplyCenter(truck), first);
-    Object* near = game.makeCentre(1, 1000.0f, 1200.0f);
-    EXPECT_EQ(game.docks(1).chooseSupplyCenter(truck), near) << "centres have no distance limit, the nearest wins";
+    Object* first = game->makeCentre(1, 1000.0f, 1300.0f);
+    Object* second = game->makeCentre(1, 1000.0f, 700.0f);
+    EXPECT_EQ(game->docks(1).chooseSupplyCenter(truck), first);
+    Object* near = game->makeCentre(1, 1000.0f, 1200.0f);
+    EXPECT_EQ(game->docks(1).chooseSupplyCenter(truck), near) << "centres have no distance limit, the nearest wins";
     ScenarioRunner::ai(*truck).commandDock(second, CMD_FROM_PLAYER);
     EXPECT_EQ(truckAI(truck).getPreferredDockID(), second->getID());
-    EXPECT_EQ(game.docks(1).chooseSupplyCenter(truck), second) << "the player's centre though another is nearer";
+    EXPECT_EQ(game->docks(1).chooseSupplyCenter(truck), second) << "the player's centre though another is nearer";
     ScenarioRunner::ai(*truck).commandDock(first, CMD_FROM_AI);
     EXPECT_EQ(truckAI(truck).getPreferredDockID(), second->getID()) << "only a player's dock order is remembered";
-    EXPECT_EQ(game.docks(2).chooseSupplyCenter(truck), second)
+    EXPECT_EQ(game->docks(2).chooseSupplyCenter(truck), second)
         << "the choice goes by the truck; usability refuses another player's centre";
-    Object* enemyTruck = game.make("VoiceTruck", 2, 1000.0f, 1000.0f);
-    EXPECT_EQ(game.docks(2).chooseSupplyCenter(enemyTruck), nullptr) << "a centre of another player is not usable";
+    Object* enemyTruck = game->make("VoiceTruck", 2, 1000.0f, 1000.0f);
+    EXPECT_EQ(game->docks(2).chooseSupplyCenter(enemyTruck), nullptr) << "a centre of another player is not usable";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -240,12 +250,10 @@ TEST(DockChoice, StaleStrictRadiusPreferredAndTies)
 
 TEST(SupplyTruckAI, BoxesRadiusAndDelays)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* truck = game.make("SampleSupplyTruck", 1, 500.0f, 500.0f);
-    Object* computerTruck = game.make("SampleSupplyTruck", 2, 500.0f, 600.0f);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* truck = game->make("SampleSupplyTruck", 1, 500.0f, 500.0f);
+    Object* computerTruck = game->make("SampleSupplyTruck", 2, 500.0f, 600.0f);
     SupplyTruckAIInterface& supply = truckAI(truck);
     EXPECT_FALSE(supply.loseOneBox()) << "nothing to hand over at 0";
     for (int box = 0; box < 5; ++box)
@@ -257,12 +265,12 @@ TEST(SupplyTruckAI, BoxesRadiusAndDelays)
 
     EXPECT_FLOAT_EQ(supply.getWarehouseScanDistance(), 600.0f);
     EXPECT_FLOAT_EQ(truckAI(computerTruck).getWarehouseScanDistance(), 1200.0f) << "a computer player's truck";
-    Object* warehouse = game.make("SampleWarehouse", 1, 700.0f, 500.0f);
-    Object* centre = game.makeCentre(1, 300.0f, 500.0f);
+    Object* warehouse = game->make("SampleWarehouse", 1, 700.0f, 500.0f);
+    Object* centre = game->makeCentre(1, 300.0f, 500.0f);
     EXPECT_EQ(supply.getActionDelayForDock(warehouse), 30u) << "1000 ms";
     EXPECT_EQ(supply.getActionDelayForDock(centre), 30u);
     EXPECT_EQ(supply.getActionDelayForDock(truck), 0u) << "not a supply dock";
-    Object* voiceTruck = game.make("VoiceTruck", 1, 500.0f, 700.0f);
+    Object* voiceTruck = game->make("VoiceTruck", 1, 500.0f, 700.0f);
     EXPECT_EQ(truckAI(voiceTruck).getActionDelayForDock(centre), 2u) << "34 ms is 1.02 frames, rounded up";
 }
 
@@ -374,35 +382,31 @@ TEST(SupplyTruckAI, PlayersStopHoldsBusyUntilAskedToWant)
 
 TEST(SupplyTruckAI, DepletedVoiceOnlyWithoutAnotherWarehouseNear)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* truck = game.make("VoiceTruck", 1, 500.0f, 500.0f); // quarter radius 25
-    Object* other = game.make("SampleWarehouse", 1, 520.0f, 500.0f);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* truck = game->make("VoiceTruck", 1, 500.0f, 500.0f); // quarter radius 25
+    Object* other = game->make("SampleWarehouse", 1, 520.0f, 500.0f);
     EXPECT_TRUE(truckAI(truck).gainOneBox(0));
-    game.audioQueue.flush();
-    EXPECT_TRUE(game.audio.played.empty()) << "another warehouse 20 units away";
+    game->audioQueue.flush();
+    EXPECT_TRUE(game->audio.played.empty()) << "another warehouse 20 units away";
     other->setPosition({530.0f, 500.0f, 0.0f});
     EXPECT_TRUE(truckAI(truck).gainOneBox(3));
-    game.audioQueue.flush();
-    EXPECT_TRUE(game.audio.played.empty()) << "boxes left at the source";
+    game->audioQueue.flush();
+    EXPECT_TRUE(game->audio.played.empty()) << "boxes left at the source";
     EXPECT_TRUE(truckAI(truck).gainOneBox(0));
-    game.audioQueue.flush();
-    EXPECT_EQ(game.audio.played, std::vector<std::string>{"TruckDepleted"}) << "the other is 30 units away";
+    game->audioQueue.flush();
+    EXPECT_EQ(game->audio.played, std::vector<std::string>{"TruckDepleted"}) << "the other is 30 units away";
 }
 
 TEST(SupplyTruckAI, IdleAllUnitsSendsAnIdleTruckBackToWork)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    game.make("SampleWarehouse", 1, 400.0f, 600.0f);
-    Object* truck = idleTruck(game, "SampleSupplyTruck", 200.0f, 600.0f);
-    game.player(1).idleAllUnits(false);
-    game.frame();
-    game.frame();
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    game->make("SampleWarehouse", 1, 400.0f, 600.0f);
+    Object* truck = idleTruck(*game, "SampleSupplyTruck", 200.0f, 600.0f);
+    game->player(1).idleAllUnits(false);
+    game->frame();
+    game->frame();
     EXPECT_EQ(aiUpdateOf(truck)->currentStateId(), static_cast<uint32_t>(AI_DOCK));
 }
 
@@ -411,20 +415,18 @@ TEST(SupplyTruckAI, IdleAllUnitsSendsAnIdleTruckBackToWork)
 
 TEST(SupplySave, TruckRoundTripAndRefusals)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* truck = game.make("SampleSupplyTruck", 1, 200.0f, 600.0f);
-    Object* warehouse = game.make("SampleWarehouse", 1, 400.0f, 600.0f);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* truck = game->make("SampleSupplyTruck", 1, 200.0f, 600.0f);
+    Object* warehouse = game->make("SampleWarehouse", 1, 400.0f, 600.0f);
     ScenarioRunner::ai(*truck).commandDock(warehouse, CMD_FROM_PLAYER);
     truckAI(truck).gainOneBox(5);
     truckAI(truck).gainOneBox(4);
     truckAI(truck).setWantsSupplyRun(true);
     truckAI(truck).setHoldBusy(true);
-    game.frame();
+    game->frame();
     const std::vector<uint8_t> saved = savedBytes(truckAI(truck));
-    Object* copy = game.make("SampleSupplyTruck", 1, 300.0f, 600.0f);
+    Object* copy = game->make("SampleSupplyTruck", 1, 300.0f, 600.0f);
     loadBytes(truckAI(copy), saved);
     truckAI(copy).loadPostProcess();
     EXPECT_EQ(savedBytes(truckAI(copy)), saved);
@@ -447,7 +449,7 @@ TEST(SupplySave, TruckRoundTripAndRefusals)
         std::vector<uint8_t> bad = saved;
         for (int byte = 0; byte < 4; ++byte)
             bad[r.at + byte] = static_cast<uint8_t>(r.value >> (8 * byte));
-        Object* target = game.make("SampleSupplyTruck", 1, 300.0f, 700.0f);
+        Object* target = game->make("SampleSupplyTruck", 1, 300.0f, 700.0f);
         try {
             loadBytes(truckAI(target), bad);
             truckAI(target).loadPostProcess();
@@ -458,10 +460,10 @@ TEST(SupplySave, TruckRoundTripAndRefusals)
     }
 
     // A preferred dock that has gone is written as none, so the save loads again.
-    game.s.h.logic.logic.destroyObject(warehouse);
-    game.frame();
+    game->s.h.logic.logic.destroyObject(warehouse);
+    game->frame();
     const std::vector<uint8_t> afterLoss = savedBytes(truckAI(truck));
-    Object* later = game.make("SampleSupplyTruck", 1, 300.0f, 800.0f);
+    Object* later = game->make("SampleSupplyTruck", 1, 300.0f, 800.0f);
     loadBytes(truckAI(later), afterLoss);
     EXPECT_NO_THROW(truckAI(later).loadPostProcess());
     EXPECT_EQ(truckAI(later).getPreferredDockID(), INVALID_ID);
@@ -469,22 +471,20 @@ TEST(SupplySave, TruckRoundTripAndRefusals)
 
 TEST(SupplySave, WorkerRoundTripFlagsAndOlderBlock)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* worker = game.make("SampleWorker", 1, 200.0f, 600.0f);
-    Object* warehouse = game.make("SampleWarehouse", 1, 400.0f, 600.0f);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* worker = game->make("SampleWorker", 1, 200.0f, 600.0f);
+    Object* warehouse = game->make("SampleWarehouse", 1, 400.0f, 600.0f);
     WorkerAIUpdate& ai = workerAI(worker);
     ScenarioRunner::ai(*worker).commandDock(warehouse, CMD_FROM_PLAYER);
-    game.frame();
-    game.frame();
+    game->frame();
+    game->frame();
     ai.gainOneBox(5);
     ai.setWantsSupplyRun(true);
     ai.setHoldBusy(true);
     ASSERT_EQ(role(worker), WORKER_AS_SUPPLY_TRUCK);
     const std::vector<uint8_t> saved = savedBytes(ai);
-    Object* copy = game.make("SampleWorker", 1, 300.0f, 600.0f);
+    Object* copy = game->make("SampleWorker", 1, 300.0f, 600.0f);
     loadBytes(workerAI(copy), saved);
     workerAI(copy).loadPostProcess();
     EXPECT_EQ(savedBytes(workerAI(copy)), saved);
@@ -501,14 +501,14 @@ TEST(SupplySave, WorkerRoundTripFlagsAndOlderBlock)
         std::vector<uint8_t> older = saved;
         older[0] = 2;
         older.erase(older.begin() + static_cast<std::ptrdiff_t>(busyAt));
-        Object* target = game.make("SampleWorker", 1, 300.0f, 700.0f);
+        Object* target = game->make("SampleWorker", 1, 300.0f, 700.0f);
         loadBytes(workerAI(target), older);
         EXPECT_FALSE(workerAI(target).isHeldBusy()) << "a version-2 block";
         EXPECT_TRUE(workerAI(target).wantsSupplyRun());
     }
     std::vector<uint8_t> bad = saved;
     bad[busyAt - 5] = 3; // boxes, over MaxBoxes 2
-    Object* target = game.make("SampleWorker", 1, 300.0f, 800.0f);
+    Object* target = game->make("SampleWorker", 1, 300.0f, 800.0f);
     try {
         loadBytes(workerAI(target), bad);
         ADD_FAILURE() << "3 boxes loaded";
@@ -522,14 +522,12 @@ TEST(SupplySave, WorkerRoundTripFlagsAndOlderBlock)
 
 TEST(WorkerAI, RolesFollowDockingAndBuilding)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* worker = game.make("SampleWorker", 1, 300.0f, 300.0f);
-    Object* warehouse = game.make("SampleWarehouse", 1, 600.0f, 400.0f);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* worker = game->make("SampleWorker", 1, 300.0f, 300.0f);
+    Object* warehouse = game->make("SampleWarehouse", 1, 600.0f, 400.0f);
     WorkerAIUpdate& ai = workerAI(worker);
-    game.frame();
+    game->frame();
     EXPECT_EQ(role(worker), WORKER_AS_DOZER) << "the default role";
 
     // A player's dock order: the supply role as soon as the AI docks.
@@ -537,7 +535,7 @@ TEST(WorkerAI, RolesFollowDockingAndBuilding)
     EXPECT_EQ(ai.getPreferredDockID(), warehouse->getID());
     ASSERT_EQ(ai.currentStateId(), static_cast<uint32_t>(AI_DOCK));
     EXPECT_EQ(role(worker), WORKER_AS_DOZER);
-    game.frame();
+    game->frame();
     EXPECT_EQ(role(worker), WORKER_AS_SUPPLY_TRUCK);
 
     // Back to building only from a busy supply machine, neither wanting nor docking, or when the
@@ -547,13 +545,13 @@ TEST(WorkerAI, RolesFollowDockingAndBuilding)
         const bool wasSupply = role(worker) == WORKER_AS_SUPPLY_TRUCK;
         const bool mayReturn = !ai.wantsSupplyRun() && ai.currentStateId() != static_cast<uint32_t>(AI_DOCK) &&
                                ai.getSupplyMachine()->getCurrentStateID() == SUPPLY_TRUCK_BUSY;
-        game.frame();
+        game->frame();
         if (wasSupply && role(worker) == WORKER_AS_DOZER) {
             EXPECT_TRUE(mayReturn || ai.getSupplyMachine()->getCurrentStateID() == SUPPLY_TRUCK_IDLE)
-                << "frame " << game.s.frame();
+                << "frame " << game->s.frame();
             returned = true;
         } else if (wasSupply) {
-            EXPECT_FALSE(mayReturn) << "frame " << game.s.frame();
+            EXPECT_FALSE(mayReturn) << "frame " << game->s.frame();
         }
     }
     EXPECT_TRUE(returned) << "the worker went back to building after its run";
@@ -563,8 +561,8 @@ TEST(WorkerAI, RolesFollowDockingAndBuilding)
     ai.getWorkerMachine()->setState(WORKER_AS_SUPPLY_TRUCK);
     ScenarioRunner::ai(*worker).commandDock(warehouse, CMD_FROM_PLAYER);
     const int32_t boxes = ai.getNumberBoxes();
-    Object* site = ai.constructStructure(game.s.h.logic.thing("SampleWorkshop"), {300.0f, 500.0f, 0.0f}, 0.0f,
-                                         &game.player(1), true);
+    Object* site = ai.constructStructure(game->s.h.logic.thing("SampleWorkshop"), {300.0f, 500.0f, 0.0f}, 0.0f,
+                                         &game->player(1), true);
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(role(worker), WORKER_AS_DOZER);
     EXPECT_TRUE(ScenarioRunner::ai(*worker).isIdle()) << "the idle order";
@@ -580,11 +578,9 @@ TEST(WorkerAI, RolesFollowDockingAndBuilding)
 
 TEST(WorkerAI, MineSweepingBonusAndBoredRange)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* sweeper = game.make("SweepingWorker", 1, 300.0f, 300.0f);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* sweeper = game->make("SweepingWorker", 1, 300.0f, 300.0f);
     ASSERT_NE(sweeper->getCurrentWeapon(), nullptr);
     WorkerAIUpdate& ai = workerAI(sweeper);
     ai.gainOneBox(5);
@@ -595,7 +591,7 @@ TEST(WorkerAI, MineSweepingBonusAndBoredRange)
     EXPECT_EQ(ai.getNumberBoxes(), 2) << "only an order empties the boxes";
     ScenarioRunner::ai(*sweeper).commandMoveToPosition({340.0f, 300.0f, 0.0f}, CMD_FROM_PLAYER);
     EXPECT_EQ(ai.getNumberBoxes(), 0) << "attacking with an anti-mine weapon";
-    Object* plain = game.make("SampleWorker", 1, 300.0f, 400.0f);
+    Object* plain = game->make("SampleWorker", 1, 300.0f, 400.0f);
     workerAI(plain).gainOneBox(5);
     plain->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), true);
     ScenarioRunner::ai(*plain).commandMoveToPosition({320.0f, 400.0f, 0.0f}, CMD_FROM_PLAYER);
@@ -604,15 +600,15 @@ TEST(WorkerAI, MineSweepingBonusAndBoredRange)
     UpgradeCenter upgrades;
     const UpgradeTemplate* shoes = upgrades.newUpgrade(AsciiString("Upgrade_ZUVWorkerShoes"));
     TheUpgradeCenter = &upgrades;
-    Object* worker = game.make("SampleWorker", 1, 500.0f, 300.0f);
+    Object* worker = game->make("SampleWorker", 1, 500.0f, 300.0f);
     EXPECT_EQ(workerAI(worker).getUpgradedSupplyBoost(), 0) << "without the upgrade";
-    game.player(1).addUpgrade(shoes, 2);
+    game->player(1).addUpgrade(shoes, 2);
     EXPECT_EQ(workerAI(worker).getUpgradedSupplyBoost(), 25) << "UpgradedSupplyBoost with the upgrade complete";
-    EXPECT_EQ(workerAI(game.make("SampleWorker", 2, 500.0f, 500.0f)).getUpgradedSupplyBoost(), 0)
+    EXPECT_EQ(workerAI(game->make("SampleWorker", 2, 500.0f, 500.0f)).getUpgradedSupplyBoost(), 0)
         << "another player's upgrade";
     TheUpgradeCenter = nullptr;
 
-    EXPECT_FLOAT_EQ(workerAI(game.make("SampleWorker", 2, 700.0f, 300.0f)).getBoredRange(), 150.0f)
+    EXPECT_FLOAT_EQ(workerAI(game->make("SampleWorker", 2, 700.0f, 300.0f)).getBoredRange(), 150.0f)
         << "a computer player's worker keeps its bored range";
 }
 
