@@ -574,6 +574,14 @@ TEST(WorkerAI, RolesFollowDockingAndBuilding)
     ASSERT_TRUE(action != nullptr && end != nullptr);
     EXPECT_EQ(end->x, action->x) << "no backing away after the work";
     EXPECT_EQ(end->y, action->y);
+
+    // An aborted task stops the worker by a move to where it stands (a dozer idles).
+    const Coord3D here = *worker->getPosition();
+    ai.cancelTask(DOZER_TASK_BUILD);
+    EXPECT_EQ(ai.getTaskTarget(DOZER_TASK_BUILD), INVALID_ID);
+    EXPECT_EQ(ai.currentStateId(), static_cast<uint32_t>(AI_MOVE_TO));
+    EXPECT_FLOAT_EQ(ai.getStateMachine()->getGoalPosition()->x, here.x);
+    EXPECT_FLOAT_EQ(ai.getStateMachine()->getGoalPosition()->y, here.y);
 }
 
 TEST(WorkerAI, MineSweepingBonusAndBoredRange)
