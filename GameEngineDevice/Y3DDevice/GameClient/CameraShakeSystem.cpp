@@ -31,7 +31,7 @@ CameraShakeSystemClass::CameraShakerClass::CameraShakerClass(const Coord3D& posi
   }
 }
 
-void CameraShakeSystemClass::CameraShakerClass::Rotation_At(const Vector3& point, Vector3& angles) const
+float CameraShakeSystemClass::CameraShakerClass::Amplitude_At(const Vector3& point) const
 {
   const float dx = point.X - position.x;
   const float dy = point.Y - position.y;
@@ -39,9 +39,16 @@ void CameraShakeSystemClass::CameraShakerClass::Rotation_At(const Vector3& point
   const float distanceSquared = dx * dx + dy * dy + dz * dz;
   // A radius of 0 reaches nothing (and is never divided by).
   if (!(radius > 0.0f) || distanceSquared > radius * radius || !(duration > 0.0f))
+    return 0.0f;
+  return (1.0f - std::sqrt(distanceSquared) / radius) * intensity * (1.0f - elapsed / duration);
+}
+
+void CameraShakeSystemClass::CameraShakerClass::Rotation_At(const Vector3& point, Vector3& angles) const
+{
+  const float amplitude = Amplitude_At(point);
+  if (amplitude == 0.0f)
     return;
   const float t = elapsed;
-  const float amplitude = (1.0f - std::sqrt(distanceSquared) / radius) * intensity * (1.0f - t / duration);
   static constexpr float Scales[3] = {AXIS_SCALE_X, AXIS_SCALE_Y, AXIS_SCALE_Z};
   float* out[3] = {&angles.X, &angles.Y, &angles.Z};
   for (int axis = 0; axis < 3; ++axis) {
@@ -107,6 +114,14 @@ Vector3 CameraShakeSystemClass::Sum_Rotations(const Vector3& point) const
   for (MultiListIterator<CameraShakerClass> it(shakers); !it.Is_Done(); it.Next())
     it.Peek_Obj()->Rotation_At(point, angles);
   return angles;
+}
+
+float CameraShakeSystemClass::Sum_Amplitudes(const Vector3& point) const
+{
+  float sum = 0.0f;
+  for (MultiListIterator<CameraShakerClass> it(shakers); !it.Is_Done(); it.Next())
+    sum += it.Peek_Obj()->Amplitude_At(point);
+  return sum;
 }
 
 void CameraShakeSystemClass::Remove_All()

@@ -26,6 +26,9 @@ public:
   public:
     // Intensity in degrees.
     CameraShakerClass(const Coord3D& position, float radius, float duration, float intensity);
+    // The peak rotation (radians) at `point` now: the intensity falling linearly with the distance
+    // from the centre and with the age; 0 at or beyond the radius.
+    float Amplitude_At(const Vector3& point) const;
     // Adds this shaker's rotations at `point` into `angles` (x, y, z in radians).
     void Rotation_At(const Vector3& point, Vector3& angles) const;
     bool Is_Expired() const { return elapsed >= duration; }
@@ -54,6 +57,9 @@ public:
   int Shaker_Count() const { return shakers.Count(); }
   // The sum of every shaker's rotations at `point`; (0, 0, 0) without shakers.
   Vector3 Sum_Rotations(const Vector3& point) const;
+  // The sum of the shakers' peak rotations at `point` (their envelopes, without the oscillation and
+  // the jitter).
+  float Sum_Amplitudes(const Vector3& point) const;
   // Every shaker returned to the pool; the pool's blocks are released when every slot is free.
   void Remove_All();
 

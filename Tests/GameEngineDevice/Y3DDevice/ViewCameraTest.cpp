@@ -1,0 +1,163 @@
+// The device view's camera: where the eye goes for a pivot, pitch, height and zoom, the pivot height
+// cap, the far plane, the pivot limits over a narrow map, the clearance over high ground, the angle
+// rule, and the blending of frame transforms.
+
+#include "Tests/GameEngineDevice/Y3DDevice/ViewFixture.h"
+
+#include "GameEngine/GameLogic/System/GameLogic.h"
+
+#include <limits>
+
+using namespace Tests;
+
+namespace {
+
+class ViewCameraTest : public ViewFixture {};
+
+TEST_F(ViewCameraTest, TheEyeLiesHeightTimesZoomAboveAndBehindThePivot)
+{
+  const float tanPitch = std::tan(37.5f * 3.14159265f / 180.0f);
+  for (const float zoom : {1.0f, 0.5f, 1.25f}) {
+    zoomTo(zoom);
+    const Coord3D at = pivot();
+    EXPECT_NEAR(eye().Z, 310.0f * zoom, 0.01f) << "zoom " << zoom;
+    EXPECT_NEAR(eye().Y, at.y - 310.0f * zoom / tanPitch, 0.02f) << "zoom " << zoom;
+    EXPECT_NEAR(eye().X, at.x, 0.01f) << "zoom " << zoom;
+    // The camera looks at the pivot on the ground.
+    PixelPoint centre;
+    ASSERT_EQ(view->worldToScreen(&at, &centre), 0);
+    EXPECT_NEAR(centre.x, 400, 1);
+    EXPECT_NEAR(centre.y, 300, 1);
+  }
+  EXPECT_EQ(view->lastClearanceLifts(), 0) << "nothing to lift over level ground";
+}
+
+TEST_F(ViewCameraTest, ThePivotHeightIsCappedAt120)
+{
+  c.h.terrain.height = [](float, float) { return 200.0f; };
+  view->updatePivotHeight();
+  EXPECT_EQ(view->pivotTerrainHeight(), 120.0f);
+  EXPECT_FLOAT_EQ(view->cameraOffset().Z, 120.0f + 310.0f);
+  c.h.terrain.height = [](float, float) { return 50.0f; };
+  view->updatePivotHeight();
+  EXPECT_EQ(view->pivotTerrainHeight(), 50.0f);
+}
+
+TEST_F(ViewCameraTest, TheFarPlaneWidensAboveZoom105AndForTheWholeTerrain)
+{
+  struct Case {
+    float zoom;
+    bool entireTerrain;
+    float far;
+  };
+  const Case cases[] = {{1.0f, false, 1200.0f}, {1.05f, false, 1200.0f}, {1.06f, false, 12000.0f}, {1.0f, true, 12000.0f}};
+  for (const Case& k : cases) {
+    scope.data->drawEntireTerrain = k.entireTerrain;
+    zoomTo(k.zoom);
+    float nearClip = 0.0f;
+    float farClip = 0.0f;
+    view->camera()->Get_Clip_Planes(nearClip, farClip);
+    EXPECT_EQ(nearClip, 10.0f);
+    EXPECT_EQ(farClip, k.far) << "zoom " << k.zoom << (k.entireTerrain ? " drawing the whole terrain" : "");
+  }
+}
+
+TEST_F(ViewCameraTest, OnAMapNarrowerThanTheViewThePivotStaysMidMap)
+{
+  scope.data->maxZoomFactor = 1.25f;
+  c.h.logic.setGameMode(GAME_SKIRMISH);
+  c.h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {100.0f, MAP, 0.0f}};
+  view->forceCameraAreaConstraintRecalc();
+  for (const float x : {10.0f, 90.0f}) {
+    view->lookAt({x, 1000.0f, 0.0f});
+    EXPECT_FLOAT_EQ(pivot().x, 50.0f) << "looking at x " << x;
+  }
+  EXPECT_LT(view->constraintRectangle()[1], 1000.0f) << "the long side keeps its room";
+
+  // Without the zoom limit the inverted side is kept as computed (the pivot is held at its low bound).
+  scope.data->maxZoomFactor = 1.0f;
+  view->forceCameraAreaConstraintRecalc();
+  EXPECT_GT(view->constraintRectangle()[0], view->constraintRectangle()[2]);
+}
+
+TEST_F(ViewCameraTest, OverHighGroundTheEyeIsLiftedAtMostFourTimes)
+{
+  // A ridge behind the pivot, under the eye: lifted clear of it.
+  const float ridgeFrom = pivot().y - 200.0f;
+  c.h.terrain.height = [ridgeFrom](float, float y) { return y < ridgeFrom ? 400.0f : 0.0f; };
+  view->forceRedraw();
+  EXPECT_GE(view->lastClearanceLifts(), 1);
+  EXPECT_LE(view->lastClearanceLifts(), 4);
+  EXPECT_GT(eye().Z, 400.0f + 2.0f) << "clear of the ridge by the clearance";
+
+  // Ground that rises with every look at it is never cleared: the passes stop after four lifts.
+  int samples = 0;
+  c.h.terrain.height = [&samples](float, float) { return 300.0f + 100.0f * static_cast<float>(samples++ / 26); };
+  Matrix3D transform;
+  view->buildCameraTransform(transform);
+  EXPECT_EQ(view->lastClearanceLifts(), 4);
+  EXPECT_EQ(samples, 4 * 26) << "four passes of the eye and the 5 x 5 near-plane grid";
+
+  // The switch's value 0 turns the clearance off.
+  scope.data->cameraClearance = 0.0f;
+  view->buildCameraTransform(transform);
+  EXPECT_EQ(view->lastClearanceLifts(), 0);
+}
+
+TEST_F(ViewCameraTest, AnglesAreBroughtIntoPlusMinusPiAndWildOnesBecomeZero)
+{
+  struct Case {
+    float angle;
+    float expected;
+  };
+  const Case cases[] = {{4.0f, 4.0f - 6.2831855f},
+                        {-7.0f, -7.0f + 6.2831855f},
+                        {31.0f, 31.0f - 5.0f * 6.2831855f},
+                        {31.5f, 0.0f},
+                        {-40.0f, 0.0f},
+                        {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  for (const Case& k : cases) {
+    view->setAngle(k.angle);
+    EXPECT_NEAR(view->getAngle(), k.expected, 1e-4f) << k.angle;
+    EXPECT_TRUE(std::isfinite(eye().X));
+  }
+  // Positions that are not finite are refused.
+  const Coord3D before = pivot();
+  view->lookAt({std::numeric_limits<float>::infinity(), 5.0f, 0.0f});
+  view->setPitch(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(pivot(), before);
+  EXPECT_EQ(view->getPitch(), 0.0f);
+}
+
+TEST_F(ViewCameraTest, FrameTransformsBlendUnlessTheCameraJumped200)
+{
+  view->updateView();
+  view->scrollBy({0.1f, 0.0f});
+  view->updateView();
+  const Vector3 before = eye();
+  view->interpolateCamera(0.5f);
+  ASSERT_TRUE(view->isInterpolated()) << "a small step is blended";
+  view->restoreCamera();
+  EXPECT_FALSE(view->isInterpolated());
+  EXPECT_EQ(eye().X, before.X);
+
+  for (const float jump : {199.0f, 200.0f}) {
+    const Coord3D at = pivot();
+    view->updateView();
+    view->lookAt({at.x + jump, at.y, 0.0f});
+    view->updateView();
+    const Vector3 now = eye();
+    view->interpolateCamera(0.5f);
+    if (jump < 200.0f) {
+      ASSERT_TRUE(view->isInterpolated());
+      EXPECT_NEAR(eye().X, now.X - jump / 2.0f, 0.01f) << "halfway";
+      view->restoreCamera();
+      EXPECT_EQ(eye().X, now.X);
+    } else {
+      EXPECT_FALSE(view->isInterpolated()) << "a jump of 200 is not blended";
+      EXPECT_EQ(eye().X, now.X);
+    }
+  }
+}
+
+} // namespace
