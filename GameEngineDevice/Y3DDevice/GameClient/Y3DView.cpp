@@ -60,6 +60,14 @@ const GlobalData* viewGlobals()
   return TheWritableGlobalData;
 }
 
+bool isFiniteTransform(const Matrix3D& m)
+{
+  for (const Vector4& row : m.Row)
+    if (!std::isfinite(row.X) || !std::isfinite(row.Y) || !std::isfinite(row.Z) || !std::isfinite(row.W))
+      return false;
+  return true;
+}
+
 Vector3 viewVector(const Coord3D& c)
 {
   return Vector3(c.x, c.y, c.z);
@@ -299,9 +307,11 @@ void Y3DView::setCameraTransform()
   m_camera->Set_Clip_Planes(NEAR_CLIP, farClip);
 
   Matrix3D transform;
+  // A transform that is not finite (a degenerate state) never reaches the camera: it keeps its last.
   if (!m_constraintsValid || m_constraintAngle != getAngle()) {
     buildCameraTransform(transform);
-    m_camera->Set_Transform(transform);
+    if (isFiniteTransform(transform))
+      m_camera->Set_Transform(transform);
     calcCameraAreaConstraints();
   }
   if (m_constraintsValid) {
@@ -309,7 +319,8 @@ void Y3DView::setCameraTransform()
     m_position.y = std::clamp(m_position.y, m_constraint[1], std::max(m_constraint[1], m_constraint[3]));
   }
   buildCameraTransform(transform);
-  m_camera->Set_Transform(transform);
+  if (isFiniteTransform(transform))
+    m_camera->Set_Transform(transform);
 }
 
 float Y3DView::minGroundAlongLine(const Coord2D& start, const Coord2D& end) const
@@ -838,7 +849,19 @@ void Y3DView::updateView()
   m_previousFrameTransform = m_frameTransformCount > 0 ? m_currentFrameTransform : m_camera->Get_Transform();
   m_currentFrameTransform = m_camera->Get_Transform();
   m_frameTransformCount = std::min(m_frameTransformCount + 1, 2);
+}
+
+void Y3DView::drawView()
+{
+  draw();
   m_wireFrameNow = m_wireFrameRequested;
+}
+
+void Y3DView::setLocation(const ViewLocation* location)
+{
+  if (location != nullptr && location->valid && !isFinitePoint(location->position))
+    return;
+  View::setLocation(location);
 }
 
 void Y3DView::interpolateCamera(float fraction)
@@ -972,7 +995,8 @@ void Y3DView::screenToTerrain(const PixelPoint* pixel, Coord3D* world)
   Coord3D found;
   if (m_terrain->Cast_Ray(query)) {
     const Vector3 hit = start + (end - start) * result.Fraction;
-    found = {hit.X, hit.Y, hit.Z};
+    if (isFinitePoint({hit.X, hit.Y, hit.Z}))
+      found = {hit.X, hit.Y, hit.Z};
   }
   // A bridge deck above the ground hit is what the pixel shows: the ray's point at the deck's height
   // when the deck covers it, else the deck over the ground point.

@@ -85,7 +85,10 @@ public:
   void addCameraShake(const Coord3D& position, float radius, float duration, float amplitude) override;
   void shakeAt(const Coord3D& position, int32_t shakeType) override;
   void updateView() override;
-  void drawView() override { draw(); }
+  // Draws, then takes over the requested wire-frame mode for the next frame.
+  void drawView() override;
+  // Refused whole (nothing changes) when the position is not finite.
+  void setLocation(const ViewLocation* location) override;
 
   // ---- picking and conversions ----
   Drawable* pickDrawable(const PixelPoint* pixel, bool forceAttack, int32_t pickTypeMask) override;

@@ -4,6 +4,7 @@
 
 #include "Tests/GameEngineDevice/Y3DDevice/ViewFixture.h"
 
+#include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <limits>
@@ -125,6 +126,10 @@ TEST_F(ViewCameraTest, AnglesAreBroughtIntoPlusMinusPiAndWildOnesBecomeZero)
   const Coord3D before = pivot();
   view->lookAt({std::numeric_limits<float>::infinity(), 5.0f, 0.0f});
   view->setPitch(std::numeric_limits<float>::quiet_NaN());
+  ViewLocation saved;
+  view->getLocation(&saved);
+  saved.position.y = std::numeric_limits<float>::quiet_NaN();
+  view->setLocation(&saved);
   EXPECT_EQ(pivot(), before);
   EXPECT_EQ(view->getPitch(), 0.0f);
 }
@@ -158,6 +163,45 @@ TEST_F(ViewCameraTest, FrameTransformsBlendUnlessTheCameraJumped200)
       EXPECT_EQ(eye().X, now.X);
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewCameraTest, OnAWideDisplayTheFieldWidensAndTheRowsUnderTheViewContinueThePicture)
+{
+  HeadlessDisplay display;
+  display.setWidth(1200);
+  display.setHeight(600);
+  Display* const saved = TheDisplay;
+  TheDisplay = &display;
+  view->setScreenPosition(0, 0);
+  view->setWidth(1200);
+  view->setHeight(500);
+  EXPECT_EQ(view->bottomInset(), 100) << "the display needs side margins: the 100 rows below the view are covered";
+  Vector2 viewportMin;
+  Vector2 viewportMax;
+  view->camera()->Get_Viewport(viewportMin, viewportMax);
+  EXPECT_FLOAT_EQ(viewportMax.Y, 1.0f);
+  EXPECT_FLOAT_EQ(viewportMax.X, 1.0f);
+  Vector2 planeMin;
+  Vector2 planeMax;
+  view->camera()->Get_View_Plane(planeMin, planeMax);
+  // 2:1 is 1.5 times wider than 4:3; the plane's lower edge reaches 100 / 500 of its height further.
+  EXPECT_NEAR(planeMax.X, std::tan(0.87266463f / 2.0f) * 1.5f, 1e-5f);
+  EXPECT_NEAR(planeMin.Y, -planeMax.Y * 1.4f, 1e-5f);
+
+  view->forceRedraw();
+  for (const PixelPoint pixel : {PixelPoint{600, 250}, PixelPoint{300, 560}}) {
+    Coord3D ground;
+    view->screenToTerrain(&pixel, &ground);
+    PixelPoint back;
+    EXPECT_EQ(view->worldToScreen(&ground, &back), 0);
+    EXPECT_NEAR(back.x, pixel.x, 1) << pixel.y;
+    EXPECT_NEAR(back.y, pixel.y, 1) << pixel.y;
+  }
+  TheDisplay = saved;
 }
 
 } // namespace
