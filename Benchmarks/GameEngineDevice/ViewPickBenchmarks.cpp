@@ -19,7 +19,7 @@
 #include "Renderer/BaseLib/LineSeg.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
-#include "Tests/Support/TempFolder.h"
+#include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 
 namespace {
 
@@ -79,23 +79,15 @@ private:
 };
 
 struct PickWorld {
-  Tests::TempFolder documents;
-  std::unique_ptr<GlobalData> data;
-  GlobalData* saved = TheWritableGlobalData;
+  Tests::SceneDataScope scope;
   HeightFieldObject* terrain = new HeightFieldObject();
   Y3DView view;
   PixelPoint pixels[PIXELS];
 
   PickWorld()
   {
-    TheWritableGlobalData = nullptr;
-    GlobalDataEnvironment environment;
-    environment.commandLine = {"Orvane"};
-    environment.documentsFolder = documents.path();
-    data = std::make_unique<GlobalData>(environment);
-    TheWritableGlobalData = data.get();
-    data->cameraPitch = 37.5f;
-    data->cameraHeight = 310.0f;
+    scope.data->cameraPitch = 37.5f;
+    scope.data->cameraHeight = 310.0f;
     view.setTerrainObject(terrain);
     view.init();
     view.setWidth(800);
@@ -105,11 +97,7 @@ struct PickWorld {
     for (int i = 0; i < PIXELS; ++i)
       pixels[i] = {40 + (i % DISTINCT_PIXELS % 10) * 75, 40 + (i % DISTINCT_PIXELS / 10) * 140};
   }
-  ~PickWorld()
-  {
-    terrain->Release_Ref();
-    TheWritableGlobalData = saved;
-  }
+  ~PickWorld() { terrain->Release_Ref(); }
 };
 
 void BM_CachedGroundPicks(benchmark::State& state)

@@ -1,6 +1,6 @@
 #pragma once
-// The device tactical view over the client harness: global data with the camera of the game's
-// definitions (pitch 37.5, yaw 0, height 310), a 2,000 x 2,000 map of level ground (the harness's
+// The device tactical view over the client harness: global data (the scene tests' scope) with the
+// camera of the game's definitions (pitch 37.5, yaw 0, height 310), a 2,000 x 2,000 map of level ground (the harness's
 // terrain, whose height function a test may replace), the plane fake standing in for the terrain
 // render object, and a 3D scene for drawable picks. The view is 800 x 600 at screen (0, 0), looking
 // at the middle of the map at zoom 1 with the default pitch 0.
@@ -16,41 +16,11 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 #include "Tests/Support/DrawableFakes.h"
-#include "Tests/Support/TempFolder.h"
 #include "Tests/Support/TerrainFakes.h"
 
 namespace Tests {
-
-// Global data of a folder of this test in its slot.
-class ViewDataScope {
-public:
-  ViewDataScope() : saved(TheWritableGlobalData)
-  {
-    TheWritableGlobalData = nullptr;
-    GlobalDataEnvironment environment;
-    environment.commandLine = {"Orvane"};
-    environment.documentsFolder = documents.path();
-    data = std::make_unique<GlobalData>(environment);
-    TheWritableGlobalData = data.get();
-    data->cameraPitch = 37.5f;
-    data->cameraYaw = 0.0f;
-    data->cameraHeight = 310.0f;
-  }
-  ~ViewDataScope()
-  {
-    data.reset();
-    TheWritableGlobalData = saved;
-  }
-  ViewDataScope(const ViewDataScope&) = delete;
-  ViewDataScope& operator=(const ViewDataScope&) = delete;
-
-  TempFolder documents;
-  std::unique_ptr<GlobalData> data;
-
-private:
-  GlobalData* saved;
-};
 
 class ViewFixture : public ::testing::Test {
 protected:
@@ -58,6 +28,9 @@ protected:
 
   ViewFixture()
   {
+    scope.data->cameraPitch = 37.5f;
+    scope.data->cameraYaw = 0.0f;
+    scope.data->cameraHeight = 310.0f;
     c.h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {MAP, MAP, 0.0f}};
     terrain = new PlaneTerrainObject(0.0f);
     scene = new RTS3DScene();
@@ -92,7 +65,8 @@ protected:
     ASSERT_FLOAT_EQ(view->getZoom(), zoom);
   }
 
-  ViewDataScope scope;
+  // Before the harness, whose game logic takes the logic slot over while the harness lives.
+  SceneDataScope scope;
   ClientHarness c;
   PlaneTerrainObject* terrain = nullptr;
   RTS3DScene* scene = nullptr;

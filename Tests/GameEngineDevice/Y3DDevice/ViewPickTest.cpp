@@ -2,7 +2,6 @@
 // (and not under a window that hides the world), clicks, the ground under a pixel with its cache
 // and bridge decks, points behind the camera, and the covered map region.
 
-#include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 #include "Tests/GameEngineDevice/Y3DDevice/ViewFixture.h"
 
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"

@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <iostream>
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
-#include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
@@ -68,24 +66,7 @@ protected:
                                  {x + MARKER_HALF, y + MARKER_HALF, 1.0f, 0.0f},
                                  {x + MARKER_HALF, y - MARKER_HALF, 1.0f, 1.0f},
                                  {x - MARKER_HALF, y - MARKER_HALF, 0.0f, 1.0f}};
-    DynamicVBAccessClass vertices(BUFFER_TYPE_DYNAMIC_DEVICE, DYNAMIC_FVF_TYPE, 4);
-    {
-      DynamicVBLockClass lock(&vertices);
-      uint8_t* out = lock.Get_Formatted_Vertex_Array();
-      ASSERT_NE(out, nullptr);
-      GpuTest::Write_Quad_Vertices(out, vertices.FVF_Info(), corners, colour);
-    }
-    DynamicIBAccessClass indices(BUFFER_TYPE_DYNAMIC_DEVICE, 6);
-    {
-      DynamicIBLockClass lock(&indices);
-      uint16_t* out = lock.Get_Index_Array();
-      ASSERT_NE(out, nullptr);
-      const uint16_t quad[6] = {0, 3, 1, 1, 3, 2};
-      std::memcpy(out, quad, sizeof quad);
-    }
-    RenderDevice::Set_Dynamic_Vertex_Buffer(vertices);
-    RenderDevice::Set_Dynamic_Index_Buffer(indices, 0);
-    RenderDevice::Draw_Triangles(0, 2, 0, 4);
+    ASSERT_TRUE(GpuTest::Draw_Dynamic_Quad(corners, colour));
   }
 
   SceneDataScope scope;
