@@ -710,7 +710,7 @@ void Y3DView::updateCameraLock(bool& changed)
     lockEaseValue = -1.0f;
     return;
   }
-  stopMoves(true); // the path move stops
+  // (The path move stops here once scripted moves exist; the pending lock mode stays.)
   Object* object = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(m_cameraLock) : nullptr;
   if (object == nullptr) {
     setCameraLock(INVALID_ID);

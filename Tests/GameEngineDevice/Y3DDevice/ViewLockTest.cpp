@@ -80,6 +80,23 @@ TEST_F(ViewLockTest, ScrollingByNothingRebuildsNothingAndKeepsTheLastDelta)
   EXPECT_GT(moved.x, MAP / 2.0f) << "a scroll to the right moves the pivot along +x at angle 0";
 }
 
+TEST_F(ViewLockTest, APendingLockModeRebuildsTheCameraEveryFrameUntilAMoveStopsIt)
+{
+  uint32_t rebuilds = view->transformRebuilds();
+  view->update();
+  EXPECT_EQ(view->transformRebuilds(), rebuilds) << "nothing changed";
+  view->setSnapMode(View::LOCK_TETHER, 5.0f);
+  for (int frame = 0; frame < 3; ++frame) {
+    rebuilds = view->transformRebuilds();
+    view->update();
+    EXPECT_EQ(view->transformRebuilds(), rebuilds + 1) << "frame " << frame;
+  }
+  view->lookAt(pivot());
+  rebuilds = view->transformRebuilds();
+  view->update();
+  EXPECT_EQ(view->transformRebuilds(), rebuilds);
+}
+
 TEST_F(ViewLockTest, TheScreenShakeSwingsThePivotAndDecays)
 {
   view->shakeAt(pivot(), 3); // 5.0
