@@ -205,3 +205,91 @@ TEST_F(ViewCameraTest, OnAWideDisplayTheFieldWidensAndTheRowsUnderTheViewContinu
 }
 
 } // namespace
+
+namespace {
+
+// The interface fake, scrolling the map when told.
+class ScrollingUI : public FakeClientInGameUI {
+public:
+  bool isScrolling() const override { return scrolling; }
+  bool scrolling = false;
+};
+
+TEST_F(ViewCameraTest, TheZoomEasesTowardTheWantedHeightUnlessAFastScrollHoldsIt)
+{
+  ScrollingUI ui;
+  InGameUI* const saved = TheInGameUI;
+  TheInGameUI = &ui;
+  view->setOkToAdjustHeight(true);
+  view->setHeightAboveGround(300.0f);
+  const float wanted = 300.0f / 310.0f;
+  float zoom = view->getZoom();
+  ASSERT_FLOAT_EQ(zoom, 1.0f);
+  view->update();
+  EXPECT_FLOAT_EQ(view->getZoom(), zoom - (zoom - wanted) * 0.1f) << "a tenth of the way a frame";
+  EXPECT_FLOAT_EQ(view->getCurrentHeightAboveGround(), 310.0f * zoom) << "measured before the step";
+
+  // A fast scroll (at least 10) holds the zoom, unless the camera is above its ceiling and the ceiling
+  // is enforced.
+  ui.scrolling = true;
+  view->scrollBy({20.0f, 0.0f});
+  scope.data->enforceMaxCameraHeight = false;
+  zoom = view->getZoom();
+  view->update();
+  EXPECT_EQ(view->getZoom(), zoom);
+  scope.data->enforceMaxCameraHeight = true; // 310 x 0.9968 is above 300
+  view->update();
+  EXPECT_FLOAT_EQ(view->getZoom(), zoom + (wanted - zoom) * 0.1f);
+  // A slow scroll eases as ever.
+  view->scrollBy({2.0f, 0.0f});
+  scope.data->enforceMaxCameraHeight = false;
+  zoom = view->getZoom();
+  view->update();
+  EXPECT_FLOAT_EQ(view->getZoom(), zoom + (wanted - zoom) * 0.1f);
+
+  // A step below 0.0001 is not taken.
+  ui.scrolling = false;
+  for (int frame = 0; frame < 200; ++frame)
+    view->update();
+  zoom = view->getZoom();
+  EXPECT_LT(std::fabs(zoom - wanted) * 0.1f, 0.0001f);
+  EXPECT_GT(std::fabs(zoom - wanted), 0.0f) << "the ease stops short";
+  const uint32_t rebuilds = view->transformRebuilds();
+  view->update();
+  EXPECT_EQ(view->getZoom(), zoom);
+  EXPECT_EQ(view->transformRebuilds(), rebuilds) << "no zoom change, nothing changed";
+  TheInGameUI = saved;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewCameraTest, FieldOfViewZoomNarrowsTheFieldAndLowersAndFlattensTheEye)
+{
+  view->enableFieldOfViewZoom();
+  zoomTo(0.5f);
+  const float tanPitch = std::tan(37.5f * 3.14159265f / 180.0f);
+  EXPECT_FLOAT_EQ(view->getFieldOfView(), 0.25f * 0.87266463f);
+  EXPECT_FLOAT_EQ(view->getFXPitch(), 0.75f * 0.5f + 0.25f);
+  const Coord3D at = pivot();
+  EXPECT_NEAR(eye().Z, 310.0f * 0.75f, 0.01f) << "the offset is not scaled; the eye is lowered";
+  EXPECT_NEAR(eye().Y, at.y - 310.0f / tanPitch / 0.625f, 0.05f);
+  // The clip planes are set before the transform is built, from the FX pitch of the build before.
+  float nearClip = 0.0f;
+  float farClip = 0.0f;
+  view->camera()->Get_Clip_Planes(nearClip, farClip);
+  EXPECT_FLOAT_EQ(farClip, 1200.0f);
+  view->forceRedraw();
+  view->camera()->Get_Clip_Planes(nearClip, farClip);
+  EXPECT_FLOAT_EQ(farClip, 1200.0f / 0.625f);
+
+  view->disableFieldOfViewZoom();
+  EXPECT_FLOAT_EQ(view->getFieldOfView(), 0.872665f);
+  EXPECT_EQ(view->getFXPitch(), 1.0f);
+  view->camera()->Get_Clip_Planes(nearClip, farClip);
+  EXPECT_EQ(farClip, 1200.0f);
+  EXPECT_NEAR(eye().Z, 310.0f * 0.5f, 0.01f);
+}
+
+} // namespace
