@@ -354,8 +354,8 @@ void Y3DView::calcCameraAreaConstraints()
   TheTerrainLogic->getExtent(extent);
   const float g = m_pivotHeight;
   const auto pixelAt = [this](float fx, float fy) {
-    return PixelPoint{m_screenX + static_cast<int32_t>(static_cast<float>(m_width) * fx),
-                      m_screenY + static_cast<int32_t>(static_cast<float>(m_height) * fy)};
+    return PixelPoint{m_screenX + static_cast<int32_t>(std::lround(static_cast<float>(m_width) * fx)),
+                      m_screenY + static_cast<int32_t>(std::lround(static_cast<float>(m_height) * fy))};
   };
   Vector3 start;
   Vector3 end;

@@ -201,6 +201,28 @@ TEST_F(ViewCameraTest, OnAWideDisplayTheFieldWidensAndTheRowsUnderTheViewContinu
     EXPECT_NEAR(back.x, pixel.x, 1) << pixel.y;
     EXPECT_NEAR(back.y, pixel.y, 1) << pixel.y;
   }
+
+  // The pivot keeps off each edge by the reach of the 95 % row from the middle of the view (level
+  // ground: the same for every edge), and off the west and east edges also by the width the wide
+  // screen adds: between the pixels at 95 % and at 50 % + 45 % / 1.5 of the width.
+  view->setHeight(600);
+  view->forceCameraAreaConstraintRecalc();
+  const auto ground = [this](int32_t x, int32_t y) {
+    const PixelPoint pixel{x, y};
+    Coord3D at;
+    view->screenToWorldAtZ(&pixel, &at, 0.0f);
+    return at;
+  };
+  const Coord3D middle = ground(600, 300);
+  const Coord3D low = ground(600, 570);
+  const float reach = std::hypot(low.x - middle.x, low.y - middle.y);
+  const float wide = std::fabs(ground(1140, 570).x - ground(960, 570).x);
+  ASSERT_GT(wide, 10.0f);
+  const float* rectangle = view->constraintRectangle();
+  EXPECT_NEAR(rectangle[0], reach + wide, 0.05f);
+  EXPECT_NEAR(rectangle[2], MAP - reach - wide, 0.05f);
+  EXPECT_NEAR(rectangle[1], reach, 0.05f);
+  EXPECT_NEAR(rectangle[3], MAP - reach, 0.05f);
   TheDisplay = saved;
 }
 

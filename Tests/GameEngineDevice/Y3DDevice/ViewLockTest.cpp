@@ -5,6 +5,7 @@
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 using namespace Tests;
 
@@ -112,6 +113,25 @@ TEST_F(ViewLockTest, TheScreenShakeSwingsThePivotAndDecays)
     view->update();
   EXPECT_EQ(view->shakeIntensity(), 0.0f);
   EXPECT_EQ(view->shakeOffset(), (Coord2D{0.0f, 0.0f}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewLockTest, DrawablesInTheViewRegionGetTheirClientUpdateWhenTheRenderClockMoved)
+{
+  Drawable* inView = c.make("TestTank");
+  inView->setPosition({MAP / 2.0f, MAP / 2.0f + 50.0f, 0.0f});
+  Drawable* farAway = c.make("TestTank");
+  farAway->setPosition({50.0f, 50.0f, 0.0f});
+  const int before = ClientHarness::counter(inView)->runs;
+  YY3D::Sync(YY3D::Get_Sync_Time() + 33);
+  view->update();
+  EXPECT_EQ(ClientHarness::counter(inView)->runs, before + 1);
+  EXPECT_EQ(ClientHarness::counter(farAway)->runs, before);
+  view->update();
+  EXPECT_EQ(ClientHarness::counter(inView)->runs, before + 1) << "the render clock did not move";
 }
 
 } // namespace
