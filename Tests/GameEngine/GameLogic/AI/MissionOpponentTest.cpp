@@ -1,0 +1,286 @@
+// The mission opponent: its step schedule, team queueing and recruiting, build time, activation and
+// the teams' destruction while queued.
+
+#include "GameEngine/GameLogic/AI/AIPlayer.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/Common/Map/BuildListInfo.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "Tests/Support/ProductionTestModules.h"
+#include "Tests/Support/TeamFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tests;
+
+// Counts the updates in which the structure and team steps ran.
+class RecordingOpponent : public AIPlayer {
+public:
+    explicit RecordingOpponent(GamePlayer& owner) : AIPlayer(owner.getPlayerIndex(), false, 0, 0, 1, &owner) {}
+
+    void update() override
+    {
+        ++updates;
+        AIPlayer::update();
+    }
+    int updates = 0;
+    std::vector<int> baseSteps;
+    std::vector<int> teamSteps;
+
+protected:
+    void processBaseBuilding() override { baseSteps.push_back(updates); }
+    void processTeamBuilding() override
+    {
+        teamSteps.push_back(updates);
+        AIPlayer::processTeamBuilding();
+    }
+};
+
+// Lets a Barracks make Soldiers.
+class BarracksAssistant : public BuildAssistant {
+public:
+    void update() override {}
+    int32_t canMakeUnit(const Object* builder, const ThingTemplate* thing) const override
+    {
+        return builder->getTemplate()->getName() == "Barracks" && thing->getName() == "Soldier" ? CANMAKE_OK
+                                                                                                : CANMAKE_NO_PREREQ;
+    }
+};
+
+class MissionOpponentTest : public ::testing::Test, public TeamFixture {
+protected:
+    MissionOpponentTest()
+    {
+        registerProductionTestModules(harness.modules);
+        harness.load("Object Barracks\n  KindOf = STRUCTURE\n"
+                     "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n");
+        m_previousAssistant = TheBuildAssistant;
+        TheBuildAssistant = &assistant;
+    }
+    ~MissionOpponentTest() override { TheBuildAssistant = m_previousAssistant; }
+
+    // A Barracks of the computer with its build-list entry.
+    Object* barracks()
+    {
+        Object* made = harness.create("Barracks", defaultTeam(computer()));
+        auto* entry = new BuildListInfo();
+        entry->templateName = AsciiString("Barracks");
+        entry->objectID = made->getID();
+        if (BuildListInfo* list = computer().getBuildList())
+            list->appendToList(entry);
+        else
+            computer().setBuildList(entry);
+        return made;
+    }
+    static TestProduction& production(Object* factory)
+    {
+        return *dynamic_cast<TestProduction*>(factory->findProductionUpdate());
+    }
+
+    BarracksAssistant assistant;
+    BuildAssistant* m_previousAssistant = nullptr;
+
+    // A computer team of Soldiers: `minimum` to `maximum`, at priority 5 with a home position.
+    static std::function<void(NameKeyDictionary&)> soldiers(int minimum, int maximum, int idleFrames = 0)
+    {
+        return [=](NameKeyDictionary& team) {
+            team.setAsciiString(key("teamUnitType1"), AsciiString("Soldier"));
+            team.setInt(key("teamUnitMinCount1"), minimum);
+            team.setInt(key("teamUnitMaxCount1"), maximum);
+            team.setInt(key("teamProductionPriority"), 5);
+            team.setInt(key("teamInitialIdleFrames"), idleFrames);
+        };
+    }
+    AIPlayer& opponent() { return *computer().getComputerOpponent(); }
+    TeamPrototype* prototype(const char* name) { return teams.findPrototype(AsciiString(name)); }
+    std::vector<std::string> messages()
+    {
+        std::vector<std::string> made;
+        made.swap(harness.scripts.debugMessages);
+        return made;
+    }
+    bool saw(const std::string& text)
+    {
+        for (const std::string& message : harness.scripts.debugMessages)
+            if (message == text)
+                return true;
+        return false;
+    }
+    // A Soldier of the computer's default team, not idle when `busy`.
+    Object* idleSoldier(bool busy = false)
+    {
+        GameTeam* home = defaultTeam(computer());
+        home->setActive();
+        Object* soldier = harness.create("Soldier", home);
+        if (auto* ai = dynamic_cast<TestAIUpdate*>(soldier->getAI()))
+            ai->idle = !busy;
+        return soldier;
+    }
+};
+
+TEST_F(MissionOpponentTest, StepsRunOnTheirScheduleAndEventsBringTheTeamStepForward)
+{
+    twoSides();
+    RecordingOpponent recorder(computer());
+    // A new opponent clears can-build-units: no team step while it stays clear.
+    for (int i = 0; i < 200; ++i)
+        recorder.update();
+    EXPECT_TRUE(recorder.teamSteps.empty());
+    EXPECT_EQ(recorder.baseSteps, (std::vector<int>{2, 62, 122, 182}));
+
+    RecordingOpponent both(computer());
+    computer().setCanBuildUnits(true);
+    for (int i = 0; i < 310; ++i)
+        both.update();
+    EXPECT_EQ(both.baseSteps, (std::vector<int>{2, 62, 122, 182, 242, 302}));
+    EXPECT_EQ(both.teamSteps, (std::vector<int>{2, 152, 302}));
+
+    // A produced unit: the team step in the next update, not 150 later.
+    Object* factory = harness.create("Tank", defaultTeam(computer()));
+    Object* unit = harness.create("Soldier", defaultTeam(computer()));
+    both.onUnitProduced(factory, *unit);
+    both.update();
+    EXPECT_EQ(both.teamSteps.back(), 311);
+}
+
+TEST_F(MissionOpponentTest, BuildTeamNeedsUnitBuildingRecruitTeamDoesNot)
+{
+    twoSides([&] { addTeam("teamSquad", "PlyrComputer", false, soldiers(1, 2)); });
+    ASSERT_FALSE(computer().getCanBuildUnits());
+    messages();
+    opponent().buildSpecificAITeam(prototype("teamSquad"), true);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Can't build team 'teamSquad' because build units is disabled."}));
+    EXPECT_TRUE(opponent().getTeamBuildQueue().empty());
+
+    Object* first = idleSoldier();
+    Object* second = idleSoldier();
+    opponent().recruitSpecificAITeam(prototype("teamSquad"), 0.5f);
+    ASSERT_EQ(opponent().getTeamReadyQueue().size(), 1u);
+    GameTeam* squad = opponent().getTeamReadyQueue().front()->team;
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(first->getTeam(), squad);
+    EXPECT_EQ(second->getTeam(), squad);
+    EXPECT_TRUE(saw("teamSquad - Finished recruiting."));
+    EXPECT_TRUE(saw("Team 'teamSquad' recruits Soldier from team 'teamPlyrComputer'"));
+}
+
+TEST_F(MissionOpponentTest, OptionalAndRequiredOrdersAndTheBuildTimeLimit)
+{
+    twoSides([&] { addTeam("teamPatrol", "PlyrComputer", false, soldiers(0, 3, 100)); });
+    computer().setCanBuildUnits(true);
+    barracks();
+    harness.logic.setFrame(10);
+    opponent().buildSpecificAITeam(prototype("teamPatrol"), true);
+    ASSERT_EQ(opponent().getTeamBuildQueue().size(), 1u);
+    const TeamInQueue& entry = *opponent().getTeamBuildQueue().front();
+    ASSERT_EQ(entry.workOrders.size(), 2u);
+    EXPECT_TRUE(entry.workOrders.front().required);
+    EXPECT_EQ(entry.workOrders.front().numRequired, 0);
+    EXPECT_FALSE(entry.workOrders.back().required);
+    EXPECT_EQ(entry.workOrders.back().numRequired, 3);
+
+    // Within the build time the optional order keeps it queued; past it, with nothing in
+    // production, it goes with what it has.
+    harness.logic.setFrame(110);
+    opponent().checkQueuedTeams();
+    EXPECT_EQ(opponent().getTeamBuildQueue().size(), 1u);
+    harness.logic.setFrame(111);
+    opponent().checkQueuedTeams();
+    EXPECT_TRUE(opponent().getTeamBuildQueue().empty());
+    EXPECT_EQ(opponent().getTeamReadyQueue().size(), 1u);
+}
+
+TEST_F(MissionOpponentTest, AReadyTeamOfBusyMembersIsActivatedAfter1800Frames)
+{
+    twoSides([&] { addTeam("teamGuard", "PlyrComputer", false, soldiers(1, 1)); });
+    Object* busy = idleSoldier(true);
+    harness.logic.setFrame(100);
+    opponent().recruitSpecificAITeam(prototype("teamGuard"), 1000.0f);
+    ASSERT_EQ(opponent().getTeamReadyQueue().size(), 1u);
+    GameTeam* guard = opponent().getTeamReadyQueue().front()->team;
+    ASSERT_EQ(busy->getTeam(), guard);
+    harness.logic.setFrame(1900);
+    opponent().checkReadyTeams();
+    EXPECT_EQ(opponent().getTeamReadyQueue().size(), 1u);
+    EXPECT_FALSE(guard->isActive());
+    harness.logic.setFrame(1901);
+    opponent().checkReadyTeams();
+    EXPECT_TRUE(opponent().getTeamReadyQueue().empty());
+    EXPECT_TRUE(guard->isActive());
+}
+
+TEST_F(MissionOpponentTest, DisbandingWithASecondEntryOfTheSameTeamRunsClean)
+{
+    twoSides([&] { addTeam("teamRaid", "PlyrComputer", false, soldiers(2, 2, 10)); });
+    computer().setCanBuildUnits(true);
+    barracks();
+    opponent().buildSpecificAITeam(prototype("teamRaid"), true);
+    ASSERT_EQ(opponent().getTeamBuildQueue().size(), 1u);
+    GameTeam* raid = opponent().getTeamBuildQueue().front()->team;
+    Object* member = harness.create("Soldier", raid);
+    // A reinforcement entry of the same team behind it.
+    opponent().buildSpecificAITeam(prototype("teamRaid"), false);
+    ASSERT_EQ(opponent().getTeamBuildQueue().size(), 2u);
+    opponent().getTeamBuildQueue().back()->team = raid;
+
+    harness.logic.setFrame(50);
+    opponent().checkQueuedTeams();
+    EXPECT_TRUE(saw("teamRaid - team disbanded, build time expired."));
+    // The team's deletion took the other entry of it along; the member went to the default team.
+    for (const auto& entry : opponent().getTeamBuildQueue())
+        EXPECT_NE(entry->team, raid);
+    EXPECT_EQ(member->getTeam(), defaultTeam(computer()));
+}
+
+TEST_F(MissionOpponentTest, UnsupportedBaseRequestsOnlyReport)
+{
+    twoSides();
+    messages();
+    opponent().buildAIBaseDefense(false);
+    opponent().buildAIBaseDefenseStructure(AsciiString("Wall"), true);
+    opponent().buildSpecificAIBuilding(AsciiString("Bunker"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "Error : Solo ai doesn't support buildAIBaseDefense. '",
+                              "Error : Solo ai doesn't support buildAIBaseDefenseStructure. '",
+                              "Error : Solo ai doesn't support BuildSpecificBuilding. 'Bunker' not built.",
+                          }));
+    EXPECT_TRUE(opponent().getTeamBuildQueue().empty());
+}
+
+TEST_F(MissionOpponentTest, FindFactoryPrefersAnIdleOneAndForgetsCapturedOnes)
+{
+    twoSides();
+    Object* busyFirst = barracks();
+    Object* idle = barracks();
+    Object* busyLast = barracks();
+    const ThingTemplate* soldier = harness.thing("Soldier");
+    production(busyFirst).units.emplace_back(soldier, 1);
+    production(busyLast).units.emplace_back(soldier, 2);
+    EXPECT_EQ(opponent().findFactory(soldier, false), idle);
+    EXPECT_EQ(opponent().findFactory(soldier, true), idle);
+    production(idle).units.emplace_back(soldier, 3);
+    EXPECT_EQ(opponent().findFactory(soldier, false), nullptr);
+    EXPECT_EQ(opponent().findFactory(soldier, true), busyLast);
+
+    // Captured: the entry loses its id and the structure is never returned.
+    busyLast->setTeam(defaultTeam(human()));
+    EXPECT_EQ(opponent().findFactory(soldier, true), idle);
+    BuildListInfo* last = computer().getBuildList()->getNext()->getNext();
+    EXPECT_EQ(last->objectID, INVALID_ID);
+
+    // Training queues the unit and records the factory.
+    WorkOrder order;
+    order.thing = soldier;
+    order.numRequired = 1;
+    production(busyFirst).units.clear();
+    ASSERT_TRUE(opponent().startTraining(order, false, AsciiString("teamAny")));
+    EXPECT_EQ(order.factoryId, busyFirst->getID());
+    EXPECT_EQ(production(busyFirst).units.size(), 1u);
+}
+
+} // namespace
