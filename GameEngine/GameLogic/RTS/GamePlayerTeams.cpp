@@ -37,6 +37,13 @@ void GamePlayer::forgetTeam(const Team* team)
         m_computerOpponent->removeTeamFromQueues(dynamic_cast<const GameTeam*>(team));
 }
 
+void GamePlayerList::newMap()
+{
+    for (auto& player : m_players)
+        if (player != nullptr)
+            player->newMap();
+}
+
 void GamePlayerList::teamAboutToBeDestroyed(const Team* team)
 {
     for (auto& player : m_players)

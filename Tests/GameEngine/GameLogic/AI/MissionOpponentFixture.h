@@ -26,6 +26,13 @@ public:
         return builder->getTemplate()->getName() == "Barracks" && thing->getName() == "Soldier" ? CANMAKE_OK
                                                                                                 : CANMAKE_NO_PREREQ;
     }
+    Object* buildObjectNow(Object*, const ThingTemplate* thing, const Coord3D& position, float, Player* owner) override
+    {
+        builtAt.push_back(position);
+        return build ? build(thing, position, owner) : nullptr;
+    }
+    std::function<Object*(const ThingTemplate*, const Coord3D&, Player*)> build;
+    std::vector<Coord3D> builtAt;
 };
 
 class MissionOpponentFixture : public TeamFixture {

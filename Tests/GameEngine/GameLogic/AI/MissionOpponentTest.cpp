@@ -1,13 +1,7 @@
 // The mission opponent: its step schedule, team queueing and recruiting, build time, activation and
-// the teams' destruction while queued.
+// the teams' destruction while queued, the factory search and the map start.
 
-#include "GameEngine/GameLogic/AI/AIPlayer.h"
-#include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/Common/Map/BuildListInfo.h"
-#include "GameEngine/Common/Singletons.h"
-#include "GameEngine/GameLogic/System/LogicNeighbours.h"
-#include "Tests/Support/ProductionTestModules.h"
-#include "Tests/Support/TeamFixture.h"
+#include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +195,44 @@ TEST_F(MissionOpponentTest, FindFactoryPrefersAnIdleOneAndForgetsCapturedOnes)
     ASSERT_TRUE(opponent().startTraining(order, false, AsciiString("teamAny")));
     EXPECT_EQ(order.factoryId, busyFirst->getID());
     EXPECT_EQ(production(busyFirst).units.size(), 1u);
+}
+
+TEST_F(MissionOpponentTest, MapStartTracksPlacedFactoriesAndBuildsTheInitiallyBuiltEntries)
+{
+    twoSides();
+    auto entry = [](float x, bool initiallyBuilt) {
+        auto* made = new BuildListInfo();
+        made->templateName = AsciiString("Barracks");
+        made->location = Coord3D{x, 0.0f, 0.0f};
+        made->isInitiallyBuilt = initiallyBuilt;
+        return made;
+    };
+    BuildListInfo* later = entry(100.0f, false);
+    BuildListInfo* initial = entry(300.0f, true);
+    later->appendToList(initial);
+    computer().setBuildList(later);
+    Object* placed = harness.create("Barracks", defaultTeam(computer()));
+    Object* built = nullptr;
+    assistant.build = [&](const ThingTemplate* thing, const Coord3D&, Player*) {
+        built = harness.create(thing->getName().str(), defaultTeam(computer()), objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+        return built;
+    };
+
+    opponent().newMap();
+    BuildListInfo* head = computer().getBuildList();
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->objectID, placed->getID());
+    EXPECT_EQ(head->numRebuilds, 0u);
+    EXPECT_EQ(later->numRebuilds, 1u);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(initial->objectID, built->getID());
+    EXPECT_EQ(initial->numRebuilds, 0u);
+    EXPECT_FALSE(built->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    ASSERT_EQ(assistant.builtAt.size(), 1u);
+    EXPECT_EQ(assistant.builtAt[0].x, 300.0f);
+    // The centre of the three entries (the placed one at the origin).
+    EXPECT_TRUE(opponent().isBaseCenterValid());
+    EXPECT_FLOAT_EQ(opponent().getBaseCenter().x, (0.0f + 100.0f + 300.0f) / 3.0f);
 }
 
 } // namespace
