@@ -359,17 +359,19 @@ void AIPlayer::checkTeamProduction()
 
 void AIPlayer::disband(std::unique_ptr<TeamInQueue> entry)
 {
-    // The entry is out of the queue already; it lets go of its team before the team is deleted, so
-    // the team's destruction finds nothing of it in the queues and its destructor touches no team.
+    // The entry is out of the queue already. It lets go of a team that is to be deleted before the
+    // deletion, so the team's destruction finds nothing of it in the queues and the entry's
+    // destructor touches no deleted team; a team that stays is made active by that destructor.
     GameTeam* team = entry->team;
-    entry->team = nullptr;
     if (team != nullptr) {
         debugMessage({team->getPrototype().getName().str(), " - team disbanded, build time expired."});
-        auto* defaultTeam = static_cast<GameTeam*>(m_player->getDefaultTeam());
+        auto* defaultTeam = dynamic_cast<GameTeam*>(m_player->getDefaultTeam());
         if (team != defaultTeam) {
             team->transferMembersTo(defaultTeam);
-            if (!team->getPrototype().isSingleton())
+            if (!team->getPrototype().isSingleton()) {
+                entry->team = nullptr;
                 deleteTeamInstance(team);
+            }
         }
     }
     entry.reset();

@@ -1,10 +1,13 @@
 // The mission opponent: its step schedule, team queueing and recruiting, build time, activation and
 // the teams' destruction while queued, the factory search and the map start.
 
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,6 +236,58 @@ TEST_F(MissionOpponentTest, MapStartTracksPlacedFactoriesAndBuildsTheInitiallyBu
     // The centre of the three entries (the placed one at the origin).
     EXPECT_TRUE(opponent().isBaseCenterValid());
     EXPECT_FLOAT_EQ(opponent().getBaseCenter().x, (0.0f + 100.0f + 300.0f) / 3.0f);
+}
+
+TEST_F(MissionOpponentTest, TheChoiceDrawsAmongTheTopPrioritiesAndRespectsMaxInstances)
+{
+    auto candidate = [](int priority, int maxInstances) {
+        return [=](NameKeyDictionary& team) {
+            soldiers(1, 1)(team);
+            team.setInt(key("teamProductionPriority"), priority);
+            team.setInt(key("teamMaxInstances"), maxInstances);
+            team.setAsciiString(key("teamProductionCondition"), AsciiString("Allowed"));
+        };
+    };
+    twoSides([&] {
+        addTeam("teamLow", "PlyrComputer", false, candidate(3, 5));
+        addTeam("teamHighA", "PlyrComputer", false, candidate(7, 5));
+        addTeam("teamHighB", "PlyrComputer", false, candidate(7, 5));
+        addTeam("teamFull", "PlyrComputer", false, candidate(9, 1));
+    });
+    script("Allowed");
+    harness.scripts.conditionsHold = true;
+    computer().setCanBuildUnits(true);
+    barracks();
+    teams.createActiveTeam(AsciiString("teamFull"));
+
+    struct DebugAIOn {
+        DebugAIOn() : previous(TheWritableGlobalData)
+        {
+            global.debugAI = 1;
+            TheWritableGlobalData = &global;
+        }
+        ~DebugAIOn() { TheWritableGlobalData = previous; }
+        GlobalData global;
+        GlobalData* previous;
+    };
+    auto debugAI = std::make_unique<DebugAIOn>();
+    std::map<std::string, int> chosen;
+    for (int trial = 0; trial < 24; ++trial) {
+        ASSERT_TRUE(opponent().selectTeamToBuild());
+        ASSERT_EQ(opponent().getTeamBuildQueue().size(), 1u);
+        GameTeam* team = opponent().getTeamBuildQueue().back()->team;
+        ++chosen[team->getPrototype().getName().str()];
+        delete team; // takes its entry out of the queue
+        ASSERT_TRUE(opponent().getTeamBuildQueue().empty());
+    }
+    debugAI.reset();
+    EXPECT_GT(chosen["teamHighA"], 0);
+    EXPECT_GT(chosen["teamHighB"], 0);
+    EXPECT_EQ(chosen.count("teamLow"), 0u);
+    EXPECT_EQ(chosen.count("teamFull"), 0u);
+    EXPECT_TRUE(saw("Team teamFull not chosen - 1 already exist."));
+    // The choice paces the next one: team delay from the team seconds.
+    EXPECT_FALSE(opponent().isTeamBuildReady());
 }
 
 } // namespace
