@@ -1,5 +1,7 @@
 // Seeds of the texture conversion and DDS reader fuzz targets: DDS files of the art writer in the
-// block formats (with and without the extension header, with mip chains) and in uncompressed formats.
+// block formats (with and without the extension header, with mip chains) and in uncompressed formats;
+// terrain tile files (TGA raw and run-length, with and without the tile-scale ID) and the ground
+// kinds of terrain textures.
 
 #include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
 #include "Platform/TexConv/TexConv.h"
@@ -86,4 +88,28 @@ void textureSeeds(const SeedWriter& seed)
         description.levels = {ArtWriter::Fill::Ramp({200, 60, 30, 255}, {20, 220, 90, 128})};
         seed("RawDdsFuzzer", raw.name, ArtWriter::Write_Dds(description));
     }
+    struct TileFile {
+        const char* name;
+        uint32_t width;
+        uint32_t bits;
+        const char* id;
+        bool runLength;
+    };
+    const TileFile tiles[] = {
+        {"raw-64-32bit.tga", 64, 32, "", false},
+        {"runlength-128-24bit.tga", 128, 24, "", true},
+        {"tqts2-256-runlength.tga", 256, 32, "TQTS2", true},
+        {"half-tile-32.tga", 32, 32, "", false},
+    };
+    for (const TileFile& tile : tiles) {
+        ArtWriter::TgaDescription description;
+        description.width = description.height = tile.width;
+        description.bitsPerPixel = tile.bits;
+        description.imageId = tile.id;
+        description.runLength = tile.runLength;
+        description.fill = ArtWriter::Fill::Checker({72, 128, 56, 255}, {176, 160, 128, 255}, 16);
+        seed("TileImageFuzzer", tile.name, ArtWriter::Write_Tga(description));
+    }
+    seed("BodenDetailFuzzer", "sample.ini",
+         "; ground kinds of the sample terrain\nSampleMeadow.tga = gras\nSampleShingle.tga = Kies\nSampleScree.tga = FELS\n");
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Pool of small list nodes: blocks of 256 nodes (one link word and the nodes) carved once and kept,
 // a chain of free nodes, and counts of free and of all nodes, under one spin lock. Freed nodes go
-// back to the free chain; blocks are released only when the pool itself is destroyed.
+// back to the free chain; blocks are released when the pool itself is destroyed or, with every node free, on request.
 //
 // The shared pool of a node type (Shared()) lives for the whole process, so lists held by static
 // objects may still return nodes while the process ends.
@@ -58,6 +58,23 @@ public:
         slot->NextFree = FreeChain;
         FreeChain = slot;
         ++FreeCount;
+    }
+
+    // Releases every block when no node is in use; answers whether it did.
+    bool Release_Blocks_If_Unused()
+    {
+        SpinLockScopeClass lock(Lock);
+        if (FreeCount != TotalCount)
+            return false;
+        while (Blocks) {
+            BlockClass* next = Blocks->Next;
+            delete Blocks;
+            Blocks = next;
+        }
+        FreeChain = nullptr;
+        FreeCount = 0;
+        TotalCount = 0;
+        return true;
     }
 
     int Free_Count() const { return FreeCount; }

@@ -440,6 +440,8 @@ public:
   void Set_Shadow_Caster_Only(bool on) override { Record(117, on); }
   void Draw_Particles(const float*, uint32_t count, const ParticleDrawData*) override { Record(138, count); }
   void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData*) override { Record(140, first, count); }
+  void Begin_Instancing() override { Record(135); }
+  void End_Instancing() override { Record(136); }
   uint32_t Get_Max_Skin_Bones() override { return maxSkinBones; }
   // The count, and the first palette's matrices kept in skinPalette.
   void Set_Skin_Bones(const float* matrices, uint32_t count) override

@@ -8,7 +8,9 @@
 #include <png.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -95,6 +97,66 @@ inline std::filesystem::path Save_Test_Shot(const std::vector<uint8_t>& bgra, in
   count = name == last ? count + 1 : 1;
   last = name;
   return Save_Shot(name + "-" + std::to_string(count), bgra, width, height);
+}
+
+// One pixel of a read-back as (R, G, B); (0, 0, 0) outside the picture.
+struct ShotColour {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+};
+inline ShotColour Shot_Pixel(const std::vector<uint8_t>& bgra, int width, int height, int x, int y)
+{
+  if (x < 0 || y < 0 || x >= width || y >= height || bgra.size() != static_cast<size_t>(width) * height * 4) return {};
+  const uint8_t* p = &bgra[(static_cast<size_t>(y) * width + x) * 4];
+  return {p[2], p[1], p[0]};
+}
+// The rounded mean of a rectangle (x0, y0 inclusive, x1, y1 exclusive) as (R, G, B).
+inline ShotColour Shot_Mean(const std::vector<uint8_t>& bgra, int width, int height, int x0, int y0, int x1, int y1)
+{
+  long sum[3] = {0, 0, 0};
+  long count = 0;
+  for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+      const ShotColour c = Shot_Pixel(bgra, width, height, x, y);
+      sum[0] += c.r;
+      sum[1] += c.g;
+      sum[2] += c.b;
+      ++count;
+    }
+  if (count == 0) return {};
+  return {static_cast<int>((sum[0] + count / 2) / count), static_cast<int>((sum[1] + count / 2) / count),
+          static_cast<int>((sum[2] + count / 2) / count)};
+}
+// Prints "<what>: read (r, g, b), computed (r, g, b)" and checks each channel within `tolerance`.
+inline ::testing::AssertionResult Shot_Near(const ShotColour& read, const ShotColour& computed, int tolerance,
+                                            const std::string& what)
+{
+  std::cout << what << ": read (" << read.r << ", " << read.g << ", " << read.b << "), computed (" << computed.r << ", "
+            << computed.g << ", " << computed.b << ")" << std::endl;
+  if (std::abs(read.r - computed.r) <= tolerance && std::abs(read.g - computed.g) <= tolerance &&
+      std::abs(read.b - computed.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " differs by more than " << tolerance;
+}
+// Compares a read-back with an expected picture composed by the test: at most `budget` pixels may
+// differ by more than `tolerance` in a channel. On a mismatch the expected picture is saved beside
+// the read-back as <name>-expected.png.
+inline ::testing::AssertionResult Shot_Matches(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected,
+                                               int width, int height, int tolerance, size_t budget, const std::string& name)
+{
+  size_t differing = 0;
+  if (actual.size() != expected.size()) differing = static_cast<size_t>(width) * height;
+  else
+    for (size_t i = 0; i < actual.size(); i += 4)
+      for (size_t c = 0; c < 3; ++c)
+        if (std::abs(int(actual[i + c]) - int(expected[i + c])) > tolerance) {
+          ++differing;
+          break;
+        }
+  if (differing <= budget) return ::testing::AssertionSuccess();
+  Save_Shot(name + "-expected", expected, width, height);
+  return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ (budget " << budget << ")";
 }
 
 } // namespace Tests

@@ -178,6 +178,8 @@ std::string Write_Tga(const TgaDescription& d)
   }
   if (d.palette && d.bitsPerPixel != 8) throw std::invalid_argument("a TGA palette needs 8 bits per pixel");
   if (d.width == 0 || d.height == 0 || d.width > 0xFFFF || d.height > 0xFFFF) throw std::invalid_argument("TGA size");
+  if (d.imageId.size() > 255) throw std::invalid_argument("TGA image id longer than 255 bytes");
+  if (d.runLength && d.bitsPerPixel < 24) throw std::invalid_argument("run-length TGA needs 24 or 32 bits");
   const std::vector<Rgba> pixels = Fill_Pixels(d.fill, d.width, d.height);
 
   std::vector<Rgba> palette;
@@ -193,9 +195,9 @@ std::string Write_Tga(const TgaDescription& d)
   }
 
   std::string out;
-  out.push_back(0);                                                          // no image id
+  out.push_back(char(d.imageId.size()));
   out.push_back(char(d.palette ? 1 : 0));                                    // colour map
-  out.push_back(char(d.palette ? 1 : d.bitsPerPixel == 8 ? 3 : 2));          // mapped, grey, true colour
+  out.push_back(char(d.palette ? 1 : d.bitsPerPixel == 8 ? 3 : d.runLength ? 10 : 2)); // mapped, grey, true colour
   Put16(out, 0);                                                             // first palette entry
   Put16(out, uint32_t(palette.size()));
   out.push_back(char(d.palette ? 24 : 0));
@@ -206,11 +208,13 @@ std::string Write_Tga(const TgaDescription& d)
   out.push_back(char(d.bitsPerPixel));
   const uint32_t alphaBits = d.bitsPerPixel == 32 ? 8 : d.bitsPerPixel == 16 ? 1 : 0;
   out.push_back(char(alphaBits | (d.topDown ? 0x20 : 0)));
+  out += d.imageId;
   for (const Rgba& p : palette) {
     out.push_back(char(p.b));
     out.push_back(char(p.g));
     out.push_back(char(p.r));
   }
+  const std::size_t headerBytes = out.size();
   for (uint32_t row = 0; row < d.height; ++row) {
     const uint32_t y = d.topDown ? row : d.height - 1 - row;
     for (uint32_t x = 0; x < d.width; ++x) {
@@ -229,6 +233,32 @@ std::string Write_Tga(const TgaDescription& d)
         break;
       }
     }
+  }
+  if (!d.runLength) return out;
+  // Packets of up to 128 pixels: a repeat packet for each run of two or more equal pixels, raw
+  // packets between them.
+  const std::size_t pixelBytes = d.bitsPerPixel / 8;
+  const std::string raw = out.substr(headerBytes);
+  out.resize(headerBytes);
+  const std::size_t count = raw.size() / pixelBytes;
+  const auto same = [&](std::size_t a, std::size_t b) {
+    return raw.compare(a * pixelBytes, pixelBytes, raw, b * pixelBytes, pixelBytes) == 0;
+  };
+  for (std::size_t i = 0; i < count;) {
+    std::size_t run = 1;
+    while (i + run < count && run < 128 && same(i, i + run)) ++run;
+    if (run >= 2) {
+      out.push_back(char(0x80 | (run - 1)));
+      out.append(raw, i * pixelBytes, pixelBytes);
+      i += run;
+      continue;
+    }
+    std::size_t literal = 1;
+    while (i + literal < count && literal < 128 && !(i + literal + 1 < count && same(i + literal, i + literal + 1)))
+      ++literal;
+    out.push_back(char(literal - 1));
+    out.append(raw, i * pixelBytes, literal * pixelBytes);
+    i += literal;
   }
   return out;
 }

@@ -8,7 +8,8 @@
 // the DX10 extension header on request (always for formats a legacy header cannot name), a mip chain
 // of any length with a fill per level.
 // TGA: 8 (grey, or colour-mapped with a palette of 24-bit entries), 16 (A1R5G5B5), 24 and 32 bits,
-// rows bottom-up (the format's default) or top-down.
+// rows bottom-up (the format's default) or top-down, raw or (24 and 32 bits) run-length, with an
+// optional image-ID field.
 
 #include <cstdint>
 #include <string>
@@ -64,6 +65,8 @@ struct TgaDescription {
   bool palette = false;       // 8 bits only: colour-mapped (at most 256 colours)
   bool topDown = false;
   Fill fill;
+  std::string imageId;     // the image-ID field (at most 255 bytes), e.g. "TQTS4"
+  bool runLength = false;  // 24 and 32 bits: type 10, packets running across row ends
 };
 
 // The file's bytes; throws std::invalid_argument for a depth or palette the writer cannot make.

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -45,6 +46,72 @@ void MapWriter::setHeights(int32_t width, int32_t height, int32_t border, std::v
     m_boundaries = {{width - 2 * border, height - 2 * border}};
     m_cliffOverrides.assign(m_heights.size(), -1);
     m_cellClasses.assign(m_heights.size(), 0);
+    m_cellBlends.assign(m_heights.size(), 0);
+    m_cellCliffInfos.assign(m_heights.size(), 0);
+    m_tileOverrides.assign(m_heights.size(), -1);
+}
+
+void MapWriter::setTileIndex(int32_t x, int32_t y, uint16_t index)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        throw std::out_of_range("cell outside the map");
+    m_tileOverrides[static_cast<std::size_t>(y * m_width + x)] = index;
+}
+
+void MapWriter::setLights(const Lights& terrain, const Lights& objects)
+{
+    m_terrainLights.clear();
+    m_objectLights.clear();
+    for (int time = TIME_OF_DAY_MORNING; time <= TIME_OF_DAY_NIGHT; ++time)
+        for (int light = 0; light < MAX_GLOBAL_LIGHTS; ++light) {
+            m_terrainLights.push_back(terrain[time][light]);
+            m_objectLights.push_back(objects[time][light]);
+        }
+}
+
+namespace {
+
+void checkCell(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        throw std::out_of_range("cell outside the map");
+}
+
+} // namespace
+
+int32_t MapWriter::addBlendedTile(const WorldHeightMap::BlendedTile& tile)
+{
+    if (m_blendedTiles.size() + 1 >= static_cast<std::size_t>(WorldHeightMap::MAX_BLENDED_TILES))
+        throw std::length_error("too many blended tiles");
+    m_blendedTiles.push_back(tile);
+    return static_cast<int32_t>(m_blendedTiles.size());
+}
+
+void MapWriter::setBlend(int32_t x, int32_t y, int32_t index)
+{
+    checkCell(x, y, m_width, m_height);
+    m_cellBlends[static_cast<std::size_t>(y * m_width + x)] = static_cast<uint16_t>(index);
+}
+
+int32_t MapWriter::addCliffInfo(const WorldHeightMap::CliffInfo& cliff)
+{
+    if (m_cliffInfos.size() + 1 >= static_cast<std::size_t>(WorldHeightMap::MAX_CLIFF_INFOS))
+        throw std::length_error("too many cliff infos");
+    m_cliffInfos.push_back(cliff);
+    return static_cast<int32_t>(m_cliffInfos.size());
+}
+
+void MapWriter::setCliffInfo(int32_t x, int32_t y, int32_t index)
+{
+    checkCell(x, y, m_width, m_height);
+    m_cellCliffInfos[static_cast<std::size_t>(y * m_width + x)] = static_cast<uint16_t>(index);
+}
+
+void MapWriter::addEdgeClass(const std::string& name, int32_t firstTile, int32_t width)
+{
+    if (m_edgeClasses.size() >= 256)
+        throw std::length_error("a map holds at most 256 edge classes");
+    m_edgeClasses.push_back({firstTile, width * width, width, AsciiString(name.c_str())});
 }
 
 int32_t MapWriter::addTextureClass(const std::string& name)
@@ -130,18 +197,22 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
     const int32_t cells = static_cast<int32_t>(m_heights.size());
     out.writeInt(cells);
     // Tile indices: the first tile of the cell's class (a class holds four tiles, a tile index is
-    // the tile number times 4 plus the quarter). Blend, extra blend and cliff-info indices: all 0.
+    // the tile number times 4 plus the quarter). Extra blend indices: all 0.
     std::string tiles(static_cast<std::size_t>(cells) * 2, '\0');
     if (!m_textureClasses.empty())
         for (std::size_t i = 0; i < m_cellClasses.size(); ++i) {
-            const uint32_t tile = 4u * 4u * m_cellClasses[i];
+            const uint32_t tile = m_tileOverrides[i] >= 0 ? static_cast<uint32_t>(m_tileOverrides[i]) : 4u * 4u * m_cellClasses[i];
             tiles[2 * i] = static_cast<char>(tile & 0xFF);
             tiles[2 * i + 1] = static_cast<char>(tile >> 8);
         }
     out.writeBytes(tiles.data(), tiles.size());
-    const std::string zeros(static_cast<std::size_t>(cells) * 2, '\0');
-    for (int i = 0; i < 3; ++i)
-        out.writeBytes(zeros.data(), zeros.size());
+    const auto writeCells = [&out](const std::vector<uint16_t>& values) {
+        for (const uint16_t value : values)
+            out.writeShort(value);
+    };
+    writeCells(m_cellBlends);
+    writeCells(std::vector<uint16_t>(m_heights.size(), 0)); // extra blends: none
+    writeCells(m_cellCliffInfos);
     const int32_t rowBytes = (m_width + 7) / 8;
     for (int32_t y = 0; y < m_height; ++y) {
         std::vector<uint8_t> row(static_cast<std::size_t>(rowBytes), 0);
@@ -151,8 +222,9 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
         out.writeBytes(row.data(), row.size());
     }
     out.writeInt(4 * static_cast<int32_t>(m_textureClasses.size())); // bitmap tiles
-    out.writeInt(1); // blended tiles (entry 0 is never stored)
-    out.writeInt(1); // cliff infos (likewise)
+    // Entry 0 of the blended tiles and cliff infos is never stored.
+    out.writeInt(static_cast<int32_t>(m_blendedTiles.size()) + 1);
+    out.writeInt(static_cast<int32_t>(m_cliffInfos.size()) + 1);
     out.writeInt(static_cast<int32_t>(m_textureClasses.size()));
     for (std::size_t c = 0; c < m_textureClasses.size(); ++c) {
         out.writeInt(4 * static_cast<int32_t>(c)); // first tile
@@ -161,8 +233,34 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
         out.writeInt(-1);                          // global texture class: none
         out.writeAsciiString(m_textureClasses[c]);
     }
-    out.writeInt(0); // edge tiles
-    out.writeInt(0); // edge texture classes
+    int32_t edgeTiles = 0;
+    for (const WorldHeightMap::TextureClass& edge : m_edgeClasses)
+        edgeTiles = std::max(edgeTiles, edge.firstTile + edge.tileCount);
+    out.writeInt(edgeTiles);
+    out.writeInt(static_cast<int32_t>(m_edgeClasses.size()));
+    for (const WorldHeightMap::TextureClass& edge : m_edgeClasses) {
+        out.writeInt(edge.firstTile);
+        out.writeInt(edge.tileCount);
+        out.writeInt(edge.width);
+        out.writeAsciiString(edge.name.str());
+    }
+    for (const WorldHeightMap::BlendedTile& tile : m_blendedTiles) {
+        out.writeInt(tile.blendIndex);
+        for (const uint8_t byte : {tile.horiz, tile.vert, tile.rightDiagonal, tile.leftDiagonal, tile.inverted,
+                                   tile.longDiagonal})
+            out.writeByte(byte);
+        out.writeInt(tile.customBlendEdgeClass);
+        out.writeInt(WorldHeightMap::BLENDED_TILE_MARKER);
+    }
+    for (const WorldHeightMap::CliffInfo& cliff : m_cliffInfos) {
+        out.writeInt(cliff.tileIndex);
+        for (int corner = 0; corner < 4; ++corner) {
+            out.writeReal(cliff.u[corner]);
+            out.writeReal(cliff.v[corner]);
+        }
+        out.writeByte(cliff.flip ? 1 : 0);
+        out.writeByte(cliff.mutant ? 1 : 0);
+    }
     out.closeChunk();
 }
 
@@ -227,9 +325,26 @@ std::string MapWriter::write() const
         out.writeInt(m_timeOfDay);
         // Per time of day: terrain light 1 and object light 1 (9 reals each), v2 object lights 2
         // and 3, v3 terrain lights 2 and 3.
-        const int reals = 18 + (m_lightingVersion >= 2 ? 18 : 0) + (m_lightingVersion >= 3 ? 18 : 0);
-        for (int i = 0; i < 4 * reals; ++i)
-            out.writeReal(0.0f);
+        const auto writeLight = [&out](const std::vector<TerrainLighting>& lights, std::size_t index) {
+            const TerrainLighting light = index < lights.size() ? lights[index] : TerrainLighting{{}, {}, {}};
+            for (const float value : {light.ambient.red, light.ambient.green, light.ambient.blue, light.diffuse.red,
+                                      light.diffuse.green, light.diffuse.blue, light.lightPos.x, light.lightPos.y,
+                                      light.lightPos.z})
+                out.writeReal(value);
+        };
+        for (std::size_t time = 0; time < 4; ++time) {
+            const std::size_t first = time * MAX_GLOBAL_LIGHTS;
+            writeLight(m_terrainLights, first);
+            writeLight(m_objectLights, first);
+            if (m_lightingVersion >= 2) {
+                writeLight(m_objectLights, first + 1);
+                writeLight(m_objectLights, first + 2);
+            }
+            if (m_lightingVersion >= 3) {
+                writeLight(m_terrainLights, first + 1);
+                writeLight(m_terrainLights, first + 2);
+            }
+        }
         out.writeInt(static_cast<int32_t>(0x7F000000));
         out.closeChunk();
     }

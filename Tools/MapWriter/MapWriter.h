@@ -1,6 +1,7 @@
 #pragma once
 // MapWriter: writes "CkMp" map files with the chunks the logic reads: "HeightMapData" (v4),
-// "BlendTileData" (v8: tile indices, the cliff bits and the texture-class table; no blends), "WorldInfo", "ObjectsList"/"Object" (v3),
+// "BlendTileData" (v8: tile, blend and cliff-info indices, the cliff bits, the texture and edge
+// classes, blended tiles and cliff infos), "GlobalLighting" (v1..3, with lights), "WorldInfo", "ObjectsList"/"Object" (v3),
 // "PolygonTriggers" (v4) and "WaypointsList"; waypoints and road bridges are objects of the list.
 // Tests, fuzz seeds and the sample maps are made with it.
 //
@@ -8,6 +9,8 @@
 // 90, 'A'..'Z' are 100, 105 .. 225 (a raw unit is 0.625 world units). The first line is the row of
 // the highest y, so the art reads like a map seen from above. Every row has the same length.
 
+#include "GameEngine/Common/INI/GlobalDataValues.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "Tools/MapWriter/ChunkFileWriter.h"
 #include "Tools/MapWriter/ScriptChunkWriter.h"
@@ -60,13 +63,26 @@ public:
     // Puts the array cells [x0, x1) x [y0, y1) into texture class `index`.
     void setTextureClass(int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void setWorldInfo(std::vector<ChunkDictionaryEntry> entries) { m_worldInfo = std::move(entries); }
-    // Adds a "GlobalLighting" chunk of `version` (1..3) with this time of day, dark lights and a
-    // shadow colour.
+    // Adds a "GlobalLighting" chunk of `version` (1..3) with this time of day, the lights of
+    // setLights (dark without) and a shadow colour.
     void setGlobalLighting(uint16_t version, int32_t timeOfDay)
     {
         m_lightingVersion = version;
         m_timeOfDay = timeOfDay;
     }
+    // Terrain and object lights per time of day (index 1 morning .. 4 night) and light (0..2).
+    using Lights = TerrainLighting[TIME_OF_DAY_COUNT][MAX_GLOBAL_LIGHTS];
+    void setLights(const Lights& terrain, const Lights& objects);
+    // Adds a blended tile (returns its index, from 1) and puts it on array cell (x, y).
+    int32_t addBlendedTile(const WorldHeightMap::BlendedTile& tile);
+    void setBlend(int32_t x, int32_t y, int32_t index);
+    // Adds a cliff info (returns its index, from 1) and puts it on array cell (x, y).
+    int32_t addCliffInfo(const WorldHeightMap::CliffInfo& cliff);
+    void setCliffInfo(int32_t x, int32_t y, int32_t index);
+    // Writes tile index `index` for array cell (x, y) in place of its class's first tile.
+    void setTileIndex(int32_t x, int32_t y, uint16_t index);
+    // Adds an edge texture class of edge tiles [firstTile, firstTile + width x width).
+    void addEdgeClass(const std::string& name, int32_t firstTile, int32_t width);
 
     void addObject(Object object) { m_objects.push_back(std::move(object)); }
     // A waypoint object with the next waypoint id (1, 2, ...); returns the id.
@@ -109,6 +125,14 @@ private:
     int32_t m_nextWaypointID = 1;
     std::vector<std::string> m_textureClasses;
     std::vector<uint16_t> m_cellClasses; // per array cell; sized with the heights
+    std::vector<int32_t> m_tileOverrides;   // per array cell: -1, or the tile index written
+    std::vector<uint16_t> m_cellBlends;     // per array cell; sized with the heights
+    std::vector<uint16_t> m_cellCliffInfos; // likewise
+    std::vector<WorldHeightMap::BlendedTile> m_blendedTiles;
+    std::vector<WorldHeightMap::CliffInfo> m_cliffInfos;
+    std::vector<WorldHeightMap::TextureClass> m_edgeClasses;
+    std::vector<TerrainLighting> m_terrainLights; // 12, morning light 1 first; empty: dark
+    std::vector<TerrainLighting> m_objectLights;
     uint16_t m_lightingVersion = 0; // 0: no chunk
     int32_t m_timeOfDay = 0;
     std::optional<SidesListSpec> m_sides;

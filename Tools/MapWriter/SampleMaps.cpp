@@ -190,6 +190,33 @@ MapWriter ridgeLake()
     for (const auto& [y0, y1] : {std::pair{0, 16 + BORDER}, std::pair{20 + BORDER, side}})
         map.setTextureClass(scree, 18 + BORDER, y0, 20 + BORDER, y1);
     map.setTextureClass(map.addTextureClass("SampleShingle"), BORDER, BORDER, 10 + BORDER, 10 + BORDER);
+    // The shingle blends into the meadow along its east and north edges (shingle tile 8, so blend
+    // index 32; its opaque corners are those on the shingle's side).
+    WorldHeightMap::BlendedTile east;
+    east.blendIndex = 32;
+    east.horiz = 1;
+    east.inverted = WorldHeightMap::INVERTED_MASK;
+    WorldHeightMap::BlendedTile north = east;
+    north.horiz = 0;
+    north.vert = 1;
+    const int32_t eastBlend = map.addBlendedTile(east);
+    const int32_t northBlend = map.addBlendedTile(north);
+    for (int32_t i = BORDER; i < 10 + BORDER; ++i) {
+        map.setBlend(10 + BORDER, i, eastBlend);
+        map.setBlend(i, 10 + BORDER, northBlend);
+    }
+    // Afternoon, with the lights of the default game data ("Data\INI\Default\GameData.ini"): only
+    // light 1 of the afternoon is set there; the others are dark.
+    MapWriter::Lights terrain{};
+    MapWriter::Lights objects{};
+    terrain[TIME_OF_DAY_AFTERNOON][0] = {{90 / 255.0f, 90 / 255.0f, 100 / 255.0f},
+                                         {200 / 255.0f, 195 / 255.0f, 180 / 255.0f},
+                                         {-0.8f, 0.4f, -0.45f}};
+    objects[TIME_OF_DAY_AFTERNOON][0] = {{100 / 255.0f, 100 / 255.0f, 110 / 255.0f},
+                                         {210 / 255.0f, 205 / 255.0f, 190 / 255.0f},
+                                         {-0.8f, 0.4f, -0.45f}};
+    map.setLights(terrain, objects);
+    map.setGlobalLighting(3, TIME_OF_DAY_AFTERNOON);
 
     MapWriter::Trigger lake;
     lake.name = "Lake";

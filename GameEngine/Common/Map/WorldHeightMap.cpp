@@ -59,9 +59,14 @@ void WorldHeightMap::fail(std::string reason)
 
 bool WorldHeightMap::getCliffState(int32_t x, int32_t y) const
 {
-    if (m_cliffBits.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height)
+    return bitAt(m_cliffBits, x, y);
+}
+
+bool WorldHeightMap::bitAt(const std::vector<uint8_t>& bits, int32_t x, int32_t y) const
+{
+    if (bits.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height)
         return false;
-    const uint8_t byte = m_cliffBits[static_cast<std::size_t>(y * cliffRowBytes() + x / 8)];
+    const uint8_t byte = bits[static_cast<std::size_t>(y * cliffRowBytes() + x / 8)];
     return (byte >> (x & 7) & 1) != 0;
 }
 
@@ -111,6 +116,7 @@ void WorldHeightMap::readHeights(ChunkFileReader& file, const DataChunkInfo& inf
              std::to_string(height) + " or the chunk");
     std::vector<uint8_t> heights(static_cast<std::size_t>(dataSize));
     file.readArrayOfBytes(heights.data(), dataSize);
+    checkVersionConsumed(file, info, 4, "HeightMapData");
 
     m_fileWidth = width;
     m_fileHeight = height;
@@ -170,31 +176,64 @@ void WorldHeightMap::readBlendTiles(ChunkFileReader& file, const DataChunkInfo& 
     file.readArrayOfBytes(tiles.data(), cells * 2);
     for (int32_t i = 1; i < arrays; ++i)
         file.readArrayOfBytes(nullptr, cells * 2);
-    if (info.version < 7) {
-        computeCliffBits();
-    } else {
-        const int32_t rowBytes = cliffRowBytes();
-        const int32_t storedRowBytes = info.version == 7 ? (m_fileWidth + 1) / 8 : rowBytes;
-        if (static_cast<int64_t>(storedRowBytes) * m_height > file.getChunkDataSizeLeft())
-            fail("cliff bits larger than their chunk");
-        std::vector<uint8_t> bits(static_cast<std::size_t>(rowBytes * m_height), 0);
-        for (int32_t y = 0; y < m_height; ++y)
-            file.readArrayOfBytes(bits.data() + static_cast<std::size_t>(y * rowBytes), storedRowBytes);
-        m_cliffBits = std::move(bits);
-    }
+    readCliffBits(file, info);
     readTextureClasses(file, info);
     assignTerrainTypes(tiles);
 }
 
+void WorldHeightMap::readCliffBits(ChunkFileReader& file, const DataChunkInfo& info)
+{
+    if (info.version < 7) {
+        computeCliffBits();
+        return;
+    }
+    // Version 7 stores (width + 1) / 8 bytes per row, one fewer than needed at widths 8k + 1 .. 8k + 6.
+    const int32_t rowBytes = cliffRowBytes();
+    const int32_t storedRowBytes = info.version == 7 ? (m_fileWidth + 1) / 8 : rowBytes;
+    if (static_cast<int64_t>(storedRowBytes) * m_height > file.getChunkDataSizeLeft())
+        fail("cliff bits larger than their chunk");
+    std::vector<uint8_t> bits(static_cast<std::size_t>(rowBytes * m_height), 0);
+    for (int32_t y = 0; y < m_height; ++y)
+        file.readArrayOfBytes(bits.data() + static_cast<std::size_t>(y * rowBytes), storedRowBytes);
+    m_cliffBits = std::move(bits);
+}
+
+WorldHeightMap::TextureClass WorldHeightMap::readClassEntry(ChunkFileReader& file, bool withIgnoredInt)
+{
+    TextureClass textureClass;
+    textureClass.firstTile = file.readInt();
+    textureClass.tileCount = file.readInt();
+    textureClass.width = file.readInt();
+    if (withIgnoredInt)
+        file.readInt(); // not used
+    textureClass.name = file.readAsciiString();
+    // A range outside the tile table is kept as an empty class.
+    const int64_t first = textureClass.firstTile;
+    const int64_t width = textureClass.width;
+    if (first < 0 || textureClass.tileCount < 0 || width > MAX_SOURCE_TILES ||
+        first + textureClass.tileCount > MAX_SOURCE_TILES || first + width * width > MAX_SOURCE_TILES) {
+        textureClass.firstTile = textureClass.tileCount = textureClass.width = 0;
+    }
+    return textureClass;
+}
+
+void WorldHeightMap::checkVersionConsumed(ChunkFileReader& file, const DataChunkInfo& info, uint16_t highestKnown,
+                                          const char* chunk)
+{
+    if (info.version > highestKnown && !file.atEndOfChunk())
+        fail(std::string("\"") + chunk + "\" version " + std::to_string(info.version) +
+             " does not read as version " + std::to_string(highestKnown));
+}
+
 void WorldHeightMap::readTextureClasses(ChunkFileReader& file, const DataChunkInfo& info)
 {
-    file.readInt(); // bitmap tile count: the renderer's
-    const int32_t blendedTiles = file.readInt();
-    if (blendedTiles > MAX_BLENDED_TILES)
-        fail("blended tile count " + std::to_string(blendedTiles) + " above " + std::to_string(MAX_BLENDED_TILES));
-    const int32_t cliffInfos = info.version >= 5 ? file.readInt() : 1;
-    if (cliffInfos > MAX_CLIFF_INFOS)
-        fail("cliff info count " + std::to_string(cliffInfos) + " above " + std::to_string(MAX_CLIFF_INFOS));
+    m_bitmapTileCount = std::clamp(file.readInt(), 0, MAX_SOURCE_TILES);
+    m_blendedTileCount = file.readInt();
+    if (m_blendedTileCount > MAX_BLENDED_TILES)
+        fail("blended tile count " + std::to_string(m_blendedTileCount) + " above " + std::to_string(MAX_BLENDED_TILES));
+    m_cliffInfoCount = info.version >= 5 ? file.readInt() : 1;
+    if (m_cliffInfoCount > MAX_CLIFF_INFOS)
+        fail("cliff info count " + std::to_string(m_cliffInfoCount) + " above " + std::to_string(MAX_CLIFF_INFOS));
     const int32_t count = file.readInt();
     // A class takes at least 18 bytes (four ints and an empty name).
     if (count < 0 || count > MAX_TEXTURE_CLASSES || count > file.getChunkDataSizeLeft() / 18)
@@ -202,33 +241,19 @@ void WorldHeightMap::readTextureClasses(ChunkFileReader& file, const DataChunkIn
              " or the chunk");
     m_textureClasses.clear();
     m_textureClasses.reserve(static_cast<std::size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        TextureClass textureClass;
-        textureClass.firstTile = file.readInt();
-        textureClass.tileCount = file.readInt();
-        textureClass.width = file.readInt();
-        file.readInt(); // not used
-        textureClass.name = file.readAsciiString();
-        // A range outside the tile table is kept as an empty class, as the renderer keeps it.
-        const int64_t first = textureClass.firstTile;
-        const int64_t width = textureClass.width;
-        if (first < 0 || textureClass.tileCount < 0 || width > MAX_SOURCE_TILES ||
-            first + textureClass.tileCount > MAX_SOURCE_TILES || first + width * width > MAX_SOURCE_TILES) {
-            textureClass.firstTile = textureClass.tileCount = textureClass.width = 0;
-        }
-        m_textureClasses.push_back(std::move(textureClass));
+    for (int32_t i = 0; i < count; ++i)
+        m_textureClasses.push_back(readClassEntry(file, true));
+    // Source tile number -> class slot (the first class whose range holds it).
+    m_tileClasses.assign(MAX_SOURCE_TILES, NO_TEXTURE_CLASS);
+    for (std::size_t c = m_textureClasses.size(); c-- > 0;) {
+        const TextureClass& textureClass = m_textureClasses[c];
+        for (int32_t t = textureClass.firstTile; t < textureClass.firstTile + textureClass.tileCount; ++t)
+            m_tileClasses[static_cast<std::size_t>(t)] = static_cast<uint16_t>(c);
     }
 }
 
 void WorldHeightMap::assignTerrainTypes(const std::vector<uint8_t>& tiles)
 {
-    // Source tile number -> class slot (the first class whose range holds it).
-    std::vector<uint16_t> classOfTile(MAX_SOURCE_TILES, NO_TEXTURE_CLASS);
-    for (std::size_t c = m_textureClasses.size(); c-- > 0;) {
-        const TextureClass& textureClass = m_textureClasses[c];
-        for (int32_t t = textureClass.firstTile; t < textureClass.firstTile + textureClass.tileCount; ++t)
-            classOfTile[static_cast<std::size_t>(t)] = static_cast<uint16_t>(c);
-    }
     m_cellClasses.assign(static_cast<std::size_t>(m_dataSize), NO_TEXTURE_CLASS);
     for (int32_t y = 0; y < m_height; ++y) {
         for (int32_t x = 0; x < m_width; ++x) {
@@ -238,7 +263,7 @@ void WorldHeightMap::assignTerrainTypes(const std::vector<uint8_t>& tiles)
             int32_t tile = tiles[2 * i] | tiles[2 * i + 1] << 8;
             if (tile >= 4 * MAX_SOURCE_TILES)
                 tile = 0; // an invalid tile index is tile 0, as the renderer reads it
-            m_cellClasses[static_cast<std::size_t>(y * m_width + x)] = classOfTile[static_cast<std::size_t>(tile >> 2)];
+            m_cellClasses[static_cast<std::size_t>(y * m_width + x)] = m_tileClasses[static_cast<std::size_t>(tile >> 2)];
         }
     }
     const TerrainType* fallback = defaultTerrainType();

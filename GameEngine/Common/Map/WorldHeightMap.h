@@ -15,10 +15,19 @@
 //  - "GlobalLighting" (v1..3): only its time of day, into the global data (the lights are the
 //    renderer's); a value outside 1..4 is ignored with one engine-log line.
 //
-// Construction never throws: a damaged file sets the load-failed flag and a reason. Callers then
-// drop the map and report ERROR_CORRUPT_FILE.
+// Render mode (WorldHeightMapRender.cpp): the terrain renderer reads the same file a second time,
+// given the logic's map. "HeightMapData" must match the logic map's size, border and data size, and
+// the render map reads the logic's height bytes instead of a copy (crater edits are seen at once);
+// the logic map must outlive it. "BlendTileData" is read in full (tile, blend, extra blend and
+// cliff-info indices, blended tiles, edge classes and cliff infos), and "GlobalLighting" writes the
+// terrain and object lights into the client's fields of the global data (never read by the rules).
+// The tile images of the classes are the device layer's (it reads them after construction).
 //
-// Logic thread only.
+// Construction never throws: a damaged file sets the load-failed flag and a reason. Callers then
+// drop the map and report ERROR_CORRUPT_FILE. A chunk of a version above the highest known is read
+// like the highest known only when that consumes exactly its bytes; otherwise the load fails.
+//
+// Logic thread only (render mode: main thread).
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/GameType.h"
@@ -43,7 +52,25 @@ struct RoadBridgePoints {
     NameKeyDictionary properties; // the first point's properties
 };
 
-class WorldHeightMap {
+// Render mode: the display values that size the drawn window of cells.
+struct WorldHeightMapRenderView {
+    float wideScreenFactor = 1.0f; // 1 without a display
+    float zoomLimit = 1.0f;        // the view's effective zoom limit
+};
+
+// What the terrain render objects read of the map besides heights and tiles.
+class WorldHeightMapInterfaceClass {
+public:
+    virtual ~WorldHeightMapInterfaceClass() = default;
+    virtual int32_t getBorderSize() const = 0;
+    // The real grid: 0 outside the map; a set outside is ignored.
+    virtual float getRealValue(int32_t x, int32_t y) const = 0;
+    virtual void setRealValue(int32_t x, int32_t y, float value) = 0;
+    // Mean of the real values of the cell and of its up to eight neighbours inside the map.
+    virtual float getRealValueMean(int32_t x, int32_t y) const = 0;
+};
+
+class WorldHeightMap final : public WorldHeightMapInterfaceClass {
 public:
     // Cells along x or y, border included. The renderer's read uses the same cap, so a map loads on
     // every peer or on none; the file format would allow 16,384, which would let one map file make
@@ -73,6 +100,89 @@ public:
     // An empty field of the given size (heights 0, no cliffs, one boundary of the playable area).
     WorldHeightMap(int32_t width, int32_t height, int32_t border);
 
+    // One entry of the texture-class table: the source tiles [firstTile, firstTile + tileCount).
+    // A range outside the tile table is read as an empty class.
+    struct TextureClass {
+        int32_t firstTile = 0;
+        int32_t tileCount = 0;
+        int32_t width = 0; // in tiles
+        AsciiString name;
+    };
+    // Reads the map in render mode; `logicMap` gives the heights and must outlive this map.
+    WorldHeightMap(CachedFileInputStream& stream, WorldHeightMap& logicMap,
+                   WorldHeightMapRenderView view = WorldHeightMapRenderView());
+    WorldHeightMap(const WorldHeightMap&) = delete;
+    WorldHeightMap& operator=(const WorldHeightMap&) = delete;
+
+    static constexpr int32_t MAX_TILE_INDEX = 4 * MAX_SOURCE_TILES - 1;
+    static constexpr int32_t BLENDED_TILE_MARKER = 0x7ADA0000;
+    static constexpr int32_t STRETCHED_DRAW_SIZE = 65;
+    // The drawn window of cells at this wide-screen factor and zoom limit.
+    static int32_t defaultDrawSize(float wideScreenFactor, float zoomLimit);
+
+    // One blended tile: a tile index drawn over the cell's base tile with per-corner alpha.
+    struct BlendedTile {
+        int32_t blendIndex = 0;
+        uint8_t horiz = 0;
+        uint8_t vert = 0;
+        uint8_t rightDiagonal = 0;
+        uint8_t leftDiagonal = 0;
+        uint8_t inverted = 0; // bit 0 inverted, bit 1 flipped
+        uint8_t longDiagonal = 0;
+        int32_t customBlendEdgeClass = -1;
+    };
+    static constexpr uint8_t INVERTED_MASK = 1;
+    static constexpr uint8_t FLIPPED_MASK = 2;
+    // Texture coordinates of a cliff cell's corners 0..3, relative to its class block.
+    struct CliffInfo {
+        float u[4] = {};
+        float v[4] = {};
+        bool flip = false;
+        bool mutant = false;
+        uint16_t tileIndex = 0;
+    };
+
+    bool isRenderMode() const { return m_logicMap != nullptr; }
+    int32_t getBitmapTileCount() const { return m_bitmapTileCount; }
+    int32_t getBlendedTileCount() const { return m_blendedTileCount; }
+    int32_t getCliffInfoCount() const { return m_cliffInfoCount; }
+    int32_t getEdgeTileCount() const { return m_edgeTileCount; }
+    const std::vector<TextureClass>& getEdgeTextureClasses() const { return m_edgeTextureClasses; }
+    // Entry 0 of both tables stays empty; callers keep the index below the count.
+    const BlendedTile& getBlendedTile(int32_t index) const { return m_blendedTiles[static_cast<std::size_t>(index)]; }
+    const CliffInfo& getCliffInfo(int32_t index) const { return m_cliffInfos[static_cast<std::size_t>(index)]; }
+    // Per-cell indices of array cell (x, y) (0 outside or without "BlendTileData").
+    int32_t getTileIndex(int32_t x, int32_t y) const { return cellValue(m_tileIndices, x, y); }
+    int32_t getBlendTileIndex(int32_t x, int32_t y) const { return cellValue(m_blendTileIndices, x, y); }
+    int32_t getExtraBlendTileIndex(int32_t x, int32_t y) const { return cellValue(m_extraBlendTileIndices, x, y); }
+    int32_t getCliffInfoIndex(int32_t x, int32_t y) const { return cellValue(m_cliffInfoIndices, x, y); }
+    // Whether the cell (x, y) relative to the draw offset has a cliff info.
+    bool hasCliffInfo(int32_t x, int32_t y) const { return getCliffInfoIndex(x + m_drawOriginX, y + m_drawOriginY) != 0; }
+    bool getFlipState(int32_t x, int32_t y) const { return bitAt(m_flipBits, x, y); }
+    void setFlipState(int32_t x, int32_t y, bool flip);
+    // The texture class whose tile range holds the tile of the cell at world (x, y); empty when none.
+    AsciiString getTerrainNameAt(float x, float y) const;
+    // The array cell of world (x, y), clamped into the map.
+    ICoord2D cellAtWorld(float x, float y) const;
+    // The class slot whose tile range holds source tile `tileNumber`; -1 when none.
+    int32_t classOfTile(int32_t tileNumber) const;
+    // The flag-bit grid: one bit per cell, 0 after loading.
+    bool getFlagBit(int32_t x, int32_t y) const { return bitAt(m_flagBits, x, y); }
+    // The "GlobalLighting" shadow colour (ARGB) when the chunk carried one.
+    bool hasShadowColor() const { return m_hasShadowColor; }
+    uint32_t getShadowColor() const { return m_shadowColor; }
+
+    int32_t getDrawOriginX() const { return m_drawOriginX; }
+    int32_t getDrawOriginY() const { return m_drawOriginY; }
+    int32_t getDrawWidth() const { return m_drawWidth; }
+    int32_t getDrawHeight() const { return m_drawHeight; }
+    // Moves the drawn window (clamped into the map); false when neither offset nor size changed.
+    bool setDrawOffset(int32_t x, int32_t y);
+
+    float getRealValue(int32_t x, int32_t y) const override;
+    void setRealValue(int32_t x, int32_t y, float value) override;
+    float getRealValueMean(int32_t x, int32_t y) const override;
+
     // The cliff rule of maps that store no cliff bits: the four corner heights of a cell differ by
     // more than CLIFF_HEIGHT.
     static bool isCliffByCorners(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
@@ -83,34 +193,27 @@ public:
 
     int32_t getXExtent() const { return m_width; }
     int32_t getYExtent() const { return m_height; }
-    int32_t getBorderSize() const { return m_borderSize; }
+    int32_t getBorderSize() const override { return m_borderSize; }
     const std::vector<ICoord2D>& getAllBoundaries() const { return m_boundaries; }
     int32_t getDataSize() const { return m_dataSize; }
     // The world dictionary of "WorldInfo".
     const NameKeyDictionary& getWorldDictionary() const { return m_worldDictionary; }
 
     // Height byte of array cell (x, y); the caller keeps (x, y) inside the array.
-    uint8_t getHeight(int32_t x, int32_t y) const { return m_heights[static_cast<std::size_t>(y * m_width + x)]; }
+    uint8_t getHeight(int32_t x, int32_t y) const { return heightOwner().m_heights[static_cast<std::size_t>(y * m_width + x)]; }
     void setRawHeight(int32_t x, int32_t y, uint8_t height)
     {
-        m_heights[static_cast<std::size_t>(y * m_width + x)] = height;
-        m_maxHeight = std::max(m_maxHeight, height);
+        WorldHeightMap& owner = heightOwner();
+        owner.m_heights[static_cast<std::size_t>(y * m_width + x)] = height;
+        owner.m_maxHeight = std::max(owner.m_maxHeight, height);
     }
     // The highest height byte ever held (an upper bound after heights were lowered).
-    uint8_t getMaxHeight() const { return m_maxHeight; }
-    const std::vector<uint8_t>& getHeights() const { return m_heights; }
+    uint8_t getMaxHeight() const { return heightOwner().m_maxHeight; }
+    const std::vector<uint8_t>& getHeights() const { return heightOwner().m_heights; }
     // The stored cliff bit of array cell (x, y); false outside or without bits.
     bool getCliffState(int32_t x, int32_t y) const;
     bool hasCliffBits() const { return !m_cliffBits.empty(); }
 
-    // One entry of the texture-class table: the source tiles [firstTile, firstTile + tileCount).
-    // A range outside the tile table is read as an empty class.
-    struct TextureClass {
-        int32_t firstTile = 0;
-        int32_t tileCount = 0;
-        int32_t width = 0; // in tiles
-        AsciiString name;
-    };
     const std::vector<TextureClass>& getTextureClasses() const { return m_textureClasses; }
     // The terrain type of array cell (x, y): its texture class's, else the default terrain (also
     // outside the map or without "BlendTileData"); null when TheTerrainTypes has no default terrain.
@@ -141,6 +244,29 @@ private:
     // Pairs the bridge points of the map-object list; needs the heights.
     void collectRoadBridges();
     int32_t cliffRowBytes() const { return (m_width + 7) / 8; }
+    bool bitAt(const std::vector<uint8_t>& bits, int32_t x, int32_t y) const;
+    static int32_t cellValueAt(const std::vector<uint16_t>& values, int32_t width, int32_t height, int32_t x, int32_t y);
+    int32_t cellValue(const std::vector<uint16_t>& values, int32_t x, int32_t y) const
+    {
+        return cellValueAt(values, m_width, m_height, x, y);
+    }
+    WorldHeightMap& heightOwner() { return m_logicMap != nullptr ? *m_logicMap : *this; }
+    const WorldHeightMap& heightOwner() const { return m_logicMap != nullptr ? *m_logicMap : *this; }
+    void readCliffBits(ChunkFileReader& file, const DataChunkInfo& info);
+    TextureClass readClassEntry(ChunkFileReader& file, bool withIgnoredInt);
+    // Fails unless a chunk above `highestKnown` ended exactly where the highest known layout ends.
+    void checkVersionConsumed(ChunkFileReader& file, const DataChunkInfo& info, uint16_t highestKnown, const char* chunk);
+
+    // Render mode (WorldHeightMapRender.cpp).
+    static bool parseRenderHeightMapData(ChunkFileReader& file, DataChunkInfo* info, void* userData);
+    static bool parseRenderBlendTileData(ChunkFileReader& file, DataChunkInfo* info, void* userData);
+    static bool parseRenderGlobalLighting(ChunkFileReader& file, DataChunkInfo* info, void* userData);
+    void readRenderHeights(ChunkFileReader& file, const DataChunkInfo& info);
+    void readRenderBlendTiles(ChunkFileReader& file, const DataChunkInfo& info);
+    void readRenderLighting(ChunkFileReader& file, const DataChunkInfo& info);
+    std::vector<uint16_t> readCellArray(ChunkFileReader& file, int32_t cells);
+    void sanitiseRenderData();
+    void clampDrawSize();
 
     int32_t m_width = 0;
     int32_t m_height = 0;
@@ -156,6 +282,7 @@ private:
     std::vector<uint8_t> m_cliffBits;
     std::vector<TextureClass> m_textureClasses;
     static constexpr uint16_t NO_TEXTURE_CLASS = 0xFFFF;
+    std::vector<uint16_t> m_tileClasses;                  // class slot per source tile, or NO_TEXTURE_CLASS
     std::vector<uint16_t> m_cellClasses;                  // class slot per cell, or NO_TEXTURE_CLASS
     std::vector<const TerrainType*> m_classTerrainTypes; // per class slot
     uint8_t m_maxHeight = 0;
@@ -165,4 +292,27 @@ private:
     std::vector<RoadBridgePoints> m_roadBridges;
     bool m_loadFailed = false;
     std::string m_loadError;
+
+    // Render mode.
+    WorldHeightMap* m_logicMap = nullptr;
+    std::vector<uint8_t> m_flagBits;
+    std::vector<float> m_realGrid;
+    std::vector<uint8_t> m_flipBits;
+    std::vector<uint16_t> m_tileIndices;
+    std::vector<uint16_t> m_blendTileIndices;
+    std::vector<uint16_t> m_extraBlendTileIndices;
+    std::vector<uint16_t> m_cliffInfoIndices;
+    int32_t m_bitmapTileCount = 0;
+    int32_t m_edgeTileCount = 0;
+    int32_t m_blendedTileCount = 0;
+    int32_t m_cliffInfoCount = 0;
+    std::vector<BlendedTile> m_blendedTiles;
+    std::vector<CliffInfo> m_cliffInfos;
+    std::vector<TextureClass> m_edgeTextureClasses;
+    bool m_hasShadowColor = false;
+    uint32_t m_shadowColor = 0;
+    int32_t m_drawOriginX = 0;
+    int32_t m_drawOriginY = 0;
+    int32_t m_drawWidth = 0;
+    int32_t m_drawHeight = 0;
 };

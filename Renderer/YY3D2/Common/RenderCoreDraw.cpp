@@ -572,13 +572,19 @@ CoreVertexShader* RenderCore::Choose_Vertex_Shader(bool pixelLight)
   if (s.draw.userVertexShader != nullptr) return s.draw.userVertexShader;
   uint32_t key = Vertex_Shader_Key(s.vertexDeclaration);
   if (s.particles.instancedDraw) key |= FFP_KEY_INSTANCED;
+  // With bones set, a vertex with its bone index in coordinate set 2 is moved by its bone.
+  const uint32_t skinned = s.particles.boneCount != 0 && Is_Fixed_Function_Key(key | FFP_KEY_SKINNED) ? FFP_KEY_SKINNED : 0;
   if (pixelLight && (key & FFP_KEY_NORMAL) != 0 && Wants_Pixel_Lighting()) {
-    if (CoreVertexShader* lit = s.fixedFunction->Vertex_Shader_For_Key(s.device, key | FFP_KEY_PIXEL_LIGHT)) {
+    CoreVertexShader* lit = s.fixedFunction->Vertex_Shader_For_Key(s.device, key | skinned | FFP_KEY_PIXEL_LIGHT);
+    if (lit == nullptr && skinned != 0) lit = s.fixedFunction->Vertex_Shader_For_Key(s.device, key | FFP_KEY_PIXEL_LIGHT);
+    if (lit != nullptr) {
       s.particles.pixelLight = true;
       return lit;
     }
   }
-  return s.fixedFunction->Vertex_Shader_For_Key(s.device, key);
+  CoreVertexShader* shader = s.fixedFunction->Vertex_Shader_For_Key(s.device, key | skinned);
+  if (shader == nullptr && skinned != 0) shader = s.fixedFunction->Vertex_Shader_For_Key(s.device, key);
+  return shader;
 }
 
 CorePixelShader* RenderCore::Choose_Pixel_Shader()

@@ -69,6 +69,7 @@ void Fixed_Function_Defines(uint32_t key, FfpDefines* defines)
     uint32_t bit;
     const char* name;
   } FLAGS[] = {{FFP_KEY_INSTANCED, "INSTANCED"},
+               {FFP_KEY_SKINNED, "SKINNED"},
                {FFP_KEY_PIXEL_LIGHT, "PIXEL_LIGHT"},
                {FFP_KEY_NORMAL, "HAS_NORMAL"},
                {FFP_KEY_DIFFUSE, "HAS_DIFFUSE"},
@@ -85,7 +86,10 @@ void Fixed_Function_Defines(uint32_t key, FfpDefines* defines)
 
 bool Is_Fixed_Function_Key(uint32_t key)
 {
-  return key < FFP_VERTEX_KEYS && ((key >> FFP_KEY_TEXCOORD_SHIFT) & 7) <= 4;
+  const uint32_t sets = (key >> FFP_KEY_TEXCOORD_SHIFT) & 7;
+  if (key >= FFP_VERTEX_KEYS || sets > 4) return false;
+  // Skinned draws are never instanced and read their bone index from coordinate set 2.
+  return (key & FFP_KEY_SKINNED) == 0 || ((key & FFP_KEY_INSTANCED) == 0 && sets >= 3);
 }
 
 std::vector<ShaderVariant> Shader_Variants()
@@ -365,9 +369,9 @@ GpuInputLayout* Get_Input_Layout(GpuDevice* device, CoreVertexDeclaration* decla
 
 CoreVertexShader* FixedFunctionShaders::Vertex_Shader_For_Key(GpuDevice* device, uint32_t key)
 {
-  if (key >= FFP_VERTEX_KEYS) return nullptr;
+  if (key >= FFP_VERTEX_KEYS || ((key & FFP_KEY_SKINNED) != 0 && !Is_Fixed_Function_Key(key))) return nullptr;
   if (vertexShaders[key] != nullptr) return vertexShaders[key];
-  if (vertexUnavailable || device == nullptr) return nullptr;
+  if (vertexUnavailable || device == nullptr || ((key & FFP_KEY_SKINNED) != 0 && skinnedFailed)) return nullptr;
   if (!vertexSource) {
     vertexSource = Load_Shader_Source("ffp.vs.hlsl", &vertexSourceLength);
     if (!vertexSource) {
@@ -380,7 +384,9 @@ CoreVertexShader* FixedFunctionShaders::Vertex_Shader_For_Key(GpuDevice* device,
   GpuBlob* code = nullptr;
   if (Compile_Cached_Shader(vertexSource.get(), vertexSourceLength, "ffp.vs.hlsl", defines.list, "vs_4_0", &code) <
       0) {
-    if ((key & FFP_KEY_PIXEL_LIGHT) != 0) {
+    if ((key & FFP_KEY_SKINNED) != 0) {
+      skinnedFailed = true; // skinned draws fall back to the permutation without bones
+    } else if ((key & FFP_KEY_PIXEL_LIGHT) != 0) {
       pixelLightFailed = true;
     } else if ((key & FFP_KEY_INSTANCED) != 0) {
       instancedFailed = true;
@@ -428,5 +434,5 @@ void FixedFunctionShaders::Clear()
   vertexSourceLength = 0;
   pixelSource.reset();
   pixelSourceLength = 0;
-  vertexUnavailable = pixelLightFailed = instancedFailed = pixelFailed = false;
+  vertexUnavailable = pixelLightFailed = instancedFailed = skinnedFailed = pixelFailed = false;
 }

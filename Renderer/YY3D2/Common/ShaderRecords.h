@@ -15,7 +15,7 @@
 
 inline constexpr uint32_t MAX_DECLARATION_ELEMENTS = 64;
 inline constexpr uint32_t MAX_DECLARATION_LAYOUTS = 16;
-inline constexpr uint32_t FFP_VERTEX_KEYS = 256;
+inline constexpr uint32_t FFP_VERTEX_KEYS = 512;
 inline constexpr uint32_t MAX_DERIVED_PIXEL_SHADERS = 15;
 
 // Vertex-shader key bits.
@@ -25,6 +25,7 @@ inline constexpr uint32_t FFP_KEY_SPECULAR = 0x04;
 inline constexpr uint32_t FFP_KEY_TEXCOORD_SHIFT = 3; // bits 3-5: texture-coordinate sets, 0 to 4
 inline constexpr uint32_t FFP_KEY_INSTANCED = 0x40;
 inline constexpr uint32_t FFP_KEY_PIXEL_LIGHT = 0x80;
+inline constexpr uint32_t FFP_KEY_SKINNED = 0x100; // bones set and the bone index in coordinate set 2
 
 // How a vertex shader takes its per-instance input.
 enum ShaderInputKind : uint32_t {
@@ -134,6 +135,7 @@ public:
   bool vertexUnavailable = false;
   bool pixelLightFailed = false;
   bool instancedFailed = false;
+  bool skinnedFailed = false;
   bool pixelFailed = false;
 
 private:

@@ -1,4 +1,5 @@
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/MeshRenderer.h"
 
 #include <algorithm>
 #include <cassert>
@@ -134,6 +135,7 @@ YY3DAssetManager::YY3DAssetManager() : ownerThread(std::this_thread::get_id())
   hooks.freeAssets = Free_Current_Assets;
   Install_Texture_Hooks(hooks);
   VertexMaterialClass::Install_Hooks(hooks);
+  Install_Mesh_Renderer_Hooks(hooks);
   RenderDevice::Set_Device_Layer_Hooks(hooks);
 }
 
@@ -493,6 +495,8 @@ void YY3DAssetManager::Free_Displaced()
 
 void YY3DAssetManager::Free_Assets()
 {
+  // The mesh batches hold the models about to go: every model registers again when next drawn.
+  YY3D::Invalidate_Mesh_Cache();
   for (int32_t i = prototypes.Count() - 1; i >= 0; --i) {
     PrototypeClass* prototype = prototypes[i];
     prototypes.Delete(i);

@@ -19,6 +19,8 @@ public:
   virtual bool Delete_Decal(uint32_t id) = 0;
   // Number of decals held.
   virtual int32_t Decal_Count() const = 0;
+  // Draws the decals with the device state the batcher set (depth bias); the kinds override it.
+  virtual void Render() {}
   MeshClass* Peek_Parent() const { return parent; }
 
 protected:

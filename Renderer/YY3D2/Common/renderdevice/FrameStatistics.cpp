@@ -73,6 +73,12 @@ void FrameStatistics::Record_Batch_Draw(uint32_t polygons, uint32_t vertices)
   ++current.drawEvents;
 }
 
+void FrameStatistics::Record_Processor_Skin(uint32_t polygons, uint32_t vertices)
+{
+  current.skinnedPolygons += polygons;
+  current.skinnedVertices += vertices;
+}
+
 void FrameStatistics::Record_Sorted_Draw(uint32_t polygons, uint32_t vertices)
 {
   current.sortedPolygons += polygons;

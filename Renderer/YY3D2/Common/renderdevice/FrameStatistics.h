@@ -26,6 +26,8 @@ public:
   static uint32_t Record_Draw(uint32_t polygons, uint32_t vertices, const ShaderClass& shader);
   static void Record_Batch_Draw(uint32_t polygons, uint32_t vertices);
   static void Record_Sorted_Draw(uint32_t polygons, uint32_t vertices);
+  // A mesh deformed on the processor for a skin batch.
+  static void Record_Processor_Skin(uint32_t polygons, uint32_t vertices);
 
   // The device layer's patch option and level.
   static void Set_Patches(bool on, uint32_t level)
@@ -40,6 +42,8 @@ public:
   static uint32_t Get_Last_Frame_Draw_Events() { return last.drawEvents; }
   static uint32_t Get_Last_Frame_Batch_Draws() { return last.batchDraws; }
   static uint32_t Get_Last_Frame_Sorted_Polygons() { return last.sortedPolygons; }
+  static uint32_t Get_Last_Frame_Skinned_Polygons() { return last.skinnedPolygons; }
+  static uint32_t Get_Last_Frame_Skinned_Vertices() { return last.skinnedVertices; }
   static uint32_t Get_Last_Frame_Texture_Memory() { return last.textureMemory; }
   static uint32_t Get_Last_Frame_Texture_Binds() { return last.textureBinds; }
   static uint32_t Get_Last_Frame_Texture_Changes() { return last.textureChanges; }
@@ -60,6 +64,8 @@ private:
     uint32_t batchVertices = 0;
     uint32_t sortedPolygons = 0;
     uint32_t sortedVertices = 0;
+    uint32_t skinnedPolygons = 0;
+    uint32_t skinnedVertices = 0;
     uint32_t drawEvents = 0;
   };
   struct TextureStatistics {

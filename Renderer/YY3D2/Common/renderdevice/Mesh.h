@@ -102,6 +102,8 @@ public:
   uint64_t BatcherField = 0;
   bool UsesPaletteSkinning = false;
   bool BatcherFlag = false;
+  // The batcher logged this skin as too large for a batch.
+  bool BatcherOversizeLogged = false;
   int32_t Get_Mesh_Id() const { return meshId; }
 
   // ---- texture offset override ----

@@ -30,6 +30,7 @@ class GapFillerClass;
 class MeshLoadContextClass;
 class MeshMatDescClass;
 class MeshModelClass;
+class TextureCategoryClass;
 class TextureClass;
 class VertexMaterialClass;
 
@@ -109,6 +110,8 @@ public:
   // The indices form one triangle strip instead of a list.
   bool Strip = false;
   int32_t Pass = 0;
+  // The batcher's category holding the renderer (moved by texture replacement); not owned.
+  TextureCategoryClass* Category = nullptr;
 
 private:
   MeshModelClass* model;

@@ -565,6 +565,10 @@ public:
   static void Set_Mesh_Instancing(bool on) { meshInstancing = on; }
   static bool Get_Mesh_Instancing() { return meshInstancing; }
   static void Read_Mesh_Instancing_Switch(const std::vector<std::string>& commandLine);
+  // GPU skinning of batched skins is on unless switched off (the command line's "-cpuSkinning").
+  static void Set_Gpu_Skinning(bool on) { gpuSkinning = on; }
+  static bool Get_Gpu_Skinning() { return gpuSkinning; }
+  static void Read_Gpu_Skinning_Switch(const std::vector<std::string>& commandLine);
   static void Begin_Instancing();
   static void End_Instancing();
   static void Set_Skin_Bones(const float* matrices, uint32_t count);
@@ -663,6 +667,7 @@ private:
   static inline RenderBackend* backend = nullptr;
   static inline bool drawingEnabled = true;
   static inline bool meshInstancing = true;
+  static inline bool gpuSkinning = true;
   static inline bool timeOverridden = false;
   static inline uint32_t timeOverride = 0;
   static inline bool fogEnabled = false;

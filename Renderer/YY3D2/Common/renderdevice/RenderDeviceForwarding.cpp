@@ -43,6 +43,13 @@ void RenderDevice::Read_Mesh_Instancing_Switch(const std::vector<std::string>& c
     if (strcasecmp(word.c_str(), "-noMeshInstancing") == 0) meshInstancing = false;
 }
 
+void RenderDevice::Read_Gpu_Skinning_Switch(const std::vector<std::string>& commandLine)
+{
+  gpuSkinning = true;
+  for (const std::string& word : commandLine)
+    if (strcasecmp(word.c_str(), "-cpuSkinning") == 0) gpuSkinning = false;
+}
+
 void RenderDevice::Begin_Instancing()
 {
   if (backend != nullptr && meshInstancing) backend->Begin_Instancing();

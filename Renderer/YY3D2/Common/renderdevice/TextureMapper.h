@@ -94,6 +94,20 @@ public:
 
   float Get_Current_U() const { return currentU; }
   float Get_Current_V() const { return currentV; }
+  // The offset and the sync time it was last advanced at, read and replaced around a draw with a
+  // per-object offset (the batcher's texture offset override).
+  void Get_Offset_State(uint32_t& syncTime, float& u, float& v) const
+  {
+    syncTime = lastSyncTime;
+    u = currentU;
+    v = currentV;
+  }
+  void Set_Offset_State(uint32_t syncTime, float u, float v)
+  {
+    lastSyncTime = syncTime;
+    currentU = u;
+    currentV = v;
+  }
 
 protected:
   // Moves the current offset by the time since the last calculation (clamped or wrapped).

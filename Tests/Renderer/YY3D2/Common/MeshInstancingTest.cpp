@@ -106,6 +106,36 @@ TEST_F(MeshInstancingTest, ASkinnedDrawEndsTheBatchAndIsDrawnAtOnce)
   EXPECT_EQ(Count("DrawIndexed"), 1u);
 }
 
+TEST_F(MeshInstancingTest, BonesTakeTheSkinnedPermutationOnlyForVerticesWithCoordinateSetTwo)
+{
+  ASSERT_TRUE(Start_Drawing());
+  Draw();
+  const uint32_t plainCompiles = Gpu().compileCount;
+  const std::vector<float> bones(2 * 12, 0.5f);
+  core->Set_Skin_Bones(bones.data(), 2);
+  Draw();
+  EXPECT_EQ(Gpu().compileCount, plainCompiles) << "no bone index: the draw keeps its permutation";
+  EXPECT_EQ(Count("VSSetShader"), 1u);
+
+  static const YY3DVertexElement SKINNED[] = {{0, 0, YY3D_DECLTYPE_FLOAT3, 0, YY3D_DECLUSAGE_POSITION, 0},
+                                              {0, 12, YY3D_DECLTYPE_FLOAT2, 0, YY3D_DECLUSAGE_TEXCOORD, 0},
+                                              {0, 20, YY3D_DECLTYPE_FLOAT2, 0, YY3D_DECLUSAGE_TEXCOORD, 1},
+                                              {0, 28, YY3D_DECLTYPE_FLOAT1, 0, YY3D_DECLUSAGE_TEXCOORD, 2},
+                                              {0xFF, 0, YY3D_DECLTYPE_UNUSED, 0, 0, 0}};
+  CoreVertexDeclaration* skinned = nullptr;
+  ASSERT_EQ(core->Create_Vertex_Declaration(SKINNED, &skinned), YY3D_OK);
+  core->Set_Vertex_Declaration(skinned);
+  Draw();
+  core->Set_Skin_Bones(nullptr, 0);
+  Draw();
+  const std::vector<FakeGpu::Call> bound = Gpu().Calls_Named("VSSetShader");
+  ASSERT_EQ(bound.size(), 3u) << "the skinned permutation, then the plain one of the same vertices";
+  EXPECT_NE(bound[1].object, bound[2].object);
+  EXPECT_EQ(Gpu().compileCount, plainCompiles + 2);
+  core->Set_Vertex_Declaration(declaration);
+  core->Release_Vertex_Declaration(skinned);
+}
+
 TEST_F(MeshInstancingTest, AFailedInstancedPreparationDrawsTheBatchSinglyAndEndsInstancing)
 {
   ASSERT_TRUE(Start_Drawing());

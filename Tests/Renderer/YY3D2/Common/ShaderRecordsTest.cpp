@@ -110,6 +110,36 @@ TEST_F(ShaderRecordsTest, PermutationsAreCompiledOnceWithTheirDefines)
   EXPECT_EQ(shaders.Vertex_Shader_For_Key(&Gpu(), 256), nullptr);
 }
 
+// The skinned bit (0x100) needs the bone index's coordinate set 2 and is never instanced; a failed
+// skinned compile turns off only the skinned permutations.
+TEST_F(ShaderRecordsTest, SkinnedPermutationsNeedCoordinateSetTwoAndNoInstancing)
+{
+  ASSERT_TRUE(Start_With_Compiler());
+  files.Add("shaders\\sm4\\ffp.vs.hlsl", "// fixed function\n");
+  FixedFunctionShaders shaders;
+  CoreVertexShader* skinned = shaders.Vertex_Shader_For_Key(&Gpu(), 0x11B);
+  ASSERT_NE(skinned, nullptr);
+  EXPECT_EQ(Code_Of(skinned), "code:vs_4_0:#define SKINNED 1\n#define HAS_NORMAL 1\n#define HAS_DIFFUSE 1\n"
+                              "#define NUM_TEXCOORDS 3\n// fixed function\n");
+  EXPECT_EQ(skinned->inputKind, SHADER_INPUT_PLAIN);
+  for (const uint32_t refused : {0x100u, 0x113u, 0x15Bu}) {
+    EXPECT_EQ(shaders.Vertex_Shader_For_Key(&Gpu(), refused), nullptr) << std::hex << refused;
+  }
+  EXPECT_EQ(Gpu().compileCount, 1u);
+
+  Gpu().compileFailure = E_FAIL;
+  EXPECT_EQ(shaders.Vertex_Shader_For_Key(&Gpu(), 0x123), nullptr);
+  EXPECT_TRUE(shaders.skinnedFailed);
+  EXPECT_FALSE(shaders.vertexUnavailable || shaders.pixelLightFailed || shaders.instancedFailed);
+  Gpu().compileFailure = 0;
+  const uint32_t compiles = Gpu().compileCount;
+  EXPECT_EQ(shaders.Vertex_Shader_For_Key(&Gpu(), 0x1A3), nullptr) << "no skinned compile after a failure";
+  EXPECT_EQ(Gpu().compileCount, compiles);
+  EXPECT_NE(shaders.Vertex_Shader_For_Key(&Gpu(), 0x23), nullptr) << "the unskinned permutation still compiles";
+  shaders.Clear();
+  EXPECT_FALSE(shaders.skinnedFailed);
+}
+
 TEST_F(ShaderRecordsTest, AFailedPermutationSetsItsFlagAndIsNotCompiledAgain)
 {
   ASSERT_TRUE(Start_With_Compiler());

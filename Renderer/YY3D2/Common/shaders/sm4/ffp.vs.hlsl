@@ -4,7 +4,9 @@
 // Defines: HAS_NORMAL, HAS_DIFFUSE, HAS_SPECULAR, NUM_TEXCOORDS (0 to 4), INSTANCED (per-instance
 // world matrices by the instance index in stream 1), PIXEL_LIGHT (lighting left to the pixel shader),
 // TERRAIN_TESS (the control points of the tessellated terrain: world position instead of the clip
-// position, for terraintess.hs / terraintess.ds).
+// position, for terraintess.hs / terraintess.ds), SKINNED (position and normal moved by the bone whose
+// index, relative to the first bone sent, is the x of coordinate set 2; the bones at b9 while skin
+// bones are set).
 //
 // Every permutation reads the terrain-light block at b8: while the terrain lights are on it holds the
 // dynamic lights and the map's light set, which add to the lit colours; otherwise a neutral block of
@@ -30,6 +32,9 @@
 #ifndef TERRAIN_TESS
 #define TERRAIN_TESS 0
 #endif
+#ifndef SKINNED
+#define SKINNED 0
+#endif
 
 #include "ffp_common.hlsli"
 #include "terrain_common.hlsli"
@@ -40,6 +45,26 @@ cbuffer Instances : register(b12)
 {
   float4 instanceRecords[1024];
 };
+#endif
+
+#if SKINNED
+// The header (bone count, 0, 0, 0), then three rows of a 3 × 4 transform per bone.
+cbuffer SkinBones : register(b9)
+{
+  float4 boneHeader;
+  float4 bones[192];
+};
+
+float3 Bone_Point(uint row, float3 p)
+{
+  const float4 q = float4(p, 1.0);
+  return float3(dot(bones[row], q), dot(bones[row + 1], q), dot(bones[row + 2], q));
+}
+
+float3 Bone_Direction(uint row, float3 d)
+{
+  return float3(dot(bones[row].xyz, d), dot(bones[row + 1].xyz, d), dot(bones[row + 2].xyz, d));
+}
 #endif
 
 struct VertexInput
@@ -68,6 +93,9 @@ struct VertexInput
 #endif
 #if INSTANCED
   uint instance : INSTANCEINDEX;
+#endif
+#if SKINNED && NUM_TEXCOORDS < 3
+  float4 skin : TEXCOORD2;
 #endif
 };
 
@@ -110,7 +138,18 @@ float4 Stage_Coordinates(StageConstants stage, float4 sets[4], float3 viewNormal
 VertexOutput main(VertexInput input)
 {
   VertexOutput output;
+#if SKINNED
+#if NUM_TEXCOORDS > 2
+  const float boneIndex = input.texcoord2.x;
+#else
+  const float boneIndex = input.skin.x;
+#endif
+  // An index beyond the bones sent takes the last one.
+  const uint boneRow = (uint)clamp(boneIndex + 0.5, 0.0, max(boneHeader.x - 1.0, 0.0)) * 3;
+  const float4 local = float4(Bone_Point(boneRow, input.position), 1.0);
+#else
   const float4 local = float4(input.position, 1.0);
+#endif
 #if INSTANCED
   const uint record = input.instance * 16;
   const float4x4 objectWorld = float4x4(instanceRecords[record], instanceRecords[record + 1],
@@ -129,10 +168,15 @@ VertexOutput main(VertexInput input)
 #endif
 
 #if HAS_NORMAL
-#if INSTANCED
-  float3 worldNormal = mul(input.normal, (float3x3)objectWorld);
+#if SKINNED
+  const float3 objectNormal = Bone_Direction(boneRow, input.normal);
 #else
-  float3 worldNormal = mul(input.normal, (float3x3)normalMatrix);
+  const float3 objectNormal = input.normal;
+#endif
+#if INSTANCED
+  float3 worldNormal = mul(objectNormal, (float3x3)objectWorld);
+#else
+  float3 worldNormal = mul(objectNormal, (float3x3)normalMatrix);
 #endif
   if (normalizeNormals != 0) worldNormal = normalize(worldNormal);
 #else

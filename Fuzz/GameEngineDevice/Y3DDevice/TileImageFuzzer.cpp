@@ -1,0 +1,32 @@
+// A terrain tile file from arbitrary bytes: counted, decoded at reductions 0 and 2, and cut into
+// the tiles of classes one to four tiles wide, which are then resized to the largest of them.
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TileData.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    for (const int32_t reduction : {0, 2}) {
+        const TileFile file(reduction);
+        bool half = false;
+        file.countTiles(bytes, &half);
+        TileImage image;
+        std::string reason;
+        file.decode(bytes, image, reason);
+        TileTable table;
+        for (int32_t width = 1; width <= 4; ++width)
+            if (file.readTiles(bytes, table, 1024 - width * width, width, width * width, reason)) {
+                std::vector<TileData*> tiles;
+                for (auto& tile : table)
+                    if (tile != nullptr)
+                        tiles.push_back(tile.get());
+                resizeTiles(tiles, width % 2 == 0, 64);
+                table[1023]->meanColor();
+            }
+    }
+    return 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// TerrainAtlas: the texture classes of a render-mode WorldHeightMap packed into one atlas image
+// (and the edge classes into a second), and the per-cell texture coordinates into it.
+//
+// Layout: the atlas is 2,048 pixels wide at scale 1; classes sit on a 28 x 28 grid of 72-pixel
+// cells, widest first, a class of width w taking w x w grid cells; its tiles lie at a 64-pixel pitch
+// starting 4 pixels in, so every block keeps a 4-pixel gutter that repeats the block's opposite
+// edge. At scale s every pixel figure is multiplied by s while positions stay at scale 1. The
+// atlas height (a power of two) divides every v coordinate.
+//
+// Coordinates: corners 0 = (x, y), 1 = (x + 1, y), 2 = (x + 1, y + 1), 3 = (x, y + 1); u[] runs
+// (left, right, right, left), v[] (bottom, bottom, top, top). Cells of getUVData and getAlphaUVData
+// are relative to the map's draw offset, those of getExtraAlphaUVData are not.
+//
+// Main thread only.
+
+#include "GameEngine/Common/Map/WorldHeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TileData.h"
+
+#include <cstdint>
+#include <vector>
+
+class TerrainAtlas {
+public:
+    static constexpr int32_t WIDTH = 2048;
+    static constexpr int32_t GRID = 28;
+    static constexpr int32_t GRID_PITCH = 72;
+    static constexpr int32_t TILE = 64;
+    static constexpr int32_t GUTTER = 4;
+
+    // Atlas position of a class at scale 1: (0, 0) when not placed.
+    struct Placement {
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+
+    // Packs the map's classes (placing their tiles of `sourceTiles`) and its edge classes.
+    // `sourceTiles` must outlive the atlas.
+    TerrainAtlas(WorldHeightMap& map, TileTable& sourceTiles, TileTable& edgeTiles);
+
+    int32_t scale() const { return m_scale; }
+    int32_t height() const { return m_height; } // power of two, scale 1
+    int32_t neededHeight() const { return m_neededHeight; }
+    int32_t edgeHeight() const { return m_edgeHeight; }
+    const std::vector<Placement>& classPlacements() const { return m_classes; }
+    const std::vector<Placement>& edgePlacements() const { return m_edgeClasses; }
+
+    // Level 0 of the colour atlas: 2,048 s x height s pixels of blue, green, red, alpha, top row
+    // first; tiles are turned upside down (their bottom row lowest) with alpha 255, and every placed
+    // class block gets its gutter.
+    std::vector<uint8_t> fillAtlas() const;
+    // Level 0 of the edge atlas: a blue/red ramp with alpha 128 under the edge tiles, whose alpha is
+    // 0 for white pixels, 128 for black and 255 otherwise.
+    std::vector<uint8_t> fillEdgeAtlas() const;
+    // Sets the map's flip bits from getAlphaUVData.
+    void computeFlipBits();
+
+    // Coordinates of a cell's base tile; true when the cell is split along the other diagonal.
+    bool getUVData(int32_t x, int32_t y, float u[4], float v[4], bool fullTile) const;
+    // Coordinates and per-corner alpha (0 or 255) of the cell's blend tile.
+    void getAlphaUVData(int32_t x, int32_t y, float u[4], float v[4], uint8_t alpha[4], bool* flip,
+                        bool fullTile) const;
+    // The same for the extra blend tile; false without one, true outside the map.
+    bool getExtraAlphaUVData(int32_t x, int32_t y, float u[4], float v[4], uint8_t alpha[4], bool* flip,
+                             bool* cliff) const;
+
+    // Places classes on a fresh 28 x 28 grid, widest first (their tiles of `tiles` too); answers
+    // the atlas height they need.
+    static int32_t layout(const std::vector<WorldHeightMap::TextureClass>& classes, TileTable& tiles,
+                          std::vector<Placement>& placements);
+
+private:
+    // The tile-coordinate rule for absolute array cell (x, y) and tile index t.
+    bool tileUV(int32_t x, int32_t y, int32_t t, float u[4], float v[4], bool fullTile) const;
+    bool stretchSteepCell(int32_t x, int32_t y, int32_t classSlot, float u[4], float v[4]) const;
+    void blendAlpha(const WorldHeightMap::BlendedTile& tile, bool tileRule, int32_t x, int32_t y, uint8_t alpha[4],
+                    bool* flip) const;
+    // The diagonal a steep cell is split along: true when |h3 - h1| < |h2 - h0|.
+    bool heightFlip(int32_t x, int32_t y) const;
+    // Height of corner (x, y), x clamped into its row and y into the map.
+    int32_t cornerHeight(int32_t x, int32_t y) const;
+
+    WorldHeightMap& m_map;
+    TileTable& m_tiles;
+    TileTable& m_edgeTiles;
+    std::vector<Placement> m_classes;
+    std::vector<Placement> m_edgeClasses;
+    int32_t m_scale = 1;
+    int32_t m_neededHeight = 0;
+    int32_t m_height = 0;
+    int32_t m_edgeHeight = 0;
+};

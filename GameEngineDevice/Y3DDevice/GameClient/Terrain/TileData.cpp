@@ -1,0 +1,291 @@
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TileData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t TGA_HEADER_BYTES = 18;
+constexpr int PIXEL_BYTES = TileData::PIXEL_BYTES;
+
+uint16_t readU16(std::string_view bytes, std::size_t at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+// Halves a square or rectangular BGRA image (2 x 2 boxes rounded to nearest).
+std::vector<uint8_t> halve(const std::vector<uint8_t>& source, int32_t width, int32_t height)
+{
+    const int32_t w = std::max(width / 2, 1);
+    const int32_t h = std::max(height / 2, 1);
+    std::vector<uint8_t> out(static_cast<std::size_t>(w) * h * PIXEL_BYTES);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+            const int32_t y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+            for (int c = 0; c < PIXEL_BYTES; ++c) {
+                const auto at = [&](int32_t px, int32_t py) {
+                    return source[(static_cast<std::size_t>(py) * width + px) * PIXEL_BYTES + c];
+                };
+                out[(static_cast<std::size_t>(y) * w + x) * PIXEL_BYTES + c] =
+                    static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) >> 2);
+            }
+        }
+    return out;
+}
+
+} // namespace
+
+TileData::TileData(int32_t size)
+    : m_size(isTileSize(size) ? size : BASE_SIZE),
+      m_pixels(static_cast<std::size_t>(m_size) * m_size * PIXEL_BYTES, 0)
+{
+}
+
+void TileData::buildMips()
+{
+    m_mips.clear();
+    const std::vector<uint8_t>* above = &m_pixels;
+    for (int32_t side = m_size; side > 1 && static_cast<int32_t>(m_mips.size()) < MAX_LEVELS; side /= 2) {
+        m_mips.push_back(halve(*above, side, side));
+        above = &m_mips.back();
+    }
+}
+
+std::array<uint8_t, 4> TileData::meanColor() const
+{
+    if (m_mips.empty()) {
+        TileData copy(*this);
+        copy.buildMips();
+        return copy.meanColor();
+    }
+    const std::vector<uint8_t>& last = m_mips.back();
+    return {last[0], last[1], last[2], last[3]};
+}
+
+void TileData::resize(int32_t size, bool nearest)
+{
+    if (!isTileSize(size) || size == m_size)
+        return;
+    const int32_t old = m_size;
+    std::vector<uint8_t> out(static_cast<std::size_t>(size) * size * PIXEL_BYTES);
+    const auto source = [&](int32_t x, int32_t y, int c) {
+        return m_pixels[(static_cast<std::size_t>(y) * old + x) * PIXEL_BYTES + c];
+    };
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x)
+            for (int c = 0; c < PIXEL_BYTES; ++c) {
+                uint8_t value = 0;
+                if (nearest) {
+                    value = source(x * old / size, y * old / size, c);
+                } else if (size < old) {
+                    const int32_t block = old / size;
+                    int32_t sum = 0;
+                    for (int32_t j = 0; j < block; ++j)
+                        for (int32_t i = 0; i < block; ++i)
+                            sum += source(x * block + i, y * block + j, c);
+                    value = static_cast<uint8_t>((sum + block * block / 2) / (block * block));
+                } else {
+                    const auto position = [&](int32_t i) {
+                        return std::clamp((i + 0.5) * old / size - 0.5, 0.0, static_cast<double>(old - 1));
+                    };
+                    const double sx = position(x), sy = position(y);
+                    const int32_t x0 = static_cast<int32_t>(sx), y0 = static_cast<int32_t>(sy);
+                    const int32_t x1 = std::min(x0 + 1, old - 1), y1 = std::min(y0 + 1, old - 1);
+                    const double fx = sx - x0, fy = sy - y0;
+                    const double top = source(x0, y0, c) * (1 - fx) + source(x1, y0, c) * fx;
+                    const double bottom = source(x0, y1, c) * (1 - fx) + source(x1, y1, c) * fx;
+                    value = static_cast<uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
+                }
+                out[(static_cast<std::size_t>(y) * size + x) * PIXEL_BYTES + c] = value;
+            }
+    m_size = size;
+    m_pixels = std::move(out);
+    buildMips();
+}
+
+int32_t classWidthForTileCount(int32_t n)
+{
+    if (n >= 100)
+        return 10;
+    if (n <= 0)
+        return 0;
+    return static_cast<int32_t>(std::sqrt(static_cast<double>(n)));
+}
+
+TileFile::TgaScale TileFile::tgaScale(std::string_view bytes, int32_t width, int32_t height) const
+{
+    const auto idLength = static_cast<uint8_t>(bytes[0]);
+    int32_t scale = 1;
+    if (idLength > 4 && bytes.size() >= TGA_HEADER_BYTES + idLength && bytes.substr(TGA_HEADER_BYTES, 4) == "TQTS") {
+        const char marker = bytes[TGA_HEADER_BYTES + 4];
+        scale = marker == '2' ? 2 : marker == '4' ? 4 : 1;
+    }
+    TgaScale result{TileData::BASE_SIZE * scale, 0};
+    // The texture pack halves the image once per level while a tile stays at least 128 pixels.
+    while (result.halvings < m_reduction && result.tileSize >= 128 && width >= 2 && height >= 2) {
+        result.tileSize /= 2;
+        width /= 2;
+        height /= 2;
+        ++result.halvings;
+    }
+    return result;
+}
+
+int32_t TileFile::countTiles(std::string_view bytes, bool* halfTile) const
+{
+    if (bytes.size() < TGA_HEADER_BYTES)
+        return 0;
+    const auto colorMapType = static_cast<uint8_t>(bytes[1]);
+    const auto imageType = static_cast<uint8_t>(bytes[2]);
+    const auto bits = static_cast<uint8_t>(bytes[16]);
+    if (colorMapType != 0 || (imageType != 2 && imageType != 10) || bits < 24 || bits > 32)
+        return 0;
+    const int32_t fileWidth = readU16(bytes, 12);
+    const int32_t fileHeight = readU16(bytes, 14);
+    const TgaScale scale = tgaScale(bytes, fileWidth, fileHeight);
+    const int32_t width = fileWidth >> scale.halvings;
+    const int32_t height = fileHeight >> scale.halvings;
+    if (halfTile != nullptr && width == scale.tileSize / 2 && height == scale.tileSize / 2) {
+        *halfTile = true;
+        return 1;
+    }
+    const int32_t across = width / scale.tileSize;
+    const int32_t down = height / scale.tileSize;
+    if (across > MAX_TILES_ACROSS || down > MAX_TILES_ACROSS)
+        return 0;
+    const int32_t side = std::min(across, down);
+    return side * side;
+}
+
+bool TileFile::decode(std::string_view bytes, TileImage& image, std::string& reason) const
+{
+    if (bytes.empty()) {
+        reason = "no data";
+        return false;
+    }
+    return decodeTga(bytes, image, reason);
+}
+
+bool TileFile::decodeTga(std::string_view bytes, TileImage& image, std::string& reason) const
+{
+    if (bytes.size() < TGA_HEADER_BYTES) {
+        reason = "TGA header incomplete";
+        return false;
+    }
+    const auto idLength = static_cast<uint8_t>(bytes[0]);
+    const auto imageType = static_cast<uint8_t>(bytes[2]);
+    if (static_cast<uint8_t>(bytes[1]) != 0 || (imageType != 2 && imageType != 10)) {
+        reason = "TGA is not true colour (type 2 or 10)";
+        return false;
+    }
+    const int32_t bytesPerPixel = static_cast<uint8_t>(bytes[16]) / 8;
+    if (bytesPerPixel != 3 && bytesPerPixel != 4) {
+        reason = "TGA is not 24 or 32 bit";
+        return false;
+    }
+    const int32_t width = readU16(bytes, 12);
+    const int32_t height = readU16(bytes, 14);
+    if (width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE) {
+        reason = "TGA size out of range";
+        return false;
+    }
+    const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
+    std::vector<uint8_t> pixels(pixelCount * PIXEL_BYTES, 0);
+    std::size_t at = TGA_HEADER_BYTES + idLength;
+    const auto readPixel = [&](std::size_t index) {
+        uint8_t* out = &pixels[index * PIXEL_BYTES];
+        std::memcpy(out, bytes.data() + at, static_cast<std::size_t>(bytesPerPixel));
+        if (bytesPerPixel == 3)
+            out[3] = 255;
+        at += static_cast<std::size_t>(bytesPerPixel);
+    };
+    const auto pixelLeft = [&] { return at + static_cast<std::size_t>(bytesPerPixel) <= bytes.size(); };
+    // Reading stops at the end of the data; pixels not reached stay 0. Packets may cross row ends.
+    std::size_t index = 0;
+    while (index < pixelCount && (imageType == 2 ? pixelLeft() : at < bytes.size())) {
+        if (imageType == 2) {
+            readPixel(index++);
+            continue;
+        }
+        const auto header = static_cast<uint8_t>(bytes[at++]);
+        const std::size_t count = std::min<std::size_t>((header & 0x7F) + 1u, pixelCount - index);
+        if (!pixelLeft())
+            break;
+        if ((header & 0x80) != 0) {
+            readPixel(index);
+            for (std::size_t k = 1; k < count; ++k)
+                std::memcpy(&pixels[(index + k) * PIXEL_BYTES], &pixels[index * PIXEL_BYTES], PIXEL_BYTES);
+            index += count;
+        } else {
+            for (std::size_t k = 0; k < count && pixelLeft(); ++k)
+                readPixel(index++);
+        }
+    }
+    image.width = width;
+    image.height = height;
+    const TgaScale scale = tgaScale(bytes, width, height);
+    image.tileSize = scale.tileSize;
+    for (int32_t level = 0; level < scale.halvings; ++level) {
+        pixels = halve(pixels, image.width, image.height);
+        image.width /= 2;
+        image.height /= 2;
+    }
+    image.pixels = std::move(pixels);
+    return true;
+}
+
+bool TileFile::readTiles(std::string_view bytes, TileTable& table, int32_t first, int32_t tilesAcross,
+                         int32_t tileCount, std::string& reason) const
+{
+    if (first < 0 || tilesAcross < 0 || static_cast<int64_t>(first) + static_cast<int64_t>(tilesAcross) * tilesAcross >
+                                            static_cast<int64_t>(table.size())) {
+        reason = "class outside the tile table";
+        return false;
+    }
+    if (countTiles(bytes) < tileCount) {
+        reason = "too few tiles";
+        return false;
+    }
+    TileImage image;
+    if (!decode(bytes, image, reason))
+        return false;
+    const int32_t size = image.tileSize;
+    const int32_t across = image.width == size / 2 ? 1 : image.width / size;
+    const int32_t down = image.height / size;
+    if (across < tilesAcross && down < tilesAcross) {
+        reason = "too few tiles";
+        return false;
+    }
+    for (int32_t t = 0; t < tilesAcross * tilesAcross; ++t) {
+        std::unique_ptr<TileData>& slot = table[static_cast<std::size_t>(first + t)];
+        if (slot == nullptr || slot->size() != size)
+            slot = std::make_unique<TileData>(size);
+        std::fill(slot->pixels(), slot->pixels() + static_cast<std::ptrdiff_t>(size) * size * PIXEL_BYTES, uint8_t{0});
+    }
+    // Image pixel (row, column), rows from the bottom, goes to tile w x (row / size) + column / size.
+    const int32_t rows = std::min(image.height, tilesAcross * size);
+    const int32_t columns = std::min(image.width, tilesAcross * size);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column) {
+            TileData& tile = *table[static_cast<std::size_t>(first + tilesAcross * (row / size) + column / size)];
+            std::memcpy(tile.pixels() + (static_cast<std::size_t>(row % size) * size + column % size) * PIXEL_BYTES,
+                        &image.pixels[(static_cast<std::size_t>(row) * image.width + column) * PIXEL_BYTES], PIXEL_BYTES);
+        }
+    for (int32_t t = 0; t < tilesAcross * tilesAcross; ++t)
+        table[static_cast<std::size_t>(first + t)]->buildMips();
+    return true;
+}
+
+int32_t resizeTiles(const std::vector<TileData*>& tiles, bool nearest, int32_t minimumSize)
+{
+    int32_t size = minimumSize;
+    for (const TileData* tile : tiles)
+        if (tile != nullptr)
+            size = std::max(size, tile->size());
+    for (TileData* tile : tiles)
+        if (tile != nullptr && tile->size() != size)
+            tile->resize(size, nearest);
+    return size / TileData::BASE_SIZE;
+}

@@ -1,0 +1,836 @@
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/View.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/SceneRules.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DMaterialPasses.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
+#include "Renderer/BaseLib/Frustum.h"
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
+#include "Renderer/YY3D2/Common/renderdevice/Light.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+
+using namespace Y3DDeviceStates;
+
+namespace {
+
+// Device render states and values (fixed-function numbering of the render device).
+// Only the pushed material passes draw, not the object's own.
+constexpr uint32_t OVERRIDE_PASSES_ONLY = 4;
+constexpr uint32_t SILHOUETTE_ALPHA = 0x7F;
+// The untextured additive glow: depth compare less-or-equal, no depth write, ONE/ONE.
+constexpr uint32_t GLOW_SHADER_PRESET = 0x84433;
+// Screen-space position and colour, 16 bytes a vertex.
+
+int32_t Capacity(int32_t wanted) { return std::max(0, wanted); }
+
+void Flush_Meshes()
+{
+  if (auto flush = RenderDevice::Get_Device_Layer_Hooks().flushMeshRenderer) flush();
+}
+
+void Flush_Sorted()
+{
+  if (auto flush = RenderDevice::Get_Device_Layer_Hooks().flushSortingRenderer) flush();
+}
+
+bool Spheres_Overlap(const SphereClass& a, const SphereClass& b)
+{
+  const float reach = a.Radius + b.Radius;
+  return reach * reach > (a.Center - b.Center).Length2();
+}
+
+MaterialPassClass* Make_Glow_Pass(VertexMaterialClass* material, uint32_t depthCompare)
+{
+  auto* pass = new MaterialPassClass();
+  pass->Set_Material(material);
+  const uint32_t bits = (GLOW_SHADER_PRESET & ~(ShaderClass::DEPTH_COMPARE_MASK | ShaderClass::DEPTH_WRITE)) | depthCompare;
+  pass->Set_Shader(ShaderClass(bits));
+  return pass;
+}
+
+// Numbers the visibility checks of every scene, so facts one scene read are never taken by another.
+uint32_t Next_Facts_Check()
+{
+  static uint32_t last = 0;
+  if (++last == 0) ++last;
+  return last;
+}
+
+bool Depends_On_Position(const LightClass& light)
+{
+  return light.Get_Type() == LightClass::POINT || light.Get_Type() == LightClass::SPOT;
+}
+
+} // namespace
+
+RTS3DScene::RTS3DScene(int32_t listCapacity)
+{
+  const GlobalData* data = TheWritableGlobalData;
+  translucentObjects.items.resize(static_cast<size_t>(Capacity(data ? data->maxTranslucentObjects : 512)));
+  occluders.items.resize(static_cast<size_t>(Capacity(listCapacity)));
+  occludees.items.resize(static_cast<size_t>(Capacity(listCapacity)));
+  others.items.resize(static_cast<size_t>(Capacity(listCapacity)));
+  buckets.resize(BUCKET_COUNT);
+  for (Bucket& bucket : buckets) bucket.items.resize(BUCKET_CAPACITY);
+  uncodedObjects.resize(static_cast<size_t>(Capacity(listCapacity)));
+  codedBuckets.reserve(SceneRules::MAX_CODED_BUCKETS);
+  fogLight = new LightClass(LightClass::DIRECTIONAL);
+  for (LightClass*& light : infantryLights) light = new LightClass(LightClass::DIRECTIONAL);
+  shroudPass = new Y3DShroudMaterialPassClass();
+  maskPass = new Y3DMaskMaterialPassClass();
+  maskPass->setAllowUninstall(true);
+  auto* glowMaterial = new VertexMaterialClass();
+  glowMaterial->Set_Lighting(true);
+  glowMaterial->Set_Ambient(Vector3(0.0f, 0.0f, 0.0f));
+  glowMaterial->Set_Diffuse(Vector3(0.02f, 0.01f, 0.0f));
+  glowMaterial->Set_Emissive(Vector3(0.5f, 0.2f, 0.0f));
+  glowPassA = Make_Glow_Pass(glowMaterial, ShaderClass::PASS_EQUAL);
+  glowPassB = Make_Glow_Pass(glowMaterial, ShaderClass::PASS_LEQUAL);
+  glowMaterial->Release_Ref();
+}
+
+RTS3DScene::~RTS3DScene()
+{
+  for (LightClass*& light : globalLights)
+    if (light != nullptr) light->Release_Ref();
+  for (LightClass*& light : infantryLights) light->Release_Ref();
+  fogLight->Release_Ref();
+  shroudPass->Release_Ref();
+  maskPass->Release_Ref();
+  glowPassA->Release_Ref();
+  glowPassB->Release_Ref();
+  while (RenderObjClass* light = dynamicLights.Peek_Head()) dynamicLights.Remove(light);
+}
+
+void RTS3DScene::draw()
+{
+  if (pendingCamera != nullptr) YY3D::Render(*this, *pendingCamera, false, false);
+}
+
+bool RTS3DScene::renderWithCamera(CameraClass* camera)
+{
+  pendingCamera = camera;
+  const bool drew = camera != nullptr;
+  draw();
+  pendingCamera = nullptr;
+  return drew;
+}
+
+DrawableRenderInfo* RTS3DScene::renderInfoOf(RenderObjClass& object)
+{
+  return static_cast<DrawableRenderInfo*>(object.Get_User_Data());
+}
+
+const SceneObjectFacts& RTS3DScene::frameFacts(RenderObjClass& object, DrawableRenderInfo& info)
+{
+  if (info.factsCheck != factsCheck || factsCheck == 0) {
+    info.facts = describeObject(object, info);
+    info.factsCheck = factsCheck;
+  }
+  return info.facts;
+}
+
+SceneObjectFacts RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo& info)
+{
+  SceneObjectFacts facts;
+  const Drawable* drawable = info.drawable;
+  if (drawable == nullptr) return facts;
+  facts.hasDrawable = true;
+  facts.hidden = drawable->isHidden();
+  facts.stealthInvisible = drawable->isHiddenByStealth();
+  facts.shroudObscured = drawable->isShroudHidden();
+  facts.effectiveOpacity = drawable->effectiveStealthOpacity();
+  facts.stealthLook = drawable->stealthLook();
+  facts.glowOpacity = drawable->detectedGlow();
+  auto kind = [&](const char* name) { return drawable->hasKindOf(KindOfMaskType::bitOf(name)); };
+  if (drawable->getTemplate() != nullptr) {
+    facts.structure = kind("STRUCTURE");
+    facts.scoreKind = kind("SCORE") || kind("SCORE_CREATE") || kind("SCORE_DESTROY") || kind("MP_COUNT_FOR_VICTORY");
+    facts.infantry = kind("INFANTRY");
+    facts.castsReflections = kind("CAN_CAST_REFLECTIONS");
+    facts.occlusionStart = drawable->getTemplate()->getOcclusionDelay();
+  }
+  if (const Object* object = drawable->getObject()) {
+    facts.hasObject = true;
+    if (const Player* player = object->getControllingPlayer()) {
+      facts.playerIndex = player->getPlayerIndex();
+      facts.playerColor = static_cast<uint32_t>(player->getPlayerColor());
+    }
+  }
+  return facts;
+}
+
+void RTS3DScene::Add_Render_Object(RenderObjClass* object)
+{
+  ++renderListChanges;
+  SimpleSceneClass::Add_Render_Object(object);
+}
+
+void RTS3DScene::Remove_Render_Object(RenderObjClass* object)
+{
+  ++renderListChanges;
+  SimpleSceneClass::Remove_Render_Object(object);
+}
+
+void RTS3DScene::Remove_All_Render_Objects()
+{
+  ++renderListChanges;
+  SimpleSceneClass::Remove_All_Render_Objects();
+}
+
+void RTS3DScene::Visibility_Check(CameraClass* camera)
+{
+  loopObjectsValid = false;
+  if (camera == nullptr) return;
+  loopObjects.clear();
+  translucentObjects.count = 0;
+  occluders.count = 0;
+  occludees.count = 0;
+  others.count = 0;
+  const GlobalData* data = TheWritableGlobalData;
+  const bool sortHidden = data == nullptr || data->useBehindBuildingMarker;
+  const uint32_t logicFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+  const uint32_t threshold = SceneRules::occlusionThreshold(logicFrame, data ? data->defaultOcclusionDelay : 90);
+  camera->Update_Frustum();
+  const FrustumClass& frustum = camera->Get_Frustum();
+  factsCheck = Next_Facts_Check();
+  static const SceneObjectFacts NO_FACTS;
+
+  for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
+    RenderObjClass* object = it.Peek_Obj();
+    auto inside = [&] {
+      const SphereClass& sphere = object->Get_Bounding_Sphere();
+      return testSphereAgainstFrustum(frustum, sphere.Center, sphere.Radius) != FRUSTUM_OUTSIDE;
+    };
+    DrawableRenderInfo* info = renderInfoOf(*object);
+    if (reflectionPass) {
+      if (object->Is_Forced_Shown()) {
+        object->Set_Shown(true);
+      } else if (info != nullptr && frameFacts(*object, *info).hasDrawable && !info->facts.castsReflections) {
+        object->Set_Shown(false);
+      } else {
+        object->Set_Shown(inside());
+      }
+      continue;
+    }
+    if (object->Is_Forced_Shown()) {
+      object->Set_Shown(true);
+      loopObjects.push_back({object, info});
+      continue;
+    }
+    if (object->Is_Hidden() || !inside()) {
+      object->Set_Shown(false);
+      continue;
+    }
+    const SceneObjectFacts& facts = info != nullptr ? frameFacts(*object, *info) : NO_FACTS;
+    if (!facts.hasDrawable) {
+      object->Set_Shown(true);
+      loopObjects.push_back({object, info});
+      continue;
+    }
+    info->renderFlags = DrawableRenderInfo::RENDER_FLAG_NONE;
+    if (facts.hidden || facts.stealthInvisible || facts.shroudObscured) {
+      object->Set_Shown(false);
+      continue;
+    }
+    uint32_t& flags = info->renderFlags;
+    if (facts.effectiveOpacity != 1.0f && translucentObjects.append(object, info)) flags = DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT;
+    if (sortHidden) {
+      bool placed = false;
+      if (facts.structure && occluders.count < static_cast<int32_t>(occluders.items.size())) {
+        if (flags != DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) occluders.append(object, info);
+        flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDER;
+        placed = true;
+      }
+      if (!placed && facts.scoreKind && facts.occlusionStart <= threshold && occludees.append(object, info)) {
+        flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDEE;
+        placed = true;
+      }
+      if (!placed && flags == 0 && others.append(object, info)) flags |= DrawableRenderInfo::RENDER_FLAG_OTHER;
+    }
+    object->Set_Shown(true);
+    if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) loopObjects.push_back({object, info});
+  }
+  // The reflection pass sorts nothing: its object loop walks the render list.
+  loopObjectsValid = !reflectionPass;
+  loopObjectsAt = renderListChanges;
+  visibilityChecked = true;
+}
+
+void RTS3DScene::Render(RenderInfoClass& info)
+{
+  RenderDevice::Set_Fog_Enable(fogEnabled);
+  RenderDevice::Set_Fog_Color(SceneRules::packColor(fogColor));
+  RenderDevice::Set_Render_State(STATE_FOG_START, std::bit_cast<uint32_t>(fogStart));
+  RenderDevice::Set_Render_State(STATE_FOG_END, std::bit_cast<uint32_t>(fogEnd));
+  ShaderClass::Invalidate();
+  // Client data only: the logic never reads it.
+  if (TheWritableGlobalData != nullptr && !RenderDevice::Has_Stencil_Buffer())
+    TheWritableGlobalData->useBehindBuildingMarker = false;
+
+  auto maskOnlyPass = [&] {
+    RenderDevice::Set_Render_State(COLOR_WRITE, COLOR_WRITE_ALPHA);
+    RenderDevice::Set_Render_State(STATE_DEPTH_BIAS, std::bit_cast<uint32_t>(-0.0f));
+    maskPass->setAllowUninstall(false);
+    Render_Objects(info);
+    flushPasses(info);
+    maskPass->setAllowUninstall(true);
+    maskPass->UnInstall_Materials();
+    RenderDevice::Set_Render_State(COLOR_WRITE, COLOR_WRITE_RGB);
+  };
+  const bool texturing = YY3D::Is_Texturing_Enabled();
+  if (extraPassMode == EXTRA_PASS_DISABLE) {
+    if (passMode == PASS_NORMAL) {
+      updateLightEnvironments(info);
+      Render_Objects(info);
+      flushPasses(info);
+      return;
+    }
+    maskOnlyPass();
+  } else if (extraPassMode == EXTRA_PASS_CLEAR_LINE) {
+    RenderDevice::Clear(true, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0);
+    passMode = PASS_MASK_ONLY;
+    maskOnlyPass();
+    YY3D::Enable_Texturing(false);
+    RenderDevice::Set_Render_State(FILL_MODE, FILL_WIREFRAME);
+    Render_Objects(info);
+    flushPasses(info);
+    RenderDevice::Set_Render_State(FILL_MODE, FILL_SOLID);
+    YY3D::Enable_Texturing(texturing);
+  } else {
+    RenderDevice::Set_Render_State(COLOR_WRITE, 0);
+    RenderDevice::Set_Render_State(STATE_DEPTH_BIAS, std::bit_cast<uint32_t>(-0.0f));
+    Render_Objects(info);
+    flushPasses(info);
+    RenderDevice::Set_Render_State(COLOR_WRITE, COLOR_WRITE_RGB);
+    if (extraPassMode == EXTRA_PASS_LINE) {
+      YY3D::Enable_Texturing(false);
+      RenderDevice::Set_Render_State(FILL_MODE, FILL_WIREFRAME);
+      RenderDevice::Set_Render_State(STATE_DEPTH_BIAS, WIREFRAME_DEPTH_BIAS);
+      Render_Objects(info);
+    }
+    flushPasses(info);
+    RenderDevice::Set_Render_State(FILL_MODE, FILL_SOLID);
+    RenderDevice::Set_Render_State(STATE_DEPTH_BIAS, std::bit_cast<uint32_t>(-0.0f));
+    YY3D::Enable_Texturing(texturing);
+  }
+  ShaderClass::Invalidate();
+}
+
+void RTS3DScene::Render_Objects(RenderInfoClass& info)
+{
+  if (!visibilityChecked) Visibility_Check(&info.Camera);
+  visibilityChecked = false;
+
+  RenderObjClass* terrain = nullptr;
+  for (RefMultiListIterator<RenderObjClass> it(updateList); !it.Is_Done(); it.Next()) {
+    RenderObjClass* object = it.Peek_Obj();
+    if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_HEIGHT_MAP) terrain = object;
+    if (!reflectionPass) object->On_Frame_Update();
+  }
+  if (terrain != nullptr) {
+    info.LightEnvironment = nullptr;
+    MaterialPassClass* pass = passMode == PASS_NORMAL ? static_cast<MaterialPassClass*>(shroudPass)
+                                                      : static_cast<MaterialPassClass*>(maskPass);
+    info.Push_Material_Pass(pass);
+    terrain->Render(info);
+    info.Pop_Material_Pass();
+  }
+  if (drawTerrainOnly) return;
+  preparePassLights(info.Camera);
+  auto drawInLoop = [&](RenderObjClass* object, DrawableRenderInfo* user) {
+    if (object == terrain || !object->Is_Fully_Shown()) return;
+    if (user != nullptr && (user->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0) return;
+    if (user != nullptr) drawListed(info, {object, user});
+    else drawObject(info, object, false);
+  };
+  // Only the visibility check shows objects, so the objects it left for this loop are all the loop
+  // can draw, unless the frame updates changed the render list since.
+  if (loopObjectsValid && loopObjectsAt == renderListChanges) {
+    for (const ListedObject& listed : loopObjects) drawInLoop(listed.object, listed.info);
+  } else {
+    for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next())
+      drawInLoop(it.Peek_Obj(), renderInfoOf(*it.Peek_Obj()));
+  }
+}
+
+void RTS3DScene::preparePassLights(const CameraClass& camera)
+{
+  passLights.shared = true;
+  for (int kind = 0; kind < 2; ++kind) {
+    LightClass* const* lights = kind == 1 ? infantryLights : globalLights;
+    LightEnvironmentClass& base = passLights.base[kind];
+    base.Reset(Vector3(0.0f, 0.0f, 0.0f), ambientLight);
+    for (uint32_t i = 0; i < globalLightsInUse; ++i) {
+      if (lights[i] == nullptr) continue;
+      if (Depends_On_Position(*lights[i])) passLights.shared = false;
+      base.Add_Light(*lights[i]);
+    }
+    passLights.ready[kind] = base;
+    passLights.ready[kind].Pre_Render_Update(camera.Get_Transform());
+  }
+  passLights.sceneLights.clear();
+  for (RefMultiListIterator<RenderObjClass> it(lightList); !it.Is_Done(); it.Next()) {
+    if (it.Peek_Obj()->Get_Class_Id() != RenderObjClass::CLASS_ID_LIGHT) continue;
+    auto* light = static_cast<LightClass*>(it.Peek_Obj());
+    if (!dynamicLights.Contains(light)) passLights.sceneLights.push_back(light);
+  }
+  passLights.dynamicLights.clear();
+  for (RefMultiListIterator<RenderObjClass> it(dynamicLights); !it.Is_Done(); it.Next()) {
+    auto* light = static_cast<Y3DDynamicLight*>(it.Peek_Obj());
+    if (light->isEnabled()) passLights.dynamicLights.push_back(light);
+  }
+}
+
+void RTS3DScene::addObjectLights(const SceneObjectFacts* facts, const SphereClass& sphere)
+{
+  LightClass* const* lights = facts != nullptr && facts->infantry ? infantryLights : globalLights;
+  for (uint32_t i = 0; i < globalLightsInUse; ++i) {
+    LightClass* light = lights[i];
+    if (light == nullptr) continue;
+    if (facts != nullptr && facts->hasTint) {
+      const Vector3 diffuse = light->Get_Diffuse();
+      light->Set_Diffuse(diffuse + facts->tint);
+      objectEnvironment.Add_Light(*light);
+      light->Set_Diffuse(diffuse);
+    } else {
+      objectEnvironment.Add_Light(*light);
+    }
+  }
+  if (facts != nullptr && facts->hasTint)
+    for (int c = 0; c < 3; ++c) objectEnvironment.ambient[c] += c == 0 ? facts->tint.X : c == 1 ? facts->tint.Y : facts->tint.Z;
+  for (LightClass* light : passLights.sceneLights)
+    if (light->Get_Type() != LightClass::POINT || Spheres_Overlap(light->Get_Bounding_Sphere(), sphere))
+      objectEnvironment.Add_Light(*light);
+  if (facts == nullptr || facts->receivesDynamicLights)
+    for (Y3DDynamicLight* light : passLights.dynamicLights)
+      if (Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) objectEnvironment.Add_Light(*light);
+}
+
+LightEnvironmentClass* RTS3DScene::objectLights(const SceneObjectFacts* facts, RenderObjClass& object, const CameraClass& camera)
+{
+  const bool tinted = facts != nullptr && facts->hasTint;
+  const bool dynamic = facts == nullptr || facts->receivesDynamicLights;
+  if (passLights.shared && !tinted && passLights.sceneLights.empty() && (!dynamic || passLights.dynamicLights.empty()))
+    return &passLights.ready[facts != nullptr && facts->infantry ? 1 : 0];
+  const SphereClass& sphere = object.Get_Bounding_Sphere();
+  if (!passLights.shared || tinted) {
+    // Tinted lights, or a global light that depends on where the object is: gathered from the start.
+    objectEnvironment.Reset(sphere.Center, ambientLight);
+    addObjectLights(facts, sphere);
+    objectEnvironment.Pre_Render_Update(camera.Get_Transform());
+    return &objectEnvironment;
+  }
+  // The global lights are the same for every object; only the lights it overlaps are added.
+  const int kind = facts != nullptr && facts->infantry ? 1 : 0;
+  bool started = false;
+  auto add = [&](const LightClass& light) {
+    if (!started) {
+      objectEnvironment = passLights.base[kind];
+      objectEnvironment.objectCenter[0] = sphere.Center.X;
+      objectEnvironment.objectCenter[1] = sphere.Center.Y;
+      objectEnvironment.objectCenter[2] = sphere.Center.Z;
+      started = true;
+    }
+    objectEnvironment.Add_Light(light);
+  };
+  for (LightClass* light : passLights.sceneLights)
+    if (light->Get_Type() != LightClass::POINT || Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) add(*light);
+  if (dynamic)
+    for (Y3DDynamicLight* light : passLights.dynamicLights)
+      if (Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) add(*light);
+  if (!started) return &passLights.ready[kind];
+  objectEnvironment.Pre_Render_Update(camera.Get_Transform());
+  return &objectEnvironment;
+}
+
+void RTS3DScene::renderOneObject(RenderInfoClass& info, RenderObjClass* object, int32_t)
+{
+  preparePassLights(info.Camera);
+  drawObject(info, object, true);
+}
+
+void RTS3DScene::drawListed(RenderInfoClass& info, const ListedObject& listed)
+{
+  renderDescribedObject(info, listed.object, listed.info, frameFacts(*listed.object, *listed.info));
+}
+
+void RTS3DScene::drawObject(RenderInfoClass& info, RenderObjClass* object, bool fresh)
+{
+  DrawableRenderInfo* user = renderInfoOf(*object);
+  if (user == nullptr) {
+    renderDescribedObject(info, object, nullptr, SceneObjectFacts());
+  } else if (fresh) {
+    renderDescribedObject(info, object, user, describeObject(*object, *user));
+  } else {
+    renderDescribedObject(info, object, user, frameFacts(*object, *user));
+  }
+}
+
+void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
+                                       const SceneObjectFacts& facts)
+{
+  if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_TERRAIN_TRACKS) {
+    object->Render(info);
+    return;
+  }
+  if (user != nullptr && !facts.hasDrawable) {
+    // A ghost object: drawn fogged.
+    info.LightEnvironment = &foggedEnvironment;
+    object->Render(info);
+    info.LightEnvironment = nullptr;
+    return;
+  }
+  int32_t shroud = SceneRules::SHROUD_CLEAR;
+  int pushedPasses = 0;
+  bool pushedOverride = false;
+  if (user != nullptr) {
+    if (facts.hidden || facts.stealthInvisible) return;
+    const uint32_t frame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+    if (facts.hasObject) {
+      const int32_t cached = facts.cachedShroud != 0 ? facts.cachedShroud : SceneRules::SHROUD_CLEAR;
+      shroud = SceneRules::shroudStateForDraw(cached, frame, user->lastSeenClear, facts.longShroudGrace);
+      if (!object->Is_In_Scene()) return;
+    } else {
+      shroud = facts.cachedShroud >= SceneRules::SHROUD_FOGGED ? SceneRules::SHROUD_SHROUDED : SceneRules::SHROUD_CLEAR;
+    }
+    if (facts.glowOpacity != 0.0f) {
+      info.OpacityOverride = facts.glowOpacity;
+      if (facts.stealthLook == STEALTHLOOK_VISIBLE_DETECTED) {
+        info.Push_Override_Flags(OVERRIDE_PASSES_ONLY);
+        pushedOverride = true;
+        info.Push_Material_Pass(glowPassB);
+      } else {
+        info.Push_Material_Pass(glowPassA);
+      }
+      ++pushedPasses;
+    }
+  }
+  info.LightEnvironment = objectLights(user != nullptr ? &facts : nullptr, *object, info.Camera);
+
+  if (user == nullptr) {
+    object->Render(info);
+  } else if (passMode == PASS_MASK_ONLY) {
+    info.Push_Material_Pass(maskPass);
+    info.Push_Override_Flags(OVERRIDE_PASSES_ONLY);
+    object->Render(info);
+    info.Pop_Override_Flags();
+    info.Pop_Material_Pass();
+  } else if (shroud >= SceneRules::SHROUD_PARTIAL) {
+    info.Push_Material_Pass(shroudPass);
+    object->Render(info);
+    info.Pop_Material_Pass();
+  } else {
+    object->Render(info);
+  }
+  info.LightEnvironment = nullptr;
+  while (pushedPasses-- > 0) info.Pop_Material_Pass();
+  if (pushedOverride) info.Pop_Override_Flags();
+}
+
+void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
+{
+  for (int32_t i = 0; i < list.count; ++i) drawListed(info, list.items[static_cast<size_t>(i)]);
+}
+
+void RTS3DScene::flushPasses(RenderInfoClass& info)
+{
+  Flush_Meshes();
+  if (RenderDevice::Has_Stencil_Buffer()) renderOccludedObjects(info);
+  if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
+  if (passMode == PASS_NORMAL && extraPassMode == EXTRA_PASS_DISABLE) {
+    preparePassLights(info.Camera);
+    for (int32_t i = 0; i < translucentObjects.count; ++i) {
+      const ListedObject& listed = translucentObjects.items[static_cast<size_t>(i)];
+      info.OpacityOverride = frameFacts(*listed.object, *listed.info).effectiveOpacity;
+      drawListed(info, listed);
+    }
+    Flush_Meshes();
+    if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
+    info.OpacityOverride = 1.0f;
+    translucentObjects.count = 0;
+    RenderDevice::Set_Render_State(AMBIENT, SceneRules::packColor(ambientLight));
+  }
+  Flush_Sorted();
+}
+
+uint32_t RTS3DScene::silhouetteColor(uint32_t playerColor) const
+{
+  Vector3 hsv = SceneRules::rgbToHsv(SceneRules::unpackColor(playerColor));
+  hsv.Z *= TheWritableGlobalData != nullptr ? TheWritableGlobalData->occludedColorLuminanceScale : 0.5f;
+  return (SILHOUETTE_ALPHA << 24) | SceneRules::packColor(SceneRules::hsvToRgb(hsv));
+}
+
+void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
+{
+  codedBuckets.clear();
+  uncodedOccludees = 0;
+  preparePassLights(info.Camera);
+  if (occludees.count > 0 && occluders.count > 0) {
+    // Per player, in player order; a player index outside 0..15 has no bucket.
+    for (Bucket& bucket : buckets) bucket.count = 0;
+    uncodedCount = 0;
+    for (int32_t i = 0; i < occludees.count; ++i) {
+      const ListedObject& listed = occludees.items[static_cast<size_t>(i)];
+      const SceneObjectFacts& facts = frameFacts(*listed.object, *listed.info);
+      if (facts.playerIndex < 0 || facts.playerIndex >= static_cast<int32_t>(BUCKET_COUNT)) {
+        uncodedObjects[uncodedCount++] = listed;
+        continue;
+      }
+      Bucket& bucket = buckets[facts.playerIndex];
+      if (bucket.count == 0) bucket.colour = silhouetteColor(facts.playerColor);
+      if (bucket.count < BUCKET_CAPACITY) bucket.items[bucket.count++] = listed;
+    }
+    RenderDevice::Set_Render_State(STENCIL_ENABLE, 1);
+    RenderDevice::Set_Render_State(DEPTH_ENABLE, 1);
+    RenderDevice::Set_Render_State(STENCIL_MASK, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(STENCIL_WRITE_MASK, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_ALWAYS);
+    RenderDevice::Set_Render_State(STENCIL_FAIL, STENCIL_KEEP);
+    RenderDevice::Set_Render_State(STENCIL_DEPTH_FAIL, STENCIL_KEEP);
+    RenderDevice::Set_Render_State(STENCIL_PASS, STENCIL_REPLACE);
+    for (uint32_t player = 0; player < BUCKET_COUNT; ++player) {
+      Bucket& bucket = buckets[player];
+      if (bucket.count == 0) continue;
+      if (codedBuckets.size() == SceneRules::MAX_CODED_BUCKETS) {
+        for (uint32_t i = 0; i < bucket.count && uncodedCount < uncodedObjects.size(); ++i) uncodedObjects[uncodedCount++] = bucket.items[i];
+        continue;
+      }
+      const uint32_t code = SceneRules::bucketCode(static_cast<uint32_t>(codedBuckets.size()) + 1);
+      codedBuckets.push_back({code, static_cast<int32_t>(player), bucket.colour});
+      RenderDevice::Set_Render_State(STENCIL_REF, code * 8);
+      for (uint32_t i = 0; i < bucket.count; ++i) {
+        const ListedObject& listed = bucket.items[i];
+        const bool translucent = (listed.info->renderFlags & DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) != 0;
+        if (translucent) {
+          Flush_Meshes();
+          RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_NEVER);
+          RenderDevice::Set_Render_State(STENCIL_FAIL, STENCIL_REPLACE);
+        }
+        drawListed(info, listed);
+        if (translucent) {
+          Flush_Meshes();
+          RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_ALWAYS);
+          RenderDevice::Set_Render_State(STENCIL_FAIL, STENCIL_KEEP);
+        }
+      }
+      Flush_Meshes();
+    }
+    RenderDevice::Set_Render_State(STENCIL_ENABLE, 0);
+    for (uint32_t i = 0; i < uncodedCount; ++i) drawListed(info, uncodedObjects[i]);
+    uncodedOccludees = static_cast<int32_t>(uncodedCount);
+    drawList(info, others);
+    Flush_Meshes();
+    RenderDevice::Set_Render_State(STENCIL_ENABLE, 1);
+    RenderDevice::Set_Render_State(STENCIL_REF, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(STENCIL_MASK, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(STENCIL_WRITE_MASK, 0x80);
+    RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_ALWAYS);
+    RenderDevice::Set_Render_State(STENCIL_PASS, STENCIL_REPLACE);
+    drawList(info, occluders);
+    Flush_Meshes();
+    for (const CodedBucket& bucket : codedBuckets) fillStencilRegion(bucket.colour, (bucket.code | 0x10) * 8, false);
+    RenderDevice::Set_Render_State(STENCIL_ENABLE, 0);
+  } else if (occludees.count > 0 || occluders.count > 0 || others.count > 0) {
+    drawList(info, occludees);
+    drawList(info, occluders);
+    drawList(info, others);
+    Flush_Meshes();
+  }
+  RenderDevice::Set_Render_State(AMBIENT, SceneRules::packColor(ambientLight));
+}
+
+void RTS3DScene::fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool clearShadowBits)
+{
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  if (TheTacticalView != nullptr) {
+    int32_t left = 0, top = 0;
+    TheTacticalView->getScreenPosition(&left, &top);
+    x = static_cast<float>(left);
+    y = static_cast<float>(top);
+    width = static_cast<float>(TheTacticalView->getWidth());
+    height = static_cast<float>(TheTacticalView->getHeight());
+  } else {
+    int32_t w = 0, h = 0, bits = 0;
+    bool windowed = false;
+    RenderDevice::Get_Render_Target_Resolution(w, h, bits, windowed);
+    width = static_cast<float>(w);
+    height = static_cast<float>(h);
+  }
+  struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+  };
+  const Vertex quad[4] = {{x, y + height, 0.0f, colour}, {x, y, 0.0f, colour},
+                          {x + width, y + height, 0.0f, colour}, {x + width, y, 0.0f, colour}};
+  RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
+  RenderDevice::Set_Render_State(STENCIL_ENABLE, 1);
+  RenderDevice::Set_Render_State(DEPTH_ENABLE, 1);
+  if (clearShadowBits) {
+    RenderDevice::Set_Render_State(STENCIL_REF, 0x80808080u);
+    RenderDevice::Set_Render_State(STENCIL_WRITE_MASK, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_LESS);
+    RenderDevice::Set_Render_State(STENCIL_DEPTH_FAIL, STENCIL_REPLACE);
+    RenderDevice::Set_Render_State(STENCIL_PASS, STENCIL_REPLACE);
+    RenderDevice::Set_Render_State(STENCIL_FAIL, STENCIL_ZERO);
+    RenderDevice::Set_Render_State(DEPTH_FUNC, CMP_NEVER);
+    RenderDevice::Set_Render_State(COLOR_WRITE, 0);
+  } else {
+    RenderDevice::Set_Render_State(STENCIL_REF, stencilValue);
+    RenderDevice::Set_Render_State(STENCIL_MASK, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(STENCIL_WRITE_MASK, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_EQUAL);
+    RenderDevice::Set_Render_State(STENCIL_FAIL, STENCIL_KEEP);
+    RenderDevice::Set_Render_State(STENCIL_DEPTH_FAIL, STENCIL_KEEP);
+    RenderDevice::Set_Render_State(STENCIL_PASS, STENCIL_KEEP);
+    RenderDevice::Set_Render_State(BLEND_ENABLE, 1);
+    RenderDevice::Set_Render_State(SOURCE_BLEND, BLEND_SRC_ALPHA);
+    RenderDevice::Set_Render_State(DEST_BLEND, BLEND_INV_SRC_ALPHA);
+  }
+  // The screen-quad draw sends no deferred state of its own.
+  RenderDevice::Apply_Dirty_State();
+  RenderDevice::Draw_Screen_Quad(quad, sizeof(Vertex), FORMAT_POSITION_COLOR);
+  if (clearShadowBits) RenderDevice::Set_Render_State(COLOR_WRITE, COLOR_WRITE_ALL);
+  RenderDevice::Set_Render_State(STENCIL_ENABLE, 0);
+  RenderDevice::Set_Render_State(BLEND_ENABLE, 0);
+  RenderDevice::Set_Render_State(SOURCE_BLEND, BLEND_ONE);
+  RenderDevice::Set_Render_State(DEST_BLEND, BLEND_ZERO);
+  RenderDevice::Set_Render_State(DEPTH_FUNC, CMP_ALWAYS);
+  ShaderClass::Invalidate();
+}
+
+void RTS3DScene::updateLightEnvironments(RenderInfoClass& info)
+{
+  const GlobalData* data = TheWritableGlobalData;
+  const float fogRatio = data != nullptr && data->clearAlpha != 0
+                             ? static_cast<float>(data->fogAlpha) / static_cast<float>(data->clearAlpha)
+                             : 127.0f / 255.0f;
+  float infantryScale = 1.5f;
+  if (data != nullptr && data->timeOfDay > TIME_OF_DAY_INVALID && data->timeOfDay < TIME_OF_DAY_COUNT)
+    infantryScale = data->infantryLightScale[data->timeOfDay];
+  mainEnvironment.Reset(Vector3(0.0f, 0.0f, 0.0f), ambientLight);
+  foggedEnvironment.Reset(Vector3(0.0f, 0.0f, 0.0f), ambientLight * fogRatio);
+  auto clamped = [](const Vector3& v) {
+    return Vector3(std::clamp(v.X, -1.0f, 1.0f), std::clamp(v.Y, -1.0f, 1.0f), std::clamp(v.Z, -1.0f, 1.0f));
+  };
+  for (uint32_t i = 0; i < globalLightsInUse; ++i) {
+    LightClass* light = globalLights[i];
+    if (light == nullptr) continue;
+    mainEnvironment.Add_Light(*light);
+    LightClass* infantry = infantryLights[i];
+    *infantry = *light;
+    infantry->Set_Ambient(clamped(light->Get_Ambient() * infantryScale));
+    infantry->Set_Diffuse(clamped(light->Get_Diffuse() * infantryScale));
+    fogLight->Set_Transform(light->Get_Transform());
+    fogLight->Set_Diffuse(light->Get_Diffuse() * fogRatio);
+    fogLight->Set_Ambient(light->Get_Ambient() * fogRatio);
+    foggedEnvironment.Add_Light(*fogLight);
+  }
+  mainEnvironment.Pre_Render_Update(info.Camera.Get_Transform());
+  foggedEnvironment.Pre_Render_Update(info.Camera.Get_Transform());
+  savedAmbient = ambientLight;
+}
+
+void RTS3DScene::setGlobalLight(LightClass* light, uint32_t index)
+{
+  if (index >= MAX_GLOBAL_LIGHTS) return;
+  globalLightsInUse = std::max(globalLightsInUse, index + 1);
+  if (light != nullptr) light->Add_Ref();
+  if (globalLights[index] != nullptr) globalLights[index]->Release_Ref();
+  globalLights[index] = light;
+}
+
+Y3DDynamicLight* RTS3DScene::acquireDynamicLight()
+{
+  for (RefMultiListIterator<RenderObjClass> it(dynamicLights); !it.Is_Done(); it.Next()) {
+    auto* light = static_cast<Y3DDynamicLight*>(it.Peek_Obj());
+    if (!light->isEnabled()) {
+      light->resetFade();
+      return light;
+    }
+  }
+  auto* light = new Y3DDynamicLight();
+  dynamicLights.Add_Tail(light, true);
+  Register(light, ON_FRAME_UPDATE);
+  light->Release_Ref();
+  return light;
+}
+
+void RTS3DScene::renderDrawables(RenderInfoClass& info, int32_t count, Drawable* const* drawables)
+{
+  preparePassLights(info.Camera);
+  for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
+    const DrawableRenderInfo* user = renderInfoOf(*it.Peek_Obj());
+    if (user == nullptr || user->drawable == nullptr) continue;
+    if (std::find(drawables, drawables + count, user->drawable) != drawables + count)
+      drawObject(info, it.Peek_Obj(), true);
+  }
+}
+
+bool RTS3DScene::castRay(RayCollisionQuery& query, bool includeHidden, uint32_t collisionMask)
+{
+  bool hit = false;
+  for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
+    RenderObjClass* object = it.Peek_Obj();
+    if ((object->Get_Collision_Mask() & collisionMask) == 0) continue;
+    if (!includeHidden && !object->Is_Fully_Shown()) continue;
+    const SphereClass& sphere = object->Get_Bounding_Sphere();
+    // Distance of the sphere centre from the ray's line.
+    const Vector3 toCentre = sphere.Center - query.Ray.Get_P0();
+    const float along = Vector3::Dot_Product(toCentre, query.Ray.Get_Dir());
+    if ((toCentre - query.Ray.Get_Dir() * along).Length2() > sphere.Radius * sphere.Radius) continue;
+    if (!object->Cast_Ray(query)) continue;
+    hit = true;
+    query.CollidedRenderObj = object;
+    const Vector3 contact = query.Ray.Get_P0() + query.Ray.Get_DP() * query.Result->Fraction;
+    query.Ray.Set(query.Ray.Get_P0(), contact);
+    query.Result->Fraction = 1.0f;
+  }
+  return hit;
+}
+
+RTS2DScene::RTS2DScene()
+{
+  Set_Ambient_Light(Vector3(1.0f, 1.0f, 1.0f));
+  statusCircle = new Y3DStatusCircle();
+  Add_Render_Object(statusCircle);
+}
+
+RTS2DScene::~RTS2DScene()
+{
+  Remove_Render_Object(statusCircle);
+  statusCircle->Release_Ref();
+}
+
+void RTS2DScene::draw()
+{
+  if (pendingCamera != nullptr) YY3D::Render(*this, *pendingCamera, false, false);
+}
+
+bool RTS2DScene::renderWithCamera(CameraClass* camera)
+{
+  pendingCamera = camera;
+  draw();
+  pendingCamera = nullptr;
+  return camera != nullptr;
+}
