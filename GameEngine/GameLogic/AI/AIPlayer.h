@@ -49,7 +49,7 @@ class SpecialPowerTemplate;
 class Team;
 class TeamPrototype;
 class ThingTemplate;
-struct BuildListInfo;
+class BuildListInfo;
 
 // One unit type a queued team still needs: recruited or trained until `numCompleted` reaches
 // `numRequired`. `factoryId` is the factory training one of them (0: none).
