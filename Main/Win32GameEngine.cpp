@@ -1,5 +1,9 @@
 #include "Main/Win32GameEngine.h"
 
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 
@@ -21,8 +25,12 @@
 #include "GameEngine/Common/RTS/ProgressionStores.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameClient/Drawable/Update/ClientUpdateModules.h"
+#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/GameTextManager.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/Input/Win32Keyboard.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
@@ -61,6 +69,7 @@
 
 #include <cstdio>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -106,6 +115,7 @@ constexpr const char* ControlBarSchemeFiles[] = {"Data\\INI\\Default\\ControlBar
 
 Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pump(clock())
 {
+    m_window = window;
     m_pump.setWindow(window);
     m_pump.setWindowProcedure([this](const Os::WindowMessage& message) { return mainWindowProc(message); });
     TheGameStartServices = &m_startServices;
@@ -238,6 +248,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createParticleSystemManager
     return std::make_unique<HeadlessParticleSystemManager>(&m_definitions);
 }
 
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createFXListStore()
+{
+    return std::make_unique<FXListStore>();
+}
+
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createLocalFileSystem()
 {
     return std::make_unique<LocalFileSystemSubsystem>();
@@ -257,7 +272,13 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createFunctionLexicon()
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 {
-    return std::make_unique<InstalledModuleFactory>(logicModuleKindBuilds());
+    // The logic's kinds, then the client's.
+    static const std::vector<ModuleKindBuild> builds = [] {
+        std::vector<ModuleKindBuild> all(logicModuleKindBuilds().begin(), logicModuleKindBuilds().end());
+        all.insert(all.end(), clientModuleKindBuilds().begin(), clientModuleKindBuilds().end());
+        return all;
+    }();
+    return std::make_unique<InstalledModuleFactory>(builds);
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createWeaponStore()
@@ -336,6 +357,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     auto client = std::make_unique<Y3DGameClient>();
     client->setDefinitionLoader(&m_definitions);
     client->setLanguageName([this] { return languageName(); });
+    client->setKeyboardSystem(&m_keyboardSystem);
     // The campaigns: made here until the game client makes them in its own start-up.
     m_campaigns = std::make_unique<CampaignManager>();
     if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(CampaignManager::CampaignFile))
@@ -511,13 +533,33 @@ void Win32GameEngine::saveSettings()
 
 void Win32GameEngine::pumpWindowMessages()
 {
+    // A new mouse of a run with a window gets the window's cursors and the scroll lock's return of
+    // the cursor to its anchor.
+    if (TheWin32Mouse != m_warpedMouse) {
+        m_warpedMouse = TheWin32Mouse;
+        if (m_warpedMouse != nullptr && m_window != nullptr) {
+            m_warpedMouse->setCursorWarp([window = m_window](int32_t x, int32_t y) { SDL_WarpMouseInWindow(window, x, y); });
+            int32_t scale = 0;
+            if (const std::optional<std::string> text = settingValue("Controls.CursorScale"))
+                scale = std::atoi(text->c_str());
+            float dpi = 96.0f;
+            if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m_window), &dpi, nullptr, nullptr) != 0)
+                dpi = 96.0f;
+            m_warpedMouse->loadCursors(&Os::systemDisplayServices(), scale, static_cast<int32_t>(dpi));
+        }
+        if (m_warpedMouse != nullptr)
+            m_warpedMouse->setHideCursorWhileDragging([this] {
+                const std::optional<std::string> hide = settingValue("Controls.HideCursorWhileDragging");
+                return !hide || AsciiString(hide->c_str()).compareNoCase("no") != 0;
+            });
+    }
     m_pump.pumpPending();
 }
 
 int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
 {
-    // The input-method manager, keyboard, mouse and audio manager take their messages here once
-    // they exist; until then the messages only keep the engine's own state.
+    // The input-method manager takes its messages here first once it exists; the mouse and the
+    // audio manager's focus follow.
     switch (message.message) {
     case Os::WM_ACTIVATEAPP:
         m_active = message.wParam != 0;
@@ -527,17 +569,53 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
             else
                 TheAudio->loseFocus();
         }
+        if (m_active && TheMouse != nullptr) {
+            TheMouse->setCursor(TheMouse->getCursor());
+            TheMouse->fitToDisplay();
+        }
         return 0;
     case Os::WM_SETCURSOR:
+        if (TheMouse != nullptr)
+            TheMouse->setCursor(TheMouse->getCursor());
         return 1;
     case Os::WM_CLOSE:
         setQuitting(true);
+        return 0;
+    case Os::WM_SETFOCUS:
+    case Os::WM_KILLFOCUS:
+        // Keys held across a focus change are let go, so the translators see every release.
+        if (TheKeyboard != nullptr)
+            TheKeyboard->clearKeyState();
+        if (TheWin32Keyboard != nullptr)
+            TheWin32Keyboard->releaseAllKeys();
+        if (TheWin32Mouse != nullptr)
+            TheWin32Mouse->setFocus(message.message == Os::WM_SETFOCUS);
+        return 0;
+    case Os::WM_INPUTLANGCHANGE:
+        if (TheKeyboard != nullptr)
+            TheKeyboard->fillCharacterTable();
         return 0;
     case Os::WM_KEYDOWN:
     case Os::WM_KEYUP:
     case Os::WM_SYSKEYDOWN:
     case Os::WM_SYSKEYUP:
+        if (TheWin32Keyboard != nullptr)
+            TheWin32Keyboard->onKeyMessage(message);
+        return 0;
     case Os::WM_MOUSEMOVE:
+        // Moves outside the client area are not the game's.
+        if (m_window != nullptr) {
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(m_window, &width, &height);
+            const int x = Os::lowWordSigned(message.lParam);
+            const int y = Os::highWordSigned(message.lParam);
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return 0;
+        }
+        if (TheWin32Mouse != nullptr)
+            TheWin32Mouse->onMouseMessage(message);
+        return 0;
     case Os::WM_LBUTTONDOWN:
     case Os::WM_LBUTTONUP:
     case Os::WM_LBUTTONDBLCLK:
@@ -547,8 +625,30 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
     case Os::WM_MBUTTONDOWN:
     case Os::WM_MBUTTONUP:
     case Os::WM_MBUTTONDBLCLK:
+        if (TheWin32Mouse != nullptr)
+            TheWin32Mouse->onMouseMessage(message);
+        return 0;
     case Os::WM_MOUSEWHEEL:
     case Os::WM_MOUSEHWHEEL:
+        if (TheWin32Mouse != nullptr) {
+            // The wheel's point is on the screen; the mouse takes client coordinates.
+            Os::WindowMessage client = message;
+            int left = 0;
+            int top = 0;
+            if (m_window != nullptr)
+                SDL_GetWindowPosition(m_window, &left, &top);
+            int width = 0;
+            int height = 0;
+            if (m_window != nullptr)
+                SDL_GetWindowSize(m_window, &width, &height);
+            const int x = Os::lowWordSigned(message.lParam) - left;
+            const int y = Os::highWordSigned(message.lParam) - top;
+            // A wheel turned outside the window is not the game's.
+            if (m_window != nullptr && (x < 0 || y < 0 || x >= width || y >= height))
+                return 0;
+            client.lParam = Os::makeLParam(x, y);
+            TheWin32Mouse->onMouseMessage(client);
+        }
         return 0;
     default:
         return 0;

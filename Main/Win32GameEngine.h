@@ -12,10 +12,12 @@
 #include "GameEngine/GameClient/ClientDefinitionStores.h"
 #include "Main/EngineStartServices.h"
 #include "GameEngine/Settings/XferCRC.h"
+#include "Platform/Os/KeyboardSystem.h"
 #include "Platform/Os/MessagePump.h"
 #include "Platform/Win32/Audio/FileMediaLengths.h"
 
 struct SDL_Window;
+class Win32Mouse;
 
 class Win32GameEngine : public GameEngine {
 public:
@@ -70,6 +72,7 @@ protected:
     // The particle system manager (TheParticleSystemManager, drawing nothing until the device layer's
     // exists); its init reads "Data\INI\ParticleSystem.ini" through this engine's definition reader.
     std::unique_ptr<SubsystemInterface> createParticleSystemManager() override;
+    std::unique_ptr<SubsystemInterface> createFXListStore() override;
     // The local file system (with the facade TheFileSystem) over the working folder.
     std::unique_ptr<SubsystemInterface> createLocalFileSystem() override;
     // The archive file system; its init mounts the *.big archives of the working folder.
@@ -174,6 +177,9 @@ private:
     // load including a map's own definitions.
     ClientDefinitionStores m_clientDefinitions;
     Os::MessagePump m_pump;
+    Os::SdlKeyboardSystem m_keyboardSystem{&m_pump}; // the keyboard's key states and waiting messages
+    SDL_Window* m_window = nullptr;                   // null in a run without a window
+    Win32Mouse* m_warpedMouse = nullptr;              // the mouse given the cursor warp of the window
     EngineStartServices m_startServices; // installed in TheGameStartServices while the engine exists
     FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made
     std::string m_language; // empty until fixed

@@ -33,6 +33,8 @@ public:
     int playStats = 0;
     bool shellMapOn = true;
     bool playIntro = true;
+    // Set by the client once the logo movie at start-up has ended (Esc stops movies from then on).
+    bool afterIntro = false;
     bool audioOn = true;
     bool musicOn = true;
     bool soundsOn = true;

@@ -131,6 +131,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::ModuleFactory: return createModuleFactory();
     case StartUpStep::MessageStream: return createMessageStream();
     case StartUpStep::ParticleSystems: return createParticleSystemManager();
+    case StartUpStep::FXLists: return createFXListStore();
     case StartUpStep::Weapons: return createWeaponStore();
     case StartUpStep::Locomotors: return createLocomotorStore();
     case StartUpStep::ObjectCreationLists: return createObjectCreationListStore();

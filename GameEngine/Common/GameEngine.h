@@ -108,6 +108,7 @@ protected:
     // The message stream; its maker also creates the command list.
     virtual std::unique_ptr<SubsystemInterface> createMessageStream() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createParticleSystemManager() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createFXListStore() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createWeaponStore() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createLocomotorStore() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createObjectCreationListStore() { return nullptr; }

@@ -94,7 +94,9 @@ class DisplayStringManager;
 class FontLibrary;
 class HeaderTemplateManager;
 class Keyboard;
+class Win32Keyboard;
 class Mouse;
+class Win32Mouse;
 class IMEManagerInterface;
 class Shell;
 class InGameUI;
@@ -205,7 +207,11 @@ extern DisplayStringManager* TheDisplayStringManager;
 extern FontLibrary* TheFontLibrary;
 extern HeaderTemplateManager* TheHeaderTemplateManager;
 extern Keyboard* TheKeyboard;
+// The keyboard the main window procedure feeds (it registers itself while it lives).
+extern Win32Keyboard* TheWin32Keyboard;
 extern Mouse* TheMouse;
+// The mouse the main window procedure feeds (it registers itself while it lives).
+extern Win32Mouse* TheWin32Mouse;
 extern IMEManagerInterface* TheIMEManager;
 extern Shell* TheShell;
 extern InGameUI* TheInGameUI;

@@ -11,6 +11,7 @@
 
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
 
@@ -109,6 +110,13 @@ public:
     virtual bool isMoviePlaying() const { return false; }
 
     // ---- assets and diagnostics ----
+    // A light that grows over `increaseFrames` and fades over `decreaseFrames` (effect lists); the
+    // device display ignores a pulse whose inner radius plus radius is below 21.
+    virtual void addLightPulse(const Coord3D& position, const RGBColor& colour, float innerRadius, float radius,
+                               uint32_t increaseFrames, uint32_t decreaseFrames)
+    {
+        (void)position, (void)colour, (void)innerRadius, (void)radius, (void)increaseFrames, (void)decreaseFrames;
+    }
     virtual void preloadModel(const AsciiString& name) = 0;
     virtual void preloadTexture(const AsciiString& name) = 0;
     virtual void logResourceUse() {}

@@ -13,6 +13,7 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
+#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
@@ -22,6 +23,9 @@
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/Input/Win32Keyboard.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "GameEngine/GameClient/Input/WindowTranslator.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/RayEffect.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
@@ -108,7 +112,10 @@ GameClient::~GameClient()
     if (m_display != nullptr)
         clearSingleton(TheDisplay, m_display.get());
     m_display.reset();
-    // The windows, which hold display strings and fonts.
+    // The mouse and the windows, which hold display strings and fonts.
+    if (m_mouse != nullptr)
+        clearSingleton(TheMouse, m_mouse.get());
+    m_mouse.reset();
     if (m_windowManager != nullptr)
         clearSingleton(TheWindowManager, m_windowManager.get());
     m_windowManager.reset();
@@ -122,6 +129,9 @@ GameClient::~GameClient()
     if (m_fonts != nullptr)
         clearSingleton(TheFontLibrary, m_fonts.get());
     m_fonts.reset();
+    if (m_keyboard != nullptr)
+        clearSingleton(TheKeyboard, m_keyboard.get());
+    m_keyboard.reset();
     if (TheMessageStream != nullptr)
         for (int32_t i = 0; i < m_translatorCount; ++i)
             TheMessageStream->dropTranslator(m_translatorIds[static_cast<std::size_t>(i)]);
@@ -164,6 +174,17 @@ std::unique_ptr<GameWindowManager> GameClient::newWindowManager()
     return nullptr;
 }
 
+std::unique_ptr<Mouse> GameClient::newMouse()
+{
+    return std::make_unique<Win32Mouse>();
+}
+
+std::unique_ptr<Keyboard> GameClient::newKeyboard()
+{
+    static Os::SdlKeyboardSystem keyStateOnly;
+    return std::make_unique<Win32Keyboard>(m_keyboardSystem != nullptr ? *m_keyboardSystem : keyStateOnly);
+}
+
 void GameClient::init()
 {
     // The services in their order; a step whose service does not exist yet is marked and empty.
@@ -177,15 +198,25 @@ void GameClient::init()
         m_displayStrings->setName("TheDisplayStringManager");
         TheDisplayStringManager = m_displayStrings.get();
     }
-    // 4. keyboard: not yet.
+    // 4. keyboard.
+    if (m_keyboard == nullptr) {
+        m_keyboard = newKeyboard();
+        if (m_keyboard != nullptr) {
+            m_keyboard->init();
+            m_keyboard->setName("TheKeyboard");
+            TheKeyboard = m_keyboard.get();
+        }
+    }
     // 5. the mapped images, 6. the 2D animations.
     readMappedImages();
     readAnimations();
     // 7. translators.
     if (TheMessageStream != nullptr && m_translatorCount == 0) {
-        m_translatorIds[0] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
+        m_translatorIds[0] = TheMessageStream->addTranslator(std::make_unique<WindowTranslator>(),
+                                                             WindowTranslator::PRIORITY);
+        m_translatorIds[1] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
                                                              GameClientMessageDispatcher::PRIORITY);
-        m_translatorCount = 1;
+        m_translatorCount = 2;
     }
     // 8. font library (the device's).
     m_fonts = newFontLibrary();
@@ -194,7 +225,15 @@ void GameClient::init()
         m_fonts->setName("TheFontLibrary");
         TheFontLibrary = m_fonts.get();
     }
-    // 9. mouse: not yet.
+    // 9. mouse (its set-up follows once the display exists).
+    if (m_mouse == nullptr) {
+        m_mouse = newMouse();
+        if (m_mouse != nullptr) {
+            m_mouse->readMouseIni(m_definitions);
+            m_mouse->setName("TheMouse");
+            TheMouse = m_mouse.get();
+        }
+    }
     // 10. display (a display made before goes with its views).
     if (m_tacticalView != nullptr)
         clearSingleton(TheTacticalView, m_tacticalView);
@@ -240,7 +279,13 @@ void GameClient::init()
     m_rayEffects->init();
     m_rayEffects->setName("TheRayEffects");
     TheRayEffects = m_rayEffects.get();
-    // 20. mouse set-up, 21. video player, 22. language filter (made by the engine), 23. campaigns,
+    // 20. mouse set-up.
+    if (m_mouse != nullptr) {
+        m_mouse->init();
+        m_mouse->setPosition(0, 0);
+        m_mouse->fitToDisplay();
+    }
+    // 21. video player, 22. language filter (made by the engine), 23. campaigns,
     // 24. announcer: not yet.
     // 25. group-number strings.
     if (m_displayStrings != nullptr)
@@ -341,10 +386,18 @@ void GameClient::update()
     ++m_updateCount;
     if (TheMessageStream != nullptr)
         TheMessageStream->newMessage(MSG_FRAME_TICK)->pushTimestamp(m_frameNumber);
-    // Intro movies, keyboard, mouse and announcer join here with their services; the 2D animations
-    // advance once per client update.
+    // Intro movies and announcer join here with their services; the 2D animations advance once per
+    // client update.
     if (m_animations != nullptr)
         m_animations->update();
+    if (m_keyboard != nullptr) {
+        m_keyboard->update();
+        m_keyboard->postRawMessages();
+    }
+    if (m_mouse != nullptr) {
+        m_mouse->update();
+        m_mouse->postRawMessages();
+    }
     trackCamera();
     // Idle display strings give back their rendering.
     if (m_displayStrings != nullptr)
@@ -664,6 +717,18 @@ void GameClient::destroyAttachedParticleSystems(ObjectID id)
 {
     if (const Object* object = findObject(id); object != nullptr && TheParticleSystemManager != nullptr)
         TheParticleSystemManager->destroyAttachedSystems(object);
+}
+
+void GameClient::playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second)
+{
+    if (fx != nullptr)
+        fx->playAtObject(findObject(object), findObject(second));
+}
+
+void GameClient::playFXListAtPosition(const FXList* fx, const Coord3D& position)
+{
+    if (fx != nullptr)
+        fx->playAtPosition(&position);
 }
 
 bool GameClient::tacticalViewExists() const

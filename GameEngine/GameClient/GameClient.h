@@ -48,6 +48,11 @@ class FontLibrary;
 class GameWindowManager;
 class HeaderTemplateManager;
 class ImageCollection;
+class Keyboard;
+class Mouse;
+namespace Os {
+class KeyboardSystem;
+}
 class RayEffectSystem;
 struct DrawGroupInfo;
 class ThingTemplate;
@@ -149,6 +154,24 @@ public:
     virtual void createRayEffect(const Coord3D* start, const Coord3D* end, const ThingTemplate* thing);
     void removeRayEffect(Drawable* drawable);
     void rayEffectData(Drawable* drawable, RayEffectData* out) const;
+    // Hands a click on the drawable at the position to the command translator; mode 2 only
+    // evaluates: the answer is the type of the order message the click would make, 0 for none (and
+    // always 0 here while no command translator exists).
+    virtual int32_t forwardToCommandTranslator(Drawable* drawable, const Coord3D& position, int32_t mode)
+    {
+        (void)drawable;
+        (void)position;
+        (void)mode;
+        return 0;
+    }
+    // Adds a radar event of the kind at the position for that many seconds (the radar; nothing
+    // here while the game has none).
+    virtual void addRadarEvent(const Coord3D& position, int32_t kind, float seconds)
+    {
+        (void)position;
+        (void)kind;
+        (void)seconds;
+    }
     // Hands a scorch mark to the terrain renderer (device layer; nothing here).
     virtual void addScorchMark(const Coord3D* position, float radius, int32_t scorchType);
     void placeScorchMark(const Coord3D& position, float size, int32_t scorchType) override
@@ -156,6 +179,9 @@ public:
         addScorchMark(&position, size, scorchType);
     }
     void destroyAttachedParticleSystems(ObjectID object) override;
+    // The effect list at the object (with its second object) or at the position.
+    void playFXListAtObject(const FXList* fx, ObjectID object, ObjectID second) override;
+    void playFXListAtPosition(const FXList* fx, const Coord3D& position) override;
 
     // ---- Services this client owns (null before init and for a service not made).
     // The reader of the client's own definition files (the group-number look, the mapped images,
@@ -165,6 +191,9 @@ public:
     // The installation's language, for the language's own files (the header templates); none: those
     // files are not read. Set before init.
     void setLanguageName(std::function<std::string()> languageName) { m_languageName = std::move(languageName); }
+    // The system's key state and waiting messages for the keyboard (SDL's key state and no waiting
+    // messages when none is given).
+    void setKeyboardSystem(Os::KeyboardSystem* system) { m_keyboardSystem = system; }
     DisplayStringManager* displayStrings() const { return m_displayStrings.get(); }
     FontLibrary* fonts() const { return m_fonts.get(); }
     HeaderTemplateManager* headerTemplates() const { return m_headerTemplates.get(); }
@@ -227,7 +256,10 @@ public:
     void uiSelectDrawableOf(ObjectID object) override;
     void uiDeselectDrawableOf(ObjectID object) override;
     void uiDeselectAllDrawables() override;
+    // The beacon's client modules hide it, then the interface hears of it.
     void uiHideBeacon(ObjectID beacon) override;
+    // The laser object's "LaserUpdate" module sets its beam up (nothing without one).
+    void setupLaserBeam(const LaserBeamRequest& beam) override;
     void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text) override;
     void uiClearPopupMessage() override;
     void uiSetGamePaused(bool paused) override;
@@ -253,6 +285,10 @@ protected:
     virtual std::unique_ptr<FontLibrary> newFontLibrary();
     // The window manager (the device's; none in the base).
     virtual std::unique_ptr<GameWindowManager> newWindowManager();
+    // The keyboard fed by the main window's key messages (a run without a window has it too).
+    virtual std::unique_ptr<Keyboard> newKeyboard();
+    // The mouse fed by the main window's mouse messages (a run without a window has it too).
+    virtual std::unique_ptr<Mouse> newMouse();
     // Advances the particle systems for the local player on a frame without a display draw.
     virtual void stepParticles(int32_t localPlayerIndex);
     // Whether this frame draws nothing (-runner before the first frame to draw).
@@ -286,6 +322,9 @@ private:
     int32_t m_translatorCount = 0;
     DefinitionLoader* m_definitions = nullptr;
     std::function<std::string()> m_languageName;
+    Os::KeyboardSystem* m_keyboardSystem = nullptr;
+    std::unique_ptr<Keyboard> m_keyboard;
+    std::unique_ptr<Mouse> m_mouse;
     // Each record reads its blocks while it exists (its reader is installed for this owner).
     std::unique_ptr<DrawGroupInfo> m_drawGroupInfo;
     std::unique_ptr<DrawGroupInfoReader> m_drawGroupInfoReader;

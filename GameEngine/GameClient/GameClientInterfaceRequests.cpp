@@ -4,6 +4,9 @@
 #include "GameEngine/GameClient/GameClient.h"
 
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/Drawable/Update/ClientUpdateModules.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
@@ -34,8 +37,28 @@ void GameClient::uiDeselectAllDrawables()
 void GameClient::uiHideBeacon(ObjectID beacon)
 {
     checkMainThread();
+    if (Drawable* drawable = findDrawableOfObject(beacon)) {
+        if (ClientUpdateModule* const* updates = drawable->clientUpdateModules())
+            for (; *updates != nullptr; ++updates)
+                if (auto* beaconUpdate = dynamic_cast<BeaconClientUpdate*>(*updates))
+                    beaconUpdate->hideBeacon();
+    }
     if (TheInGameUI != nullptr)
         TheInGameUI->hideBeacon(beacon);
+}
+
+void GameClient::setupLaserBeam(const LaserBeamRequest& beam)
+{
+    checkMainThread();
+    Drawable* drawable = findDrawableOfObject(beam.laser);
+    auto* laser = drawable != nullptr ? dynamic_cast<LaserUpdate*>(drawable->clientUpdateModuleByKey(
+                                            LaserUpdate::getModuleNameKeyStatic()))
+                                      : nullptr;
+    if (laser == nullptr)
+        return;
+    const Object* source = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(beam.source) : nullptr;
+    const Object* victim = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(beam.victim) : nullptr;
+    laser->setupBeam(source, victim, &beam.start, &beam.end, beam.boneName, 0);
 }
 
 void GameClient::uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text)

@@ -8,8 +8,10 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 
 #include <cstdint>
+#include <vector>
 
 class Anim2DTemplate;
+class CommandButton;
 class Drawable;
 class Object;
 class SpecialPowerTemplate;
@@ -23,6 +25,10 @@ public:
     virtual void setSelecting(bool selecting) { (void)selecting; }
     virtual void endAreaSelectHint() {}
     virtual void setInputEnabled(bool enabled) = 0;
+    // The camera scrolls with the mouse (right drag or the scroll key).
+    virtual bool isScrolling() const { return false; }
+    // A building placement's position is fixed and its angle follows the mouse.
+    virtual bool isPlacementAnchored() const { return false; }
     // The windows a game end closes; each does nothing when its window is not open.
     virtual void hideDiplomacy() = 0;
     // Closes the chat window (its typed text is dropped).
@@ -44,6 +50,18 @@ public:
     virtual DrawableID mousedOverDrawableId() const { return INVALID_DRAWABLE_ID; }
     // The first drawable of the local selection, or null.
     virtual Drawable* firstSelectedDrawable() const { return nullptr; }
+    // The local selection in selection order.
+    virtual const std::vector<Drawable*>& selectedDrawables() const
+    {
+        static const std::vector<Drawable*> none;
+        return none;
+    }
+    // The modifier modes of the mouse: force attack, force move, prefer selection.
+    virtual bool isInForceAttackMode() const { return false; }
+    virtual bool isInForceMoveMode() const { return false; }
+    virtual bool isInPreferSelectionMode() const { return false; }
+    // The command button waiting for its target, or null.
+    virtual const CommandButton* pendingCommandButton() const { return nullptr; }
     // Whether the tactical view follows the first selected drawable.
     virtual bool isCameraTrackingDrawable() const { return false; }
     virtual void setCameraTrackingDrawable(bool tracking) { (void)tracking; }

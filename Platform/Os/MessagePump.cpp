@@ -19,6 +19,15 @@ void MessagePump::readSdlEvents()
     }
 }
 
+std::optional<WindowMessage> MessagePump::peek(uint32_t first, uint32_t last)
+{
+    readSdlEvents();
+    for (const WindowMessage& message : m_pending)
+        if (message.message >= first && message.message <= last)
+            return message;
+    return std::nullopt;
+}
+
 int MessagePump::pumpPending()
 {
     readSdlEvents();

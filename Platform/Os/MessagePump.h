@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 struct SDL_Window;
 
@@ -32,6 +33,10 @@ public:
     // Reads SDL's pending events (when SDL's event subsystem runs), translates them and dispatches
     // every pending message. Returns how many were dispatched.
     int pumpPending();
+
+    // The first waiting message numbered first..last (SDL's pending events read first), left in the
+    // queue; none when no such message waits.
+    std::optional<WindowMessage> peek(uint32_t first, uint32_t last);
 
     // The time of the message being dispatched; 0 outside dispatching.
     uint32_t messageTime() const { return m_messageTime; }

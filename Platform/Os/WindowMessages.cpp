@@ -143,6 +143,18 @@ uint32_t windowsScanCodeOfScancode(int sdlScancode)
     return keyCodesOf(sdlScancode).scanCode;
 }
 
+uint32_t scanCodeOfVirtualKey(uint32_t virtualKey)
+{
+    if (virtualKey == 0)
+        return 0;
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+        const KeyCodes codes = keyCodesOf(code);
+        if (codes.virtualKey == virtualKey)
+            return (codes.scanCode & 0xFF) | ((codes.scanCode & Extended) != 0 ? 0xE000u : 0u);
+    }
+    return 0;
+}
+
 std::vector<WindowMessage> translateEvent(const SDL_Event& event, const TranslationContext& context)
 {
     std::vector<WindowMessage> out;

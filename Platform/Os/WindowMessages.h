@@ -93,5 +93,8 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, const Translat
 // code; 0 for keys without one.
 uint32_t virtualKeyOfScancode(int sdlScancode);
 uint32_t windowsScanCodeOfScancode(int sdlScancode);
+// The scan code of a virtual key as MapVirtualKey's MAPVK_VK_TO_VSC_EX gives it: the set-1 code in
+// the low byte, 0xE0 in the high byte for an extended key; 0 for a virtual key of no key.
+uint32_t scanCodeOfVirtualKey(uint32_t virtualKey);
 
 } // namespace Os

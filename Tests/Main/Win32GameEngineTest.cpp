@@ -20,6 +20,7 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
+#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameClient.h"
@@ -38,6 +39,8 @@
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "Tests/Support/WindowInputDriver.h"
 #include "Main/Win32GameEngine.h"
 
 #include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
@@ -57,6 +60,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,6 +137,8 @@ public:
 
     std::optional<std::string> settingValue(const char* key) override
     {
+        if (const auto found = settings.find(key); found != settings.end())
+            return found->second;
         if (std::string_view(key) == "Controls.ScrollFactor")
             return std::string("80");
         return std::nullopt;
@@ -140,6 +146,7 @@ public:
     void reportFatalError(const std::string& text) override { fatal = text; }
 
     std::string fatal;
+    std::map<std::string, std::string> settings; // answered before the fixed table
 };
 
 // A copy of the sample data in a temporary folder that is the working folder (and home) while this
@@ -246,6 +253,53 @@ TEST(Win32GameEngine, StartsWithTheMessageStreamAndPropagatesItsMessagesEachUpda
     engine.shutdown();
     EXPECT_EQ(TheMessageStream, nullptr);
     EXPECT_EQ(TheCommandList, nullptr);
+}
+
+// Window messages handed to the engine's window procedure reach a window through the keyboard or
+// the mouse, the client's frame and the window translator: a click on a button, and a key press
+// while it has the focus.
+TEST(Win32GameEngine, WindowMessagesReachAWindowThroughTheClientsInput)
+{
+    const SampleDataFolder data({});
+    SampleDataEngine engine;
+    engine.init();
+    ASSERT_EQ(engine.fatal, "");
+    ASSERT_NE(TheWindowManager, nullptr);
+    Tests::WindowInputDriver driver(*TheWindowManager);
+    driver.setWindowProcedure([&engine](const Os::WindowMessage& message) { return engine.mainWindowProc(message); });
+    GameWindow* button = TheWindowManager->winCreate(nullptr, WIN_STATUS_ENABLED, 30, 30, 40, 20, nullptr, nullptr);
+    ASSERT_NE(button, nullptr);
+    auto& watched = driver.watch(button, "Button");
+    watched.uses = {WMSG_LEFT_DOWN, WMSG_LEFT_UP, WMSG_KEY};
+    watched.takesFocus = true;
+
+    driver.windowMouse(Os::WM_MOUSEMOVE, 40, 40);
+    driver.windowMouse(Os::WM_LBUTTONDOWN, 40, 40, Os::MK_LBUTTON);
+    driver.windowMouse(Os::WM_LBUTTONUP, 40, 40);
+    engine.update();
+    ASSERT_EQ(engine.fatal, "");
+    TheWindowManager->setFocus(button);
+    driver.windowKey(Os::WM_KEYDOWN, 0x1E); // A
+    engine.update();
+    ASSERT_EQ(engine.fatal, "");
+    // The key's frame also brings the position of the click's frame end: the hover follows it.
+    EXPECT_EQ(driver.linesOf("Button"),
+              (std::vector<std::string>{"input Button WMSG_LEFT_DOWN 40,40", "input Button WMSG_LEFT_UP 40,40",
+                                        "system Button WMSG_INPUT_FOCUS 1", "input Button WMSG_KEY 30 2",
+                                        "input Button WMSG_MOUSE_POSITION 40,40",
+                                        "input Button WMSG_MOUSE_ENTERING 40,40"}));
+    TheWindowManager->winDestroy(button);
+
+    // The scroll lock asks the setting each time (any case of "no" keeps the cursor free).
+    engine.pumpWindowMessages();
+    ASSERT_NE(TheWin32Mouse, nullptr);
+    for (const char* value : {"No", "yes"}) {
+        engine.settings["Controls.HideCursorWhileDragging"] = value;
+        TheWin32Mouse->setScrollLock(true);
+        EXPECT_EQ(TheWin32Mouse->isScrollLocked(), std::string(value) == "yes") << value;
+        TheWin32Mouse->setScrollLock(false);
+    }
+    engine.shutdown();
 }
 
 // The client's and the audio manager's records start up from the sample data: the user's mapped
@@ -435,6 +489,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior OCLSpecialPower ModuleTag_AirDrop 0x100\n"
                         "Behavior SpecialPowerCreate ModuleTag_PowerCreate 0x008\n"
                         "Behavior SupplyCenterDockUpdate ModuleTag_SupplyDock 0x001\n"
+                        "Behavior SupplyCenterCreate ModuleTag_SupplyCreate 0x008\n"
                         "SampleDerrick:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior AutoDepositUpdate ModuleTag_Deposit 0x001\n"
                         "SamplePowerPlant:\nBehavior StructureBody ModuleTag_Body 0x020\n"
@@ -462,6 +517,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior TunnelContain ModuleTag_Contain 0x05F\n"
                         "SampleWarehouse:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior SupplyWarehouseDockUpdate ModuleTag_Dock 0x001\n"
+                        "Behavior SupplyWarehouseCreate ModuleTag_SupplyCreate 0x008\n"
                         "Behavior SupplyWarehouseCripplingBehavior ModuleTag_Crippling 0x005\n"
                         "SampleRepairPad:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior RepairDockUpdate ModuleTag_Dock 0x001\n"
@@ -516,6 +572,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior InstantDeathBehavior ModuleTag_Death 0x002\n"
+                        "SampleTracer:\n"
                         "SampleShell:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior DumbProjectileBehavior ModuleTag_Flight 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
@@ -544,6 +601,9 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior ConvertToHijackedVehicleCrateCollide ModuleTag_Hijack 0x010\n"
                         "Behavior HijackerUpdate ModuleTag_Hijacker 0x001\n"
+                        "SampleSupplyTruck:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior SupplyTruckAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "SampleDozer:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior DozerAIUpdate ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n");
@@ -645,6 +705,13 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         ASSERT_NE(TheObjectCreationListStore->findByName("OCL_SampleRoverWreck"), nullptr);
         EXPECT_EQ(TheObjectCreationListStore->findByName("OCL_SampleRoverWreck")->getNuggets().size(), 3u);
         EXPECT_NE(TheObjectCreationListStore->findByName("OCL_SampleRoverHulk"), nullptr);
+        // The effect lists of both files; the sample cannon names its fire effect.
+        ASSERT_NE(TheFXListStore, nullptr);
+        EXPECT_NE(TheFXListStore->findByName("FX_SampleNothing"), nullptr);
+        ASSERT_NE(TheFXListStore->findByName("SampleCannonFire"), nullptr);
+        EXPECT_EQ(TheFXListStore->findByName("SampleCannonFire")->nuggets().size(), 3u);
+        EXPECT_EQ(rover->getWeaponTemplateSets()[0].getNth(PRIMARY_WEAPON)->findFireFX(0),
+                  TheFXListStore->findByName("SampleCannonFire"));
         // The crate store read both crate files; no crate block was skipped.
         ASSERT_NE(TheCrateSystem, nullptr);
         ASSERT_NE(TheCrateSystem->findCrateTemplate(AsciiString("DefaultCrate")), nullptr);

@@ -170,9 +170,19 @@ public:
     Drawable* firstSelectedDrawable() const override { return selected; }
     bool isCameraTrackingDrawable() const override { return cameraTracking; }
     void setCameraTrackingDrawable(bool tracking) override { cameraTracking = tracking; }
+    const std::vector<Drawable*>& selectedDrawables() const override { return selection; }
+    bool isInForceAttackMode() const override { return forceAttack; }
+    bool isInForceMoveMode() const override { return forceMove; }
+    bool isInPreferSelectionMode() const override { return preferSelection; }
+    const CommandButton* pendingCommandButton() const override { return pending; }
     std::vector<Drawable*> deselected;
     Drawable* selected = nullptr;
     bool cameraTracking = false;
+    std::vector<Drawable*> selection;
+    bool forceAttack = false;
+    bool forceMove = false;
+    bool preferSelection = false;
+    const CommandButton* pending = nullptr;
 
     // The logic's requests, each recorded by name.
     void message(const UnicodeString&, uint32_t) override { shown.push_back("message"); }

@@ -641,6 +641,7 @@ public:
     void markObjectsChanged() override { ++changeCount; }
     void notifyOfObjectDestruction(Object& object) override;
     bool getObjectsShouldReceiveDifficultyBonus() const override { return difficultyBonus; }
+    Breeze getBreeze() const override { return breeze; }
     void update() override;
     void reset() override;
     bool isHeldByDebugWindow() const override { return heldByDebugWindow; }
@@ -698,6 +699,7 @@ public:
     std::vector<const Object*> destroyed;      // the object's id is already 0 here
     std::function<void(Object&)> onDestroyed; // called from the object's destructor
     bool difficultyBonus = false;
+    Breeze breeze; // what getBreeze answers
 };
 
 // --- Client ---

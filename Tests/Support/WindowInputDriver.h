@@ -9,6 +9,10 @@
 // settings (which input messages it uses, whether it takes focus) and then runs the window's hook.
 // One driver at a time (its callbacks find it through a static pointer while it lives).
 //
+// Input may also go in as window messages (setWindowProcedure: the engine's mainWindowProc), which
+// reach the window manager the way the platform's pump hands them on: through the keyboard or the
+// mouse and the window translator, at the client's next frame.
+//
 // WindowTestWorld installs what the window system reaches: a device window manager, a recording
 // display, a mouse that records cursor texts and an audio manager that records the events played.
 
@@ -18,6 +22,7 @@
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
+#include "Platform/Os/WindowMessages.h"
 #include "Tests/Support/RecordingAudioDevice.h"
 #include "Tests/Support/RecordingDisplay.h"
 
@@ -133,6 +138,28 @@ public:
         return m_manager.routeKeyInput(code, state);
     }
     void note(const std::string& line) { m_trace.push_back("# " + line); }
+
+    // ---- window messages ----
+    using WindowProcedure = std::function<int64_t(const Os::WindowMessage&)>;
+    void setWindowProcedure(WindowProcedure procedure) { m_windowProcedure = std::move(procedure); }
+    // A mouse message at the client point (x, y) (for wheels a screen point), wParam as Windows
+    // gives it (button flags, the wheel's rotation in the high word).
+    int64_t windowMouse(uint32_t message, int32_t x, int32_t y, uint64_t wParam = 0)
+    {
+        m_trace.push_back("window " + std::to_string(message) + " " + std::to_string(x) + "," + std::to_string(y));
+        return sendWindowMessage(message, wParam, Os::makeLParam(x, y));
+    }
+    // A key message for a scan code: repeat count 1, the extended bit, and for a release the
+    // previous-state and transition bits.
+    int64_t windowKey(uint32_t message, uint8_t scanCode, bool extended = false)
+    {
+        m_trace.push_back("window " + std::to_string(message) + " scan " + std::to_string(scanCode));
+        const bool release = message == Os::WM_KEYUP || message == Os::WM_SYSKEYUP;
+        const uint64_t lParam = 1u | (uint64_t{scanCode} << 16) | (extended ? 1u << 24 : 0u) |
+                                (release ? (1u << 30) | (1u << 31) : 0u);
+        return sendWindowMessage(message, 0, static_cast<int64_t>(lParam));
+    }
+
     // A name for a window that is not watched (a gadget keeping its own callbacks), used where a
     // message names a window.
     void label(const GameWindow* window, const std::string& name) { m_labels[window] = name; }
@@ -159,6 +186,16 @@ public:
     void clearTrace() { m_trace.clear(); }
 
 private:
+    int64_t sendWindowMessage(uint32_t message, uint64_t wParam, int64_t lParam)
+    {
+        Os::WindowMessage sent;
+        sent.message = message;
+        sent.wParam = wParam;
+        sent.lParam = lParam;
+        sent.time = m_windowTime += 10;
+        return m_windowProcedure ? m_windowProcedure(sent) : 0;
+    }
+
     int32_t route(uint32_t message, ICoord2D movement)
     {
         m_trace.push_back(std::string("mouse ") + windowMessageName(message) + " " + std::to_string(m_position.x) + "," +
@@ -265,6 +302,8 @@ private:
     std::vector<std::string> m_trace;
     ICoord2D m_position{0, 0};
     bool m_leftHeld = false;
+    WindowProcedure m_windowProcedure;
+    uint32_t m_windowTime = 1000;
 };
 
 // A mouse that keeps the cursor texts shown (tooltips).

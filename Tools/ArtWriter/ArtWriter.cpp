@@ -1,6 +1,8 @@
 // The DDS and TGA writers of the art writer.
 #include "Tools/ArtWriter/ArtWriter.h"
 
+#include "Platform/Os/AniCursor.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -270,6 +272,111 @@ bool Write_File(const std::string& path, const std::string& bytes)
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;
 }
+
+// ---- animated cursors
+
+namespace {
+
+void putAni16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+void putAni32(std::vector<uint8_t>& out, uint32_t value)
+{
+    putAni16(out, value & 0xFFFF);
+    putAni16(out, value >> 16);
+}
+void putAniTag(std::vector<uint8_t>& out, const char* tag)
+{
+    out.insert(out.end(), tag, tag + 4);
+}
+
+std::vector<uint8_t> iconOf(const Os::AniFrame& frame)
+{
+    const uint32_t andStride = ((frame.width + 31) / 32) * 4;
+    const uint32_t imageSize = 40 + frame.width * frame.height * 4 + andStride * frame.height;
+    std::vector<uint8_t> out;
+    putAni16(out, 0);
+    putAni16(out, 2); // a cursor
+    putAni16(out, 1);
+    out.push_back(static_cast<uint8_t>(frame.width));
+    out.push_back(static_cast<uint8_t>(frame.height));
+    out.push_back(0);
+    out.push_back(0);
+    putAni16(out, static_cast<uint32_t>(frame.hotX));
+    putAni16(out, static_cast<uint32_t>(frame.hotY));
+    putAni32(out, imageSize);
+    putAni32(out, 22);
+    putAni32(out, 40);
+    putAni32(out, frame.width);
+    putAni32(out, frame.height * 2);
+    putAni16(out, 1);
+    putAni16(out, 32);
+    for (int i = 0; i < 6; ++i)
+        putAni32(out, 0);
+    for (uint32_t row = frame.height; row-- > 0;)
+        out.insert(out.end(), frame.bgra.begin() + static_cast<std::ptrdiff_t>(std::size_t{row} * frame.width * 4),
+                   frame.bgra.begin() + static_cast<std::ptrdiff_t>(std::size_t{row + 1} * frame.width * 4));
+    for (uint32_t row = frame.height; row-- > 0;)
+        for (uint32_t byte = 0; byte < andStride; ++byte) {
+            uint8_t bits = 0;
+            for (uint32_t bit = 0; bit < 8; ++bit) {
+                const uint32_t x = byte * 8 + bit;
+                if (x < frame.width && frame.bgra[(std::size_t{row} * frame.width + x) * 4 + 3] == 0)
+                    bits = static_cast<uint8_t>(bits | (0x80 >> bit));
+            }
+            out.push_back(bits);
+        }
+    return out;
+}
+
+} // namespace
+
+std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate)
+{
+    std::vector<uint8_t> body;
+    putAniTag(body, "ACON");
+    putAniTag(body, "anih");
+    putAni32(body, 36);
+    putAni32(body, 36);
+    putAni32(body, static_cast<uint32_t>(cursor.frames.size()));
+    putAni32(body, static_cast<uint32_t>(cursor.sequence.size()));
+    for (int i = 0; i < 4; ++i)
+        putAni32(body, 0); // width, height, bits, planes: taken from the frames
+    putAni32(body, displayRate);
+    putAni32(body, cursor.sequence.empty() ? 1u : 3u); // icon frames, with a sequence
+    if (!cursor.sequence.empty()) {
+        putAniTag(body, "rate");
+        putAni32(body, static_cast<uint32_t>(cursor.rates.size() * 4));
+        for (const uint32_t r : cursor.rates)
+            putAni32(body, r);
+        putAniTag(body, "seq ");
+        putAni32(body, static_cast<uint32_t>(cursor.sequence.size() * 4));
+        for (const uint32_t s : cursor.sequence)
+            putAni32(body, s);
+    }
+    std::vector<uint8_t> list;
+    putAniTag(list, "fram");
+    for (const Os::AniFrame& frame : cursor.frames) {
+        const std::vector<uint8_t> icon = iconOf(frame);
+        putAniTag(list, "icon");
+        putAni32(list, static_cast<uint32_t>(icon.size()));
+        list.insert(list.end(), icon.begin(), icon.end());
+        if (icon.size() % 2 != 0)
+            list.push_back(0);
+    }
+    putAniTag(body, "LIST");
+    putAni32(body, static_cast<uint32_t>(list.size()));
+    body.insert(body.end(), list.begin(), list.end());
+    std::vector<uint8_t> file;
+    putAniTag(file, "RIFF");
+    putAni32(file, static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return std::string(file.begin(), file.end());
+}
+
+
 
 std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
 {

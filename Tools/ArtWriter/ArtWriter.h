@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+namespace Os {
+struct AniCursor;
+}
+
 namespace ArtWriter {
 
 struct Rgba {
@@ -71,6 +75,10 @@ struct TgaDescription {
 
 // The file's bytes; throws std::invalid_argument for a depth or palette the writer cannot make.
 std::string Write_Tga(const TgaDescription& description);
+
+// An animated cursor file (.ANI): every frame a 32-bit DIB with its AND mask (alpha 0 is masked),
+// the frame's hot spot in its cursor entry; rate and seq chunks when the cursor has steps.
+std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate);
 
 // The texture files of the sample data, by path below the data folder ("Art/Textures/..."): the
 // house-colour texture "tqca_house.tga" (magenta squares at half alpha, which house colours recolour,

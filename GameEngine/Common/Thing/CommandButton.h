@@ -58,8 +58,10 @@ enum CommandOption : uint32_t {
     NEED_TARGET_ENEMY_OBJECT = 1u << 0,
     NEED_TARGET_NEUTRAL_OBJECT = 1u << 1,
     NEED_TARGET_ALLY_OBJECT = 1u << 2,
+    ALLOW_SHRUBBERY_TARGET = 1u << 4,
     NEED_TARGET_POS = 1u << 5,
     CONTEXTMODE_COMMAND = 1u << 9,
+    ALLOW_MINE_TARGET = 1u << 11,
     ATTACK_OBJECTS_POSITION = 1u << 12,
     // "---DO-NOT-USE---": added to the options a button hands to a special power.
     COMMAND_OPTION_DO_NOT_USE = 1u << 18,

@@ -161,6 +161,9 @@ public:
         (void)turretPitchPosition;
         return false;
     }
+    // Moves the particle systems attached to the model's bones to the bones' current places;
+    // false when the module has none to move.
+    virtual bool updateBonesForClientParticleSystems() { return false; }
     // True when this module played the shot's fire effects itself.
     virtual bool handleWeaponFireFX(const WeaponFireFXInfo& shot)
     {

@@ -203,6 +203,8 @@ public:
     uint32_t getDeadSlotCount() const { return m_deadCount; }
     uint32_t getStartTimestamp() const { return m_startTimestamp; }
     uint32_t getInitialDelayLeft() const { return m_initialDelayLeft; }
+    // Frames before the first burst (effect lists replace the template's delay).
+    void setInitialDelay(uint32_t frames) { m_initialDelayLeft = frames; }
     uint32_t getBurstDelayLeft() const { return m_burstDelayLeft; }
     float getAccumulatedStartSize() const { return m_accumulatedStartSize; }
     const Matrix3D& getWorldTransform() const { return m_worldTransform; }

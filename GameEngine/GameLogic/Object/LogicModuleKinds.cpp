@@ -90,6 +90,7 @@
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureCollapseUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StructureToppleUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SupplyTruckAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/TensileFormationUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
@@ -249,6 +250,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<StealthUpdate>(),                        // Update/StealthUpdate.h
         moduleKindBuild<StructureCollapseUpdate>(),              // Update/StructureCollapseUpdate.h
         moduleKindBuild<StructureToppleUpdate>(),                // Update/StructureToppleUpdate.h
+        moduleKindBuild<SupplyTruckAIUpdate>(),                  // Update/SupplyTruckAIUpdate.h
         moduleKindBuild<TensileFormationUpdate>(),               // Update/TensileFormationUpdate.h
         moduleKindBuild<ToppleUpdate>(),                         // Update/ToppleUpdate.h
         moduleKindBuild<AutoFindHealingUpdate>(),                // Update/UnitActionUpdates.h

@@ -1041,3 +1041,15 @@ void GamePlayer::xfer(Xfer& xfer)
     if (version >= 10)
         xfer.xferBool(m_retaliationMode);
 }
+
+void GamePlayer::addSupplyCenter(ObjectID object)
+{
+    if (m_resourceGatheringManager != nullptr)
+        m_resourceGatheringManager->registerSupplyCenter(object);
+}
+
+void GamePlayer::addSupplyWarehouse(ObjectID object)
+{
+    if (m_resourceGatheringManager != nullptr)
+        m_resourceGatheringManager->registerWarehouse(object);
+}

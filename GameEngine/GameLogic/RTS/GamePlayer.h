@@ -349,6 +349,9 @@ public:
     // Construction and production notices.
     void onStructureCompleted(Object* builder, Object& structure, bool isRebuild) override;
     void onUnitProduced(Object* factory, Object& unit) override;
+    // The resource gathering learns the dock.
+    void addSupplyCenter(ObjectID object) override;
+    void addSupplyWarehouse(ObjectID object) override;
     void logBuildOrder(Object* builder, Object* object) const override;
     void removeObjectBuiltFromScore(Object& object) { m_scoreKeeper.removeObjectBuilt(object); }
 

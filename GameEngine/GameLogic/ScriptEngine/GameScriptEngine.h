@@ -241,6 +241,12 @@ public:
     bool suppressesPopupMessages() { return m_debugLink.suppressesPopups(); }
     bool isTimeFrozen() const override { return m_timeFrozen; }
     bool isScreenFadeActive() const override { return m_fade.type != FADE_NONE; }
+    Breeze getBreeze() const override
+    {
+        return Breeze{m_wind.sine,           m_wind.cosine,     m_wind.swayAmount,
+                      m_wind.leanAmount,     m_wind.swayRandomness, m_wind.swayFrames,
+                      static_cast<uint16_t>(m_wind.version)};
+    }
     void setTimeFrozen() { m_timeFrozen = true; }
     void clearTimeFrozen() { m_timeFrozen = false; }
     void continueFromDebugWindow() override { m_debugLink.forceContinue(); }

@@ -27,9 +27,25 @@ public:
     virtual int32_t priorityOf(const ThingTemplate* thing) const = 0;
 };
 
+// The breeze trees sway in: the wind direction's sine and cosine, the sway amount, the lean, the
+// randomness (0 lock step, 1 large variation), the frames per sway (at least 1) and a version raised
+// at each change. The defaults are the script engine's after a reset (direction 60 degrees).
+struct Breeze {
+    float directionX = 0.8660254f; // sine of the direction
+    float directionY = 0.5f;       // cosine of the direction
+    float intensity = 0.05497787f;
+    float lean = 0.05497787f;
+    float randomness = 0.2f;
+    int16_t period = 150;
+    uint16_t version = 0;
+};
+
 class ScriptEngine {
 public:
     virtual ~ScriptEngine() = default;
+
+    // The breeze of the map's scripts; a script engine without wind settings answers the defaults.
+    virtual Breeze getBreeze() const { return Breeze{}; }
 
     // Once at engine start: the script templates, then reset.
     virtual void init() {}

@@ -402,8 +402,7 @@ void GameLogic::abandonGameStart(const std::string& reason)
     logFormat(LogCategory::Logic, LogLevel::Error, "game start abandoned: %s", reason.c_str());
     m_lastStartFailure = reason;
     m_loadScreen.reset();
-    if (TheMouse != nullptr)
-        TheMouse->setVisibility(true);
+    showMouseCursor(true);
     if (TheWritableGlobalData != nullptr)
         TheWritableGlobalData->loading = false;
     m_loadingGame = false;
@@ -494,8 +493,7 @@ void GameLogic::endGame(bool showScoreScreen)
     if (TheControlBar != nullptr)
         TheControlBar->hide();
     closeWindows();
-    if (TheMouse != nullptr)
-        TheMouse->setVisibility(true);
+    showMouseCursor(true);
     // The loading background comes with the new-game start.
     m_ending = false;
     if (m_startFailed) {

@@ -593,8 +593,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
     if (m_loadScreen == nullptr)
         createLoadScreen(loadingSaveGame);
     if (m_loadScreen != nullptr) {
-        if (TheMouse != nullptr)
-            TheMouse->setVisibility(false);
+        showMouseCursor(false);
         m_loadScreen->init(setup);
         updateLoadProgress(0);
     }
@@ -983,8 +982,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
     if (!loadingSaveGame && TheWindowManager != nullptr && TheDisplay != nullptr && !onSimulationThread && hooks != nullptr)
         hooks->fadeInScreen();
     if (m_loadScreen != nullptr) {
-        if (TheMouse != nullptr)
-            TheMouse->setVisibility(true);
+        showMouseCursor(true);
         m_loadScreen.reset();
     }
 

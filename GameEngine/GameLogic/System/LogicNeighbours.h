@@ -19,6 +19,7 @@
 #include "GameEngine/GameClient/Display.h"           // the display (TheDisplay)
 #include "GameEngine/GameClient/GameClient.h"        // the game client (TheGameClient)
 #include "GameEngine/GameClient/InGameUI.h"          // the in-game interface (TheInGameUI)
+#include "GameEngine/GameClient/Input/Mouse.h"       // the mouse (TheMouse)
 #include "GameEngine/GameClient/ParticleSystemManager.h" // the particle systems (TheParticleSystemManager)
 #include "GameEngine/GameClient/GameTextInterface.h" // the string table (TheGameText)
 #include "GameEngine/GameClient/GUI/GameWindowManager.h" // the window manager (TheWindowManager)
@@ -90,26 +91,20 @@ public:
     virtual void showScoreScreen() = 0;
     // A game starts: the top screen shuts down in hide mode.
     virtual void hideForNewGame() {}
+    // A shell screen is shown (every input then belongs to the windows).
+    virtual bool isShellActive() const { return false; }
 };
 
 // The window manager (TheWindowManager): GameEngine/GameClient/GUI/GameWindowManager.h.
 
-// The mouse (TheMouse).
-class Mouse {
-public:
-    // The cursor shown while the game is paused.
-    static constexpr int32_t PAUSE_CURSOR = 2;
-    virtual ~Mouse() = default;
-    virtual bool getVisibility() const = 0;
-    virtual void setVisibility(bool visible) = 0;
-    virtual void setCursor(int32_t cursorKind) = 0;
-    // The text shown beside the cursor (a tooltip) after `delayMs` (-1: the mouse's own delay), in
-    // `colour` (none: the mouse's), `widthFactor` times the usual width; empty text clears it.
-    virtual void showCursorText(const UnicodeString& text, int32_t delayMs, const Color* colour, float widthFactor)
-    {
-        (void)text, (void)delayMs, (void)colour, (void)widthFactor;
-    }
-};
+// The mouse (TheMouse): GameEngine/GameClient/Input/Mouse.h. The game start and end show and hide
+// it through showMouseCursor. The mouse's type information lives in the client library, which the
+// logic does not link, so the sanitizer's dynamic type check is left out of this one call.
+__attribute__((no_sanitize("vptr"))) inline void showMouseCursor(bool visible)
+{
+    if (TheMouse != nullptr)
+        TheMouse->setVisibility(visible);
+}
 
 // The particle system manager (TheParticleSystemManager): GameEngine/GameClient/ParticleSystemManager.h
 // (the state line reads its two counts through the logic-to-client queue's target).

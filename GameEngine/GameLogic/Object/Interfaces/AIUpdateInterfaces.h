@@ -20,10 +20,13 @@ class ThingTemplate;
 
 // The task interface of dozer and worker AI: DozerAIInterface.h.
 
-// The supply gathering of a supply truck's AI.
+// The supply gathering of a supply truck's AI. The defaults describe a carrier without supply
+// states of its own (the dock tests' stand-ins override what they need).
 class SupplyTruckAIInterface {
 public:
     virtual ~SupplyTruckAIInterface() = default;
+    // Whether the truck may deliver at a supply centre now, and whether it may gather at all; a
+    // supply truck and a worker answer true to both.
     virtual bool isAvailableForSupplying() const = 0;
     virtual bool isCurrentlyFerryingSupplies() const = 0;
     // Frames between two dock actions at the dock.
@@ -35,6 +38,10 @@ public:
     // Asks the truck to start a supply run again when it next looks for work (a truck without
     // its own supply states ignores it).
     virtual void setWantsSupplyRun(bool wants) { (void)wants; }
+    virtual bool wantsSupplyRun() const { return false; }
+    // A truck held busy stays out of the supply cycle until it is asked to want again.
+    virtual void setHoldBusy(bool busy) { (void)busy; }
+    virtual bool isHeldBusy() const { return false; }
     // Takes one box from a warehouse that has `boxesLeft` after it; false when the truck is full.
     virtual bool gainOneBox(int32_t boxesLeft)
     {
@@ -43,8 +50,22 @@ public:
     }
     // Hands one box over at a supply centre; false when the truck carries none.
     virtual bool loseOneBox() { return false; }
+    virtual int32_t getNumberBoxes() const { return 0; }
+    // True while the truck looks for a dock or docks.
+    virtual bool isOnSupplyRun() const { return false; }
+    // The radius in which the truck's docks are searched (world units).
+    virtual float getWarehouseScanDistance() const { return 0.0f; }
+    // The dock the truck's player last sent it to; INVALID_ID for none.
+    virtual ObjectID getPreferredDockID() const { return INVALID_ID; }
     // Money added to every delivery on top of the boxes.
     virtual int32_t getUpgradedSupplyBoost() const { return 0; }
+};
+
+// The worker's hand-over from its supply role to its building role.
+class WorkerAIInterface {
+public:
+    virtual ~WorkerAIInterface() = default;
+    virtual void takeBuilderRole() = 0;
 };
 
 // How eagerly a computer player's unit looks for a fight.
@@ -80,6 +101,8 @@ public:
     {
         return const_cast<SupplyTruckAIInterface*>(std::as_const(*this).getSupplyTruckInterface());
     }
+    // Non-null for workers.
+    virtual WorkerAIInterface* getWorkerInterface() { return nullptr; }
     virtual void retargetReplacedObject(ObjectID oldId, ObjectID newId) = 0;
     // A builder's AI starts `what` at `position` facing `angle` for `owner` (a rebuild skips the
     // placement check and the cost) and answers the structure under construction; an AI that

@@ -161,7 +161,7 @@ public:
         return false;
     }
 
-    // Also asked by the object code:
+    // Asked by Object itself, outside the module families:
     virtual bool isKickOutOnCapture() const = 0;
     virtual bool isSpecialOverlordStyleContainer() const = 0;
     // The container object moved or turned.

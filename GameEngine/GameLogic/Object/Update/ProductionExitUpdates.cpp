@@ -339,7 +339,9 @@ void SupplyCenterProductionExitUpdate::exitObjectThroughDoor(Object* object, int
     if (object == nullptr || owner == nullptr)
         return;
     exitOnGround(*object, ExitHeight::GROUND, RallyPath::AS_SET);
-    // The truck's start-gathering flag waits for the supply-truck state machine.
+    if (AIUpdateInterface* ai = object->getAI())
+        if (SupplyTruckAIInterface* truck = ai->getSupplyTruckInterface())
+            truck->setWantsSupplyRun(true);
     grantSupplyCenterStealth(*owner, *object, getData().grantTemporaryStealth);
 }
 

@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/SupplyTruckAIUpdate.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "Tests/Support/AirfieldFixtures.h"
 #include "Tests/Support/ModuleBench.h"
@@ -25,18 +26,6 @@ namespace {
 using namespace Tests;
 
 // A supply truck on the unit AI: a hold of up to five boxes and no bonus.
-class ScenarioSupplyTruckAI : public AIUpdate, public SupplyTruckAIInterface {
-    MODULE_GLUE(ScenarioSupplyTruckAI, AIUpdateModuleData)
-public:
-    ScenarioSupplyTruckAI(Thing* thing, const ModuleData* data) : AIUpdate(thing, data) {}
-    const SupplyTruckAIInterface* getSupplyTruckInterface() const override { return this; }
-    bool isAvailableForSupplying() const override { return true; }
-    bool isCurrentlyFerryingSupplies() const override { return boxes > 0; }
-    bool gainOneBox(int32_t) override { return boxes < 5 && ++boxes > 0; }
-    bool loseOneBox() override { return boxes > 0 && boxes-- > 0; }
-    int32_t boxes = 0;
-};
-
 // A jet on the unit AI that taxis on the ground: a parking offset and no flags set.
 class ScenarioJetAI : public AIUpdate, public JetAIUpdateInterface {
     MODULE_GLUE(ScenarioJetAI, AIUpdateModuleData)
@@ -68,7 +57,6 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
     SpecialPowerStore powers; // the workshop's power, by name
     ScenarioRunner s;
     useLogicModuleKinds(s.h.logic.modules);
-    registerScenarioAI<ScenarioSupplyTruckAI>(s.h.logic.modules, "ScenarioSupplyTruckAI");
     registerScenarioAI<ScenarioJetAI>(s.h.logic.modules, "ScenarioJetAI");
     for (const char* upgrade : {"Upgrade_SampleArmor", "Upgrade_SampleRadar", "Upgrade_SampleControlRods"})
         s.h.logic.upgrades.addUpgrade(upgrade);
@@ -82,7 +70,7 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
                 objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleRover") +
                 "Object ScenarioTruck\n  KindOf = VEHICLE HARVESTER\n"
                 "  Geometry = BOX\n  GeometryMajorRadius = 8\n  GeometryMinorRadius = 5\n  GeometryHeight = 6\n"
-                "  Behavior = ScenarioSupplyTruckAI ModuleTag_AI\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n  Locomotor = SET_NORMAL SampleRoverWheels\nEnd\n"
+                "  Behavior = SupplyTruckAIUpdate ModuleTag_AI\n    MaxBoxes = 5\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n  Locomotor = SET_NORMAL SampleRoverWheels\nEnd\n"
                 "Object ScenarioJet\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
                 "  Geometry = BOX\n  GeometryMajorRadius = 4\n  GeometryMinorRadius = 4\n  GeometryHeight = 3\n"
                 "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
@@ -102,7 +90,7 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
     hurt.in.amount = 250.0f;
     rover->attemptDamage(hurt);
     ASSERT_FLOAT_EQ(rover->getBodyModule()->getHealth(), 150.0f);
-    auto& hold = *dynamic_cast<ScenarioSupplyTruckAI*>(truck->getAI());
+    auto& hold = *dynamic_cast<SupplyTruckAIUpdate*>(truck->getAI());
     auto& parking = *DamageTestHarness::module<ParkingPlaceBehavior>(airfield);
     ProductionUpdateInterface* airfieldProduction = airfield->findProductionUpdate();
     ASSERT_NE(airfieldProduction, nullptr);
@@ -116,13 +104,13 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
     bool sentToWorkshop = false;
     for (int frame = 0; frame < 3000; ++frame) {
         s.step();
-        if (!sentToWorkshop && hold.boxes == 5 && ScenarioRunner::ai(*truck).isIdle()) {
+        if (!sentToWorkshop && hold.getNumberBoxes() == 5 && ScenarioRunner::ai(*truck).isIdle()) {
             sentToWorkshop = true;
             ScenarioRunner::ai(*truck).commandDock(workshop, CMD_FROM_PLAYER);
         }
     }
-    EXPECT_TRUE(sentToWorkshop) << "the truck loaded " << hold.boxes << " boxes";
-    EXPECT_EQ(hold.boxes, 0);
+    EXPECT_TRUE(sentToWorkshop) << "the truck loaded " << hold.getNumberBoxes() << " boxes";
+    EXPECT_EQ(hold.getNumberBoxes(), 0);
     EXPECT_EQ(player.money, 1000u - 4u * 100u + 500u) << "five boxes at 100 each, four jets at 100 each";
     const Object* pile = s.h.logic.logic.findObjectByID(warehouse->getID());
     ASSERT_NE(pile, nullptr);
