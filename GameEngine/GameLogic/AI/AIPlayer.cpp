@@ -222,32 +222,6 @@ void AIPlayer::processTeamBuilding()
         checkTeamProduction();
 }
 
-void AIPlayer::onUnitProduced(Object* factory, Object& unit)
-{
-    if (factory == nullptr || !plays())
-        return;
-    for (auto& entry : m_teamBuildQueue) {
-        if (!entry->creditProducedUnit(*factory, unit))
-            continue;
-        if (entry->team != nullptr) {
-            unit.setTeam(entry->team);
-            if (entry->isReinforcement)
-                entry->reinforcementId = unit.getID();
-        }
-        break;
-    }
-    if (unit.getTemplate() != nullptr && unit.getTemplate()->isKindOf(KindOfMaskType::bitOf("DOZER"))) {
-        if (m_dozerQueuedForRepair) {
-            m_repairDozer = unit.getID();
-            m_dozerQueuedForRepair = false;
-        } else {
-            m_structureTimer = 0;
-            m_structureDelay = 1;
-        }
-    }
-    m_teamTimer = 0;
-}
-
 void AIPlayer::onStructureCompleted(Object*, Object&)
 {
     if (!plays())

@@ -5,6 +5,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
@@ -14,11 +15,15 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
+#include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 #include <cmath>
@@ -83,6 +88,56 @@ bool isMemberIdle(const Object& member)
 {
     const AIUpdateInterface* ai = member.getAI();
     return ai == nullptr || member.isEffectivelyDead() || ai->isIdle();
+}
+
+bool isAnyMemberIdle(const GameTeam& team)
+{
+    bool anyIdle = false;
+    team.iterateMembers([&](Object& member) { anyIdle = anyIdle || isMemberIdle(member); });
+    return anyIdle;
+}
+
+// The prototype's production condition script when its true actions run on the team's creation;
+// null otherwise.
+const Script* onCreateScript(const TeamPrototype& prototype)
+{
+    const TeamTemplateInfo& info = prototype.getTemplateInfo();
+    if (!info.executeActions || TheScriptEngine == nullptr || info.productionCondition.isEmpty())
+        return nullptr;
+    return TheScriptEngine->findScript(info.productionCondition);
+}
+
+void runOnCreateActions(GameTeam& team)
+{
+    if (const Script* script = onCreateScript(team.getPrototype()); script != nullptr && script->trueActions != nullptr)
+        TheScriptEngine->executeActions(script->trueActions, &team);
+}
+
+// A unit fresh from `factory` walks on from where its exit sends it to the team's home.
+void sendProducedUnitHome(Object& unit, Object& factory, const Coord3D& home)
+{
+    auto* orders = dynamic_cast<AICommandInterface*>(unit.getAI());
+    if (orders == nullptr)
+        return;
+    const AIUpdate* ai = aiUpdateOf(&unit);
+    const Coord3D goal = ai != nullptr && ai->getStateMachine() != nullptr ? *ai->getStateMachine()->getGoalPosition()
+                                                                           : *unit.getPosition();
+    AICommandRecord command(AICMD_FOLLOW_EXIT_PATH, CMD_FROM_AI);
+    command.positionList = {goal, home};
+    command.object = &factory;
+    orders->dispatchCommand(command);
+}
+
+// What the map says of an entry's structure: its script name, object script, initial health and
+// whether it may be sold (the entry's second map flag).
+void applyBuildListProperties(const BuildListInfo& entry, Object& structure)
+{
+    NameKeyDictionary properties;
+    properties.setAsciiString(LogicHelpers::key("objectName"), entry.buildingName);
+    properties.setAsciiString(LogicHelpers::key("objectScriptAttachment"), entry.script);
+    properties.setInt(LogicHelpers::key("objectInitialHealth"), entry.health);
+    properties.setBool(LogicHelpers::key("objectUnsellable"), entry.mapFlag2);
+    structure.applyMapProperties(properties);
 }
 
 } // namespace
@@ -166,6 +221,7 @@ void AIPlayer::buildSpecificAITeam(TeamPrototype* prototype, bool priorityBuild)
         m_teamBuildQueue.push_back(std::move(entry));
     debugMessage({name.str(), " - starting team build."});
     m_teamTimer = 0;
+    runOnCreateActions(*team);
 }
 
 bool AIPlayer::isPossibleToBuildTeam(const TeamPrototype& prototype, bool requireIdleFactory, bool& moneyLacking)
@@ -357,6 +413,35 @@ void AIPlayer::checkTeamProduction()
     }
 }
 
+void AIPlayer::onUnitProduced(Object* factory, Object& unit)
+{
+    if (factory == nullptr || !plays())
+        return;
+    for (auto& entry : m_teamBuildQueue) {
+        if (!entry->creditProducedUnit(*factory, unit))
+            continue;
+        if (entry->team != nullptr) {
+            unit.setTeam(entry->team);
+            if (entry->isReinforcement)
+                entry->reinforcementId = unit.getID();
+            const TeamTemplateInfo& info = entry->team->getPrototype().getTemplateInfo();
+            if (info.hasHomeLocation)
+                sendProducedUnitHome(unit, *factory, info.homeLocation);
+        }
+        break;
+    }
+    if (unit.getTemplate() != nullptr && unit.getTemplate()->isKindOf(KindOfMaskType::bitOf("DOZER"))) {
+        if (m_dozerQueuedForRepair) {
+            m_repairDozer = unit.getID();
+            m_dozerQueuedForRepair = false;
+        } else {
+            m_structureTimer = 0;
+            m_structureDelay = 1;
+        }
+    }
+    m_teamTimer = 0;
+}
+
 void AIPlayer::disband(std::unique_ptr<TeamInQueue> entry)
 {
     // The entry is out of the queue already. It lets go of a team that is to be deleted before the
@@ -403,16 +488,26 @@ void AIPlayer::checkQueuedTeams()
     for (auto& entry : disbanded)
         disband(std::move(entry));
 
-    // Pass 2: filled teams go to the ready queue.
+    // Pass 2: filled teams go to the ready queue; a team still filling with an idle member runs its
+    // on-create actions again. The actions run after the walk (they may destroy teams, and so
+    // entries), on the teams that still exist then.
+    std::vector<uint32_t> toRun;
     for (auto it = m_teamBuildQueue.begin(); it != m_teamBuildQueue.end();) {
         if ((*it)->areBuildsComplete()) {
             m_teamReadyQueue.push_front(std::move(*it));
             m_teamBuildQueue.erase(it);
             it = m_teamBuildQueue.empty() ? m_teamBuildQueue.end() : std::next(m_teamBuildQueue.begin());
-        } else {
-            ++it;
+            continue;
         }
+        const GameTeam* team = (*it)->team;
+        if (team != nullptr && onCreateScript(team->getPrototype()) != nullptr && isAnyMemberIdle(*team))
+            toRun.push_back(team->getTeamID());
+        ++it;
     }
+    auto* teams = dynamic_cast<GameTeamFactory*>(TheTeamFactory);
+    for (uint32_t id : toRun)
+        if (GameTeam* team = teams != nullptr ? teams->findTeamById(id) : nullptr)
+            runOnCreateActions(*team);
 }
 
 void AIPlayer::checkReadyTeams()
@@ -427,7 +522,8 @@ void AIPlayer::checkReadyTeams()
         } else if (entry.team != nullptr) {
             bool allIdle = true;
             entry.team->iterateMembers([&](Object& member) { allIdle = allIdle && isMemberIdle(member); });
-            ready = allIdle;
+            const Script* onCreate = onCreateScript(entry.team->getPrototype());
+            ready = allIdle || (onCreate != nullptr && onCreate->trueActions != nullptr && isAnyMemberIdle(*entry.team));
         } else {
             ready = true;
         }
@@ -439,8 +535,11 @@ void AIPlayer::checkReadyTeams()
         m_teamReadyQueue.erase(it);
         done->activated = true;
         if (done->isReinforcement) {
-            // The unit is already a member; it takes up the team's work on its own.
+            // The unit is already a member: it takes over what its team mates are doing.
             done->team = nullptr;
+            Object* unit = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(done->reinforcementId) : nullptr;
+            if (AIUpdate* ai = aiUpdateOf(unit))
+                ai->joinTeamMateOrders();
         } else if (done->team != nullptr) {
             done->team->setActive();
             debugMessage({done->team->getPrototype().getName().str(), " - team activated."}, true);
@@ -597,9 +696,15 @@ Object* AIPlayer::buildStructureNow(const ThingTemplate* thing, BuildListInfo& e
     Object* structure = TheBuildAssistant->buildObjectNow(nullptr, thing, entry.location, entry.angle, m_player);
     if (structure == nullptr)
         return nullptr;
+    applyBuildListProperties(entry, *structure);
     entry.objectID = structure->getID();
     entry.objectTimestamp = frameNow() + 1;
     structure->setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) | objectStatusBit(OBJECT_STATUS_RECONSTRUCTING), false);
+    structure->updateUpgradeModules();
     debugMessage({thing->getName().str(), " - Building completed."}, true);
+    if (auto* scripts = dynamic_cast<GameScriptEngine*>(TheScriptEngine)) {
+        scripts->reassignDeadObjectName(structure);
+        scripts->callSubroutineForObject(entry.script, structure);
+    }
     return structure;
 }
