@@ -2,10 +2,12 @@
 // blocks and entries that no longer resolve.
 
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
+#include "Tests/Support/EngineLogLines.h"
 #include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -146,10 +148,22 @@ TEST_F(MissionOpponentSaveTest, EntriesThatNoLongerResolveAreDropped)
     delete teamB;
     ASSERT_EQ(names(opponent().getTeamBuildQueue()), (std::vector<std::string>{"teamA", "teamC"}));
 
+    // teamA's first order names a unit type that does not exist.
+    std::vector<uint8_t> renamed = bytes;
+    const std::string soldier = "Soldier";
+    const auto at = std::search(renamed.begin(), renamed.end(), soldier.begin(), soldier.end());
+    ASSERT_NE(at, renamed.end());
+    *(at + 6) = 'x';
+
+    const std::size_t teamLines = Log_Lines_Containing("entry of a team that no longer exists dropped at load");
+    const std::size_t orderLines = Log_Lines_Containing("work order of an unknown unit type dropped at load");
     AIPlayer loaded(computer().getPlayerIndex(), false, 0, 0, 1, &computer());
-    ASSERT_EQ(load(loaded, bytes), XFER_STATUS_OK);
+    ASSERT_EQ(load(loaded, renamed), XFER_STATUS_OK);
     EXPECT_EQ(names(loaded.getTeamBuildQueue()), (std::vector<std::string>{"teamA", "teamC"}));
     EXPECT_EQ(names(loaded.getTeamReadyQueue()), (std::vector<std::string>{"teamRC", "teamRB", "teamRA"}));
+    EXPECT_EQ(loaded.getTeamBuildQueue().front()->workOrders.size(), 1u);
+    EXPECT_EQ(Log_Lines_Containing("entry of a team that no longer exists dropped at load"), teamLines + 1);
+    EXPECT_EQ(Log_Lines_Containing("work order of an unknown unit type dropped at load"), orderLines + 1);
 }
 
 } // namespace

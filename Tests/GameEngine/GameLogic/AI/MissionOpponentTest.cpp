@@ -154,6 +154,132 @@ TEST_F(MissionOpponentTest, DisbandingWithASecondEntryOfTheSameTeamRunsClean)
     EXPECT_EQ(member->getTeam(), defaultTeam(computer()));
 }
 
+TEST_F(MissionOpponentTest, OnCreateActionsRunOnTheNewTeamAndLetAReadyTeamGoOnceAMemberIdles)
+{
+    auto armed = [](int minimum, int maximum) {
+        return [=](NameKeyDictionary& team) {
+            soldiers(minimum, maximum)(team);
+            team.setAsciiString(key("teamProductionCondition"), AsciiString("Arm"));
+            team.setBool(key("teamExecutesActionsOnCreate"), true);
+        };
+    };
+    twoSides([&] {
+        addTeam("teamArmed", "PlyrComputer", false, armed(2, 2));
+        addTeam("teamPlain", "PlyrComputer", false, soldiers(1, 2));
+    });
+    const Script& arm = script("Arm");
+    computer().setCanBuildUnits(true);
+    barracks();
+    auto runsOn = [&](uint32_t teamId) {
+        int count = 0;
+        for (const auto& [actions, team] : harness.scripts.executedActions)
+            count += actions == arm.trueActions && team == teamId ? 1 : 0;
+        return count;
+    };
+
+    opponent().buildSpecificAITeam(prototype("teamArmed"), false);
+    ASSERT_EQ(opponent().getTeamBuildQueue().size(), 1u);
+    GameTeam* armedTeam = opponent().getTeamBuildQueue().front()->team;
+    EXPECT_EQ(runsOn(armedTeam->getTeamID()), 1);
+    // Still filling: nothing while no member idles, then once per pass while one does.
+    Object* member = harness.create("Soldier", armedTeam);
+    dynamic_cast<TestAIUpdate*>(member->getAI())->idle = false;
+    opponent().checkQueuedTeams();
+    EXPECT_EQ(runsOn(armedTeam->getTeamID()), 1);
+    dynamic_cast<TestAIUpdate*>(member->getAI())->idle = true;
+    opponent().checkQueuedTeams();
+    opponent().checkQueuedTeams();
+    EXPECT_EQ(runsOn(armedTeam->getTeamID()), 3);
+    // A team without them never runs the script.
+    opponent().buildSpecificAITeam(prototype("teamPlain"), false);
+    EXPECT_EQ(runsOn(opponent().getTeamBuildQueue().back()->team->getTeamID()), 0);
+
+    // Ready with one idle and one busy member: a team with on-create actions goes, one without waits.
+    for (const char* name : {"teamArmed", "teamPlain"}) {
+        idleSoldier(true);
+        idleSoldier(false);
+        opponent().recruitSpecificAITeam(prototype(name), 0.0f);
+    }
+    ASSERT_EQ(opponent().getTeamReadyQueue().size(), 2u);
+    GameTeam* plainRecruits = opponent().getTeamReadyQueue().front()->team;
+    GameTeam* armedRecruits = opponent().getTeamReadyQueue().back()->team;
+    opponent().checkReadyTeams();
+    ASSERT_EQ(opponent().getTeamReadyQueue().size(), 1u);
+    EXPECT_TRUE(armedRecruits->isActive());
+    EXPECT_FALSE(plainRecruits->isActive());
+}
+
+TEST_F(MissionOpponentTest, AProducedUnitJoinsItsTeamAndWalksOnToTheHome)
+{
+    twoSides([&] { addTeam("teamPost", "PlyrComputer", false, soldiers(1, 1)); });
+    TeamTemplateInfo& info = prototype("teamPost")->getTemplateInfo();
+    info.hasHomeLocation = true;
+    info.homeLocation = Coord3D{400.0f, 250.0f, 0.0f};
+    computer().setCanBuildUnits(true);
+    Object* factory = barracks();
+    opponent().buildSpecificAITeam(prototype("teamPost"), false);
+    opponent().checkTeamProduction();
+    const TeamInQueue& entry = *opponent().getTeamBuildQueue().front();
+    ASSERT_EQ(entry.workOrders.front().factoryId, factory->getID());
+
+    Object* unit = harness.create("Soldier", defaultTeam(computer()));
+    unit->setPosition({30.0f, 40.0f, 0.0f});
+    opponent().onUnitProduced(factory, *unit);
+    EXPECT_EQ(unit->getTeam(), entry.team);
+    EXPECT_EQ(entry.workOrders.front().numCompleted, 1);
+    EXPECT_EQ(entry.workOrders.front().factoryId, INVALID_ID);
+    const auto& commands = dynamic_cast<TestAIUpdate*>(unit->getAI())->commands;
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].command, AICMD_FOLLOW_EXIT_PATH);
+    EXPECT_EQ(commands[0].source, CMD_FROM_AI);
+    EXPECT_EQ(commands[0].object, factory);
+    ASSERT_EQ(commands[0].positionList.size(), 2u);
+    EXPECT_EQ(commands[0].positionList[1].x, 400.0f);
+    EXPECT_EQ(commands[0].positionList[1].y, 250.0f);
+}
+
+TEST_F(MissionOpponentTest, AReinforcementRecruitsWithinTheRecruitRadiusBeforeItTrains)
+{
+    twoSides([&] {
+        addTeam("teamHold", "PlyrComputer", false, [](NameKeyDictionary& team) {
+            soldiers(1, 2)(team);
+            team.setBool(key("teamAutoReinforce"), true);
+        });
+        addTeam("teamSpare", "PlyrComputer", false, [](NameKeyDictionary& team) {
+            team.setBool(key("teamIsAIRecruitable"), true);
+        });
+    });
+    harness.ai.data.maxRecruitRadius = 100.0f;
+    computer().setCanBuildUnits(true);
+    Object* factory = barracks();
+    GameTeam* hold = teams.createActiveTeam(AsciiString("teamHold"));
+    Object* member = harness.create("Soldier", hold);
+    member->setPosition({500.0f, 500.0f, 0.0f});
+    GameTeam* spare = teams.createActiveTeam(AsciiString("teamSpare"));
+    Object* near = harness.create("Soldier", spare);
+    near->setPosition({580.0f, 500.0f, 0.0f});
+    Object* far = harness.create("Soldier", spare);
+    far->setPosition({700.0f, 500.0f, 0.0f});
+
+    ASSERT_TRUE(opponent().selectTeamToReinforce(0));
+    EXPECT_EQ(near->getTeam(), hold);
+    EXPECT_EQ(far->getTeam(), spare);
+    EXPECT_TRUE(production(factory).units.empty());
+    EXPECT_TRUE(saw("Team 'teamHold' recruits Soldier from team 'teamSpare'"));
+    const TeamInQueue& recruited = *opponent().getTeamBuildQueue().front();
+    EXPECT_TRUE(recruited.isReinforcement);
+    EXPECT_EQ(recruited.reinforcementId, near->getID());
+
+    // The next one: the soldier left is beyond the radius, so it is trained.
+    opponent().removeTeamFromQueues(hold);
+    near->setTeam(spare);
+    near->setPosition({900.0f, 500.0f, 0.0f});
+    ASSERT_TRUE(opponent().selectTeamToReinforce(0));
+    EXPECT_EQ(far->getTeam(), spare);
+    EXPECT_EQ(production(factory).units.size(), 1u);
+    EXPECT_EQ(opponent().getTeamBuildQueue().front()->workOrders.front().factoryId, factory->getID());
+}
+
 TEST_F(MissionOpponentTest, UnsupportedBaseRequestsOnlyReport)
 {
     twoSides();
@@ -212,6 +338,8 @@ TEST_F(MissionOpponentTest, MapStartTracksPlacedFactoriesAndBuildsTheInitiallyBu
     };
     BuildListInfo* later = entry(100.0f, false);
     BuildListInfo* initial = entry(300.0f, true);
+    initial->buildingName = AsciiString("EastKeep");
+    initial->mapFlag2 = true; // unsellable
     later->appendToList(initial);
     computer().setBuildList(later);
     Object* placed = harness.create("Barracks", defaultTeam(computer()));
@@ -231,6 +359,8 @@ TEST_F(MissionOpponentTest, MapStartTracksPlacedFactoriesAndBuildsTheInitiallyBu
     EXPECT_EQ(initial->objectID, built->getID());
     EXPECT_EQ(initial->numRebuilds, 0u);
     EXPECT_FALSE(built->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    EXPECT_EQ(built->getName(), AsciiString("EastKeep"));
+    EXPECT_EQ(built->getScriptStatus() & 0x4, 0x4) << "unsellable";
     ASSERT_EQ(assistant.builtAt.size(), 1u);
     EXPECT_EQ(assistant.builtAt[0].x, 300.0f);
     // The centre of the three entries (the placed one at the origin).
