@@ -26,7 +26,10 @@
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -48,6 +51,16 @@ void deleteTeamInstance(GameTeam* team)
 {
     team->getPrototype().getFactory().removeOverridesToTeam(team);
     delete team;
+}
+
+// A delay divided by a pacing rate of the AI data, truncated. A rate that is not above 0 (the data
+// leaves it out) keeps the delay, and the quotient is held within the int range.
+int32_t dividedDelay(int32_t delay, float rate)
+{
+    if (!(rate > 0.0f))
+        return delay;
+    const double quotient = static_cast<double>(static_cast<float>(delay) / rate);
+    return static_cast<int32_t>(std::clamp(quotient, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 float maxRecruitRadius()
@@ -298,14 +311,14 @@ bool AIPlayer::selectTeamToBuild()
         debugMessage({"Error : team '", chosen->getName().str(), "' has no Home Position (or Origin)."});
     buildSpecificAITeam(chosen, false);
     m_teamBuildReady = false;
-    m_teamDelay = m_teamSeconds * 30;
+    m_teamDelay = static_cast<int32_t>(std::clamp<int64_t>(int64_t{m_teamSeconds} * 30, INT32_MIN, INT32_MAX));
     if (TheAI != nullptr) {
         const auto& data = TheAI->getAiData();
         const int64_t money = m_player->getMoneyAmount();
         if (money < data.poor)
-            m_teamDelay = static_cast<int32_t>(static_cast<float>(m_teamDelay) / data.teamsPoorRate);
+            m_teamDelay = dividedDelay(m_teamDelay, data.teamsPoorRate);
         else if (money > data.wealthy)
-            m_teamDelay = static_cast<int32_t>(static_cast<float>(m_teamDelay) / data.teamsWealthyRate);
+            m_teamDelay = dividedDelay(m_teamDelay, data.teamsWealthyRate);
     }
     return true;
 }
