@@ -420,4 +420,52 @@ TEST_F(MissionOpponentTest, TheChoiceDrawsAmongTheTopPrioritiesAndRespectsMaxIns
     EXPECT_FALSE(opponent().isTeamBuildReady());
 }
 
+TEST_F(MissionOpponentTest, TheTeamDelayIsTheTeamSecondsDividedByThePacingRate)
+{
+    twoSides([&] {
+        addTeam("teamPaced", "PlyrComputer", false, [](NameKeyDictionary& team) {
+            soldiers(1, 1)(team);
+            team.setInt(key("teamMaxInstances"), 10);
+            team.setAsciiString(key("teamProductionCondition"), AsciiString("Allowed"));
+        });
+    });
+    script("Allowed");
+    harness.scripts.conditionsHold = true;
+    Object* factory = barracks();
+    ASSERT_EQ(computer().getMoneyAmount(), 0u);
+    struct Case {
+        const char* what;
+        int poor, wealthy;
+        float poorRate, wealthyRate;
+        int frames; // updates until the next choice may be made
+    };
+    // Two team seconds: 60 frames, divided by the rate that applies (money 0 here).
+    const Case cases[] = {
+        {"poor, rate 0.5", 100, 1000, 0.5f, 4.0f, 120},
+        {"wealthy, rate 4", -10, -5, 0.5f, 4.0f, 15},
+        {"poor, no rate in the data", 100, 1000, 0.0f, 4.0f, 60},
+        {"wealthy, no rate in the data", -10, -5, 0.5f, 0.0f, 60},
+    };
+    for (const Case& c : cases) {
+        AIData& data = harness.ai.data;
+        data.teamSeconds = 2.0f;
+        data.poor = c.poor;
+        data.wealthy = c.wealthy;
+        data.teamsPoorRate = c.poorRate;
+        data.teamsWealthyRate = c.wealthyRate;
+        AIPlayer paced(computer().getPlayerIndex(), false, 0, 0, 1, &computer());
+        computer().setCanBuildUnits(true);
+        ASSERT_TRUE(paced.selectTeamToBuild()) << c.what;
+        // The barracks is busy with the team's soldier, so readiness stays once it comes.
+        paced.checkTeamProduction();
+        int updates = 0;
+        while (!paced.isTeamBuildReady() && updates < 1000) {
+            paced.update();
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.frames) << c.what;
+        production(factory).units.clear();
+    }
+}
+
 } // namespace
