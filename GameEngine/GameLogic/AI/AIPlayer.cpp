@@ -18,11 +18,20 @@
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
 
+// One frame off a step timer or delay. A loaded value may be anything: the lowest stays as it is.
+int32_t countDown(int32_t& frames)
+{
+    if (frames > INT32_MIN)
+        --frames;
+    return frames;
+}
 
 } // namespace
 
@@ -188,11 +197,11 @@ void AIPlayer::doBaseBuilding()
 {
     if (!m_player->getCanBuildBase())
         return;
-    if (!m_structureBuildReady && --m_structureDelay <= 0) {
+    if (!m_structureBuildReady && countDown(m_structureDelay) <= 0) {
         m_structureBuildReady = true;
         m_structureTimer = 0;
     }
-    if (--m_structureTimer > 0)
+    if (countDown(m_structureTimer) > 0)
         return;
     if (m_structureBuildReady)
         processBaseBuilding();
@@ -204,11 +213,11 @@ void AIPlayer::doTeamBuilding()
 {
     if (!m_player->getCanBuildUnits())
         return;
-    if (!m_teamBuildReady && --m_teamDelay <= 0) {
+    if (!m_teamBuildReady && countDown(m_teamDelay) <= 0) {
         m_teamBuildReady = true;
         m_teamTimer = 0;
     }
-    if (--m_teamTimer > 0)
+    if (countDown(m_teamTimer) > 0)
         return;
     checkTeamProduction();
     if (m_teamBuildReady)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -164,6 +166,23 @@ TEST_F(MissionOpponentSaveTest, EntriesThatNoLongerResolveAreDropped)
     EXPECT_EQ(loaded.getTeamBuildQueue().front()->workOrders.size(), 1u);
     EXPECT_EQ(Log_Lines_Containing("entry of a team that no longer exists dropped at load"), teamLines + 1);
     EXPECT_EQ(Log_Lines_Containing("work order of an unknown unit type dropped at load"), orderLines + 1);
+}
+
+TEST_F(MissionOpponentSaveTest, LoadedTimersAtTheLowestValueStillRunTheSteps)
+{
+    twoSides();
+    computer().setCanBuildUnits(true);
+    std::vector<uint8_t> bytes = saved(opponent());
+    // Offsets: structure timer 19, team timer 23.
+    const int32_t lowest = INT32_MIN;
+    for (std::size_t offset : {std::size_t{19}, std::size_t{23}})
+        std::memcpy(&bytes[offset], &lowest, sizeof(lowest));
+    AIPlayer loaded(computer().getPlayerIndex(), false, 0, 0, 1, &computer());
+    ASSERT_EQ(load(loaded, bytes), XFER_STATUS_OK);
+    computer().setCanBuildUnits(true);
+    loaded.update();
+    EXPECT_EQ(loaded.getStructureTimer(), 60);
+    EXPECT_EQ(loaded.getTeamTimer(), 150);
 }
 
 } // namespace
