@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ std::vector<ChunkDictionaryEntry> team(const std::string& name, const std::strin
 }
 
 // "outpost": 48 x 48 level cells; the neutral side, the human "PlyrHuman" and the computer
-// "PlyrComputer"; the guard team (troopers, 2 to 3, priority 10) and the armour team (rovers, 1
+// "PlyrComputer" with its hall on the build list (built at the start: named, at half health,
+// unsellable, with an object script that counts its runs); the guard team (troopers, 2 to 3, priority 10) and the armour team (rovers, 1
 // to 2, priority 5), each allowed by its own always-true production script; the computer's
 // scripts start a 300-frame clock and let it build units when the clock runs out.
 MapWriter outpost()
@@ -76,6 +78,15 @@ MapWriter outpost()
     sides.sides = {{sideProperties("", "FactionCivilian", false), {}},
                    {sideProperties("PlyrHuman", "FactionBlue", true, "", "PlyrComputer"), {}},
                    {sideProperties("PlyrComputer", "FactionBlue", false, "", "PlyrHuman"), {}}};
+    BuildEntrySpec hall;
+    hall.buildingName = "OutpostHall";
+    hall.templateName = "OutpostHall";
+    hall.location = {400.0f, 360.0f, 0.0f};
+    hall.initiallyBuilt = true;
+    hall.script = "OnHallBuilt";
+    hall.health = 50;
+    hall.mapFlag2 = true; // unsellable
+    sides.sides[2].buildList = {hall};
     sides.teams = {teamProperties("teamPlyrHuman", "PlyrHuman", true), teamProperties("teamPlyrComputer", "PlyrComputer", true),
                    team("teamOutpostGuard", "SampleTrooper", 2, 3, 10, "GuardWanted"),
                    team("teamOutpostArmor", "SampleRover", 1, 2, 5, "ArmorWanted")};
@@ -96,7 +107,16 @@ MapWriter outpost()
         script.orConditions = {{{3, "CONDITION_TRUE", {}}}};
         return script;
     };
-    sides.scriptLists = {ScriptListSpec{}, ScriptListSpec{}, ScriptListSpec{{clock, enable, wanted("GuardWanted"), wanted("ArmorWanted")}, {}}};
+    // The hall's object script counts its runs.
+    ScriptSpec onHall;
+    onHall.name = "OnHallBuilt";
+    onHall.subroutine = true;
+    onHall.oneShot = false;
+    onHall.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    onHall.trueActions = {{15, "INCREMENT_COUNTER", {parameter(P_INT, 1), parameter(P_COUNTER, 0, "hallRuns")}}};
+    sides.scriptLists = {ScriptListSpec{}, ScriptListSpec{},
+                         ScriptListSpec{{clock, enable, wanted("GuardWanted"), wanted("ArmorWanted")},
+                                        {ScriptGroupSpec{"Hall", true, true, {onHall}}}}};
     map.setSidesList(std::move(sides));
     return map;
 }
@@ -109,13 +129,20 @@ std::string outpostTypes(const char* source)
     std::string bay = objectBlock(structures, "SampleWorkshop");
     bay.replace(0, std::string("Object SampleWorkshop").size(), "Object SampleVehicleBay");
     return "SpecialPower SuperweaponSampleAirDrop\nEnd\n" + objectBlock(structures, "SampleWorkshop") + bay +
-           objectBlock(units, "SampleTrooper") + objectBlock(units, "SampleRover");
+           objectBlock(units, "SampleTrooper") + objectBlock(units, "SampleRover") +
+           "Object OutpostHall\n  KindOf = STRUCTURE IMMOBILE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 800\n"
+           "    InitialHealth = 800\n  End\nEnd\n";
 }
 
-// The workshop makes troopers, the vehicle bay rovers.
+// The workshop makes troopers, the vehicle bay rovers; structures built at once come from `build`.
 class OutpostAssistant : public BuildAssistant {
 public:
     void update() override {}
+    Object* buildObjectNow(Object*, const ThingTemplate* thing, const Coord3D& position, float, Player* owner) override
+    {
+        return build ? build(thing, position, owner) : nullptr;
+    }
+    std::function<Object*(const ThingTemplate*, const Coord3D&, Player*)> build;
     int32_t canMakeUnit(const Object* builder, const ThingTemplate* thing) const override
     {
         const AsciiString& factory = builder->getTemplate()->getName();
@@ -158,6 +185,11 @@ public:
         TheScriptConditions = &conditions;
         TheScriptActions = &actions;
         TheBuildAssistant = &assistant;
+        assistant.build = [this](const ThingTemplate* thing, const Coord3D& position, Player* owner) {
+            Object* made = s.h.logic.create(thing->getName().str(), owner->getDefaultTeam());
+            made->setPosition(position);
+            return made;
+        };
         // The player actions are not in the executor yet: the one this map uses, as it will do it.
         actions.setRow(67, [this](ScriptAction& action) {
             if (Player* player = engine->findPlayer(ScriptParameters::textOf(action, 0)))
@@ -189,8 +221,9 @@ public:
         placeObject("SampleVehicleBay", 240.0f, 120.0f);
         placeObject("SampleTrooper", 160.0f, 200.0f);
         placeObject("SampleTrooper", 170.0f, 200.0f);
-        world.players.newMap();
+        // As the game start: the scripts' map start, then the players'.
         engine->newMap();
+        world.players.newMap();
     }
     ~OutpostGame()
     {
@@ -330,6 +363,15 @@ TEST(MissionOpponentOutpost, TrainsAndActivatesTeamsAndResumes)
     {
         OutpostGame game(source, true);
         ASSERT_FALSE(game.computer().getCanBuildUnits());
+        // The hall, built at the map start with what the build list gives it.
+        Object* hall = game.engine->findObject(AsciiString("OutpostHall"));
+        ASSERT_NE(hall, nullptr);
+        EXPECT_EQ(game.computer().getBuildList()->getNext()->getNext()->objectID, hall->getID());
+        EXPECT_EQ(hall->getBodyModule()->getHealth(), 400.0f);
+        EXPECT_EQ(hall->getScriptStatus() & 0x4, 0x4) << "unsellable";
+        const GameScriptEngine::Counter* hallRuns = game.engine->getCounterByName(AsciiString("hallRuns"));
+        ASSERT_NE(hallRuns, nullptr) << "its object script ran";
+        EXPECT_EQ(hallRuns->value, 1);
         while (game.s.frame() < LAST_FRAME) {
             game.frame();
             if (enabledAt == 0 && game.computer().getCanBuildUnits())
