@@ -5,6 +5,7 @@
 // Everything here runs on the logic thread and, where it draws random numbers or creates objects,
 // in the same order on every peer.
 
+#include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include "GameEngine/Common/GameEngine.h"
@@ -954,6 +955,10 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         ThePartitionManager->update();
     if (!loadingSaveGame && hooks != nullptr)
         hooks->playersNewGame();
+    // The computer opponents take over their map-placed factories and build list.
+    if (!loadingSaveGame)
+        if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
+            players->newMap();
     if (challenge && hooks != nullptr)
         hooks->applyChallengeRelationships();
     if (!loadingSaveGame && isSingleGameOrItsReplay() && ThePlayerList != nullptr && hooks != nullptr)
