@@ -91,10 +91,10 @@ private:
 class FactScene : public RTS3DScene {
 public:
   explicit FactScene(int32_t listCapacity = BUCKET_CAPACITY) : RTS3DScene(listCapacity) {}
-  SceneObjectFacts describeObject(RenderObjClass& object, DrawableRenderInfo&) override
+  void describeObject(RenderObjClass& object, DrawableRenderInfo&, SceneObjectFacts& out) override
   {
     auto found = facts.find(&object);
-    return found != facts.end() ? found->second : SceneObjectFacts();
+    out = found != facts.end() ? found->second : SceneObjectFacts();
   }
   using RTS3DScene::silhouetteColor;
   std::map<const RenderObjClass*, SceneObjectFacts> facts;
