@@ -151,6 +151,12 @@ void RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo& info, Scene
   facts.effectiveOpacity = drawable->effectiveStealthOpacity();
   facts.stealthLook = drawable->stealthLook();
   facts.glowOpacity = drawable->detectedGlow();
+  // The selection flash and the colour tint, each while it plays, summed.
+  for (const std::optional<RGBColor>& colour : {drawable->selectionFlashColor(), drawable->colorTint()}) {
+    if (!colour) continue;
+    facts.hasTint = true;
+    facts.tint += Vector3(colour->red, colour->green, colour->blue);
+  }
   auto kind = [&](const char* name) { return drawable->hasKindOf(KindOfMaskType::bitOf(name)); };
   if (drawable->getTemplate() != nullptr) {
     facts.structure = kind("STRUCTURE");
