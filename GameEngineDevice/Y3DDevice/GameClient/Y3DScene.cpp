@@ -219,11 +219,8 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
 
   const size_t objectCount = renderObjects.size();
   for (size_t index = 0; index < objectCount; ++index) {
-    if (index + PREFETCH_AHEAD < objectCount) {
-      // The first lines of the object: its flags, bounding sphere and user data.
-      const char* ahead = reinterpret_cast<const char*>(renderObjects[index + PREFETCH_AHEAD]);
-      for (size_t line = 0; line < 3; ++line) __builtin_prefetch(ahead + line * 64);
-    }
+    // The first lines of the object: its flags, bounding sphere and user data.
+    if (index + PREFETCH_AHEAD < objectCount) Prefetch_Lines(renderObjects[index + PREFETCH_AHEAD], 3);
     RenderObjClass* object = renderObjects[index];
     auto inside = [&] {
       const SphereClass& sphere = object->Get_Bounding_Sphere();

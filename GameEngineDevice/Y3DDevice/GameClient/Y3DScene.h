@@ -155,10 +155,14 @@ private:
   // The list passes walk arrays of objects spread over memory: they ask for the object and its
   // render info this many entries ahead of the one they draw.
   static constexpr size_t PREFETCH_AHEAD = 8;
+  static void Prefetch_Lines(const void* start, size_t lines)
+  {
+    for (size_t line = 0; line < lines; ++line) __builtin_prefetch(static_cast<const char*>(start) + line * 64);
+  }
   static void Prefetch(const ListedObject& listed)
   {
-    __builtin_prefetch(listed.object);
-    __builtin_prefetch(listed.info);
+    Prefetch_Lines(listed.object, 1);
+    Prefetch_Lines(listed.info, 2);
   }
   static DrawableRenderInfo* renderInfoOf(RenderObjClass& object)
   {
