@@ -52,6 +52,16 @@ protected:
     box->Release_Ref();
     return box;
   }
+  // Scene ambient 0.1 and, in global slot 0, a directional light of diffuse `diffuse` and no ambient.
+  static LightClass* lightWithSun(RTS3DScene& scene, float diffuse)
+  {
+    auto* sun = new LightClass(LightClass::DIRECTIONAL);
+    sun->Set_Diffuse(Vector3(diffuse, diffuse, diffuse));
+    sun->Set_Ambient(Vector3(0.0f, 0.0f, 0.0f));
+    scene.Set_Ambient_Light(Vector3(0.1f, 0.1f, 0.1f));
+    scene.setGlobalLight(sun, 0);
+    return sun;
+  }
   static uint32_t flagsOf(TestBox* box) { return static_cast<DrawableRenderInfo*>(box->Get_User_Data())->renderFlags; }
 
   SceneDataScope scope;
@@ -216,11 +226,7 @@ TEST(SceneColour, HsvToRgbTakes360AsZeroAndSaturationZeroAsGrey)
 TEST_F(SceneVisibilityTest, EachObjectIsLitByTheGlobalLightsAndTheLightsItsSphereMeets)
 {
   Held<FactScene> scene(new FactScene());
-  Held<LightClass> sun(new LightClass(LightClass::DIRECTIONAL));
-  sun->Set_Diffuse(Vector3(0.6f, 0.6f, 0.6f));
-  sun->Set_Ambient(Vector3(0.0f, 0.0f, 0.0f));
-  scene->Set_Ambient_Light(Vector3(0.1f, 0.1f, 0.1f));
-  scene->setGlobalLight(sun.object, 0);
+  Held<LightClass> sun(lightWithSun(*scene, 0.6f));
   auto placeLight = [](LightClass& light, float x) {
     Matrix3D placement;
     placement.Set_Translation(inFront(x));
@@ -273,11 +279,7 @@ TEST_F(SceneVisibilityTest, EachObjectIsLitByTheGlobalLightsAndTheLightsItsSpher
 TEST_F(SceneVisibilityTest, ADrawablesSelectionFlashAndColourTintAreAddedToItsLightsTogether)
 {
   Held<RTS3DScene> scene(new RTS3DScene());
-  Held<LightClass> sun(new LightClass(LightClass::DIRECTIONAL));
-  sun->Set_Diffuse(Vector3(0.5f, 0.5f, 0.5f));
-  sun->Set_Ambient(Vector3(0.0f, 0.0f, 0.0f));
-  scene->Set_Ambient_Light(Vector3(0.1f, 0.1f, 0.1f));
-  scene->setGlobalLight(sun.object, 0);
+  Held<LightClass> sun(lightWithSun(*scene, 0.5f));
   Drawable plain(nullptr, 0), tinted(nullptr, 0);
   const RGBColor flash{0.125f, 0.0f, 0.25f};
   const RGBColor tint{0.25f, 0.0625f, 0.0f};
