@@ -220,7 +220,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
   const size_t objectCount = renderObjects.size();
   for (size_t index = 0; index < objectCount; ++index) {
     // The first lines of the object: its flags, bounding sphere and user data.
-    if (index + PREFETCH_AHEAD < objectCount) Prefetch_Lines(renderObjects[index + PREFETCH_AHEAD], 3);
+    if (index + PREFETCH_AHEAD < objectCount) prefetchLines(renderObjects[index + PREFETCH_AHEAD], 3);
     RenderObjClass* object = renderObjects[index];
     auto inside = [&] {
       const SphereClass& sphere = object->Get_Bounding_Sphere();
@@ -372,7 +372,7 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
   // can draw, unless the frame updates changed the render list since.
   if (loopObjectsValid && loopObjectsAt == renderListChanges) {
     for (size_t i = 0; i < loopObjects.size(); ++i) {
-      if (i + PREFETCH_AHEAD < loopObjects.size()) Prefetch(loopObjects[i + PREFETCH_AHEAD]);
+      if (i + PREFETCH_AHEAD < loopObjects.size()) prefetch(loopObjects[i + PREFETCH_AHEAD]);
       drawInLoop(loopObjects[i].object, loopObjects[i].info);
     }
   } else {
@@ -556,7 +556,7 @@ void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
 {
   const size_t count = static_cast<size_t>(list.count);
   for (size_t i = 0; i < count; ++i) {
-    if (i + PREFETCH_AHEAD < count) Prefetch(list.items[i + PREFETCH_AHEAD]);
+    if (i + PREFETCH_AHEAD < count) prefetch(list.items[i + PREFETCH_AHEAD]);
     drawListed(info, list.items[i]);
   }
 }

@@ -152,17 +152,17 @@ private:
     std::vector<LightClass*> sceneLights;
     std::vector<Y3DDynamicLight*> dynamicLights;
   };
-  // The list passes walk arrays of objects spread over memory: they ask for the object and its
-  // render info this many entries ahead of the one they draw.
+  // The visibility check and the list passes walk arrays of objects spread over memory: they ask
+  // for the lines of the object (and its render info) this many entries ahead of the one at hand.
   static constexpr size_t PREFETCH_AHEAD = 8;
-  static void Prefetch_Lines(const void* start, size_t lines)
+  static void prefetchLines(const void* start, size_t lines)
   {
     for (size_t line = 0; line < lines; ++line) __builtin_prefetch(static_cast<const char*>(start) + line * 64);
   }
-  static void Prefetch(const ListedObject& listed)
+  static void prefetch(const ListedObject& listed)
   {
-    Prefetch_Lines(listed.object, 1);
-    Prefetch_Lines(listed.info, 2);
+    prefetchLines(listed.object, 1);
+    prefetchLines(listed.info, 2);
   }
   static DrawableRenderInfo* renderInfoOf(RenderObjClass& object)
   {
