@@ -245,7 +245,12 @@ private:
     void collectRoadBridges();
     int32_t cliffRowBytes() const { return (m_width + 7) / 8; }
     bool bitAt(const std::vector<uint8_t>& bits, int32_t x, int32_t y) const;
-    static int32_t cellValueAt(const std::vector<uint16_t>& values, int32_t width, int32_t height, int32_t x, int32_t y);
+    static int32_t cellValueAt(const std::vector<uint16_t>& values, int32_t width, int32_t height, int32_t x, int32_t y)
+    {
+        if (values.empty() || x < 0 || y < 0 || x >= width || y >= height)
+            return 0;
+        return values[static_cast<std::size_t>(y * width + x)];
+    }
     int32_t cellValue(const std::vector<uint16_t>& values, int32_t x, int32_t y) const
     {
         return cellValueAt(values, m_width, m_height, x, y);

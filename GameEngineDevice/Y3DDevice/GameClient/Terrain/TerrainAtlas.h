@@ -12,6 +12,9 @@
 // (left, right, right, left), v[] (bottom, bottom, top, top). Cells of getUVData and getAlphaUVData
 // are relative to the map's draw offset, those of getExtraAlphaUVData are not.
 //
+// The coordinates of every tile and class block are worked out once, when the atlas is made: tiles
+// loaded or classes changed afterwards need a new atlas. Heights are read at every query.
+//
 // Main thread only.
 
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -70,9 +73,32 @@ public:
                           std::vector<Placement>& placements);
 
 private:
+    // Where a source tile lies, in atlas coordinates.
+    struct TileSpot {
+        float left = 0, right = 0, top = 0, bottom = 0; // the whole tile
+        int32_t classSlot = -1; // the class whose range holds the tile number; -1 none
+        bool present = false;
+        bool placed = false;
+    };
+    // A placed class's block, in atlas coordinates.
+    struct ClassBlock {
+        float u = 0;      // left edge
+        float v = 0;      // y + 64 x width in pixels, for cliff-info coordinates
+        float top = 0, right = 0, bottom = 0;
+        float span = 0;   // block height in v
+    };
+    // The coordinates of one quarter (tile index) of a tile: u[4], v[4] as getUVData answers them.
+    struct QuarterCoords {
+        float u[4];
+        float v[4];
+    };
+    void computeSpots();
     // The tile-coordinate rule for absolute array cell (x, y) and tile index t.
     bool tileUV(int32_t x, int32_t y, int32_t t, float u[4], float v[4], bool fullTile) const;
+    // The cliff-info coordinates or the slope stretch of a placed tile.
+    bool steepRule(int32_t x, int32_t y, int32_t classSlot, float u[4], float v[4]) const;
     bool stretchSteepCell(int32_t x, int32_t y, int32_t classSlot, float u[4], float v[4]) const;
+    bool stretchCorners(const int32_t h[4], int32_t hi, int32_t lo, const ClassBlock& block, float u[4], float v[4]) const;
     void blendAlpha(const WorldHeightMap::BlendedTile& tile, bool tileRule, int32_t x, int32_t y, uint8_t alpha[4],
                     bool* flip) const;
     // The diagonal a steep cell is split along: true when |h3 - h1| < |h2 - h0|.
@@ -85,6 +111,9 @@ private:
     TileTable& m_edgeTiles;
     std::vector<Placement> m_classes;
     std::vector<Placement> m_edgeClasses;
+    std::vector<TileSpot> m_spots;    // by tile number
+    std::vector<QuarterCoords> m_quarters; // by tile index (tile number x 4 + quarter)
+    std::vector<ClassBlock> m_blocks; // by class slot
     int32_t m_scale = 1;
     int32_t m_neededHeight = 0;
     int32_t m_height = 0;
