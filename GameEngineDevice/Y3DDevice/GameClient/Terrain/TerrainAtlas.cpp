@@ -21,15 +21,6 @@ int32_t nextPowerOfTwo(int32_t value)
     return power;
 }
 
-std::vector<TileData*> tilesOf(TileTable& table)
-{
-    std::vector<TileData*> tiles;
-    for (std::unique_ptr<TileData>& tile : table)
-        if (tile != nullptr)
-            tiles.push_back(tile.get());
-    return tiles;
-}
-
 // Copies a placed tile into an atlas image `width` pixels wide, rows turned upside down.
 void copyTile(std::vector<uint8_t>& atlas, int32_t width, int32_t scale, const TileData& tile, bool opaque)
 {
@@ -165,13 +156,22 @@ int32_t TerrainAtlas::layout(const std::vector<WorldHeightMap::TextureClass>& cl
 
 std::vector<uint8_t> TerrainAtlas::fillAtlas() const
 {
-    const int32_t s = m_scale;
+    return fillTiles(m_tiles, m_scale, {0, 0, 0, 0}, true);
+}
+
+std::vector<uint8_t> TerrainAtlas::fillTiles(const TileTable& tiles, int32_t scale, const std::array<uint8_t, 4>& clear,
+                                             bool opaque) const
+{
+    const int32_t s = scale;
     const int32_t width = WIDTH * s;
     const int32_t rows = m_height * s;
     std::vector<uint8_t> atlas(static_cast<std::size_t>(width) * rows * ATLAS_PIXEL_BYTES, 0);
-    for (const std::unique_ptr<TileData>& tile : m_tiles)
+    if (clear != std::array<uint8_t, 4>{0, 0, 0, 0})
+        for (std::size_t p = 0; p < atlas.size(); p += ATLAS_PIXEL_BYTES)
+            std::memcpy(&atlas[p], clear.data(), ATLAS_PIXEL_BYTES);
+    for (const std::unique_ptr<TileData>& tile : tiles)
         if (tile != nullptr && (tile->atlasX != 0 || tile->atlasY != 0) && tile->size() == TILE * s)
-            copyTile(atlas, width, s, *tile, true);
+            copyTile(atlas, width, s, *tile, opaque);
     // Gutters: the columns left of a block repeat its last columns, those right of it its first;
     // then the rows above and below repeat its last and first rows, corners included.
     const auto pixel = [&](int32_t x, int32_t y) { return &atlas[(static_cast<std::size_t>(y) * width + x) * ATLAS_PIXEL_BYTES]; };

@@ -20,6 +20,7 @@
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TileData.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,11 @@ public:
     // first; tiles are turned upside down (their bottom row lowest) with alpha 255, and every placed
     // class block gets its gutter.
     std::vector<uint8_t> fillAtlas() const;
+    // The same layout from another table whose tiles took the source tiles' positions (relief and
+    // tessellation tiles): every pixel first `clear` (blue, green, red, alpha), tiles of `scale`
+    // copied (alpha forced to 255 when `opaque`), then the gutters. The atlas height is this atlas's.
+    std::vector<uint8_t> fillTiles(const TileTable& tiles, int32_t scale, const std::array<uint8_t, 4>& clear,
+                                   bool opaque) const;
     // Level 0 of the edge atlas: a blue/red ramp with alpha 128 under the edge tiles, whose alpha is
     // 0 for white pixels, 128 for black and 255 otherwise.
     std::vector<uint8_t> fillEdgeAtlas() const;

@@ -18,27 +18,6 @@ uint16_t readU16(std::string_view bytes, std::size_t at)
     return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
 }
 
-// Halves a square or rectangular BGRA image (2 x 2 boxes rounded to nearest).
-std::vector<uint8_t> halve(const std::vector<uint8_t>& source, int32_t width, int32_t height)
-{
-    const int32_t w = std::max(width / 2, 1);
-    const int32_t h = std::max(height / 2, 1);
-    std::vector<uint8_t> out(static_cast<std::size_t>(w) * h * PIXEL_BYTES);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const int32_t x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
-            const int32_t y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
-            for (int c = 0; c < PIXEL_BYTES; ++c) {
-                const auto at = [&](int32_t px, int32_t py) {
-                    return source[(static_cast<std::size_t>(py) * width + px) * PIXEL_BYTES + c];
-                };
-                out[(static_cast<std::size_t>(y) * w + x) * PIXEL_BYTES + c] =
-                    static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) >> 2);
-            }
-        }
-    return out;
-}
-
 bool isDds(std::string_view bytes)
 {
     return bytes.size() >= 4 && bytes.substr(0, 4) == "DDS ";
@@ -98,6 +77,26 @@ void decodeBc4Block(const uint8_t* block, uint8_t rgba[64])
 
 } // namespace
 
+std::vector<uint8_t> halveImage(const std::vector<uint8_t>& source, int32_t width, int32_t height)
+{
+    const int32_t w = std::max(width / 2, 1);
+    const int32_t h = std::max(height / 2, 1);
+    std::vector<uint8_t> out(static_cast<std::size_t>(w) * h * PIXEL_BYTES);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+            const int32_t y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+            for (int c = 0; c < PIXEL_BYTES; ++c) {
+                const auto at = [&](int32_t px, int32_t py) {
+                    return source[(static_cast<std::size_t>(py) * width + px) * PIXEL_BYTES + c];
+                };
+                out[(static_cast<std::size_t>(y) * w + x) * PIXEL_BYTES + c] =
+                    static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) >> 2);
+            }
+        }
+    return out;
+}
+
 TileData::TileData(int32_t size)
     : m_size(isTileSize(size) ? size : BASE_SIZE),
       m_pixels(static_cast<std::size_t>(m_size) * m_size * PIXEL_BYTES, 0)
@@ -109,7 +108,7 @@ void TileData::buildMips()
     m_mips.clear();
     const std::vector<uint8_t>* above = &m_pixels;
     for (int32_t side = m_size; side > 1 && static_cast<int32_t>(m_mips.size()) < MAX_LEVELS; side /= 2) {
-        m_mips.push_back(halve(*above, side, side));
+        m_mips.push_back(halveImage(*above, side, side));
         above = &m_mips.back();
     }
 }
@@ -402,7 +401,7 @@ bool TileFile::decodeTga(std::string_view bytes, TileImage& image, std::string& 
     const TgaScale scale = tgaScale(bytes, width, height);
     image.tileSize = scale.tileSize;
     for (int32_t level = 0; level < scale.halvings; ++level) {
-        pixels = halve(pixels, image.width, image.height);
+        pixels = halveImage(pixels, image.width, image.height);
         image.width /= 2;
         image.height /= 2;
     }
@@ -450,6 +449,15 @@ bool TileFile::readTiles(std::string_view bytes, TileTable& table, int32_t first
     for (int32_t t = 0; t < tilesAcross * tilesAcross; ++t)
         table[static_cast<std::size_t>(first + t)]->buildMips();
     return true;
+}
+
+std::vector<TileData*> tilesOf(TileTable& table)
+{
+    std::vector<TileData*> tiles;
+    for (std::unique_ptr<TileData>& tile : table)
+        if (tile != nullptr)
+            tiles.push_back(tile.get());
+    return tiles;
 }
 
 int32_t resizeTiles(const std::vector<TileData*>& tiles, bool nearest, int32_t minimumSize)

@@ -105,6 +105,12 @@ private:
     int32_t m_reduction;
 };
 
+// A BGRA image of width x height halved (2 x 2 boxes rounded to nearest; a side of 1 stays 1).
+std::vector<uint8_t> halveImage(const std::vector<uint8_t>& source, int32_t width, int32_t height);
+
+// The tiles of a table, in table order.
+std::vector<TileData*> tilesOf(TileTable& table);
+
 // Resizes every tile of `tiles` to the largest size among them (at least `minimumSize`) and answers
 // that size / 64.
 int32_t resizeTiles(const std::vector<TileData*>& tiles, bool nearest, int32_t minimumSize);
