@@ -7,7 +7,10 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
 #include "Renderer/YY3D2/Common/EffectSettings.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "GameEngine/Common/System/LogLine.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/RecordingBackend.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tools/MapWriter/MapWriter.h"
@@ -157,6 +160,13 @@ TEST(TerrainDetailTest, RecordsHandedToTheRenderCore)
     TheWritableGlobalData = &global;
     RecordingBackend backend;
     RenderDevice::Set_Render_Backend(&backend);
+    TempFolder folder;
+    static std::string logFile;
+    logFile = folder.path("log.txt");
+    setLogLineSettingsSource([](LogLineSettings& settings) {
+        settings.diagnosticLogFile = logFile;
+        return true;
+    });
     MapWriter writer;
     writer.setHeights(6, 5, 0, std::vector<uint8_t>(30, 0));
     writer.addTextureClass("Grass");
@@ -231,8 +241,20 @@ TEST(TerrainDetailTest, RecordsHandedToTheRenderCore)
             EXPECT_EQ(classes[1].args[0], 0u);
         }
     }
+    closeDiagnosticLogFile();
+    setLogLineSettingsSource(nullptr);
     RenderDevice::Set_Render_Backend(nullptr);
     TheWritableGlobalData = previousGlobal;
+    // Relief: the 128-pixel tile sets scale 2. The class map's tile indices are the writer's, not
+    // the classes' tiling, so most cells deviate.
+    const std::vector<std::string> expected = {
+        "BODENDETAIL klassen 2 mit_detail 0 zuordnungen 0 raster 28 x 4 atlas 256",
+        "TERRAINRELIEF kacheln 1 von 8 stufe 2 atlas 4096 x 512",
+        "BODENDETAIL klassen 2 mit_detail 0 zuordnungen 0 raster 28 x 4 atlas 256",
+        "TERRAINRELIEF kacheln 1 von 8 stufe 2 atlas 4096 x 512",
+        "TERRAINTESS kacheln 0 von 8 stufe 1 klassen 0 von 2 gitter 6 x 5 abweichend 18",
+    };
+    EXPECT_EQ(textLines(readFileText(logFile)), expected);
 }
 
 } // namespace

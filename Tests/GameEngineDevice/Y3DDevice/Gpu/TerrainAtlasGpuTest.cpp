@@ -9,13 +9,16 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogLine.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/GroundDetail.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Tests/Support/DeviceLayerHarness.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/MapFixtures.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tools/MapWriter/MapWriter.h"
 
 namespace {
@@ -59,6 +62,14 @@ TEST(TerrainAtlasGpuTest, TheDeviceAtlasReadsBackAsTheCpuAtlas)
   GlobalData global;
   GlobalData* const previousGlobal = TheWritableGlobalData;
   TheWritableGlobalData = &global;
+  global.logTextureStatsInterval = 1;
+  Tests::TempFolder folder;
+  static std::string logFile;
+  logFile = folder.path("log.txt");
+  setLogLineSettingsSource([](LogLineSettings& settings) {
+    settings.diagnosticLogFile = logFile;
+    return true;
+  });
 
   // Two classes two tiles wide; every tile a ramp of its own, so each 2 x 2 box of level 0 differs.
   MapWriter writer;
@@ -115,7 +126,14 @@ TEST(TerrainAtlasGpuTest, TheDeviceAtlasReadsBackAsTheCpuAtlas)
     std::printf("level 1: %zu bytes compared, %zu more than 1 off their 2 x 2 box; saved %s\n", level1.size(), outside1,
                 shot1.string().c_str());
   }
+  closeDiagnosticLogFile();
+  setLogLineSettingsSource(nullptr);
   TheWritableGlobalData = previousGlobal;
+  // The atlas's size line (256 rows of 10,752 bytes with their levels); nothing was left unfilled.
+  const std::vector<std::string> lines = Tests::textLines(Tests::readFileText(logFile));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "TERRAINATLAS 2048 x 256 used 256 bytes 2752512");
+  for (const std::string& line : lines) EXPECT_EQ(line.find("unfilled"), std::string::npos) << line;
 }
 
 } // namespace
