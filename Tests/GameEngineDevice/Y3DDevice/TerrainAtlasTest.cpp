@@ -202,6 +202,27 @@ TEST(TerrainAtlasTest, QuartersAndSteepCells)
     EXPECT_FALSE(atlas.getUVData(2, 2, uv.u, uv.v, false));
 }
 
+// Answers kept for the draw window follow the heights: an edit of the logic map's heights (a
+// crater) stretches a cell that was flat when first asked, and flattening it again undoes that.
+TEST(TerrainAtlasTest, AnswersFollowHeightEdits)
+{
+    GlobalDataScope global;
+    global.data.adjustCliffTextures = true;
+    AtlasFixture f(meadow());
+    const TerrainAtlas atlas(*f.render, f.tiles, f.edges);
+    ASSERT_GT(f.render->getDrawWidth(), 3);
+    UV flat, steep, again;
+    EXPECT_FALSE(atlas.getUVData(2, 2, flat.u, flat.v, false));
+    EXPECT_FALSE(atlas.getUVData(2, 2, flat.u, flat.v, false));
+    f.logic->setRawHeight(2, 2, 40); // corner 0 of cell (2, 2) well above the others
+    EXPECT_TRUE(atlas.getUVData(2, 2, steep.u, steep.v, false));
+    const auto vs = [](const UV& uv) { return std::array<float, 4>{uv.v[0], uv.v[1], uv.v[2], uv.v[3]}; };
+    EXPECT_NE(vs(steep), vs(flat));
+    f.logic->setRawHeight(2, 2, 0);
+    EXPECT_FALSE(atlas.getUVData(2, 2, again.u, again.v, false));
+    EXPECT_EQ(vs(again), vs(flat));
+}
+
 TEST(TerrainAtlasTest, BlendAlphaForEveryDirection)
 {
     using Tile = WorldHeightMap::BlendedTile;

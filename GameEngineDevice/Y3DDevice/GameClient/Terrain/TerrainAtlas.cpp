@@ -279,11 +279,78 @@ inline bool TerrainAtlas::tileUV(int32_t x, int32_t y, int32_t t, float u[4], fl
     return steepRule(x, y, spot.classSlot, u, v);
 }
 
+bool TerrainAtlas::refreshCache() const
+{
+    const int32_t width = m_map.getDrawWidth();
+    const int32_t height = m_map.getDrawHeight();
+    m_cacheOriginX = m_map.getDrawOriginX();
+    m_cacheOriginY = m_map.getDrawOriginY();
+    m_cacheRevision = m_map.getHeightRevision();
+    m_cacheAdjust = TheWritableGlobalData != nullptr && TheWritableGlobalData->adjustCliffTextures;
+    if (width != m_cacheWidth || height != m_cacheHeight) {
+        m_cacheWidth = width;
+        m_cacheHeight = height;
+        m_cache.clear();
+        if (width > 0 && height > 0 && static_cast<int64_t>(width) * height <= MAX_CACHED_CELLS)
+            m_cache.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), CachedCell{});
+    }
+    if (++m_cacheStamp == 0) { // wrapped: no stale stamp may match again
+        for (CachedCell& cell : m_cache)
+            cell.stamp = 0;
+        m_cacheStamp = 1;
+    }
+    return !m_cache.empty();
+}
+
 bool TerrainAtlas::getUVData(int32_t x, int32_t y, float u[4], float v[4], bool fullTile) const
+{
+    const int32_t width = m_map.getDrawWidth();
+    const bool adjust = TheWritableGlobalData != nullptr && TheWritableGlobalData->adjustCliffTextures;
+    // One test for everything the cached answers depend on (all cheap loads, no short cuts).
+    const bool current = static_cast<int>(width == m_cacheWidth) & static_cast<int>(m_map.getDrawHeight() == m_cacheHeight) &
+                         static_cast<int>(m_map.getDrawOriginX() == m_cacheOriginX) &
+                         static_cast<int>(m_map.getDrawOriginY() == m_cacheOriginY) &
+                         static_cast<int>(m_map.getHeightRevision() == m_cacheRevision) &
+                         static_cast<int>(adjust == m_cacheAdjust) & static_cast<int>(!m_cache.empty()) &
+                         static_cast<int>(static_cast<uint32_t>(x) < static_cast<uint32_t>(width)) &
+                         static_cast<int>(static_cast<uint32_t>(y) < static_cast<uint32_t>(m_cacheHeight)) &
+                         static_cast<int>(!fullTile);
+    if (!current) [[unlikely]]
+        return uncachedUVData(x, y, u, v, fullTile);
+    const CachedCell& cell =
+        m_cache[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    if (cell.stamp != m_cacheStamp) [[unlikely]]
+        return uncachedUVData(x, y, u, v, fullTile);
+    std::memcpy(u, cell.u, sizeof cell.u);
+    std::memcpy(v, cell.v, sizeof cell.v);
+    return cell.answer;
+}
+
+bool TerrainAtlas::uncachedUVData(int32_t x, int32_t y, float u[4], float v[4], bool fullTile) const
 {
     const int32_t cellX = x + m_map.getDrawOriginX();
     const int32_t cellY = y + m_map.getDrawOriginY();
-    return tileUV(cellX, cellY, m_map.getTileIndex(cellX, cellY), u, v, fullTile);
+    const bool inside = x >= 0 && y >= 0 && x < m_map.getDrawWidth() && y < m_map.getDrawHeight();
+    const bool adjust = TheWritableGlobalData != nullptr && TheWritableGlobalData->adjustCliffTextures;
+    const bool keysChanged = m_map.getDrawWidth() != m_cacheWidth || m_map.getDrawHeight() != m_cacheHeight ||
+                             m_map.getDrawOriginX() != m_cacheOriginX || m_map.getDrawOriginY() != m_cacheOriginY ||
+                             m_map.getHeightRevision() != m_cacheRevision || adjust != m_cacheAdjust;
+    if (keysChanged)
+        refreshCache();
+    if (fullTile || !inside || m_cache.empty())
+        return tileUV(cellX, cellY, m_map.getTileIndex(cellX, cellY), u, v, fullTile);
+    CachedCell& cell = m_cache[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_cacheWidth) + static_cast<std::size_t>(x)];
+    if (cell.stamp != m_cacheStamp)
+        fillCachedCell(cell, cellX, cellY);
+    std::memcpy(u, cell.u, sizeof cell.u);
+    std::memcpy(v, cell.v, sizeof cell.v);
+    return cell.answer;
+}
+
+void TerrainAtlas::fillCachedCell(CachedCell& cell, int32_t cellX, int32_t cellY) const
+{
+    cell.answer = tileUV(cellX, cellY, m_map.getTileIndex(cellX, cellY), cell.u, cell.v, false);
+    cell.stamp = m_cacheStamp;
 }
 
 bool TerrainAtlas::steepRule(int32_t x, int32_t y, int32_t classSlot, float u[4], float v[4]) const

@@ -13,7 +13,9 @@
 // are relative to the map's draw offset, those of getExtraAlphaUVData are not.
 //
 // The coordinates of every tile and class block are worked out once, when the atlas is made: tiles
-// loaded or classes changed afterwards need a new atlas. Heights are read at every query.
+// loaded or classes changed afterwards need a new atlas. getUVData keeps the answers of the cells
+// of the draw window (up to 512 x 512 cells) until the heights (their revision), the draw offset,
+// the draw size or the cliff adjustment change.
 //
 // Main thread only.
 
@@ -99,6 +101,20 @@ private:
         float v[4];
     };
     void computeSpots();
+    // Takes the current draw window, heights revision and cliff adjustment as the cache's keys and
+    // starts a new stamp; false when the window is too large to cache.
+    bool refreshCache() const;
+    struct CachedCell {
+        float u[4];
+        float v[4];
+        uint32_t stamp; // valid when equal to m_cacheStamp
+        bool answer;
+    };
+    static constexpr int64_t MAX_CACHED_CELLS = 512 * 512;
+    void fillCachedCell(CachedCell& cell, int32_t cellX, int32_t cellY) const;
+    // getUVData when the cache cannot answer: refreshes the cache when its keys changed, fills the
+    // cell, or works the coordinates out directly (full tile, outside the draw window, no cache).
+    bool uncachedUVData(int32_t x, int32_t y, float u[4], float v[4], bool fullTile) const;
     // The tile-coordinate rule for absolute array cell (x, y) and tile index t.
     bool tileUV(int32_t x, int32_t y, int32_t t, float u[4], float v[4], bool fullTile) const;
     // The cliff-info coordinates or the slope stretch of a placed tile.
@@ -120,6 +136,15 @@ private:
     std::vector<TileSpot> m_spots;    // by tile number
     std::vector<QuarterCoords> m_quarters; // by tile index (tile number x 4 + quarter)
     std::vector<ClassBlock> m_blocks; // by class slot
+    // getUVData's answers for the draw window, filled as cells are asked for.
+    mutable std::vector<CachedCell> m_cache;
+    mutable uint32_t m_cacheStamp = 1;
+    mutable int32_t m_cacheWidth = -1;
+    mutable int32_t m_cacheHeight = -1;
+    mutable int32_t m_cacheOriginX = 0;
+    mutable int32_t m_cacheOriginY = 0;
+    mutable uint32_t m_cacheRevision = 0;
+    mutable bool m_cacheAdjust = false;
     int32_t m_scale = 1;
     int32_t m_neededHeight = 0;
     int32_t m_height = 0;
