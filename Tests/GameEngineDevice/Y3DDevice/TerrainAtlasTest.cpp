@@ -223,6 +223,27 @@ TEST(TerrainAtlasTest, AnswersFollowHeightEdits)
     EXPECT_EQ(vs(again), vs(flat));
 }
 
+// ... and the draw offset: the same relative cell is another map cell after the window moves.
+TEST(TerrainAtlasTest, AnswersFollowTheDrawOffset)
+{
+    GlobalDataScope global;
+    global.data.adjustCliffTextures = true;
+    std::vector<uint8_t> heights(300 * 4, 0);
+    heights[1 * 300 + 10] = 40; // corner 0 of map cell (10, 1)
+    MapWriter writer;
+    writer.setHeights(300, 4, 0, heights);
+    writer.setTextureClass(writer.addTextureClass("Meadow"), 0, 0, 300, 4);
+    AtlasFixture f(std::move(writer));
+    const TerrainAtlas atlas(*f.render, f.tiles, f.edges);
+    ASSERT_LT(f.render->getDrawWidth(), 300);
+    UV uv;
+    EXPECT_FALSE(atlas.getUVData(0, 1, uv.u, uv.v, false));
+    EXPECT_TRUE(atlas.getUVData(10, 1, uv.u, uv.v, false));
+    ASSERT_TRUE(f.render->setDrawOffset(10, 0));
+    EXPECT_TRUE(atlas.getUVData(0, 1, uv.u, uv.v, false));
+    EXPECT_FALSE(atlas.getUVData(10, 1, uv.u, uv.v, false));
+}
+
 TEST(TerrainAtlasTest, BlendAlphaForEveryDirection)
 {
     using Tile = WorldHeightMap::BlendedTile;

@@ -287,11 +287,14 @@ bool TerrainAtlas::refreshCache() const
     m_cacheOriginY = m_map.getDrawOriginY();
     m_cacheRevision = m_map.getHeightRevision();
     m_cacheAdjust = TheWritableGlobalData != nullptr && TheWritableGlobalData->adjustCliffTextures;
-    if (width != m_cacheWidth || height != m_cacheHeight) {
-        m_cacheWidth = width;
-        m_cacheHeight = height;
+    if (width != m_cacheDrawWidth || height != m_cacheDrawHeight) {
+        m_cacheDrawWidth = width;
+        m_cacheDrawHeight = height;
+        const bool kept = width > 0 && height > 0 && static_cast<int64_t>(width) * height <= MAX_CACHED_CELLS;
+        m_cacheWidth = kept ? width : 0;
+        m_cacheHeight = kept ? height : 0;
         m_cache.clear();
-        if (width > 0 && height > 0 && static_cast<int64_t>(width) * height <= MAX_CACHED_CELLS)
+        if (kept)
             m_cache.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), CachedCell{});
     }
     if (++m_cacheStamp == 0) { // wrapped: no stale stamp may match again
@@ -304,21 +307,20 @@ bool TerrainAtlas::refreshCache() const
 
 bool TerrainAtlas::getUVData(int32_t x, int32_t y, float u[4], float v[4], bool fullTile) const
 {
-    const int32_t width = m_map.getDrawWidth();
     const bool adjust = TheWritableGlobalData != nullptr && TheWritableGlobalData->adjustCliffTextures;
-    // One test for everything the cached answers depend on (all cheap loads, no short cuts).
-    const bool current = static_cast<int>(width == m_cacheWidth) & static_cast<int>(m_map.getDrawHeight() == m_cacheHeight) &
-                         static_cast<int>(m_map.getDrawOriginX() == m_cacheOriginX) &
+    // One test for everything a kept answer depends on (all cheap loads, no short cuts); a draw
+    // size that changed is seen by uncachedUVData for the first cell outside the kept ones.
+    const bool current = static_cast<int>(m_map.getDrawOriginX() == m_cacheOriginX) &
                          static_cast<int>(m_map.getDrawOriginY() == m_cacheOriginY) &
                          static_cast<int>(m_map.getHeightRevision() == m_cacheRevision) &
-                         static_cast<int>(adjust == m_cacheAdjust) & static_cast<int>(!m_cache.empty()) &
-                         static_cast<int>(static_cast<uint32_t>(x) < static_cast<uint32_t>(width)) &
+                         static_cast<int>(adjust == m_cacheAdjust) &
+                         static_cast<int>(static_cast<uint32_t>(x) < static_cast<uint32_t>(m_cacheWidth)) &
                          static_cast<int>(static_cast<uint32_t>(y) < static_cast<uint32_t>(m_cacheHeight)) &
                          static_cast<int>(!fullTile);
     if (!current) [[unlikely]]
         return uncachedUVData(x, y, u, v, fullTile);
     const CachedCell& cell =
-        m_cache[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+        m_cache[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_cacheWidth) + static_cast<std::size_t>(x)];
     if (cell.stamp != m_cacheStamp) [[unlikely]]
         return uncachedUVData(x, y, u, v, fullTile);
     std::memcpy(u, cell.u, sizeof cell.u);
@@ -332,7 +334,7 @@ bool TerrainAtlas::uncachedUVData(int32_t x, int32_t y, float u[4], float v[4], 
     const int32_t cellY = y + m_map.getDrawOriginY();
     const bool inside = x >= 0 && y >= 0 && x < m_map.getDrawWidth() && y < m_map.getDrawHeight();
     const bool adjust = TheWritableGlobalData != nullptr && TheWritableGlobalData->adjustCliffTextures;
-    const bool keysChanged = m_map.getDrawWidth() != m_cacheWidth || m_map.getDrawHeight() != m_cacheHeight ||
+    const bool keysChanged = m_map.getDrawWidth() != m_cacheDrawWidth || m_map.getDrawHeight() != m_cacheDrawHeight ||
                              m_map.getDrawOriginX() != m_cacheOriginX || m_map.getDrawOriginY() != m_cacheOriginY ||
                              m_map.getHeightRevision() != m_cacheRevision || adjust != m_cacheAdjust;
     if (keysChanged)

@@ -15,7 +15,8 @@
 // The coordinates of every tile and class block are worked out once, when the atlas is made: tiles
 // loaded or classes changed afterwards need a new atlas. getUVData keeps the answers of the cells
 // of the draw window (up to 512 x 512 cells) until the heights (their revision), the draw offset,
-// the draw size or the cliff adjustment change.
+// the draw size or the cliff adjustment change (a cell's answer depends on the draw offset, not on
+// the draw size, which only decides what is kept).
 //
 // Main thread only.
 
@@ -139,8 +140,10 @@ private:
     // getUVData's answers for the draw window, filled as cells are asked for.
     mutable std::vector<CachedCell> m_cache;
     mutable uint32_t m_cacheStamp = 1;
-    mutable int32_t m_cacheWidth = -1;
-    mutable int32_t m_cacheHeight = -1;
+    mutable int32_t m_cacheDrawWidth = -1; // the draw size the cache was made for
+    mutable int32_t m_cacheDrawHeight = -1;
+    mutable int32_t m_cacheWidth = 0; // cells of the cache (0 x 0 when the window is too large)
+    mutable int32_t m_cacheHeight = 0;
     mutable int32_t m_cacheOriginX = 0;
     mutable int32_t m_cacheOriginY = 0;
     mutable uint32_t m_cacheRevision = 0;
