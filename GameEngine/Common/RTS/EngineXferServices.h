@@ -28,6 +28,8 @@ public:
     // it once everything is read).
     void runPostProcess();
     std::size_t pendingPostProcessCount() const { return m_postProcess.size(); }
+    // Forgets the queued snapshots without running them (the game state's reset).
+    void clearPostProcess() { m_postProcess.clear(); }
 
 private:
     const UpgradeCenter& m_upgrades;

@@ -75,6 +75,8 @@ public:
     virtual MapDecorationDetail mapDecorationDetail() { return {}; }
     virtual GameInfo* challengeGameInfo() { return nullptr; }
     virtual void destroySkirmishGameInfo() {}
+    // A new skirmish setup (every slot closed) kept as the skirmish setup; null where none can be kept.
+    virtual GameInfo* makeSkirmishGameInfo() { return nullptr; }
     // The campaign manager: a current campaign, a challenge campaign; its pending flag.
     virtual bool hasCurrentCampaign() { return false; }
     virtual bool isChallengeCampaign() { return false; }
