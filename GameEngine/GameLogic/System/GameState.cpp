@@ -312,7 +312,7 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
     const auto failed = [&] {
         Os::removeFile(temporaryPath.str());
         UnicodeString text;
-        text.format(labelText("GUI:ErrorSavingGame").str(), finalPath.str());
+        text.format(labelText("GUI:ErrorSavingGame", u"Error saving %hs").str(), finalPath.str());
         notices().messageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorSavingGame"), text);
         return SAVE_CODE_ERROR;
     };
@@ -399,7 +399,7 @@ SaveCode GameState::loadGame(SaveGameEntry entry)
         if (TheGameEngine != nullptr)
             TheGameEngine->reset();
         UnicodeString text;
-        text.format(labelText("GUI:ErrorLoadingGame").str(), path.str());
+        text.format(labelText("GUI:ErrorLoadingGame", u"Error loading %hs").str(), path.str());
         notices().messageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorLoadingGame"), text);
         m_loading = wasLoading;
         return SAVE_CODE_INVALID_DATA;
@@ -487,11 +487,14 @@ GameStateNotices& GameState::notices()
     return *m_engineNotices;
 }
 
-UnicodeString GameState::labelText(const char* label) const
+UnicodeString GameState::labelText(const char* label, const char16_t* untranslated) const
 {
-    if (TheGameText != nullptr)
-        return TheGameText->lookUp(label);
-    UnicodeString text;
+    bool found = false;
+    UnicodeString text = TheGameText != nullptr ? TheGameText->lookUp(label, &found) : UnicodeString();
+    if (found)
+        return text;
+    if (untranslated != nullptr)
+        return UnicodeString(untranslated);
     text.format(u"%hs", label);
     return text;
 }

@@ -21,6 +21,7 @@
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Snapshot.h"
+#include "GameEngine/Settings/XferStatus.h"
 
 #include <array>
 #include <cstdint>
@@ -66,6 +67,10 @@ struct SaveGameInfo {
     AsciiString modTag;
     uint32_t gameDataCRC = 0;
 };
+
+// The colour of a save's row in the menu: mission saves have their own; the others alternate by the
+// row counter, in colours of the build.
+uint32_t saveListRowColor(int32_t kind, int32_t row, bool expansionBuild);
 
 struct SaveGameEntry {
     AsciiString fileName; // bare, without the folder
@@ -178,7 +183,9 @@ private:
         Snapshot* snapshot;
     };
     GameStateNotices& notices();
-    UnicodeString labelText(const char* label) const;
+    // The string table's text of a label; without one the untranslated text (a format for the same
+    // arguments), or the label itself.
+    UnicodeString labelText(const char* label, const char16_t* untranslated = nullptr) const;
     void readHeader(Xfer& xfer);
     // Loads, post-processes; false when any status was thrown.
     bool readSaveFile(const AsciiString& path);

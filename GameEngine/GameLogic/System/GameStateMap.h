@@ -15,6 +15,7 @@
 
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Settings/Snapshot.h"
+#include "GameEngine/Settings/XferStatus.h"
 
 class GameStateMap : public SubsystemInterface, public Snapshot {
 public:
