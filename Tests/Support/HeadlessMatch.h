@@ -135,6 +135,10 @@ public:
     // An action run at the start of the engine update that steps logic frame `frame` of the match.
     void at(uint32_t frame, std::function<void()> action) { m_actions[frame].push_back(std::move(action)); }
 
+    // The seed the bot's choices derive from (start sets it; a match that loads a save sets the one
+    // the saved match started with).
+    void setBotSeed(int32_t seed) { m_seed = static_cast<uint32_t>(seed); }
+
     // The order bot: every `interval` frames each of `players` gives one order.
     void bot(std::vector<int32_t> players, uint32_t interval)
     {

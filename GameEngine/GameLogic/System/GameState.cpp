@@ -358,7 +358,14 @@ bool GameState::readSaveFile(const AsciiString& path)
     m_loading = true;
     try {
         xferBlocks(&load, SAVE_LIST);
+    } catch (const SaveCode code) {
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: save code %d", path.str(), static_cast<int>(code));
+        read = false;
+    } catch (const XferStatus status) {
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: transfer status %d", path.str(), static_cast<int>(status));
+        read = false;
     } catch (...) {
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused", path.str());
         read = false;
     }
     try {
