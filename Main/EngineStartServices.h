@@ -121,6 +121,15 @@ public:
     {
         return TheGameState != nullptr && TheGameState->isInSaveFolder(path);
     }
+    uint32_t nextDrawableId() override
+    {
+        return TheGameClient != nullptr ? static_cast<uint32_t>(TheGameClient->nextDrawableId()) : 0;
+    }
+    void setNextDrawableId(uint32_t id) override
+    {
+        if (TheGameClient != nullptr)
+            TheGameClient->setNextDrawableId(static_cast<DrawableID>(id));
+    }
     // The setup of the network game the lobby started (not owned; null outside one).
     GameInfo* networkGameInfo() override { return m_network; }
     void setNetworkGameInfo(GameInfo* setup) { m_network = setup; }

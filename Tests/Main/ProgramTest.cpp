@@ -867,9 +867,10 @@ TEST(SaveGameResume, ASecondEngineLoadingTheSaveFileRunsOnWithTheSameCRCs)
             ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveAfter + i + 1;
 
         // Blocks whose second save differs for a reason of their own: the client's next drawable id
-        // (the client saves no block yet, so the loaded game's drawables are numbered anew), and two
-        // logic blocks whose loaded state does not yet save as it was read (a script-engine value
-        // and a team flag; the resumed CRCs above are equal all the same).
+        // (the client saves no block yet, so the loaded game's drawables are numbered anew); the
+        // script engine's screen fade (a loaded game without a fade starts the new-map fade); and a
+        // team's per-frame flag that the loaded objects set when they join their teams (cleared by
+        // the next frame). The resumed CRCs above are equal all the same.
         const std::set<std::string> reloadDiffers{"CHUNK_ScriptEngine", "CHUNK_TeamFactory"};
         auto first = saveBlocks(saved);
         auto second_ = saveBlocks(again);

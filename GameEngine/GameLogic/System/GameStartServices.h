@@ -89,6 +89,9 @@ public:
         (void)path;
         return false;
     }
+    // The client's next drawable id, saved beside the map of a save game (0 without a client).
+    virtual uint32_t nextDrawableId() { return 0; }
+    virtual void setNextDrawableId(uint32_t id) { (void)id; }
 
     // --- Player templates ---
     virtual int32_t factionCount() { return 0; }

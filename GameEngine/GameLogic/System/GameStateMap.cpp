@@ -4,7 +4,6 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/GameLogic/System/GameState.h"
@@ -17,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+// The client's drawable ids stay below 2^24.
+constexpr uint32_t MAX_DRAWABLE_ID = 1u << 24;
 
 // The file name of a path: the text after its last backslash or slash.
 const char* fileNameOf(const char* path)
@@ -185,7 +187,8 @@ void GameStateMap::save(Xfer& xfer)
 
     ObjectID nextObject = TheGameLogic->getNextObjectID();
     xfer.xferObjectID(nextObject);
-    DrawableID nextDrawable = TheGameClient != nullptr ? TheGameClient->nextDrawableId() : static_cast<DrawableID>(0);
+    DrawableID nextDrawable =
+        static_cast<DrawableID>(TheGameStartServices != nullptr ? TheGameStartServices->nextDrawableId() : 0);
     xfer.xferDrawableID(nextDrawable);
 
     if (gameMode == GAME_SKIRMISH)
@@ -248,10 +251,10 @@ void GameStateMap::loadBlock(Xfer& xfer)
     TheGameLogic->setNextObjectID(nextObject);
     DrawableID nextDrawable = static_cast<DrawableID>(0);
     xfer.xferDrawableID(nextDrawable);
-    if (static_cast<uint32_t>(nextDrawable) >= GameClient::DRAWABLE_ID_LIMIT)
+    if (static_cast<uint32_t>(nextDrawable) >= MAX_DRAWABLE_ID)
         throw SAVE_CODE_INVALID_DATA;
-    if (TheGameClient != nullptr && nextDrawable != static_cast<DrawableID>(0))
-        TheGameClient->setNextDrawableId(nextDrawable);
+    if (TheGameStartServices != nullptr && nextDrawable != static_cast<DrawableID>(0))
+        TheGameStartServices->setNextDrawableId(static_cast<uint32_t>(nextDrawable));
 
     if (gameMode == GAME_SKIRMISH)
         xferSetup(xfer, skirmishSetup(true));
