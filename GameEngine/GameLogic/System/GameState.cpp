@@ -270,8 +270,8 @@ void GameState::xferBlocks(Xfer* xfer, int32_t list)
                 continue;
             AsciiString name = block.name;
             xfer->xferAsciiString(name);
-            if (xfer->beginBlock() != XFER_STATUS_OK)
-                throw XFER_STATUS_WRITE_FAILED;
+            // A block a save could not begin fails at its end (no open block).
+            xfer->beginBlock();
             xfer->xferSnapshot(block.snapshot);
             xfer->endBlock();
         }
@@ -472,11 +472,20 @@ void GameState::readSaveGameInfo(const AsciiString& path, SaveGameInfo* info)
 
 void GameState::deepDumpBlocks(Xfer* xfer)
 {
+    // The dump is the same on every machine: what differs between saves is cleared while it runs,
+    // and put back after it, so a later save of the game keeps its first map's path.
+    const SaveGameInfo kept = m_info;
     m_info.description = UnicodeString();
     m_info.kind = SAVE_FILE_TYPE_NORMAL;
     m_info.missionMap = AsciiString();
     m_info.pristineMapPath = AsciiString();
-    xferBlocks(xfer, DEEP_DUMP_LIST);
+    try {
+        xferBlocks(xfer, DEEP_DUMP_LIST);
+    } catch (...) {
+        m_info = kept;
+        throw;
+    }
+    m_info = kept;
 }
 
 void GameState::queuePostProcess(Snapshot* snapshot)

@@ -179,8 +179,7 @@ void GameStateMap::save(Xfer& xfer)
     xfer.xferInt(gameMode);
 
     std::vector<uint8_t> map = readMapFile(inSaveFolder ? info.saveMapPath : mapPath, inSaveFolder);
-    if (xfer.beginBlock() != XFER_STATUS_OK)
-        throw XFER_STATUS_WRITE_FAILED;
+    xfer.beginBlock();
     if (!map.empty())
         xfer.xferUser(map.data(), static_cast<int32_t>(map.size()));
     xfer.endBlock();
