@@ -18,6 +18,8 @@
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
@@ -112,6 +114,10 @@ GameClient::~GameClient()
     if (m_display != nullptr)
         clearSingleton(TheDisplay, m_display.get());
     m_display.reset();
+    // The shell's screens, before the windows they are made of.
+    if (m_shell != nullptr)
+        clearSingleton(TheShell, m_shell.get());
+    m_shell.reset();
     // The mouse and the windows, which hold display strings and fonts.
     if (m_mouse != nullptr)
         clearSingleton(TheMouse, m_mouse.get());
@@ -270,10 +276,18 @@ void GameClient::init()
     if (m_windowManager != nullptr) {
         m_windowManager->setName("TheWindowManager");
         TheWindowManager = m_windowManager.get();
+        m_windowManager->setDefinitionLoader(m_definitions);
         m_windowManager->init();
         logText(LogCategory::Client, LogLevel::Info, "window manager made");
     }
-    // 13. IME manager, 14. shell, 15. in-game interface,
+    // 13. IME manager: not yet. 14. shell, on the window manager.
+    if (m_windowManager != nullptr) {
+        m_shell = std::make_unique<Shell>(m_definitions);
+        m_shell->setName("TheShell");
+        TheShell = m_shell.get();
+        m_shell->init();
+    }
+    // 15. in-game interface,
     // 16. challenge modes, 17. hot keys, 18. terrain visual: not yet.
     // 19. ray effects.
     m_rayEffects->init();
@@ -354,6 +368,8 @@ void GameClient::reset()
     if (TheDisplay != nullptr)
         TheDisplay->reset();
     m_rayEffects->reset();
+    if (m_shell != nullptr)
+        m_shell->reset();
     m_lastPassFrame = 0xFFFFFFFFu;
 }
 
@@ -402,10 +418,14 @@ void GameClient::update()
     // Idle display strings give back their rendering.
     if (m_displayStrings != nullptr)
         m_displayStrings->update();
+    if (m_shell != nullptr)
+        m_shell->update();
     // Windows destroyed since the last frame are freed.
     if (m_windowManager != nullptr)
         m_windowManager->update();
-    // The video player joins here with its service.
+    // Open movies advance on their own clocks.
+    if (TheVideoPlayer != nullptr)
+        TheVideoPlayer->update();
 
     const int32_t localIndex = viewingPlayerIndex();
     bool advanced = false;

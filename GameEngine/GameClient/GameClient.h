@@ -54,6 +54,7 @@ namespace Os {
 class KeyboardSystem;
 }
 class RayEffectSystem;
+class Shell;
 struct DrawGroupInfo;
 class ThingTemplate;
 class View;
@@ -266,6 +267,7 @@ public:
     void uiClearPopupMessage() override;
     void uiSetGamePaused(bool paused) override;
     void uiCloseGameWindows() override;
+    void uiShowMouseCursor(bool visible) override;
     void uiDestroyWindow(GameWindow* window) override;
     void uiShowLoadingBackground(const AsciiString& layout) override;
     void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override;
@@ -336,6 +338,7 @@ private:
     std::unique_ptr<FontLibrary> m_fonts;
     std::unique_ptr<HeaderTemplateManager> m_headerTemplates;
     std::unique_ptr<GameWindowManager> m_windowManager;
+    std::unique_ptr<Shell> m_shell;
     std::unique_ptr<Display> m_display;
     View* m_tacticalView = nullptr; // the headless view this client made (owned by the display); null otherwise
     std::unique_ptr<RayEffectSystem> m_rayEffects;

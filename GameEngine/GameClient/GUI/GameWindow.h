@@ -346,6 +346,11 @@ public:
     UnicodeString getText() const { return m_instData.getText(); }
     int32_t setTooltipText(const UnicodeString& text);
     GameFont* getFont() const { return m_instData.m_font; }
+    // Fits the text of a static text, push button or check box into its width: while it is too
+    // wide the font steps down one point, to no less than the first size not above 7/10 of the
+    // window's (that one is kept even when it does not fit). Then the children (not those of list
+    // and combo boxes). Nothing without a display-string manager and a font library.
+    void shrinkTextToFit();
     // Keeps the window's own display strings, copies the data over, puts them back, clears the
     // video buffer, then copies the given data's non-empty text and tooltip text in.
     int32_t setInstanceData(const WinInstanceData* data);

@@ -26,10 +26,15 @@
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+class DefinitionLoader;
 class GameFont;
+class GameWindowTransitionsHandler;
+class WindowLayout;
 class Image;
 struct ComboBoxData;
 struct ListBoxData;
@@ -49,6 +54,35 @@ public:
     ModalWindow* next = nullptr;
 };
 
+// What loadWindowFile reports of a layout file besides its windows.
+struct WindowLayoutInfo {
+    LayoutCallback initFunc = nullptr;     // none when not named or not found
+    LayoutCallback updateFunc = nullptr;
+    LayoutCallback shutdownFunc = nullptr;
+    AsciiString initNameString;            // empty when not named; "[None]" in files of version 1 or lower
+    AsciiString updateNameString;
+    AsciiString shutdownNameString;
+    std::vector<GameWindow*> windows;      // the top-level windows in file order
+};
+
+// The looks a layout file gives the parts of gadgets (enabled, disabled, hilite of each part, nine
+// entries each). They carry over from window to window and from file to file: a gadget whose file
+// does not name them gets the last ones read. Images live for the run, so the pointers stay good.
+enum LayoutPartLook : int32_t {
+    LAYOUT_PART_LISTBOX_UP_BUTTON,
+    LAYOUT_PART_LISTBOX_DOWN_BUTTON,
+    LAYOUT_PART_LISTBOX_SLIDER,
+    LAYOUT_PART_SLIDER_THUMB,
+    LAYOUT_PART_COMBOBOX_DROP_DOWN_BUTTON,
+    LAYOUT_PART_COMBOBOX_EDIT_BOX,
+    LAYOUT_PART_COMBOBOX_LIST_BOX,
+    LAYOUT_PART_COUNT,
+};
+struct LayoutPartLooks {
+    // [part][0 enabled, 1 disabled, 2 hilite][entry]
+    WinDrawData looks[LAYOUT_PART_COUNT][3][WinInstanceData::MAX_DRAW_DATA];
+};
+
 // A window kept beyond one call: resolved through the manager on use.
 struct WindowRef {
     uint32_t serial = 0; // 0: none
@@ -58,15 +92,20 @@ struct WindowRef {
 class GameWindowManager : public SubsystemInterface {
 public:
     GameWindowManager();
-    // Destroys every window and frees the queue.
+    // Destroys every window and frees the queue, then the transition handler.
     ~GameWindowManager() override;
 
-    // Creates the transition handler when its subsystem exists (not yet).
+    // Creates the transition handler ("TheTransitionHandler") when there is none, reads
+    // "Data\INI\WindowTransitions.ini" once through the definition loader (when set and the file
+    // exists) and initialises the handler.
     void init() override;
-    // destroyAllWindows.
+    // destroyAllWindows, then the handler's reset.
     void reset() override;
-    // Frees the destroy queue.
+    // Frees the destroy queue, then advances the transitions.
     void update() override;
+    // The reader of the transitions file (null: init reads nothing). Set before init.
+    void setDefinitionLoader(DefinitionLoader* definitions) { m_definitions = definitions; }
+    GameWindowTransitionsHandler* transitionHandler() const { return m_transitions.get(); }
 
     // ---- device ----
     // A new window of the device's class; none when it cannot make one (the base makes none).
@@ -104,8 +143,7 @@ public:
     // Sends WMSG_SELECTED of the window `buttonName` to the window `parentName` (both full names,
     // "OptionsMenu.wnd:ButtonBack"); false when the parent is not open.
     virtual bool sendGadgetSelected(const AsciiString& parentName, const AsciiString& buttonName);
-    // A message box with an Ok button; title and text are game-text labels. Nothing until message
-    // boxes exist.
+    // A message box with an Ok button (showMessageBoxText); title and text are game-text labels.
     virtual void messageBoxOk(const AsciiString& titleLabel, const AsciiString& textLabel);
     // The loading background of a game start (a layout); nothing until layouts exist.
     virtual void showLoadingBackground(const AsciiString& layoutName) { (void)layoutName; }
@@ -176,6 +214,39 @@ public:
     // "Times New Roman" 14); with `defaultLook` also the built-in looks and text colours of the
     // window's kind.
     virtual void assignDefaultGadgetLook(GameWindow* window, GameFont* font, bool defaultLook);
+
+    // ---- layout scripts (GameWindowManagerLayouts.cpp) ----
+    // Reads the layout script and creates its windows. A name without a backslash is looked up as
+    // "Window\" plus the name (260 bytes at most), one with a backslash as it is (259 at most). The
+    // first top-level window made, or none; a file that cannot be opened leaves `info` untouched.
+    virtual GameWindow* loadWindowFile(const AsciiString& fileName, WindowLayoutInfo* info = nullptr);
+    // The reader over a script already in memory (what loadWindowFile does after reading the file).
+    GameWindow* loadWindowText(std::string_view text, WindowLayoutInfo* info);
+    // The reader keeps its callback names per file read, so there is nothing left to release; kept
+    // for the manager's creation and destruction.
+    void freeLayoutReaderNames() {}
+    // A layout from the pool with the file loaded (WindowLayout::load); none, the layout freed,
+    // when loading fails.
+    virtual WindowLayout* loadLayout(const AsciiString& fileName);
+    LayoutPartLooks& layoutPartLooks() { return m_layoutPartLooks; }
+
+    // ---- message boxes (GameWindowManagerMessageBox.cpp) ----
+    // A modal box from "Menus/QuitMessageBox.wnd" (quitBox) or "Menus/MessageBox.wnd": resized
+    // (its children scaled) when width and height are above 0, moved when x and y are 0 or more,
+    // the buttons of `buttonFlags` (MSG_BOX_YES, _NO, _CANCEL, _OK) shown in the layout's places,
+    // the title and message set. The pressed button's callback runs and the box goes. The box's
+    // root, or none for flags 0 or a layout that does not load.
+    virtual GameWindow* showMessageBox(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t buttonFlags,
+                                       const UnicodeString& title, const UnicodeString& message,
+                                       void (*yesCallback)(), void (*noCallback)(), void (*okCallback)(),
+                                       void (*cancelCallback)(), bool quitBox);
+    GameWindow* showMessageBoxText(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t buttonFlags,
+                                   const UnicodeString& title, const UnicodeString& message, void (*yesCallback)(),
+                                   void (*noCallback)(), void (*okCallback)(), void (*cancelCallback)())
+    {
+        return showMessageBox(x, y, width, height, buttonFlags, title, message, yesCallback, noCallback, okCallback,
+                              cancelCallback, false);
+    }
 
     // ---- focus, tab list, routing ----
     virtual void focusNextInTabList(GameWindow* current);
@@ -292,6 +363,10 @@ private:
     // Serial numbers of the live windows (not queued); only for WindowRef look-ups, never iterated.
     std::unordered_map<uint32_t, GameWindow*> m_liveWindows;
     uint32_t m_nextSerial = 1;
+    LayoutPartLooks m_layoutPartLooks;
+    DefinitionLoader* m_definitions = nullptr;
+    std::unique_ptr<GameWindowTransitionsHandler> m_transitions;
+    bool m_transitionsRead = false;
 };
 
 // The two pass-to-parent system callbacks of the function lexicon.

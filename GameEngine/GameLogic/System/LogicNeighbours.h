@@ -13,6 +13,7 @@
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
@@ -23,6 +24,7 @@
 #include "GameEngine/GameClient/ParticleSystemManager.h" // the particle systems (TheParticleSystemManager)
 #include "GameEngine/GameClient/GameTextInterface.h" // the string table (TheGameText)
 #include "GameEngine/GameClient/GUI/GameWindowManager.h" // the window manager (TheWindowManager)
+#include "GameEngine/GameClient/GUI/Shell.h"            // the shell (TheShell)
 #include "GameEngine/GameClient/View.h"              // the tactical view (TheTacticalView)
 
 #include <cstdint>
@@ -34,6 +36,7 @@ struct Coord3D;
 #include <vector>
 
 class CommandSet;
+class Image;
 class Object;
 class Player;
 class ThingTemplate;
@@ -81,29 +84,20 @@ public:
     }
     // The player whom the bar observes (replays); -1 for none.
     virtual int32_t getObservedPlayerIndex() const { return -1; }
+    // The scheme's arrow that points at the general's button; none without a scheme.
+    virtual const Image* getGenArrowImage() const { return nullptr; }
 };
 
-// The shell (TheShell).
-class Shell {
-public:
-    virtual ~Shell() = default;
-    // Fades the whole screen into the score screen ("Menus/ScoreScreen.wnd") and shows it.
-    virtual void showScoreScreen() = 0;
-    // A game starts: the top screen shuts down in hide mode.
-    virtual void hideForNewGame() {}
-    // A shell screen is shown (every input then belongs to the windows).
-    virtual bool isShellActive() const { return false; }
-};
+// The shell (TheShell): GameEngine/GameClient/GUI/Shell.h.
 
 // The window manager (TheWindowManager): GameEngine/GameClient/GUI/GameWindowManager.h.
 
 // The mouse (TheMouse): GameEngine/GameClient/Input/Mouse.h. The game start and end show and hide
-// it through showMouseCursor. The mouse's type information lives in the client library, which the
-// logic does not link, so the sanitizer's dynamic type check is left out of this one call.
-__attribute__((no_sanitize("vptr"))) inline void showMouseCursor(bool visible)
+// it through the logic-to-client queue.
+inline void showMouseCursor(bool visible)
 {
-    if (TheMouse != nullptr)
-        TheMouse->setVisibility(visible);
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->uiShowMouseCursor(visible);
 }
 
 // The particle system manager (TheParticleSystemManager): GameEngine/GameClient/ParticleSystemManager.h

@@ -1,0 +1,12 @@
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/GUI/ShellMenuScheme.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindow.h"
+
+void Y3DShellMenuSchemeDraw(GameWindow* window, WinInstanceData* instance)
+{
+    (void)window, (void)instance;
+    if (TheShell != nullptr)
+        if (const ShellMenuSchemeManager* schemes = TheShell->getShellMenuSchemeManager())
+            schemes->draw();
+}
