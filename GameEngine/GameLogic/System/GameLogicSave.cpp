@@ -37,6 +37,7 @@
 #include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/GameLogic/System/StandInTransfer.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -134,22 +135,6 @@ public:
     }
     void loadPostProcess() override {}
 };
-
-// Transfers a stand-in that lives only for this call: nothing of it is queued for the post-load step.
-void xferStandIn(Xfer& xfer, Snapshot& standIn)
-{
-    const bool queued = (xfer.options() & XFER_OPTION_NO_POST_PROCESS) == 0;
-    xfer.setOptions(XFER_OPTION_NO_POST_PROCESS);
-    try {
-        xfer.xferSnapshot(&standIn);
-    } catch (...) {
-        if (queued)
-            xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
-        throw;
-    }
-    if (queued)
-        xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/GameLogic/System/GameState.h"
+#include "GameEngine/GameLogic/System/StandInTransfer.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "Platform/Os/NativeFiles.h"
@@ -98,17 +99,7 @@ void xferSetup(Xfer& xfer, Snapshot* setup)
     SkirmishGameInfo standIn;
     standIn.reset();
     standIn.closeAllSlots();
-    const bool queued = (xfer.options() & XFER_OPTION_NO_POST_PROCESS) == 0;
-    xfer.setOptions(XFER_OPTION_NO_POST_PROCESS);
-    try {
-        xfer.xferSnapshot(&standIn);
-    } catch (...) {
-        if (queued)
-            xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
-        throw;
-    }
-    if (queued)
-        xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
+    xferStandIn(xfer, standIn);
 }
 
 void destroySkirmishSetup()

@@ -8,6 +8,7 @@
 #include "Benchmarks/Support/RatioReporter.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tests/Support/UserDataEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,7 @@ constexpr int32_t MAP_BYTES = 4 << 20;
 // A save folder of its own with 50 saves, each with a map block of `mapBytes`.
 class SaveFolder {
 public:
-    explicit SaveFolder(int32_t mapBytes) : m_global(environment())
+    explicit SaveFolder(int32_t mapBytes) : m_global(Tests::userDataEnvironment(m_documents))
     {
         TheWritableGlobalData = &m_global;
         state.addBlock(AsciiString("CHUNK_GameState"), &state);
@@ -61,13 +62,6 @@ public:
     GameState state;
 
 private:
-    GlobalDataEnvironment environment() const
-    {
-        GlobalDataEnvironment values;
-        values.commandLine = {"Orvane"};
-        values.documentsFolder = m_documents.path();
-        return values;
-    }
     Tests::TempFolder m_documents;
     GlobalData m_global;
 };

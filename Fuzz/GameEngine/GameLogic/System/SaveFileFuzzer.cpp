@@ -13,6 +13,7 @@
 #include "Platform/Os/NativeFiles.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tests/Support/UserDataEnvironment.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,7 +44,7 @@ public:
 };
 
 struct World {
-    World() : global(environment())
+    World() : global(Tests::userDataEnvironment(documents))
     {
         TheWritableGlobalData = &global;
         state.setNotices(&notices);
@@ -55,14 +56,6 @@ struct World {
         state.addBlock(AsciiString("CHUNK_GameLogic"), &blocks[3]);
         Os::createFolders(state.saveFolder().str());
     }
-    GlobalDataEnvironment environment() const
-    {
-        GlobalDataEnvironment values;
-        values.commandLine = {"Orvane"};
-        values.documentsFolder = documents.path();
-        return values;
-    }
-
     Tests::TempFolder documents;
     Tests::LogicTestHarness harness;
     GlobalData global;

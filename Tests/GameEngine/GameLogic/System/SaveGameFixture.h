@@ -12,6 +12,7 @@
 #include "Tests/Support/FakeClock.h"
 #include "Platform/Os/PathLookup.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tests/Support/UserDataEnvironment.h"
 
 #include <functional>
 #include <string>
@@ -78,7 +79,7 @@ public:
 
 class SaveGameFixture {
 public:
-    SaveGameFixture() : global(environment())
+    SaveGameFixture() : global(userDataEnvironment(documents))
     {
         m_previousGlobal = TheWritableGlobalData;
         TheWritableGlobalData = &global;
@@ -182,13 +183,6 @@ public:
     FakeClock clock;
 
 private:
-    GlobalDataEnvironment environment() const
-    {
-        GlobalDataEnvironment values;
-        values.commandLine = {"Orvane"};
-        values.documentsFolder = documents.path();
-        return values;
-    }
     GlobalData* m_previousGlobal = nullptr;
 };
 
