@@ -1,6 +1,9 @@
 // The map inside a save: the paths it is extracted to, the map bytes it carries and extracts, the
 // loading flag and the start around it, and the skirmish setup beside it.
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/BigSource.h"
 #include "GameEngine/GameLogic/System/GameStateMap.h"
+#include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/GameEngine/GameLogic/System/SaveGameFixture.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/StartTestFakes.h"
@@ -158,9 +161,13 @@ TEST_F(SaveMapBlockTest, AMapBlockAbove64MiBIsRefusedBeforeItIsRead)
     EXPECT_EQ(mapServices.starts, 0);
 }
 
-TEST_F(SaveMapBlockTest, ASaveEmbedsTheMapFileAndKeepsTheFirstPristinePathOfAGameLoadedFromASave)
+TEST_F(SaveMapBlockTest, ASaveEmbedsTheMapFileLooseOrArchivedAndKeepsTheFirstPristinePathOfAGameLoadedFromASave)
 {
     folder.writeFile("Maps/Test/Test.map", "LOOSE MAP");
+    TheArchiveFileSystem->mountSource(
+        Engine::Vfs::BigSource::mount("Maps.big", std::make_shared<Engine::Vfs::MemoryByteSource>(
+                                                      Tests::makeBig({{"Maps\\Arch\\Arch.map", "ARCHIVED MAP"}}))),
+        MountGroup::BaseArchive);
     writeText(savePath("00000003.map"), "EXTRACTED MAP");
     SkirmishGameInfo existing;
     mapServices.skirmishSetup = &existing;
@@ -173,6 +180,7 @@ TEST_F(SaveMapBlockTest, ASaveEmbedsTheMapFileAndKeepsTheFirstPristinePathOfAGam
     };
     const Case cases[] = {
         {"Maps\\Test\\Test.map", "", "save\\test.map", "maps\\test\\test.map", "LOOSE MAP"},
+        {"Maps\\Arch\\Arch.map", "", "save\\arch.map", "maps\\arch\\arch.map", "ARCHIVED MAP"},
         {state.savePath(AsciiString("00000003.map")).str(), "Maps\\Alpine\\Alpine.map", "save\\00000003.map",
          "maps\\alpine\\alpine.map", "EXTRACTED MAP"},
     };
