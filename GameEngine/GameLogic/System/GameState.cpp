@@ -204,6 +204,9 @@ void GameState::xfer(Xfer& xfer)
     if (version >= 2) {
         xfer.xferUser(&m_info.kind, sizeof(m_info.kind));
         xfer.xferAsciiString(m_info.missionMap);
+    } else {
+        m_info.kind = SAVE_FILE_TYPE_NORMAL;
+        m_info.missionMap = AsciiString();
     }
     if (saving)
         m_info.time = saveTimeOf((m_clock != nullptr ? *m_clock : Os::systemClock()).localTime());
