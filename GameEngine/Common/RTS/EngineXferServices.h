@@ -22,6 +22,8 @@ public:
         const std::function<void(const AsciiString& name, const UpgradeMaskType& mask)>& visit) const override;
     bool findUpgradeMask(const AsciiString& name, UpgradeMaskType& mask) const override;
     AsciiString userDataFolder() const override;
+    // The global data's user-data folder with its trailing separator; empty without one.
+    static AsciiString globalUserDataFolder();
     void addPostProcessSnapshot(Snapshot& snapshot) override { m_postProcess.push_back(&snapshot); }
 
     // Runs the queued post-load steps in queue order and empties the queue (the save-game load calls

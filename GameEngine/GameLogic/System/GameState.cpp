@@ -63,16 +63,6 @@ public:
     }
 };
 
-AsciiString userDataFolder()
-{
-    if (TheWritableGlobalData == nullptr || TheWritableGlobalData->getUserDataFolder().empty())
-        return AsciiString();
-    std::string folder = TheWritableGlobalData->getUserDataFolder();
-    if (folder.back() != '\\' && folder.back() != '/')
-        folder.push_back('\\');
-    return AsciiString(folder.c_str());
-}
-
 bool equalsNoCase(const AsciiString& a, const char* b)
 {
     return a.compareNoCase(b) == 0;
@@ -522,7 +512,7 @@ UnicodeString GameState::labelText(const char* label, const char16_t* untranslat
 
 AsciiString GameState::saveFolder() const
 {
-    return saveFolderOf(userDataFolder());
+    return saveFolderOf(EngineXferServices::globalUserDataFolder());
 }
 
 AsciiString GameState::savePath(const AsciiString& fileName) const
@@ -570,10 +560,10 @@ bool GameState::isInSaveFolder(const AsciiString& path) const
 
 AsciiString GameState::portableMapPath(const AsciiString& path) const
 {
-    return ::portableMapPath(path, userDataFolder());
+    return ::portableMapPath(path, EngineXferServices::globalUserDataFolder());
 }
 
 AsciiString GameState::realMapPath(const AsciiString& path) const
 {
-    return ::realMapPath(path, userDataFolder());
+    return ::realMapPath(path, EngineXferServices::globalUserDataFolder());
 }
