@@ -60,6 +60,8 @@
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
+#include "GameEngine/GameLogic/System/GameState.h"
+#include "GameEngine/GameLogic/System/GameStateMap.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -141,6 +143,10 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep
         store = std::make_unique<GameTeamFactory>();
     if (!store && step == StartUpStep::PlayerList)
         store = std::make_unique<GamePlayerList>();
+    if (!store && step == StartUpStep::GameStateMap)
+        store = std::make_unique<GameStateMap>();
+    if (!store && step == StartUpStep::GameState)
+        store = std::make_unique<GameState>();
     if (!store && step == StartUpStep::Recorder) {
         auto recorder = std::make_unique<ReplayRecorder>();
         recorder->setBuildTexts(replayBuildTexts());

@@ -123,6 +123,8 @@ public:
     std::size_t drawableCount() const;
     std::size_t idTableSize() const { return m_idTable.size(); }
     DrawableID nextDrawableId() const { return static_cast<DrawableID>(m_nextDrawableId); }
+    // A loaded game's counter (below DRAWABLE_ID_LIMIT).
+    void setNextDrawableId(DrawableID id) { m_nextDrawableId = static_cast<uint32_t>(id); }
     // Grows the table until it holds the drawable's id, then stores it there.
     void storeDrawableId(Drawable* drawable);
     // Nulls the slot of the drawable's id when the id lies inside the table.
