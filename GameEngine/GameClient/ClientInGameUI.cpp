@@ -55,7 +55,12 @@ ClientInGameUI::~ClientInGameUI()
         clearSingleton(TheControlBar, m_controlBar.get());
     m_controlBar.reset();
     removeMilitarySubtitle();
-    clearPopupMessage();
+    // The popup's windows go with it; the game is not resumed on the way out.
+    if (m_popupMessage != nullptr && m_popupMessage->layout != nullptr) {
+        m_popupMessage->layout->destroyWindows();
+        delete m_popupMessage->layout;
+    }
+    m_popupMessage.reset();
     clearMessageLines();
     clearFloatingText();
     clearWorldAnimations();
@@ -164,19 +169,14 @@ void ClientInGameUI::updateMoneyDisplay()
     }
     GameWindow* money = TheWindowManager->resolve(m_moneyWindow);
     GameWindow* power = TheWindowManager->resolve(m_powerWindow);
-    const Player* player = nullptr;
-    if (ThePlayerList != nullptr) {
-        const int32_t observed = m_controlBar != nullptr ? m_controlBar->getObservedPlayerIndex() : -1;
-        player = observed >= 0 ? ThePlayerList->getNthPlayer(observed) : ThePlayerList->getLocalPlayer();
-    }
-    if (player == nullptr) {
+    int64_t amount = 0;
+    if (!moneyOfShownPlayer(amount)) {
         if (money != nullptr)
             money->hide(true);
         if (power != nullptr)
             power->hide(true);
         return;
     }
-    const int64_t amount = player->getMoneyAmount();
     if (amount != m_lastMoneyShown && money != nullptr) {
         money->setText(UnicodeString().format(lookUpText(AsciiString("GUI:ControlBarMoneyDisplay")),
                                               static_cast<int32_t>(amount)));
@@ -346,7 +346,27 @@ void ClientInGameUI::resetCamera()
 
 uint32_t ClientInGameUI::currentFrame() const
 {
+    if (m_frameClock)
+        return m_frameClock();
     return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u;
+}
+
+bool ClientInGameUI::moneyOfShownPlayer(int64_t& amount) const
+{
+    if (ThePlayerList == nullptr)
+        return false;
+    const int32_t observed = m_controlBar != nullptr ? m_controlBar->getObservedPlayerIndex() : -1;
+    const Player* player = observed >= 0 ? ThePlayerList->getNthPlayer(observed) : ThePlayerList->getLocalPlayer();
+    if (player == nullptr)
+        return false;
+    amount = player->getMoneyAmount();
+    return true;
+}
+
+void ClientInGameUI::pauseGame(bool paused, bool pauseMusic)
+{
+    if (TheGameLogic != nullptr)
+        TheGameLogic->setGamePaused(paused, pauseMusic);
 }
 
 UnicodeString ClientInGameUI::lookUpText(const AsciiString& label) const
@@ -384,7 +404,7 @@ int32_t ClientInGameUI::lineHeight(const DisplayString* string)
     return height;
 }
 
-bool ClientInGameUI::scriptTimeFrozen()
+bool ClientInGameUI::isScriptTimeFrozen() const
 {
     return TheScriptEngine != nullptr && TheScriptEngine->isTimeFrozen();
 }

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -144,6 +145,9 @@ public:
 
     const InGameUIData& data() const { return m_data; }
     InGameUIData& data() { return m_data; }
+    // The logic frame the interface counts in (TheGameLogic's frame, 0 without one, unless a clock
+    // is given).
+    void setFrameClock(std::function<uint32_t()> clock) { m_frameClock = std::move(clock); }
 
     // ---- The in-game interface (InGameUI).
     bool getInputEnabled() const override { return m_inputEnabled; }
@@ -251,8 +255,14 @@ protected:
     // are drawn only then): status 0 (no shroud) or 1 (clear) of the partition's cell; true without
     // a partition or a local player.
     virtual bool isClearForLocalPlayer(const Coord3D& position) const;
-    // The logic frame (0 without a game logic).
     uint32_t currentFrame() const;
+    // Whether the script engine holds time still (the caption waits).
+    virtual bool isScriptTimeFrozen() const;
+    // The game logic's pause (the popup's).
+    virtual void pauseGame(bool paused, bool pauseMusic);
+    // The money of the player the money window shows: the command bar's observed player when it
+    // has one, else the local player; false without that player.
+    virtual bool moneyOfShownPlayer(int64_t& amount) const;
     // The label's text from TheGameText; empty without one.
     UnicodeString lookUpText(const AsciiString& label) const;
     // A new display string in the font (size through the language's scaling); null where the client
@@ -274,10 +284,10 @@ private:
     void drawWorldAnimations();
     void drawScrollAnchor();
     void clearMessageLines();
-    static bool scriptTimeFrozen();
     static int32_t lineHeight(const DisplayString* string);
 
     DefinitionLoader* m_definitions = nullptr;
+    std::function<uint32_t()> m_frameClock;
     InGameUIData m_data;
     bool m_readerInstalled = false;
     bool m_inputEnabled = true;

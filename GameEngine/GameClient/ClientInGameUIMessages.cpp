@@ -167,10 +167,11 @@ void ClientInGameUI::updateMilitarySubtitle()
     if (caption == nullptr)
         return;
     const int32_t now = static_cast<int32_t>(currentFrame());
-    if (scriptTimeFrozen()) {
-        --caption->lifetimeEnd;
-        --caption->lastBlinkFrame;
-        --caption->nextLetterFrame;
+    // Frozen script time pushes the caption's three deadlines back a frame each frame, so it holds.
+    if (isScriptTimeFrozen()) {
+        ++caption->lifetimeEnd;
+        ++caption->lastBlinkFrame;
+        ++caption->nextLetterFrame;
     }
     if (caption->lifetimeEnd < now) {
         const int32_t alpha = static_cast<int32_t>(alphaOf(caption->color)) -
@@ -389,8 +390,8 @@ void ClientInGameUI::showPopupMessage(const AsciiString& label, int32_t xPercent
     popup->textColor = colour;
     popup->pause = pause;
     popup->pauseMusic = pauseMusic;
-    if (pause && TheGameLogic != nullptr)
-        TheGameLogic->setGamePaused(true, pauseMusic);
+    if (pause)
+        pauseGame(true, pauseMusic);
     PopupMessageData* shown = popup.get();
     m_popupMessage = std::move(popup);
     if (TheWindowManager != nullptr) {
@@ -410,6 +411,6 @@ void ClientInGameUI::clearPopupMessage()
         delete popup->layout;
     }
     // Kept as written: the game resumes even when something else paused it meanwhile.
-    if (popup->pause && TheGameLogic != nullptr)
-        TheGameLogic->setGamePaused(false, popup->pauseMusic);
+    if (popup->pause)
+        pauseGame(false, popup->pauseMusic);
 }
