@@ -192,6 +192,8 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGlobalLanguage()
 void Win32GameEngine::connectLogicToClient(LogicToClient& queue)
 {
     GameTextManager::installTextLookup(queue);
+    // Requests carry the logic frame they were queued in.
+    queue.setFrameSource([] { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u; });
 }
 
 CommandLineTarget* Win32GameEngine::commandLineTarget()
