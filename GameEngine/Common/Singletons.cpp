@@ -84,6 +84,7 @@ Mouse* TheMouse = nullptr;
 Win32Mouse* TheWin32Mouse = nullptr;
 IMEManagerInterface* TheIMEManager = nullptr;
 Shell* TheShell = nullptr;
+GameWindowTransitionsHandler* TheTransitionHandler = nullptr;
 InGameUI* TheInGameUI = nullptr;
 ControlBar* TheControlBar = nullptr;
 GameWindowManager* TheWindowManager = nullptr;

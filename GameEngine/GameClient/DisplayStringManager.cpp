@@ -65,3 +65,10 @@ int32_t DisplayStringManager::stringCount() const
         ++count;
     return count;
 }
+
+void giveBackDisplayString(DisplayString*& string)
+{
+    if (string != nullptr && TheDisplayStringManager != nullptr)
+        TheDisplayStringManager->freeDisplayString(string);
+    string = nullptr;
+}

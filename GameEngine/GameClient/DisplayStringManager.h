@@ -46,3 +46,7 @@ protected:
 private:
     DisplayString* m_stringList = nullptr;
 };
+
+// Gives a string its owner holds back to TheDisplayStringManager (when both exist) and clears the
+// owner's pointer.
+void giveBackDisplayString(DisplayString*& string);

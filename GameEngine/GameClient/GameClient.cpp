@@ -20,6 +20,7 @@
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
@@ -285,6 +286,7 @@ void GameClient::init()
     if (m_windowManager != nullptr) {
         m_windowManager->setName("TheWindowManager");
         TheWindowManager = m_windowManager.get();
+        m_windowManager->setDefinitionLoader(m_definitions);
         m_windowManager->init();
         logText(LogCategory::Client, LogLevel::Info, "window manager made");
     }
@@ -439,7 +441,9 @@ void GameClient::update()
     // Windows destroyed since the last frame are freed.
     if (m_windowManager != nullptr)
         m_windowManager->update();
-    // The video player joins here with its service.
+    // Open movies advance on their own clocks.
+    if (TheVideoPlayer != nullptr)
+        TheVideoPlayer->update();
 
     const int32_t localIndex = viewingPlayerIndex();
     bool advanced = false;

@@ -268,6 +268,7 @@ public:
     void uiClearPopupMessage() override;
     void uiSetGamePaused(bool paused) override;
     void uiCloseGameWindows() override;
+    void uiShowMouseCursor(bool visible) override;
     void uiDestroyWindow(GameWindow* window) override;
     void uiShowLoadingBackground(const AsciiString& layout) override;
     void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override;

@@ -102,6 +102,13 @@ void GameClient::uiDestroyWindow(GameWindow* window)
         TheWindowManager->winDestroy(window);
 }
 
+void GameClient::uiShowMouseCursor(bool visible)
+{
+    checkMainThread();
+    if (TheMouse != nullptr)
+        TheMouse->setVisibility(visible);
+}
+
 void GameClient::uiCloseGameWindows()
 {
     checkMainThread();

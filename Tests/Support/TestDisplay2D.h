@@ -4,6 +4,9 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Display2D.h"
 
+#include <functional>
+#include <memory>
+
 namespace Tests {
 
 class TestDisplay2D final : public Display2D {
@@ -14,12 +17,18 @@ public:
         setHeight(height);
     }
     void preloadModelList(const AsciiString&) override {}
-    std::unique_ptr<VideoBuffer> createVideoBuffer() override { return nullptr; }
+    // Made by `makeVideoBuffer` when a test sets it, else none.
+    std::unique_ptr<VideoBuffer> createVideoBuffer() override
+    {
+        return makeVideoBuffer ? makeVideoBuffer() : nullptr;
+    }
     void preloadModel(const AsciiString&) override {}
     void preloadTexture(const AsciiString&) override {}
     void takeScreenShot() override {}
     float averageFps() const override { return 0.0f; }
     int32_t frameDrawCount() const override { return 0; }
+
+    std::function<std::unique_ptr<VideoBuffer>()> makeVideoBuffer;
 };
 
 } // namespace Tests

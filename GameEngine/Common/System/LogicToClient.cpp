@@ -565,6 +565,11 @@ void LogicToClient::uiCloseGameWindows()
     queueForTarget([](LogicToClientTarget& target) { target.uiCloseGameWindows(); });
 }
 
+void LogicToClient::uiShowMouseCursor(bool visible)
+{
+    queueForTarget([visible](LogicToClientTarget& target) { target.uiShowMouseCursor(visible); });
+}
+
 void LogicToClient::uiDestroyWindow(std::shared_ptr<GameWindow*> cell)
 {
     if (cell == nullptr)

@@ -231,6 +231,8 @@ public:
     }
     virtual void uiClearPopupMessage() {}
     virtual void uiSetGamePaused(bool paused) { (void)paused; }
+    // The mouse pointer shown or hidden (the game start hides it behind the load screen).
+    virtual void uiShowMouseCursor(bool visible) { (void)visible; }
     virtual void uiCloseGameWindows() {}
     // The window manager destroys the window (one an earlier request made).
     virtual void uiDestroyWindow(GameWindow* window) { (void)window; }
@@ -584,6 +586,7 @@ public:
     void uiClearPopupMessage();
     void uiSetGamePaused(bool paused);
     void uiCloseGameWindows();
+    void uiShowMouseCursor(bool visible);
     // Destroys the window `cell` holds when the request runs (an earlier request put it there),
     // then empties the cell; nothing for an empty cell.
     void uiDestroyWindow(std::shared_ptr<GameWindow*> cell);

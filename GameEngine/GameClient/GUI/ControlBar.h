@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+class Image;
+
 class ControlBar {
 public:
     ControlBar() = default;
@@ -42,6 +44,8 @@ public:
     }
     // The player whom the bar observes (replays and observers); -1 for none.
     virtual int32_t getObservedPlayerIndex() const { return m_observedPlayerIndex; }
+    // The scheme's arrow that points at the general's button; none without a scheme.
+    virtual const Image* getGenArrowImage() const { return nullptr; }
 
     // ---- The client's operations (ControlBar.cpp).
     // After "ControlBar.wnd" exists: the bar starts clean and dirty (drawn anew at its first update).

@@ -103,13 +103,6 @@ Color darkenColor(Color colour, int32_t percent)
 
 namespace {
 
-void giveBack(DisplayString*& string)
-{
-    if (string != nullptr && TheDisplayStringManager != nullptr)
-        TheDisplayStringManager->freeDisplayString(string);
-    string = nullptr;
-}
-
 // The string, made on first use; none without a display-string manager.
 DisplayString* madeOnDemand(DisplayString*& string)
 {
@@ -148,8 +141,8 @@ void WinInstanceData::init()
     m_tooltipDelay = -1;
     m_imageOffset = ICoord2D{0, 0};
     m_font = nullptr;
-    giveBack(m_text);
-    giveBack(m_tooltip);
+    giveBackDisplayString(m_text);
+    giveBackDisplayString(m_tooltip);
     m_videoBuffer = nullptr;
 }
 
@@ -197,8 +190,8 @@ GameWindow::GameWindow()
 
 GameWindow::~GameWindow()
 {
-    giveBack(m_instData.m_text);
-    giveBack(m_instData.m_tooltip);
+    giveBackDisplayString(m_instData.m_text);
+    giveBackDisplayString(m_instData.m_tooltip);
 }
 
 void GameWindow::normalizeRegion()

@@ -8,6 +8,7 @@
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
+#include "GameEngine/GameClient/GUI/WindowTransitions.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 #include <algorithm>
@@ -58,21 +59,39 @@ GameWindowManager::~GameWindowManager()
         delete m_modalHead;
         m_modalHead = next;
     }
+    if (m_transitions != nullptr) {
+        clearSingleton(TheTransitionHandler, m_transitions.get());
+        m_transitions.reset();
+    }
 }
 
 void GameWindowManager::init()
 {
-    // The window transitions' handler joins here when its subsystem exists.
+    if (m_transitions == nullptr) {
+        m_transitions = std::make_unique<GameWindowTransitionsHandler>();
+        m_transitions->setName("TheTransitionHandler");
+        TheTransitionHandler = m_transitions.get();
+    }
+    constexpr const char* TransitionsFile = "Data\\INI\\WindowTransitions.ini";
+    if (!m_transitionsRead && m_definitions != nullptr && m_definitions->fileExists(TransitionsFile)) {
+        m_transitionsRead = true;
+        m_definitions->loadFile(TransitionsFile, DefinitionLoadMode::Overwrite, nullptr);
+    }
+    m_transitions->init();
 }
 
 void GameWindowManager::reset()
 {
     destroyAllWindows();
+    if (m_transitions != nullptr)
+        m_transitions->reset();
 }
 
 void GameWindowManager::update()
 {
     freeDestroyQueue();
+    if (m_transitions != nullptr)
+        m_transitions->update();
 }
 
 // ---- the tree ----
@@ -707,7 +726,8 @@ void GameWindowManager::drawWindows()
     pass([](uint32_t s) { return (s & WIN_STATUS_BELOW) != 0; });
     pass([](uint32_t s) { return (s & (WIN_STATUS_ABOVE | WIN_STATUS_BELOW)) == 0; });
     pass([](uint32_t s) { return (s & WIN_STATUS_ABOVE) != 0; });
-    // The window transitions draw here when their handler exists.
+    if (m_transitions != nullptr)
+        m_transitions->draw();
 }
 
 void GameWindowManager::drawImage(const Image* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Color colour)

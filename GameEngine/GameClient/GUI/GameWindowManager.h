@@ -26,11 +26,14 @@
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+class DefinitionLoader;
 class GameFont;
+class GameWindowTransitionsHandler;
 class WindowLayout;
 class Image;
 struct ComboBoxData;
@@ -89,15 +92,20 @@ struct WindowRef {
 class GameWindowManager : public SubsystemInterface {
 public:
     GameWindowManager();
-    // Destroys every window and frees the queue.
+    // Destroys every window and frees the queue, then the transition handler.
     ~GameWindowManager() override;
 
-    // Creates the transition handler when its subsystem exists (not yet).
+    // Creates the transition handler ("TheTransitionHandler") when there is none, reads
+    // "Data\INI\WindowTransitions.ini" once through the definition loader (when set and the file
+    // exists) and initialises the handler.
     void init() override;
-    // destroyAllWindows.
+    // destroyAllWindows, then the handler's reset.
     void reset() override;
-    // Frees the destroy queue.
+    // Frees the destroy queue, then advances the transitions.
     void update() override;
+    // The reader of the transitions file (null: init reads nothing). Set before init.
+    void setDefinitionLoader(DefinitionLoader* definitions) { m_definitions = definitions; }
+    GameWindowTransitionsHandler* transitionHandler() const { return m_transitions.get(); }
 
     // ---- device ----
     // A new window of the device's class; none when it cannot make one (the base makes none).
@@ -356,6 +364,9 @@ private:
     std::unordered_map<uint32_t, GameWindow*> m_liveWindows;
     uint32_t m_nextSerial = 1;
     LayoutPartLooks m_layoutPartLooks;
+    DefinitionLoader* m_definitions = nullptr;
+    std::unique_ptr<GameWindowTransitionsHandler> m_transitions;
+    bool m_transitionsRead = false;
 };
 
 // The two pass-to-parent system callbacks of the function lexicon.

@@ -5,9 +5,11 @@
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/ShellMenuScheme.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
+#include "GameEngine/GameClient/GUI/WindowTransitions.h"
 #include "GameEngine/GameClient/IMEManagerInterface.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "Platform/Os/Clock.h"
@@ -33,9 +35,21 @@ bool shellMapSwitchedOn()
     return TheWritableGlobalData != nullptr && TheWritableGlobalData->shellMapOn;
 }
 
+// Window animations are on unless the command line switched them off (-noShellAnim).
+bool shellAnimationsOn()
+{
+    return TheWritableGlobalData == nullptr || TheWritableGlobalData->shellAnimation;
+}
+
+constexpr uint32_t ShellAnimationMaxDurationMs = 500;
+
 } // namespace
 
-Shell::Shell(DefinitionLoader* definitions) : m_schemes(std::make_unique<ShellMenuSchemeManager>(definitions)) {}
+Shell::Shell(DefinitionLoader* definitions)
+    : m_schemes(std::make_unique<ShellMenuSchemeManager>(definitions)),
+      m_animations(std::make_unique<AnimateWindowManager>())
+{
+}
 
 Shell::~Shell()
 {
@@ -46,6 +60,7 @@ Shell::~Shell()
             doPop(false);
     }
     destroyLayout(m_background);
+    m_animations.reset();
     destroyLayout(m_saveLoadMenuLayout);
     destroyLayout(m_popupReplayLayout);
     if (m_optionsLayout != nullptr)
@@ -99,6 +114,7 @@ void Shell::reset()
             m_pendingPop = false;
         }
     }
+    m_animations->reset();
 }
 
 void Shell::update()
@@ -121,6 +137,7 @@ void Shell::update()
             m_screenStack[i]->runUpdate(nullptr);
     if (shellMapSwitchedOn() && m_shellMapOn)
         destroyLayout(m_background);
+    m_animations->update();
 }
 
 void Shell::showScoreScreen()
@@ -168,6 +185,7 @@ void Shell::popImmediate()
 void Shell::shutdownComplete(WindowLayout* layout, bool impendingPush)
 {
     (void)layout;
+    m_animations->reset();
     if (m_pendingPush) {
         WindowLayout* loaded =
             TheWindowManager != nullptr ? TheWindowManager->loadLayout(m_pendingPushName) : nullptr;
@@ -261,18 +279,23 @@ void Shell::toggleShellMap(bool useShellMap)
 
 bool Shell::isTransitionDone() const
 {
-    // Transitions and window animations do not exist yet, so nothing can still be playing.
-    return true;
+    if (TheTransitionHandler != nullptr && !TheTransitionHandler->allDone())
+        return false;
+    return !(shellAnimationsOn() && m_animations->isWaitListAnimating());
 }
 
 void Shell::registerWithAnimateManager(GameWindow* window, int32_t animationKind, bool needsToFinish,
                                        uint32_t delayMs)
 {
-    // Window animations join when their manager exists.
-    (void)window, (void)animationKind, (void)needsToFinish, (void)delayMs;
+    if (shellAnimationsOn())
+        m_animations->addWindow(window, animationKind, needsToFinish, ShellAnimationMaxDurationMs, delayMs);
 }
 
-void Shell::reverseAnimateWindow() {}
+void Shell::reverseAnimateWindow()
+{
+    if (shellAnimationsOn())
+        m_animations->playBackwards();
+}
 
 WindowLayout* Shell::getOptionsLayout(bool create)
 {

@@ -18,6 +18,7 @@
 
 class DefinitionLoader;
 class GameWindow;
+class AnimateWindowManager;
 class ShellMenuSchemeManager;
 class WindowLayout;
 
@@ -74,11 +75,17 @@ public:
     void bringBackShell(bool runInit);
     void toggleShellMap(bool useShellMap);
 
-    // ---- transitions and animations (none until their subsystems exist) ----
+    // ---- transitions and animations ----
+    // False while the transition handler plays, or (with window animations on) while the shell's
+    // animations still move windows the shell waits for.
     bool isTransitionDone() const;
+    // With window animations on: the window slides in (maximum duration 500 ms); off, it stays where
+    // it is.
     void registerWithAnimateManager(GameWindow* window, int32_t animationKind, bool needsToFinish,
                                     uint32_t delayMs = 0);
+    // With window animations on: every registered window plays backward.
     void reverseAnimateWindow();
+    AnimateWindowManager* getAnimateWindowManager() const { return m_animations.get(); }
 
     // ---- menu schemes ----
     void setShellMenuScheme(const AsciiString& name);
@@ -97,6 +104,7 @@ private:
     static void destroyLayout(WindowLayout*& layout);
 
     std::unique_ptr<ShellMenuSchemeManager> m_schemes;
+    std::unique_ptr<AnimateWindowManager> m_animations;
     std::array<WindowLayout*, MAX_SHELL_STACK> m_screenStack{};
     int32_t m_screenCount = 0;
     WindowLayout* m_background = nullptr;

@@ -13,6 +13,7 @@
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
@@ -36,6 +37,7 @@ struct Coord3D;
 #include <vector>
 
 class CommandSet;
+class Image;
 class Object;
 class Player;
 class ThingTemplate;
@@ -69,12 +71,11 @@ public:
 // The window manager (TheWindowManager): GameEngine/GameClient/GUI/GameWindowManager.h.
 
 // The mouse (TheMouse): GameEngine/GameClient/Input/Mouse.h. The game start and end show and hide
-// it through showMouseCursor. The mouse's type information lives in the client library, which the
-// logic does not link, so the sanitizer's dynamic type check is left out of this one call.
-__attribute__((no_sanitize("vptr"))) inline void showMouseCursor(bool visible)
+// it through the logic-to-client queue.
+inline void showMouseCursor(bool visible)
 {
-    if (TheMouse != nullptr)
-        TheMouse->setVisibility(visible);
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->uiShowMouseCursor(visible);
 }
 
 // The particle system manager (TheParticleSystemManager): GameEngine/GameClient/ParticleSystemManager.h

@@ -70,6 +70,38 @@ void answerGadgetFocus(GameWindow* gadget, WindowMsgData flag, WindowMsgData acc
         *accepted = true;
 }
 
+void answerGadgetFocusWhenGained(GameWindow* gadget, WindowMsgData flag, WindowMsgData acceptedFlag)
+{
+    answerGadgetFocus(gadget, flag, 0);
+    if (bool* accepted = parameterPointer<bool>(acceptedFlag))
+        *accepted = flag != 0;
+}
+
+bool moveTabFocusForKey(GameWindow* from, WindowMsgData key, WindowMsgData state)
+{
+    switch (key) {
+    case KEY_TAB:
+    case KEY_RIGHT:
+    case KEY_DOWN:
+        if (isKeyPress(state) && TheWindowManager != nullptr)
+            TheWindowManager->focusNextInTabList(from);
+        return true;
+    case KEY_UP:
+    case KEY_LEFT:
+        if (isKeyPress(state) && TheWindowManager != nullptr)
+            TheWindowManager->focusPrevInTabList(from);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void setTextFromMessage(GameWindow* window, WindowMsgData text)
+{
+    if (const UnicodeString* given = parameterPointer<const UnicodeString>(text))
+        window->setText(*given);
+}
+
 void playGadgetSound(const AsciiString& eventName)
 {
     if (TheAudio != nullptr)

@@ -30,6 +30,14 @@ void trackGadgetMouse(GameWindow* gadget, uint32_t message, WindowMsgData data2)
 // WMSG_INPUT_FOCUS as most gadgets answer it: the hilited bit follows the flag, the owner gets
 // WMSG_FOCUS_CHANGED (flag, id) and the focus is accepted.
 void answerGadgetFocus(GameWindow* gadget, WindowMsgData flag, WindowMsgData acceptedFlag);
+// The same answer from a gadget that accepts the focus only when it is gaining it.
+void answerGadgetFocusWhenGained(GameWindow* gadget, WindowMsgData flag, WindowMsgData acceptedFlag);
+// Tab, Right and Down move the keyboard focus on through the tab list from `from`, Up and Left back
+// (on a key press only; nothing without a window manager). Answers false, doing nothing, for every
+// other key.
+bool moveTabFocusForKey(GameWindow* from, WindowMsgData key, WindowMsgData state);
+// WMSG_SET_TEXT: the window takes the text parameter 1 points to (nothing for a null parameter).
+void setTextFromMessage(GameWindow* window, WindowMsgData text);
 // A part a gadget keeps (an arrow button, a slider, a list): none when it is gone or there is no
 // window manager.
 GameWindow* gadgetPart(WindowRef ref);

@@ -65,18 +65,9 @@ WindowMsgHandledType GadgetCheckBoxInput(GameWindow* window, uint32_t message, W
         trackGadgetMouse(window, message, data1);
         return MSG_HANDLED;
     case WMSG_KEY:
+        if (moveTabFocusForKey(window, data1, data2))
+            return MSG_HANDLED;
         switch (data1) {
-        case KEY_TAB:
-        case KEY_RIGHT:
-        case KEY_DOWN:
-            if (isKeyPress(data2) && TheWindowManager != nullptr)
-                TheWindowManager->focusNextInTabList(window);
-            return MSG_HANDLED;
-        case KEY_UP:
-        case KEY_LEFT:
-            if (isKeyPress(data2) && TheWindowManager != nullptr)
-                TheWindowManager->focusPrevInTabList(window);
-            return MSG_HANDLED;
         case KEY_ENTER:
         case KEY_SPACE:
             if (isKeyPress(data2)) {
@@ -102,13 +93,10 @@ WindowMsgHandledType GadgetCheckBoxSystem(GameWindow* window, uint32_t message, 
     case WMSG_DESTROY:
         return MSG_HANDLED;
     case WMSG_INPUT_FOCUS:
-        answerGadgetFocus(window, data1, 0);
-        if (bool* accepted = parameterPointer<bool>(data2))
-            *accepted = data1 != 0;
+        answerGadgetFocusWhenGained(window, data1, data2);
         return MSG_HANDLED;
     case WMSG_SET_TEXT:
-        if (const UnicodeString* text = parameterPointer<const UnicodeString>(data1))
-            window->setText(*text);
+        setTextFromMessage(window, data1);
         return MSG_HANDLED;
     default:
         return MSG_IGNORED;

@@ -220,21 +220,9 @@ WindowMsgHandledType GadgetComboBoxInput(GameWindow* window, uint32_t message, W
             notifyGadgetOwner(window, WMSG_BUTTON_DRAG, 0);
         return MSG_HANDLED;
     case WMSG_KEY:
-        switch (data1) {
-        case KEY_TAB:
-        case KEY_RIGHT:
-        case KEY_DOWN:
-            if (isKeyPress(data2))
-                TheWindowManager->focusNextInTabList(window);
+        if (moveTabFocusForKey(window, data1, data2))
             return MSG_HANDLED;
-        case KEY_UP:
-        case KEY_LEFT:
-            if (isKeyPress(data2))
-                TheWindowManager->focusPrevInTabList(window);
-            return MSG_HANDLED;
-        default:
-            return TheWindowManager->sendInputMessage(gadgetPart(data->editBox), WMSG_KEY, data1, data2);
-        }
+        return TheWindowManager->sendInputMessage(gadgetPart(data->editBox), WMSG_KEY, data1, data2);
     case WMSG_RIGHT_UP:
     case WMSG_WHEEL_UP:
     case WMSG_WHEEL_DOWN:
@@ -272,8 +260,7 @@ WindowMsgHandledType GadgetComboBoxSystem(GameWindow* window, uint32_t message, 
         return MSG_HANDLED;
     }
     case WMSG_SET_TEXT:
-        if (const UnicodeString* text = parameterPointer<const UnicodeString>(data1))
-            window->setText(*text);
+        setTextFromMessage(window, data1);
         return MSG_HANDLED;
     case WMSG_RESIZED: {
         if (list == nullptr || !list->isHidden())

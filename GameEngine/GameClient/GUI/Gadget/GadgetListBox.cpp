@@ -88,9 +88,7 @@ int16_t clampedRowHeight(int32_t height)
 
 void freeCellString(ListBoxCell& cell)
 {
-    if (cell.text != nullptr && TheDisplayStringManager != nullptr)
-        TheDisplayStringManager->freeDisplayString(cell.text);
-    cell.text = nullptr;
+    giveBackDisplayString(cell.text);
 }
 
 void emptyRow(ListBoxRow& row)
@@ -598,8 +596,7 @@ WindowMsgHandledType GadgetListBoxSystem(GameWindow* window, uint32_t message, W
         answerGadgetFocus(window, data1, data2);
         return MSG_HANDLED;
     case WMSG_SET_TEXT:
-        if (const UnicodeString* text = parameterPointer<const UnicodeString>(data1))
-            window->setText(*text);
+        setTextFromMessage(window, data1);
         return MSG_HANDLED;
     case WMSG_RESIZED:
         resize(window, *data, static_cast<int32_t>(data1), static_cast<int32_t>(data2));

@@ -60,18 +60,9 @@ void setSliderParentHilite(GameWindow* window, bool on)
 
 WindowMsgHandledType pushButtonKeyInput(GameWindow* window, WindowMsgData key, WindowMsgData state)
 {
+    if (moveTabFocusForKey(window, key, state))
+        return MSG_HANDLED;
     switch (key) {
-    case KEY_TAB:
-    case KEY_RIGHT:
-    case KEY_DOWN:
-        if (isKeyPress(state) && TheWindowManager != nullptr)
-            TheWindowManager->focusNextInTabList(window);
-        return MSG_HANDLED;
-    case KEY_UP:
-    case KEY_LEFT:
-        if (isKeyPress(state) && TheWindowManager != nullptr)
-            TheWindowManager->focusPrevInTabList(window);
-        return MSG_HANDLED;
     case KEY_ENTER:
     case KEY_SPACE:
         if ((state & KEY_BIT_UP) == 0) {
@@ -167,14 +158,10 @@ WindowMsgHandledType GadgetPushButtonSystem(GameWindow* window, uint32_t message
         freeGadgetRecord<PushButtonData>(window);
         return MSG_HANDLED;
     case WMSG_INPUT_FOCUS:
-        answerGadgetFocus(window, data1, 0);
-        // Accepts the focus only when gaining it.
-        if (bool* accepted = parameterPointer<bool>(data2))
-            *accepted = data1 != 0;
+        answerGadgetFocusWhenGained(window, data1, data2);
         return MSG_HANDLED;
     case WMSG_SET_TEXT:
-        if (const UnicodeString* text = parameterPointer<const UnicodeString>(data1))
-            window->setText(*text);
+        setTextFromMessage(window, data1);
         return MSG_HANDLED;
     default:
         return MSG_IGNORED;

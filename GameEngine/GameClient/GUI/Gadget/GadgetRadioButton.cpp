@@ -105,8 +105,7 @@ WindowMsgHandledType GadgetRadioButtonSystem(GameWindow* window, uint32_t messag
         return MSG_HANDLED;
     }
     case WMSG_SET_TEXT:
-        if (const UnicodeString* text = parameterPointer<const UnicodeString>(data1))
-            window->setText(*text);
+        setTextFromMessage(window, data1);
         return MSG_HANDLED;
     case WMSG_RADIO_SET_CHECK:
         if (!radioSelected(window))

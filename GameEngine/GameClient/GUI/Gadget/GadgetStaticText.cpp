@@ -35,8 +35,7 @@ WindowMsgHandledType GadgetStaticTextSystem(GameWindow* window, uint32_t message
         return MSG_HANDLED;
     case WMSG_DESTROY:
         if (data != nullptr) {
-            if (data->text != nullptr && TheDisplayStringManager != nullptr)
-                TheDisplayStringManager->freeDisplayString(data->text);
+            giveBackDisplayString(data->text);
             freeGadgetRecord<StaticTextData>(window);
         }
         return MSG_HANDLED;

@@ -32,13 +32,6 @@ bool imeComposingIn(const GameWindow* window)
     return TheIMEManager != nullptr && TheIMEManager->isAttachedWindow(window) && TheIMEManager->isComposing();
 }
 
-void freeEntryString(DisplayString*& string)
-{
-    if (string != nullptr && TheDisplayStringManager != nullptr)
-        TheDisplayStringManager->freeDisplayString(string);
-    string = nullptr;
-}
-
 void appendEntryUnit(TextEntryData& data, char16_t unit)
 {
     if (data.text != nullptr)
@@ -140,6 +133,8 @@ WindowMsgHandledType textEntryKeyInput(GameWindow* window, TextEntryData* data, 
         return MSG_IGNORED;
     if (key >= FirstPassedFunctionKey && key <= LastPassedFunctionKey)
         return MSG_IGNORED;
+    if (moveTabFocusForKey(entryFocusAnchor(window), key, state))
+        return MSG_HANDLED;
     switch (key) {
     case KEY_ESC:
     case KEY_F11:
@@ -153,17 +148,6 @@ WindowMsgHandledType textEntryKeyInput(GameWindow* window, TextEntryData* data, 
     case KEY_BACKSPACE:
         if (isKeyPress(state) && data != nullptr && eraseLastCharacter(*data))
             notifyGadgetOwner(window, WMSG_ENTRY_CHANGED, 0);
-        return MSG_HANDLED;
-    case KEY_TAB:
-    case KEY_RIGHT:
-    case KEY_DOWN:
-        if (isKeyPress(state))
-            TheWindowManager->focusNextInTabList(entryFocusAnchor(window));
-        return MSG_HANDLED;
-    case KEY_UP:
-    case KEY_LEFT:
-        if (isKeyPress(state))
-            TheWindowManager->focusPrevInTabList(entryFocusAnchor(window));
         return MSG_HANDLED;
     default:
         // Characters arrive as WMSG_IME_CHAR.
@@ -223,9 +207,9 @@ WindowMsgHandledType GadgetTextEntrySystem(GameWindow* window, uint32_t message,
         return MSG_HANDLED;
     case WMSG_DESTROY:
         if (data != nullptr) {
-            freeEntryString(data->text);
-            freeEntryString(data->maskedText);
-            freeEntryString(data->composition);
+            giveBackDisplayString(data->text);
+            giveBackDisplayString(data->maskedText);
+            giveBackDisplayString(data->composition);
             if (TheWindowManager != nullptr)
                 if (GameWindow* list = TheWindowManager->resolve(data->candidateList))
                     TheWindowManager->winDestroy(list);
