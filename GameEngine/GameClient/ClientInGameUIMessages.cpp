@@ -2,6 +2,8 @@
 // caption, floating text, world animations and the popup message.
 #include "GameEngine/GameClient/ClientInGameUI.h"
 
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/Display.h"
@@ -213,6 +215,8 @@ void ClientInGameUI::updateMilitarySubtitle()
             line->appendChar(character);
             caption->cursorPos.x = caption->position.x + line->getWidth();
         }
+        if (TheAudio != nullptr)
+            TheAudio->addAudioEvent(AudioEventRTS(AsciiString("MilitarySubtitlesTyping")));
         const int32_t speed = TheGlobalLanguageData != nullptr ? TheGlobalLanguageData->militaryCaptionSpeed
                                                                : m_data.militaryCaptionSpeed;
         caption->nextLetterFrame = now + speed;

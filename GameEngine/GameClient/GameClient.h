@@ -226,7 +226,7 @@ public:
     void showEmoticon(Drawable& drawable, const AsciiString& name, int32_t durationFrames, uint32_t logicFrame) override;
     void evaSetShouldPlay(int32_t announcerEvent) override { (void)announcerEvent; }
     void evaSetEnabled(bool enabled) override { (void)enabled; }
-    void controlBarMarkUIDirty() override {}
+    void controlBarMarkUIDirty() override;
     void uiMessage(const UnicodeString& text, uint32_t logicFrame) override;
     void uiMilitarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) override;
     void uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour, uint32_t startFrame) override;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -102,6 +103,8 @@ TEST_F(InGameMessagesTest, ACaptionWithFiveLineBreaksShowsFourLinesAndStopsTypin
         ASSERT_NE(caption->lines[static_cast<std::size_t>(line)], nullptr);
         EXPECT_EQ(text(caption->lines[static_cast<std::size_t>(line)]->getText()), std::u16string(lines[line]));
     }
+    // Each typed letter plays the typing sound; line breaks do not.
+    EXPECT_EQ(std::count(world.audio.played.begin(), world.audio.played.end(), "MilitarySubtitlesTyping"), 8);
     const std::u16string fourth = text(caption->lineTexts[3]);
     advance(100);
     EXPECT_EQ(text(inGame.militarySubtitleData()->lineTexts[3]), fourth) << "the rest is never typed";
