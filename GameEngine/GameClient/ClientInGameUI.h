@@ -25,6 +25,7 @@
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/InGameUIData.h"
+#include "GameEngine/GameClient/System/Anim2D.h"
 
 #include <array>
 #include <cstdint>
@@ -33,7 +34,6 @@
 #include <memory>
 #include <vector>
 
-class Anim2D;
 class ControlBar;
 class DefinitionLoader;
 class DisplayString;
@@ -101,7 +101,7 @@ struct WorldAnimationData {
     // Options bits.
     static constexpr int32_t FADE_ON_EXPIRE = 0x1;    // fades out over the last 30 frames
     static constexpr int32_t EXPIRE_ON_FINISH = 0x2;  // goes when the animation has played once
-    Anim2D* anim = nullptr;
+    std::unique_ptr<Anim2D> anim;
     Coord3D position{};
     uint32_t expireFrame = 0;
     int32_t options = 0;

@@ -330,12 +330,12 @@ void ClientInGameUI::addWorldAnimation(const Anim2DTemplate* animation, const Co
     if (animation == nullptr || durationSeconds <= 0.0f)
         return;
     WorldAnimationData entry;
-    entry.anim = new Anim2D(animation, TheAnim2DCollection);
+    entry.anim = std::make_unique<Anim2D>(animation, TheAnim2DCollection);
     entry.position = position;
     entry.expireFrame = static_cast<uint32_t>(durationSeconds * FramesPerSecond + static_cast<float>(logicFrame));
     entry.options = options;
     entry.zRisePerSecond = risePerSecond;
-    m_worldAnimations.push_back(entry);
+    m_worldAnimations.push_back(std::move(entry));
 }
 
 void ClientInGameUI::drawWorldAnimations()
@@ -348,7 +348,6 @@ void ClientInGameUI::drawWorldAnimations()
             const bool finished = (entry->options & WorldAnimationData::EXPIRE_ON_FINISH) != 0 &&
                                   (entry->anim->status() & Anim2D::STATUS_COMPLETE) != 0;
             if (now >= entry->expireFrame || finished) {
-                delete entry->anim;
                 entry = m_worldAnimations.erase(entry);
                 continue;
             }
@@ -373,8 +372,6 @@ void ClientInGameUI::drawWorldAnimations()
 
 void ClientInGameUI::clearWorldAnimations()
 {
-    for (WorldAnimationData& entry : m_worldAnimations)
-        delete entry.anim;
     m_worldAnimations.clear();
 }
 

@@ -1,6 +1,8 @@
 // The in-game inGame's message lines, military caption, floating text and popup placement, on
 // frames the test counts.
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/GameClient/GUI/Image.h"
+#include "GameEngine/GameClient/System/Anim2D.h"
 
 #include "Tests/GameEngine/GameClient/InGameUIFixture.h"
 
@@ -197,6 +199,40 @@ TEST_F(InGameMessagesTest, FloatingTextOverShroudIsNotDrawnButAgesAndVanishes)
     // 255 is used up 86 frames past the time-out.
     advance(90);
     EXPECT_TRUE(inGame.floatingTexts().empty());
+}
+
+TEST_F(InGameMessagesTest, AWorldAnimationFadesOverItsLastThirtyFramesAndGoesAtItsEnd)
+{
+    TestInGameUI& inGame = start();
+    Image picture;
+    picture.definition().imageSize = ICoord2D{8, 6};
+    Anim2DTemplate spark{AsciiString("Spark")};
+    spark.definition().numFrames = 1;
+    spark.definition().images = {&picture};
+    const Coord3D where{40.0f, 50.0f, 0.0f};
+    inGame.addWorldAnimation(nullptr, where, WorldAnimationData::FADE_ON_EXPIRE, 1.0f, 0.0f, 5);
+    inGame.addWorldAnimation(&spark, where, WorldAnimationData::FADE_ON_EXPIRE, 0.0f, 0.0f, 5);
+    EXPECT_TRUE(inGame.worldAnimations().empty()) << "no template, no time";
+    frame = 5;
+    inGame.addWorldAnimation(&spark, where, WorldAnimationData::FADE_ON_EXPIRE, 1.0f, 0.0f, 5);
+    ASSERT_EQ(inGame.worldAnimations().size(), 1u);
+    EXPECT_EQ(inGame.worldAnimations().front().expireFrame, 35u);
+    frame = 20; // 15 frames left: half faded
+    world.display.draws.clear();
+    inGame.preDraw();
+    ASSERT_EQ(world.display.draws.size(), 1u);
+    const Tests::RecordedDraw& drawn = world.display.draws.front();
+    EXPECT_EQ(drawn.operation, "drawImage");
+    EXPECT_NEAR(static_cast<int>(drawn.colours.front() >> 24), 127, 1);
+    EXPECT_EQ(drawn.values[2] - drawn.values[0], 8);
+    EXPECT_EQ(drawn.values[3] - drawn.values[1], 6);
+    inGame.clear = false;
+    world.display.draws.clear();
+    inGame.preDraw();
+    EXPECT_TRUE(world.display.draws.empty()) << "not over shroud";
+    frame = 35;
+    inGame.preDraw();
+    EXPECT_TRUE(inGame.worldAnimations().empty());
 }
 
 TEST_F(InGameMessagesTest, DataTextsAreFormatsThatNeverBreakTheInterface)
