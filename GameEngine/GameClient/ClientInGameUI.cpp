@@ -18,6 +18,9 @@
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
+#include "GameEngine/GameClient/Video/VideoPlayer.h"
+#include "GameEngine/GameClient/Video/VideoStream.h"
+#include "GameEngine/GameClient/VideoBuffer.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
@@ -55,6 +58,8 @@ ClientInGameUI::~ClientInGameUI()
         clearSingleton(TheControlBar, m_controlBar.get());
     m_controlBar.reset();
     removeMilitarySubtitle();
+    stopMovie();
+    stopCameoMovie();
     // The popup's windows go with it; the game is not resumed on the way out.
     if (m_popupMessage != nullptr && m_popupMessage->layout != nullptr) {
         m_popupMessage->layout->destroyWindows();
@@ -122,6 +127,7 @@ void ClientInGameUI::reset()
     if (TheTacticalView != nullptr)
         TheTacticalView->setDefaultView(0.0f, 0.0f, 1.0f);
     closeChat();
+    stopMovie();
     clearMessageLines();
     removeMilitarySubtitle();
     clearPopupMessage();
@@ -136,6 +142,10 @@ void ClientInGameUI::reset()
 
 void ClientInGameUI::update()
 {
+    if (m_videoStream != nullptr && !advanceMovie(m_videoStream, m_videoBuffer.get()))
+        stopMovie();
+    if (m_cameoVideoStream != nullptr)
+        advanceMovie(m_cameoVideoStream, m_cameoVideoBuffer.get());
     updateMessageFading();
     updateMilitarySubtitle();
     updateMoneyDisplay();
@@ -169,6 +179,9 @@ void ClientInGameUI::updateMoneyDisplay()
     }
     GameWindow* money = TheWindowManager->resolve(m_moneyWindow);
     GameWindow* power = TheWindowManager->resolve(m_powerWindow);
+    // A window that went (a bar made again) is looked up again next frame.
+    if (money == nullptr || power == nullptr)
+        m_moneyWindowsLooked = false;
     int64_t amount = 0;
     if (!moneyOfShownPlayer(amount)) {
         if (money != nullptr)
@@ -340,6 +353,74 @@ void ClientInGameUI::resetCamera()
     ViewLocation location;
     view->getLocation(&location);
     view->resetCamera(location.position, 1, 0.0f, 0.0f);
+}
+
+// ---- Movies.
+
+bool ClientInGameUI::openMovie(const AsciiString& name, VideoStream*& stream, std::unique_ptr<VideoBuffer>& buffer)
+{
+    stream = TheVideoPlayer != nullptr ? TheVideoPlayer->open(name) : nullptr;
+    if (stream == nullptr)
+        return false;
+    buffer = TheDisplay != nullptr ? TheDisplay->createVideoBuffer() : nullptr;
+    if (buffer != nullptr && stream->width() > 0 && stream->height() > 0 &&
+        buffer->allocate(static_cast<uint32_t>(stream->width()), static_cast<uint32_t>(stream->height())))
+        return true;
+    buffer.reset();
+    stream->close();
+    stream = nullptr;
+    return false;
+}
+
+bool ClientInGameUI::advanceMovie(VideoStream* stream, VideoBuffer* buffer)
+{
+    if (buffer == nullptr || !stream->isFrameReady())
+        return true;
+    stream->frameDecompress();
+    stream->frameRender(buffer);
+    // The streams do not wrap: the movie has ended when the next frame cannot be had.
+    return stream->frameNext() && !stream->isEndReached();
+}
+
+void ClientInGameUI::playMovie(const AsciiString& name)
+{
+    stopMovie();
+    if (openMovie(name, m_videoStream, m_videoBuffer))
+        m_movieName = name;
+}
+
+void ClientInGameUI::stopMovie()
+{
+    m_videoBuffer.reset();
+    if (m_videoStream != nullptr)
+        m_videoStream->close();
+    m_videoStream = nullptr;
+    m_movieName.clear();
+}
+
+void ClientInGameUI::playCameoMovie(const AsciiString& name)
+{
+    stopCameoMovie();
+    if (!openMovie(name, m_cameoVideoStream, m_cameoVideoBuffer))
+        return;
+    if (TheWindowManager == nullptr)
+        return;
+    GameWindow* panel = controlBarWindow("RightHUD");
+    m_rightHUD = TheWindowManager->refOf(panel);
+    if (panel != nullptr)
+        panel->getInstanceData()->setVideoBuffer(m_cameoVideoBuffer.get());
+}
+
+void ClientInGameUI::stopCameoMovie()
+{
+    if (TheWindowManager != nullptr)
+        if (GameWindow* panel = TheWindowManager->resolve(m_rightHUD))
+            panel->getInstanceData()->setVideoBuffer(nullptr);
+    m_rightHUD = WindowRef{};
+    m_cameoVideoBuffer.reset();
+    if (m_cameoVideoStream != nullptr)
+        m_cameoVideoStream->close();
+    m_cameoVideoStream = nullptr;
 }
 
 // ---- Helpers.

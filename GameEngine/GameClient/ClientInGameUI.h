@@ -36,6 +36,8 @@
 
 class ControlBar;
 class DefinitionLoader;
+class VideoBuffer;
+class VideoStream;
 class DisplayString;
 class GameFont;
 class View;
@@ -245,6 +247,19 @@ public:
     void toggleReplayControls();
     // The camera back to its default settings where it is, in one millisecond.
     void resetCamera();
+    // ---- Movies (through TheVideoPlayer and a buffer of the display's; none without either).
+    // The full-screen movie: a movie that cannot be opened or whose buffer cannot be had leaves
+    // none playing. It stops by itself after its last frame.
+    void playMovie(const AsciiString& name);
+    void stopMovie();
+    VideoBuffer* videoBuffer() const { return m_videoBuffer.get(); }
+    const AsciiString& movieName() const { return m_movieName; }
+    // The movie of the bar's right panel ("ControlBar.wnd:RightHUD" draws its buffer); it holds its
+    // last frame at the end.
+    void playCameoMovie(const AsciiString& name);
+    void stopCameoMovie();
+    VideoBuffer* cameoVideoBuffer() const { return m_cameoVideoBuffer.get(); }
+
     // The interface's windows of the bar, by name in "ControlBar.wnd"; null when absent.
     GameWindow* controlBarWindow(const char* name) const;
 
@@ -278,6 +293,10 @@ private:
     void updateMoneyDisplay();
     void updateFloatingText();
     void updateCameraKeys();
+    // Opens the movie with a buffer of its size; false (nothing kept) when either fails.
+    static bool openMovie(const AsciiString& name, VideoStream*& stream, std::unique_ptr<VideoBuffer>& buffer);
+    // One frame of a movie when it is due; false once it has no further frame.
+    static bool advanceMovie(VideoStream* stream, VideoBuffer* buffer);
     void drawMessageLines();
     void drawMilitarySubtitle();
     void drawFloatingText();
@@ -322,5 +341,10 @@ private:
     // The money last shown; -1 before the first (one value for the whole run).
     int64_t m_lastMoneyShown = -1;
     WindowLayout* m_replayControls = nullptr;
+    AsciiString m_movieName;
+    VideoStream* m_videoStream = nullptr; // closed, never deleted, by the interface
+    std::unique_ptr<VideoBuffer> m_videoBuffer;
+    VideoStream* m_cameoVideoStream = nullptr;
+    std::unique_ptr<VideoBuffer> m_cameoVideoBuffer;
     std::unique_ptr<ControlBar> m_controlBar;
 };

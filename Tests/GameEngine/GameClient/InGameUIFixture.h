@@ -1,6 +1,6 @@
 #pragma once
 // The in-game interface over the test window system: a game file system whose "Window" folder holds
-// a small ControlBar.wnd (money and power windows) and InGamePopupMessage.wnd, measured display
+// a small ControlBar.wnd (money, power and right-panel windows) and InGamePopupMessage.wnd, measured display
 // strings, a string table of given texts, a headless tactical view that counts zoom steps, and an
 // interface whose frame, script freeze, pause, money and shroud the test sets.
 
@@ -81,6 +81,9 @@ protected:
         "  WINDOW\n    WINDOWTYPE = USER;\n"
         "    SCREENRECT = UPPERLEFT: 10 470, BOTTOMRIGHT: 20 590, CREATIONRESOLUTION: 800 600;\n"
         "    NAME = \"ControlBar.wnd:PowerWindow\";\n    STATUS = ENABLED;\n  END\n"
+        "  WINDOW\n    WINDOWTYPE = USER;\n"
+        "    SCREENRECT = UPPERLEFT: 640 470, BOTTOMRIGHT: 790 590, CREATIONRESOLUTION: 800 600;\n"
+        "    NAME = \"ControlBar.wnd:RightHUD\";\n    STATUS = ENABLED;\n  END\n"
         "  ENDALLCHILDREN\nEND\n";
     static constexpr const char* PopupText =
         "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\nENDLAYOUTBLOCK\n"

@@ -7,6 +7,7 @@
 
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/GameClient/InGameUIFixture.h"
+#include "Tests/Support/ScriptedVideo.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,13 @@ TEST_F(InGameUITest, TheMoneyTextIsRebuiltOnlyWhenTheAmountChanges)
     inGame.money[5] = 75;
     advance(1);
     EXPECT_EQ(money->getText(), UnicodeString(u"Cash 75"));
+    // A bar made again observes nobody: its new windows, found again, show the local player's 100.
+    inGame.recreateControlBar();
+    world.manager.update();
+    advance(2);
+    ASSERT_NE(barWindow("MoneyDisplay"), nullptr);
+    EXPECT_EQ(std::u16string(barWindow("MoneyDisplay")->getText().str()), u"Cash 100");
+    EXPECT_FALSE(barWindow("PowerWindow")->isHidden());
 }
 
 TEST_F(InGameUITest, WithoutAPlayerTheMoneyAndPowerWindowsAreHidden)
@@ -192,6 +200,63 @@ TEST_F(InGameUITest, ResetDuringAPopupThatPausedTheGameResumesIt)
     inGame.popupMessage(AsciiString("MAP:Note"), 0, 0, 100, false, false);
     inGame.clearPopupMessage();
     EXPECT_EQ(inGame.pauses.size(), 2u);
+}
+
+class InGameUIMovieTest : public InGameUITest {
+protected:
+    InGameUIMovieTest() : m_savedDisplay(TheDisplay) { TheDisplay = &display; }
+    ~InGameUIMovieTest() override { TheDisplay = m_savedDisplay; }
+    Tests::VideoDisplay display;
+    Tests::ScriptedPlayer player;
+
+private:
+    Display* m_savedDisplay;
+};
+
+TEST_F(InGameUIMovieTest, TheFullScreenMoviePlaysToItsLastFrameAndStops)
+{
+    TestInGameUI& inGame = start();
+    inGame.playMovie(AsciiString("Nowhere"));
+    EXPECT_EQ(inGame.videoBuffer(), nullptr) << "a movie that cannot be opened leaves none";
+    inGame.playMovie(AsciiString("Portrait"));
+    ASSERT_NE(inGame.videoBuffer(), nullptr);
+    EXPECT_STREQ(inGame.movieName().str(), "Portrait");
+    Tests::ScriptedStream* stream = player.last;
+    stream->due = false;
+    advance(2);
+    EXPECT_TRUE(stream->rendered.empty()) << "no frame before it is due";
+    stream->due = true;
+    advance(4);
+    EXPECT_EQ(stream->rendered, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(player.open_.size(), 1u);
+    advance(1); // the last frame: then the movie stops and its stream is closed
+    EXPECT_EQ(stream->rendered.size(), 5u);
+    EXPECT_TRUE(player.open_.empty());
+    EXPECT_EQ(inGame.videoBuffer(), nullptr);
+    EXPECT_TRUE(inGame.movieName().isEmpty());
+}
+
+TEST_F(InGameUIMovieTest, TheCameoMovieShowsInTheRightPanelAndHoldsItsLastFrame)
+{
+    TestInGameUI& inGame = start();
+    GameWindow* panel = barWindow("RightHUD");
+    ASSERT_NE(panel, nullptr);
+    inGame.playCameoMovie(AsciiString("Portrait"));
+    ASSERT_NE(inGame.cameoVideoBuffer(), nullptr);
+    EXPECT_EQ(panel->getInstanceData()->getVideoBuffer(), inGame.cameoVideoBuffer());
+    advance(8);
+    EXPECT_EQ(player.last->rendered.size(), 8u) << "the last frame again and again";
+    EXPECT_EQ(player.open_.size(), 1u);
+    inGame.stopCameoMovie();
+    EXPECT_EQ(panel->getInstanceData()->getVideoBuffer(), nullptr);
+    EXPECT_TRUE(player.open_.empty());
+    // A recreated bar leaves the stop with nothing dangling.
+    inGame.playCameoMovie(AsciiString("Portrait"));
+    inGame.recreateControlBar();
+    world.manager.update();
+    inGame.stopCameoMovie();
+    EXPECT_TRUE(player.open_.empty());
+    EXPECT_NE(barWindow("RightHUD"), nullptr);
 }
 
 TEST_F(InGameUITest, AMissingControlBarLayoutEndsThroughTheFatalReport)
