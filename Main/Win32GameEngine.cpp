@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 
@@ -197,6 +198,8 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGlobalLanguage()
 void Win32GameEngine::connectLogicToClient(LogicToClient& queue)
 {
     GameTextManager::installTextLookup(queue);
+    // Requests carry the logic frame they were queued in.
+    queue.setFrameSource([] { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u; });
 }
 
 CommandLineTarget* Win32GameEngine::commandLineTarget()
@@ -242,6 +245,12 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
         m_definitions.loadFile(CommandSetFile, mode, nullptr);
         for (const char* file : ControlBarSchemeFiles)
             m_definitions.loadFile(file, mode, nullptr);
+        // The buttons' images, once, from the mapped images the client read.
+        m_clientDefinitions.commandButtons().resolveButtonImages([](const AsciiString& name) -> const Image* {
+            return TheMappedImageCollection != nullptr
+                       ? static_cast<const ImageCollection*>(TheMappedImageCollection)->findImageByName(name)
+                       : nullptr;
+        });
         break;
     }
     default:
