@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/BoxRenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/RingRenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/SphereRenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/ScreenIdRasterizer.h"
@@ -198,4 +201,37 @@ TEST_F(BoxRenderObjTest, NothingDrawsBeforeStartUpOrAfterShutDown)
   box->Render(info);
   EXPECT_TRUE(Draws().empty()) << "after shut-down";
   box->Release_Ref();
+}
+
+TEST_F(BoxRenderObjTest, TheAssetManagerReadsBoxesRingsAndSpheres)
+{
+  RingRecord ring = {};
+  std::memcpy(ring.Name, "Wave", 5);
+  SphereRecord sphere = {};
+  std::memcpy(sphere.Name, "Dome", 5);
+  ModelFileBuilder file;
+  file.Chunk(Box_Chunk(Record(1, "Crate"))).Chunk(Ring_Chunk(ring)).Chunk(Sphere_Chunk(sphere));
+  Tests::MemoryFileClass memory(file.Bytes(), "primitives.y3d");
+  {
+    YY3DAssetManager manager;
+    ASSERT_TRUE(manager.Load_Asset_File(memory));
+    struct Case {
+      const char* name;
+      int32_t classId;
+    };
+    for (const Case& c : {Case{"Crate", 27}, Case{"Wave", 30}, Case{"Dome", 29}}) {
+      RenderObjClass* object = manager.Create_Render_Obj(c.name);
+      ASSERT_NE(object, nullptr) << c.name;
+      EXPECT_EQ(object->Get_Class_Id(), c.classId);
+      EXPECT_STREQ(object->Get_Name(), c.name);
+      object->Release_Ref();
+    }
+    // The manager fills the device layer's box and shatter steps.
+    const DeviceLayerHooks& hooks = RenderDevice::Get_Device_Layer_Hooks();
+    EXPECT_EQ(hooks.initBoxRenderObjects, &Init_Box_Render_Objects);
+    EXPECT_EQ(hooks.shutdownBoxRenderObjects, &Shutdown_Box_Render_Objects);
+    EXPECT_NE(hooks.prepareShatterPlanes, nullptr);
+    EXPECT_NE(hooks.releaseShatterPlanes, nullptr);
+  }
+  RenderDevice::Set_Device_Layer_Hooks(hooks);
 }
