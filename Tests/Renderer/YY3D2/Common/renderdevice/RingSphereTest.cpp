@@ -291,3 +291,35 @@ TEST_F(SphereRenderObjTest, BoundsFollowExtentTimesScale)
   EXPECT_EQ(sphere->Scale_Channel().Get_Key(1).Val, Vector3(4.0f, 2.0f, 2.0f));
   sphere->Release_Ref();
 }
+
+TEST(PrimitiveChannelTest, SavedKeysLoadBackAsTheyWere)
+{
+  AlphaVectorChannel saved;
+  AlphaVectorStruct turned;
+  turned.Rotation = Quaternion(0.0f, 0.0f, 0.70710677f, 0.70710677f);
+  turned.Intensity = 2.0f;
+  saved.Add_Key(AlphaVectorStruct{}, 0.0f);
+  saved.Add_Key(turned, 1.0f);
+  Tests::MemoryFileClass file({}, "channel.y3d");
+  file.Open(FileClass::WRITE);
+  ChunkWriterClass writer(&file);
+  ASSERT_TRUE(writer.Start_Chunk(5));
+  EXPECT_TRUE(saved.Save(writer));
+  ASSERT_TRUE(writer.Finish_Chunk());
+
+  Tests::MemoryFileClass in(file.Data(), "channel.y3d");
+  in.Open();
+  ChunkReaderClass reader(&in);
+  ASSERT_TRUE(reader.Next_Chunk());
+  AlphaVectorChannel loaded;
+  ASSERT_TRUE(loaded.Load(reader));
+  ASSERT_EQ(loaded.Get_Key_Count(), 2);
+  EXPECT_FLOAT_EQ(loaded.Get_Key(1).Val.Rotation.Z, 0.70710677f);
+  EXPECT_FLOAT_EQ(loaded.Get_Key(1).Val.Intensity, 2.0f);
+  EXPECT_FLOAT_EQ(loaded.Get_Key(1).Time, 1.0f);
+  // Halfway: the intensity linearly, the rotation along the arc (45 degrees about z).
+  const AlphaVectorStruct half = loaded.Evaluate(0.5f);
+  EXPECT_NEAR(half.Intensity, 1.5f, 1e-5f);
+  EXPECT_NEAR(half.Rotation.Z, 0.38268343f, 1e-3f);
+  EXPECT_NEAR(half.Rotation.W, 0.92387953f, 1e-3f);
+}
