@@ -102,6 +102,31 @@ TEST_F(RingRenderObjTest, LevelsDrawTheirTessellation)
   ring->Release_Ref();
 }
 
+TEST_F(RingRenderObjTest, LodValuesFollowTheCostOfEachLevel)
+{
+  RingRenderObjClass* ring = Make(Ring("Lod"));
+  Matrix3D ahead;
+  ahead.Set_Translation(Vector3(0.0f, 0.0f, -10.0f));
+  ring->Set_Transform(ahead);
+  CameraClass view;
+  view.Set_View_Plane(1.0471976f, 1.0471976f);
+  float values[22] = {};
+  float costs[21] = {};
+  EXPECT_EQ(ring->Fill_LOD_Cost_Arrays(view, values, costs), 0);
+  EXPECT_FLOAT_EQ(costs[0], 0.000001f);
+  EXPECT_FLOAT_EQ(costs[1], 20.0f);
+  EXPECT_FLOAT_EQ(costs[20], 96.0f);
+  EXPECT_FLOAT_EQ(values[0], 3.4028235e38f);
+  EXPECT_FLOAT_EQ(values[21], -1.0f);
+  // values[k] = (1 - 0.5 / c^2) x size x bias / c: the same size x bias from every level.
+  const float first = values[1] * 20.0f / (1.0f - 0.5f / 400.0f);
+  for (int k = 2; k <= 20; ++k) EXPECT_NEAR(values[k] * costs[k] / (1.0f - 0.5f / (costs[k] * costs[k])), first, 1e-4f * first) << k;
+  EXPECT_GT(values[1], values[20]) << "cheaper levels are worth more per polygon";
+  ring->Set_LOD_Bias(-2.0f);
+  EXPECT_FLOAT_EQ(ring->Get_LOD_Bias(), 0.0f) << "never negative";
+  ring->Release_Ref();
+}
+
 TEST_F(RingRenderObjTest, ChannelsLoopHoldAndStepAtEqualTimes)
 {
   // Alpha 1 -> 0 over the first half, then a step at 0.5 from 0 to 0.8 and a hold.
