@@ -13,6 +13,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshRendererInterface.h"
+#include "Renderer/YY3D2/Common/renderdevice/Projector.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/ScreenIdRasterizer.h"
@@ -206,7 +207,33 @@ void MeshClass::Scale_Non_Uniform(float x, float y, float z)
 
 // ---- decals ----
 
-void MeshClass::Create_Decal(DecalGeneratorClass*) {}
+void MeshClass::Create_Decal(DecalGeneratorClass* generator)
+{
+  if (generator == nullptr || model == nullptr || Is_Hidden()) return;
+  const OrientedBoxClass& worldBox = generator->Get_World_Box();
+  SimpleDynVecClass<uint32_t> candidates;
+  if (model->Get_Flag(MeshGeometryClass::SKIN)) {
+    std::vector<Vector3> positions(size_t(model->Get_Vertex_Count()));
+    std::vector<Vector3> normals(positions.size());
+    Get_Deformed_Vertices(positions.data(), normals.data());
+    model->Collect_Box_Polygons_Deformed(worldBox, positions.data(), candidates);
+    if (candidates.Count() == 0) return;
+    if (decalMesh == nullptr) decalMesh = new SkinDecalMeshClass(this);
+    decalMesh->Create_Decal(*generator, worldBox, &candidates[0], uint32_t(candidates.Count()), positions.data());
+    return;
+  }
+  // The projector's box in the mesh's object space.
+  Matrix3D inverse;
+  Get_Transform().Get_Orthogonal_Inverse(inverse);
+  OrientedBoxClass box;
+  box.Center = inverse.Transform_Vector(worldBox.Center);
+  box.Extent = worldBox.Extent;
+  box.Basis = (inverse * Matrix3D(worldBox.Basis, Vector3{0.0f, 0.0f, 0.0f})).Get_Rotation();
+  model->Collect_Box_Polygons(box, candidates);
+  if (candidates.Count() == 0) return;
+  if (decalMesh == nullptr) decalMesh = new RigidDecalMeshClass(this);
+  decalMesh->Create_Decal(*generator, box, &candidates[0], uint32_t(candidates.Count()), nullptr);
+}
 
 void MeshClass::Delete_Decal(uint32_t id)
 {
