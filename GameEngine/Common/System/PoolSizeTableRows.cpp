@@ -545,6 +545,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"BoxPrototypeClass", 32, 32},
     {"RingPrototypeClass", 32, 32},
     {"SpherePrototypeClass", 32, 32},
+    {"DazzlePrototypeClass", 32, 32},
     {"Line3DClass", 32, 32},
     {"SegmentedLineClass", 64, 32},
     {"StreakLineClass", 8, 8},

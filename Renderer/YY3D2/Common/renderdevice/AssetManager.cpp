@@ -14,6 +14,7 @@
 #include "Renderer/BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/BoxRenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Collection.h"
+#include "Renderer/YY3D2/Common/renderdevice/Dazzle.h"
 #include "Renderer/YY3D2/Common/renderdevice/DistLOD.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/HLodDef.h"
@@ -37,6 +38,7 @@ namespace {
 
 NullLoaderClass nullLoader;
 BoxLoaderClass boxLoader;
+DazzleLoaderClass dazzleLoader;
 RingLoaderClass ringLoader;
 SphereLoaderClass sphereLoader;
 MeshLoaderClass meshLoader;
@@ -56,7 +58,7 @@ PrototypeLoaderClass* const programLoaders[] = {
     &distLodLoader,    // distance LOD (0x400)
     nullptr,           // aggregate (0x600)
     &nullLoader,       // null object (0x750)
-    nullptr,           // dazzle (0x900)
+    &dazzleLoader,     // dazzle (0x900)
     &ringLoader,       // ring (0x742)
     &sphereLoader,     // sphere (0x741)
 };
@@ -149,6 +151,8 @@ YY3DAssetManager::YY3DAssetManager() : ownerThread(std::this_thread::get_id())
   hooks.releaseShatterPlanes = Release_Shatter_Planes;
   hooks.initBoxRenderObjects = Init_Box_Render_Objects;
   hooks.shutdownBoxRenderObjects = Shutdown_Box_Render_Objects;
+  hooks.loadDazzleTypes = Init_Dazzle_Types;
+  hooks.freeDazzleTypes = Release_Dazzle_Types;
   RenderDevice::Set_Device_Layer_Hooks(hooks);
 }
 
