@@ -15,6 +15,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/ScreenIdRasterizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 namespace {
@@ -298,6 +299,35 @@ void DazzleRenderObjClass::Render(RenderInfoClass& info)
     currentSize = r * currentSize + (1.0f - r) * size;
   }
   currentHalo = halo;
+}
+
+void DazzleRenderObjClass::Render_Special(SpecialRenderInfoClass& info)
+{
+  if (info.RenderType != SpecialRenderInfoClass::SPECIAL_RENDER_SCREEN_ID) return;
+  auto* rasterizer = static_cast<ScreenIdRasterizerClass*>(info.SpecialData);
+  const DazzleTypeClass* type = Get_Type(typeIndex);
+  if (rasterizer == nullptr || type == nullptr) return;
+  const DazzleTypeClass::Settings& settings = type->Get_Settings();
+  const Vector3 position = Get_Position();
+  const Vector3 eye = info.Camera.Get_Position();
+  rasterizer->Get_Buffer().TwoSided = true;
+  Matrix3D facing;
+  Matrix3D::Look_At(facing, position, eye, 0.0f);
+  rasterizer->Set_Model_Transform(facing);
+  Vector2 viewMin;
+  Vector2 viewMax;
+  info.Camera.Get_View_Plane(viewMin, viewMax);
+  const float x = settings.HaloScaleX < 0.001f ? std::max(settings.HaloScaleX, settings.DazzleScaleX) : settings.HaloScaleX;
+  const float y = settings.HaloScaleY < 0.001f ? std::max(settings.HaloScaleY, settings.DazzleScaleY) : settings.HaloScaleY;
+  const float e = Vector3::Distance(position, eye);
+  const float l = e * x / (viewMax.X - viewMin.X);
+  const float m = e * y / (viewMax.Y - viewMin.Y);
+  const Vector3 points[4] = {{l, m, 0.0f}, {l, -m, 0.0f}, {-l, -m, 0.0f}, {-l, m, 0.0f}};
+  const Vector3i16 triangles[2] = {{0, 1, 2}, {0, 2, 3}};
+  // The box around the sphere of radius 1.1 × the quad's half diagonal.
+  const float r = 1.1f * std::sqrt(l * l + m * m);
+  rasterizer->Render_Triangles(points, 4, triangles, 2, AxisBoxClass(position, Vector3(r, r, r)));
+  rasterizer->Get_Buffer().TwoSided = false;
 }
 
 // ---- loading ----

@@ -124,6 +124,8 @@ public:
   RenderObjClass* Clone() const override;
   int32_t Get_Class_Id() const override { return CLASS_ID_DAZZLE; }
   void Render(RenderInfoClass& info) override;
+  // The screen-ID pass only: a camera-facing quad of the halo's (or dazzle's) scale.
+  void Render_Special(SpecialRenderInfoClass& info) override;
   void Set_Transform(const Matrix3D& matrix) override;
   void Get_Local_Sphere(SphereClass& sphere) const override;
   void Get_Local_Box(AxisBoxClass& box) const override;

@@ -13,6 +13,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
+#include "Renderer/YY3D2/Common/renderdevice/ScreenIdRasterizer.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tools/ModelWriter/ModelWriter.h"
@@ -55,6 +56,8 @@ DazzleIntensityPow=1
 DazzleIntensity=1
 DazzleDirectionArea=0
 HistoryWeight=0.5
+HaloScaleX=0.1
+HaloScaleY=0.1
 
 [BLINK]
 DazzleDirection=0,0,1
@@ -210,6 +213,31 @@ TEST_F(DazzleTest, ABlockedDazzleFadesOutOnSyncTime)
   dazzle->Render(info);
   EXPECT_NEAR(dazzle->Get_Current_Intensity(), 1.0f, 1e-5f) << "rises at once";
   scene->Release_Ref();
+  dazzle->Release_Ref();
+}
+
+TEST_F(DazzleTest, TheScreenIdPassDrawsACameraFacingQuad)
+{
+  // Halo scale 0.1 at distance 10 under a 60-degree view: half sizes 10 × 0.1 / (2 tan 30°) = 0.866
+  // against the view's 5.774 at that distance, so about (0.15 × 64)² = 92 of 64 × 64 pixels.
+  camera.Set_View_Plane(1.0471976f, 1.0471976f);
+  ScreenIdRasterizerClass rasterizer;
+  rasterizer.Set_Camera(&camera);
+  rasterizer.Get_Buffer().Set_Size(64, 64);
+  rasterizer.Get_Buffer().Clear(0);
+  rasterizer.Get_Buffer().FrontId = 7;
+  auto* dazzle = new DazzleRenderObjClass(1);
+  dazzle->Set_Transform(Matrix3D());
+  SpecialRenderInfoClass coverage(camera, SpecialRenderInfoClass::SPECIAL_RENDER_COVERAGE);
+  coverage.SpecialData = &rasterizer;
+  dazzle->Render_Special(coverage);
+  EXPECT_EQ(rasterizer.Get_Buffer().PixelCount, 0) << "other kinds draw nothing";
+  SpecialRenderInfoClass special(camera, SpecialRenderInfoClass::SPECIAL_RENDER_SCREEN_ID);
+  special.SpecialData = &rasterizer;
+  dazzle->Render_Special(special);
+  EXPECT_GT(rasterizer.Get_Buffer().PixelCount, 70);
+  EXPECT_LT(rasterizer.Get_Buffer().PixelCount, 120);
+  EXPECT_FALSE(rasterizer.Get_Buffer().TwoSided) << "two-sided only during the quad";
   dazzle->Release_Ref();
 }
 
