@@ -15,6 +15,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderObjPersist.h"
 #include "Renderer/YY3D2/Common/renderdevice/ScreenIdRasterizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
@@ -349,4 +350,65 @@ PrototypeClass* DazzleLoaderClass::Load(ChunkReaderClass& reader)
   }
   const int32_t type = DazzleRenderObjClass::Get_Type_ID(typeName.c_str());
   return new DazzlePrototypeClass(name.c_str(), type == -1 ? 0 : type);
+}
+
+// ---- persistence ----
+
+const PersistFactoryClass& DazzleRenderObjClass::Get_Factory() const { return DazzlePersistFactoryClass::Instance(); }
+
+const DazzlePersistFactoryClass& DazzlePersistFactoryClass::Instance()
+{
+  static const DazzlePersistFactoryClass factory;
+  return factory;
+}
+
+bool DazzlePersistFactoryClass::Save(ChunkWriterClass& writer, PersistClass* persist) const
+{
+  auto* dazzle = static_cast<DazzleRenderObjClass*>(persist);
+  float transform[12];
+  RenderObjPersist::Copy_Transform(transform, dazzle->Get_Transform());
+  const uint64_t identity = Saved_Identity_Of(dazzle);
+  const DazzleTypeClass* type = DazzleRenderObjClass::Get_Type(dazzle->Get_Dazzle_Type());
+  // A micro chunk holds at most 255 bytes.
+  char name[255] = {};
+  std::strncpy(name, type != nullptr ? type->Get_Name() : "DEFAULT", sizeof(name) - 1);
+  if (!writer.Start_Chunk(OBJECT_CHUNK)) return false;
+  const bool written =
+      RenderObjPersist::Write_Micro_Chunk(writer, MICRO_IDENTITY, &identity, sizeof(identity)) &&
+      RenderObjPersist::Write_Micro_Chunk(writer, MICRO_TRANSFORM, transform, RenderObjPersist::TRANSFORM_BYTES) &&
+      RenderObjPersist::Write_Micro_Chunk(writer, MICRO_TYPE_NAME, name, int(std::strlen(name)) + 1);
+  return writer.Finish_Chunk() && written;
+}
+
+PersistClass* DazzlePersistFactoryClass::Load(ChunkReaderClass& reader) const
+{
+  uint64_t identity = 0;
+  char name[256] = {};
+  float transform[12];
+  RenderObjPersist::Copy_Transform(transform, Matrix3D());
+  while (reader.Next_Chunk()) {
+    if (reader.Chunk_Id() == OBJECT_CHUNK) {
+      while (reader.Next_Micro_Chunk()) {
+        const int size = reader.Micro_Chunk_Size();
+        switch (reader.Micro_Chunk_Id()) {
+        case MICRO_IDENTITY: reader.Read_Bytes(&identity, std::min<int>(size, sizeof(identity))); break;
+        case MICRO_TRANSFORM:
+          if (size == RenderObjPersist::TRANSFORM_BYTES) reader.Read_Bytes(transform, RenderObjPersist::TRANSFORM_BYTES);
+          break;
+        case MICRO_TYPE_NAME:
+          // At most 255 bytes and a terminator that is always there.
+          std::memset(name, 0, sizeof(name));
+          reader.Read_Bytes(name, size);
+          break;
+        default: break;
+        }
+        reader.Leave_Micro_Chunk();
+      }
+    }
+    reader.Leave_Chunk();
+  }
+  auto* dazzle = new DazzleRenderObjClass(DazzleRenderObjClass::Get_Type_ID(name));
+  dazzle->Set_Transform(RenderObjPersist::Transform_Of(transform));
+  Register_Remapped_Pointer(identity, dazzle);
+  return dazzle;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Renderer/BaseLib/Persist.h"
 #include "Renderer/BaseLib/StringClass.h"
 #include "Renderer/BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"
@@ -130,6 +131,7 @@ public:
   void Get_Local_Sphere(SphereClass& sphere) const override;
   void Get_Local_Box(AxisBoxClass& box) const override;
   void Scale(float factor) override { scale *= factor; }
+  const PersistFactoryClass& Get_Factory() const override;
 
   int32_t Get_Dazzle_Type() const { return typeIndex; }
   float Get_Current_Intensity() const { return currentIntensity; }
@@ -174,6 +176,23 @@ public:
   static constexpr uint32_t CHUNK_DAZZLE_TYPE = 0x902;
   uint32_t Chunk_Type() const override { return CHUNK_DAZZLE; }
   PrototypeClass* Load(ChunkReaderClass& reader) override;
+};
+
+// Saves a dazzle by its type's name ("DEFAULT" for a type that does not exist) and transform; loading
+// looks the type up by name (-1, an inert dazzle, when it is not there).
+class DazzlePersistFactoryClass final : public PersistFactoryClass {
+public:
+  static constexpr uint32_t CHUNK_ID = 0x10002;
+  static constexpr uint32_t OBJECT_CHUNK = 0x483DA850;
+  static constexpr uint8_t MICRO_IDENTITY = 0;
+  static constexpr uint8_t MICRO_TRANSFORM = 2;
+  static constexpr uint8_t MICRO_TYPE_NAME = 3;
+
+  static const DazzlePersistFactoryClass& Instance();
+  uint32_t Chunk_ID() const override { return CHUNK_ID; }
+  // The dazzle (one reference, the caller's) registered with the pointer remapper.
+  PersistClass* Load(ChunkReaderClass& reader) const override;
+  bool Save(ChunkWriterClass& writer, PersistClass* object) const override;
 };
 
 // The device layer's hooks: "DAZZLE.INI" through the game's file factory (none: no types), and the

@@ -8,6 +8,7 @@
 
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/BaseLib/INIClass.h"
+#include "Renderer/BaseLib/Persist.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Dazzle.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -269,6 +270,68 @@ TEST_F(DazzleTest, TheChunkNamesTheTypeAndAnUnknownTypeIsTypeZero)
     object->Release_Ref();
     delete prototype;
   }
+}
+
+// Saves each dazzle through a save system holding the dazzle factory; the bytes.
+std::string Saved(const std::vector<DazzleRenderObjClass*>& dazzles)
+{
+  SaveLoadSystemClass system;
+  system.Register_Factory(DazzlePersistFactoryClass::Instance());
+  Tests::MemoryFileClass file;
+  file.Open(FileClass::WRITE);
+  ChunkWriterClass writer(&file);
+  for (DazzleRenderObjClass* dazzle : dazzles) EXPECT_TRUE(system.Save_Object(writer, *dazzle));
+  return file.Data();
+}
+
+std::vector<PersistClass*> Loaded(const std::string& bytes)
+{
+  SaveLoadSystemClass system;
+  system.Register_Factory(DazzlePersistFactoryClass::Instance());
+  Tests::MemoryFileClass file(bytes);
+  file.Open(FileClass::READ);
+  ChunkReaderClass reader(&file);
+  std::vector<PersistClass*> loaded;
+  system.Load_Objects(reader, loaded);
+  return loaded;
+}
+
+TEST_F(DazzleTest, SavedDazzlesLoadBackByTypeName)
+{
+  Matrix3D placed;
+  placed.Rotate_Z(0.5f);
+  placed.Set_Translation({1.0f, 2.0f, 3.0f});
+  auto* facing = new DazzleRenderObjClass(1);
+  facing->Set_Transform(placed);
+  auto* unknown = new DazzleRenderObjClass(7);
+  const std::string first = Saved({facing, unknown});
+  EXPECT_NE(first.find(std::string("FACING") + '\0'), std::string::npos);
+  EXPECT_NE(first.find(std::string("DEFAULT") + '\0'), std::string::npos) << "a type that does not exist";
+
+  std::vector<PersistClass*> loaded = Loaded(first);
+  ASSERT_EQ(loaded.size(), 2u);
+  auto* again = static_cast<DazzleRenderObjClass*>(loaded[0]);
+  EXPECT_EQ(again->Get_Dazzle_Type(), 1);
+  EXPECT_TRUE(again->Get_Transform() == placed);
+  EXPECT_EQ(static_cast<DazzleRenderObjClass*>(loaded[1])->Get_Dazzle_Type(), -1) << "no type DEFAULT here";
+
+  // Saved again: the same bytes but for the saved identities (the objects' addresses).
+  auto* facingAgain = static_cast<DazzleRenderObjClass*>(loaded[0]);
+  const std::string second = Saved({facingAgain, unknown});
+  ASSERT_EQ(second.size(), first.size());
+  size_t differing = 0;
+  size_t firstDiffering = std::string::npos;
+  size_t lastDiffering = 0;
+  for (size_t i = 0; i < first.size(); ++i)
+    if (first[i] != second[i]) {
+      ++differing;
+      firstDiffering = std::min(firstDiffering, i);
+      lastDiffering = i;
+    }
+  EXPECT_TRUE(differing == 0 || lastDiffering - firstDiffering < 8) << differing << " bytes differ";
+  for (PersistClass* object : loaded) static_cast<RenderObjClass*>(object)->Release_Ref();
+  facing->Release_Ref();
+  unknown->Release_Ref();
 }
 
 TEST_F(DazzleTest, TheSampleFileGivesItsTwoTypes)
