@@ -12,7 +12,8 @@
 // damaged copies of it (a user text and key counts past their chunks, short records, records out
 // of order or missing, a legacy version with an unterminated texture name); boxes of both kinds,
 // rings and spheres with every channel, and damaged ones (short records, names that fill their
-// fields, equal and decreasing key times, short keys, a missing header).
+// fields, equal and decreasing key times, short keys, a missing header); dazzles naming a type, a
+// type that does not exist, names without an end and longer than their bound, and no name.
 // The model check's scan (ModelScanFuzzer) gets the sample art's files, one cut short.
 
 #include "Renderer/YY3D2/Common/renderdevice/BoxRenderObj.h"
@@ -306,6 +307,20 @@ void writePrimitiveSeeds(const std::filesystem::path& root)
   write(root, "spheres.y3d", spheres.Bytes());
 }
 
+void writeDazzleModelSeeds(const std::filesystem::path& root)
+{
+  auto dazzle = [](const std::string& name, const std::string& type) {
+    return ChunkNode{0x900, {}, {ChunkNode{0x901, name, {}}, ChunkNode{0x902, type, {}}}};
+  };
+  ModelFileBuilder dazzles;
+  dazzles.Chunk(dazzle(std::string("Lamp01") + '\0', std::string("DEFAULT") + '\0'))
+      .Chunk(dazzle(std::string("Beacon") + '\0', std::string("MISSING") + '\0'))
+      .Chunk(dazzle("Unended", "BEACON"))
+      .Chunk(dazzle(std::string(300, 'D'), std::string(300, 'T')))
+      .Chunk(ChunkNode{0x900, {}, {ChunkNode{0x902, std::string("DEFAULT") + '\0', {}}}});
+  write(root, "dazzles.y3d", dazzles.Bytes());
+}
+
 } // namespace
 
 void writeCompositeSeeds(const std::filesystem::path& root)
@@ -398,6 +413,7 @@ void writeModelSeeds(const std::filesystem::path& root)
   write(root, "skeleton.y3d", Sample_Skeleton_File());
   writeEmitterSeeds(root);
   writePrimitiveSeeds(root);
+  writeDazzleModelSeeds(root);
 
   HierarchyDef old{"Old", 0x20000, {{"A", 0xFFFFFFFFu, {0.0f, 1.0f, 0.0f}}, {"B", 0, {1.0f, 0.0f, 0.0f}}}};
   RawAnimationDef pose{0x20000, "Pose", "Old", 6, 15, {}, {}};

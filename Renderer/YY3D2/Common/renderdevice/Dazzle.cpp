@@ -225,7 +225,7 @@ DazzleRenderObjClass::DazzleRenderObjClass(int32_t typeIndex)
 }
 
 DazzleRenderObjClass::DazzleRenderObjClass(const DazzleRenderObjClass& source)
-    : RenderObjClass(source), typeIndex(source.typeIndex), currentIntensity(source.currentIntensity),
+    : RenderObjClass(source), name(source.name), typeIndex(source.typeIndex), currentIntensity(source.currentIntensity),
       currentSize(source.currentSize), worldDirection(source.worldDirection), scale(source.scale),
       radius(source.radius), creationTime(YY3D::Get_Sync_Time())
 {
@@ -333,6 +333,13 @@ void DazzleRenderObjClass::Render_Special(SpecialRenderInfoClass& info)
 
 // ---- loading ----
 
+RenderObjClass* DazzlePrototypeClass::Create()
+{
+  auto* dazzle = new DazzleRenderObjClass(typeIndex);
+  dazzle->Set_Name(name.Peek_Buffer());
+  return dazzle;
+}
+
 PrototypeClass* DazzleLoaderClass::Load(ChunkReaderClass& reader)
 {
   std::string name;
@@ -340,8 +347,8 @@ PrototypeClass* DazzleLoaderClass::Load(ChunkReaderClass& reader)
   while (reader.Next_Chunk()) {
     const uint32_t id = reader.Chunk_Id();
     if (id == CHUNK_DAZZLE_NAME || id == CHUNK_DAZZLE_TYPE) {
-      // The whole sub-chunk, up to its first zero; bounded by the bytes the file holds.
-      std::string text(reader.Bytes_Held(), '\0');
+      // The sub-chunk up to its first zero, at most MAX_NAME bytes of it.
+      std::string text(std::min<uint32_t>(reader.Bytes_Held(), MAX_NAME), '\0');
       if (!text.empty() && reader.Read_Bytes(text.data(), int(text.size())) != int(text.size())) text.clear();
       text.resize(std::strlen(text.c_str()));
       (id == CHUNK_DAZZLE_NAME ? name : typeName) = text;

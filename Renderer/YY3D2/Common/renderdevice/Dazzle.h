@@ -124,6 +124,9 @@ public:
   // ---- render-object operations ----
   RenderObjClass* Clone() const override;
   int32_t Get_Class_Id() const override { return CLASS_ID_DAZZLE; }
+  // The prototype's name ("UNNAMED" until one is given).
+  const char* Get_Name() const override { return name.Is_Empty() ? "UNNAMED" : name.Peek_Buffer(); }
+  void Set_Name(const char* value) override { name = value != nullptr ? value : ""; }
   void Render(RenderInfoClass& info) override;
   // The screen-ID pass only: a camera-facing quad of the halo's (or dazzle's) scale.
   void Render_Special(SpecialRenderInfoClass& info) override;
@@ -144,6 +147,7 @@ private:
   // 1 when nothing blocks the line from the camera (or the dazzle is in no scene), else 0.
   float Compute_Visibility(RenderInfoClass& info, const Vector3& position);
 
+  StringClass name;
   int32_t typeIndex;
   float currentIntensity = 0.0f;
   float currentSize = 0.0f;
@@ -160,7 +164,7 @@ public:
   DazzlePrototypeClass(const char* name, int32_t typeIndex) : name(name), typeIndex(typeIndex) {}
   const char* Get_Name() const override { return name.Peek_Buffer(); }
   int32_t Get_Class_Id() const override { return RenderObjClass::CLASS_ID_DAZZLE; }
-  RenderObjClass* Create() override { return new DazzleRenderObjClass(typeIndex); }
+  RenderObjClass* Create() override;
   int32_t Get_Dazzle_Type() const { return typeIndex; }
 
 private:
@@ -168,12 +172,14 @@ private:
   int32_t typeIndex;
 };
 
-// Loader of chunk 0x900: the dazzle name (0x901) and type name (0x902); an unknown type gives type 0.
+// Loader of chunk 0x900: the dazzle name (0x901) and type name (0x902), each up to its first zero and
+// at most MAX_NAME bytes; an unknown type gives type 0.
 class DazzleLoaderClass final : public PrototypeLoaderClass {
 public:
   static constexpr uint32_t CHUNK_DAZZLE = 0x900;
   static constexpr uint32_t CHUNK_DAZZLE_NAME = 0x901;
   static constexpr uint32_t CHUNK_DAZZLE_TYPE = 0x902;
+  static constexpr uint32_t MAX_NAME = 255;
   uint32_t Chunk_Type() const override { return CHUNK_DAZZLE; }
   PrototypeClass* Load(ChunkReaderClass& reader) override;
 };

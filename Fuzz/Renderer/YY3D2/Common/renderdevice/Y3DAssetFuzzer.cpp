@@ -19,6 +19,8 @@
 // sphere (0x742, 0x741) keeps its key times in order, and at any time inside its keys each channel
 // gives a value between its smallest and largest key (equal times are a step, never a division by
 // zero); their clones keep the name.
+// Every dazzle (chunk 0x900) has a name of at most 255 bytes and, with no dazzle types loaded, type
+// 0 and radius 0; its clone keeps both.
 // Then as vertex-material chunks (0x2B): each load leaves the reader at the material's level, the
 // name stays within 255 bytes, copies hold mappers of their own, and every mapper built from the
 // argument texts calculates its matrix over a wrapping clock (a grid stays on one of its frames).
@@ -40,6 +42,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Collection.h"
+#include "Renderer/YY3D2/Common/renderdevice/Dazzle.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/HLod.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"
@@ -292,6 +295,13 @@ void Check_Primitive(RenderObjClass& object)
     Check_Channel<Vector2, 2>(ring.Inner_Scale_Channel());
     Check_Channel<Vector2, 2>(ring.Outer_Scale_Channel());
     Fuzz::check(ring.Get_LOD_Count() == 21 && ring.Get_Polygon_Count() == 96);
+  } else if (id == RenderObjClass::CLASS_ID_DAZZLE) {
+    auto& dazzle = static_cast<DazzleRenderObjClass&>(object);
+    Fuzz::check(std::strlen(dazzle.Get_Name()) <= DazzleLoaderClass::MAX_NAME && dazzle.Get_Dazzle_Type() == 0 &&
+                dazzle.Get_Radius() == 0.0f);
+    RenderObjClass* copy = dazzle.Clone();
+    Fuzz::check(static_cast<DazzleRenderObjClass*>(copy)->Get_Dazzle_Type() == 0);
+    copy->Release_Ref();
   } else if (id == RenderObjClass::CLASS_ID_SPHERE) {
     auto& sphere = static_cast<SphereRenderObjClass&>(object);
     Check_Channel<Vector3, 3>(sphere.Channels().Colour);
