@@ -102,10 +102,15 @@ public:
         order.integer = 0x7FFFFFFF;
         CombatWorld::ai(cannon).dispatchCommand(order);
     }
-    // The local player sees the whole fight.
+    // The local player sees the whole fight, or only the wreck's side of it.
     void revealFight()
     {
         grid.revealAreaForPlayerMask(150.0f, 200.0f, 120.0f, LOCAL_VIEWER_MASK);
+        grid.update();
+    }
+    void revealTheWreckOnly()
+    {
+        grid.revealAreaForPlayerMask(200.0f, 200.0f, 30.0f, LOCAL_VIEWER_MASK);
         grid.update();
     }
     // `frames` logic frames, each followed by the client's turn; the light CRC after each.
@@ -183,21 +188,22 @@ TEST(EffectLists, CannonFire)
         world.revealFight();
         world.placeAndAttack();
         withClient = world.run(60);
-        ASSERT_GT(world.damageTaken(), 0.0f) << "the cannon fired";
-        const std::vector<std::string> sounds(effectLog().begin(), effectLog().end());
-        ASSERT_FALSE(sounds.empty());
-        EXPECT_EQ(sounds.front(), "sound SampleCannonShot");
-        ASSERT_FALSE(world.audio.events.empty());
+        const auto shots = static_cast<std::size_t>(world.damageTaken() / 5.0f);
+        ASSERT_EQ(shots, 2u) << "a shot a second for two seconds";
+        // One sound, one tracer and a dust puff a shot: the list plays once for each.
+        EXPECT_EQ(effectLog(), std::vector<std::string>(shots, "sound SampleCannonShot"));
+        ASSERT_EQ(world.audio.events.size(), shots);
         EXPECT_EQ(world.audio.events.front().position.x, 100.0f) << "at the shooter";
-        EXPECT_GT(world.drawablesOf("SampleTracer"), 0) << "the tracer";
-        EXPECT_GT(world.dustPuffsSeen, 0) << "the dust puff";
+        EXPECT_EQ(world.drawablesOf("SampleTracer"), static_cast<int32_t>(shots)) << "the tracers";
+        EXPECT_EQ(world.dustPuffsSeen, 1) << "the dust puff (each gone before the next shot)";
         std::cout << "visible shot: " << world.audio.events.size() << " sounds, " << world.drawablesOf("SampleTracer")
                   << " tracers, " << world.dustPuffsSeen << " dust puffs, damage " << world.damageTaken()
                   << "\n";
     }
     {
-        // The local player sees neither the cannon's spot nor its target: nothing plays.
+        // The local player sees the wreck but not the cannon's spot: nothing plays.
         CannonFireWorld world(true);
+        world.revealTheWreckOnly();
         world.placeAndAttack();
         world.run(60);
         ASSERT_GT(world.damageTaken(), 0.0f) << "the cannon fired";
