@@ -782,11 +782,16 @@ void Y3DModelDrawModuleData::xfer(Xfer& xfer)
     for (ModelConditionState& state : m_conditionStates) {
         uint8_t flags = state.validationFlags;
         xfer.xferUnsignedByte(flags);
-        if (loading && flags != 0 && state.validationFlags == 0)
-            state.resolveBones(nullptr, 1.0f, m_extraPublicBones);
-        // The bone data carries no counts: it must have the shape this process resolved.
-        if (loading && (flags != 0) != (state.validationFlags != 0))
-            throw XFER_STATUS_READ_FAILED;
+        if (loading) {
+            // The bone data carries no counts: it must have the shape this process resolved (a game
+            // being loaded is a time to resolve).
+            const bool savedResolved = (flags & MODEL_STATE_PRISTINE_BONES) != 0;
+            if (savedResolved && (state.validationFlags & MODEL_STATE_PRISTINE_BONES) == 0)
+                state.resolveBones(nullptr, 1.0f, m_extraPublicBones);
+            if (savedResolved != ((state.validationFlags & MODEL_STATE_PRISTINE_BONES) != 0) ||
+                (flags != 0) != (state.validationFlags != 0))
+                throw XFER_STATUS_READ_FAILED;
+        }
         if (flags == 0)
             continue;
         for (auto& [key, bone] : state.pristineBones) {
