@@ -927,19 +927,28 @@ bool TransitionGroup::isFinished() const
 
 namespace {
 
+// What a Window block says (the entry itself also holds its transition).
+struct WindowFields {
+    AsciiString winName;
+    int32_t style = TRANSITION_FLASH;
+    int32_t frameDelay = 0;
+};
+
 const FieldParse TransitionWindowFields[] = {
-    {"WinName", INI::parseAsciiString, nullptr, offsetof(TransitionWindow, winName)},
-    {"Style", INI::parseNameIndex, TransitionStyleNames, offsetof(TransitionWindow, style)},
-    {"FrameDelay", INI::parseInt, nullptr, offsetof(TransitionWindow, frameDelay)},
+    {"WinName", INI::parseAsciiString, nullptr, offsetof(WindowFields, winName)},
+    {"Style", INI::parseNameIndex, TransitionStyleNames, offsetof(WindowFields, style)},
+    {"FrameDelay", INI::parseInt, nullptr, offsetof(WindowFields, frameDelay)},
     {nullptr, nullptr, nullptr, 0},
 };
 
 void parseTransitionWindow(INI& ini, void* instance, void*, const void*)
 {
+    WindowFields fields;
+    ini.parseFields(&fields, TransitionWindowFields);
     auto entry = std::make_unique<TransitionWindow>();
-    ini.parseFields(entry.get(), TransitionWindowFields);
-    // A negative delay counts as none.
-    entry->frameDelay = std::max(entry->frameDelay, 0);
+    entry->winName = fields.winName;
+    entry->style = fields.style;
+    entry->frameDelay = std::max(fields.frameDelay, 0); // a negative delay counts as none
     static_cast<TransitionGroup*>(instance)->windows.push_back(std::move(entry));
 }
 
