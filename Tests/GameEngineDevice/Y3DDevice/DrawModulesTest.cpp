@@ -280,6 +280,20 @@ TEST_F(DebrisDrawTest, WithoutAnObjectAHierarchicalPieceStaysInFlight)
     EXPECT_EQ(cube->phase(), Y3DDebrisDraw::PHASE_FINAL);
 }
 
+TEST_F(DebrisDrawTest, TheLogicsDebrisLookReachesTheDraw)
+{
+    Object* piece = place("TestPiece", 20.0f);
+    DebrisDrawSettings settings;
+    settings.modelName = "Arm";
+    settings.colour = 0x00334455;
+    settings.animations.push_back({"Arm.Swing", "Arm.Swing", "Stop"});
+    client.client.drawableSetDebrisLook(*piece->getDrawable(), settings);
+    Y3DDebrisDraw* draw = debris(piece->getDrawable());
+    EXPECT_NE(draw->renderObject(), nullptr);
+    EXPECT_NE(draw->animation(Y3DDebrisDraw::PHASE_INITIAL), nullptr);
+    EXPECT_TRUE(draw->finalHold());
+}
+
 TEST_F(DebrisDrawTest, SaveLoadSaveGivesTheSameBytes)
 {
     Object* piece = place("TestPiece", 20.0f);
