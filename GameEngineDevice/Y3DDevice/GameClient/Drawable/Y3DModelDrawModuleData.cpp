@@ -710,15 +710,14 @@ AsciiString Y3DModelDrawModuleData::bestModelNameFor(const ModelConditionFlags& 
     return state != nullptr ? state->modelName : AsciiString();
 }
 
-const Coord3D* Y3DModelDrawModuleData::attachBoneOffset(const Drawable& drawable) const
+const Coord3D* Y3DModelDrawModuleData::attachBoneOffset(Drawable& drawable) const
 {
     if (m_attachToBoneInAnotherModule.isEmpty())
         return nullptr;
     if (m_attachBoneOffset == nullptr) {
         Coord3D position{0.0f, 0.0f, 0.0f};
         Matrix3D transform;
-        if (const_cast<Drawable&>(drawable).collectBonePositions(m_attachToBoneInAnotherModule.str(), 0, &position,
-                                                                 &transform, 1) != 1) {
+        if (drawable.collectBonePositions(m_attachToBoneInAnotherModule.str(), 0, &position, &transform, 1) != 1) {
             position = {0.0f, 0.0f, 0.0f};
         } else {
             const Vector3 t = transform.Get_Translation();
@@ -738,8 +737,7 @@ void Y3DModelDrawModuleData::resolveStatesForEnvironment(float scale, bool isNig
     if ((m_resolvedEnvironments & bit) != 0)
         return;
     m_resolvedEnvironments |= bit;
-    auto& states = const_cast<std::vector<ModelConditionState>&>(m_conditionStates);
-    for (ModelConditionState& state : states)
+    for (ModelConditionState& state : m_conditionStates)
         if (state.matchesEnvironment(false, false) || state.matchesEnvironment(isNight, isSnowing))
             state.resolveBones(nullptr, scale, m_extraPublicBones);
     const auto isEnvironmentKey = [&](NameKeyType key) {
@@ -758,8 +756,7 @@ void Y3DModelDrawModuleData::resolveAllStates(float scale) const
 {
     if (!isBoneResolutionTime())
         return;
-    auto& states = const_cast<std::vector<ModelConditionState>&>(m_conditionStates);
-    for (ModelConditionState& state : states)
+    for (ModelConditionState& state : m_conditionStates)
         state.resolveBones(nullptr, scale, m_extraPublicBones);
     for (auto& entry : m_transitionStates)
         entry.second.resolveBones(nullptr, scale, m_extraPublicBones);

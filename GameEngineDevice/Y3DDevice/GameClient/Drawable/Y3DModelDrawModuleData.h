@@ -188,7 +188,7 @@ public:
     AsciiString bestModelNameFor(const ModelConditionFlags& conditions) const;
     // The offset of the bone named by AttachToBoneInAnotherModule among the drawable's draw modules,
     // asked once per template; null when no bone is named.
-    const Coord3D* attachBoneOffset(const Drawable& drawable) const;
+    const Coord3D* attachBoneOffset(Drawable& drawable) const;
     // Resolves the bones of the states that can show by day and in that environment, and the
     // transitions between them, once per environment while it is bone-resolution time.
     void resolveStatesForEnvironment(float scale, bool isNight, bool isSnowing) const;
@@ -225,7 +225,9 @@ private:
     void parseConditionState(INI& ini, int32_t kind);
     bool anyStateHasKey(const ModelConditionFlags& key) const;
 
-    std::vector<ModelConditionState> m_conditionStates;
+    // Never resized after the block is read (the cache points into it); the states' bone data is
+    // filled later through the shared record.
+    mutable std::vector<ModelConditionState> m_conditionStates;
     // Keyed by both words of the masked set.
     mutable std::map<std::pair<uint64_t, uint64_t>, const ModelConditionState*> m_bestStateCache;
     mutable std::map<uint64_t, ModelConditionState> m_transitionStates;
