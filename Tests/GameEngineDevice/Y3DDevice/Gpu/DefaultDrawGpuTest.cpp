@@ -2,7 +2,7 @@
 // through the helpers the default and debris draws use (createDrawModuleRenderObject,
 // poseDrawModuleRenderObject) and drawn through the view's camera shows at the pixel the view's
 // worldToScreen gives for its position (within 6 pixels), and at scale 2 its projected width doubles
-// (within 2). Both read-backs are saved as PNG; the probes are printed.
+// (within 2). The harness saves each read-back as PNG; the probes are printed.
 
 #include <gtest/gtest.h>
 
@@ -148,7 +148,6 @@ TEST_F(DefaultDrawGpuTest, TheCrateShowsAtItsProjectedPixelAndScaleTwoDoublesIts
   ASSERT_EQ(view->worldToScreen(&position, &computed), 0);
   const std::vector<uint8_t> shot = drawScene();
   ASSERT_EQ(shot.size(), static_cast<size_t>(CRATE_VIEW_WIDTH) * CRATE_VIEW_HEIGHT * 4);
-  Save_Test_Shot(shot, CRATE_VIEW_WIDTH, CRATE_VIEW_HEIGHT);
   const Measured one = measureCrate(shot);
   ASSERT_GT(one.count, 16) << "the crate is drawn";
   std::cout << "crate pixel: computed (" << computed.x << ", " << computed.y << "), measured (" << one.middle.x << ", "
@@ -158,7 +157,6 @@ TEST_F(DefaultDrawGpuTest, TheCrateShowsAtItsProjectedPixelAndScaleTwoDoublesIts
 
   poseDrawModuleRenderObject(*crate, placed, 2.0f);
   const std::vector<uint8_t> doubled = drawScene();
-  Save_Test_Shot(doubled, CRATE_VIEW_WIDTH, CRATE_VIEW_HEIGHT);
   const Measured two = measureCrate(doubled);
   std::cout << "at scale 2: " << two.width << " columns wide (scale 1: " << one.width << ")" << std::endl;
   EXPECT_LE(std::abs(two.width - 2 * one.width), 2);
