@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Tests;
@@ -51,6 +52,10 @@ protected:
             h.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
                                          MODULE_IFACE_DRAW);
         h.load(TankType);
+        // The same draw under another name: a twin whose drawables ask other things of it.
+        std::string twin = TankType;
+        twin.replace(twin.find("TestTank"), 8, "TestTwin");
+        h.load(twin);
         assets.Set_Load_On_Demand(true);
         files.Add("tank.y3d", Tank_Model_File()); // model names are lower-cased
     }
@@ -147,6 +152,24 @@ TEST_F(ModelDrawBoneSourceTest, BonesComeFromTheFixedFrameTheSubObjectsAndTheTur
         EXPECT_FALSE(bones.getTurretRestAngles(tank(), ModelConditionFlags(), 1, angle, pitch));
         EXPECT_NE(data().findBestState(ModelConditionFlags())->turrets[0].turretBone, 0);
     });
+}
+
+TEST_F(ModelDrawBoneSourceTest, WhatDrawsAskOutsideLogicTimeLeavesTheChecksumBytesAlone)
+{
+    auto& tankData = const_cast<Y3DModelDrawModuleData&>(data());
+    auto& twinData = const_cast<Y3DModelDrawModuleData&>(*Y3DModelDrawBoneSource::modelDrawDataOf(*h.thing("TestTwin")));
+    // The twin's drawables choose states and resolve their environment between logic frames.
+    twinData.resolveStatesForEnvironment(1.0f, false, false);
+    twinData.resolveStatesForEnvironment(1.0f, true, false);
+    twinData.findBestState(damaged());
+    twinData.findBestState(ModelConditionFlags());
+    EXPECT_EQ(saved(twinData), saved(tankData));
+    // The logic then asks both the same.
+    duringLogic([&] {
+        bones.getBarrelCount(tank(), ModelConditionFlags(), 0);
+        bones.getBarrelCount(*h.thing("TestTwin"), ModelConditionFlags(), 0);
+    });
+    EXPECT_EQ(saved(twinData), saved(tankData));
 }
 
 TEST_F(ModelDrawBoneSourceTest, TheDataSavesItsBonesAndLoadsThemBack)
