@@ -190,6 +190,7 @@ HierarchyDef Tank_Hierarchy()
   add("LAUNCH01", 2, 3.0f, 0.0f, 0.0f);        // 8
   add("LAUNCH03", 4, 3.0f, 0.0f, 0.0f);        // 9
   add("PLAIN", 0, 0.0f, 0.0f, 4.0f);           // 10
+  add("TURRETPITCH", 1, 0.5f, 0.0f, 0.5f);     // 11
   return tree;
 }
 

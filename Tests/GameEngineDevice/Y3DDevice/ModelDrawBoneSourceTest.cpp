@@ -29,6 +29,8 @@ constexpr const char* TankType = "Object TestTank\n"
                                  "      Model = Tank\n"
                                  "      Turret = TURRET\n"
                                  "      TurretArtAngle = 30\n"
+                                 "      TurretPitch = TurretPitch\n"
+                                 "      TurretArtPitch = 10\n"
                                  "      WeaponRecoilBone = PRIMARY BARREL\n"
                                  "      WeaponMuzzleFlash = PRIMARY MUZZLE\n"
                                  "      WeaponFireFXBone = PRIMARY FIREFX\n"
@@ -148,9 +150,12 @@ TEST_F(ModelDrawBoneSourceTest, BonesComeFromTheFixedFrameTheSubObjectsAndTheTur
         float pitch = 1.0f;
         ASSERT_TRUE(bones.getTurretRestAngles(tank(), ModelConditionFlags(), 0, angle, pitch));
         EXPECT_NEAR(angle, 0.5235988f, 1e-6f);
-        EXPECT_FLOAT_EQ(pitch, 0.0f);
+        EXPECT_NEAR(pitch, 0.1745329f, 1e-6f);
         EXPECT_FALSE(bones.getTurretRestAngles(tank(), ModelConditionFlags(), 1, angle, pitch));
-        EXPECT_NE(data().findBestState(ModelConditionFlags())->turrets[0].turretBone, 0);
+        const ModelConditionState::Turret& turretBones = data().findBestState(ModelConditionFlags())->turrets[0];
+        EXPECT_NE(turretBones.turretBone, 0);
+        EXPECT_NE(turretBones.pitchBone, 0);
+        EXPECT_NE(turretBones.pitchBone, turretBones.turretBone);
     });
 }
 
