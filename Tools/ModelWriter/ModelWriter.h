@@ -398,6 +398,17 @@ HierarchyDef Arm_Hierarchy();
 RawAnimationDef Arm_Swing_Animation();
 std::string Sample_Arm_File();
 
+// ---- the tank ----
+// Tree "Tank": "Root"; "TURRET" at (0, 0, 2); under it "BARREL01" to "BARREL03" at (1, y, 0) for
+// y = 0, 1, -1, the first two with "MUZZLE01" and "MUZZLE02" at (2, 0, 0); "FIREFX01" under
+// BARREL01; the launch bones "LAUNCH01" and "LAUNCH03" (no 02) under BARREL01 and BARREL03 at
+// (3, 0, 0); "PLAIN" at (0, 0, 4); "TURRETPITCH" under the turret at (0.5, 0, 0.5). Animation
+// "Tank.Rise", 2 frames: the turret moves TANK_RISE_STEP along x at frame 1.
+// HLod "Tank": the box "Tank.HULL" on the root and the box "Tank.HATCH" on the turret.
+constexpr float TANK_RISE_STEP = 0.5f;
+HierarchyDef Tank_Hierarchy();
+std::string Tank_Model_File();
+
 class ModelFileBuilder {
 public:
   ModelFileBuilder();
