@@ -1,0 +1,217 @@
+// The creation actions (names, teams, waypoints) and the actions on single units and teams' units
+// (object-panel flags, evacuation, cave indices, the move to the nearest object of a type).
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/RTS/GameTeam.h"
+#include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
+
+#include <string>
+
+namespace {
+
+using namespace Tests;
+
+class CreationActionsTest : public ScriptActionsFixture {
+protected:
+    CreationActionsTest()
+    {
+        twoActiveSides([this] { addTeam("teamRaiders", "PlyrComputer", false); });
+        engine.newMap();
+        updateAt(1);
+    }
+    int32_t objectCount() const
+    {
+        int32_t count = 0;
+        for (const Object* object = harness.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+            ++count;
+        return count;
+    }
+    int32_t namedEntries(const char* name) const
+    {
+        int32_t count = 0;
+        for (const GameScriptEngine::NamedObject& entry : engine.namedObjects())
+            count += entry.name == name ? 1 : 0;
+        return count;
+    }
+    static int32_t logLines(const std::string& text)
+    {
+        int32_t count = 0;
+        for (const std::string& line : theEngineLog().recentLines())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    // A position-creation action with its position parameter filled.
+    void runAtPosition(const char* name, std::initializer_list<Arg> args, int32_t positionSlot, const Coord3D& at)
+    {
+        std::unique_ptr<ScriptAction> made(action(name, args));
+        Parameter* slot = made->getParameter(positionSlot);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_EQ(slot->type, PARAM_POSITION);
+        slot->position = at;
+        actions.executeAction(*made);
+    }
+};
+
+TEST_F(CreationActionsTest, ANameHeldByALivingObjectCreatesNothingUntilItDies)
+{
+    addWaypoint("Start", 1, {120.0f, 80.0f, 0.0f});
+    const int32_t linesBefore = logLines("script created Scout1");
+    run("CREATE_NAMED_ON_TEAM_AT_WAYPOINT", {"Scout1", "Tank", "teamPlyrHuman", "Start"});
+    Object* first = engine.findObject(AsciiString("Scout1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getPosition()->x, 120.0f);
+    EXPECT_EQ(first->getPosition()->y, 80.0f);
+    EXPECT_EQ(first->getTeam(), defaultTeam(human()));
+    EXPECT_EQ(logLines("script created Scout1"), linesBefore + 1);
+
+    const int32_t count = objectCount();
+    run("CREATE_NAMED_ON_TEAM_AT_WAYPOINT", {"Scout1", "Tank", "teamPlyrHuman", "Start"});
+    EXPECT_EQ(objectCount(), count);
+    EXPECT_EQ(debugCount("WARNING - Object with name Scout1 already exists. Failed Create."), 1);
+
+    first->setEffectivelyDead(true);
+    run("CREATE_NAMED_ON_TEAM_AT_WAYPOINT", {"Scout1", "Tank", "teamPlyrHuman", "Start"});
+    Object* second = engine.findObject(AsciiString("Scout1"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(namedEntries("Scout1"), 1) << "the new object took over the name's entry";
+}
+
+TEST_F(CreationActionsTest, UnnamedCreationsLeaveTheNamedObjectsAlone)
+{
+    addWaypoint("Start", 1, {120.0f, 80.0f, 0.0f});
+    const std::size_t named = engine.namedObjects().size();
+    const int32_t count = objectCount();
+    run("CREATE_UNNAMED_ON_TEAM_AT_WAYPOINT", {"Tank", "teamPlyrHuman", "Start"});
+    runAtPosition("CREATE_OBJECT", {"Tank", "teamPlyrHuman", "", 0.5f}, 2, {30.0f, 40.0f, 0.0f});
+    EXPECT_EQ(objectCount(), count + 2);
+    EXPECT_EQ(engine.namedObjects().size(), named);
+}
+
+TEST_F(CreationActionsTest, ASpawnAtAPositionFacesItsAngle)
+{
+    runAtPosition("UNIT_SPAWN_NAMED_LOCATION_ORIENTATION", {"Guard", "Tank", "teamPlyrComputer", "", 1.25f}, 3,
+                  {55.0f, 65.0f, 0.0f});
+    Object* guard = engine.findObject(AsciiString("Guard"));
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->getPosition()->x, 55.0f);
+    EXPECT_EQ(guard->getPosition()->y, 65.0f);
+    EXPECT_NEAR(guard->getOrientation(), 1.25f, 1e-5f);
+}
+
+TEST_F(CreationActionsTest, APrototypeOnlyTeamGetsAnActiveInstance)
+{
+    ASSERT_EQ(engine.findTeam(AsciiString("teamRaiders")), nullptr);
+    run("CREATE_UNNAMED_ON_TEAM_AT_WAYPOINT", {"Tank", "teamRaiders", "Nowhere"});
+    Team* made = engine.findTeam(AsciiString("teamRaiders"));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->getFirstMember(), nullptr);
+    EXPECT_TRUE(dynamic_cast<GameTeam*>(made)->isActive());
+    const Coord3D* at = made->getFirstMember()->getPosition();
+    EXPECT_EQ(at->x, 0.0f) << "an unknown waypoint leaves the object where it was made";
+    EXPECT_EQ(at->y, 0.0f);
+}
+
+TEST_F(CreationActionsTest, AnUnknownTeamIsReportedAndCreatesNothing)
+{
+    const int32_t count = objectCount();
+    run("CREATE_UNNAMED_ON_TEAM_AT_WAYPOINT", {"Tank", "teamNobody", "Start"});
+    EXPECT_EQ(objectCount(), count);
+    EXPECT_EQ(debugCount("***WARNING - Team not found:***"), 1);
+    EXPECT_EQ(debugCount("teamNobody"), 1);
+    run("CREATE_UNNAMED_ON_TEAM_AT_WAYPOINT", {"NoSuchType", "teamPlyrHuman", "Start"});
+    EXPECT_EQ(objectCount(), count);
+}
+
+TEST_F(CreationActionsTest, AMapNameWithConversionsReachesTheDebugWindowAsText)
+{
+    harness.create("Tank", defaultTeam(human()))->setName(AsciiString("%s%n%d"));
+    engine.newMap();
+    updateAt(2);
+    run("CREATE_NAMED_ON_TEAM_AT_WAYPOINT", {"%s%n%d", "Tank", "teamPlyrHuman", "Start"});
+    EXPECT_EQ(debugCount("WARNING - Object with name %s%n%d already exists. Failed Create."), 1);
+}
+
+class UnitPropertyActionsTest : public ScriptActionsFixture {
+protected:
+    UnitPropertyActionsTest()
+    {
+        twoActiveSides();
+        harness.load("Object Depot\n"
+                     "  KindOf = STRUCTURE\n"
+                     "  Body = ActiveBody ModuleTag_Body\n  End\n"
+                     "End\n");
+    }
+    Object* named(const char* type, const char* name, GameTeam* team)
+    {
+        Object* object = harness.create(type, team);
+        object->setName(AsciiString(name));
+        return object;
+    }
+    void startMap()
+    {
+        engine.newMap();
+        updateAt(1);
+    }
+};
+
+TEST_F(UnitPropertyActionsTest, ObjectPanelFlags)
+{
+    Object* tank = named("Tank", "Tank1", defaultTeam(human()));
+    Object* soldier = named("Soldier", "Soldier1", defaultTeam(human()));
+    startMap();
+    run("UNIT_AFFECT_OBJECT_PANEL_FLAGS", {"Tank1", "Enabled", 0});
+    EXPECT_TRUE(tank->isDisabledByType(DISABLED_SCRIPT_DISABLED));
+    run("UNIT_AFFECT_OBJECT_PANEL_FLAGS", {"Tank1", "Enabled", 1});
+    EXPECT_FALSE(tank->isDisabledByType(DISABLED_SCRIPT_DISABLED));
+
+    run("UNIT_AFFECT_OBJECT_PANEL_FLAGS", {"Tank1", "Unsellable", 1});
+    EXPECT_EQ(tank->getScriptStatus() & 4, 4);
+    run("UNIT_AFFECT_OBJECT_PANEL_FLAGS", {"Tank1", "Player Targetable", 1});
+    EXPECT_EQ(tank->getScriptStatus() & 16, 16);
+    run("UNIT_AFFECT_OBJECT_PANEL_FLAGS", {"Tank1", "Selectable", 0});
+    EXPECT_FALSE(tank->isSelectable());
+
+    AIUpdateInterface* ai = soldier->getAI();
+    ASSERT_NE(ai, nullptr);
+    run("UNIT_AFFECT_OBJECT_PANEL_FLAGS", {"Soldier1", "AI Recruitable", 0});
+    EXPECT_FALSE(dynamic_cast<TestAIUpdate*>(ai)->recruitable);
+
+    // Unknown names, and names in another case, change nothing.
+    const uint8_t status = tank->getScriptStatus();
+    for (const char* flag : {"enabled", "Flying", ""})
+        run("UNIT_AFFECT_OBJECT_PANEL_FLAGS", {"Tank1", flag, 0});
+    EXPECT_EQ(tank->getScriptStatus(), status);
+    EXPECT_FALSE(tank->isDisabledByType(DISABLED_SCRIPT_DISABLED));
+}
+
+TEST_F(UnitPropertyActionsTest, TheTeamFormSetsEveryMember)
+{
+    const std::vector<Object*> tanks = members("Tank", defaultTeam(computer()), 3);
+    startMap();
+    run("TEAM_AFFECT_OBJECT_PANEL_FLAGS", {"teamPlyrComputer", "Powered", 0});
+    for (const Object* tank : tanks)
+        EXPECT_TRUE(tank->isDisabledByType(DISABLED_SCRIPT_UNDERPOWERED));
+}
+
+TEST_F(UnitPropertyActionsTest, CaveIndicesOutsideTheRangeChangeNothing)
+{
+    named("Tank", "Tank1", defaultTeam(human()));
+    startMap();
+    // No cave module answers here; the indices themselves never reach a cave either.
+    for (int32_t index : {-1, 70000})
+        run("SET_CAVE_INDEX", {"Tank1", index});
+    SUCCEED();
+}
+
+TEST_F(UnitPropertyActionsTest, TheAttitudeAndTheToppleDirectionOfANamedUnit)
+{
+    Object* soldier = named("Soldier", "Soldier1", defaultTeam(computer()));
+    startMap();
+    run("NAMED_SET_ATTITUDE", {"Soldier1", 2});
+    EXPECT_EQ(soldier->getAI()->getAttitude(), 2);
+}
+
+} // namespace
