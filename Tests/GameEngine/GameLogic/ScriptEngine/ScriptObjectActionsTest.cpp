@@ -1,6 +1,7 @@
 // The creation actions (names, teams, waypoints) and the actions on single units and teams' units
 // (object-panel flags, evacuation, cave indices, the move to the nearest object of a type).
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -142,7 +143,33 @@ protected:
         harness.load("Object Depot\n"
                      "  KindOf = STRUCTURE\n"
                      "  Body = ActiveBody ModuleTag_Body\n  End\n"
+                     "End\n"
+                     "Object Bunker\n"
+                     "  KindOf = STRUCTURE\n"
+                     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
                      "End\n");
+        m_square = new PolygonTrigger(4);
+        m_square->setTriggerName(AsciiString("Square"));
+        for (const ICoord3D& corner : {ICoord3D{0, 0, 0}, ICoord3D{100, 0, 0}, ICoord3D{100, 100, 0}, ICoord3D{0, 100, 0}})
+            m_square->addPoint(corner);
+        PolygonTrigger::addPolygonTrigger(m_square);
+        harness.terrain.triggers.push_back(m_square);
+    }
+    ~UnitPropertyActionsTest() override
+    {
+        harness.logic.reset();
+        harness.terrain.triggers.clear();
+        PolygonTrigger::deleteTriggers();
+    }
+    Object* at(const char* type, GameTeam* team, float x, float y)
+    {
+        Object* object = harness.create(type, team);
+        object->setPosition({x, y, 0.0f});
+        return object;
+    }
+    static std::vector<AICommandRecord>& ordersOf(Object* object)
+    {
+        return dynamic_cast<TestAIUpdate*>(object->getAI())->commands;
     }
     Object* named(const char* type, const char* name, GameTeam* team)
     {
@@ -155,6 +182,9 @@ protected:
         engine.newMap();
         updateAt(1);
     }
+
+private:
+    PolygonTrigger* m_square = nullptr; // owned by the trigger list
 };
 
 TEST_F(UnitPropertyActionsTest, ObjectPanelFlags)
@@ -212,6 +242,87 @@ TEST_F(UnitPropertyActionsTest, TheAttitudeAndTheToppleDirectionOfANamedUnit)
     startMap();
     run("NAMED_SET_ATTITUDE", {"Soldier1", 2});
     EXPECT_EQ(soldier->getAI()->getAttitude(), 2);
+}
+
+TEST_F(UnitPropertyActionsTest, OnlyAStructureIsEvacuated)
+{
+    Object* soldier = named("Soldier", "Soldier1", defaultTeam(computer()));
+    Object* bunker = named("Bunker", "Bunker1", defaultTeam(computer()));
+    startMap();
+    run("EXIT_SPECIFIC_BUILDING", {"Soldier1"});
+    EXPECT_TRUE(ordersOf(soldier).empty());
+    run("EXIT_SPECIFIC_BUILDING", {"Bunker1"});
+    ASSERT_EQ(ordersOf(bunker).size(), 1u);
+    EXPECT_EQ(ordersOf(bunker)[0].command, AICMD_EVACUATE);
+    EXPECT_EQ(ordersOf(bunker)[0].source, CMD_FROM_SCRIPT);
+}
+
+TEST_F(UnitPropertyActionsTest, AListNameTakesTheNearestListedTypeInsideTheArea)
+{
+    Object* soldier = at("Soldier", defaultTeam(computer()), 10.0f, 10.0f);
+    soldier->setName(AsciiString("Soldier1"));
+    at("Depot", nullptr, 80.0f, 80.0f);
+    Object* nearTank = at("TankB", nullptr, 30.0f, 30.0f);
+    at("TankB", nullptr, 150.0f, 10.0f); // nearer along x, but outside the area
+    startMap();
+    engine.editObjectTypeList(AsciiString("Targets"), AsciiString("Depot"), true);
+    engine.editObjectTypeList(AsciiString("Targets"), AsciiString("TankB"), true);
+    run("UNIT_MOVE_TOWARDS_NEAREST_OBJECT_TYPE", {"Soldier1", "Targets", "Square"});
+    ASSERT_EQ(ordersOf(soldier).size(), 1u);
+    EXPECT_EQ(ordersOf(soldier)[0].command, AICMD_MOVE_TO_OBJECT);
+    EXPECT_EQ(ordersOf(soldier)[0].object, nearTank);
+
+    // Unknown names and areas give no orders.
+    run("UNIT_MOVE_TOWARDS_NEAREST_OBJECT_TYPE", {"Soldier1", "NoList", "Square"});
+    run("UNIT_MOVE_TOWARDS_NEAREST_OBJECT_TYPE", {"Soldier1", "Depot", "NoArea"});
+    EXPECT_EQ(ordersOf(soldier).size(), 1u);
+}
+
+TEST_F(UnitPropertyActionsTest, ATeamHeadsForOneObjectAndAMemberWithoutAIEndsTheOrders)
+{
+    GameTeam* team = defaultTeam(computer());
+    at("Soldier", team, 10.0f, 10.0f);
+    at("Tank", team, 12.0f, 12.0f);
+    at("Soldier", team, 14.0f, 14.0f);
+    at("Soldier", team, 16.0f, 16.0f);
+    Object* depot = at("Depot", nullptr, 60.0f, 60.0f);
+    at("Depot", nullptr, 95.0f, 95.0f);
+    startMap();
+    run("TEAM_MOVE_TOWARDS_NEAREST_OBJECT_TYPE", {"teamPlyrComputer", "Depot", "Square"});
+    bool reachedTank = false;
+    for (Object* member = team->getFirstMember(); member != nullptr; member = member->getNextTeamMember()) {
+        if (member->getAI() == nullptr) {
+            reachedTank = true;
+            continue;
+        }
+        if (reachedTank) {
+            EXPECT_TRUE(ordersOf(member).empty()) << "after the member without AI";
+            continue;
+        }
+        ASSERT_EQ(ordersOf(member).size(), 1u);
+        EXPECT_EQ(ordersOf(member)[0].object, depot) << "every member heads for the same object";
+    }
+    EXPECT_TRUE(reachedTank);
+}
+
+TEST_F(UnitPropertyActionsTest, WithTheOldScriptRulesEachMemberSearchesFromItself)
+{
+    GlobalData global;
+    global.scriptsLikeValdors = true;
+    GlobalData* const previous = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    GameTeam* team = defaultTeam(computer());
+    Object* west = at("Soldier", team, 5.0f, 50.0f);
+    Object* east = at("Soldier", team, 95.0f, 50.0f);
+    Object* westDepot = at("Depot", nullptr, 20.0f, 50.0f);
+    Object* eastDepot = at("Depot", nullptr, 80.0f, 50.0f);
+    startMap();
+    run("TEAM_MOVE_TOWARDS_NEAREST_OBJECT_TYPE", {"teamPlyrComputer", "Depot", "Square"});
+    ASSERT_EQ(ordersOf(west).size(), 1u);
+    ASSERT_EQ(ordersOf(east).size(), 1u);
+    EXPECT_EQ(ordersOf(west)[0].object, westDepot);
+    EXPECT_EQ(ordersOf(east)[0].object, eastDepot);
+    TheWritableGlobalData = previous;
 }
 
 } // namespace
