@@ -4,6 +4,7 @@
 
 #include "GameEngine/Common/Campaign/CampaignManager.h"
 #include "GameEngine/Common/Map/MapObject.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptActions.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptEngineFixture.h"
@@ -54,6 +55,14 @@ protected:
     static bool contains(const std::vector<std::string>& lines, const std::string& line)
     {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    // Lines of the engine log holding the text.
+    static int32_t logLines(const std::string& text)
+    {
+        int32_t count = 0;
+        for (const std::string& line : theEngineLog().recentLines())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
     }
     // A waypoint of that name at the position, as the map's waypoint object makes one.
     void addWaypoint(const char* name, int32_t id, const Coord3D& at)

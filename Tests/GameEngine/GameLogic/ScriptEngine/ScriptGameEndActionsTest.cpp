@@ -27,7 +27,9 @@ protected:
 TEST_F(GameEndActionsTest, AVictoryLocksThePlayerOutOpensItsWindowAndCountsDown)
 {
     campaign.setVictorious(false);
+    const int32_t victoryLines = logLines("script victory");
     run("VICTORY");
+    EXPECT_EQ(logLines("script victory"), victoryLines + 1);
     EXPECT_EQ(takeRequests(), (std::vector<std::string>{"close windows", "disable input", "load window Menus/Victorious.wnd"}));
     EXPECT_TRUE(campaign.isVictorious());
     EXPECT_EQ(engine.getEndGameTimer(), 120);
@@ -45,7 +47,9 @@ TEST_F(GameEndActionsTest, AVictoryLocksThePlayerOutOpensItsWindowAndCountsDown)
 TEST_F(GameEndActionsTest, ALocalDefeatKeepsInputClosesItsWindowLaterAndTheGameGoesOn)
 {
     campaign.setVictorious(true);
+    const int32_t defeatLines = logLines("script local defeat");
     run("LOCALDEFEAT");
+    EXPECT_EQ(logLines("script local defeat"), defeatLines + 1);
     EXPECT_EQ(takeRequests(), (std::vector<std::string>{"close windows", "load window Menus/LocalDefeat.wnd"}));
     EXPECT_FALSE(campaign.isVictorious());
     EXPECT_EQ(engine.getEndGameTimer(), -1) << "no end of the game";

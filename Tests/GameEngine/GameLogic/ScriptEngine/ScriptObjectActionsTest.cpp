@@ -36,13 +36,6 @@ protected:
             count += entry.name == name ? 1 : 0;
         return count;
     }
-    static int32_t logLines(const std::string& text)
-    {
-        int32_t count = 0;
-        for (const std::string& line : theEngineLog().recentLines())
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
     // A position-creation action with its position parameter filled.
     void runAtPosition(const char* name, std::initializer_list<Arg> args, int32_t positionSlot, const Coord3D& at)
     {
