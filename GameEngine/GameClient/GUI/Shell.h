@@ -5,8 +5,9 @@
 // the next screen loaded or the old one destroyed. The shell also owns the blank background shown
 // while the shell map is off and three popups loaded on first use.
 //
-// The logic reaches the shell only through the virtual operations showScoreScreen and
-// hideForNewGame. Main thread only. The update runs on the engine's millisecond clock, which
+// The logic reaches the shell only through ShellLogicRequests (showScoreScreen and
+// hideForNewGame), whose type information every program has, so the logic links nothing of the
+// client. Main thread only. The update runs on the engine's millisecond clock, which
 // is not journaled: nothing here feeds the simulation.
 
 #include "GameEngine/Common/SubsystemInterface.h"
@@ -22,7 +23,17 @@ class AnimateWindowManager;
 class ShellMenuSchemeManager;
 class WindowLayout;
 
-class Shell : public SubsystemInterface {
+// What the logic asks of the shell.
+class ShellLogicRequests {
+public:
+    virtual ~ShellLogicRequests() = default;
+    // Pushes the score screen ("Menus/ScoreScreen.wnd").
+    virtual void showScoreScreen() = 0;
+    // A game starts: the shell is set aside.
+    virtual void hideForNewGame() = 0;
+};
+
+class Shell : public SubsystemInterface, public ShellLogicRequests {
 public:
     static constexpr int32_t MAX_SHELL_STACK = 16;
     // The screens' update callbacks run at most once per this many milliseconds (about 30 a second).
@@ -44,10 +55,8 @@ public:
     void update() override;
 
     // ---- what the logic asks ----
-    // Pushes the score screen ("Menus/ScoreScreen.wnd").
-    virtual void showScoreScreen();
-    // A game starts: the shell is set aside.
-    virtual void hideForNewGame();
+    void showScoreScreen() override;
+    void hideForNewGame() override;
 
     // ---- the stack ----
     // Nothing for an empty name or a full stack; a shown top screen is asked to shut down first.

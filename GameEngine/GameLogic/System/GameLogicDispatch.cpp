@@ -280,8 +280,8 @@ void GameLogic::prepareNewGame(int32_t gameMode, int32_t difficulty, int32_t ran
         TheWritableGlobalData->pendingMapName = AsciiString();
     }
     m_rankPoints = rankPoints;
-    if (gameMode != GAME_SHELL && TheShell != nullptr)
-        TheShell->hideForNewGame();
+    if (gameMode != GAME_SHELL && shellRequests() != nullptr)
+        shellRequests()->hideForNewGame();
     m_loadingGame = false;
 }
 

@@ -481,8 +481,8 @@ void GameLogic::endGame(bool showScoreScreen)
         TheStatsCollector->writeFinalReport();
     if (TheScriptActions != nullptr)
         TheScriptActions->closeWindows(false);
-    if (m_gameMode != GAME_SHELL && showScoreScreen && TheShell != nullptr)
-        TheShell->showScoreScreen();
+    if (m_gameMode != GAME_SHELL && showScoreScreen && shellRequests() != nullptr)
+        shellRequests()->showScoreScreen();
     if (TheGameEngine != nullptr)
         TheGameEngine->reset();
     else

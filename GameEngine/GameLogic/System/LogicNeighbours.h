@@ -88,7 +88,12 @@ public:
     virtual const Image* getGenArrowImage() const { return nullptr; }
 };
 
-// The shell (TheShell): GameEngine/GameClient/GUI/Shell.h.
+// The shell (TheShell): GameEngine/GameClient/GUI/Shell.h. The logic calls it through the
+// requests the shell takes from it (their type information is not the client library's).
+inline ShellLogicRequests* shellRequests()
+{
+    return TheShell;
+}
 
 // The window manager (TheWindowManager): GameEngine/GameClient/GUI/GameWindowManager.h.
 
