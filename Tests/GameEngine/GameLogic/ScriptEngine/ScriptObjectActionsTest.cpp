@@ -8,7 +8,9 @@
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -126,6 +128,47 @@ TEST_F(CreationActionsTest, AMapNameWithConversionsReachesTheDebugWindowAsText)
     updateAt(2);
     run("CREATE_NAMED_ON_TEAM_AT_WAYPOINT", {"%s%n%d", "Tank", "teamPlyrHuman", "Start"});
     EXPECT_EQ(debugCount("WARNING - Object with name %s%n%d already exists. Failed Create."), 1);
+}
+
+// Raw heights of 100 everywhere until a crater lowers them.
+class CraterTerrain : public FlatTerrain {
+public:
+    bool getRawHeight(int32_t cellX, int32_t cellY, int32_t& height) const override
+    {
+        const auto found = lowered.find({cellX, cellY});
+        height = found != lowered.end() ? found->second : 100;
+        return true;
+    }
+    void lowerRawHeight(int32_t cellX, int32_t cellY, int32_t height) override { lowered[{cellX, cellY}] = height; }
+    std::map<std::pair<int32_t, int32_t>, int32_t> lowered;
+};
+
+TEST_F(CreationActionsTest, OnlyTheCreationAtAPositionDigsACrater)
+{
+    harness.load("Object Crater\n"
+                 "  KindOf = BLAST_CRATER\n"
+                 "  Geometry = CYLINDER\n  GeometryMajorRadius = 20\n  GeometryHeight = 4\n"
+                 "End\n");
+    CraterTerrain ground;
+    TerrainLogic* const previous = TheTerrainLogic;
+    TheTerrainLogic = &ground;
+    ground.addWaypoint(MapObject({300.0f, 300.0f, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0,
+                                 [] {
+                                     NameKeyDictionary properties;
+                                     properties.setInt(TheNameKeyGenerator->nameToKey("waypointID"), 9);
+                                     properties.setAsciiString(TheNameKeyGenerator->nameToKey("waypointName"),
+                                                               AsciiString("Pit"));
+                                     return properties;
+                                 }(),
+                                 nullptr));
+    run("CREATE_UNNAMED_ON_TEAM_AT_WAYPOINT", {"Crater", "teamPlyrHuman", "Pit"});
+    EXPECT_TRUE(ground.lowered.empty()) << "a creation at a waypoint digs nothing";
+    runAtPosition("CREATE_OBJECT", {"Crater", "teamPlyrHuman", "", 0.0f}, 2, {100.0f, 100.0f, 0.0f});
+    ASSERT_FALSE(ground.lowered.empty());
+    int32_t centre = 0;
+    ground.getRawHeight(10, 10, centre);
+    EXPECT_LT(centre, 100) << "the crater's centre is lowered";
+    TheTerrainLogic = previous;
 }
 
 class UnitPropertyActionsTest : public ScriptActionsFixture {
