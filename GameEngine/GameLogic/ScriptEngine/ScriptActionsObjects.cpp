@@ -25,6 +25,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptParameters.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -100,19 +101,26 @@ void registerName(GameScriptEngine& engine, Object& object, const AsciiString& n
 
 // --- Unit properties ---
 
-// Every object the container holds is killed; the list is taken first, as a kill may change it.
+// Every object the container holds is killed; the ids are taken first, as a kill may change the
+// container's list.
 void killContainedObjects(Object& unit)
 {
     ContainModuleInterface* contain = unit.getContain();
     if (contain == nullptr)
         return;
     std::vector<ObjectID> held;
-    contain->iterateContained(
-        [](Object* object, void* userData) {
+    if (const std::list<Object*>* list = contain->getContainedItemsList()) {
+        for (const Object* object : *list)
             if (object != nullptr)
-                static_cast<std::vector<ObjectID>*>(userData)->push_back(object->getID());
-        },
-        &held, false);
+                held.push_back(object->getID());
+    } else {
+        contain->iterateContained(
+            [](Object* object, void* userData) {
+                if (object != nullptr)
+                    static_cast<std::vector<ObjectID>*>(userData)->push_back(object->getID());
+            },
+            &held, false);
+    }
     for (ObjectID id : held)
         if (Object* object = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr)
             object->kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
