@@ -4,10 +4,12 @@
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -180,6 +182,10 @@ protected:
                      "  KindOf = STRUCTURE\n"
                      "  Body = ActiveBody ModuleTag_Body\n  End\n"
                      "End\n"
+                     "Object Carrier\n"
+                     "  KindOf = VEHICLE\n"
+                     "  Behavior = TestContain ModuleTag_Contain\n  End\n"
+                     "End\n"
                      "Object Bunker\n"
                      "  KindOf = STRUCTURE\n"
                      "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
@@ -278,6 +284,27 @@ TEST_F(UnitPropertyActionsTest, TheAttitudeAndTheToppleDirectionOfANamedUnit)
     startMap();
     run("NAMED_SET_ATTITUDE", {"Soldier1", 2});
     EXPECT_EQ(soldier->getAI()->getAttitude(), 2);
+}
+
+TEST_F(UnitPropertyActionsTest, EveryContainedObjectIsKilled)
+{
+    Object* carrier = named("Carrier", "Truck", defaultTeam(human()));
+    auto* hold = dynamic_cast<TestContain*>(carrier->getContain());
+    ASSERT_NE(hold, nullptr);
+    const std::vector<Object*> passengers = members("Tank", defaultTeam(human()), 2);
+    Object* outside = harness.create("Tank", defaultTeam(human()));
+    hold->contained.assign(passengers.begin(), passengers.end());
+    startMap();
+    run("UNIT_DESTROY_ALL_CONTAINED", {"Truck"});
+    const auto killed = [](Object* object) {
+        const auto& taken = dynamic_cast<RecordingBody*>(object->getBodyModule())->damageTaken;
+        return std::any_of(taken.begin(), taken.end(), [](const DamageInfo& damage) {
+            return damage.in.kill && damage.in.damageType == DAMAGE_UNRESISTABLE && damage.in.deathType == DEATH_NORMAL;
+        });
+    };
+    for (Object* passenger : passengers)
+        EXPECT_TRUE(killed(passenger));
+    EXPECT_FALSE(killed(outside));
 }
 
 TEST_F(UnitPropertyActionsTest, OnlyAStructureIsEvacuated)
