@@ -3,6 +3,8 @@
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
 #include "Tests/Support/RecordingLogicAudio.h"
 
@@ -152,6 +154,40 @@ TEST_F(GameEndActionsTest, DeletingUnmannedObjectsLeavesTheManned)
     harness.runFrame();
     EXPECT_NE(harness.logic.findObjectByID(mannedId), nullptr);
     EXPECT_EQ(harness.logic.findObjectByID(unmannedId), nullptr);
+}
+
+// The local player only watches: an observer faction.
+class ObserverGameEndTest : public ScriptActionsFixture {
+protected:
+    ObserverGameEndTest()
+    {
+        m_previousFactions = ThePlayerTemplateStore;
+        ThePlayerTemplateStore = &factions;
+        EXPECT_EQ(loadDefinitions("PlayerTemplate FactionObserver\n  Side = Observer\n  IsObserver = Yes\nEnd\n"), "");
+        twoActiveSides([this] {
+            NameKeyDictionary watcher;
+            watcher.setAsciiString(key("playerName"), AsciiString("Watcher"));
+            watcher.setBool(key("playerIsHuman"), true);
+            watcher.setAsciiString(key("playerFaction"), AsciiString("FactionObserver"));
+            sides.addSide(watcher);
+        });
+        players.setLocalPlayer(players.playerAt(3));
+    }
+    ~ObserverGameEndTest() override { ThePlayerTemplateStore = m_previousFactions; }
+
+    PlayerTemplateStore factions;
+
+private:
+    PlayerTemplateStore* m_previousFactions = nullptr;
+};
+
+TEST_F(ObserverGameEndTest, AVictoryShowsTheObserversWindow)
+{
+    ASSERT_TRUE(players.getLocalPlayer()->isObserver());
+    run("VICTORY");
+    EXPECT_TRUE(contains(takeRequests(), "load window Menus/ObserverQuit.wnd"));
+    run("DEFEAT");
+    EXPECT_TRUE(contains(takeRequests(), "load window Menus/ObserverQuit.wnd"));
 }
 
 class ClientEffectActionsTest : public ScriptActionsFixture {
