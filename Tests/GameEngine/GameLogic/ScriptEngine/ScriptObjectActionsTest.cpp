@@ -284,6 +284,17 @@ TEST_F(UnitPropertyActionsTest, TheAttitudeAndTheToppleDirectionOfANamedUnit)
     startMap();
     run("NAMED_SET_ATTITUDE", {"Soldier1", 2});
     EXPECT_EQ(soldier->getAI()->getAttitude(), 2);
+
+    std::unique_ptr<ScriptAction> topple(action("NAMED_SET_TOPPLE_DIRECTION", {"Soldier1"}));
+    Parameter* direction = topple->getParameter(1);
+    ASSERT_NE(direction, nullptr);
+    ASSERT_EQ(direction->type, PARAM_POSITION);
+    direction->position = {0.0f, 3.0f, 0.0f};
+    actions.executeAction(*topple);
+    Coord3D found{};
+    engine.toppleDirectionFor(*soldier, &found);
+    EXPECT_EQ(found.y, 1.0f);
+    EXPECT_EQ(found.x, 0.0f);
 }
 
 TEST_F(UnitPropertyActionsTest, EveryContainedObjectIsKilled)
