@@ -1,5 +1,6 @@
 // The game-end, input, time and switch actions, and the view and border requests of scripts: what
 // reaches the client and in which order, and what the logic keeps.
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -129,6 +130,31 @@ TEST_F(GameEndActionsTest, SwitchesOfScoringVictimsAndDifficultyBonuses)
     run("OBJECT_ALLOW_BONUSES", {1});
     EXPECT_TRUE(tank->isReceivingDifficultyBonus());
     EXPECT_TRUE(engine.getObjectsShouldReceiveDifficultyBonus());
+}
+
+// In a single-player game the bonus scales the maximum health: asking for the setting an object
+// already has leaves it as it is, so the bonus is never applied or taken away twice.
+TEST_F(GameEndActionsTest, BonusesAnObjectAlreadyHasOrLacksAreNotAppliedAgain)
+{
+    GlobalData global;
+    global.humanSoloPlayerHealthBonusEasy = global.humanSoloPlayerHealthBonusNormal = global.humanSoloPlayerHealthBonusHard = 1.5f;
+    GlobalData* previous = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    harness.logic.setGameMode(GAME_SINGLE_PLAYER);
+    Object* tank = harness.create("Tank", defaultTeam(human()));
+    auto* body = dynamic_cast<RecordingBody*>(tank->getBodyModule());
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(tank->isReceivingDifficultyBonus());
+    const float start = body->maxHealth;
+    const struct {
+        int32_t allow;
+        float health;
+    } steps[] = {{1, start}, {0, start / 1.5f}, {0, start / 1.5f}, {1, start}, {1, start}};
+    for (const auto& step : steps) {
+        run("OBJECT_ALLOW_BONUSES", {step.allow});
+        EXPECT_FLOAT_EQ(body->maxHealth, step.health) << step.allow;
+    }
+    TheWritableGlobalData = previous;
 }
 
 TEST_F(GameEndActionsTest, BackgroundSoundsPauseAndResumeThroughTheAudioQueue)

@@ -4,9 +4,12 @@
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/Object/Contain/CaveContain.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
+#include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
 
 #include <algorithm>
@@ -268,14 +271,44 @@ TEST_F(UnitPropertyActionsTest, TheTeamFormSetsEveryMember)
         EXPECT_TRUE(tank->isDisabledByType(DISABLED_SCRIPT_UNDERPOWERED));
 }
 
-TEST_F(UnitPropertyActionsTest, CaveIndicesOutsideTheRangeChangeNothing)
+// A cave takes a new index its system allows and keeps its own for one outside the range; a
+// warehouse's cash value becomes whole boxes, rounded up.
+TEST_F(UnitPropertyActionsTest, ACaveTakesAnIndexInsideTheRangeAndAWarehouseItsValue)
 {
+    CaveSystem caves;
+    CaveSystem* previousCaves = TheCaveSystem;
+    TheCaveSystem = &caves;
+    GlobalData global;
+    global.valuePerSupplyBox = 100;
+    GlobalData* previousGlobal = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    harness.load("Object Cave\n  KindOf = STRUCTURE\n"
+                 "  Behavior = CaveContain ModuleTag_Contain\n    CaveIndex = 3\n  End\nEnd\n"
+                 "Object Warehouse\n  KindOf = STRUCTURE SUPPLY_SOURCE\n"
+                 "  Behavior = SupplyWarehouseDockUpdate ModuleTag_Dock\n    StartingBoxes = 3\n  End\nEnd\n");
+    auto* cave = dynamic_cast<CaveContain*>(named("Cave", "Cave1", defaultTeam(human()))->getContain());
+    ASSERT_NE(cave, nullptr);
+    Object* warehouse = named("Warehouse", "Warehouse1", defaultTeam(computer()));
+    auto* dock = dynamic_cast<SupplyWarehouseDockUpdate*>(
+        warehouse->findModuleByNameKey(TheNameKeyGenerator->nameToKey("SupplyWarehouseDockUpdate")));
+    ASSERT_NE(dock, nullptr);
     named("Tank", "Tank1", defaultTeam(human()));
     startMap();
-    // No cave module answers here; the indices themselves never reach a cave either.
-    for (int32_t index : {-1, 70000})
-        run("SET_CAVE_INDEX", {"Tank1", index});
-    SUCCEED();
+
+    for (const auto& [index, kept] : {std::pair{-1, 3}, std::pair{70000, 3}, std::pair{5, 5}, std::pair{0, 0}}) {
+        run("SET_CAVE_INDEX", {"Cave1", index});
+        EXPECT_EQ(cave->getCaveIndex(), kept) << index;
+    }
+    run("SET_CAVE_INDEX", {"Tank1", 2}); // not a cave: nothing to change
+
+    run("WAREHOUSE_SET_VALUE", {"Warehouse1", 250});
+    EXPECT_EQ(dock->getBoxesStored(), 3);
+    run("WAREHOUSE_SET_VALUE", {"Warehouse1", 0});
+    EXPECT_EQ(dock->getBoxesStored(), 0);
+    run("WAREHOUSE_SET_VALUE", {"Tank1", 900}); // not a warehouse
+    EXPECT_EQ(dock->getBoxesStored(), 0);
+    TheWritableGlobalData = previousGlobal;
+    TheCaveSystem = previousCaves;
 }
 
 TEST_F(UnitPropertyActionsTest, TheAttitudeAndTheToppleDirectionOfANamedUnit)
