@@ -595,3 +595,39 @@ void LogicToClient::uiMessageBoxOk(const AsciiString& title, const AsciiString& 
 {
     queueForTarget([title, text](LogicToClientTarget& target) { target.uiMessageBoxOk(title, text); });
 }
+
+void LogicToClient::uiLoadWindowFile(std::shared_ptr<GameWindow*> cell, const AsciiString& file)
+{
+    if (cell == nullptr)
+        return;
+    queueForTarget([cell = std::move(cell), file](LogicToClientTarget& target) { *cell = target.uiLoadWindowFile(file); });
+}
+
+void LogicToClient::uiDisableInput()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.uiDisableInput(); });
+}
+
+void LogicToClient::uiEnableInput()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.uiEnableInput(); });
+}
+
+void LogicToClient::setFramesPerSecondLimit(int32_t limit)
+{
+    queueForTarget([limit](LogicToClientTarget& target) { target.setFramesPerSecondLimit(limit); });
+}
+
+void LogicToClient::setInfantryLightingOverride(float value)
+{
+    queueForTarget([value](LogicToClientTarget& target) { target.setInfantryLightingOverride(value); });
+}
+
+void LogicToClient::viewRequest(const ViewRequest& request)
+{
+    if (request.kind == ViewRequest::BORDER_SHROUD) {
+        queueForTarget([request](LogicToClientTarget& target) { target.viewRequest(request); });
+        return;
+    }
+    camera([this, request] { m_target->viewRequest(request); });
+}

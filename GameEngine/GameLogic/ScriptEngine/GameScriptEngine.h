@@ -194,6 +194,7 @@ public:
     const std::vector<std::unique_ptr<ObjectTypes>>& objectTypeLists() const { return m_objectTypeLists; }
 
     void addNamedReveal(const NamedReveal& reveal);
+    bool hasNamedReveal(const AsciiString& revealName) const;
     void applyNamedReveal(const AsciiString& revealName);
     void undoNamedReveal(const AsciiString& revealName);
     void removeNamedReveal(const AsciiString& revealName);
