@@ -751,6 +751,18 @@ void GameClient::playFXListAtPosition(const FXList* fx, const Coord3D& position)
         fx->playAtPosition(&position);
 }
 
+void GameClient::drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect)
+{
+    checkMainThread();
+    const bool played =
+        drawable.handleWeaponFireEffects(effect.slot, effect.barrel, effect.fx, effect.weaponSpeed, effect.recoilAmount,
+                                         effect.recoilAngle, &effect.aimPoint, effect.radius);
+    if (played || effect.fx == nullptr)
+        return;
+    const Coord3D at = effect.contactWeapon ? effect.aimPoint : *drawable.getPosition();
+    effect.fx->playAtPosition(&at, drawable.getTransform(), effect.weaponSpeed, &effect.aimPoint, effect.radius);
+}
+
 bool GameClient::tacticalViewExists() const
 {
     return TheTacticalView != nullptr;

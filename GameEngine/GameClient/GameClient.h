@@ -261,6 +261,9 @@ public:
     void uiHideBeacon(ObjectID beacon) override;
     // The laser object's "LaserUpdate" module sets its beam up (nothing without one).
     void setupLaserBeam(const LaserBeamRequest& beam) override;
+    // A weapon of the drawable's object fired: its draw modules play the fire effect list; when none
+    // does, the list plays at the aim point (a contact weapon) or at the drawable.
+    void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override;
     void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text) override;
     void uiClearPopupMessage() override;
     void uiSetGamePaused(bool paused) override;

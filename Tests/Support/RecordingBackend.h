@@ -438,7 +438,25 @@ public:
   void End_Terrain_Shadow_Casters() override { Record(114); }
   bool Is_Shadow_Map_Active() override { return shadowMapActive; }
   void Set_Shadow_Caster_Only(bool on) override { Record(117, on); }
-  void Draw_Particles(const float*, uint32_t count, const ParticleDrawData*) override { Record(138, count); }
+  // Particle draws: the tables and the records and parameters of the last draw are kept; the
+  // instanced path is offered once the tables arrived when particleInstancing is set.
+  bool Can_Instance_Particles() override { return particleInstancing && particleTablesSet; }
+  void Set_Particle_Tables(const ParticleTables* first, const ParticleTables* second) override
+  {
+    Record(137);
+    particleTablesSet = first != nullptr && second != nullptr;
+    if (particleTablesSet) {
+      particleTableA.assign(first, first + 512);
+      particleTableB.assign(second, second + 256);
+    }
+  }
+  void Draw_Particles(const float* records, uint32_t count, const ParticleDrawData* data) override
+  {
+    Record(138, count);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(records);
+    lastParticleRecords.assign(bytes, bytes + size_t(count) * 24);
+    if (data != nullptr) lastParticleData = *data;
+  }
   void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData*) override { Record(140, first, count); }
   void Begin_Instancing() override { Record(135); }
   void End_Instancing() override { Record(136); }
@@ -449,6 +467,13 @@ public:
     Record(133, count);
     skinPalette.assign(matrices, matrices + size_t(count) * 12);
   }
+
+  bool particleInstancing = false;
+  bool particleTablesSet = false;
+  std::vector<ParticleTables> particleTableA;
+  std::vector<ParticleTables> particleTableB;
+  std::vector<uint8_t> lastParticleRecords;
+  ParticleDrawData lastParticleData = {};
 
   YY3DLight lights[4] = {};
   // The bone palette size answered; the last palette sent (3 x 4 floats per bone).
