@@ -15,6 +15,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"

@@ -11,6 +11,7 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"

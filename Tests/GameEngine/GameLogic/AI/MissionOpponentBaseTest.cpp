@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 
 #include <gtest/gtest.h>
@@ -535,6 +536,37 @@ TEST_F(MissionOpponentSupplyTest, AQueuedUpgradeIsReportedQueuedEvenWhenAffordab
     opponent().buildUpgrade(AsciiString("Upgrade_Missing"));
     EXPECT_EQ(messages(), (std::vector<std::string>{"Upgrade Upgrade_Missing does not exist.  Ignoring request."}));
     TheUpgradeCenter = previous;
+}
+
+TEST_F(MissionOpponentSupplyTest, AMissionOpponentBuysFromSkillSet1UnlessAScriptSelectsAnother)
+{
+    ScienceStore sciences;
+    ASSERT_EQ(loadDefinitions("Science SCIENCE_Alpha\n  SciencePurchasePointCost = 1\nEnd\n"
+                              "Science SCIENCE_Beta\n  SciencePurchasePointCost = 1\nEnd\n"),
+              "");
+    twoSides();
+    auto* side = new AISideInfo();
+    side->side = computer().getSide();
+    side->skillSets[0].count = 1;
+    side->skillSets[0].sciences[0] = sciences.scienceTypeOfName(AsciiString("SCIENCE_Alpha"));
+    side->skillSets[1].count = 1;
+    side->skillSets[1].sciences[0] = sciences.scienceTypeOfName(AsciiString("SCIENCE_Beta"));
+    harness.ai.data.sideInfos = side;
+    computer().setCanBuildBase(false);
+    computer().addSciencePurchasePoints(1);
+    messages();
+    run(0, 2);
+    EXPECT_TRUE(messages().empty()) << "nothing in frames 0 and 1";
+    run(2, 10);
+    EXPECT_EQ(opponent().getSkillsetSelector(), 0);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"PlyrComputer purchases from SkillSet1 SCIENCE_Alpha."}));
+
+    opponent().selectSkillset(1);
+    computer().addSciencePurchasePoints(1);
+    run(10, 12);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"PlyrComputer purchases from SkillSet2 SCIENCE_Beta."}));
+    harness.ai.data.sideInfos = nullptr;
+    delete side;
 }
 
 } // namespace
