@@ -171,14 +171,17 @@ public:
     virtual void buildAIBaseDefense(bool flank);
     virtual void buildAIBaseDefenseStructure(const AsciiString& name, bool flank);
     virtual void buildSpecificAIBuilding(const AsciiString& name);
-    void buildBySupplies(int32_t, const AsciiString&) {}
+    // Adds a priority entry for the type next to the best supply source holding `minimum` (a cash
+    // generator on the base's side of it, others on the side away from the enemy).
+    void buildBySupplies(int32_t minimum, const AsciiString& name);
     // Adds a priority entry for the type at the team's first member (or the nearest legal place).
     void buildSpecificBuildingNearestTeam(const AsciiString& name, const Team* team);
     // Queues a player upgrade at the first standing structure of the build list that offers it.
     void buildUpgrade(const AsciiString& name);
     // Moves `position` to the nearest legal place of the type; (0, 0, 0) and false without one.
     bool calcClosestConstructionZoneLocation(const ThingTemplate* thing, Coord3D* position);
-    void guardSupplyCenter(Team*, int32_t) {}
+    // Sends the team to guard the supply object last attacked, else the best supply source.
+    void guardSupplyCenter(Team* team, int32_t minimum);
     // Seconds between two teams the opponent chooses itself (script: base construction speed).
     void setTeamDelay(int32_t seconds) { m_teamSeconds = seconds; }
     int32_t getTeamDelay() const { return m_teamSeconds; }
@@ -187,7 +190,10 @@ public:
     // True when one of the player's supply objects took damage in the last 10 frames; asks at most
     // once per 10 frames.
     bool isSupplySourceAttacked();
-    bool isSupplySourceSafe(int32_t) const { return true; }
+    // No enemy within the safe radius of the best supply source (true without a source); no enemy
+    // within the safe radius of a planned structure of the type at `position`.
+    bool isSupplySourceSafe(int32_t minimum);
+    bool isLocationSafe(const Coord3D& position, const ThingTemplate* thing) const;
 
     // Team building.
     bool isPossibleToBuildTeam(const TeamPrototype& prototype, bool requireIdleFactory, bool& moneyLacking);

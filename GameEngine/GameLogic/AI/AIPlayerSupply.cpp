@@ -22,6 +22,10 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Partition/PartitionFilters.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -110,6 +114,49 @@ Object* nearestObject(const Coord3D& position, float range, Accept accept)
         best = distance;
     }
     return nearest;
+}
+
+// The centre of the structures of the enemy of the player whose script runs now; (0, 0) without one.
+Coord3D scriptEnemyCentre()
+{
+    auto* scripts = dynamic_cast<GameScriptEngine*>(TheScriptEngine);
+    const Player* enemy = scripts != nullptr ? scripts->thisPlayersEnemy() : nullptr;
+    if (enemy == nullptr)
+        return {};
+    const Region2D bounds = AIPlayer::structureBounds(enemy->getPlayerIndex(), false);
+    return {(bounds.lo.x + bounds.hi.x) / 2.0f, (bounds.lo.y + bounds.hi.y) / 2.0f, 0.0f};
+}
+
+// The unit vector from `from` to `to` in the plane; a zero vector stays zero.
+Coord3D directionTo(const Coord3D& from, const Coord3D& to)
+{
+    Coord3D d{to.x - from.x, to.y - from.y, 0.0f};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length > 0.0f) {
+        d.x /= length;
+        d.y /= length;
+    }
+    return d;
+}
+
+// Whether an enemy of the player that counts as a threat stands within `radius` of the position.
+bool isThreatNear(const Player& player, const Coord3D& position, float radius)
+{
+    if (ThePartitionManager == nullptr)
+        return false;
+    KindOfMaskType harvester;
+    harvester.set(kindOf("HARVESTER"));
+    KindOfMaskType dozer;
+    dozer.set(kindOf("DOZER"));
+    PartitionFilterPlayerAffiliation enemies(&player, false, PartitionFilterPlayerAffiliation::AFFILIATION_ALLIES |
+                                                               PartitionFilterPlayerAffiliation::AFFILIATION_NEUTRAL);
+    PartitionFilterAlive alive;
+    PartitionFilterRejectByObjectStatus status(0x10000u, 0x80000020000u);
+    PartitionFilterInsignificantBuildings buildings(true, false);
+    PartitionFilterRejectByKindOf noHarvesters(harvester, KindOfMaskType());
+    PartitionFilterRejectByKindOf noDozers(dozer, KindOfMaskType());
+    PartitionFilter* filters[] = {&enemies, &alive, &status, &buildings, &noHarvesters, &noDozers, nullptr};
+    return ThePartitionManager->closestObjectToPosition(position, radius, FROM_CENTER_2D, filters) != nullptr;
 }
 
 const AISideInfo* sideInfoOf(const GamePlayer& player)
@@ -311,6 +358,87 @@ bool AIPlayer::isSupplySourceAttacked()
         return false;
     m_attackedSupplyObject = attacked->getID();
     return true;
+}
+
+void AIPlayer::guardSupplyCenter(Team* team, int32_t minimum)
+{
+    if (m_player == nullptr || team == nullptr)
+        return;
+    Object* target = nullptr;
+    m_supplyCheckFrame = 0;
+    const uint32_t now = frameNow();
+    if (now == 0) {
+        m_supplyCheckFrame = static_cast<int32_t>(ATTACK_CHECK_FRAMES);
+    } else {
+        m_attackedSupplyObject = INVALID_ID;
+        if (int64_t{m_player->getAttackedFrame()} + ATTACK_CHECK_FRAMES >= int64_t{now}) {
+            m_supplyCheckFrame = static_cast<int32_t>(now + ATTACK_CHECK_FRAMES);
+            target = findAttackedSupplyObject();
+            if (target != nullptr)
+                m_attackedSupplyObject = target->getID();
+        }
+    }
+    if (target == nullptr)
+        target = findSupplySource(minimum);
+    if (target == nullptr || TheAI == nullptr)
+        return;
+    AIGroup* group = TheAI->createGroup();
+    auto* members = dynamic_cast<GameTeam*>(team);
+    if (group == nullptr || members == nullptr)
+        return;
+    members->addMembersToGroup(group);
+    const Coord3D towards = directionTo(scriptEnemyCentre(), *target->getPosition());
+    const float reach = 0.8f * target->getGeometryInfo().getBoundingCircleRadius();
+    Coord3D point = *target->getPosition();
+    point.x += towards.x * reach;
+    point.y += towards.y * reach;
+    group->groupGuardPosition(&point, 0, CMD_FROM_SCRIPT);
+}
+
+bool AIPlayer::isSupplySourceSafe(int32_t minimum)
+{
+    const Object* source = findSupplySource(minimum);
+    if (source == nullptr)
+        return true;
+    if (source->getTemplate() == nullptr)
+        return false;
+    return isLocationSafe(*source->getPosition(), source->getTemplate());
+}
+
+bool AIPlayer::isLocationSafe(const Coord3D& position, const ThingTemplate* thing) const
+{
+    if (thing == nullptr || m_player == nullptr)
+        return false;
+    const float safe = TheAI != nullptr ? TheAI->getAiData().supplyCenterSafeRadius : 0.0f;
+    return !isThreatNear(*m_player, position, safe + thing->getTemplateGeometryInfo().getBoundingCircleRadius());
+}
+
+void AIPlayer::buildBySupplies(int32_t minimum, const AsciiString& name)
+{
+    static const KindOfType cashGenerator = kindOf("CASH_GENERATOR");
+    if (m_player == nullptr)
+        return;
+    Object* source = findSupplySource(minimum);
+    const ThingTemplate* thing = findThing(name);
+    const bool generator = thing != nullptr && thing->isKindOf(cashGenerator);
+    if (!generator)
+        if (Object* last = findObject(m_lastSupplySource))
+            source = last;
+    if (source == nullptr || thing == nullptr)
+        return;
+    const Coord3D& at = *source->getPosition();
+    const Coord3D away = generator ? directionTo(m_baseCenter, at) : directionTo(scriptEnemyCentre(), at);
+    const float distance = generator ? 30.0f : source->getGeometryInfo().getBoundingCircleRadius();
+    Coord3D position{at.x - away.x * distance, at.y - away.y * distance, at.z};
+    const float angle = thing->getPlacementViewAngle();
+    if (checkPlacement(position, thing, angle, BuildAssistant::NO_OBJECT_OVERLAP, nullptr) != BuildAssistant::LBC_OK) {
+        debugMessage({AsciiString().format(" %s - buildBySupplies unable to place near dock at (%.2f,%.2f).  Attempting to adjust position.",
+                                           name.str(), static_cast<double>(at.x), static_cast<double>(at.y)).str()});
+        findPlacement(thing, position, angle, 400.0f, nullptr, false);
+    }
+    position.z = 0.0f;
+    m_player->addToPriorityBuildList(name, position, angle);
+    m_lastSupplySource = source->getID();
 }
 
 // --- Sciences and upgrades --------------------------------------------------------------------------

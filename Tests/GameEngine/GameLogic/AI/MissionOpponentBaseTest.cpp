@@ -128,6 +128,7 @@ public:
                      "Object Depot\n  KindOf = STRUCTURE\n  BuildCost = 1000\n"
                      "  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n"
                      "Object Hole\n  KindOf = REBUILD_HOLE\n  Behavior = TestRebuildHole ModuleTag_Hole\n  End\nEnd\n"
+                     "Object Refinery\n  KindOf = STRUCTURE CASH_GENERATOR\nEnd\n"
                      "Object SupplyCentre\n  KindOf = STRUCTURE\n"
                      "  Behavior = SupplyCenterDockUpdate ModuleTag_Dock\n  End\nEnd\n"
                      "Object Warehouse\n  KindOf = STRUCTURE SUPPLY_SOURCE\n"
@@ -567,6 +568,33 @@ TEST_F(MissionOpponentSupplyTest, AMissionOpponentBuysFromSkillSet1UnlessAScript
     EXPECT_EQ(messages(), (std::vector<std::string>{"PlyrComputer purchases from SkillSet2 SCIENCE_Beta."}));
     harness.ai.data.sideInfos = nullptr;
     delete side;
+}
+
+TEST_F(MissionOpponentSupplyTest, ACashGeneratorIsPlacedOnTheBasesSideOfTheSupplySource)
+{
+    twoSides();
+    computer().setCanBuildBase(false);
+    entry("Depot", {300.0f, 300.0f, 0.0f}, 0);
+    opponent().newMap();
+    Object* warehouse = harness.create("Warehouse");
+    warehouse->setPosition({500.0f, 300.0f, 0.0f});
+    messages();
+    opponent().buildBySupplies(100, AsciiString("Refinery"));
+    BuildListInfo* added = computer().getBuildList();
+    ASSERT_EQ(added->templateName, AsciiString("Refinery"));
+    EXPECT_TRUE(added->priorityBuild);
+    EXPECT_EQ(added->numRebuilds, 1u);
+    EXPECT_FLOAT_EQ(added->location.x, 470.0f) << "30 towards the base centre";
+    EXPECT_FLOAT_EQ(added->location.y, 300.0f);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(placement.checks.back().options, 0x104u) << "objects only, without marks";
+
+    // An illegal place is reported and searched around; a legal one nearby is taken.
+    placement.legal = [](const Coord3D& at, uint32_t) { return at.y > 305.0f; };
+    opponent().buildBySupplies(100, AsciiString("Refinery"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              " Refinery - buildBySupplies unable to place near dock at (500.00,300.00).  Attempting to adjust position."}));
+    EXPECT_FLOAT_EQ(computer().getBuildList()->location.y, 310.0f);
 }
 
 } // namespace
