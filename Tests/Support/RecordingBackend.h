@@ -16,6 +16,7 @@
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
+#include "Renderer/YY3D2/Common/TerrainRecords.h"
 
 struct RecordedCall {
   uint32_t slot = 0;
@@ -51,6 +52,10 @@ public:
   };
   std::vector<BufferCreation> bufferCreations;
   std::map<const CoreTexture*, int> textureReferences;
+  // Copies of what the terrain slots 118 and 126 carried (the class map's bytes beside each set).
+  std::vector<TerrainDetailTable> detailGridsSent;
+  std::vector<TessellationClassSet> tessellationClassesSent;
+  std::vector<std::vector<uint8_t>> tessellationHeightsSent;
   // Every Set_Normal_Map: the texture and its normal map.
   std::vector<std::pair<const CoreTexture*, const CoreTexture*>> normalMapsSent;
 
@@ -427,6 +432,20 @@ public:
   {
     if (x != nullptr) *x = renderScale[0];
     if (y != nullptr) *y = renderScale[1];
+  }
+  void Set_Terrain_Detail_Grid(const TerrainDetailTable* table) override
+  {
+    Record(118).pointer = table;
+    if (table != nullptr) detailGridsSent.push_back(*table);
+  }
+  void Set_Terrain_Texture(const TerrainTextureRecord* texture, bool set) override { Record(122, set).pointer = texture; }
+  void Set_Tessellation_Classes(const TessellationClassSet* classes, bool set) override
+  {
+    Record(126, set).pointer = classes;
+    if (classes == nullptr || !set) return;
+    tessellationClassesSent.push_back(*classes);
+    const size_t bytes = classes->heights != nullptr ? size_t(std::max(classes->width, 0)) * size_t(std::max(classes->height, 0)) * 4 : 0;
+    tessellationHeightsSent.emplace_back(classes->heights, classes->heights + bytes);
   }
   void Set_Terrain_Tessellation(bool on) override { Record(124, on); }
   float Get_Terrain_Displacement() override { return Record(125), 2.5f; }

@@ -258,6 +258,8 @@ TEST(FXListTest, AWeaponsFireEffectPlaysAtTheShooterOrForAContactWeaponAtTheAimP
     queue.flush();
     EXPECT_EQ(effectLog().size(), 2u);
     EXPECT_EQ(BoneTableDraw::asked(), (std::vector<std::string>{"fire slot 1"}));
+    // The objects go while their drawables are still this client's.
+    world.particles.c.h.logic.reset();
 }
 
 TEST(FXListTest, TracerProbabilityTravelTimeAndAMissingType)
