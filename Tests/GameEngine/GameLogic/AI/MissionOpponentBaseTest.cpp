@@ -597,4 +597,45 @@ TEST_F(MissionOpponentSupplyTest, ACashGeneratorIsPlacedOnTheBasesSideOfTheSuppl
     EXPECT_FLOAT_EQ(computer().getBuildList()->location.y, 310.0f);
 }
 
+TEST_F(MissionOpponentSupplyTest, AnUpgradeIsQueuedAtTheFirstStandingStructureWhoseCommandSetOffersIt)
+{
+    TestUpgradeCenter upgrades;
+    upgrades.newUpgrade(AsciiString("Upgrade_Armour"));
+    UpgradeCenter* previousUpgrades = TheUpgradeCenter;
+    TheUpgradeCenter = &upgrades;
+    CommandButtonStore buttons;
+    CommandSetStore sets{buttons};
+    CommandButtonStore* previousButtons = TheCommandButtonStore;
+    CommandSetStore* previousSets = TheCommandSetStore;
+    TheCommandButtonStore = &buttons;
+    TheCommandSetStore = &sets;
+    harness.load("CommandButton BtnArmour\n  Command = PLAYER_UPGRADE\n  Upgrade = Upgrade_Armour\nEnd\n"
+                 "CommandSet ArmourySet\n  3 = BtnArmour\nEnd\n");
+    twoSides();
+    Object* plain = barracks();
+    Object* building = barracks();
+    building->setCommandSetOverride(AsciiString("ArmourySet"));
+    building->setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION), true);
+    Object* armoury = barracks();
+    armoury->setCommandSetOverride(AsciiString("ArmourySet"));
+    messages();
+    opponent().buildUpgrade(AsciiString("Upgrade_Armour"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"PlyrComputer queues Upgrade_Armour at Barracks"}));
+    EXPECT_TRUE(production(plain).upgrades.empty());
+    EXPECT_TRUE(production(building).upgrades.empty()) << "under construction";
+    EXPECT_EQ(production(armoury).upgrades.size(), 1u);
+
+    armoury->setCommandSetOverride(AsciiString());
+    opponent().buildUpgrade(AsciiString("Upgrade_Armour"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "PlyrComputer lacks factory to build upgrade Upgrade_Armour at this time.  Ignoring request."}));
+    upgrades.affordable = false;
+    opponent().buildUpgrade(AsciiString("Upgrade_Armour"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{
+                              "PlyrComputer lacks money to build upgrade Upgrade_Armour at this time.  Ignoring request."}));
+    TheCommandButtonStore = previousButtons;
+    TheCommandSetStore = previousSets;
+    TheUpgradeCenter = previousUpgrades;
+}
+
 } // namespace
