@@ -168,7 +168,11 @@ Object* AIPlayer::buildStructureWithDozer(const ThingTemplate* thing, BuildListI
             return nullptr;
     }
     Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
-    if (pathfinder != nullptr && !pathfinder->isGoalReachable(*dozer, *dozer->getPosition(), target)) {
+    const AIUpdate* mover = aiUpdateOf(dozer);
+    const bool reachable = pathfinder == nullptr ||
+                           (mover != nullptr ? pathfinder->isGoalReachable(mover->getLocomotorSet(), *dozer->getPosition(), target)
+                                             : pathfinder->isGoalReachable(*dozer, *dozer->getPosition(), target));
+    if (!reachable) {
         debugMessage({thing->getName().str(), " - Dozer unable to reach building.  Teleporting."});
         dozer->setPosition(target);
     }

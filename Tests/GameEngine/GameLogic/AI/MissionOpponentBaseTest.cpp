@@ -280,6 +280,28 @@ TEST_F(MissionOpponentBaseTest, ARebuildHoleHoldsTheEntryAndItsStructureTakesItW
     EXPECT_TRUE(raised->getName().isEmpty()) << "the hole's structure gets no properties";
 }
 
+TEST_F(MissionOpponentBaseTest, AnUnfinishedStructureGetsADozerBackToWorkAndAnotherOwnersIsForgotten)
+{
+    twoSides();
+    Object* builder = dozer({90.0f, 90.0f, 0.0f});
+    BuildListInfo* depot = entry("Depot", {100.0f, 100.0f, 0.0f}, 1);
+    Object* unfinished = harness.create("Depot", defaultTeam(computer()), objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    depot->objectID = unfinished->getID();
+    run(1, 5);
+    EXPECT_TRUE(starts.empty());
+    ASSERT_FALSE(ai(builder).commands.empty());
+    EXPECT_EQ(ai(builder).commands.back().command, AICMD_RESUME_CONSTRUCTION);
+    EXPECT_EQ(ai(builder).commands.back().object, unfinished);
+    EXPECT_EQ(ai(builder).commands.back().source, CMD_FROM_AI);
+
+    // Captured: the entry lets it go and waits for the rebuild delay before building anew.
+    unfinished->setTeam(defaultTeam(human()));
+    run(5, 70);
+    EXPECT_EQ(depot->objectID, INVALID_ID);
+    EXPECT_EQ(depot->objectTimestamp, 63u) << "the step's frame + 1";
+    EXPECT_TRUE(starts.empty());
+}
+
 TEST_F(MissionOpponentBaseTest, ThePositionSearchStopsAtTheFirstLegalPointAndDrawsNoMarks)
 {
     twoSides();
