@@ -660,4 +660,25 @@ TEST_F(MissionOpponentSupplyTest, AnUpgradeIsQueuedAtTheFirstStandingStructureWh
     TheUpgradeCenter = previousUpgrades;
 }
 
+TEST_F(MissionOpponentSupplyTest, ASupplySourceIsSafeWithoutAnEnemyCombatUnitWithinTheSafeRadius)
+{
+    twoSides();
+    computer().setPlayerRelationship(&human(), ENEMIES);
+    EXPECT_TRUE(opponent().isSupplySourceSafe(100)) << "no source";
+    Object* warehouse = harness.create("Warehouse");
+    warehouse->setPosition({500.0f, 300.0f, 0.0f});
+    Object* truck = harness.create("Truck", defaultTeam(human()));
+    truck->setPosition({520.0f, 300.0f, 0.0f});
+    Object* tank = harness.create("Tank", defaultTeam(human()));
+    tank->setPosition({900.0f, 300.0f, 0.0f});
+    EXPECT_TRUE(opponent().isSupplySourceSafe(100)) << "a harvester is no threat; the tank is 400 away";
+    tank->setPosition({700.0f, 300.0f, 0.0f});
+    EXPECT_FALSE(opponent().isSupplySourceSafe(100)) << "within 250";
+    EXPECT_FALSE(opponent().isLocationSafe({700.0f, 500.0f, 0.0f}, harness.thing("Depot")));
+    EXPECT_TRUE(opponent().isLocationSafe({700.0f, 600.0f, 0.0f}, harness.thing("Depot")));
+    EXPECT_FALSE(opponent().isLocationSafe({700.0f, 600.0f, 0.0f}, nullptr));
+    computer().setPlayerRelationship(&human(), NEUTRAL);
+    EXPECT_TRUE(opponent().isSupplySourceSafe(100)) << "only enemies count";
+}
+
 } // namespace
