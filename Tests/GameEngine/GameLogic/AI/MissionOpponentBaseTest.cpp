@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -679,6 +680,44 @@ TEST_F(MissionOpponentSupplyTest, ASupplySourceIsSafeWithoutAnEnemyCombatUnitWit
     EXPECT_FALSE(opponent().isLocationSafe({700.0f, 600.0f, 0.0f}, nullptr));
     computer().setPlayerRelationship(&human(), NEUTRAL);
     EXPECT_TRUE(opponent().isSupplySourceSafe(100)) << "only enemies count";
+}
+
+// The skirmish opponent draws its skill set among the filled ones.
+class SkirmishSkills : public AIPlayer {
+public:
+    explicit SkirmishSkills(GamePlayer& owner) : AIPlayer(owner.getPlayerIndex(), true, 0, 0, 1, &owner) {}
+    using AIPlayer::doUpgradesAndSkills;
+};
+
+TEST_F(MissionOpponentSupplyTest, ASkirmishOpponentDrawsItsSkillSetAmongTheFilledOnes)
+{
+    ScienceStore sciences;
+    ASSERT_EQ(loadDefinitions("Science SCIENCE_Alpha\n  SciencePurchasePointCost = 1\nEnd\n"), "");
+    twoSides();
+    auto* side = new AISideInfo();
+    side->side = computer().getSide();
+    for (int32_t set = 0; set < 3; ++set) {
+        side->skillSets[static_cast<std::size_t>(set)].count = 1;
+        side->skillSets[static_cast<std::size_t>(set)].sciences[0] = sciences.scienceTypeOfName(AsciiString("SCIENCE_Alpha"));
+    }
+    harness.ai.data.sideInfos = side;
+    computer().addSciencePurchasePoints(1);
+    harness.logic.setFrame(2);
+    std::vector<int32_t> chosen;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        seedLogicRandom(seed);
+        const int32_t drawn = getLogicRandomInt(0, 2, __FILE__, __LINE__);
+        seedLogicRandom(seed);
+        computer().addSciencePurchasePoints(1);
+        SkirmishSkills skirmish(computer());
+        skirmish.doUpgradesAndSkills();
+        EXPECT_EQ(skirmish.getSkillsetSelector(), drawn) << "sets 1 to 3 filled: 0 .. 2";
+        chosen.push_back(skirmish.getSkillsetSelector());
+    }
+    EXPECT_NE(std::count(chosen.begin(), chosen.end(), chosen.front()), static_cast<std::ptrdiff_t>(chosen.size()))
+        << "more than one set drawn";
+    harness.ai.data.sideInfos = nullptr;
+    delete side;
 }
 
 } // namespace
