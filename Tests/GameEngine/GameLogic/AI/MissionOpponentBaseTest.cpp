@@ -408,6 +408,28 @@ TEST_F(MissionOpponentBaseTest, TheRepairQueueTakesTwoDistinctStructuresAndSends
     EXPECT_EQ(opponent().getRepairDozer(), builder->getID()) << "stays assigned";
 }
 
+TEST_F(MissionOpponentBaseTest, AStructureNearATeamIsAddedAtItsFirstMemberOrNotAtAll)
+{
+    twoSides();
+    GameTeam* team = defaultTeam(computer());
+    Object* leader = harness.create("Soldier", team);
+    leader->setPosition({250.0f, 150.0f, 9.0f});
+    opponent().buildSpecificBuildingNearestTeam(AsciiString("Depot"), team);
+    BuildListInfo* added = computer().getBuildList();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->templateName, AsciiString("Depot"));
+    EXPECT_TRUE(added->priorityBuild);
+    EXPECT_EQ(added->location.x, 250.0f);
+    EXPECT_EQ(added->location.y, 150.0f);
+    EXPECT_EQ(added->location.z, 0.0f);
+
+    placement.legal = [](const Coord3D&, uint32_t) { return false; };
+    messages();
+    opponent().buildSpecificBuildingNearestTeam(AsciiString("Depot"), team);
+    EXPECT_EQ(computer().getBuildList(), added) << "nothing added without a legal place";
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Depot - buildSpecificBuildingNearestTeam unable to place.  Attempting to adjust position."}));
+}
+
 TEST_F(MissionOpponentBaseTest, SuperweaponTargetsOverOneAndTwoStructures)
 {
     twoSides();
