@@ -133,6 +133,8 @@ public:
         NO_ENEMY_OBJECT_OVERLAP = 0x20,
         IGNORE_STEALTHED = 0x40,
         FAIL_STEALTHED_WITHOUT_FEEDBACK = 0x80,
+        // The check draws no foundation marks (the computer opponents' checks).
+        NO_PLACEMENT_MARKS = 0x100,
     };
     virtual ~BuildAssistant() = default;
     // The per-frame sell processing.
