@@ -351,7 +351,9 @@ UpdateSleepTime JetAIUpdate::update()
     const StateID state = currentStateId();
     const JetAIUpdateModuleData& data = getData();
 
-    if (isIdle() || state == JET_RELOAD_AMMO) {
+    // The machine's own idle test: the module's answer stays false while an order waits, which
+    // would keep the waiting order from ever running.
+    if (AIUpdate::isIdle() || state == JET_RELOAD_AMMO) {
         const BodyModuleInterface* body = aircraft.getBodyModule();
         const bool hurt = body != nullptr && body->getHealth() < body->getMaxHealth();
         if (parking != nullptr) {
