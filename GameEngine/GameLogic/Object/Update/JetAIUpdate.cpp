@@ -161,8 +161,8 @@ Object* JetAIUpdate::findNearestAirfield() const
     KindOfMaskType airfields;
     airfields.set(JetAIModule::airfieldKind());
     PartitionFilterAcceptByKindOf onlyAirfields(airfields, KindOfMaskType());
-    PartitionFilterRejectByObjectStatus notUnderConstruction(0, objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
-    PartitionFilterRejectByObjectStatus notSold(0, objectStatusBit(OBJECT_STATUS_SOLD));
+    PartitionFilterRejectByObjectStatus notUnderConstruction(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION), 0);
+    PartitionFilterRejectByObjectStatus notSold(objectStatusBit(OBJECT_STATUS_SOLD), 0);
     PartitionFilterRelationship allies(aircraft, PartitionFilterRelationship::ALLOW_ALLIES);
     PartitionFilterAlive alive;
     PartitionFilterHasParkingPlace hasSpace(aircraft);

@@ -166,9 +166,9 @@ TEST_F(JetOrdersTest, AParkedJetTakesOffFirstAndTheLatestOrderWaits)
     EXPECT_EQ(jet.stateId(), 1002u);
     EXPECT_EQ(jet.getStoredCommand().position.x, 320.0f);
 
-    // The airfield goes: the outbound states succeed at once, the jet idles in the air and the
+    // The airfield is sold: the outbound states succeed at once, the jet idles in the air and the
     // stored order runs.
-    airfield->kill();
+    airfield->setStatus(objectStatusBit(OBJECT_STATUS_SOLD), true);
     run(3);
     EXPECT_TRUE(jet.testFlag(JetAIUpdate::FLYING));
     EXPECT_EQ(jet.pendingCommandKind(), -1);
@@ -186,8 +186,8 @@ TEST_F(JetOrdersTest, EnterOrdersToTheOwnOrAFullAirfieldChangeNothing)
 
     // A flying jet sent to a full airfield keeps its own.
     Object* full = placeAirfield(400.0f, 200.0f);
-    for (uint32_t id = 9001; id < 9005; ++id)
-        ASSERT_TRUE(parking(full).reserveSpace(static_cast<ObjectID>(id), 0.0f, nullptr));
+    for (int n = 0; n < 4; ++n)
+        aircraft("PlainJet", full, 300.0f + 10.0f * static_cast<float>(n), 100.0f);
     JetAIUpdate& jet = flying("Jet", airfield);
     order(jet, AICMD_ENTER, full);
     EXPECT_EQ(jet.getObject()->getProducerID(), airfield->getID());
@@ -282,14 +282,19 @@ TEST_F(JetIdleAndRearmTest, TenSecondsIdleSendsAJetHomeAndAnOrderRestartsTheCoun
     ASSERT_NE(firstDeadline, 0u);
     run(150);
     // An order in between: its busy frames clear the count, which starts again once idle.
-    order(jet, AICMD_FACE_POSITION, nullptr, {100.0f, 140.0f, 0.0f});
+    order(jet, AICMD_BUSY);
     m.step();
     EXPECT_EQ(jet.getReturnToBaseFrame(), 0u);
-    for (int n = 0; n < 200 && jet.getReturnToBaseFrame() == 0; ++n)
+    run(20);
+    EXPECT_EQ(jet.getReturnToBaseFrame(), 0u);
+    // Idle again (an idle order that keeps it out: the jet counts as not airborne for it).
+    jet.getObject()->setStatus(objectStatusBit(OBJECT_STATUS_AIRBORNE_TARGET), false);
+    order(jet, AICMD_IDLE);
+    for (int n = 0; n < 5 && jet.getReturnToBaseFrame() == 0; ++n)
         m.step();
     const uint32_t deadline = jet.getReturnToBaseFrame();
-    ASSERT_NE(deadline, 0u) << "the order ends";
-    EXPECT_GE(deadline, firstDeadline + 150);
+    ASSERT_NE(deadline, 0u);
+    EXPECT_GE(deadline, firstDeadline + 170);
     while (m.frame() < deadline) {
         ASSERT_NE(jet.stateId(), 1011u) << m.frame();
         m.step();
