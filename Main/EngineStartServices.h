@@ -14,7 +14,11 @@
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
+#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
+#include "GameEngine/GameLogic/System/GameState.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -88,6 +92,44 @@ public:
     // The skirmish setup of the game being started (a test's headless match sets one; null when none).
     GameInfo* skirmishGameInfo() override { return m_skirmish; }
     void setSkirmishGameInfo(GameInfo* setup) { m_skirmish = setup; }
+    // A save game's load makes the setup it reads (kept until destroyed or replaced).
+    GameInfo* makeSkirmishGameInfo() override
+    {
+        m_ownedSkirmish = std::make_unique<SkirmishGameInfo>();
+        m_ownedSkirmish->reset();
+        m_ownedSkirmish->closeAllSlots();
+        m_skirmish = m_ownedSkirmish.get();
+        return m_skirmish;
+    }
+    void destroySkirmishGameInfo() override
+    {
+        m_skirmish = nullptr;
+        m_ownedSkirmish.reset();
+    }
+
+    // The game state: the map the game was first started from, and the save folder.
+    void setCurrentMapPath(const AsciiString& path) override
+    {
+        if (TheGameState != nullptr)
+            TheGameState->info().pristineMapPath = path;
+    }
+    AsciiString currentMapPath() override
+    {
+        return TheGameState != nullptr ? TheGameState->info().pristineMapPath : AsciiString();
+    }
+    bool isInSaveFolder(const AsciiString& path) override
+    {
+        return TheGameState != nullptr && TheGameState->isInSaveFolder(path);
+    }
+    uint32_t nextDrawableId() override
+    {
+        return TheGameClient != nullptr ? static_cast<uint32_t>(TheGameClient->nextDrawableId()) : 0;
+    }
+    void setNextDrawableId(uint32_t id) override
+    {
+        if (TheGameClient != nullptr)
+            TheGameClient->setNextDrawableId(static_cast<DrawableID>(id));
+    }
     // The setup of the network game the lobby started (not owned; null outside one).
     GameInfo* networkGameInfo() override { return m_network; }
     void setNetworkGameInfo(GameInfo* setup) { m_network = setup; }
@@ -137,5 +179,6 @@ private:
 
     std::vector<StartFaction> m_factions;
     GameInfo* m_skirmish = nullptr;
+    std::unique_ptr<SkirmishGameInfo> m_ownedSkirmish;
     GameInfo* m_network = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 
@@ -60,6 +61,8 @@
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
+#include "GameEngine/GameLogic/System/GameState.h"
+#include "GameEngine/GameLogic/System/GameStateMap.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -141,6 +144,10 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep
         store = std::make_unique<GameTeamFactory>();
     if (!store && step == StartUpStep::PlayerList)
         store = std::make_unique<GamePlayerList>();
+    if (!store && step == StartUpStep::GameStateMap)
+        store = std::make_unique<GameStateMap>();
+    if (!store && step == StartUpStep::GameState)
+        store = std::make_unique<GameState>();
     if (!store && step == StartUpStep::Recorder) {
         auto recorder = std::make_unique<ReplayRecorder>();
         recorder->setBuildTexts(replayBuildTexts());
@@ -191,6 +198,8 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGlobalLanguage()
 void Win32GameEngine::connectLogicToClient(LogicToClient& queue)
 {
     GameTextManager::installTextLookup(queue);
+    // Requests carry the logic frame they were queued in.
+    queue.setFrameSource([] { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u; });
 }
 
 CommandLineTarget* Win32GameEngine::commandLineTarget()
@@ -236,6 +245,12 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
         m_definitions.loadFile(CommandSetFile, mode, nullptr);
         for (const char* file : ControlBarSchemeFiles)
             m_definitions.loadFile(file, mode, nullptr);
+        // The buttons' images, once, from the mapped images the client read.
+        m_clientDefinitions.commandButtons().resolveButtonImages([](const AsciiString& name) -> const Image* {
+            return TheMappedImageCollection != nullptr
+                       ? static_cast<const ImageCollection*>(TheMappedImageCollection)->findImageByName(name)
+                       : nullptr;
+        });
         break;
     }
     default:

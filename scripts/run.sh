@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and runs the expansion program on the sample data.
 # The program looks for its data in its own folder, so it runs from build/SampleRun, which holds a
-# copy of the program and links to SampleData/Data, SampleData/Maps, SampleData/ProjectData and
-# SampleData/langdata.dat. Without arguments it makes a short headless runner run (-runner
+# copy of the program and links to SampleData/Data, SampleData/Maps, SampleData/ProjectData,
+# SampleData/Window and SampleData/langdata.dat. Without arguments it makes a short headless runner run (-runner
 # -quitAfter 30); other arguments replace those. Without a display SDL's dummy video driver is used. On a terminal the build shows its
 # progress on one line; elsewhere only its last line (all of it when it fails).
 set -euo pipefail
@@ -28,6 +28,7 @@ ln -sfn "$root/SampleData/Data" "$run_dir/Data"
 ln -sfn "$root/SampleData/Maps" "$run_dir/Maps"
 ln -sfn "$root/SampleData/ProjectData" "$run_dir/ProjectData"
 ln -sfn "$root/SampleData/langdata.dat" "$run_dir/langdata.dat"
+ln -sfn "$root/SampleData/Window" "$run_dir/Window"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
 fi

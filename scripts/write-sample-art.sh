@@ -18,8 +18,9 @@ mkdir -p SampleData/Art/Textures
 # The gadget looks (SampleData/Data/INI/MappedImages/TextureSize_512/SampleGadgets.ini): 64 x 64,
 # 32 bits, rows from the top, a ramp from red at the top left to teal at the bottom right.
 "$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Textures/SampleGadgets.tga 32 64 64 --top-down E04020FF 20C0A0FF
-# The ground tiles of the sample terrain types (one 64 x 64 tile each, 32 bits, one colour).
+# The ground tiles of the sample terrain types: 2 x 2 tiles of 64 pixels each (the sample maps'
+# classes are two tiles wide), 32 bits, one colour.
 mkdir -p SampleData/Art/Terrain
-"$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Terrain/SampleMeadow.tga 32 64 64 488038FF
-"$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Terrain/SampleShingle.tga 32 64 64 B0A080FF
-"$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Terrain/SampleScree.tga 32 64 64 808080FF
+"$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Terrain/SampleMeadow.tga 32 128 128 488038FF
+"$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Terrain/SampleShingle.tga 32 128 128 B0A080FF
+"$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Terrain/SampleScree.tga 32 128 128 808080FF

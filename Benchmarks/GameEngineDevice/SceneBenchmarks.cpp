@@ -2,7 +2,8 @@
 // structures, three tenths units of eight players, the rest other drawables) go through the game
 // scene's visibility sort, object loop and hidden-unit passes (every object drawn once), against
 // the plain scene's render of the same objects, both on the recording render back end. The time
-// ratio is printed after the runs; goal: at most 1.5 x.
+// ratio is printed after the runs; goal: at most 1.5 x. Each frame's recorded device calls are
+// dropped after it, as a back end consumes its command stream, so the record does not grow.
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +38,7 @@ public:
 // Facts by the user data's id.
 class BenchScene : public RTS3DScene {
 public:
-  SceneObjectFacts describeObject(RenderObjClass&, DrawableRenderInfo& info) override { return facts[info.id]; }
+  void describeObject(RenderObjClass&, DrawableRenderInfo& info, SceneObjectFacts& out) override { out = facts[info.id]; }
   std::vector<SceneObjectFacts> facts;
 };
 
@@ -92,6 +93,7 @@ void BM_GameSceneObjects(benchmark::State& state)
     scene->Visibility_Check(world.camera);
     scene->Render_Objects(info);
     scene->renderOccludedObjects(info);
+    world.backend.Clear_Calls();
   }
   state.counters["drawn"] = static_cast<double>(world.objects[1]->draws) / static_cast<double>(state.iterations());
   scene->Release_Ref();
@@ -106,6 +108,7 @@ void BM_PlainSceneObjects(benchmark::State& state)
   for (auto _ : state) {
     RenderInfoClass info(*world.camera);
     scene->Render(info);
+    world.backend.Clear_Calls();
   }
   state.counters["drawn"] = static_cast<double>(world.objects[1]->draws) / static_cast<double>(state.iterations());
   scene->Release_Ref();

@@ -379,6 +379,7 @@ void writeAudioDefinitionSeeds(const std::filesystem::path& root);
 void writeBodySeeds(const std::filesystem::path& root);
 // PlayerSeeds.cpp
 void writePlayerSeeds(const std::filesystem::path& root);
+void writeOpponentSeeds(const std::filesystem::path& root);
 // ProgressionSeeds.cpp
 void writeProgressionSeeds(const std::filesystem::path& root);
 // UpgradeModuleSeeds.cpp
@@ -452,6 +453,7 @@ int main(int argc, char** argv)
     writeAudioDefinitionSeeds(corpusRoot);
     writeBodySeeds(corpusRoot);
     writePlayerSeeds(corpusRoot);
+    writeOpponentSeeds(corpusRoot);
     writeProgressionSeeds(corpusRoot);
     writeUpgradeModuleSeeds(corpusRoot);
     writeDieModuleSeeds(corpusRoot);

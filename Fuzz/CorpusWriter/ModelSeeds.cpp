@@ -7,7 +7,8 @@
 // of order); the two-bone arm; hierarchical LOD models with levels, additional models, proxies and a
 // bounding box, hierarchical models, collections and distance LODs, each with damaged variants
 // (counts past their chunk, short records, records out of order, models that name themselves);
-// aggregates (attachments on bones, a missing model, an aggregate over itself, refused records).
+// aggregates (attachments on bones, a missing model, an aggregate over itself, refused records); the
+// sample particle emitter, saved by its definition.
 // The model check's scan (ModelScanFuzzer) gets the sample art's files, one cut short.
 
 #include "Tools/ModelWriter/ModelWriter.h"
@@ -217,6 +218,7 @@ void writeModelSeeds(const std::filesystem::path& root)
       .Raw_Chunk(0x12345, "no loader");
   write(root, "rejected.y3d", rejected.Bytes());
   write(root, "skeleton.y3d", Sample_Skeleton_File());
+  write(root, "emitter.y3d", Sample_Emitter_File());
 
   HierarchyDef old{"Old", 0x20000, {{"A", 0xFFFFFFFFu, {0.0f, 1.0f, 0.0f}}, {"B", 0, {1.0f, 0.0f, 0.0f}}}};
   RawAnimationDef pose{0x20000, "Pose", "Old", 6, 15, {}, {}};

@@ -110,6 +110,28 @@ void textureSeeds(const SeedWriter& seed)
         description.fill = ArtWriter::Fill::Checker({72, 128, 56, 255}, {176, 160, 128, 255}, 16);
         seed("TileImageFuzzer", tile.name, ArtWriter::Write_Tga(description));
     }
+    struct DdsTileFile {
+        const char* name;
+        uint32_t width;
+        uint32_t format;
+        uint32_t levels;
+        bool extension;
+    };
+    const DdsTileFile ddsTiles[] = {
+        {"bc1-128-mips.dds", 128, 71, 3, false},
+        {"bgra-192.dds", 192, 87, 1, false},
+        {"bc7-64-dx10.dds", 64, 98, 1, true},
+        {"rgba-64-dx10.dds", 64, 28, 2, true},
+    };
+    for (const DdsTileFile& tile : ddsTiles) {
+        ArtWriter::DdsDescription description;
+        description.width = description.height = tile.width;
+        description.format = tile.format;
+        description.mipLevels = tile.levels;
+        description.extensionHeader = tile.extension;
+        description.levels = {ArtWriter::Fill::Checker({72, 128, 56, 255}, {176, 160, 128, 255}, 16)};
+        seed("TileImageFuzzer", tile.name, ArtWriter::Write_Dds(description));
+    }
     seed("BodenDetailFuzzer", "sample.ini",
          "; ground kinds of the sample terrain\nSampleMeadow.tga = gras\nSampleShingle.tga = Kies\nSampleScree.tga = FELS\n");
 }

@@ -11,6 +11,7 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/FXList.h"
@@ -114,7 +115,11 @@ GameClient::~GameClient()
     if (m_display != nullptr)
         clearSingleton(TheDisplay, m_display.get());
     m_display.reset();
-    // The shell's screens, before the windows they are made of.
+    // The in-game interface (with the command bar) and the shell's screens, before the windows they
+    // are made of.
+    if (m_inGameUI != nullptr)
+        clearSingleton(TheInGameUI, static_cast<InGameUI*>(m_inGameUI.get()));
+    m_inGameUI.reset();
     if (m_shell != nullptr)
         clearSingleton(TheShell, m_shell.get());
     m_shell.reset();
@@ -178,6 +183,11 @@ std::unique_ptr<FontLibrary> GameClient::newFontLibrary()
 std::unique_ptr<GameWindowManager> GameClient::newWindowManager()
 {
     return nullptr;
+}
+
+std::unique_ptr<ClientInGameUI> GameClient::newInGameUI()
+{
+    return std::make_unique<ClientInGameUI>(m_definitions);
 }
 
 std::unique_ptr<Mouse> GameClient::newMouse()
@@ -287,7 +297,13 @@ void GameClient::init()
         TheShell = m_shell.get();
         m_shell->init();
     }
-    // 15. in-game interface,
+    // 15. in-game interface, on the window manager.
+    if (m_windowManager != nullptr) {
+        m_inGameUI = newInGameUI();
+        m_inGameUI->setName("TheInGameUI");
+        TheInGameUI = m_inGameUI.get();
+        m_inGameUI->init();
+    }
     // 16. challenge modes, 17. hot keys, 18. terrain visual: not yet.
     // 19. ray effects.
     m_rayEffects->init();
@@ -370,6 +386,8 @@ void GameClient::reset()
     m_rayEffects->reset();
     if (m_shell != nullptr)
         m_shell->reset();
+    if (m_inGameUI != nullptr)
+        m_inGameUI->reset();
     m_lastPassFrame = 0xFFFFFFFFu;
 }
 
@@ -439,6 +457,8 @@ void GameClient::update()
 
     if (advanced && TheParticleSystemManager != nullptr)
         TheParticleSystemManager->setLocalPlayerIndex(localIndex);
+    if (m_inGameUI != nullptr)
+        m_inGameUI->update();
     // The display's draw steps the particle systems; without a draw the client does.
     if (skipsDrawing() || TheDisplay == nullptr) {
         if (advanced)
@@ -451,13 +471,21 @@ void GameClient::update()
         if (m_drawAfterStepRequested) {
             m_drawAfterStepRequested = false;
             m_drawKind = 1;
-            TheDisplay->draw();
+            drawFrame();
             m_drawKind = 0;
             m_drawAfterStepDone = true;
         } else {
-            TheDisplay->draw();
+            drawFrame();
         }
     }
+}
+
+void GameClient::drawFrame()
+{
+    TheDisplay->draw();
+    // The interface over the views.
+    if (m_inGameUI != nullptr)
+        m_inGameUI->draw();
 }
 
 void GameClient::trackCamera()
@@ -749,6 +777,18 @@ void GameClient::playFXListAtPosition(const FXList* fx, const Coord3D& position)
 {
     if (fx != nullptr)
         fx->playAtPosition(&position);
+}
+
+void GameClient::drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect)
+{
+    checkMainThread();
+    const bool played =
+        drawable.handleWeaponFireEffects(effect.slot, effect.barrel, effect.fx, effect.weaponSpeed, effect.recoilAmount,
+                                         effect.recoilAngle, &effect.aimPoint, effect.radius);
+    if (played || effect.fx == nullptr)
+        return;
+    const Coord3D at = effect.contactWeapon ? effect.aimPoint : *drawable.getPosition();
+    effect.fx->playAtPosition(&at, drawable.getTransform(), effect.weaponSpeed, &effect.aimPoint, effect.radius);
 }
 
 bool GameClient::tacticalViewExists() const

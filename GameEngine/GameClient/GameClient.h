@@ -40,6 +40,7 @@
 #include <vector>
 
 class Anim2DCollection;
+class ClientInGameUI;
 class DefinitionLoader;
 class DisplayStringManager;
 class Drawable;
@@ -123,6 +124,8 @@ public:
     std::size_t drawableCount() const;
     std::size_t idTableSize() const { return m_idTable.size(); }
     DrawableID nextDrawableId() const { return static_cast<DrawableID>(m_nextDrawableId); }
+    // A loaded game's counter (below DRAWABLE_ID_LIMIT).
+    void setNextDrawableId(DrawableID id) { m_nextDrawableId = static_cast<uint32_t>(id); }
     // Grows the table until it holds the drawable's id, then stores it there.
     void storeDrawableId(Drawable* drawable);
     // Nulls the slot of the drawable's id when the id lies inside the table.
@@ -189,6 +192,7 @@ public:
     // the 2D animations); null: init makes the records but reads no file. Set before init; it must
     // outlive the client.
     void setDefinitionLoader(DefinitionLoader* definitions) { m_definitions = definitions; }
+    DefinitionLoader* definitionLoader() const { return m_definitions; }
     // The installation's language, for the language's own files (the header templates); none: those
     // files are not read. Set before init.
     void setLanguageName(std::function<std::string()> languageName) { m_languageName = std::move(languageName); }
@@ -202,6 +206,7 @@ public:
     ImageCollection* images() const { return m_images.get(); }
     Anim2DCollection* animations() const { return m_animations.get(); }
     Display* display() const { return m_display.get(); }
+    ClientInGameUI* inGameUI() const { return m_inGameUI.get(); }
 
     // ---- ThingClientInterface.
     Drawable* createDrawable(const ThingTemplate* thing, uint32_t statusBits) override;
@@ -223,7 +228,7 @@ public:
     void showEmoticon(Drawable& drawable, const AsciiString& name, int32_t durationFrames, uint32_t logicFrame) override;
     void evaSetShouldPlay(int32_t announcerEvent) override { (void)announcerEvent; }
     void evaSetEnabled(bool enabled) override { (void)enabled; }
-    void controlBarMarkUIDirty() override {}
+    void controlBarMarkUIDirty() override;
     void uiMessage(const UnicodeString& text, uint32_t logicFrame) override;
     void uiMilitarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) override;
     void uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour, uint32_t startFrame) override;
@@ -261,6 +266,9 @@ public:
     void uiHideBeacon(ObjectID beacon) override;
     // The laser object's "LaserUpdate" module sets its beam up (nothing without one).
     void setupLaserBeam(const LaserBeamRequest& beam) override;
+    // A weapon of the drawable's object fired: its draw modules play the fire effect list; when none
+    // does, the list plays at the aim point (a contact weapon) or at the drawable.
+    void drawableFireWeapon(Drawable& drawable, const WeaponFireEffect& effect) override;
     void uiSetBeaconCaption(ObjectID beacon, const UnicodeString& text) override;
     void uiClearPopupMessage() override;
     void uiSetGamePaused(bool paused) override;
@@ -287,6 +295,9 @@ protected:
     virtual std::unique_ptr<FontLibrary> newFontLibrary();
     // The window manager (the device's; none in the base).
     virtual std::unique_ptr<GameWindowManager> newWindowManager();
+    // The in-game interface, made on the window manager (the base form here; the device makes its
+    // own).
+    virtual std::unique_ptr<ClientInGameUI> newInGameUI();
     // The keyboard fed by the main window's key messages (a run without a window has it too).
     virtual std::unique_ptr<Keyboard> newKeyboard();
     // The mouse fed by the main window's mouse messages (a run without a window has it too).
@@ -299,6 +310,8 @@ protected:
 private:
     // The tactical view follows the first selected drawable while the interface asks it to.
     void trackCamera();
+    // The display's draw, then the interface's.
+    void drawFrame();
     void drawablePass(int32_t localPlayerIndex);
     void checkMainThread() const;
     void readDrawGroupInfo();
@@ -337,6 +350,7 @@ private:
     std::unique_ptr<HeaderTemplateManager> m_headerTemplates;
     std::unique_ptr<GameWindowManager> m_windowManager;
     std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<ClientInGameUI> m_inGameUI;
     std::unique_ptr<Display> m_display;
     View* m_tacticalView = nullptr; // the headless view this client made (owned by the display); null otherwise
     std::unique_ptr<RayEffectSystem> m_rayEffects;

@@ -13,6 +13,13 @@
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
+void GameClient::controlBarMarkUIDirty()
+{
+    checkMainThread();
+    if (TheControlBar != nullptr)
+        TheControlBar->markUIDirty();
+}
+
 void GameClient::uiSelectDrawableOf(ObjectID object)
 {
     checkMainThread();

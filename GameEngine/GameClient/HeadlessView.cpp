@@ -165,23 +165,6 @@ void HeadlessView::screenToWorldAtZ(const PixelPoint* pixel, Coord3D* world, flo
 
 bool HeadlessView::getAxisAlignedViewRegion(WorldBox& box)
 {
-    Coord3D corners[4];
-    getScreenCornerWorldPoints(&corners[0], &corners[1], &corners[2], &corners[3], 0.0f);
-    box.lo = box.hi = corners[0];
-    for (const Coord3D& corner : corners) {
-        box.lo.x = std::min(box.lo.x, corner.x);
-        box.lo.y = std::min(box.lo.y, corner.y);
-        box.hi.x = std::max(box.hi.x, corner.x);
-        box.hi.y = std::max(box.hi.y, corner.y);
-    }
-    Region3D extent;
-    if (TheTerrainLogic != nullptr)
-        TheTerrainLogic->getExtent(extent);
-    box.lo.z = extent.lo.z - REGION_Z_WIDENING;
-    box.hi.z = extent.hi.z + REGION_Z_WIDENING;
-    box.lo.x -= m_guardBandBias.x + REGION_MARGIN_X;
-    box.lo.y -= m_guardBandBias.y + REGION_MARGIN_LOW_Y;
-    box.hi.x += m_guardBandBias.x + REGION_MARGIN_X;
-    box.hi.y += m_guardBandBias.y + REGION_MARGIN_HIGH_Y;
+    regionAroundScreenCorners(box);
     return true;
 }

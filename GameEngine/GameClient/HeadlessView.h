@@ -21,11 +21,6 @@ public:
     static constexpr int32_t PICK_FORCEATTACKABLE = 32;
     // The pick mask of a click while no translator answers one.
     static constexpr int32_t DEFAULT_CLICK_PICK_MASK = PICK_SELECTABLE;
-    // Extra reach of the view region beyond the screen corners, in world units.
-    static constexpr float REGION_MARGIN_X = 75.0f;
-    static constexpr float REGION_MARGIN_LOW_Y = 135.0f;
-    static constexpr float REGION_MARGIN_HIGH_Y = 75.0f;
-    static constexpr float REGION_Z_WIDENING = 999999.0f;
 
     Drawable* pickDrawable(const PixelPoint* pixel, bool forceAttack, int32_t pickTypeMask) override;
     int32_t iterateDrawablesInRegion(const PixelRegion* region, DrawableRegionCallback callback,

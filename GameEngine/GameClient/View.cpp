@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -105,6 +106,28 @@ void View::getScreenCornerWorldPoints(Coord3D* topLeft, Coord3D* topRight, Coord
     Coord3D* outputs[4] = {topLeft, topRight, bottomRight, bottomLeft};
     for (int i = 0; i < 4; ++i)
         screenToWorldAtZ(&corners[i], outputs[i], z);
+}
+
+void View::regionAroundScreenCorners(WorldBox& box)
+{
+    Coord3D corners[4];
+    getScreenCornerWorldPoints(&corners[0], &corners[1], &corners[2], &corners[3], 0.0f);
+    box.lo = box.hi = corners[0];
+    for (const Coord3D& corner : corners) {
+        box.lo.x = std::min(box.lo.x, corner.x);
+        box.lo.y = std::min(box.lo.y, corner.y);
+        box.hi.x = std::max(box.hi.x, corner.x);
+        box.hi.y = std::max(box.hi.y, corner.y);
+    }
+    Region3D extent;
+    if (TheTerrainLogic != nullptr)
+        TheTerrainLogic->getExtent(extent);
+    box.lo.z = extent.lo.z - REGION_Z_WIDENING;
+    box.hi.z = extent.hi.z + REGION_Z_WIDENING;
+    box.lo.x -= m_guardBandBias.x + REGION_MARGIN_X;
+    box.lo.y -= m_guardBandBias.y + REGION_MARGIN_LOW_Y;
+    box.hi.x += m_guardBandBias.x + REGION_MARGIN_X;
+    box.hi.y += m_guardBandBias.y + REGION_MARGIN_HIGH_Y;
 }
 
 void View::getScreenPosition(int32_t* x, int32_t* y) const

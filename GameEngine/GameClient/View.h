@@ -237,7 +237,18 @@ public:
     // 1 outside a running game, else effectiveZoomLimit().
     static float zoomLimitInGame();
 
+    // Extra reach of the view region beyond the screen corners, in world units (60 more toward
+    // lower y), and the widening of the map's height range.
+    static constexpr float REGION_MARGIN_X = 75.0f;
+    static constexpr float REGION_MARGIN_LOW_Y = 135.0f;
+    static constexpr float REGION_MARGIN_HIGH_Y = 75.0f;
+    static constexpr float REGION_Z_WIDENING = 999999.0f;
+
 protected:
+    // The box around the four screen corners at height 0 with the margins and the guard band bias,
+    // over the map's height range widened by REGION_Z_WIDENING.
+    void regionAroundScreenCorners(WorldBox& box);
+
     View* m_next = nullptr; // not owned: the display owns every view of its list
     int32_t m_id = 0;
     Coord3D m_position;

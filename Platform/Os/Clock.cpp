@@ -6,6 +6,25 @@
 
 namespace Os {
 
+LocalTime Clock::localTime() const
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm parts {};
+    const std::time_t seconds = now.tv_sec;
+    ::localtime_r(&seconds, &parts);
+    LocalTime time;
+    time.year = static_cast<std::uint16_t>(parts.tm_year + 1900);
+    time.month = static_cast<std::uint16_t>(parts.tm_mon + 1);
+    time.dayOfWeek = static_cast<std::uint16_t>(parts.tm_wday);
+    time.day = static_cast<std::uint16_t>(parts.tm_mday);
+    time.hour = static_cast<std::uint16_t>(parts.tm_hour);
+    time.minute = static_cast<std::uint16_t>(parts.tm_min);
+    time.second = static_cast<std::uint16_t>(parts.tm_sec);
+    time.milliseconds = static_cast<std::uint16_t>(now.tv_nsec / 1'000'000);
+    return time;
+}
+
 std::uint64_t SystemClock::monotonicNanoseconds() const
 {
     timespec now{};

@@ -34,9 +34,25 @@ constexpr bool millisecondsReached(std::uint32_t now, std::uint32_t deadline)
 // system-wide double-click time, so the engine uses the common default.
 inline constexpr std::uint32_t DoubleClickTimeMs = 500;
 
+// A local calendar time as the operating system's time record holds it.
+struct LocalTime {
+    std::uint16_t year = 0;
+    std::uint16_t month = 0;     // 1 to 12
+    std::uint16_t dayOfWeek = 0; // 0 Sunday to 6 Saturday
+    std::uint16_t day = 0;       // 1 to 31
+    std::uint16_t hour = 0;
+    std::uint16_t minute = 0;
+    std::uint16_t second = 0;
+    std::uint16_t milliseconds = 0;
+};
+
 class Clock {
 public:
     virtual ~Clock() = default;
+
+    // The wall-clock time in the user's time zone (save-game dates, file names). Not steady: it
+    // jumps with the system's clock. The default reads the system's clock.
+    virtual LocalTime localTime() const;
 
     // Monotonic nanoseconds from a fixed, arbitrary origin; never goes back. Timing statistics.
     virtual std::uint64_t monotonicNanoseconds() const = 0;

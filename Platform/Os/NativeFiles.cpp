@@ -58,6 +58,13 @@ void syncFolder(const std::string& folder)
         ::fsync(fd.get());
 }
 
+// Commits a file's bytes to the disk; false when it cannot be opened or synced.
+bool syncFileData(const std::string& diskFile)
+{
+    Descriptor fd(::open(diskFile.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd.valid() && ::fsync(fd.get()) == 0;
+}
+
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -300,7 +307,10 @@ bool removeFile(std::string_view path)
 
 bool moveFileReplacing(std::string_view from, std::string_view to)
 {
-    return moveReplacing(diskPath(from), diskPath(to)) == 0;
+    // The bytes reach the disk before the name does: a crash after the rename never leaves a
+    // replaced file with lost contents.
+    const std::string source = diskPath(from);
+    return syncFileData(source) && moveReplacing(source, diskPath(to)) == 0;
 }
 
 bool moveFileNoReplace(std::string_view from, std::string_view to)

@@ -45,7 +45,8 @@ bool createFolders(std::string_view path);
 bool removeFile(std::string_view path);
 
 // Moves a file over another path, replacing it, and commits the change to the disk before
-// returning (write-through). Works across file systems by copying.
+// returning (write-through): the file's bytes are synced before the rename, the folders after it.
+// Works across file systems by copying.
 bool moveFileReplacing(std::string_view from, std::string_view to);
 
 // Moves a file to a path where nothing is yet; false, leaving both as they were, when something is

@@ -30,6 +30,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -776,6 +777,189 @@ TEST(MatchSaveLoad, AFightingSkirmishResumesWithTheUninterruptedCRCs)
     ASSERT_EQ(resumed.size(), uninterrupted.size());
     for (std::size_t i = 0; i < resumed.size(); ++i)
         ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveFrame + i + 1;
+}
+
+// --- A skirmish saved to a file and resumed by a second engine ---
+
+// The blocks of a save file: name and bytes, in file order (the header's build stamp left out).
+std::vector<std::pair<std::string, std::string>> saveBlocks(const std::vector<uint8_t>& file)
+{
+    std::vector<std::pair<std::string, std::string>> blocks;
+    std::size_t at = 0;
+    const auto string = [&] {
+        const std::size_t length = file.at(at);
+        std::string text(reinterpret_cast<const char*>(&file.at(at + 1)), length);
+        at += 1 + length;
+        return text;
+    };
+    string();
+    at += 4;
+    string();
+    for (std::string name = string(); name != "SG_EOF"; name = string()) {
+        int32_t size = 0;
+        std::memcpy(&size, &file.at(at), 4);
+        blocks.emplace_back(name, std::string(reinterpret_cast<const char*>(&file.at(at + 4)), static_cast<std::size_t>(size)));
+        at += 4 + static_cast<std::size_t>(size);
+    }
+    return blocks;
+}
+
+// The file positions of every block's size field.
+std::vector<std::size_t> blockSizeFields(const std::vector<uint8_t>& file)
+{
+    std::vector<std::size_t> fields;
+    std::size_t at = 0;
+    const auto skipString = [&] { at += 1 + file.at(at); };
+    skipString();
+    at += 4;
+    skipString();
+    while (!(file.at(at) == 6 && std::memcmp(&file.at(at + 1), "SG_EOF", 6) == 0)) {
+        skipString();
+        fields.push_back(at);
+        int32_t size = 0;
+        std::memcpy(&size, &file.at(at), 4);
+        at += 4 + static_cast<std::size_t>(size);
+    }
+    return fields;
+}
+
+constexpr int32_t RESUME_SEED = 4242;
+constexpr uint32_t RESUME_FRAMES = 150;
+
+// Runs the bot's skirmish to `saveAfter`, saves it through the game state, and runs on; the save
+// file's bytes and the CRCs of the frames after the save.
+std::pair<std::vector<uint8_t>, std::vector<uint32_t>> playAndSave(uint32_t saveAfter)
+{
+    Tests::HeadlessMatch match({});
+    EXPECT_EQ(match.fatal(), "");
+    EXPECT_TRUE(match.start(replaySetupText(), RESUME_SEED));
+    match.bot({1, 2}, 30);
+    // The start takes updates of its own before the first logic frame.
+    for (int update = 0; update < 1000 && (TheGameLogic->getFrame() < saveAfter || TheGameLogic->isNewGamePending()); ++update)
+        match.run(1);
+    EXPECT_EQ(TheGameLogic->getFrame(), saveAfter);
+    std::vector<uint8_t> saved = match.save();
+    return {saved, match.run(RESUME_FRAMES)};
+}
+
+// Every frame after the save has the uninterrupted match's CRC when a second engine loads the file
+// and runs on with the same orders: after the first frame, after a bot order's frame, and one frame
+// later with that order's move still in flight. Saving the loaded game again gives the same blocks
+// (the date of the information block aside).
+TEST(SaveGameResume, ASecondEngineLoadingTheSaveFileRunsOnWithTheSameCRCs)
+{
+    for (const uint32_t saveAfter : {1u, 150u, 151u}) {
+        SCOPED_TRACE(saveAfter);
+        const auto [saved, uninterrupted] = playAndSave(saveAfter);
+        ASSERT_FALSE(saved.empty());
+        Tests::HeadlessMatch second({});
+        ASSERT_EQ(second.fatal(), "");
+        ASSERT_TRUE(second.loadSaved(saved));
+        EXPECT_EQ(TheGameLogic->getFrame(), saveAfter);
+        EXPECT_EQ(TheGameLogic->getGameMode(), GAME_SKIRMISH);
+        const std::vector<uint8_t> again = second.save("again.sav");
+        second.setBotSeed(RESUME_SEED);
+        second.bot({1, 2}, 30);
+        const std::vector<uint32_t> resumed = second.run(RESUME_FRAMES);
+        EXPECT_EQ(second.fatal(), "");
+        ASSERT_EQ(resumed.size(), uninterrupted.size());
+        for (std::size_t i = 0; i < resumed.size(); ++i)
+            ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveAfter + i + 1;
+
+        // Blocks whose second save differs for a reason of their own: the client's next drawable id
+        // (the client saves no block yet, so the loaded game's drawables are numbered anew); the
+        // script engine's screen fade (a loaded game without a fade starts the new-map fade); and a
+        // team's per-frame flag that the loaded objects set when they join their teams (cleared by
+        // the next frame). The resumed CRCs above are equal all the same.
+        const std::set<std::string> reloadDiffers{"CHUNK_ScriptEngine", "CHUNK_TeamFactory"};
+        auto first = saveBlocks(saved);
+        auto second_ = saveBlocks(again);
+        ASSERT_EQ(first.size(), second_.size());
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            names.push_back(first[i].first);
+            ASSERT_EQ(first[i].first, second_[i].first);
+            std::string& before = first[i].second;
+            std::string& after = second_[i].second;
+            if (first[i].first == "CHUNK_GameState") {
+                // version, save kind, empty mission map, then the eight date and time fields
+                std::fill(before.begin() + 6, before.begin() + 22, '\0');
+                std::fill(after.begin() + 6, after.begin() + 22, '\0');
+            }
+            if (first[i].first == "CHUNK_GameStateMap") {
+                // version, the two paths, the mode, the map block, the next object id, the drawable id
+                std::size_t at = 1;
+                at += 1 + static_cast<unsigned char>(before[at]);
+                at += 1 + static_cast<unsigned char>(before[at]);
+                at += 4;
+                int32_t mapSize = 0;
+                std::memcpy(&mapSize, &before[at], 4);
+                at += 4 + static_cast<std::size_t>(mapSize) + 4;
+                std::fill(before.begin() + static_cast<std::ptrdiff_t>(at), before.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
+                std::fill(after.begin() + static_cast<std::ptrdiff_t>(at), after.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
+            }
+            if (reloadDiffers.count(first[i].first) != 0) {
+                EXPECT_EQ(before.size(), after.size()) << first[i].first;
+                continue;
+            }
+            EXPECT_TRUE(before == after) << first[i].first;
+        }
+        if (saveAfter == 1u) {
+            const std::vector<std::string> expected{"CHUNK_GameState", "CHUNK_Campaign", "CHUNK_GameStateMap",
+                                                    "CHUNK_TerrainLogic", "CHUNK_TeamFactory", "CHUNK_Players",
+                                                    "CHUNK_GameLogic", "CHUNK_ScriptEngine", "CHUNK_SidesList",
+                                                    "CHUNK_TacticalView", "CHUNK_Partition", "CHUNK_ParticleSystem",
+                                                    "CHUNK_GhostObject", "CHUNK_AI"};
+            EXPECT_EQ(names, expected);
+        }
+    }
+}
+
+// A damaged save file never loads into a half-made game: cut short anywhere, with a block size of
+// 0x7FFFFFFF, or with single bytes flipped, the load answers 6 (or 2), the engine is back without a
+// game, and nothing crashes. A flip the blocks cannot tell from a real value (a position, a map
+// height, the build stamp) may load: such a game is ended before the next file.
+TEST(SaveGameResume, DamagedSaveFilesAreRefusedAndLeaveNoGame)
+{
+    const std::vector<uint8_t> saved = playAndSave(150).first;
+    ASSERT_FALSE(saved.empty());
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    const auto refused = [&](const std::vector<uint8_t>& bytes, const std::string& what) {
+        const SaveCode code = match.loadSaveFile(bytes, "damaged.sav");
+        EXPECT_TRUE(code == SAVE_CODE_INVALID_DATA || code == SAVE_CODE_FILE_NOT_FOUND) << what << ": " << code;
+        EXPECT_EQ(TheGameLogic->getGameMode(), GAME_NONE) << what;
+        EXPECT_EQ(match.fatal(), "") << what;
+    };
+    for (std::size_t sixteenth = 0; sixteenth < 16; ++sixteenth) {
+        const std::vector<uint8_t> cut(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(saved.size() * sixteenth / 16));
+        refused(cut, "cut at " + std::to_string(cut.size()));
+    }
+    for (const std::size_t field : blockSizeFields(saved)) {
+        std::vector<uint8_t> bytes = saved;
+        const int32_t huge = 0x7FFFFFFF;
+        std::memcpy(&bytes[field], &huge, 4);
+        refused(bytes, "size at " + std::to_string(field));
+    }
+    int loaded = 0;
+    std::mt19937 positions(186);
+    for (int flip = 0; flip < 200; ++flip) {
+        std::vector<uint8_t> bytes = saved;
+        const std::size_t at = positions() % bytes.size();
+        bytes[at] = static_cast<uint8_t>(bytes[at] ^ 0xFF);
+        const SaveCode code = match.loadSaveFile(bytes, "damaged.sav");
+        EXPECT_TRUE(code == SAVE_CODE_OK || code == SAVE_CODE_INVALID_DATA) << "flip at " << at << ": " << code;
+        EXPECT_EQ(match.fatal(), "") << "flip at " << at;
+        if (code == SAVE_CODE_OK) {
+            ++loaded;
+            match.finish();
+        } else {
+            EXPECT_EQ(TheGameLogic->getGameMode(), GAME_NONE) << "flip at " << at;
+        }
+    }
+    std::printf("damaged saves: %d of 200 single-byte flips loaded\n", loaded);
+    // The undamaged file still loads after all of them.
+    EXPECT_EQ(match.loadSaveFile(saved, "damaged.sav"), SAVE_CODE_OK);
 }
 
 // One argument byte of a recorded CRC message changed: the first mismatch is reported with exit

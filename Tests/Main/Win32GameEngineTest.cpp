@@ -606,6 +606,9 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "SampleDozer:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior DozerAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "SampleWorker:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior WorkerAIUpdate ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and

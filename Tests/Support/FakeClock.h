@@ -25,6 +25,10 @@ public:
 
     void yieldThread() override { ++m_yields; }
 
+    // The local time stands where the test puts it.
+    Os::LocalTime localTime() const override { return m_localTime; }
+    void setLocalTime(const Os::LocalTime& time) { m_localTime = time; }
+
     void setNanoseconds(std::uint64_t now) { m_now = now; }
     void advanceNanoseconds(std::uint64_t delta) { m_now += delta; }
     void advanceMicroseconds(std::uint64_t delta) { m_now += delta * 1'000u; }
@@ -40,6 +44,7 @@ private:
     std::atomic<std::uint64_t> m_now;
     std::vector<std::uint32_t> m_sleeps;
     int m_yields = 0;
+    Os::LocalTime m_localTime{2026, 3, 6, 14, 9, 30, 5, 250};
 };
 
 } // namespace Tests

@@ -1,6 +1,6 @@
 #pragma once
 // The project's headless match driver: the platform engine started without a window on a copy of
-// the sample data (its maps included) that is the working folder and home while the match exists,
+// the sample data (its maps and layouts included) that is the working folder and home while the match exists,
 // so its logic computes what a child program run on the same folder computes. A match starts a
 // skirmish from a setup text and a seed (the skirmish setup through the engine's start services, the
 // new-game message of mode 2), runs frame actions scheduled with `at`, and keeps each frame's light
@@ -31,13 +31,10 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/GameState.h"
 #include "Main/EngineStartServices.h"
 #include "Main/Win32GameEngine.h"
 #include "Platform/Os/NativeFiles.h"
-#include "GameEngine/Common/RTS/EngineXferServices.h"
-#include "GameEngine/GameLogic/AI/AI.h"
-#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
-#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <cstdlib>
@@ -57,6 +54,7 @@ public:
     {
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"), std::filesystem::copy_options::recursive);
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Window", folder.path("Window"), std::filesystem::copy_options::recursive);
         folder.makeFolder("home");
         const char* home = std::getenv("HOME");
         m_savedHome = home != nullptr ? home : "";
@@ -105,43 +103,42 @@ public:
         return true;
     }
 
-    // The match as a save holds it, taken between frames: the players, the logic (objects, wake
-    // order, random state), the partition and the AI (groups, pathfinder), in the order a load needs
-    // them.
-    std::vector<uint8_t> save() const
+    // The match as a save file holds it, taken between frames: the file the game state's saveGame
+    // writes (every registered block) under `fileName` in the save folder, as bytes.
+    std::vector<uint8_t> save(const char* fileName = "match.sav") const
     {
-        SaveMemoryXfer out;
-        for (Snapshot* block : savedBlocks())
-            out.xferSnapshot(block);
-        return out.bytes();
+        if (TheGameState == nullptr || TheGameState->saveGame(AsciiString(fileName), UnicodeString(), SAVE_FILE_TYPE_NORMAL) != SAVE_CODE_OK)
+            return {};
+        std::string bytes;
+        Os::readRegularFile(TheGameState->savePath(AsciiString(fileName)).str(), 256u << 20, bytes);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
 
-    // Ends the running game and loads `saved` in its place: the map of the match's setup is started
-    // as a save's load starts it (no map objects, no starting units), then the logic's save is read
-    // and its post-load steps and random state applied. False when the load is refused.
-    bool loadSaved(const std::vector<uint8_t>& saved)
+    // Ends the running game and loads `saved` in its place as the game state loads a save file:
+    // the file is written into the save folder and loaded by name. False when the load is refused.
+    bool loadSaved(const std::vector<uint8_t>& saved, const char* fileName = "match.sav")
     {
-        finish();
-        TheWritableGlobalData->pendingMapName = m_setup.getMap();
-        TheGameLogic->prepareNewGame(GAME_SKIRMISH, 1, 0);
-        TheGameLogic->startNewGame(true);
-        try {
-            LoadMemoryXfer in(saved);
-            for (Snapshot* block : savedBlocks())
-                in.xferSnapshot(block);
-        } catch (...) {
-            return false;
-        }
-        if (auto* services = dynamic_cast<EngineXferServices*>(TheXferServices))
-            services->runPostProcess();
-        if (auto* cells = dynamic_cast<CellPartitionManager*>(ThePartitionManager))
-            cells->restoreOrderAfterLoad();
-        TheGameLogic->applyLoadedRandomState();
-        return true;
+        if (TheGameLogic->isInGame())
+            finish();
+        return loadSaveFile(saved, fileName) == SAVE_CODE_OK;
+    }
+    // The load's own answer, without ending a game first.
+    SaveCode loadSaveFile(const std::vector<uint8_t>& saved, const char* fileName = "match.sav")
+    {
+        const AsciiString path = TheGameState->savePath(AsciiString(fileName));
+        Os::createFolders(TheGameState->saveFolder().str());
+        Os::writeFileAtomically(path.str(), std::string_view(reinterpret_cast<const char*>(saved.data()), saved.size()));
+        SaveGameEntry entry;
+        entry.fileName = fileName;
+        return TheGameState->loadGame(entry);
     }
 
     // An action run at the start of the engine update that steps logic frame `frame` of the match.
     void at(uint32_t frame, std::function<void()> action) { m_actions[frame].push_back(std::move(action)); }
+
+    // The seed the bot's choices derive from (start sets it; a match that loads a save sets the one
+    // the saved match started with).
+    void setBotSeed(int32_t seed) { m_seed = static_cast<uint32_t>(seed); }
 
     // The order bot: every `interval` frames each of `players` gives one order.
     void bot(std::vector<int32_t> players, uint32_t interval)
@@ -212,16 +209,6 @@ private:
         void reportFatalError(const std::string& text) override { fatal = text; }
         std::string fatal;
     };
-
-    static std::vector<Snapshot*> savedBlocks()
-    {
-        std::vector<Snapshot*> blocks;
-        for (Snapshot* block : {dynamic_cast<Snapshot*>(ThePlayerList), static_cast<Snapshot*>(TheGameLogic),
-                                dynamic_cast<Snapshot*>(ThePartitionManager), dynamic_cast<Snapshot*>(TheAI)})
-            if (block != nullptr)
-                blocks.push_back(block);
-        return blocks;
-    }
 
     // The main loop's beat: the engine's hang watch sees the match's updates as its main loop, and
     // nothing while the test waits between them. The simulation subject is the engine's own, as in

@@ -16,6 +16,7 @@
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
+#include "Renderer/YY3D2/Common/TerrainRecords.h"
 
 struct RecordedCall {
   uint32_t slot = 0;
@@ -51,6 +52,10 @@ public:
   };
   std::vector<BufferCreation> bufferCreations;
   std::map<const CoreTexture*, int> textureReferences;
+  // Copies of what the terrain slots 118 and 126 carried (the class map's bytes beside each set).
+  std::vector<TerrainDetailTable> detailGridsSent;
+  std::vector<TessellationClassSet> tessellationClassesSent;
+  std::vector<std::vector<uint8_t>> tessellationHeightsSent;
   // Every Set_Normal_Map: the texture and its normal map.
   std::vector<std::pair<const CoreTexture*, const CoreTexture*>> normalMapsSent;
 
@@ -428,6 +433,20 @@ public:
     if (x != nullptr) *x = renderScale[0];
     if (y != nullptr) *y = renderScale[1];
   }
+  void Set_Terrain_Detail_Grid(const TerrainDetailTable* table) override
+  {
+    Record(118).pointer = table;
+    if (table != nullptr) detailGridsSent.push_back(*table);
+  }
+  void Set_Terrain_Texture(const TerrainTextureRecord* texture, bool set) override { Record(122, set).pointer = texture; }
+  void Set_Tessellation_Classes(const TessellationClassSet* classes, bool set) override
+  {
+    Record(126, set).pointer = classes;
+    if (classes == nullptr || !set) return;
+    tessellationClassesSent.push_back(*classes);
+    const size_t bytes = classes->heights != nullptr ? size_t(std::max(classes->width, 0)) * size_t(std::max(classes->height, 0)) * 4 : 0;
+    tessellationHeightsSent.emplace_back(classes->heights, classes->heights + bytes);
+  }
   void Set_Terrain_Tessellation(bool on) override { Record(124, on); }
   float Get_Terrain_Displacement() override { return Record(125), 2.5f; }
   void Begin_Shadow_Map(const ShadowLightDesc* light) override
@@ -438,7 +457,25 @@ public:
   void End_Terrain_Shadow_Casters() override { Record(114); }
   bool Is_Shadow_Map_Active() override { return shadowMapActive; }
   void Set_Shadow_Caster_Only(bool on) override { Record(117, on); }
-  void Draw_Particles(const float*, uint32_t count, const ParticleDrawData*) override { Record(138, count); }
+  // Particle draws: the tables and the records and parameters of the last draw are kept; the
+  // instanced path is offered once the tables arrived when particleInstancing is set.
+  bool Can_Instance_Particles() override { return particleInstancing && particleTablesSet; }
+  void Set_Particle_Tables(const ParticleTables* first, const ParticleTables* second) override
+  {
+    Record(137);
+    particleTablesSet = first != nullptr && second != nullptr;
+    if (particleTablesSet) {
+      particleTableA.assign(first, first + 512);
+      particleTableB.assign(second, second + 256);
+    }
+  }
+  void Draw_Particles(const float* records, uint32_t count, const ParticleDrawData* data) override
+  {
+    Record(138, count);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(records);
+    lastParticleRecords.assign(bytes, bytes + size_t(count) * 24);
+    if (data != nullptr) lastParticleData = *data;
+  }
   void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData*) override { Record(140, first, count); }
   void Begin_Instancing() override { Record(135); }
   void End_Instancing() override { Record(136); }
@@ -449,6 +486,13 @@ public:
     Record(133, count);
     skinPalette.assign(matrices, matrices + size_t(count) * 12);
   }
+
+  bool particleInstancing = false;
+  bool particleTablesSet = false;
+  std::vector<ParticleTables> particleTableA;
+  std::vector<ParticleTables> particleTableB;
+  std::vector<uint8_t> lastParticleRecords;
+  ParticleDrawData lastParticleData = {};
 
   YY3DLight lights[4] = {};
   // The bone palette size answered; the last palette sent (3 x 4 floats per bone).

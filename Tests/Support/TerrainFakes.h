@@ -1,5 +1,6 @@
 #pragma once
-// Fakes around the terrain logic: a client that records the requests the logic queues for it, a
+// Fakes around the terrain logic and the terrain render object: a level plane standing in for the
+// terrain render object's ray test, a client that records the requests the logic queues for it, a
 // pathfinder with wall tops, bridge layers and map classification, bridge and tower behaviours, a ghost manager and a partition that record
 // the steps of a boundary change, and a terrain logic that records drowning damage.
 
@@ -11,6 +12,9 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "Renderer/BaseLib/LineSeg.h"
+#include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <array>
@@ -123,6 +127,34 @@ public:
 
 protected:
     void applyDrowningDamage(Object& object, float amount) override;
+};
+
+// The terrain render object's ray test over level ground at `height`: a segment that crosses the
+// plane downward hits it (the result's fraction; a hit must be nearer than the fraction already
+// there). Counts its casts.
+class PlaneTerrainObject : public RenderObjClass {
+public:
+    explicit PlaneTerrainObject(float height = 0.0f) : height(height) {}
+    RenderObjClass* Clone() const override { return new PlaneTerrainObject(height); }
+    void Render(RenderInfoClass&) override {}
+    bool Cast_Ray(RayCollisionQuery& query) override
+    {
+        ++casts;
+        const float startZ = query.Ray.Get_P0().Z;
+        const float rise = query.Ray.Get_DP().Z;
+        if (!(rise < 0.0f) || startZ < height)
+            return false;
+        const float fraction = (height - startZ) / rise;
+        if (fraction > 1.0f || fraction >= query.Result->Fraction)
+            return false;
+        query.Result->Fraction = fraction;
+        return true;
+    }
+    float height;
+    int casts = 0;
+
+protected:
+    ~PlaneTerrainObject() override = default;
 };
 
 } // namespace Tests

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Tools/ModelWriter/ModelWriter.h"
+
+#include "Renderer/YY3D2/Common/renderdevice/ParticleEmitterDef.h"
 #include "Tools/ModelWriter/WriterFields.h"
 
 namespace {
@@ -185,5 +187,27 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
   return {{"Art/Y3D/Arm.y3d", Sample_Arm_File()},
           {"Art/Y3D/Cube.y3d", Sample_Cube_File()},
           {"Art/Y3D/CubeArm.y3d", aggregate.Bytes()},
-          {"Art/Y3D/HouseCube.y3d", house.Bytes()}};
+          {"Art/Y3D/HouseCube.y3d", house.Bytes()},
+          {"Art/Y3D/SampleSparks.y3d", Sample_Emitter_File()}};
+}
+
+std::string Sample_Emitter_File()
+{
+  ParticleEmitterDefClass sparks;
+  sparks.Set_Name("SampleSparks");
+  sparks.Set_Emission_Rate(10.0f);
+  sparks.Set_Burst_Size(1);
+  sparks.Set_Lifetime(1.0f);
+  sparks.Set_Velocity(Vector3(0.0f, 1.0f, 0.0f));
+  sparks.Set_Render_Mode(1);
+  sparks.Set_Shader(ShaderClass(0x0008441B));
+  float times[1] = {1.0f};
+  Vector3 red[1] = {{1.0f, 0.0f, 0.0f}};
+  sparks.Set_Color_Keys(ColourKeyList{{1.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.0f}, 1, times, red});
+  float fade[1] = {0.0f};
+  sparks.Set_Opacity_Keys(ScalarKeyList{1.0f, 0.0f, 1, times, fade});
+  sparks.Set_Size_Keys(ScalarKeyList{0.2f, 0.0f, 0, nullptr, nullptr});
+  ModelFileBuilder file;
+  file.Emitter(sparks);
+  return file.Bytes();
 }

@@ -1,5 +1,7 @@
 #include "Tools/ModelWriter/ModelWriter.h"
 
+#include "Renderer/YY3D2/Common/renderdevice/ParticleEmitterDef.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -201,6 +203,12 @@ ChunkNode Morph_Animation_Chunk(const MorphAnimationDef& animation)
 }
 
 ModelFileBuilder::ModelFileBuilder() : file({}, "model.y3d"), writer(&file) { file.Open(FileClass::WRITE); }
+
+ModelFileBuilder& ModelFileBuilder::Emitter(const ParticleEmitterDefClass& definition)
+{
+  definition.Save(writer);
+  return *this;
+}
 
 ModelFileBuilder& ModelFileBuilder::Raw_Chunk(uint32_t id, const std::string& bytes)
 {

@@ -17,6 +17,8 @@
 #include "Renderer/BaseLib/Vector3.h"
 #include "Renderer/BaseLib/Vector3i.h"
 
+class ParticleEmitterDefClass;
+
 // A chunk with its content bytes, then its sub-chunks (a chunk holds one or the other in model
 // files; damaged fixtures may hold both).
 struct ChunkNode {
@@ -402,6 +404,8 @@ public:
   // A null-object chunk (0x750): 16 header bytes (`header`, zero-padded or cut), then the name in
   // 32 bytes: zero-padded, or the first 32 bytes of a longer name with no terminator.
   ModelFileBuilder& Null_Object(const std::string& name, const std::string& header = {});
+  // A particle emitter chunk (0x500) as the definition saves itself.
+  ModelFileBuilder& Emitter(const ParticleEmitterDefClass& definition);
   // A mesh's texture definition chunk (0x31): the name sub-chunk (0x32: the name and a terminator)
   // and, for attributes of 0 or more, the info sub-chunk (0x33: the attribute word, then zeros),
   // cut to `infoBytes`.
@@ -438,6 +442,9 @@ private:
 // the house-colour cube "HouseCube.HOUSECOLOR" textured with "tqca_house.tga". Files of the art
 // writer's sample set go beside them.
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models();
+// The sample emitter "SampleSparks": rate 10, burst 1, lifetime 1 s, velocity (0, 1, 0) per second,
+// point quads of size 0.2 turning from orange to red as they fade out.
+std::string Sample_Emitter_File();
 
 // A model file of the sample cube mesh "Cube".
 std::string Sample_Cube_File();

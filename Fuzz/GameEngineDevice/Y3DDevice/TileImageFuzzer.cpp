@@ -1,5 +1,6 @@
-// A terrain tile file from arbitrary bytes: counted, decoded at reductions 0 and 2, and cut into
-// the tiles of classes one to four tiles wide, which are then resized to the largest of them.
+// A terrain tile file (DDS or TGA) from arbitrary bytes: counted, decoded at reductions 0 and 2,
+// and cut into the tiles of classes one to four tiles wide, which are then resized to the largest
+// of them.
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TileData.h"
 
 #include <cstddef>
@@ -13,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     for (const int32_t reduction : {0, 2}) {
         const TileFile file(reduction);
         bool half = false;
-        file.countTiles(bytes, &half);
+        file.countTiles(bytes, &half, 2);
         TileImage image;
         std::string reason;
-        file.decode(bytes, image, reason);
+        file.decode(bytes, image, reason, 3);
         TileTable table;
         for (int32_t width = 1; width <= 4; ++width)
             if (file.readTiles(bytes, table, 1024 - width * width, width, width * width, reason)) {

@@ -205,11 +205,14 @@ public:
     {
         WorldHeightMap& owner = heightOwner();
         owner.m_heights[static_cast<std::size_t>(y * m_width + x)] = height;
+        ++owner.m_heightRevision;
         owner.m_maxHeight = std::max(owner.m_maxHeight, height);
     }
     // The highest height byte ever held (an upper bound after heights were lowered).
     uint8_t getMaxHeight() const { return heightOwner().m_maxHeight; }
     const std::vector<uint8_t>& getHeights() const { return heightOwner().m_heights; }
+    // Counts the height changes since the read (setRawHeight), for caches of what heights give.
+    uint32_t getHeightRevision() const { return heightOwner().m_heightRevision; }
     // The stored cliff bit of array cell (x, y); false outside or without bits.
     bool getCliffState(int32_t x, int32_t y) const;
     bool hasCliffBits() const { return !m_cliffBits.empty(); }
@@ -245,7 +248,12 @@ private:
     void collectRoadBridges();
     int32_t cliffRowBytes() const { return (m_width + 7) / 8; }
     bool bitAt(const std::vector<uint8_t>& bits, int32_t x, int32_t y) const;
-    static int32_t cellValueAt(const std::vector<uint16_t>& values, int32_t width, int32_t height, int32_t x, int32_t y);
+    static int32_t cellValueAt(const std::vector<uint16_t>& values, int32_t width, int32_t height, int32_t x, int32_t y)
+    {
+        if (values.empty() || x < 0 || y < 0 || x >= width || y >= height)
+            return 0;
+        return values[static_cast<std::size_t>(y * width + x)];
+    }
     int32_t cellValue(const std::vector<uint16_t>& values, int32_t x, int32_t y) const
     {
         return cellValueAt(values, m_width, m_height, x, y);
@@ -313,6 +321,7 @@ private:
     uint32_t m_shadowColor = 0;
     int32_t m_drawOriginX = 0;
     int32_t m_drawOriginY = 0;
+    uint32_t m_heightRevision = 0;
     int32_t m_drawWidth = 0;
     int32_t m_drawHeight = 0;
 };

@@ -321,13 +321,6 @@ void WorldHeightMap::readRenderLighting(ChunkFileReader& file, const DataChunkIn
     data->applyTimeOfDayLighting(data->timeOfDay);
 }
 
-int32_t WorldHeightMap::cellValueAt(const std::vector<uint16_t>& values, int32_t width, int32_t height, int32_t x, int32_t y)
-{
-    if (values.empty() || x < 0 || y < 0 || x >= width || y >= height)
-        return 0;
-    return values[static_cast<std::size_t>(y * width + x)];
-}
-
 void WorldHeightMap::setFlipState(int32_t x, int32_t y, bool flip)
 {
     if (m_flipBits.empty() || x < 0 || y < 0 || x >= m_width || y >= m_height)

@@ -28,7 +28,7 @@ bool EngineXferServices::findUpgradeMask(const AsciiString& name, UpgradeMaskTyp
     return true;
 }
 
-AsciiString EngineXferServices::userDataFolder() const
+AsciiString EngineXferServices::globalUserDataFolder()
 {
     if (TheWritableGlobalData == nullptr || TheWritableGlobalData->getUserDataFolder().empty())
         return AsciiString();
@@ -36,6 +36,11 @@ AsciiString EngineXferServices::userDataFolder() const
     if (folder.back() != '\\' && folder.back() != '/')
         folder.push_back('\\');
     return AsciiString(folder.c_str());
+}
+
+AsciiString EngineXferServices::userDataFolder() const
+{
+    return globalUserDataFolder();
 }
 
 void EngineXferServices::runPostProcess()

@@ -22,12 +22,16 @@ public:
         const std::function<void(const AsciiString& name, const UpgradeMaskType& mask)>& visit) const override;
     bool findUpgradeMask(const AsciiString& name, UpgradeMaskType& mask) const override;
     AsciiString userDataFolder() const override;
+    // The global data's user-data folder with its trailing separator; empty without one.
+    static AsciiString globalUserDataFolder();
     void addPostProcessSnapshot(Snapshot& snapshot) override { m_postProcess.push_back(&snapshot); }
 
     // Runs the queued post-load steps in queue order and empties the queue (the save-game load calls
     // it once everything is read).
     void runPostProcess();
     std::size_t pendingPostProcessCount() const { return m_postProcess.size(); }
+    // Forgets the queued snapshots without running them (the game state's reset).
+    void clearPostProcess() { m_postProcess.clear(); }
 
 private:
     const UpgradeCenter& m_upgrades;

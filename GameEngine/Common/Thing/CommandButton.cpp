@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
 
 #include <algorithm>
@@ -238,4 +239,23 @@ void CommandSetStore::readCommandSetBlock(INI& ini)
 void CommandSetStore::removeTemporaryOverrides()
 {
     removeTemporaryEntries(m_sets);
+}
+
+int32_t CommandButtonStore::resolveButtonImages(const std::function<const Image*(const AsciiString&)>& findImage)
+{
+    int32_t missing = 0;
+    for (CommandButton* base : m_buttons)
+        for (Overridable* link = base; link != nullptr; link = link->getNextOverride()) {
+            CommandButtonDefinition& definition = static_cast<CommandButton*>(link)->definition();
+            if (definition.buttonImageName.isEmpty())
+                continue;
+            definition.buttonImage = findImage(definition.buttonImageName);
+            if (definition.buttonImage == nullptr) {
+                ++missing;
+                logFormat(LogCategory::Client, LogLevel::Warn, "command button %s: no mapped image \"%s\"",
+                          static_cast<CommandButton*>(link)->getName().str(), definition.buttonImageName.str());
+            }
+            definition.buttonImageName.clear();
+        }
+    return missing;
 }

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class INI;
@@ -133,12 +134,33 @@ public:
     // The same test from a player to the team of `target`: `PlayerType` answers
     // relationWithTeam(target->getTeam()).
     template <typename PlayerType, typename ObjectType>
+        requires requires(const PlayerType* player, const ObjectType* target) {
+            player->relationWithTeam(target->getTeam());
+        }
     bool isValidRelationshipTarget(const PlayerType* player, const ObjectType* target) const
     {
         if (player == nullptr || target == nullptr)
             return false;
         return admitsRelationship(static_cast<int32_t>(player->relationWithTeam(target->getTeam())));
     }
+    // The same test from `source` to the object of a drawable (`DrawableType` answers getObject());
+    // false for a missing source, a missing drawable and a drawable without an object.
+    template <typename ObjectType, typename DrawableType>
+        requires requires(const DrawableType* drawable) { drawable->getObject(); }
+    bool isValidRelationshipTarget(const ObjectType* source, const DrawableType* target) const
+    {
+        if (source == nullptr || target == nullptr)
+            return false;
+        return isValidObjectTarget(source, static_cast<const ObjectType*>(target->getObject()));
+    }
+
+    // Shows `other`'s look on this button (the command bar and the shortcut bar): its
+    // ConflictingLabel (with `useConflictingLabel`) or TextLabel becomes this button's text label and
+    // its DescriptLabel this button's description, each only when the source label is not empty and
+    // differs; copyImageFrom takes the resolved image when it differs. With `markDirty`, a change
+    // marks the command bar dirty. Nothing for a null `other`. Built in the client (ControlBar.cpp).
+    void copyLabelsFrom(const CommandButton* other, bool useConflictingLabel, bool markDirty);
+    void copyImageFrom(const CommandButton* other, bool markDirty);
 
     // Whether `source` may use this button now, on `target` and/or at `position` (either may be
     // null), for the command source: an upgrade button needs a production queue with nothing in it
@@ -223,6 +245,11 @@ public:
 
     // Drops every button and override made in override mode.
     void removeTemporaryOverrides();
+
+    // After the start-up files: every button's ButtonImage name (and its overrides') is looked up
+    // once through `findImage` into buttonImage and then emptied; a name that finds nothing leaves
+    // the button without an image and is logged once. Answers how many names found nothing.
+    int32_t resolveButtonImages(const std::function<const Image*(const AsciiString&)>& findImage);
 
 private:
     std::vector<CommandButton*> m_buttons; // base buttons, newest first; owned (each owns its overrides)

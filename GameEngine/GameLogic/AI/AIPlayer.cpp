@@ -1,36 +1,322 @@
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
 
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
+#include "GameEngine/GameLogic/RTS/GameTeam.h"
+#include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
+#include "GameEngine/Settings/XferStatus.h"
 
-AIPlayer::AIPlayer(int32_t ownerIndex, bool skirmish, int32_t kind, int32_t personality, int32_t difficulty)
-    : m_ownerIndex(ownerIndex), m_skirmish(skirmish), m_kind(kind), m_personality(personality), m_difficulty(difficulty)
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One frame off a step timer or delay. A loaded value may be anything: the lowest stays as it is.
+int32_t countDown(int32_t& frames)
 {
-    if (TheAI != nullptr)
-        m_teamSeconds = static_cast<int32_t>(TheAI->getAiData().teamSeconds);
-    if (TheGameLogic != nullptr)
-        m_lastStructureFrame = TheGameLogic->getFrame();
+    if (frames > INT32_MIN)
+        --frames;
+    return frames;
 }
 
-void AIPlayer::xfer(Xfer& xfer)
+} // namespace
+
+// --- WorkOrder --------------------------------------------------------------------------------------
+
+bool WorkOrder::isWaitingToBuild() const
+{
+    return numCompleted < numRequired && factoryId == INVALID_ID;
+}
+
+void WorkOrder::xfer(Xfer& xfer)
 {
     constexpr XferVersion currentVersion = 1;
     XferVersion version = currentVersion;
     xfer.xferVersion(version, currentVersion);
-    // Nothing is queued yet: both queues save empty, and a load that brings entries is refused.
-    for (int queue = 0; queue < 2; ++queue) {
-        uint16_t count = 0;
-        xfer.xferUnsignedShort(count);
-        if (count != 0)
-            throw SAVE_CODE_INVALID_DATA;
+    AsciiString name = thing != nullptr ? thing->getName() : AsciiString();
+    xfer.xferAsciiString(name);
+    if (xfer.mode() == XFER_MODE_LOAD)
+        thing = (TheThingFactory != nullptr && !name.isEmpty()) ? TheThingFactory->findTemplateByName(name) : nullptr;
+    xfer.xferObjectID(factoryId);
+    xfer.xferInt(numCompleted);
+    xfer.xferInt(numRequired);
+    xfer.xferBool(required);
+    xfer.xferBool(isResourceGatherer);
+}
+
+// --- TeamInQueue ------------------------------------------------------------------------------------
+
+TeamInQueue::~TeamInQueue()
+{
+    if (team != nullptr)
+        team->setActive();
+}
+
+bool TeamInQueue::areBuildsComplete() const
+{
+    for (const WorkOrder& order : workOrders)
+        if (order.numCompleted < order.numRequired)
+            return false;
+    return true;
+}
+
+bool TeamInQueue::isMissingRequiredUnits() const
+{
+    for (const WorkOrder& order : workOrders) {
+        const int32_t inProduction = order.factoryId != INVALID_ID ? 1 : 0;
+        if (order.required && order.numRequired > order.numCompleted + inProduction)
+            return true;
     }
+    return false;
+}
+
+bool TeamInQueue::isAnyInProduction() const
+{
+    for (const WorkOrder& order : workOrders)
+        if (order.factoryId != INVALID_ID)
+            return true;
+    return false;
+}
+
+bool TeamInQueue::creditProducedUnit(const Object& factory, const Object& unit)
+{
+    for (WorkOrder& order : workOrders) {
+        if (order.factoryId != factory.getID() || order.numCompleted >= order.numRequired)
+            continue;
+        if (order.thing == nullptr || unit.getTemplate() == nullptr || order.thing->getName() != unit.getTemplate()->getName())
+            continue;
+        ++order.numCompleted;
+        order.factoryId = INVALID_ID;
+        return true;
+    }
+    return false;
+}
+
+void TeamInQueue::xfer(Xfer& xfer)
+{
+    constexpr XferVersion currentVersion = 1;
+    XferVersion version = currentVersion;
+    xfer.xferVersion(version, currentVersion);
+    uint16_t count = static_cast<uint16_t>(workOrders.size());
+    xfer.xferUnsignedShort(count);
+    if (xfer.mode() == XFER_MODE_LOAD) {
+        if (!workOrders.empty())
+            throw XFER_STATUS_BAD_VALUE;
+        for (uint16_t i = 0; i < count; ++i) {
+            WorkOrder order;
+            xfer.xferSnapshot(&order);
+            if (order.thing == nullptr) {
+                logFormat(LogCategory::Engine, LogLevel::Warn, "computer opponent: a work order of an unknown unit type dropped at load");
+                continue;
+            }
+            workOrders.push_back(order);
+        }
+    } else {
+        for (WorkOrder& order : workOrders)
+            xfer.xferSnapshot(&order);
+    }
+    xfer.xferBool(priorityBuild);
+    uint32_t teamId = team != nullptr ? team->getTeamID() : 0;
+    xfer.xferUser(&teamId, static_cast<int32_t>(sizeof(teamId)));
+    if (xfer.mode() == XFER_MODE_LOAD)
+        team = (teamId != 0 && TheTeamFactory != nullptr) ? dynamic_cast<GameTeam*>(TheTeamFactory->findTeamByID(teamId)) : nullptr;
+    xfer.xferUnsignedInt(frameStarted);
+    xfer.xferBool(activated);
+    xfer.xferBool(reservedFlag);
+    xfer.xferBool(isReinforcement);
+    xfer.xferObjectID(reinforcementId);
+}
+
+// --- AIPlayer: life, steps and events ---------------------------------------------------------------
+
+AIPlayer::AIPlayer(int32_t ownerIndex, bool skirmish, int32_t kind, int32_t personality, int32_t difficulty,
+                   GamePlayer* owner)
+    : m_player(owner), m_ownerIndex(ownerIndex), m_skirmish(skirmish), m_kind(kind), m_personality(personality),
+      m_difficulty(difficulty)
+{
+    if (TheAI != nullptr)
+        m_teamSeconds = static_cast<int32_t>(TheAI->getAiData().teamSeconds);
+    m_lastStructureFrame = frameNow();
+    // A mission opponent builds no units until a script allows it.
+    if (m_player != nullptr && !m_skirmish)
+        m_player->setCanBuildUnits(false);
+}
+
+AIPlayer::~AIPlayer()
+{
+    // At teardown the teams may be gone already: the entries let go of them without touching them.
+    for (TeamQueue* queue : {&m_teamBuildQueue, &m_teamReadyQueue})
+        for (auto& entry : *queue)
+            entry->team = nullptr;
+}
+
+uint32_t AIPlayer::frameNow()
+{
+    return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+}
+
+void AIPlayer::debugMessage(std::initializer_list<std::string_view> pieces, bool debugOnly)
+{
+    if (debugOnly && (TheWritableGlobalData == nullptr || TheWritableGlobalData->debugAI == 0))
+        return;
+    if (TheScriptEngine == nullptr)
+        return;
+    std::string text;
+    for (std::string_view piece : pieces)
+        text += piece;
+    TheScriptEngine->appendDebugMessage(text.c_str());
+}
+
+void AIPlayer::update()
+{
+    if (!plays())
+        return;
+    doBaseBuilding();
+    checkReadyTeams();
+    checkQueuedTeams();
+    doTeamBuilding();
+    doUpgradesAndSkills();
+    updateRepairQueue();
+}
+
+void AIPlayer::doBaseBuilding()
+{
+    if (!m_player->getCanBuildBase())
+        return;
+    if (!m_structureBuildReady && countDown(m_structureDelay) <= 0) {
+        m_structureBuildReady = true;
+        m_structureTimer = 0;
+    }
+    if (countDown(m_structureTimer) > 0)
+        return;
+    if (m_structureBuildReady)
+        processBaseBuilding();
+    if (m_structureTimer <= 0)
+        m_structureTimer = STRUCTURE_STEP_FRAMES;
+}
+
+void AIPlayer::doTeamBuilding()
+{
+    if (!m_player->getCanBuildUnits())
+        return;
+    if (!m_teamBuildReady && countDown(m_teamDelay) <= 0) {
+        m_teamBuildReady = true;
+        m_teamTimer = 0;
+    }
+    if (countDown(m_teamTimer) > 0)
+        return;
+    checkTeamProduction();
+    if (m_teamBuildReady)
+        processTeamBuilding();
+    m_teamTimer = TEAM_STEP_FRAMES;
+}
+
+void AIPlayer::processTeamBuilding()
+{
+    if (selectTeamToBuild())
+        checkTeamProduction();
+}
+
+void AIPlayer::onStructureCompleted(Object*, Object&)
+{
+    if (!plays())
+        return;
+    m_structureTimer = 0;
+    m_teamTimer = 0;
+}
+
+void AIPlayer::removeTeamFromQueues(const GameTeam* team)
+{
+    if (team == nullptr)
+        return;
+    // The team is being destroyed: its entries forget it before they go.
+    for (TeamQueue* queue : {&m_teamBuildQueue, &m_teamReadyQueue}) {
+        for (auto it = queue->begin(); it != queue->end();) {
+            if ((*it)->team == team) {
+                (*it)->team = nullptr;
+                it = queue->erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void AIPlayer::repairStructure(ObjectID structure)
+{
+    constexpr int32_t MAX_STRUCTURES_TO_REPAIR = 2;
+    for (int32_t i = 0; i < m_structuresToRepairCount; ++i)
+        if (m_structuresToRepair[static_cast<std::size_t>(i)] == structure)
+            return;
+    if (m_structuresToRepairCount < MAX_STRUCTURES_TO_REPAIR)
+        m_structuresToRepair[static_cast<std::size_t>(m_structuresToRepairCount++)] = structure;
+}
+
+void AIPlayer::buildAIBaseDefense(bool)
+{
+    debugMessage({"Error : Solo ai doesn't support buildAIBaseDefense. '"});
+}
+
+void AIPlayer::buildAIBaseDefenseStructure(const AsciiString&, bool)
+{
+    debugMessage({"Error : Solo ai doesn't support buildAIBaseDefenseStructure. '"});
+}
+
+void AIPlayer::buildSpecificAIBuilding(const AsciiString& name)
+{
+    debugMessage({"Error : Solo ai doesn't support BuildSpecificBuilding. '", name.str(), "' not built."});
+}
+
+// --- Save -------------------------------------------------------------------------------------------
+
+void AIPlayer::xferQueue(Xfer& xfer, TeamQueue& queue, bool ready)
+{
+    uint16_t count = static_cast<uint16_t>(queue.size());
+    xfer.xferUnsignedShort(count);
+    if (xfer.mode() != XFER_MODE_LOAD) {
+        for (auto& entry : queue)
+            xfer.xferSnapshot(entry.get());
+        return;
+    }
+    if (!queue.empty())
+        throw XFER_STATUS_BAD_VALUE;
+    for (uint16_t i = 0; i < count; ++i) {
+        auto entry = std::make_unique<TeamInQueue>();
+        xfer.xferSnapshot(entry.get());
+        if (entry->team == nullptr) {
+            logFormat(LogCategory::Engine, LogLevel::Warn, "computer opponent %d: a %s entry of a team that no longer exists dropped at load",
+                      m_ownerIndex, ready ? "ready" : "build");
+            continue;
+        }
+        queue.push_back(std::move(entry));
+    }
+}
+
+void AIPlayer::xfer(Xfer& xfer)
+{
+    constexpr XferVersion currentVersion = 2;
+    XferVersion version = currentVersion;
+    xfer.xferVersion(version, currentVersion);
+    xferQueue(xfer, m_teamBuildQueue, false);
+    xferQueue(xfer, m_teamReadyQueue, true);
     int32_t owner = m_ownerIndex;
     xfer.xferUser(&owner, static_cast<int32_t>(sizeof(owner)));
     if (owner != m_ownerIndex)
-        throw SAVE_CODE_INVALID_DATA;
+        throw XFER_STATUS_BAD_VALUE;
     xfer.xferBool(m_teamBuildReady);
     xfer.xferBool(m_structureBuildReady);
     xfer.xferInt(m_teamDelay);
@@ -41,6 +327,8 @@ void AIPlayer::xfer(Xfer& xfer)
     xfer.xferObjectID(m_lastSupplySource);
     xfer.xferUnsignedInt(m_lastStructureFrame);
     xfer.xferUser(&m_difficulty, static_cast<int32_t>(sizeof(m_difficulty)));
+    if (m_difficulty < 0 || m_difficulty > 2)
+        throw XFER_STATUS_BAD_VALUE;
     xfer.xferInt(m_skillsetSelector);
     xfer.xferCoord3D(m_baseCenter);
     xfer.xferBool(m_baseCenterValid);
@@ -53,14 +341,9 @@ void AIPlayer::xfer(Xfer& xfer)
     xfer.xferBool(m_dozerQueuedForRepair);
     xfer.xferBool(m_dozerIsRepairing);
     xfer.xferInt(m_repairCountdown);
-}
-
-void AIPlayer::repairStructure(ObjectID structure)
-{
-    constexpr int32_t MAX_STRUCTURES_TO_REPAIR = 2;
-    for (int32_t i = 0; i < m_structuresToRepairCount; ++i)
-        if (m_structuresToRepair[static_cast<std::size_t>(i)] == structure)
-            return;
-    if (m_structuresToRepairCount < MAX_STRUCTURES_TO_REPAIR)
-        m_structuresToRepair[static_cast<std::size_t>(m_structuresToRepairCount++)] = structure;
+    if (version >= 2) {
+        xfer.xferCoord3D(m_repairDozerHome);
+        xfer.xferInt(m_supplyCheckFrame);
+        xfer.xferObjectID(m_attackedSupplyObject);
+    }
 }

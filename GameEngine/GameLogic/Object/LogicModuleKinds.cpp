@@ -97,6 +97,7 @@
 #include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/WeaponLinkedUpdates.h"
+#include "GameEngine/GameLogic/Object/Update/WorkerAIUpdate.h"
 
 std::span<const ModuleKindBuild> logicModuleKindBuilds()
 {
@@ -260,6 +261,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<DemoTrapUpdate>(),                       // Update/UnitActionUpdates.h
         moduleKindBuild<PilotFindVehicleUpdate>(),               // Update/UnitActionUpdates.h
         moduleKindBuild<WaveGuideUpdate>(),                      // Update/WaveGuideUpdate.h
+        moduleKindBuild<WorkerAIUpdate>(),                       // Update/WorkerAIUpdate.h
         moduleKindBuild<FireOCLAfterWeaponCooldownUpdate>(),     // Update/WeaponLinkedUpdates.h
         moduleKindBuild<FireWeaponUpdate>(),                     // Update/WeaponLinkedUpdates.h
         moduleKindBuild<PointDefenseLaserUpdate>(),              // Update/WeaponLinkedUpdates.h

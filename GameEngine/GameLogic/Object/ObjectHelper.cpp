@@ -21,10 +21,11 @@ class HelperModuleData : public ModuleData {
 public:
     explicit HelperModuleData(const char* tag) : m_tag(tag) {}
 
+    // The tag's key of the name-key generator in use: an engine made after another one (a second
+    // engine loading a save) has its own keys, so a key kept from the first would name another tag.
     const ModuleData* withTag()
     {
-        if (getModuleTagNameKey() == NAMEKEY_INVALID)
-            setModuleTagNameKey(m_tag.key());
+        setModuleTagNameKey(m_tag.key());
         return this;
     }
 

@@ -347,7 +347,7 @@ void GamePlayer::setPlayerType(PlayerType type, bool skirmish, int32_t opponentK
     // A campaign's computer plays as a skirmish opponent when the AI data forces it.
     const bool skirmishOpponent = skirmish || (TheAI != nullptr && TheAI->getAiData().forceSkirmishAI);
     m_computerOpponent = std::make_unique<AIPlayer>(m_index, skirmishOpponent, skirmish ? opponentKind : 0,
-                                                    skirmish && opponentKind == AIPlayer::KIND_COMMANDER ? personality : 0, 1);
+                                                    skirmish && opponentKind == AIPlayer::KIND_COMMANDER ? personality : 0, 1, this);
     // A campaign's opponent builds no units until a script allows it.
     m_canBuildUnits = skirmishOpponent;
 }

@@ -329,6 +329,8 @@ public:
     bool canAfford(const ThingTemplate* thing) const;
     void setCanBuildUnits(bool on) { m_canBuildUnits = on; }
     void setCanBuildBase(bool on) { m_canBuildBase = on; }
+    bool getCanBuildUnits() const { return m_canBuildUnits; }
+    bool getCanBuildBase() const { return m_canBuildBase; }
     // Battle plans: 1 bombardment, 2 hold the line, 3 search and destroy (others do nothing).
     // `bonuses` is inverted in place when the plan's count drops to 0.
     void changeBattlePlan(int32_t plan, int32_t delta, BattlePlanBonuses& bonuses) override;

@@ -45,6 +45,8 @@ public:
     // The players of TheSidesList's sides. A sides list that would need a 17th player throws
     // ERROR_BUG after an engine-log line saying so.
     void newGame();
+    // The map's objects exist: each player's computer opponent starts on the map.
+    void newMap();
 
     // --- PlayerList ---
     int32_t getPlayerCount() const override { return m_playerCount; }

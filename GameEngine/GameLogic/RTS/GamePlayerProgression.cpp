@@ -3,6 +3,7 @@
 // of the control bar and the notices of finished structures and units.
 
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
+#include "GameEngine/GameLogic/AI/AIPlayer.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WeaponBonusSet.h"
@@ -699,7 +700,8 @@ Object* GamePlayer::findMostReadyShortcutWeaponForThing(const ThingTemplate* thi
 
 void GamePlayer::onStructureCompleted(Object* builder, Object& structure, bool isRebuild)
 {
-    (void)builder; // the computer opponent hears of it once it keeps a build order
+    if (m_computerOpponent != nullptr)
+        m_computerOpponent->onStructureCompleted(builder, structure);
     if (TheScriptEngine != nullptr)
         TheScriptEngine->markObjectsChanged();
     if (TheAI != nullptr)
@@ -728,10 +730,11 @@ void GamePlayer::onStructureCompleted(Object* builder, Object& structure, bool i
 
 void GamePlayer::onUnitProduced(Object* factory, Object& unit)
 {
-    (void)factory;
     if (TheScriptEngine != nullptr)
         TheScriptEngine->markObjectsChanged();
     m_scoreKeeper.addObjectBuilt(unit);
+    if (m_computerOpponent != nullptr)
+        m_computerOpponent->onUnitProduced(factory, unit);
 }
 
 void GamePlayer::logBuildOrder(Object* builder, Object* object) const

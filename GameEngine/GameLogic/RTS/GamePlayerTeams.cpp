@@ -1,6 +1,7 @@
 // GamePlayer and GamePlayerList: the team prototypes a player owns and the teams' per-frame update.
 
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
+#include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 
@@ -32,6 +33,15 @@ void GamePlayer::forgetTeam(const Team* team)
 {
     if (team != nullptr && m_defaultTeam == team)
         m_defaultTeam = nullptr;
+    if (m_computerOpponent != nullptr)
+        m_computerOpponent->removeTeamFromQueues(dynamic_cast<const GameTeam*>(team));
+}
+
+void GamePlayerList::newMap()
+{
+    for (auto& player : m_players)
+        if (player != nullptr)
+            player->newMap();
 }
 
 void GamePlayerList::teamAboutToBeDestroyed(const Team* team)

@@ -347,10 +347,11 @@ public:
     const std::vector<UpdateModule*>& getSleepyHeap() const { return m_sleepyHeap; }
 
     // --- Save and load (GameLogicSave.cpp) ---
-    static constexpr uint8_t SAVE_VERSION = 12;
+    static constexpr uint8_t SAVE_VERSION = 13;
     void crc(Xfer&) override {}
     // The match: frame, objects by type table, campaign and caves, trigger areas, match settings,
-    // the logic random state, the next id and the wake-up order. Bad data is SaveCode 6.
+    // the logic random state, the next id, the wake-up order and the weapons' pending delayed damage.
+    // Bad data is SaveCode 6.
     void xfer(Xfer& xfer) override;
     // Next id, then the wake-up heap in the saved order (objects not in it after).
     void loadPostProcess() override;
@@ -369,6 +370,7 @@ private:
     void xferTriggerAreas(Xfer& xfer);
     void xferOverrides(Xfer& xfer, uint32_t version);
     void xferHeapOrder(Xfer& xfer);
+    void xferDelayedDamage(Xfer& xfer);
     void resetMatchSettings();
     // MSG_LOGIC_CRC: the sender's CRC into reportedCRCs (or to the recorder in a replay).
     void recordReportedCRC(const GameMessage& message, const Player& player);

@@ -5,6 +5,7 @@
 // must feed the same parts in the same order.
 
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/GameState.h"
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -204,8 +205,10 @@ uint32_t GameLogic::getCRC(int32_t mode, const AsciiString& deepDumpName)
     feedLabel(*xfer, index, "MARKER:TheAI");
     xfer->xferSnapshot(aiSnapshot());
     if (deep) {
-        // The save-game blocks of the game state follow the label once a game state exists.
+        // The save-game blocks of the game state's deep-dump list follow the label.
         feedLabel(*xfer, index, "MARKER:GameSave");
+        if (TheGameState != nullptr)
+            TheGameState->deepDumpBlocks(xfer.get());
     }
     if (index.isOpen()) {
         index.line(-1, "MARKER:PartitionOrder");

@@ -15,6 +15,8 @@
 //   11 grace end frame
 //   12 the logic random state (7 words), the next object id, the wake-up heap as (object id, ordinal
 //      among the object's update modules) pairs from heap index 0 up
+//   13 the weapons' pending delayed damage (weapons without a projectile): count, then per record the
+//      weapon's name, position, due frame, source and victim ids and the bonus's five factors
 // Every inconsistency of a loaded save is SaveCode 6; nothing grows before the values that size it
 // are checked.
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -35,11 +37,15 @@
 #include "GameEngine/GameLogic/System/CaveSystem.h"
 #include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/GameLogic/System/StandInTransfer.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 
 #include <algorithm>
+#include <list>
 #include <map>
 #include <string>
 
@@ -130,22 +136,6 @@ public:
     void loadPostProcess() override {}
 };
 
-// Transfers a stand-in that lives only for this call: nothing of it is queued for the post-load step.
-void xferStandIn(Xfer& xfer, Snapshot& standIn)
-{
-    const bool queued = (xfer.options() & XFER_OPTION_NO_POST_PROCESS) == 0;
-    xfer.setOptions(XFER_OPTION_NO_POST_PROCESS);
-    try {
-        xfer.xferSnapshot(&standIn);
-    } catch (...) {
-        if (queued)
-            xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
-        throw;
-    }
-    if (queued)
-        xfer.clearOptions(XFER_OPTION_NO_POST_PROCESS);
-}
-
 } // namespace
 
 void GameLogic::xfer(Xfer& xfer)
@@ -215,6 +205,10 @@ void GameLogic::xfer(Xfer& xfer)
             m_savedHeapOrder.clear();
             m_savedIDFloor = INVALID_ID;
         }
+        if (version >= 13)
+            xferDelayedDamage(xfer);
+        else if (loading && TheWeaponStore != nullptr)
+            TheWeaponStore->clearDelayedDamage();
     };
     if (xfer.mode() != XFER_MODE_LOAD) {
         transfer();
@@ -226,6 +220,63 @@ void GameLogic::xfer(Xfer& xfer)
         // Loaded modules left the heap's bookkeeping; a refused load leaves a consistent heap.
         rebuildSleepyHeap({});
         throw;
+    }
+}
+
+void GameLogic::xferDelayedDamage(Xfer& xfer)
+{
+    // Damage dealt a few frames after the shot: a save between the two must deal it after the load.
+    constexpr int32_t MAX_RECORDS = 65535;
+    if (xfer.mode() != XFER_MODE_LOAD) {
+        const std::list<DelayedDamageRecord> none;
+        const std::list<DelayedDamageRecord>& records = TheWeaponStore != nullptr ? TheWeaponStore->getDelayedDamage() : none;
+        int32_t count = static_cast<int32_t>(records.size());
+        xfer.xferInt(count);
+        for (const DelayedDamageRecord& record : records) {
+            AsciiString name = record.weapon != nullptr ? record.weapon->getName() : AsciiString();
+            xfer.xferAsciiString(name);
+            Coord3D position = record.position;
+            xfer.xferCoord3D(position);
+            uint32_t due = record.dueFrame;
+            xfer.xferUnsignedInt(due);
+            ObjectID source = record.source;
+            ObjectID victim = record.victim;
+            xfer.xferObjectID(source);
+            xfer.xferObjectID(victim);
+            for (int32_t field = 0; field < WEAPONBONUSFIELD_COUNT; ++field) {
+                float factor = record.bonus.getField(static_cast<WeaponBonusField>(field));
+                xfer.xferReal(factor);
+            }
+        }
+        return;
+    }
+    int32_t count = 0;
+    xfer.xferInt(count);
+    if (count < 0 || count > MAX_RECORDS || (count > 0 && TheWeaponStore == nullptr))
+        throw SAVE_CODE_INVALID_DATA;
+    if (TheWeaponStore != nullptr)
+        TheWeaponStore->clearDelayedDamage();
+    for (int32_t i = 0; i < count; ++i) {
+        AsciiString name;
+        xfer.xferAsciiString(name);
+        const WeaponTemplate* weapon = TheWeaponStore->findWeaponTemplate(name);
+        if (weapon == nullptr)
+            throw SAVE_CODE_INVALID_DATA;
+        Coord3D position{};
+        xfer.xferCoord3D(position);
+        uint32_t due = 0;
+        xfer.xferUnsignedInt(due);
+        ObjectID source = INVALID_ID;
+        ObjectID victim = INVALID_ID;
+        xfer.xferObjectID(source);
+        xfer.xferObjectID(victim);
+        WeaponBonus bonus;
+        for (int32_t field = 0; field < WEAPONBONUSFIELD_COUNT; ++field) {
+            float factor = 1.0f;
+            xfer.xferReal(factor);
+            bonus.setField(static_cast<WeaponBonusField>(field), factor);
+        }
+        TheWeaponStore->setDelayedDamage(weapon, position, due, source, victim, bonus);
     }
 }
 

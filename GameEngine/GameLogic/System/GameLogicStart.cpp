@@ -5,7 +5,9 @@
 // Everything here runs on the logic thread and, where it draws random numbers or creates objects,
 // in the same order on every peer.
 
+#include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/WatchdogSuspension.h"
 
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/GameSetup/GameInfo.h"
@@ -71,25 +73,6 @@ constexpr std::size_t MAX_MAP_PATH = 259;
 constexpr int32_t SKIPPED_MAP_OBJECT_FLAGS = 0x36;
 constexpr uint32_t PROGRESS_INTERVAL_MS = 500;
 constexpr uint32_t NETWORK_WAIT_MS = 100;
-
-// The watchdog's subjects rest for the whole start, and resume on every way out of it.
-class WatchdogSuspension {
-public:
-    WatchdogSuspension()
-    {
-        if (TheWatchdog != nullptr)
-            for (const Watchdog::Subject subject : {Watchdog::MainThreadSubject, Watchdog::SimulationThreadSubject})
-                TheWatchdog->suspend(subject);
-    }
-    ~WatchdogSuspension()
-    {
-        if (TheWatchdog != nullptr)
-            for (const Watchdog::Subject subject : {Watchdog::MainThreadSubject, Watchdog::SimulationThreadSubject})
-                TheWatchdog->resume(subject);
-    }
-    WatchdogSuspension(const WatchdogSuspension&) = delete;
-    WatchdogSuspension& operator=(const WatchdogSuspension&) = delete;
-};
 
 using LogicHelpers::key;
 
@@ -435,6 +418,22 @@ std::string GameLogic::mapSearchText(const AsciiString& mapName)
     return text;
 }
 
+namespace {
+
+// The map a save game's load extracted: a plain file name directly in the save folder.
+bool isExtractedSaveMap(GameStartServices* hooks, const AsciiString& mapName)
+{
+    if (hooks == nullptr || !hooks->isInSaveFolder(mapName))
+        return false;
+    const std::string_view path(mapName.str());
+    const std::size_t cut = path.find_last_of('\\');
+    const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    return isContainedRelativePath(name) && name.find_first_of("/:") == std::string_view::npos &&
+           path.find("..") == std::string_view::npos;
+}
+
+} // namespace
+
 bool GameLogic::loadMapIniFiles(const AsciiString& mapPath)
 {
     if (TheMapCache == nullptr)
@@ -608,7 +607,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
 
     const AsciiString mapName = global != nullptr ? global->mapName : AsciiString();
     const std::string shownName = printableText(mapName.str());
-    if (!mapName.isEmpty() && !isContainedRelativePath(mapName.str())) {
+    if (!mapName.isEmpty() && !isContainedRelativePath(mapName.str()) && !isExtractedSaveMap(hooks, mapName)) {
         abandonGameStart("map path " + shownName + " is outside the game folders");
         return;
     }
@@ -954,6 +953,10 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         ThePartitionManager->update();
     if (!loadingSaveGame && hooks != nullptr)
         hooks->playersNewGame();
+    // The computer opponents take over their map-placed factories and build list.
+    if (!loadingSaveGame)
+        if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
+            players->newMap();
     if (challenge && hooks != nullptr)
         hooks->applyChallengeRelationships();
     if (!loadingSaveGame && isSingleGameOrItsReplay() && ThePlayerList != nullptr && hooks != nullptr)

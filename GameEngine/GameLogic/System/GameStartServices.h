@@ -75,6 +75,8 @@ public:
     virtual MapDecorationDetail mapDecorationDetail() { return {}; }
     virtual GameInfo* challengeGameInfo() { return nullptr; }
     virtual void destroySkirmishGameInfo() {}
+    // A new skirmish setup (every slot closed) kept as the skirmish setup; null where none can be kept.
+    virtual GameInfo* makeSkirmishGameInfo() { return nullptr; }
     // The campaign manager: a current campaign, a challenge campaign; its pending flag.
     virtual bool hasCurrentCampaign() { return false; }
     virtual bool isChallengeCampaign() { return false; }
@@ -87,6 +89,9 @@ public:
         (void)path;
         return false;
     }
+    // The client's next drawable id, saved beside the map of a save game (0 without a client).
+    virtual uint32_t nextDrawableId() { return 0; }
+    virtual void setNextDrawableId(uint32_t id) { (void)id; }
 
     // --- Player templates ---
     virtual int32_t factionCount() { return 0; }

@@ -23,6 +23,7 @@
 #include "GameEngine/GameClient/Input/Mouse.h"       // the mouse (TheMouse)
 #include "GameEngine/GameClient/ParticleSystemManager.h" // the particle systems (TheParticleSystemManager)
 #include "GameEngine/GameClient/GameTextInterface.h" // the string table (TheGameText)
+#include "GameEngine/GameClient/GUI/ControlBar.h"       // the command bar (TheControlBar)
 #include "GameEngine/GameClient/GUI/GameWindowManager.h" // the window manager (TheWindowManager)
 #include "GameEngine/GameClient/GUI/Shell.h"            // the shell (TheShell)
 #include "GameEngine/GameClient/View.h"              // the tactical view (TheTacticalView)
@@ -63,30 +64,7 @@ public:
 
 // The network of a network game (TheNetwork): GameEngine/Common/NetworkInterface.h.
 
-// The command bar (TheControlBar).
-class ControlBar {
-public:
-    virtual ~ControlBar() = default;
-    virtual void hide() = 0;
-    virtual void hidePromotionWindow() = 0;
-    virtual void hidePurchaseWindow() = 0;
-    // The command set of that exact name (its final override) from TheCommandSetStore; null when
-    // none or while the store does not exist.
-    virtual const CommandSet* commandSetByName(const AsciiString& name) const
-    {
-        return TheCommandSetStore != nullptr ? TheCommandSetStore->findCommandSet(name) : nullptr;
-    }
-    // The command button of that exact name (its final override) from TheCommandButtonStore; null
-    // when none or while the store does not exist.
-    virtual const CommandButton* commandButtonByName(const AsciiString& name) const
-    {
-        return TheCommandButtonStore != nullptr ? TheCommandButtonStore->findCommandButton(name) : nullptr;
-    }
-    // The player whom the bar observes (replays); -1 for none.
-    virtual int32_t getObservedPlayerIndex() const { return -1; }
-    // The scheme's arrow that points at the general's button; none without a scheme.
-    virtual const Image* getGenArrowImage() const { return nullptr; }
-};
+// The command bar (TheControlBar): GameEngine/GameClient/GUI/ControlBar.h.
 
 // The shell (TheShell): GameEngine/GameClient/GUI/Shell.h. The logic calls it through the
 // requests the shell takes from it (their type information is not the client library's).

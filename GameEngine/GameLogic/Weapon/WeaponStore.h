@@ -62,6 +62,8 @@ public:
     void setDelayedDamage(const WeaponTemplate* weapon, const Coord3D& position, uint32_t dueFrame, ObjectID source,
                           ObjectID victim, const WeaponBonus& bonus);
     const std::list<DelayedDamageRecord>& getDelayedDamage() const { return m_delayedDamage; }
+    // A loaded game brings its own (GameLogic's save block).
+    void clearDelayedDamage() { m_delayedDamage.clear(); }
 
     std::size_t getTemplateCount() const { return m_templates.size(); }
     const WeaponTemplate* getTemplate(std::size_t index) const { return m_templates[index]; }

@@ -10,6 +10,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Aggregate.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
+#include "Renderer/YY3D2/Common/renderdevice/ParticleEmitterDef.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
@@ -17,6 +18,7 @@
 namespace {
 
 AggregateLoaderClass aggregateLoader;
+ParticleEmitterLoaderClass emitterLoader;
 
 std::string Lower_Cut(const char* text, size_t limit)
 {
@@ -81,7 +83,11 @@ void Swap_Mesh_Texture(MeshClass& mesh, MaterialInfoClass& info, int32_t index, 
 
 } // namespace
 
-Y3DAssetManager::Y3DAssetManager() { Register_Prototype_Loader(&aggregateLoader); }
+Y3DAssetManager::Y3DAssetManager()
+{
+  Register_Prototype_Loader(&aggregateLoader);
+  Register_Prototype_Loader(&emitterLoader);
+}
 
 Y3DAssetManager::~Y3DAssetManager() = default;
 

@@ -43,14 +43,6 @@ Vector3 rgbToHsv(const Vector3& rgb)
   return {hue, saturation, high};
 }
 
-int32_t shroudStateForDraw(int32_t cached, uint32_t frame, uint32_t& lastSeenClear, bool longGrace)
-{
-  if (cached == SHROUD_CLEAR) lastSeenClear = frame;
-  const uint32_t grace = longGrace ? SHROUD_GRACE_FRAMES_LONG : SHROUD_GRACE_FRAMES;
-  if (cached >= SHROUD_FOGGED && lastSeenClear != 0 && frame < lastSeenClear + grace) return SHROUD_PARTIAL;
-  return cached;
-}
-
 uint32_t occlusionThreshold(uint32_t logicFrame, uint32_t defaultOcclusionDelay)
 {
   return logicFrame > defaultOcclusionDelay ? logicFrame : defaultOcclusionDelay + 1;

@@ -133,25 +133,17 @@ bool RTS3DScene::renderWithCamera(CameraClass* camera)
   return drew;
 }
 
-DrawableRenderInfo* RTS3DScene::renderInfoOf(RenderObjClass& object)
+void RTS3DScene::readFacts(RenderObjClass& object, DrawableRenderInfo& info)
 {
-  return static_cast<DrawableRenderInfo*>(object.Get_User_Data());
+  describeObject(object, info, info.facts);
+  info.factsCheck = factsCheck;
 }
 
-const SceneObjectFacts& RTS3DScene::frameFacts(RenderObjClass& object, DrawableRenderInfo& info)
+void RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo& info, SceneObjectFacts& facts)
 {
-  if (info.factsCheck != factsCheck || factsCheck == 0) {
-    info.facts = describeObject(object, info);
-    info.factsCheck = factsCheck;
-  }
-  return info.facts;
-}
-
-SceneObjectFacts RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo& info)
-{
-  SceneObjectFacts facts;
+  facts = SceneObjectFacts();
   const Drawable* drawable = info.drawable;
-  if (drawable == nullptr) return facts;
+  if (drawable == nullptr) return;
   facts.hasDrawable = true;
   facts.hidden = drawable->isHidden();
   facts.stealthInvisible = drawable->isHiddenByStealth();
@@ -159,6 +151,12 @@ SceneObjectFacts RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo&
   facts.effectiveOpacity = drawable->effectiveStealthOpacity();
   facts.stealthLook = drawable->stealthLook();
   facts.glowOpacity = drawable->detectedGlow();
+  // The selection flash and the colour tint, each while it plays, summed.
+  for (const std::optional<RGBColor>& colour : {drawable->selectionFlashColor(), drawable->colorTint()}) {
+    if (!colour) continue;
+    facts.hasTint = true;
+    facts.tint += Vector3(colour->red, colour->green, colour->blue);
+  }
   auto kind = [&](const char* name) { return drawable->hasKindOf(KindOfMaskType::bitOf(name)); };
   if (drawable->getTemplate() != nullptr) {
     facts.structure = kind("STRUCTURE");
@@ -174,7 +172,6 @@ SceneObjectFacts RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo&
       facts.playerColor = static_cast<uint32_t>(player->getPlayerColor());
     }
   }
-  return facts;
 }
 
 void RTS3DScene::Add_Render_Object(RenderObjClass* object)
@@ -213,8 +210,18 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
   factsCheck = Next_Facts_Check();
   static const SceneObjectFacts NO_FACTS;
 
-  for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
-    RenderObjClass* object = it.Peek_Obj();
+  if (!renderObjectsValid || renderObjectsAt != renderListChanges) {
+    renderObjects.clear();
+    for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) renderObjects.push_back(it.Peek_Obj());
+    renderObjectsValid = true;
+    renderObjectsAt = renderListChanges;
+  }
+
+  const size_t objectCount = renderObjects.size();
+  for (size_t index = 0; index < objectCount; ++index) {
+    // The first lines of the object: its flags, bounding sphere and user data.
+    if (index + PREFETCH_AHEAD < objectCount) prefetchLines(renderObjects[index + PREFETCH_AHEAD], 3);
+    RenderObjClass* object = renderObjects[index];
     auto inside = [&] {
       const SphereClass& sphere = object->Get_Bounding_Sphere();
       return testSphereAgainstFrustum(frustum, sphere.Center, sphere.Radius) != FRUSTUM_OUTSIDE;
@@ -364,7 +371,10 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
   // Only the visibility check shows objects, so the objects it left for this loop are all the loop
   // can draw, unless the frame updates changed the render list since.
   if (loopObjectsValid && loopObjectsAt == renderListChanges) {
-    for (const ListedObject& listed : loopObjects) drawInLoop(listed.object, listed.info);
+    for (size_t i = 0; i < loopObjects.size(); ++i) {
+      if (i + PREFETCH_AHEAD < loopObjects.size()) prefetch(loopObjects[i + PREFETCH_AHEAD]);
+      drawInLoop(loopObjects[i].object, loopObjects[i].info);
+    }
   } else {
     for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next())
       drawInLoop(it.Peek_Obj(), renderInfoOf(*it.Peek_Obj()));
@@ -373,6 +383,7 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
 
 void RTS3DScene::preparePassLights(const CameraClass& camera)
 {
+  passFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
   passLights.shared = true;
   for (int kind = 0; kind < 2; ++kind) {
     LightClass* const* lights = kind == 1 ? infantryLights : globalLights;
@@ -424,12 +435,11 @@ void RTS3DScene::addObjectLights(const SceneObjectFacts* facts, const SphereClas
       if (Spheres_Overlap(light->Get_Bounding_Sphere(), sphere)) objectEnvironment.Add_Light(*light);
 }
 
-LightEnvironmentClass* RTS3DScene::objectLights(const SceneObjectFacts* facts, RenderObjClass& object, const CameraClass& camera)
+LightEnvironmentClass* RTS3DScene::gatherObjectLights(const SceneObjectFacts* facts, RenderObjClass& object,
+                                                      const CameraClass& camera)
 {
   const bool tinted = facts != nullptr && facts->hasTint;
   const bool dynamic = facts == nullptr || facts->receivesDynamicLights;
-  if (passLights.shared && !tinted && passLights.sceneLights.empty() && (!dynamic || passLights.dynamicLights.empty()))
-    return &passLights.ready[facts != nullptr && facts->infantry ? 1 : 0];
   const SphereClass& sphere = object.Get_Bounding_Sphere();
   if (!passLights.shared || tinted) {
     // Tinted lights, or a global light that depends on where the object is: gathered from the start.
@@ -467,27 +477,25 @@ void RTS3DScene::renderOneObject(RenderInfoClass& info, RenderObjClass* object, 
   drawObject(info, object, true);
 }
 
-void RTS3DScene::drawListed(RenderInfoClass& info, const ListedObject& listed)
-{
-  renderDescribedObject(info, listed.object, listed.info, frameFacts(*listed.object, *listed.info));
-}
-
 void RTS3DScene::drawObject(RenderInfoClass& info, RenderObjClass* object, bool fresh)
 {
   DrawableRenderInfo* user = renderInfoOf(*object);
   if (user == nullptr) {
-    renderDescribedObject(info, object, nullptr, SceneObjectFacts());
+    renderDescribedObject(info, object, nullptr, SceneObjectFacts(), false);
   } else if (fresh) {
-    renderDescribedObject(info, object, user, describeObject(*object, *user));
+    SceneObjectFacts facts;
+    describeObject(*object, *user, facts);
+    renderDescribedObject(info, object, user, facts, false);
   } else {
-    renderDescribedObject(info, object, user, frameFacts(*object, *user));
+    renderDescribedObject(info, object, user, frameFacts(*object, *user), false);
   }
 }
 
 void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
-                                       const SceneObjectFacts& facts)
+                                       const SceneObjectFacts& facts, bool inCheckedScene)
 {
-  if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_TERRAIN_TRACKS) {
+  // Terrain tracks carry no drawable's render info.
+  if (user == nullptr && object->Get_Class_Id() == RenderObjClass::CLASS_ID_TERRAIN_TRACKS) {
     object->Render(info);
     return;
   }
@@ -503,11 +511,10 @@ void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* ob
   bool pushedOverride = false;
   if (user != nullptr) {
     if (facts.hidden || facts.stealthInvisible) return;
-    const uint32_t frame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
     if (facts.hasObject) {
       const int32_t cached = facts.cachedShroud != 0 ? facts.cachedShroud : SceneRules::SHROUD_CLEAR;
-      shroud = SceneRules::shroudStateForDraw(cached, frame, user->lastSeenClear, facts.longShroudGrace);
-      if (!object->Is_In_Scene()) return;
+      shroud = SceneRules::shroudStateForDraw(cached, passFrame, user->lastSeenClear, facts.longShroudGrace);
+      if (!inCheckedScene && !object->Is_In_Scene()) return;
     } else {
       shroud = facts.cachedShroud >= SceneRules::SHROUD_FOGGED ? SceneRules::SHROUD_SHROUDED : SceneRules::SHROUD_CLEAR;
     }
@@ -547,7 +554,11 @@ void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* ob
 
 void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
 {
-  for (int32_t i = 0; i < list.count; ++i) drawListed(info, list.items[static_cast<size_t>(i)]);
+  const size_t count = static_cast<size_t>(list.count);
+  for (size_t i = 0; i < count; ++i) {
+    if (i + PREFETCH_AHEAD < count) prefetch(list.items[i + PREFETCH_AHEAD]);
+    drawListed(info, list.items[i]);
+  }
 }
 
 void RTS3DScene::flushPasses(RenderInfoClass& info)

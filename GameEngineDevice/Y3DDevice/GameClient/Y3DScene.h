@@ -111,8 +111,9 @@ public:
 
 protected:
   ~RTS3DScene() override;
-  // Reads the drawable behind the render object's user data (hasDrawable false without one).
-  virtual SceneObjectFacts describeObject(RenderObjClass& object, DrawableRenderInfo& info);
+  // Reads the drawable behind the render object's user data into `facts`, every field (hasDrawable
+  // false without one).
+  virtual void describeObject(RenderObjClass& object, DrawableRenderInfo& info, SceneObjectFacts& facts);
   // The silhouette colour of a player: hue and saturation kept, value x OccludedColorLuminanceScale.
   uint32_t silhouetteColor(uint32_t playerColor) const;
 
@@ -151,16 +152,52 @@ private:
     std::vector<LightClass*> sceneLights;
     std::vector<Y3DDynamicLight*> dynamicLights;
   };
-  static DrawableRenderInfo* renderInfoOf(RenderObjClass& object);
+  // The visibility check and the list passes walk arrays of objects spread over memory: they ask
+  // for the lines of the object (and its render info) this many entries ahead of the one at hand.
+  static constexpr size_t PREFETCH_AHEAD = 8;
+  static void prefetchLines(const void* start, size_t lines)
+  {
+    for (size_t line = 0; line < lines; ++line) __builtin_prefetch(static_cast<const char*>(start) + line * 64);
+  }
+  static void prefetch(const ListedObject& listed)
+  {
+    prefetchLines(listed.object, 1);
+    prefetchLines(listed.info, 2);
+  }
+  static DrawableRenderInfo* renderInfoOf(RenderObjClass& object)
+  {
+    return static_cast<DrawableRenderInfo*>(object.Get_User_Data());
+  }
   // The facts of the last visibility check, read again only for objects that check did not reach.
-  const SceneObjectFacts& frameFacts(RenderObjClass& object, DrawableRenderInfo& info);
+  const SceneObjectFacts& frameFacts(RenderObjClass& object, DrawableRenderInfo& info)
+  {
+    if (info.factsCheck != factsCheck || factsCheck == 0) readFacts(object, info);
+    return info.facts;
+  }
+  void readFacts(RenderObjClass& object, DrawableRenderInfo& info);
   // Draws one object; `fresh` reads its drawable now instead of taking the visibility check's facts.
   void drawObject(RenderInfoClass& info, RenderObjClass* object, bool fresh);
-  void drawListed(RenderInfoClass& info, const ListedObject& listed);
+  void drawListed(RenderInfoClass& info, const ListedObject& listed)
+  {
+    // While the render list is as the visibility check saw it, every object it listed is still in
+    // this scene.
+    const bool inCheckedScene = loopObjectsValid && loopObjectsAt == renderListChanges;
+    renderDescribedObject(info, listed.object, listed.info, frameFacts(*listed.object, *listed.info), inCheckedScene);
+  }
+  // `inCheckedScene`: the object is known to be in this scene (it need not be asked).
   void renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
-                             const SceneObjectFacts& facts);
+                             const SceneObjectFacts& facts, bool inCheckedScene);
   void preparePassLights(const CameraClass& camera);
-  LightEnvironmentClass* objectLights(const SceneObjectFacts* facts, RenderObjClass& object, const CameraClass& camera);
+  // The light environment of one object: the pass's shared one when no other light can reach it.
+  LightEnvironmentClass* objectLights(const SceneObjectFacts* facts, RenderObjClass& object, const CameraClass& camera)
+  {
+    const bool tinted = facts != nullptr && facts->hasTint;
+    const bool dynamic = facts == nullptr || facts->receivesDynamicLights;
+    if (passLights.shared && !tinted && passLights.sceneLights.empty() && (!dynamic || passLights.dynamicLights.empty()))
+      return &passLights.ready[facts != nullptr && facts->infantry ? 1 : 0];
+    return gatherObjectLights(facts, object, camera);
+  }
+  LightEnvironmentClass* gatherObjectLights(const SceneObjectFacts* facts, RenderObjClass& object, const CameraClass& camera);
   void addObjectLights(const SceneObjectFacts* facts, const SphereClass& sphere);
   void drawList(RenderInfoClass& info, const ObjectList& list);
 
@@ -176,6 +213,8 @@ private:
   LightEnvironmentClass objectEnvironment;
   PassLights passLights;
   uint32_t factsCheck = 0;
+  // The logic frame, read at the start of each pass.
+  uint32_t passFrame = 0;
   Y3DShroudMaterialPassClass* shroudPass = nullptr;
   Y3DMaskMaterialPassClass* maskPass = nullptr;
   MaterialPassClass* glowPassA = nullptr;
@@ -193,6 +232,10 @@ private:
   // The shown objects the last visibility check left for the object loop, in render-list order;
   // valid while the render list is as it was then (`loopObjectsAt` equals `renderListChanges`).
   std::vector<ListedObject> loopObjects;
+  // The render list as an array, for the visibility check to walk; rebuilt after it changed.
+  std::vector<RenderObjClass*> renderObjects;
+  uint32_t renderObjectsAt = 0;
+  bool renderObjectsValid = false;
   uint32_t renderListChanges = 0;
   uint32_t loopObjectsAt = 0;
   bool loopObjectsValid = false;

@@ -464,8 +464,8 @@ bool ScreenCrossFadeFilter::postRender(int32_t mode, const float*, bool& extraPa
                             {right, bottom, 0.0f, 0xFFFFFFFFu, right / displayWidth, bottom / displayHeight, 0.5f + c, 0.5f + c},
                             {right, y, 0.0f, 0xFFFFFFFFu, right / displayWidth, y / displayHeight, 0.5f + c, 0.5f - c}};
     // The screen-quad draw sends no deferred state of its own.
-  RenderDevice::Apply_Dirty_State();
-  RenderDevice::Draw_Screen_Quad(quad, sizeof(Vertex), FORMAT_TWO_SETS);
+    RenderDevice::Apply_Dirty_State();
+    RenderDevice::Draw_Screen_Quad(quad, sizeof(Vertex), FORMAT_TWO_SETS);
   }
   reset();
   return true;
@@ -478,6 +478,8 @@ int32_t ScreenCrossFadeFilter::set(int32_t mode)
   RenderDevice::Set_Shader(CROSS_FADE);
   RenderDevice::Set_Engine_Texture(0, nullptr);
   RenderDevice::Set_Engine_Texture(1, nullptr);
+  // The shader word sets stage 1 too (off): it is sent before the mask's stage is set up.
+  Depth_Always();
   setAddress(0, ADDRESS_CLAMP);
   if (mode == 4) {
     setColor(1, OP_MODULATE, ARG_TEXTURE, ARG_CURRENT);
@@ -486,7 +488,6 @@ int32_t ScreenCrossFadeFilter::set(int32_t mode)
     setAddress(1, ADDRESS_CLAMP);
     RenderDevice::Set_Sampler_State(1, SAMPLER_MIP_FILTER, FILTER_NONE);
   }
-  Depth_Always();
   return 1;
 }
 

@@ -37,13 +37,13 @@ constexpr float CLOUD_SCALE = 1.0f / 315.0f;
 
 // The candidates, made once; each registers what it serves.
 struct Candidates {
-  TerrainShaderPixelShader terrainPixel;
-  TerrainShader2Stage terrainTwoStage;
-  ShroudTextureShader shroud;
-  RoadShaderPixelShader roadPixel;
-  RoadShader2Stage roadTwoStage;
-  MaskTextureShader mask;
-  CloudTextureShader cloud;
+  TerrainSetShader terrainPixel{TerrainShaderKind::TerrainPixel};
+  TerrainSetShader terrainTwoStage{TerrainShaderKind::TerrainStages};
+  TerrainSetShader shroud{TerrainShaderKind::Shroud};
+  TerrainSetShader roadPixel{TerrainShaderKind::RoadPixel};
+  TerrainSetShader roadTwoStage{TerrainShaderKind::RoadStages};
+  TerrainSetShader mask{TerrainShaderKind::Mask};
+  TerrainSetShader cloud{TerrainShaderKind::Cloud};
   ScreenDefaultFilter defaultFilter;
   ScreenBWFilter blackAndWhite;
   ScreenMotionBlurFilter motionBlur;

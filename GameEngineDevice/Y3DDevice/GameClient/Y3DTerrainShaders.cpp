@@ -209,33 +209,24 @@ void unbindStages()
 
 } // namespace TerrainStageState
 
+namespace {
+
 // ---- terrain, pixel shaders ----
 
-bool TerrainShaderPixelShader::init()
+bool Terrain_Pixel_Init(Y3DShaderInterface* self, CorePixelShader* shaders[3])
 {
   bool ok = true;
-  terrain = Load("shaders\\terrain.pso", ok);
-  oneNoise = Load("shaders\\terrainnoise.pso", ok);
-  twoNoise = Load("shaders\\terrainnoise2.pso", ok);
-  if (!ok) {
-    shutdown();
-    return false;
-  }
+  shaders[0] = Load("shaders\\terrain.pso", ok);
+  shaders[1] = Load("shaders\\terrainnoise.pso", ok);
+  shaders[2] = Load("shaders\\terrainnoise2.pso", ok);
+  if (!ok) return false;
   for (int32_t number = Y3DShaderManager::ST_TERRAIN_BASE; number <= Y3DShaderManager::ST_TERRAIN_BASE_NOISE12; ++number)
-    Y3DShaderManager::registerShader(number, this, 1);
+    Y3DShaderManager::registerShader(number, self, 1);
   Y3DShaderManager::restartClouds();
   return true;
 }
 
-int32_t TerrainShaderPixelShader::shutdown()
-{
-  Release_Shader(terrain);
-  Release_Shader(oneNoise);
-  Release_Shader(twoNoise);
-  return 1;
-}
-
-int32_t TerrainShaderPixelShader::set(int32_t)
+int32_t Terrain_Pixel_Set(CorePixelShader* const shaders[3])
 {
   const int32_t number = Y3DShaderManager::getCurrentShader();
   RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
@@ -247,36 +238,64 @@ int32_t TerrainShaderPixelShader::set(int32_t)
   resetCoordinates(0, 0);
   resetCoordinates(1, 1);
   Terrain_Samplers();
-  CorePixelShader* shader = terrain;
+  CorePixelShader* shader = shaders[0];
   if (number == Y3DShaderManager::ST_TERRAIN_BASE_NOISE12) {
     Layer(2, 2, true);
     Layer(3, 3, false);
-    shader = twoNoise;
+    shader = shaders[2];
   } else if (number == Y3DShaderManager::ST_TERRAIN_BASE_NOISE1) {
     Layer(2, 2, true);
-    shader = oneNoise;
+    shader = shaders[1];
   } else if (number == Y3DShaderManager::ST_TERRAIN_BASE_NOISE2) {
     Layer(2, 3, false);
-    shader = oneNoise;
+    shader = shaders[1];
   }
   RenderDevice::Set_Pixel_Shader(shader);
   return 1;
 }
 
-void TerrainShaderPixelShader::reset() { Reset_Terrain_Stages(); }
+// ---- road 10, pixel shader ----
+
+bool Road_Pixel_Init(Y3DShaderInterface* self, CorePixelShader* shaders[3])
+{
+  bool ok = true;
+  shaders[0] = Load("shaders\\roadnoise2.pso", ok);
+  if (!ok) return false;
+  // 7-9 keep the fixed-function form; 10 is drawn here in one pass.
+  static TerrainSetShader fixedForm(TerrainShaderKind::RoadStages);
+  fixedForm.init();
+  Y3DShaderManager::registerShader(Y3DShaderManager::ST_ROAD_BASE_NOISE12, self, 1);
+  return true;
+}
+
+int32_t Road_Pixel_Set(CorePixelShader* shader)
+{
+  RenderDevice::Set_Shader(ROAD_SHADER);
+  RenderDevice::Set_Render_State(LIGHTING, 0);
+  Bind(0, 0);
+  resetCoordinates(0, 0);
+  Layer(1, 1, true);
+  Layer(2, 2, false);
+  const uint32_t mip = Trilinear() ? FILTER_LINEAR : FILTER_POINT;
+  RenderDevice::Set_Sampler_State(0, SAMPLER_MIP_FILTER, mip);
+  RenderDevice::Set_Sampler_State(1, SAMPLER_MIP_FILTER, mip);
+  RenderDevice::Set_Pixel_Shader(shader);
+  return 1;
+}
+
 
 // ---- terrain, two fixed-function stages ----
 
-bool TerrainShader2Stage::init()
+bool Terrain_Two_Stage_Init(Y3DShaderInterface* self)
 {
-  Y3DShaderManager::registerShader(Y3DShaderManager::ST_TERRAIN_BASE, this, 2);
+  Y3DShaderManager::registerShader(Y3DShaderManager::ST_TERRAIN_BASE, self, 2);
   for (int32_t number = Y3DShaderManager::ST_TERRAIN_BASE_NOISE1; number <= Y3DShaderManager::ST_TERRAIN_BASE_NOISE12; ++number)
-    Y3DShaderManager::registerShader(number, this, 3);
+    Y3DShaderManager::registerShader(number, self, 3);
   Y3DShaderManager::restartClouds();
   return true;
 }
 
-int32_t TerrainShader2Stage::set(int32_t pass)
+int32_t Terrain_Two_Stage_Set(int32_t pass)
 {
   const int32_t number = Y3DShaderManager::getCurrentShader();
   RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
@@ -284,21 +303,17 @@ int32_t TerrainShader2Stage::set(int32_t pass)
   Terrain_Samplers();
   switch (pass) {
   case 0:
-    RenderDevice::Set_Shader(TERRAIN_OPAQUE);
-    Bind(0, 0);
+  case 1: {
+    // The base texture (set 0) opaque, then the blend texture (set 1) over it by its alpha.
+    const uint32_t layer = static_cast<uint32_t>(pass);
+    RenderDevice::Set_Shader(layer == 0 ? TERRAIN_OPAQUE : ALPHA_TEXTURED);
+    Bind(0, pass);
     setAddress(0, ADDRESS_CLAMP);
-    resetCoordinates(0, 0);
+    resetCoordinates(0, layer);
     setColor(0, OP_MODULATE, ARG_TEXTURE, ARG_DIFFUSE);
-    setAlpha(0, OP_DISABLE, ARG_TEXTURE, ARG_DIFFUSE);
+    setAlpha(0, layer == 0 ? OP_DISABLE : OP_MODULATE, ARG_TEXTURE, ARG_DIFFUSE);
     return 1;
-  case 1:
-    RenderDevice::Set_Shader(ALPHA_TEXTURED);
-    Bind(0, 1);
-    setAddress(0, ADDRESS_CLAMP);
-    resetCoordinates(0, 1);
-    setColor(0, OP_MODULATE, ARG_TEXTURE, ARG_DIFFUSE);
-    setAlpha(0, OP_MODULATE, ARG_TEXTURE, ARG_DIFFUSE);
-    return 1;
+  }
   case 2:
     RenderDevice::Set_Shader(MULTIPLY_TEXTURED);
     if (number == Y3DShaderManager::ST_TERRAIN_BASE_NOISE12) {
@@ -316,7 +331,7 @@ int32_t TerrainShader2Stage::set(int32_t pass)
   }
 }
 
-void TerrainShader2Stage::reset()
+void Terrain_Two_Stage_Reset()
 {
   for (uint32_t stage = 0; stage < 2; ++stage) resetCoordinates(stage, stage);
   Reset_Terrain_Stages();
@@ -324,13 +339,13 @@ void TerrainShader2Stage::reset()
 
 // ---- shroud ----
 
-bool ShroudTextureShader::init()
+bool Shroud_Init(Y3DShaderInterface* self)
 {
-  Y3DShaderManager::registerShader(Y3DShaderManager::ST_SHROUD_TEXTURE, this, 1);
+  Y3DShaderManager::registerShader(Y3DShaderManager::ST_SHROUD_TEXTURE, self, 1);
   return true;
 }
 
-int32_t ShroudTextureShader::set(int32_t pass)
+int32_t Shroud_Set(uint32_t& stage, int32_t pass)
 {
   stage = static_cast<uint32_t>(pass);
   RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
@@ -346,7 +361,7 @@ int32_t ShroudTextureShader::set(int32_t pass)
   return 1;
 }
 
-void ShroudTextureShader::reset()
+void Shroud_Reset(uint32_t stage)
 {
   RenderDevice::Set_Engine_Texture(stage, nullptr);
   RenderDevice::Set_Render_State(DEPTH_FUNC, CMP_LESS_EQUAL);
@@ -355,13 +370,13 @@ void ShroudTextureShader::reset()
 
 // ---- mask ----
 
-bool MaskTextureShader::init()
+bool Mask_Init(Y3DShaderInterface* self)
 {
-  Y3DShaderManager::registerShader(Y3DShaderManager::ST_MASK_TEXTURE, this, 1);
+  Y3DShaderManager::registerShader(Y3DShaderManager::ST_MASK_TEXTURE, self, 1);
   return true;
 }
 
-int32_t MaskTextureShader::set(int32_t)
+int32_t Mask_Set()
 {
   RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
   RenderDevice::Set_Engine_Texture(0, ScreenCrossFadeMask::peek());
@@ -375,60 +390,23 @@ int32_t MaskTextureShader::set(int32_t)
   return 1;
 }
 
-void MaskTextureShader::reset()
+void Mask_Reset()
 {
   RenderDevice::Set_Engine_Texture(0, nullptr);
   resetCoordinates(0, 0);
 }
 
-// ---- roads ----
+// ---- roads, fixed-function stages ----
 
-bool RoadShaderPixelShader::init()
-{
-  bool ok = true;
-  roadNoise = Load("shaders\\roadnoise2.pso", ok);
-  if (!ok) {
-    shutdown();
-    return false;
-  }
-  // 7-9 keep the fixed-function form; 10 is drawn here in one pass.
-  static RoadShader2Stage fixedForm;
-  fixedForm.init();
-  Y3DShaderManager::registerShader(Y3DShaderManager::ST_ROAD_BASE_NOISE12, this, 1);
-  return true;
-}
 
-int32_t RoadShaderPixelShader::shutdown()
-{
-  Release_Shader(roadNoise);
-  return 1;
-}
-
-int32_t RoadShaderPixelShader::set(int32_t)
-{
-  RenderDevice::Set_Shader(ROAD_SHADER);
-  RenderDevice::Set_Render_State(LIGHTING, 0);
-  Bind(0, 0);
-  resetCoordinates(0, 0);
-  Layer(1, 1, true);
-  Layer(2, 2, false);
-  const uint32_t mip = Trilinear() ? FILTER_LINEAR : FILTER_POINT;
-  RenderDevice::Set_Sampler_State(0, SAMPLER_MIP_FILTER, mip);
-  RenderDevice::Set_Sampler_State(1, SAMPLER_MIP_FILTER, mip);
-  RenderDevice::Set_Pixel_Shader(roadNoise);
-  return 1;
-}
-
-void RoadShaderPixelShader::reset() { Reset_Terrain_Stages(); }
-
-bool RoadShader2Stage::init()
+bool Road_Two_Stage_Init(Y3DShaderInterface* self)
 {
   for (int32_t number = Y3DShaderManager::ST_ROAD_BASE; number <= Y3DShaderManager::ST_ROAD_BASE_NOISE12; ++number)
-    Y3DShaderManager::registerShader(number, this, number == Y3DShaderManager::ST_ROAD_BASE_NOISE12 ? 2 : 1);
+    Y3DShaderManager::registerShader(number, self, number == Y3DShaderManager::ST_ROAD_BASE_NOISE12 ? 2 : 1);
   return true;
 }
 
-int32_t RoadShader2Stage::set(int32_t pass)
+int32_t Road_Two_Stage_Set(int32_t pass)
 {
   const int32_t number = Y3DShaderManager::getCurrentShader();
   RenderDevice::Set_Render_State(LIGHTING, 0);
@@ -461,17 +439,16 @@ int32_t RoadShader2Stage::set(int32_t pass)
   return 1;
 }
 
-void RoadShader2Stage::reset() { Reset_Terrain_Stages(); }
 
 // ---- cloud layer ----
 
-bool CloudTextureShader::init()
+bool Cloud_Init(Y3DShaderInterface* self)
 {
-  Y3DShaderManager::registerShader(Y3DShaderManager::ST_CLOUD_TEXTURE, this, 1);
+  Y3DShaderManager::registerShader(Y3DShaderManager::ST_CLOUD_TEXTURE, self, 1);
   return true;
 }
 
-int32_t CloudTextureShader::set(int32_t pass)
+int32_t Cloud_Set(uint32_t& stage, int32_t pass)
 {
   stage = static_cast<uint32_t>(pass);
   Layer(stage, pass, true);
@@ -480,8 +457,59 @@ int32_t CloudTextureShader::set(int32_t pass)
   return 1;
 }
 
-void CloudTextureShader::reset()
+void Cloud_Reset(uint32_t stage)
 {
   RenderDevice::Set_Engine_Texture(stage, nullptr);
   resetCoordinates(stage, stage);
+}
+
+} // namespace
+
+int32_t TerrainSetShader::set(int32_t pass)
+{
+  switch (kind) {
+  case TerrainShaderKind::TerrainPixel: return Terrain_Pixel_Set(shaders);
+  case TerrainShaderKind::TerrainStages: return Terrain_Two_Stage_Set(pass);
+  case TerrainShaderKind::Shroud: return Shroud_Set(stage, pass);
+  case TerrainShaderKind::Mask: return Mask_Set();
+  case TerrainShaderKind::RoadPixel: return Road_Pixel_Set(shaders[0]);
+  case TerrainShaderKind::RoadStages: return Road_Two_Stage_Set(pass);
+  case TerrainShaderKind::Cloud: return Cloud_Set(stage, pass);
+  }
+  return 0;
+}
+
+void TerrainSetShader::reset()
+{
+  switch (kind) {
+  case TerrainShaderKind::TerrainStages: Terrain_Two_Stage_Reset(); break;
+  case TerrainShaderKind::Shroud: Shroud_Reset(stage); break;
+  case TerrainShaderKind::Mask: Mask_Reset(); break;
+  case TerrainShaderKind::Cloud: Cloud_Reset(stage); break;
+  case TerrainShaderKind::TerrainPixel:
+  case TerrainShaderKind::RoadPixel:
+  case TerrainShaderKind::RoadStages: Reset_Terrain_Stages(); break;
+  }
+}
+
+bool TerrainSetShader::init()
+{
+  bool ok = false;
+  switch (kind) {
+  case TerrainShaderKind::TerrainPixel: ok = Terrain_Pixel_Init(this, shaders); break;
+  case TerrainShaderKind::TerrainStages: ok = Terrain_Two_Stage_Init(this); break;
+  case TerrainShaderKind::Shroud: ok = Shroud_Init(this); break;
+  case TerrainShaderKind::Mask: ok = Mask_Init(this); break;
+  case TerrainShaderKind::RoadPixel: ok = Road_Pixel_Init(this, shaders); break;
+  case TerrainShaderKind::RoadStages: ok = Road_Two_Stage_Init(this); break;
+  case TerrainShaderKind::Cloud: ok = Cloud_Init(this); break;
+  }
+  if (!ok) shutdown();
+  return ok;
+}
+
+int32_t TerrainSetShader::shutdown()
+{
+  for (CorePixelShader*& shader : shaders) Release_Shader(shader);
+  return 1;
 }

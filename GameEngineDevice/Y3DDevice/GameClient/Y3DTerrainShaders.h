@@ -46,76 +46,28 @@ void draw(float x, float y, float width, float height, float displayWidth, float
           float uScale, float vScale, float uCentre, float vCentre);
 } // namespace ScreenQuad
 
-// Terrain (1-4) as pixel shaders: "shaders\terrain.pso", "terrainnoise.pso" and "terrainnoise2.pso".
-class TerrainShaderPixelShader : public Y3DShaderInterface {
+// The candidates of the terrain shader set, one kind each:
+// - terrain (1-4) as pixel shaders ("shaders\terrain.pso", "terrainnoise.pso", "terrainnoise2.pso")
+//   or in fixed-function passes (2 for number 1, 3 for 2-4);
+// - the shroud (5) and the mask (6);
+// - road number 10 as a pixel shader ("shaders\roadnoise2.pso"; 7-9 keep the fixed-function form),
+//   or roads 7-10 in fixed-function passes (10 in two);
+// - the cloud layer (11).
+// They share everything but their pass bodies, which the kind chooses.
+enum class TerrainShaderKind { TerrainPixel, TerrainStages, Shroud, Mask, RoadPixel, RoadStages, Cloud };
+
+class TerrainSetShader : public Y3DShaderInterface {
 public:
+  explicit TerrainSetShader(TerrainShaderKind kind) : kind(kind) {}
   int32_t set(int32_t pass) override;
   void reset() override;
   bool init() override;
   int32_t shutdown() override;
 
 private:
-  CorePixelShader* terrain = nullptr;
-  CorePixelShader* oneNoise = nullptr;
-  CorePixelShader* twoNoise = nullptr;
-};
-
-// Terrain (1-4) in fixed-function passes: 2 passes for number 1, 3 for 2-4.
-class TerrainShader2Stage : public Y3DShaderInterface {
-public:
-  int32_t set(int32_t pass) override;
-  void reset() override;
-  bool init() override;
-  int32_t shutdown() override { return 1; }
-};
-
-class ShroudTextureShader : public Y3DShaderInterface {
-public:
-  int32_t set(int32_t pass) override;
-  void reset() override;
-  bool init() override;
-  int32_t shutdown() override { return 1; }
-
-private:
-  uint32_t stage = 0;
-};
-
-class MaskTextureShader : public Y3DShaderInterface {
-public:
-  int32_t set(int32_t pass) override;
-  void reset() override;
-  bool init() override;
-  int32_t shutdown() override { return 1; }
-};
-
-// Road number 10 as a pixel shader ("shaders\roadnoise2.pso"); 7-9 stay with the two-stage form.
-class RoadShaderPixelShader : public Y3DShaderInterface {
-public:
-  int32_t set(int32_t pass) override;
-  void reset() override;
-  bool init() override;
-  int32_t shutdown() override;
-
-private:
-  CorePixelShader* roadNoise = nullptr;
-};
-
-class RoadShader2Stage : public Y3DShaderInterface {
-public:
-  int32_t set(int32_t pass) override;
-  void reset() override;
-  // Registers 7-10 (10 with two passes); also used for 7-9 beside the pixel-shader form.
-  bool init() override;
-  int32_t shutdown() override { return 1; }
-};
-
-class CloudTextureShader : public Y3DShaderInterface {
-public:
-  int32_t set(int32_t pass) override;
-  void reset() override;
-  bool init() override;
-  int32_t shutdown() override { return 1; }
-
-private:
+  TerrainShaderKind kind;
+  // The pixel shaders: terrain plain, with one noise layer, with two; the road's noise shader first.
+  CorePixelShader* shaders[3] = {};
+  // The stage the shroud or cloud texture went on.
   uint32_t stage = 0;
 };

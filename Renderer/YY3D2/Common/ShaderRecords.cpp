@@ -176,6 +176,11 @@ std::vector<ShaderVariant> Shader_Variants()
     if ((index & 4) != 0) row.defines.emplace_back("TERRAIN_NORMAL", "1");
     rows.push_back(std::move(row));
   }
+  // The game's own pixel shaders in this folder, loaded by name: the black-and-white screen
+  // filter and the terrain and road forms with noise layers.
+  for (const char* file : {"monochrome.ps.hlsl", "terrainnoise.ps.hlsl", "terrainnoise2.ps.hlsl", "roadnoise2.ps.hlsl"}) {
+    rows.push_back({file, "ps_4_0", {}});
+  }
   rows.push_back({"terraintess.hs.hlsl", "hs_5_0", {}});
   rows.push_back({"terraintess.ds.hlsl", "ds_5_0", {}});
   rows.push_back({"terraintessprobe.ps.hlsl", "ps_4_0", {}});

@@ -4,11 +4,15 @@
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/MemoryXfer.h"
-#include "Tests/Support/ParticleFixtures.h"
+#include "Tests/Support/ClientModuleWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,112 +22,26 @@ using namespace Tests;
 
 namespace {
 
-const char* const ModuleTypes = "Object TestPost\nEnd\n"
-                                "Object TestLaser\n"
-                                "  ClientUpdate = LaserUpdate ModuleTag_Laser\n"
-                                "    PunchThroughScalar = 1.5\n"
-                                "    MuzzleParticleSystem = LaserMuzzle\n"
-                                "    TargetParticleSystem = LaserHit\n"
-                                "  End\nEnd\n"
-                                "Object TestBeacon\n"
-                                "  ClientUpdate = BeaconClientUpdate ModuleTag_Beacon\n  End\nEnd\n"
-                                "Object TestTree\n"
-                                "  Draw = RecordingDraw ModuleTag_Draw1\n    Label = 1\n  End\n"
-                                "  ClientUpdate = SwayClientUpdate ModuleTag_Sway\n  End\nEnd\n"
-                                "Object TestBoned\n"
-                                "  ClientUpdate = AnimatedParticleSysBoneClientUpdate ModuleTag_Bones\n  End\nEnd\n";
-
-// A game client that keeps the radar events it is handed.
-class RadarClient : public TestGameClient {
-public:
-    struct Event {
-        Coord3D position;
-        int32_t kind;
-        float seconds;
-    };
-    void addRadarEvent(const Coord3D& position, int32_t kind, float seconds) override
-    {
-        radarEvents.push_back({position, kind, seconds});
-    }
-    std::vector<Event> radarEvents;
-};
-
-// The client update kinds over a particle world whose objects get drawables of this client.
-// `templates` are defined before the object types are read (the module fields name them).
-class ModuleWorld {
-public:
-    explicit ModuleWorld(const std::function<void(ParticleWorld&)>& templates = {})
-    {
-        for (const ModuleKindBuild& build : clientModuleKindBuilds())
-            particles.c.h.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType,
-                                                     build.name, MODULE_IFACE_CLIENT_UPDATE);
-        particles.define("LaserMuzzle", "");
-        particles.define("LaserHit", "");
-        if (templates)
-            templates(particles);
-        particles.c.h.load(ModuleTypes);
-        m_savedClient = TheGameClient;
-        TheGameClient = &client;
-        TheThingClient = &client;
-    }
-    ~ModuleWorld()
-    {
-        TheThingClient = &particles.c.h.client;
-        while (client.drawableListHead() != nullptr)
-            client.discardDrawable(client.drawableListHead());
-        TheGameClient = m_savedClient;
-    }
-    ModuleWorld(const ModuleWorld&) = delete;
-    ModuleWorld& operator=(const ModuleWorld&) = delete;
-
-    // A new object at (x, 0, 0) with its drawable bound and placed (the logic's requests do that in a
-    // running game).
-    Object* place(const char* type, float x)
-    {
-        Object* object = particles.c.h.create(type);
-        object->getDrawable()->bindToObject(object);
-        moveTo(object, x);
-        return object;
-    }
-    static void moveTo(Object* object, float x)
-    {
-        object->setPosition({x, 0.0f, 0.0f});
-        object->getDrawable()->setPosition({x, 0.0f, 0.0f});
-    }
-    Drawable* make(const char* type) { return client.allocateDrawable(particles.c.h.thing(type), 0); }
-    template <class M> static M* module(Drawable* drawable)
-    {
-        return dynamic_cast<M*>(drawable->clientUpdateModules()[0]);
-    }
-    uint32_t frame() const { return particles.c.h.frame(); }
-
-    ParticleWorld particles;
-    RadarClient client;
-
-private:
-    GameClient* m_savedClient;
-};
-
 // ---- LaserUpdate.
 
 TEST(LaserUpdateTest, TargetDeathPunchesThroughByTheScalarAndTheEndStays)
 {
-    ModuleWorld world;
+    ClientModuleWorld world;
     Object* source = world.place("TestPost", 0.0f);
     Object* target = world.place("TestPost", 10.0f);
     Drawable* laserDrawable = world.make("TestLaser");
-    auto* laser = ModuleWorld::module<LaserUpdate>(laserDrawable);
+    auto* laser = ClientModuleWorld::module<LaserUpdate>(laserDrawable);
     laser->setupBeam(source, target, nullptr, nullptr, AsciiString(), 0);
     EXPECT_FLOAT_EQ(laser->endPosition().x, 10.0f);
 
-    ModuleWorld::moveTo(target, 12.0f);
+    ClientModuleWorld::moveTo(target, 12.0f);
     laser->clientUpdate();
     EXPECT_FLOAT_EQ(laser->endPosition().x, 12.0f) << "a live target is followed";
 
     target->setEffectivelyDead(true);
     laser->clientUpdate();
     EXPECT_FLOAT_EQ(laser->endPosition().x, 18.0f) << "start + (end - start) x 1.5";
-    ModuleWorld::moveTo(target, 40.0f);
+    ClientModuleWorld::moveTo(target, 40.0f);
     laser->clearDirty();
     laser->clientUpdate();
     EXPECT_FLOAT_EQ(laser->endPosition().x, 18.0f) << "the end stays where it punched through";
@@ -132,13 +50,13 @@ TEST(LaserUpdateTest, TargetDeathPunchesThroughByTheScalarAndTheEndStays)
 
 TEST(LaserUpdateTest, TheLaterBeamOfAPairOwnsItTakesItsSystemsAndItsShareMovesTowardTheCount)
 {
-    ModuleWorld world;
+    ClientModuleWorld world;
     Object* source = world.place("TestPost", 0.0f);
     Object* target = world.place("TestPost", 10.0f);
     Drawable* firstDrawable = world.make("TestLaser");
     Drawable* secondDrawable = world.make("TestLaser");
-    auto* first = ModuleWorld::module<LaserUpdate>(firstDrawable);
-    auto* second = ModuleWorld::module<LaserUpdate>(secondDrawable);
+    auto* first = ClientModuleWorld::module<LaserUpdate>(firstDrawable);
+    auto* second = ClientModuleWorld::module<LaserUpdate>(secondDrawable);
 
     first->setupBeam(source, target, nullptr, nullptr, AsciiString(), 0);
     const ParticleSystemID muzzle = first->muzzleSystemId();
@@ -171,13 +89,13 @@ TEST(LaserUpdateTest, TheLaterBeamOfAPairOwnsItTakesItsSystemsAndItsShareMovesTo
 
 TEST(LaserUpdateTest, FadesRunOverTheirFramesAndAFadeOutEndsAtZero)
 {
-    ModuleWorld world;
+    ClientModuleWorld world;
     const Coord3D start{0.0f, 0.0f, 0.0f};
     const Coord3D end{10.0f, 0.0f, 0.0f};
-    auto* fadeIn = ModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
+    auto* fadeIn = ClientModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
     fadeIn->setupBeam(nullptr, nullptr, &start, &end, AsciiString(), 30);
     EXPECT_FLOAT_EQ(fadeIn->alpha(), 0.0f);
-    auto* fadeOut = ModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
+    auto* fadeOut = ClientModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
     fadeOut->setupBeam(nullptr, nullptr, &start, &end, AsciiString(), 0);
     fadeOut->startFadeOut(10);
 
@@ -196,10 +114,10 @@ TEST(LaserUpdateTest, FadesRunOverTheirFramesAndAFadeOutEndsAtZero)
 
 TEST(LaserUpdateTest, ALoadedFadeWithoutFramesIsDone)
 {
-    ModuleWorld world;
+    ClientModuleWorld world;
     const Coord3D start{0.0f, 0.0f, 0.0f};
     const Coord3D end{10.0f, 0.0f, 0.0f};
-    auto* laser = ModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
+    auto* laser = ClientModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
     laser->setupBeam(nullptr, nullptr, &start, &end, AsciiString(), 30);
     SaveMemoryXfer out;
     laser->xfer(out);
@@ -208,7 +126,7 @@ TEST(LaserUpdateTest, ALoadedFadeWithoutFramesIsDone)
     // at 39, its end frame at 43. The loaded fade-in ends where it starts, in this very frame.
     ASSERT_GE(bytes.size(), 47u);
     std::copy(bytes.begin() + 39, bytes.begin() + 43, bytes.begin() + 43);
-    auto* loaded = ModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
+    auto* loaded = ClientModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
     LoadMemoryXfer in(bytes);
     loaded->xfer(in);
     loaded->clientUpdate();
@@ -217,7 +135,7 @@ TEST(LaserUpdateTest, ALoadedFadeWithoutFramesIsDone)
 
 TEST(LaserUpdateTest, SetupWithoutEitherEndRemovesItsOwnDrawable)
 {
-    ModuleWorld world;
+    ClientModuleWorld world;
     const Coord3D point{5.0f, 0.0f, 0.0f};
     Object* post = world.place("TestPost", 0.0f);
     struct Case {
@@ -231,14 +149,14 @@ TEST(LaserUpdateTest, SetupWithoutEitherEndRemovesItsOwnDrawable)
                           Case{"no target and no end", true, false, false, false}}) {
         Drawable* drawable = world.make("TestLaser");
         const DrawableID id = drawable->drawableId();
-        ModuleWorld::module<LaserUpdate>(drawable)->setupBeam(c.source ? post : nullptr, c.target ? post : nullptr,
+        ClientModuleWorld::module<LaserUpdate>(drawable)->setupBeam(c.source ? post : nullptr, c.target ? post : nullptr,
                                                               c.start ? &point : nullptr, c.end ? &point : nullptr,
                                                               AsciiString(), 0);
         EXPECT_EQ(world.client.drawableById(id), nullptr) << c.what;
     }
     Drawable* kept = world.make("TestLaser");
     const Coord3D far{20.0f, 0.0f, 0.0f};
-    ModuleWorld::module<LaserUpdate>(kept)->setupBeam(nullptr, nullptr, &point, &far, AsciiString(), 0);
+    ClientModuleWorld::module<LaserUpdate>(kept)->setupBeam(nullptr, nullptr, &point, &far, AsciiString(), 0);
     EXPECT_FLOAT_EQ(kept->getPosition()->x, 12.5f) << "a beam without source sits at the midpoint";
 }
 
@@ -249,14 +167,14 @@ const char* const OrangeSmoke = "  Color1 = R:255 G:255 B:255 0\n  Color2 = R:25
 TEST(BeaconSwayTest, AnOrangeBeaconUsesItsOwnSmokeFirstThenTheTintedWhiteOne)
 {
     for (const bool ownTemplate : {true, false}) {
-        ModuleWorld world([ownTemplate](ParticleWorld& particles) {
+        ClientModuleWorld world([ownTemplate](ParticleWorld& particles) {
             if (ownTemplate)
                 particles.define("BeaconSmokeFF8000", OrangeSmoke);
             particles.define("BeaconSmokeFFFFFF", OrangeSmoke);
         });
         Object* beacon = world.place("TestBeacon", 0.0f);
         beacon->setCustomIndicatorColor(static_cast<Color>(0xFFFF8000u));
-        auto* update = ModuleWorld::module<BeaconClientUpdate>(beacon->getDrawable());
+        auto* update = ClientModuleWorld::module<BeaconClientUpdate>(beacon->getDrawable());
         update->clientUpdate();
         const ParticleSystem* smoke = world.particles.manager.findSystemById(update->smokeSystemId());
         ASSERT_NE(smoke, nullptr) << ownTemplate;
@@ -269,9 +187,9 @@ TEST(BeaconSwayTest, AnOrangeBeaconUsesItsOwnSmokeFirstThenTheTintedWhiteOne)
 
 TEST(BeaconSwayTest, TheRadarPulsesAfterMoreThanTheFrequencyNotAtExactlyIt)
 {
-    ModuleWorld world;
+    ClientModuleWorld world;
     Object* beacon = world.place("TestBeacon", 3.0f);
-    auto* update = ModuleWorld::module<BeaconClientUpdate>(beacon->getDrawable());
+    auto* update = ClientModuleWorld::module<BeaconClientUpdate>(beacon->getDrawable());
     const uint32_t created = world.frame();
     world.particles.step(30);
     update->clientUpdate();
@@ -292,10 +210,10 @@ TEST(BeaconSwayTest, TheRadarPulsesAfterMoreThanTheFrequencyNotAtExactlyIt)
 
 TEST(BeaconSwayTest, HidingABeaconHidesItAndStopsItsSmoke)
 {
-    ModuleWorld world([](ParticleWorld& particles) { particles.define("BeaconSmokeFFFFFF", OrangeSmoke); });
+    ClientModuleWorld world([](ParticleWorld& particles) { particles.define("BeaconSmokeFFFFFF", OrangeSmoke); });
     Object* beacon = world.place("TestBeacon", 0.0f);
     world.client.uiHideBeacon(beacon->getID());
-    auto* update = ModuleWorld::module<BeaconClientUpdate>(beacon->getDrawable());
+    auto* update = ClientModuleWorld::module<BeaconClientUpdate>(beacon->getDrawable());
     EXPECT_TRUE(beacon->getDrawable()->isHidden());
     EXPECT_FALSE(beacon->getDrawable()->shadowsEnabled());
     const ParticleSystem* smoke = world.particles.manager.findSystemById(update->smokeSystemId());
@@ -305,9 +223,9 @@ TEST(BeaconSwayTest, HidingABeaconHidesItAndStopsItsSmoke)
 
 TEST(BeaconSwayTest, ABurnedTreeStopsForGoodEvenInANewBreeze)
 {
-    ModuleWorld world;
+    ClientModuleWorld world;
     Object* tree = world.place("TestTree", 0.0f);
-    auto* sway = ModuleWorld::module<SwayClientUpdate>(tree->getDrawable());
+    auto* sway = ClientModuleWorld::module<SwayClientUpdate>(tree->getDrawable());
     sway->clientUpdate();
     EXPECT_FALSE(tree->getDrawable()->isExtraTransformIdentity()) << "the tree sways";
     tree->setStatus(uint64_t{1} << OBJECT_STATUS_BURNED);
@@ -323,7 +241,7 @@ TEST(BeaconSwayTest, ABurnedTreeStopsForGoodEvenInANewBreeze)
 
 TEST(BeaconSwayTest, ANewBreezeVersionReseedsEverySwayingDrawableOnce)
 {
-    ModuleWorld world;
+    ClientModuleWorld world;
     Breeze& breeze = world.particles.c.h.scripts.breeze;
     breeze.randomness = 0.0f; // every draw is exactly 1
     breeze.intensity = 0.1f;
@@ -332,7 +250,7 @@ TEST(BeaconSwayTest, ANewBreezeVersionReseedsEverySwayingDrawableOnce)
     breeze.version = 4;
     std::vector<SwayClientUpdate*> trees;
     for (float x : {0.0f, 50.0f})
-        trees.push_back(ModuleWorld::module<SwayClientUpdate>(world.place("TestTree", x)->getDrawable()));
+        trees.push_back(ClientModuleWorld::module<SwayClientUpdate>(world.place("TestTree", x)->getDrawable()));
     for (SwayClientUpdate* tree : trees) {
         tree->clientUpdate();
         EXPECT_FLOAT_EQ(tree->amplitude(), 0.1f);
@@ -364,19 +282,19 @@ std::vector<uint8_t> saved(Snapshot& snapshot)
 
 TEST(ClientModuleSaveTest, SaveLoadSaveGivesEqualBytesForEachModule)
 {
-    ModuleWorld world;
+    ClientModuleWorld world;
     Object* source = world.place("TestPost", 0.0f);
     Object* target = world.place("TestPost", 10.0f);
-    auto* laser = ModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
+    auto* laser = ClientModuleWorld::module<LaserUpdate>(world.make("TestLaser"));
     laser->setupBeam(source, target, nullptr, nullptr, AsciiString("Muzzle"), 30);
     world.particles.step(3);
     laser->clientUpdate();
     Object* beacon = world.place("TestBeacon", 0.0f);
     Object* tree = world.place("TestTree", 0.0f);
-    auto* sway = ModuleWorld::module<SwayClientUpdate>(tree->getDrawable());
+    auto* sway = ClientModuleWorld::module<SwayClientUpdate>(tree->getDrawable());
     sway->clientUpdate();
     sway->clientUpdate();
-    auto* bones = ModuleWorld::module<AnimatedParticleSysBoneClientUpdate>(world.make("TestBoned"));
+    auto* bones = ClientModuleWorld::module<AnimatedParticleSysBoneClientUpdate>(world.make("TestBoned"));
     bones->clientUpdate();
 
     struct Pair {
@@ -385,20 +303,38 @@ TEST(ClientModuleSaveTest, SaveLoadSaveGivesEqualBytesForEachModule)
         ClientUpdateModule* into;
     };
     const Pair pairs[] = {
-        {"LaserUpdate", laser, ModuleWorld::module<LaserUpdate>(world.make("TestLaser"))},
-        {"BeaconClientUpdate", ModuleWorld::module<BeaconClientUpdate>(beacon->getDrawable()),
-         ModuleWorld::module<BeaconClientUpdate>(world.make("TestBeacon"))},
-        {"SwayClientUpdate", sway, ModuleWorld::module<SwayClientUpdate>(world.make("TestTree"))},
+        {"LaserUpdate", laser, ClientModuleWorld::module<LaserUpdate>(world.make("TestLaser"))},
+        {"BeaconClientUpdate", ClientModuleWorld::module<BeaconClientUpdate>(beacon->getDrawable()),
+         ClientModuleWorld::module<BeaconClientUpdate>(world.make("TestBeacon"))},
+        {"SwayClientUpdate", sway, ClientModuleWorld::module<SwayClientUpdate>(world.make("TestTree"))},
         {"AnimatedParticleSysBoneClientUpdate", bones,
-         ModuleWorld::module<AnimatedParticleSysBoneClientUpdate>(world.make("TestBoned"))},
+         ClientModuleWorld::module<AnimatedParticleSysBoneClientUpdate>(world.make("TestBoned"))},
     };
-    for (const Pair& pair : pairs) {
+    const char* root = std::getenv("ORVANE_SOURCE_DIR");
+    const std::filesystem::path seeds =
+        std::filesystem::path(root != nullptr ? root : ".") / "Fuzz/Corpus/ClientModuleLoadFuzzer";
+    for (std::size_t index = 0; index < std::size(pairs); ++index) {
+        const Pair& pair = pairs[index];
         const std::vector<uint8_t> first = saved(*pair.from);
         ASSERT_FALSE(first.empty()) << pair.name;
         EXPECT_EQ(first[0], 1) << pair.name << ": version 1";
         LoadMemoryXfer in(first);
         pair.into->xfer(in);
         EXPECT_EQ(saved(*pair.into), first) << pair.name;
+
+        // The fuzz target's seed: the selector of the module kind, then its block.
+        std::vector<uint8_t> seed{static_cast<uint8_t>(index)};
+        seed.insert(seed.end(), first.begin(), first.end());
+        const std::filesystem::path file = seeds / (std::string(pair.name) + ".bin");
+        if (std::getenv("ORVANE_WRITE_FUZZ_SEEDS") != nullptr) {
+            std::filesystem::create_directories(seeds);
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+        }
+        std::ifstream committed(file, std::ios::binary);
+        EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(committed), std::istreambuf_iterator<char>()),
+                  seed)
+            << pair.name << ": regenerate the seed with ORVANE_WRITE_FUZZ_SEEDS=1";
     }
     EXPECT_FLOAT_EQ(laser->alpha(), 0.1f) << "3 of 30 fade-in frames";
     EXPECT_FLOAT_EQ(static_cast<LaserUpdate*>(pairs[0].into)->alpha(), 0.1f);

@@ -48,6 +48,12 @@ public:
         }
         return static_cast<int32_t>(xs.size());
     }
+    // The model plays a weapon's fire effects itself (at its muzzle bones).
+    bool handleWeaponFireFX(const WeaponFireFXInfo& shot) override
+    {
+        asked().push_back("fire slot " + std::to_string(shot.slot));
+        return true;
+    }
     static std::vector<std::string>& asked()
     {
         static std::vector<std::string> questions;
@@ -212,6 +218,48 @@ TEST(FXListTest, TheGameClientPlaysTheListsTheLogicQueues)
     ASSERT_EQ(world.audio.events.size(), 2u);
     EXPECT_EQ(world.audio.events[0].playerIndex, target->getControllingPlayer()->getPlayerIndex());
     EXPECT_EQ(world.audio.events[1].position.x, 60.0f);
+}
+
+TEST(FXListTest, AWeaponsFireEffectPlaysAtTheShooterOrForAContactWeaponAtTheAimPoint)
+{
+    EffectWorld world;
+    world.makeRealDrawables();
+    world.reveal(55.0f, 55.0f);
+    const FXList* list = world.single("  Sound\n    Name = Bang\n  End\n");
+    Object* shooter = world.place(55.0f, 55.0f);
+    shooter->getDrawable()->setPosition({55.0f, 55.0f, 0.0f});
+    LogicToClient queue(&world.client);
+    WeaponFireEffect effect;
+    effect.fx = list;
+    effect.aimPoint = {155.0f, 55.0f, 0.0f}; // not seen by the local player
+
+    queue.drawableFireWeapon(shooter->getDrawable(), effect);
+    EXPECT_TRUE(effectLog().empty()) << "nothing before the client's turn";
+    queue.flush();
+    ASSERT_EQ(effectLog(), (std::vector<std::string>{"sound Bang"}));
+    EXPECT_EQ(world.audio.events[0].position.x, 55.0f) << "at the shooter";
+
+    effect.contactWeapon = true;
+    queue.drawableFireWeapon(shooter->getDrawable(), effect);
+    queue.flush();
+    EXPECT_EQ(effectLog().size(), 1u) << "a contact weapon plays at its unseen aim point: nothing";
+    world.reveal(155.0f, 55.0f);
+    world.grid.update();
+    queue.drawableFireWeapon(shooter->getDrawable(), effect);
+    queue.flush();
+    ASSERT_EQ(effectLog().size(), 2u);
+    EXPECT_EQ(world.audio.events[1].position.x, 155.0f);
+
+    // A model that plays the fire effect itself takes it: the list does not play again.
+    Object* boned = world.particles.c.h.create("FXBoned");
+    boned->getDrawable()->setPosition({55.0f, 55.0f, 0.0f});
+    effect.slot = 1;
+    queue.drawableFireWeapon(boned->getDrawable(), effect);
+    queue.flush();
+    EXPECT_EQ(effectLog().size(), 2u);
+    EXPECT_EQ(BoneTableDraw::asked(), (std::vector<std::string>{"fire slot 1"}));
+    // The objects go while their drawables are still this client's.
+    world.particles.c.h.logic.reset();
 }
 
 TEST(FXListTest, TracerProbabilityTravelTimeAndAMissingType)

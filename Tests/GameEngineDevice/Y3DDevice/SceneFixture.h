@@ -38,6 +38,8 @@ public:
     ++draws;
     lights = info.LightEnvironment != nullptr ? info.LightEnvironment->Get_Light_Count() : 0;
     ambient = info.LightEnvironment != nullptr ? info.LightEnvironment->Get_Equivalent_Ambient() : Vector3(0, 0, 0);
+    const float* first = lights > 0 ? info.LightEnvironment->lights[0].diffuse : nullptr;
+    diffuse = first != nullptr ? Vector3(first[0], first[1], first[2]) : Vector3(0, 0, 0);
   }
   void Get_Local_Sphere(SphereClass& sphere) const override
   {
@@ -79,6 +81,8 @@ public:
   // The light environment of the last draw.
   uint32_t lights = 0;
   Vector3 ambient{0.0f, 0.0f, 0.0f};
+  // The first light's diffuse colour in that environment.
+  Vector3 diffuse{0.0f, 0.0f, 0.0f};
 
 protected:
   ~TestBox() override = default;
@@ -91,10 +95,10 @@ private:
 class FactScene : public RTS3DScene {
 public:
   explicit FactScene(int32_t listCapacity = BUCKET_CAPACITY) : RTS3DScene(listCapacity) {}
-  SceneObjectFacts describeObject(RenderObjClass& object, DrawableRenderInfo&) override
+  void describeObject(RenderObjClass& object, DrawableRenderInfo&, SceneObjectFacts& out) override
   {
     auto found = facts.find(&object);
-    return found != facts.end() ? found->second : SceneObjectFacts();
+    out = found != facts.end() ? found->second : SceneObjectFacts();
   }
   using RTS3DScene::silhouetteColor;
   std::map<const RenderObjClass*, SceneObjectFacts> facts;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/SceneRules.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
@@ -50,6 +51,16 @@ protected:
     scene.Add_Render_Object(box);
     box->Release_Ref();
     return box;
+  }
+  // Scene ambient 0.1 and, in global slot 0, a directional light of diffuse `diffuse` and no ambient.
+  static LightClass* lightWithSun(RTS3DScene& scene, float diffuse)
+  {
+    auto* sun = new LightClass(LightClass::DIRECTIONAL);
+    sun->Set_Diffuse(Vector3(diffuse, diffuse, diffuse));
+    sun->Set_Ambient(Vector3(0.0f, 0.0f, 0.0f));
+    scene.Set_Ambient_Light(Vector3(0.1f, 0.1f, 0.1f));
+    scene.setGlobalLight(sun, 0);
+    return sun;
   }
   static uint32_t flagsOf(TestBox* box) { return static_cast<DrawableRenderInfo*>(box->Get_User_Data())->renderFlags; }
 
@@ -215,11 +226,7 @@ TEST(SceneColour, HsvToRgbTakes360AsZeroAndSaturationZeroAsGrey)
 TEST_F(SceneVisibilityTest, EachObjectIsLitByTheGlobalLightsAndTheLightsItsSphereMeets)
 {
   Held<FactScene> scene(new FactScene());
-  Held<LightClass> sun(new LightClass(LightClass::DIRECTIONAL));
-  sun->Set_Diffuse(Vector3(0.6f, 0.6f, 0.6f));
-  sun->Set_Ambient(Vector3(0.0f, 0.0f, 0.0f));
-  scene->Set_Ambient_Light(Vector3(0.1f, 0.1f, 0.1f));
-  scene->setGlobalLight(sun.object, 0);
+  Held<LightClass> sun(lightWithSun(*scene, 0.6f));
   auto placeLight = [](LightClass& light, float x) {
     Matrix3D placement;
     placement.Set_Translation(inFront(x));
@@ -267,6 +274,45 @@ TEST_F(SceneVisibilityTest, EachObjectIsLitByTheGlobalLightsAndTheLightsItsSpher
   drawFrame();
   EXPECT_EQ(byFlash->lights, 0u) << "the next frame sees the disabled light and the emptied slot";
   EXPECT_EQ(byLamp->lights, 1u);
+}
+
+TEST_F(SceneVisibilityTest, ADrawablesSelectionFlashAndColourTintAreAddedToItsLightsTogether)
+{
+  Held<RTS3DScene> scene(new RTS3DScene());
+  Held<LightClass> sun(lightWithSun(*scene, 0.5f));
+  Drawable plain(nullptr, 0), tinted(nullptr, 0);
+  const RGBColor flash{0.125f, 0.0f, 0.25f};
+  const RGBColor tint{0.25f, 0.0625f, 0.0f};
+  tinted.flashAsSelected(&flash);
+  tinted.setColorTint(&tint);
+  tinted.clientUpdate(); // the envelopes reach their colours
+  const std::optional<RGBColor> flashNow = tinted.selectionFlashColor();
+  const std::optional<RGBColor> tintNow = tinted.colorTint();
+  ASSERT_TRUE(flashNow && tintNow) << "both envelopes play";
+  const Vector3 sum(flashNow->red + tintNow->red, flashNow->green + tintNow->green, flashNow->blue + tintNow->blue);
+  ASSERT_GT(sum.Length(), 0.1f);
+  auto addDrawn = [&](Drawable& drawable, float x) {
+    auto* box = new TestBox(inFront(x));
+    infos.push_back(std::make_unique<DrawableRenderInfo>());
+    infos.back()->drawable = &drawable;
+    box->Set_User_Data(infos.back().get());
+    scene->Add_Render_Object(box);
+    box->Release_Ref();
+    return box;
+  };
+  TestBox* plainBox = addDrawn(plain, 0.0f);
+  TestBox* tintedBox = addDrawn(tinted, 5.0f);
+  RenderInfoClass info(*camera);
+  scene->Visibility_Check(camera);
+  scene->Render_Objects(info);
+  scene->renderOccludedObjects(info);
+  ASSERT_EQ(plainBox->lights, 1u);
+  ASSERT_EQ(tintedBox->lights, 1u);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(tintedBox->ambient[c] - plainBox->ambient[c], sum[c], 1e-6f) << "ambient channel " << c;
+    EXPECT_NEAR(tintedBox->diffuse[c] - plainBox->diffuse[c], sum[c], 1e-6f) << "light diffuse channel " << c;
+  }
+  EXPECT_NEAR(sun->Get_Diffuse().X, 0.5f, 1e-6f) << "the light itself is restored";
 }
 
 } // namespace

@@ -202,6 +202,48 @@ TEST(TerrainAtlasTest, QuartersAndSteepCells)
     EXPECT_FALSE(atlas.getUVData(2, 2, uv.u, uv.v, false));
 }
 
+// Answers kept for the draw window follow the heights: an edit of the logic map's heights (a
+// crater) stretches a cell that was flat when first asked, and flattening it again undoes that.
+TEST(TerrainAtlasTest, AnswersFollowHeightEdits)
+{
+    GlobalDataScope global;
+    global.data.adjustCliffTextures = true;
+    AtlasFixture f(meadow());
+    const TerrainAtlas atlas(*f.render, f.tiles, f.edges);
+    ASSERT_GT(f.render->getDrawWidth(), 3);
+    UV flat, steep, again;
+    EXPECT_FALSE(atlas.getUVData(2, 2, flat.u, flat.v, false));
+    EXPECT_FALSE(atlas.getUVData(2, 2, flat.u, flat.v, false));
+    f.logic->setRawHeight(2, 2, 40); // corner 0 of cell (2, 2) well above the others
+    EXPECT_TRUE(atlas.getUVData(2, 2, steep.u, steep.v, false));
+    const auto vs = [](const UV& uv) { return std::array<float, 4>{uv.v[0], uv.v[1], uv.v[2], uv.v[3]}; };
+    EXPECT_NE(vs(steep), vs(flat));
+    f.logic->setRawHeight(2, 2, 0);
+    EXPECT_FALSE(atlas.getUVData(2, 2, again.u, again.v, false));
+    EXPECT_EQ(vs(again), vs(flat));
+}
+
+// ... and the draw offset: the same relative cell is another map cell after the window moves.
+TEST(TerrainAtlasTest, AnswersFollowTheDrawOffset)
+{
+    GlobalDataScope global;
+    global.data.adjustCliffTextures = true;
+    std::vector<uint8_t> heights(300 * 4, 0);
+    heights[1 * 300 + 10] = 40; // corner 0 of map cell (10, 1)
+    MapWriter writer;
+    writer.setHeights(300, 4, 0, heights);
+    writer.setTextureClass(writer.addTextureClass("Meadow"), 0, 0, 300, 4);
+    AtlasFixture f(std::move(writer));
+    const TerrainAtlas atlas(*f.render, f.tiles, f.edges);
+    ASSERT_LT(f.render->getDrawWidth(), 300);
+    UV uv;
+    EXPECT_FALSE(atlas.getUVData(0, 1, uv.u, uv.v, false));
+    EXPECT_TRUE(atlas.getUVData(10, 1, uv.u, uv.v, false));
+    ASSERT_TRUE(f.render->setDrawOffset(10, 0));
+    EXPECT_TRUE(atlas.getUVData(0, 1, uv.u, uv.v, false));
+    EXPECT_FALSE(atlas.getUVData(10, 1, uv.u, uv.v, false));
+}
+
 TEST(TerrainAtlasTest, BlendAlphaForEveryDirection)
 {
     using Tile = WorldHeightMap::BlendedTile;

@@ -1,7 +1,16 @@
 // The ground kinds of terrain textures and the per-vertex class map.
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/GroundDetail.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/VertexClassMap.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/TerrainType.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
+#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "GameEngine/Common/System/LogLine.h"
+#include "Tests/Support/FileText.h"
+#include "Tests/Support/RecordingBackend.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tools/MapWriter/MapWriter.h"
@@ -137,6 +146,115 @@ TEST(TerrainDetailTest, GroundDetailGridOfTwoClasses)
     }
     EXPECT_EQ(grid.classWords[4], 0u);
     EXPECT_EQ(grid.averageColours[56], 0u);
+}
+
+// The data handed to the render core: the ground-detail grid always; a relief atlas for the
+// relief tiles kept (one without a base tile is dropped), taken back when the set goes; and, with no
+// tessellation tile but the rock, tessellation and rock-tessellation effects on, a scale-1
+// tessellation atlas and the full class map.
+TEST(TerrainDetailTest, RecordsHandedToTheRenderCore)
+{
+    Tests::MapReadScope scope;
+    GlobalData global;
+    GlobalData* const previousGlobal = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    RecordingBackend backend;
+    RenderDevice::Set_Render_Backend(&backend);
+    TempFolder folder;
+    static std::string logFile;
+    logFile = folder.path("log.txt");
+    setLogLineSettingsSource([](LogLineSettings& settings) {
+        settings.diagnosticLogFile = logFile;
+        return true;
+    });
+    MapWriter writer;
+    writer.setHeights(6, 5, 0, std::vector<uint8_t>(30, 0));
+    writer.addTextureClass("Grass");
+    writer.setTextureClass(writer.addTextureClass("Rock"), 0, 0, 3, 3);
+    const std::string bytes = writer.write();
+    const auto logic = Tests::readMap(bytes);
+    CachedFileInputStream stream;
+    ASSERT_TRUE(stream.openBytes(bytes));
+    WorldHeightMap render(stream, *logic);
+    ASSERT_FALSE(render.loadFailed()) << render.loadError();
+    TerrainTiles tiles;
+    for (std::size_t t = 0; t < 8; ++t)
+        tiles.source[t] = std::make_unique<TileData>(64);
+    tiles.relief[5] = std::make_unique<TileData>(128);
+    tiles.relief[20] = std::make_unique<TileData>(64); // no base tile 20
+    const GroundDetailNames names;
+    const auto slotCalls = [&backend](uint32_t slot) {
+        std::vector<RecordedCall> found;
+        for (const RecordedCall& call : backend.calls)
+            if (call.slot == slot)
+                found.push_back(call);
+        return found;
+    };
+
+    for (const uint32_t effects : {0u, uint32_t(EFFECT_TERRAIN_ROCK | EFFECT_TERRAIN_TESS | EFFECT_ROCK_TESS)}) {
+        SCOPED_TRACE(effects);
+        backend.calls.clear();
+        backend.tessellationClassesSent.clear();
+        backend.tessellationHeightsSent.clear();
+        global.effectMask = effects;
+        {
+            const TerrainTextureSet set(render, tiles, &names);
+            EXPECT_EQ(set.atlas().height(), 256);
+            EXPECT_EQ(tiles.relief[20], nullptr);
+            ASSERT_NE(tiles.relief[5], nullptr);
+            EXPECT_EQ(tiles.relief[5]->atlasX, tiles.source[5]->atlasX);
+            EXPECT_EQ(tiles.relief[5]->atlasY, tiles.source[5]->atlasY);
+            ASSERT_NE(set.getReliefTexture(), nullptr);
+            ASSERT_EQ(slotCalls(118).size(), 1u);
+            EXPECT_EQ(slotCalls(118)[0].pointer, &set.detailGrid());
+            const std::vector<RecordedCall> relief = slotCalls(122);
+            ASSERT_EQ(relief.size(), 1u);
+            EXPECT_EQ(relief[0].args[0], 1u);
+            EXPECT_EQ(set.getTessellationTexture() != nullptr, effects != 0);
+            ASSERT_EQ(backend.tessellationClassesSent.size(), effects != 0 ? 1u : 0u);
+            if (effects != 0) {
+                const TessellationClassSet& classes = backend.tessellationClassesSent[0];
+                EXPECT_FLOAT_EQ(classes.scaleU, 1.0f / 64);
+                EXPECT_FLOAT_EQ(classes.scaleV, 32.0f / 256);
+                EXPECT_EQ(classes.classCount, 2u);
+                // Grass at (4, 4), rock at (148, 4), both two tiles wide, neither with height tiles.
+                EXPECT_FLOAT_EQ(classes.classes[0][0], 4.0f / 2048);
+                EXPECT_FLOAT_EQ(classes.classes[1][0], 148.0f / 2048);
+                EXPECT_FLOAT_EQ(classes.classes[1][1], (4.0f + 128) / 256);
+                EXPECT_FLOAT_EQ(classes.classes[1][2], 4.0f);
+                EXPECT_FLOAT_EQ(classes.classes[1][3], 0.0f);
+                EXPECT_EQ(classes.width, 6);
+                EXPECT_EQ(classes.height, 5);
+                const std::vector<uint8_t>& map = backend.tessellationHeightsSent[0];
+                ASSERT_EQ(map.size(), 6u * 5u * 4u);
+                EXPECT_EQ(map[1], 255); // vertex (0, 0): the rock class alone
+            }
+        }
+        // Destruction takes the relief and tessellation atlases back.
+        const std::vector<RecordedCall> relief = slotCalls(122);
+        ASSERT_EQ(relief.size(), 2u);
+        EXPECT_EQ(relief[1].args[0], 0u);
+        EXPECT_EQ(relief[1].pointer, relief[0].pointer);
+        const std::vector<RecordedCall> classes = slotCalls(126);
+        ASSERT_EQ(classes.size(), effects != 0 ? 2u : 0u);
+        if (effects != 0) {
+            EXPECT_EQ(classes[1].args[0], 0u);
+        }
+    }
+    closeDiagnosticLogFile();
+    setLogLineSettingsSource(nullptr);
+    RenderDevice::Set_Render_Backend(nullptr);
+    TheWritableGlobalData = previousGlobal;
+    // Relief: the 128-pixel tile sets scale 2. The class map's tile indices are the writer's, not
+    // the classes' tiling, so most cells deviate.
+    const std::vector<std::string> expected = {
+        "BODENDETAIL klassen 2 mit_detail 0 zuordnungen 0 raster 28 x 4 atlas 256",
+        "TERRAINRELIEF kacheln 1 von 8 stufe 2 atlas 4096 x 512",
+        "BODENDETAIL klassen 2 mit_detail 0 zuordnungen 0 raster 28 x 4 atlas 256",
+        "TERRAINRELIEF kacheln 1 von 8 stufe 2 atlas 4096 x 512",
+        "TERRAINTESS kacheln 0 von 8 stufe 1 klassen 0 von 2 gitter 6 x 5 abweichend 18",
+    };
+    EXPECT_EQ(textLines(readFileText(logFile)), expected);
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // Loading the tiles of a map's texture classes through the file system.
+#include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTiles.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
@@ -75,6 +79,96 @@ TEST(TerrainTilesTest, ClassNamesAsPathsAndTheColourAtAPoint)
     EXPECT_FLOAT_EQ(shingle[2], 128 / 255.0f);
     EXPECT_EQ(tiles.getTerrainColorAt(render, 55.0f, 5.0f), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(render.getTerrainNameAt(55.0f, 5.0f), AsciiString("Art/Terrain/Missing.tga"));
+}
+
+// A found type's ".tga" texture tries the ".dds" beside it first; relief and tessellation tiles come
+// from "_n.dds" and "_h.dds". Each step says what it read or why not.
+TEST(TerrainTilesTest, DdsFirstAndExtraClassTiles)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path("Art/Terrain"));
+    const auto ddsFile = [](uint32_t side, uint32_t format) {
+        ArtWriter::DdsDescription description;
+        description.width = description.height = side;
+        description.format = format;
+        description.levels = {ArtWriter::Fill::Solid({72, 128, 56, 255})};
+        return ArtWriter::Write_Dds(description);
+    };
+    ArtWriter::TgaDescription tga;
+    tga.width = tga.height = 128;
+    tga.fill = ArtWriter::Fill::Solid({128, 128, 128, 255});
+    const std::pair<const char*, std::string> files[] = {
+        {"Art/Terrain/Meadow.dds", ddsFile(256, 87)},  // 2 x 2 tiles of 128
+        {"Art/Terrain/Scree.dds", ddsFile(128, 77)},   // BC3: refused, then the TGA is read
+        {"Art/Terrain/Scree.tga", ArtWriter::Write_Tga(tga)},
+        {"Art/Terrain/Meadow_n.dds", ddsFile(128, 87)},
+        {"Art/Terrain/Scree_h.dds", ddsFile(64, 87)},  // one tile for a class of four
+    };
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE(ArtWriter::Write_File(folder.path(name), bytes));
+    LocalFileSystem local(folder.path());
+    ArchiveFileSystem archives;
+    FileSystem fileSystem;
+    TheLocalFileSystem = &local;
+    TheArchiveFileSystem = &archives;
+    TheFileSystem = &fileSystem;
+    GlobalData global;
+    GlobalData* const previousGlobal = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    static std::string logFile;
+    logFile = folder.path("log.txt");
+    setLogLineSettingsSource([](LogLineSettings& settings) {
+        settings.diagnosticLogFile = logFile;
+        return true;
+    });
+
+    MapReadScope scope;
+    TerrainTypeCollection types;
+    ASSERT_EQ(loadDefinitions("Terrain Meadow\n  Texture = Meadow.tga\nEnd\nTerrain Scree\n  Texture = Scree.tga\nEnd\n"), "");
+    MapWriter writer;
+    writer.setHeights(8, 8, 0, std::vector<uint8_t>(64, 0));
+    writer.addTextureClass("Meadow");
+    writer.setTextureClass(writer.addTextureClass("Scree"), 0, 0, 8, 4);
+    const std::string bytes = writer.write();
+    const auto logic = readMap(bytes);
+    CachedFileInputStream stream;
+    ASSERT_TRUE(stream.openBytes(bytes));
+    const WorldHeightMap render(stream, *logic);
+    ASSERT_FALSE(render.loadFailed()) << render.loadError();
+    ASSERT_EQ(render.getTextureClasses().size(), 2u);
+    ASSERT_EQ(render.getTextureClasses()[1].firstTile, 4);
+    TerrainTiles tiles;
+    tiles.loadClassTiles(render);
+    for (int32_t t = 0; t < 8; ++t)
+        ASSERT_NE(tiles.source[static_cast<std::size_t>(t)], nullptr) << t;
+    EXPECT_EQ(tiles.source[0]->size(), 128);
+    EXPECT_EQ(tiles.source[4]->size(), 64);
+    EXPECT_EQ(tiles.source[0]->meanColor(), (std::array<uint8_t, 4>{56, 128, 72, 255}));
+    tiles.relief[5] = std::make_unique<TileData>(64); // no "Scree_n.dds": left alone
+    tiles.loadExtraClassTiles(render, "_n.dds", tiles.relief, "TERRAINRELIEF");
+    tiles.loadExtraClassTiles(render, "_h.dds", tiles.tessellation, "TERRAINTESS");
+    tiles.tessellation[5] = std::make_unique<TileData>(64); // released when the file fails
+    tiles.loadExtraClassTiles(render, "_h.dds", tiles.tessellation, "TERRAINTESS");
+    for (int32_t t = 0; t < 8; ++t) {
+        EXPECT_EQ(tiles.relief[static_cast<std::size_t>(t)] != nullptr, t < 4 || t == 5) << t;
+        EXPECT_EQ(tiles.tessellation[static_cast<std::size_t>(t)], nullptr) << t;
+    }
+    closeDiagnosticLogFile();
+    setLogLineSettingsSource(nullptr);
+    TheWritableGlobalData = previousGlobal;
+    TheFileSystem = nullptr;
+    TheArchiveFileSystem = nullptr;
+    TheLocalFileSystem = nullptr;
+
+    const std::vector<std::string> lines = textLines(readFileText(logFile));
+    const std::vector<std::string> expected = {
+        "TERRAINTILES dds Art/Terrain/Meadow.dds tiles 4 extent 128",
+        "TERRAINTILES dds Art/Terrain/Scree.dds rejected: DDS format not BC1, BC4, BC7 or 8-bit RGBA",
+        "TERRAINRELIEF dds Art/Terrain/Meadow_n.dds ok",
+        "TERRAINTESS dds Art/Terrain/Scree_h.dds too few tiles",
+        "TERRAINTESS dds Art/Terrain/Scree_h.dds too few tiles",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 } // namespace

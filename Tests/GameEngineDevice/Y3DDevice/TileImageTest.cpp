@@ -22,6 +22,25 @@ std::string tga(uint32_t width, uint32_t height, Fill fill, std::string id = {},
     return ArtWriter::Write_Tga(description);
 }
 
+std::string dds(uint32_t width, uint32_t height, uint32_t format, std::vector<Fill> levels = {Fill{}},
+                uint32_t mipLevels = 1, bool extension = false)
+{
+    ArtWriter::DdsDescription description;
+    description.width = width;
+    description.height = height;
+    description.format = format;
+    description.mipLevels = mipLevels;
+    description.extensionHeader = extension;
+    description.levels = std::move(levels);
+    return ArtWriter::Write_Dds(description);
+}
+
+void put32(std::string& bytes, std::size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
 // Blue, green, red, alpha of pixel (x, y) of a tile, y counted from the bottom.
 std::array<uint8_t, 4> pixelAt(const TileData& tile, int32_t x, int32_t y)
 {
@@ -179,3 +198,105 @@ TEST(TileImageTest, ResizeToTheLargestTile)
 }
 
 } // namespace
+
+// A DDS file's tile size is its width over the class width when that is a tile size, else 64.
+TEST(TileImageTest, DdsTileSizeFollowsTheClassWidth)
+{
+    const TileFile file;
+    const std::string odd = dds(192, 192, 87, {Fill::Solid({10, 20, 30, 40})});
+    EXPECT_EQ(file.countTiles(odd, nullptr, 1), 9); // 192 is no tile size: 3 x 3 tiles of 64
+    TileTable table;
+    std::string reason;
+    ASSERT_TRUE(file.readTiles(odd, table, 0, 1, 1, reason)) << reason;
+    EXPECT_EQ(table[0]->size(), 64);
+    EXPECT_EQ(pixelAt(*table[0], 0, 0), (std::array<uint8_t, 4>{30, 20, 10, 40}));
+
+    const std::string wide = dds(512, 512, 71, {Fill::Solid({255, 0, 0, 255})});
+    EXPECT_EQ(file.countTiles(wide, nullptr, 2), 4);
+    ASSERT_TRUE(file.readTiles(wide, table, 4, 2, 4, reason)) << reason;
+    EXPECT_EQ(table[4]->size(), 256);
+    EXPECT_EQ(pixelAt(*table[7], 255, 255), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+    // Three across need more tiles than 512 pixels hold at 64 (3 does not divide 512).
+    EXPECT_EQ(file.countTiles(wide, nullptr, 3), 64);
+}
+
+// Every accepted format decodes into blue, green, red, alpha with rows from the bottom up; the
+// reduction picks a lower level, never past the last.
+TEST(TileImageTest, DdsFormatsDecodeBottomUp)
+{
+    const Fill top{Fill::CHECKER, {200, 100, 50, 128}, {0, 0, 0, 255}, 4}; // first colour at the top left
+    const struct {
+        uint32_t format;
+        std::array<uint8_t, 4> topLeft;
+    } cases[] = {
+        {28, {50, 100, 200, 128}},  {29, {50, 100, 200, 128}}, {87, {50, 100, 200, 128}},
+        {88, {50, 100, 200, 255}},  {91, {50, 100, 200, 128}}, {93, {50, 100, 200, 255}},
+        {80, {0, 0, 200, 255}},     // one red channel
+    };
+    // The writer makes the unsigned formats; an sRGB file has their bytes under another number, and
+    // a BC4 file is made of hand-built blocks (the top left one red 200, the rest 0).
+    const auto file = [&top](uint32_t format) {
+        const uint32_t plain = format == 29 ? 28 : format == 91 ? 87 : format == 93 ? 88 : format;
+        std::string bytes = dds(8, 8, plain == 80 ? 28 : plain, {top}, 1, true);
+        put32(bytes, 128, format);
+        if (format == 80) {
+            bytes.resize(148 + 32);
+            std::fill(bytes.begin() + 148, bytes.end(), '\0');
+            bytes[148] = static_cast<char>(200);
+        }
+        return bytes;
+    };
+    for (const auto& c : cases) {
+        TileImage image;
+        std::string reason;
+        ASSERT_TRUE(TileFile().decode(file(c.format), image, reason)) << c.format << reason;
+        ASSERT_EQ(image.width, 8);
+        const uint8_t* p = &image.pixels[(7u * 8u) * 4u]; // the top row is stored last
+        EXPECT_EQ((std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]}), c.topLeft) << c.format;
+        EXPECT_EQ(image.pixels[2], 0) << c.format; // bottom left: a black cell
+    }
+    for (const uint32_t format : {71u, 98u}) {
+        TileImage image;
+        std::string reason;
+        ASSERT_TRUE(TileFile().decode(dds(8, 8, format, {Fill::Solid({0, 0, 255, 255})}), image, reason)) << reason;
+        EXPECT_NEAR(image.pixels[0], 255, 2) << format;
+        EXPECT_NEAR(image.pixels[2], 0, 2) << format;
+    }
+    const std::string chain = dds(256, 256, 87, {Fill::Solid({1, 1, 1, 255}), Fill::Solid({2, 2, 2, 255})}, 3);
+    TileImage image;
+    std::string reason;
+    ASSERT_TRUE(TileFile(1).decode(chain, image, reason)) << reason;
+    EXPECT_EQ(image.width, 128);
+    EXPECT_EQ(image.pixels[0], 2);
+    ASSERT_TRUE(TileFile(9).decode(chain, image, reason)) << reason;
+    EXPECT_EQ(image.width, 64); // the last of three levels
+    EXPECT_EQ(TileFile(1).countTiles(chain, nullptr, 1), 1); // 128 wide at that level: one tile
+}
+
+TEST(TileImageTest, DdsRefusalReasons)
+{
+    std::string array = dds(4, 4, 71, {Fill{}}, 1, true);
+    put32(array, 140, 2);
+    array += array.substr(148);
+    std::string cube = dds(4, 4, 71, {Fill{}}, 1, true);
+    put32(cube, 136, 4);
+    for (int face = 1; face < 6; ++face)
+        cube += cube.substr(148, 8);
+    std::string damaged = dds(4, 4, 87);
+    put32(damaged, 4, 100); // header size
+    const std::pair<std::string, const char*> cases[] = {
+        {std::string("DDS ") + std::string(60, '\0'), "DDS header unreadable"},
+        {damaged, "DDS unreadable"},
+        {array, "DDS is not a single 2D image"},
+        {cube, "DDS is not a single 2D image"},
+        {dds(4097, 4, 71), "DDS size out of range"},
+        {dds(4, 4, 77), "DDS format not BC1, BC4, BC7 or 8-bit RGBA"},
+        {dds(4, 4, 85), "DDS format not BC1, BC4, BC7 or 8-bit RGBA"},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        TileImage image;
+        std::string reason;
+        EXPECT_FALSE(TileFile().decode(bytes, image, reason)) << expected;
+        EXPECT_EQ(reason, expected);
+    }
+}

@@ -6,16 +6,9 @@
 // The first input byte chooses: bits 1 and up pick the block (module, primary machine, action
 // machine, modulo 3); bit 0 even, the next two bytes give how much of a valid block (a dozer
 // building a structure) comes before the rest of the input; odd, the bytes are the whole block.
-#include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "Fuzz/GameEngine/GameLogic/AI/AIModuleLoadFuzz.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIUpdate.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferStatus.h"
-#include "Fuzz/Support/SteadyHeap.h"
-#include "Fuzz/Support/ValidPrefix.h"
-#include "Tests/Support/MemoryXfer.h"
-#include "Tests/Support/ScenarioRunner.h"
 
 #include <array>
 #include <cstddef>
@@ -63,13 +56,6 @@ DozerAIUpdate& buildingDozer(ScenarioRunner& world, float x)
     return dozer;
 }
 
-template <typename Save> std::vector<uint8_t> saved(Save save)
-{
-    SnapshotXfer<RecordingXfer> out;
-    save(out);
-    return out.bytes();
-}
-
 const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 {
     static const std::array<std::vector<uint8_t>, BLOCK_COUNT> blocks = [] {
@@ -78,9 +64,9 @@ const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
         DozerActionStateMachine action(dozer.getObject(), DOZER_TASK_BUILD);
         action.initDefaultState();
         std::array<std::vector<uint8_t>, BLOCK_COUNT> made = {
-            saved([&](Xfer& xfer) { dozer.xfer(xfer); }),
-            saved([&](Xfer& xfer) { xfer.xferSnapshot(dozer.getPrimaryMachine()); }),
-            saved([&](Xfer& xfer) { xfer.xferSnapshot(&action); }),
+            Fuzz::savedBlock([&](Xfer& xfer) { dozer.xfer(xfer); }),
+            Fuzz::savedBlock([&](Xfer& xfer) { xfer.xferSnapshot(dozer.getPrimaryMachine()); }),
+            Fuzz::savedBlock([&](Xfer& xfer) { xfer.xferSnapshot(&action); }),
         };
         world->h.logic.logic.reset();
         return made;
@@ -88,47 +74,37 @@ const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
     return blocks;
 }
 
-} // namespace
+// A building dozer and a repair action machine of its own (which goes before the dozer).
+struct DozerSubject {
+    DozerAIUpdate& dozer;
+    std::unique_ptr<DozerActionStateMachine> action;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size == 0)
-        return 0;
-    Fuzz::beginSteadyInput();
-    const auto block = static_cast<Block>((data[0] >> 1) % BLOCK_COUNT);
-    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlocks()[block]);
-
-    static std::unique_ptr<ScenarioRunner> world = makeWorld();
-    DozerAIUpdate& dozer = buildingDozer(*world, 100.0f);
-    auto action = std::make_unique<DozerActionStateMachine>(dozer.getObject(), DOZER_TASK_REPAIR);
-    action->initDefaultState();
-    bool loaded = false;
-    try {
-        SnapshotXfer<ReplayXfer> in(bytes);
+    DozerSubject(ScenarioRunner& world, std::size_t)
+        : dozer(buildingDozer(world, 100.0f)),
+          action(std::make_unique<DozerActionStateMachine>(dozer.getObject(), DOZER_TASK_REPAIR))
+    {
+        action->initDefaultState();
+    }
+    AIUpdate& module() { return dozer; }
+    void load(std::size_t block, Xfer& in)
+    {
         switch (block) {
         case MODULE_BLOCK: dozer.xfer(in); break;
         case PRIMARY_BLOCK: in.xferSnapshot(dozer.getPrimaryMachine()); break;
         default: in.xferSnapshot(action.get()); break;
         }
-        loaded = true;
-    } catch (SaveCode) {
-    } catch (XferStatus) {
-    } catch (ErrorCode) {
     }
-    if (loaded) {
-        world->h.logic.logic.rebuildSleepyHeap({});
-        dozer.getStateMachine()->unlock();
+    void settle(std::size_t block)
+    {
         dozer.loadPostProcess();
         if (block == ACTION_BLOCK)
             action->update();
-        world->run(3);
-        SnapshotXfer<RecordingXfer> crc;
-        dozer.crc(crc);
-        SnapshotXfer<RecordingXfer> out;
-        dozer.xfer(out);
     }
-    action.reset(); // before its dozer goes
-    world->h.logic.logic.reset();
-    Fuzz::endSteadyLogicInput(world->h.logic);
-    return 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return Fuzz::loadAIModuleInput<DozerSubject>(data, size, validBlocks(), &makeWorld);
 }

@@ -1,21 +1,17 @@
-// The supply truck's save blocks: any bytes loaded as a supply-truck AI module or as its supply
-// machine, on a live truck, must load or be refused with a save code, a transfer status or an
-// engine error code, never crash or leave a box count or state outside its range. A load that
-// succeeds runs a few frames, a checksum and a save.
+// The supply carriers' save blocks: any bytes loaded as a supply-truck AI module or its supply
+// machine, on a live truck, or as a worker AI module or its role machine, on a live worker, must
+// load or be refused with a save code, a transfer status or an engine error code, never crash or
+// leave a box count or state outside its range. A load that succeeds runs a few frames, a checksum
+// and a save.
 //
-// The first input byte chooses: bit 1 picks the block (module, supply machine); bit 0 even, the
-// next two bytes give how much of a valid block (a truck with three boxes that wants a supply run)
-// comes before the rest of the input; odd, the bytes are the whole block.
-#include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/GameLogic/AI/AIStateMachine.h"
+// The first input byte chooses: bits 1 and up pick the block (truck module, truck machine, worker
+// module, worker role machine, modulo 4); bit 0 even, the next two bytes give how much of a valid
+// block (a carrier with three boxes that wants a supply run) comes before the rest of the input;
+// odd, the bytes are the whole block.
+#include "Fuzz/GameEngine/GameLogic/AI/AIModuleLoadFuzz.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIUpdate.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferStatus.h"
-#include "Fuzz/Support/SteadyHeap.h"
-#include "Fuzz/Support/ValidPrefix.h"
-#include "Tests/Support/MemoryXfer.h"
-#include "Tests/Support/ScenarioRunner.h"
+#include "GameEngine/GameLogic/Object/Update/WorkerAIUpdate.h"
 
 #include <array>
 #include <cstddef>
@@ -27,7 +23,13 @@ namespace {
 
 using namespace Tests;
 
-enum Block : std::size_t { MODULE_BLOCK = 0, MACHINE_BLOCK = 1, BLOCK_COUNT = 2 };
+enum Block : std::size_t {
+    MODULE_BLOCK = 0,
+    MACHINE_BLOCK = 1,
+    WORKER_MODULE_BLOCK = 2,
+    WORKER_MACHINE_BLOCK = 3,
+    BLOCK_COUNT = 4,
+};
 
 std::unique_ptr<ScenarioRunner> makeWorld()
 {
@@ -38,44 +40,46 @@ std::unique_ptr<ScenarioRunner> makeWorld()
                      "  Body = ActiveBody ModuleTag_Body\n  End\n"
                      "  Behavior = SupplyTruckAIUpdate ModuleTag_AI\n    MaxBoxes = 5\n"
                      "    SupplyWarehouseActionDelay = 500\n  End\n"
+                     "  Locomotor = SET_NORMAL Wheels\nEnd\n"
+                     "Object Worker\n  KindOf = INFANTRY DOZER HARVESTER\n"
+                     "  Geometry = CYLINDER\n  GeometryMajorRadius = 3\n  GeometryHeight = 6\n"
+                     "  Body = ActiveBody ModuleTag_Body\n  End\n"
+                     "  Behavior = WorkerAIUpdate ModuleTag_AI\n    MaxBoxes = 5\n"
+                     "    SupplyWarehouseActionDelay = 500\n    RepairHealthPercentPerSecond = 10%\n  End\n"
                      "  Locomotor = SET_NORMAL Wheels\nEnd\n");
     world->setFlatMap(32, 32);
     world->run(1);
     return world;
 }
 
-SupplyTruckAIUpdate& truckOf(Object& object)
+template <typename Carrier> Carrier& carrierOf(Object& object)
 {
-    return dynamic_cast<SupplyTruckAIUpdate&>(ScenarioRunner::ai(object));
+    return dynamic_cast<Carrier&>(ScenarioRunner::ai(object));
 }
 
-// A truck with three boxes that was asked to want a supply run, a few frames on.
-SupplyTruckAIUpdate& loadedTruck(ScenarioRunner& world, float x)
+// A carrier with three boxes that was asked to want a supply run, a few frames on.
+template <typename Carrier> Carrier& loadedCarrier(ScenarioRunner& world, const char* type, float x)
 {
-    SupplyTruckAIUpdate& truck = truckOf(*world.place("Truck", 1, x, 60.0f));
+    Carrier& carrier = carrierOf<Carrier>(*world.place(type, 1, x, 60.0f));
     for (int box = 0; box < 3; ++box)
-        truck.gainOneBox(10);
-    truck.setWantsSupplyRun(true);
+        carrier.gainOneBox(10);
+    carrier.setWantsSupplyRun(true);
     world.run(5);
-    truck.setWantsSupplyRun(true);
-    return truck;
-}
-
-template <typename Save> std::vector<uint8_t> saved(Save save)
-{
-    SnapshotXfer<RecordingXfer> out;
-    save(out);
-    return out.bytes();
+    carrier.setWantsSupplyRun(true);
+    return carrier;
 }
 
 const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 {
     static const std::array<std::vector<uint8_t>, BLOCK_COUNT> blocks = [] {
         std::unique_ptr<ScenarioRunner> world = makeWorld();
-        SupplyTruckAIUpdate& truck = loadedTruck(*world, 60.0f);
+        SupplyTruckAIUpdate& truck = loadedCarrier<SupplyTruckAIUpdate>(*world, "Truck", 60.0f);
+        WorkerAIUpdate& worker = loadedCarrier<WorkerAIUpdate>(*world, "Worker", 120.0f);
         std::array<std::vector<uint8_t>, BLOCK_COUNT> made = {
-            saved([&](Xfer& xfer) { truck.xfer(xfer); }),
-            saved([&](Xfer& xfer) { xfer.xferSnapshot(truck.getSupplyMachine()); }),
+            Fuzz::savedBlock([&](Xfer& xfer) { truck.xfer(xfer); }),
+            Fuzz::savedBlock([&](Xfer& xfer) { xfer.xferSnapshot(truck.getSupplyMachine()); }),
+            Fuzz::savedBlock([&](Xfer& xfer) { worker.xfer(xfer); }),
+            Fuzz::savedBlock([&](Xfer& xfer) { xfer.xferSnapshot(worker.getWorkerMachine()); }),
         };
         world->h.logic.logic.reset();
         return made;
@@ -83,44 +87,41 @@ const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
     return blocks;
 }
 
+// A loaded truck or worker, as the block asks; a module block's post-load step resolves the
+// preferred dock and may refuse it.
+struct CarrierSubject {
+    AIUpdate* carrier;
+    bool worker;
+
+    CarrierSubject(ScenarioRunner& world, std::size_t block) : worker(block >= WORKER_MODULE_BLOCK)
+    {
+        if (worker)
+            carrier = &loadedCarrier<WorkerAIUpdate>(world, "Worker", 100.0f);
+        else
+            carrier = &loadedCarrier<SupplyTruckAIUpdate>(world, "Truck", 100.0f);
+    }
+    AIUpdate& module() { return *carrier; }
+    void load(std::size_t block, Xfer& in)
+    {
+        switch (block) {
+        case MACHINE_BLOCK: in.xferSnapshot(dynamic_cast<SupplyTruckAIUpdate*>(carrier)->getSupplyMachine()); break;
+        case WORKER_MACHINE_BLOCK: in.xferSnapshot(dynamic_cast<WorkerAIUpdate*>(carrier)->getWorkerMachine()); break;
+        default:
+            carrier->xfer(in);
+            carrier->loadPostProcess();
+            break;
+        }
+    }
+    void settle(std::size_t block)
+    {
+        if (block == MACHINE_BLOCK || block == WORKER_MACHINE_BLOCK)
+            carrier->loadPostProcess();
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    Fuzz::beginSteadyInput();
-    const auto block = static_cast<Block>((data[0] >> 1) % BLOCK_COUNT);
-    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlocks()[block]);
-
-    static std::unique_ptr<ScenarioRunner> world = makeWorld();
-    SupplyTruckAIUpdate& truck = loadedTruck(*world, 100.0f);
-    bool loaded = false;
-    try {
-        SnapshotXfer<ReplayXfer> in(bytes);
-        if (block == MODULE_BLOCK)
-            truck.xfer(in);
-        else
-            in.xferSnapshot(truck.getSupplyMachine());
-        if (block == MODULE_BLOCK)
-            truck.loadPostProcess();
-        loaded = true;
-    } catch (SaveCode) {
-    } catch (XferStatus) {
-    } catch (ErrorCode) {
-    }
-    if (loaded) {
-        world->h.logic.logic.rebuildSleepyHeap({});
-        truck.getStateMachine()->unlock();
-        if (block == MACHINE_BLOCK)
-            truck.loadPostProcess();
-        world->run(3);
-        SnapshotXfer<RecordingXfer> crc;
-        truck.crc(crc);
-        SnapshotXfer<RecordingXfer> out;
-        truck.xfer(out);
-    }
-    world->h.logic.logic.reset();
-    Fuzz::endSteadyLogicInput(world->h.logic);
-    return 0;
+    return Fuzz::loadAIModuleInput<CarrierSubject>(data, size, validBlocks(), &makeWorld);
 }

@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Behavior/BridgeScaffoldBehavior.h"
 
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"

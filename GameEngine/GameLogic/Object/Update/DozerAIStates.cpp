@@ -204,11 +204,34 @@ public:
     void loadPostProcess() override {}
 };
 
-class DozerActionState : public State {
+// A state that works on one task: saves version byte 1 and the task number, then
+// whatever the state adds.
+class DozerTaskState : public State {
+public:
+    DozerTaskState(StateMachine* machine, const char* name, int32_t task) : State(machine, name), m_task(task) {}
+
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override
+    {
+        XferVersion version = 1;
+        xfer.xferVersion(version, 1);
+        xferDozerTaskNumber(xfer, m_task);
+        xferAfterTask(xfer);
+    }
+    void loadPostProcess() override {}
+
+protected:
+    virtual void xferAfterTask(Xfer&) {}
+
+    int32_t m_task;
+};
+
+class DozerActionState : public DozerTaskState {
     MEMORY_POOL_GLUE(DozerActionState)
 public:
     DozerActionState(StateMachine* machine, int32_t task)
-        : State(machine, "DozerActionState"), m_task(task), m_actionMachine(new DozerActionStateMachine(machine->getOwner(), task))
+        : DozerTaskState(machine, "DozerActionState", task),
+          m_actionMachine(new DozerActionStateMachine(machine->getOwner(), task))
     {
         m_actionMachine->initDefaultState();
     }
@@ -230,43 +253,26 @@ public:
             tasks->setCurrentTask(DOZER_TASK_INVALID);
     }
 
-    void crc(Xfer&) override {}
-    void xfer(Xfer& xfer) override
-    {
-        XferVersion version = 1;
-        xfer.xferVersion(version, 1);
-        xferDozerTaskNumber(xfer, m_task);
-        xfer.xferSnapshot(m_actionMachine);
-    }
-    void loadPostProcess() override {}
-
 private:
-    int32_t m_task;
+    void xferAfterTask(Xfer& xfer) override { xfer.xferSnapshot(m_actionMachine); }
+
     DozerActionStateMachine* m_actionMachine;
 };
 
 // --- The action machine's states ---
 
-class DozerActionPickActionPosState : public State {
+class DozerActionPickActionPosState : public DozerTaskState {
     MEMORY_POOL_GLUE(DozerActionPickActionPosState)
 public:
     DozerActionPickActionPosState(StateMachine* machine, int32_t task)
-        : State(machine, "DozerActionPickActionPosState"), m_task(task)
+        : DozerTaskState(machine, "DozerActionPickActionPosState", task)
     {
     }
     StateReturnType update() override;
-    void crc(Xfer&) override {}
-    void xfer(Xfer& xfer) override
-    {
-        XferVersion version = 1;
-        xfer.xferVersion(version, 1);
-        xferDozerTaskNumber(xfer, m_task);
-        xfer.xferInt(m_kept);
-    }
-    void loadPostProcess() override {}
 
 private:
-    int32_t m_task;
+    void xferAfterTask(Xfer& xfer) override { xfer.xferInt(m_kept); }
+
     int32_t m_kept = 0;
 };
 
@@ -306,25 +312,14 @@ StateReturnType DozerActionPickActionPosState::update()
     return STATE_SUCCESS;
 }
 
-class DozerActionMoveToActionPosState : public State {
+class DozerActionMoveToActionPosState : public DozerTaskState {
     MEMORY_POOL_GLUE(DozerActionMoveToActionPosState)
 public:
     DozerActionMoveToActionPosState(StateMachine* machine, int32_t task)
-        : State(machine, "DozerActionMoveToActionPosState"), m_task(task)
+        : DozerTaskState(machine, "DozerActionMoveToActionPosState", task)
     {
     }
     StateReturnType update() override;
-    void crc(Xfer&) override {}
-    void xfer(Xfer& xfer) override
-    {
-        XferVersion version = 1;
-        xfer.xferVersion(version, 1);
-        xferDozerTaskNumber(xfer, m_task);
-    }
-    void loadPostProcess() override {}
-
-private:
-    int32_t m_task;
 };
 
 StateReturnType DozerActionMoveToActionPosState::update()
@@ -359,10 +354,10 @@ StateReturnType DozerActionMoveToActionPosState::update()
     return isAIIdle(dozer) ? STATE_FAILURE : STATE_CONTINUE;
 }
 
-class DozerActionDoActionState : public State {
+class DozerActionDoActionState : public DozerTaskState {
     MEMORY_POOL_GLUE(DozerActionDoActionState)
 public:
-    DozerActionDoActionState(StateMachine* machine, int32_t task) : State(machine, "DozerActionDoActionState"), m_task(task) {}
+    DozerActionDoActionState(StateMachine* machine, int32_t task) : DozerTaskState(machine, "DozerActionDoActionState", task) {}
 
     StateReturnType onEnter() override
     {
@@ -375,21 +370,12 @@ public:
         return STATE_CONTINUE;
     }
     StateReturnType update() override;
-    void crc(Xfer&) override {}
-    void xfer(Xfer& xfer) override
-    {
-        XferVersion version = 1;
-        xfer.xferVersion(version, 1);
-        xferDozerTaskNumber(xfer, m_task);
-        xfer.xferUnsignedInt(m_enterFrame);
-    }
-    void loadPostProcess() override {}
 
 private:
+    void xferAfterTask(Xfer& xfer) override { xfer.xferUnsignedInt(m_enterFrame); }
     StateReturnType build(Object& dozer, Object& structure, DozerAIInterface& tasks);
     StateReturnType repair(Object& dozer, Object& target, DozerAIInterface& tasks);
 
-    int32_t m_task;
     uint32_t m_enterFrame = 0;
 };
 

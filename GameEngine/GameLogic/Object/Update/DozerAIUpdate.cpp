@@ -137,7 +137,12 @@ void DozerAIUpdate::dispatchCommand(const AICommandRecord& command)
     if (!mayTakeCommand(command))
         return;
     createPrimaryMachine();
+    dispatchAccepted(command);
+    onCommandAccepted();
+}
 
+void DozerAIUpdate::dispatchAccepted(const AICommandRecord& command)
+{
     switch (command.command) {
     case AICMD_REPAIR:
     case AICMD_RESUME_CONSTRUCTION:
@@ -149,6 +154,8 @@ void DozerAIUpdate::dispatchCommand(const AICommandRecord& command)
             resumeConstructionCommand(command.object, command.source);
         return;
     case AICMD_MOVE_OUT_OF_THE_WAY:
+        if (!holdsTaskAgainstMoveOutOfTheWay())
+            break;
         if ((command.object != nullptr && DozerModule::hasKind(*command.object, "DOZER")) ||
             m_currentTask == DOZER_TASK_INVALID)
             AIUpdate::dispatchCommand(command);
@@ -211,13 +218,8 @@ Object* DozerAIUpdate::constructStructure(const ThingTemplate* what, const Coord
     if (what == nullptr || owner == nullptr)
         return nullptr;
     Object* self = getObject();
-    if (!isRebuild && owner->getPlayerType() != PLAYER_COMPUTER) {
-        if (TheBuildAssistant == nullptr || TheBuildAssistant->canMakeUnit(self, what) != BuildAssistant::CANMAKE_OK)
-            return nullptr;
-        // The dozer's own placement: terrain, clear path, objects and shroud (23).
-        if (TheBuildAssistant->checkPlacement(position, what, angle, 0x17, self, nullptr) != BuildAssistant::LBC_OK)
-            return nullptr;
-    }
+    if (!isRebuild && !mayPlaceStructure(what, position, angle, owner))
+        return nullptr;
     uint64_t status = objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION);
     if (isRebuild)
         status |= objectStatusBit(OBJECT_STATUS_RECONSTRUCTING);
@@ -227,6 +229,7 @@ Object* DozerAIUpdate::constructStructure(const ThingTemplate* what, const Coord
         return nullptr;
     structure->setProducer(self);
     structure->setBuilder(self);
+    onStructureStarted(*structure);
     if (!isRebuild)
         owner->withdrawMoney(what->calcCostForPlayer(dynamic_cast<const ProductionPlayer*>(owner)), true);
 
@@ -250,6 +253,17 @@ Object* DozerAIUpdate::constructStructure(const ThingTemplate* what, const Coord
     structure->setModelConditionState(DozerModule::modelCondition("AWAITING_CONSTRUCTION"));
     assignTask(DOZER_TASK_BUILD, structure);
     return structure;
+}
+
+bool DozerAIUpdate::mayPlaceStructure(const ThingTemplate* what, const Coord3D& position, float angle, Player* owner)
+{
+    if (owner->getPlayerType() == PLAYER_COMPUTER)
+        return true;
+    Object* self = getObject();
+    if (TheBuildAssistant == nullptr || TheBuildAssistant->canMakeUnit(self, what) != BuildAssistant::CANMAKE_OK)
+        return false;
+    // The dozer's own placement: terrain, clear path, objects and shroud (23).
+    return TheBuildAssistant->checkPlacement(position, what, angle, 0x17, self, nullptr) == BuildAssistant::LBC_OK;
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -375,12 +389,14 @@ void DozerAIUpdate::assignTask(int32_t task, Object* target)
             away.x /= length;
             away.y /= length;
         }
+        const float backOff = getBackOffDistance();
         m_dockPoints[task][DOZER_DOCK_POINT_END] = {
-            true, {action.x + away.x * END_POINT_DISTANCE, action.y + away.y * END_POINT_DISTANCE, action.z}};
+            true, {action.x + away.x * backOff, action.y + away.y * backOff, action.z}};
     }
     m_tasks[task] = {docking->getID(), DozerModule::currentFrame()};
     if (m_primaryMachine != nullptr)
         m_primaryMachine->resetToDefaultState();
+    onTaskAssigned();
 }
 
 void DozerAIUpdate::cancelTask(int32_t task)
@@ -405,6 +421,11 @@ void DozerAIUpdate::abortTask(int32_t task)
     if (!DozerModule::isValidTask(task))
         return;
     finishTask(task);
+    stopAfterAbort();
+}
+
+void DozerAIUpdate::stopAfterAbort()
+{
     AIUpdate::dispatchCommand(AICommandRecord(AICMD_IDLE, CMD_FROM_AI));
 }
 
@@ -494,20 +515,20 @@ UpdateSleepTime DozerAIUpdate::update()
 
 void DozerAIUpdate::crc(Xfer& xfer)
 {
-    xferBody(xfer, CRC_VERSION, true);
+    xferBody(xfer, CRC_VERSION, CURRENT_VERSION, true);
 }
 
 void DozerAIUpdate::xfer(Xfer& xfer)
 {
     const bool checksum = xfer.mode() == XFER_MODE_CRC;
-    xferBody(xfer, checksum ? CRC_VERSION : CURRENT_VERSION, checksum);
+    xferBody(xfer, checksum ? CRC_VERSION : CURRENT_VERSION, CURRENT_VERSION, checksum);
 }
 
-void DozerAIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion, bool forChecksum)
+XferVersion DozerAIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion, uint8_t newestVersion, bool forChecksum)
 {
     const bool loading = xfer.mode() == XFER_MODE_LOAD;
     XferVersion version = writtenVersion;
-    xfer.xferVersion(version, CURRENT_VERSION);
+    xfer.xferVersion(version, newestVersion);
     if (forChecksum)
         AIUpdate::crc(xfer);
     else
@@ -540,4 +561,5 @@ void DozerAIUpdate::xferBody(Xfer& xfer, uint8_t writtenVersion, bool forChecksu
         throw XFER_STATUS_BAD_VALUE;
     if (version >= 2)
         xfer.xferBool(m_isRebuild);
+    return version;
 }

@@ -98,6 +98,29 @@ protected:
     void repairCommand(Object* structure, CommandSourceType source) override;
     void resumeConstructionCommand(Object* structure, CommandSourceType source) override;
 
+    // What a builder kind changes of the dozer's work:
+    // - whether a new structure (not a rebuild) may stand there: a computer player's dozer checks
+    //   nothing, any other the build permission and the placement (terrain, clear path, objects,
+    //   shroud);
+    virtual bool mayPlaceStructure(const ThingTemplate* what, const Coord3D& position, float angle, Player* owner);
+    // - what follows once the new structure names its producer and builder (nothing);
+    virtual void onStructureStarted(Object&) {}
+    // - how far past the action point the dozer backs off after the work;
+    virtual float getBackOffDistance() const { return END_POINT_DISTANCE; }
+    // - what follows a task assigned, after the primary machine's reset (nothing);
+    virtual void onTaskAssigned() {}
+    // - how an aborted task stops the dozer (an idle order of the AI);
+    virtual void stopAfterAbort();
+    // - whether a move-out-of-the-way order waits for the task (unless a dozer asks);
+    virtual bool holdsTaskAgainstMoveOutOfTheWay() const { return true; }
+    // - what follows every accepted order (nothing).
+    virtual void onCommandAccepted() {}
+
+    // The save body from `writtenVersion` up to the build phase and (version 2 and up) the rebuild
+    // flag; `newestVersion` is the highest the caller reads. Answers the version read.
+    XferVersion xferBody(Xfer& xfer, uint8_t writtenVersion, uint8_t newestVersion, bool forChecksum);
+    void createPrimaryMachine();
+
 private:
     struct Task {
         ObjectID target = INVALID_ID;
@@ -114,8 +137,7 @@ private:
     // The clear spot near the target where the dozer works; false when the search found none (the
     // start point is given then).
     bool findActionPosition(const Object& target, Coord3D& position) const;
-    void xferBody(Xfer& xfer, uint8_t writtenVersion, bool forChecksum);
-    void createPrimaryMachine();
+    void dispatchAccepted(const AICommandRecord& command);
 
     DozerPrimaryStateMachine* m_primaryMachine = nullptr;
     Task m_tasks[DOZER_NUM_TASKS];

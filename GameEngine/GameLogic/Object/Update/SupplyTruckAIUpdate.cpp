@@ -36,17 +36,7 @@ bool isSupplyMachineOnRun(const SupplyTruckStateMachine* machine)
 void SupplyTruckAIUpdateModuleData::buildFieldParse(FieldParseChain& chain)
 {
     AIUpdateModuleData::buildFieldParse(chain);
-    using D = SupplyTruckAIUpdateModuleData;
-    static const FieldParse table[] = {
-        {"MaxBoxes", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, maxBoxes)},
-        {"SupplyCenterActionDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, centerActionDelay)},
-        {"SupplyWarehouseActionDelay", &INI::parseMillisecondsToFrames, nullptr,
-         MODULE_DATA_OFFSET(D, warehouseActionDelay)},
-        {"SupplyWarehouseScanDistance", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, warehouseScanDistance)},
-        {"SuppliesDepletedVoice", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, suppliesDepletedVoice)},
-        {nullptr, nullptr, nullptr, 0},
-    };
-    chain.add(table, 0);
+    addSupplyCarrierFields<SupplyTruckAIUpdateModuleData>(chain);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -134,10 +124,38 @@ void SupplyCarrier::checkLoadedDock() const
 }
 
 // -------------------------------------------------------------------------------------------------
+// The supply-truck interface of a carrier
+
+uint32_t SupplyCarrierAI::getActionDelayForDock(const Object* dock) const
+{
+    return m_carrier.actionDelayForDock(carrierSettings(), dock);
+}
+
+bool SupplyCarrierAI::gainOneBox(int32_t boxesLeft)
+{
+    return m_carrier.gainOneBox(carrierSettings(), getWarehouseScanDistance(), boxesLeft);
+}
+
+bool SupplyCarrierAI::loseOneBox()
+{
+    return m_carrier.loseOneBox(carrierSettings());
+}
+
+bool SupplyCarrierAI::isOnSupplyRun() const
+{
+    return isSupplyMachineOnRun(carrierMachine());
+}
+
+float SupplyCarrierAI::getWarehouseScanDistance() const
+{
+    return m_carrier.searchRadius(carrierSettings());
+}
+
+// -------------------------------------------------------------------------------------------------
 // The module
 
 SupplyTruckAIUpdate::SupplyTruckAIUpdate(Thing* thing, const ModuleData* moduleData)
-    : AIUpdate(thing, moduleData), m_carrier(*getObject(), getData().suppliesDepletedVoice)
+    : AIUpdate(thing, moduleData), SupplyCarrierAI(*getObject(), getData().supply.suppliesDepletedVoice)
 {
     m_supplyMachine = new SupplyTruckStateMachine(getObject());
     m_supplyMachine->initDefaultState();
@@ -146,12 +164,6 @@ SupplyTruckAIUpdate::SupplyTruckAIUpdate(Thing* thing, const ModuleData* moduleD
 SupplyTruckAIUpdate::~SupplyTruckAIUpdate()
 {
     delete m_supplyMachine;
-}
-
-SupplyCarrier::Settings SupplyTruckAIUpdate::settings() const
-{
-    const SupplyTruckAIUpdateModuleData& data = getData();
-    return {data.maxBoxes, data.centerActionDelay, data.warehouseActionDelay, data.warehouseScanDistance};
 }
 
 AIStateMachine* SupplyTruckAIUpdate::makeStateMachine()
@@ -171,31 +183,6 @@ void SupplyTruckAIUpdate::idleCommand(CommandSourceType source)
     if (source == CMD_FROM_PLAYER)
         m_carrier.setHeldBusy(true);
     AIUpdate::idleCommand(source);
-}
-
-uint32_t SupplyTruckAIUpdate::getActionDelayForDock(const Object* dock) const
-{
-    return m_carrier.actionDelayForDock(settings(), dock);
-}
-
-bool SupplyTruckAIUpdate::gainOneBox(int32_t boxesLeft)
-{
-    return m_carrier.gainOneBox(settings(), getWarehouseScanDistance(), boxesLeft);
-}
-
-bool SupplyTruckAIUpdate::loseOneBox()
-{
-    return m_carrier.loseOneBox(settings());
-}
-
-bool SupplyTruckAIUpdate::isOnSupplyRun() const
-{
-    return isSupplyMachineOnRun(m_supplyMachine);
-}
-
-float SupplyTruckAIUpdate::getWarehouseScanDistance() const
-{
-    return m_carrier.searchRadius(settings());
 }
 
 UpdateSleepTime SupplyTruckAIUpdate::update()
@@ -226,7 +213,7 @@ void SupplyTruckAIUpdate::xferBody(Xfer& xfer, bool forChecksum)
     else
         AIUpdate::xfer(xfer);
     xfer.xferSnapshot(m_supplyMachine);
-    m_carrier.xferFields(xfer, settings());
+    m_carrier.xferFields(xfer, carrierSettings());
     bool busy = m_carrier.heldBusy();
     if (version >= 2)
         xfer.xferBool(busy);

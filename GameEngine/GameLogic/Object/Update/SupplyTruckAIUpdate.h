@@ -20,16 +20,16 @@
 // Logic thread only.
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 
 #include <cstdint>
 
 class SupplyTruckStateMachine;
 
-class SupplyTruckAIUpdateModuleData : public AIUpdateModuleData {
-public:
-    static void buildFieldParse(FieldParseChain& chain);
-
+// The supply fields of a carrier's module data (the supply truck's and the worker's).
+struct SupplyCarrierFields {
     int32_t maxBoxes = 0;
     uint32_t centerActionDelay = 0;    // frames
     uint32_t warehouseActionDelay = 0; // frames
@@ -37,16 +37,35 @@ public:
     AudioEventRTS suppliesDepletedVoice;
 };
 
+// Adds the table of the supply fields to the parse chain of the module data `D`, which holds them
+// as its member `supply`.
+template <typename D> void addSupplyCarrierFields(FieldParseChain& chain)
+{
+    static const FieldParse table[] = {
+        {"MaxBoxes", &INI::parseInt, nullptr, MODULE_DATA_OFFSET(D, supply.maxBoxes)},
+        {"SupplyCenterActionDelay", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(D, supply.centerActionDelay)},
+        {"SupplyWarehouseActionDelay", &INI::parseMillisecondsToFrames, nullptr,
+         MODULE_DATA_OFFSET(D, supply.warehouseActionDelay)},
+        {"SupplyWarehouseScanDistance", &INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, supply.warehouseScanDistance)},
+        {"SuppliesDepletedVoice", &INI::parseAudioEvent, nullptr, MODULE_DATA_OFFSET(D, supply.suppliesDepletedVoice)},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    chain.add(table, 0);
+}
+
+class SupplyTruckAIUpdateModuleData : public AIUpdateModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+
+    SupplyCarrierFields supply;
+};
+
 // The supply part of a carrier, shared by the supply truck and the worker: the box count, the
 // preferred dock and the two flags over the carrier's own data, with its save fields.
 class SupplyCarrier {
 public:
-    struct Settings {
-        int32_t maxBoxes = 0;
-        uint32_t centerActionDelay = 0;
-        uint32_t warehouseActionDelay = 0;
-        float warehouseScanDistance = 0.0f;
-    };
+    using Settings = SupplyCarrierFields;
 
     SupplyCarrier(Object& owner, const AudioEventRTS& depletedVoice) : m_owner(owner), m_depletedVoice(depletedVoice) {}
 
@@ -82,21 +101,12 @@ private:
     AudioEventRTS m_depletedVoice;
 };
 
-class SupplyTruckAIUpdate : public AIUpdate, public SupplyTruckAIInterface {
-    MODULE_GLUE(SupplyTruckAIUpdate, SupplyTruckAIUpdateModuleData)
+// The supply-truck interface over a carrier's supply part, for the AI modules that carry boxes:
+// they give the carrier's settings from their data and their supply machine.
+class SupplyCarrierAI : public SupplyTruckAIInterface {
 public:
-    static constexpr uint8_t CURRENT_VERSION = 2;
+    SupplyCarrierAI(Object& owner, const AudioEventRTS& depletedVoice) : m_carrier(owner, depletedVoice) {}
 
-    SupplyTruckAIUpdate(Thing* thing, const ModuleData* moduleData);
-    ~SupplyTruckAIUpdate() override;
-
-    const SupplyTruckAIInterface* getSupplyTruckInterface() const override { return this; }
-    SupplyTruckStateMachine* getSupplyMachine() const { return m_supplyMachine; }
-
-    // --- Module ---
-    UpdateSleepTime update() override;
-
-    // --- SupplyTruckAIInterface ---
     bool isAvailableForSupplying() const override { return true; }
     bool isCurrentlyFerryingSupplies() const override { return true; }
     uint32_t getActionDelayForDock(const Object* dock) const override;
@@ -111,6 +121,27 @@ public:
     float getWarehouseScanDistance() const override;
     ObjectID getPreferredDockID() const override { return m_carrier.preferredDock(); }
 
+protected:
+    virtual const SupplyCarrierFields& carrierSettings() const = 0;
+    virtual const SupplyTruckStateMachine* carrierMachine() const = 0;
+
+    SupplyCarrier m_carrier;
+};
+
+class SupplyTruckAIUpdate : public AIUpdate, public SupplyCarrierAI {
+    MODULE_GLUE(SupplyTruckAIUpdate, SupplyTruckAIUpdateModuleData)
+public:
+    static constexpr uint8_t CURRENT_VERSION = 2;
+
+    SupplyTruckAIUpdate(Thing* thing, const ModuleData* moduleData);
+    ~SupplyTruckAIUpdate() override;
+
+    const SupplyTruckAIInterface* getSupplyTruckInterface() const override { return this; }
+    SupplyTruckStateMachine* getSupplyMachine() const { return m_supplyMachine; }
+
+    // --- Module ---
+    UpdateSleepTime update() override;
+
     // --- Save ---
     void crc(Xfer& xfer) override;
     void xfer(Xfer& xfer) override;
@@ -121,12 +152,13 @@ protected:
     void dockCommand(Object* dock, CommandSourceType source) override;
     void idleCommand(CommandSourceType source) override;
 
+    const SupplyCarrierFields& carrierSettings() const override { return getData().supply; }
+    const SupplyTruckStateMachine* carrierMachine() const override { return m_supplyMachine; }
+
 private:
-    SupplyCarrier::Settings settings() const;
     void xferBody(Xfer& xfer, bool forChecksum);
 
     SupplyTruckStateMachine* m_supplyMachine = nullptr;
-    SupplyCarrier m_carrier;
 };
 
 // Whether the machine is in the wants or docking state.

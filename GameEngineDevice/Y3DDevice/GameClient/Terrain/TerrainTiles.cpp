@@ -5,6 +5,7 @@
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -12,6 +13,38 @@ namespace {
 void logRejected(const std::string& path, const std::string& reason)
 {
     writeLogLine(("TERRAINTILES " + path + " rejected: " + reason).c_str());
+}
+
+bool endsWithTga(std::string_view path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string tail(path.substr(path.size() - 4));
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".tga";
+}
+
+// The whole file, or null when it does not open.
+std::unique_ptr<char[]> readFile(const std::string& path, std::size_t& bytes)
+{
+    File* file = TheFileSystem != nullptr ? TheFileSystem->openFile(path) : nullptr;
+    if (file == nullptr)
+        return nullptr;
+    bytes = 0;
+    std::unique_ptr<char[]> data = file->readEntireAndClose(&bytes);
+    if (data == nullptr) {
+        bytes = 0;
+        return std::make_unique<char[]>(1);
+    }
+    return data;
+}
+
+bool readTilesFrom(const char* data, std::size_t bytes, const WorldHeightMap::TextureClass& textureClass,
+                   TileTable& table, std::string& reason)
+{
+    return TileFile().readTiles(std::string_view(data, bytes), table, textureClass.firstTile, textureClass.width,
+                                textureClass.tileCount, reason);
 }
 
 } // namespace
@@ -38,15 +71,33 @@ bool TerrainTiles::isRelativeGamePath(std::string_view path)
 bool TerrainTiles::readClass(const std::string& path, const WorldHeightMap::TextureClass& textureClass,
                              TileTable& table, std::string& reason)
 {
-    File* file = TheFileSystem != nullptr ? TheFileSystem->openFile(path) : nullptr;
-    if (file == nullptr) {
+    std::size_t bytes = 0;
+    const std::unique_ptr<char[]> data = readFile(path, bytes);
+    if (data == nullptr) {
         reason = "file not found";
         return false;
     }
+    return readTilesFrom(data.get(), bytes, textureClass, table, reason);
+}
+
+bool TerrainTiles::readDdsFirst(const std::string& tgaPath, const WorldHeightMap::TextureClass& textureClass,
+                                TileTable& table)
+{
+    const std::string path = tgaPath.substr(0, tgaPath.size() - 4) + ".dds";
     std::size_t bytes = 0;
-    const std::unique_ptr<char[]> data = file->readEntireAndClose(&bytes);
-    return TileFile().readTiles(std::string_view(data.get(), data != nullptr ? bytes : 0), table,
-                                textureClass.firstTile, textureClass.width, textureClass.tileCount, reason);
+    const std::unique_ptr<char[]> data = readFile(path, bytes);
+    if (data == nullptr)
+        return false;
+    std::string reason;
+    if (readTilesFrom(data.get(), bytes, textureClass, table, reason)) {
+        const TileData* first = table[static_cast<std::size_t>(textureClass.firstTile)].get();
+        writeLogLine(("TERRAINTILES dds " + path + " tiles " + std::to_string(textureClass.width * textureClass.width) +
+                      " extent " + std::to_string(first != nullptr ? first->size() : 0))
+                         .c_str());
+        return true;
+    }
+    writeLogLine(("TERRAINTILES dds " + path + " rejected: " + (reason.empty() ? "unknown" : reason)).c_str());
+    return false;
 }
 
 void TerrainTiles::loadClass(const WorldHeightMap::TextureClass& textureClass, TileTable& table)
@@ -64,9 +115,42 @@ void TerrainTiles::loadClass(const WorldHeightMap::TextureClass& textureClass, T
             return;
         }
     }
+    if (type != nullptr && endsWithTga(path) && readDdsFirst(path, textureClass, table))
+        return;
     std::string reason;
     if (!readClass(path, textureClass, table, reason))
         logRejected(path, reason);
+}
+
+void TerrainTiles::loadExtraClassTiles(const WorldHeightMap& map, std::string_view suffix, TileTable& table,
+                                       std::string_view label)
+{
+    constexpr std::size_t MAX_PATH_CHARACTERS = 259;
+    if (TheFileSystem == nullptr || TheTerrainTypes == nullptr)
+        return;
+    for (const WorldHeightMap::TextureClass& textureClass : map.getTextureClasses()) {
+        const TerrainType* type = TheTerrainTypes->findTerrain(textureClass.name);
+        if (type == nullptr || textureClass.width <= 0 || textureClass.firstTile < 0)
+            continue;
+        const std::string texture = std::string("Art/Terrain/") + type->getTexture().str();
+        if (!endsWithTga(texture) || texture.size() - 4 + suffix.size() > MAX_PATH_CHARACTERS)
+            continue;
+        const std::string path = texture.substr(0, texture.size() - 4) + std::string(suffix);
+        std::size_t bytes = 0;
+        const std::unique_ptr<char[]> data = readFile(path, bytes);
+        if (data == nullptr)
+            continue;
+        std::string reason;
+        const bool read = readTilesFrom(data.get(), bytes, textureClass, table, reason);
+        if (!read) {
+            const int32_t end = std::min<int32_t>(textureClass.firstTile + textureClass.width * textureClass.width,
+                                                  static_cast<int32_t>(table.size()));
+            for (int32_t t = textureClass.firstTile; t < end; ++t)
+                table[static_cast<std::size_t>(t)].reset();
+        }
+        writeLogLine((std::string(label) + " dds " + path + " " + (read ? "ok" : reason.empty() ? "rejected" : reason))
+                         .c_str());
+    }
 }
 
 void TerrainTiles::loadClassTiles(const WorldHeightMap& map)

@@ -1,8 +1,12 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TileData.h"
 
+#include "Platform/TexConv/DdsContainer.h"
+#include "Platform/TexConv/TexConv.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -14,8 +18,66 @@ uint16_t readU16(std::string_view bytes, std::size_t at)
     return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
 }
 
-// Halves a square or rectangular BGRA image (2 x 2 boxes rounded to nearest).
-std::vector<uint8_t> halve(const std::vector<uint8_t>& source, int32_t width, int32_t height)
+bool isDds(std::string_view bytes)
+{
+    return bytes.size() >= 4 && bytes.substr(0, 4) == "DDS ";
+}
+
+// The DDS formats a tile file may use, by GPU format number.
+enum DdsTileFormat : uint32_t {
+    RGBA = 28,
+    RGBA_SRGB = 29,
+    BC1 = 71,
+    BC1_SRGB = 72,
+    BC4 = 80,
+    BGRA = 87,
+    BGRX = 88,
+    BGRA_SRGB = 91,
+    BGRX_SRGB = 93,
+    BC7 = 98,
+    BC7_SRGB = 99,
+};
+
+bool isTileDdsFormat(uint32_t format)
+{
+    switch (format) {
+    case RGBA: case RGBA_SRGB: case BC1: case BC1_SRGB: case BC4: case BGRA: case BGRX: case BGRA_SRGB:
+    case BGRX_SRGB: case BC7: case BC7_SRGB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One BC4 block: eight bytes of red, decoded into 16 red, green, blue, alpha texels (green and
+// blue 0, alpha 255).
+void decodeBc4Block(const uint8_t* block, uint8_t rgba[64])
+{
+    const int32_t r0 = block[0], r1 = block[1];
+    int32_t palette[8] = {r0, r1};
+    if (r0 > r1) {
+        for (int32_t i = 1; i <= 6; ++i)
+            palette[i + 1] = ((7 - i) * r0 + i * r1 + 3) / 7;
+    } else {
+        for (int32_t i = 1; i <= 4; ++i)
+            palette[i + 1] = ((5 - i) * r0 + i * r1 + 2) / 5;
+        palette[6] = 0;
+        palette[7] = 255;
+    }
+    uint64_t indices = 0;
+    for (int32_t i = 0; i < 6; ++i)
+        indices |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+    for (int32_t texel = 0; texel < 16; ++texel) {
+        uint8_t* out = rgba + texel * 4;
+        out[0] = static_cast<uint8_t>(palette[(indices >> (3 * texel)) & 7]);
+        out[1] = out[2] = 0;
+        out[3] = 255;
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> halveImage(const std::vector<uint8_t>& source, int32_t width, int32_t height)
 {
     const int32_t w = std::max(width / 2, 1);
     const int32_t h = std::max(height / 2, 1);
@@ -35,8 +97,6 @@ std::vector<uint8_t> halve(const std::vector<uint8_t>& source, int32_t width, in
     return out;
 }
 
-} // namespace
-
 TileData::TileData(int32_t size)
     : m_size(isTileSize(size) ? size : BASE_SIZE),
       m_pixels(static_cast<std::size_t>(m_size) * m_size * PIXEL_BYTES, 0)
@@ -48,7 +108,7 @@ void TileData::buildMips()
     m_mips.clear();
     const std::vector<uint8_t>* above = &m_pixels;
     for (int32_t side = m_size; side > 1 && static_cast<int32_t>(m_mips.size()) < MAX_LEVELS; side /= 2) {
-        m_mips.push_back(halve(*above, side, side));
+        m_mips.push_back(halveImage(*above, side, side));
         above = &m_mips.back();
     }
 }
@@ -133,8 +193,24 @@ TileFile::TgaScale TileFile::tgaScale(std::string_view bytes, int32_t width, int
     return result;
 }
 
-int32_t TileFile::countTiles(std::string_view bytes, bool* halfTile) const
+int32_t TileFile::countTiles(std::string_view bytes, bool* halfTile, int32_t tilesAcross) const
 {
+    const auto square = [halfTile](int32_t width, int32_t height, int32_t tileSize) {
+        if (halfTile != nullptr && width == tileSize / 2 && height == tileSize / 2) {
+            *halfTile = true;
+            return 1;
+        }
+        const int32_t across = width / tileSize;
+        const int32_t down = height / tileSize;
+        if (across > MAX_TILES_ACROSS || down > MAX_TILES_ACROSS)
+            return 0;
+        const int32_t side = std::min(across, down);
+        return side * side;
+    };
+    if (isDds(bytes)) {
+        TileImage extent;
+        return ddsExtent(bytes, tilesAcross, extent) ? square(extent.width, extent.height, extent.tileSize) : 0;
+    }
     if (bytes.size() < TGA_HEADER_BYTES)
         return 0;
     const auto colorMapType = static_cast<uint8_t>(bytes[1]);
@@ -145,27 +221,124 @@ int32_t TileFile::countTiles(std::string_view bytes, bool* halfTile) const
     const int32_t fileWidth = readU16(bytes, 12);
     const int32_t fileHeight = readU16(bytes, 14);
     const TgaScale scale = tgaScale(bytes, fileWidth, fileHeight);
-    const int32_t width = fileWidth >> scale.halvings;
-    const int32_t height = fileHeight >> scale.halvings;
-    if (halfTile != nullptr && width == scale.tileSize / 2 && height == scale.tileSize / 2) {
-        *halfTile = true;
-        return 1;
-    }
-    const int32_t across = width / scale.tileSize;
-    const int32_t down = height / scale.tileSize;
-    if (across > MAX_TILES_ACROSS || down > MAX_TILES_ACROSS)
-        return 0;
-    const int32_t side = std::min(across, down);
-    return side * side;
+    return square(fileWidth >> scale.halvings, fileHeight >> scale.halvings, scale.tileSize);
 }
 
-bool TileFile::decode(std::string_view bytes, TileImage& image, std::string& reason) const
+bool TileFile::decode(std::string_view bytes, TileImage& image, std::string& reason, int32_t tilesAcross) const
 {
     if (bytes.empty()) {
         reason = "no data";
         return false;
     }
-    return decodeTga(bytes, image, reason);
+    try {
+        return isDds(bytes) ? decodeDds(bytes, tilesAcross, image, reason) : decodeTga(bytes, image, reason);
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";
+        return false;
+    }
+}
+
+bool TileFile::ddsExtent(std::string_view bytes, int32_t tilesAcross, TileImage& extent) const
+{
+    TexConv::DdsContainer container;
+    if (!TexConv::Parse_Dds_Container(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), container, nullptr))
+        return false;
+    const uint32_t level = std::min<uint32_t>(static_cast<uint32_t>(std::max(m_reduction, 0)), std::max(container.mipLevels, 1u) - 1);
+    extent.width = static_cast<int32_t>(std::max<uint32_t>(container.width >> level, 1u));
+    extent.height = static_cast<int32_t>(std::max<uint32_t>(container.height >> level, 1u));
+    extent.tileSize = TileData::BASE_SIZE;
+    if (tilesAcross > 0 && extent.width % tilesAcross == 0 && TileData::isTileSize(extent.width / tilesAcross))
+        extent.tileSize = extent.width / tilesAcross;
+    return true;
+}
+
+bool TileFile::decodeDds(std::string_view bytes, int32_t tilesAcross, TileImage& image, std::string& reason) const
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (bytes.size() < 4 + TexConv::DDS_HEADER_SIZE) {
+        reason = "DDS header unreadable";
+        return false;
+    }
+    TexConv::DdsContainer container;
+    if (!TexConv::Parse_Dds_Container(data, bytes.size(), container, nullptr)) {
+        reason = "DDS unreadable";
+        return false;
+    }
+    if (container.arraySize != 1 || container.cubeMap || container.volume || container.depth != 1) {
+        reason = "DDS is not a single 2D image";
+        return false;
+    }
+    if (container.width < 1 || container.width > MAX_SIDE || container.height < 1 || container.height > MAX_SIDE) {
+        reason = "DDS size out of range";
+        return false;
+    }
+    const uint32_t format = container.dxgiFormat;
+    if (!isTileDdsFormat(format)) {
+        reason = "DDS format not BC1, BC4, BC7 or 8-bit RGBA";
+        return false;
+    }
+    if (!ddsExtent(bytes, tilesAcross, image)) {
+        reason = "DDS unreadable";
+        return false;
+    }
+    const uint32_t levelIndex = std::min<uint32_t>(static_cast<uint32_t>(std::max(m_reduction, 0)), std::max(container.mipLevels, 1u) - 1);
+    const TexConv::DdsLevel& level = container.Level(0, levelIndex);
+    if (level.size == 0 || level.offset + level.size > bytes.size()) {
+        reason = "DDS without pixels";
+        return false;
+    }
+    const int32_t width = static_cast<int32_t>(level.width);
+    const int32_t height = static_cast<int32_t>(level.height);
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<std::size_t>(width) * height * PIXEL_BYTES, 0);
+    // Rows are stored bottom-up: file row r (from the top) becomes image row height - 1 - r.
+    const auto out = [&](int32_t x, int32_t r) {
+        return &image.pixels[(static_cast<std::size_t>(height - 1 - r) * width + x) * PIXEL_BYTES];
+    };
+    const uint8_t* source = data + level.offset;
+    const bool blocks = format == BC1 || format == BC1_SRGB || format == BC4 || format == BC7 || format == BC7_SRGB;
+    if (!blocks) {
+        const bool redFirst = format == RGBA || format == RGBA_SRGB;
+        const bool opaque = format == BGRX || format == BGRX_SRGB;
+        for (int32_t r = 0; r < height; ++r) {
+            const uint8_t* in = source + level.rowPitch * static_cast<uint64_t>(r);
+            for (int32_t x = 0; x < width; ++x, in += PIXEL_BYTES) {
+                uint8_t* p = out(x, r);
+                p[0] = redFirst ? in[2] : in[0];
+                p[1] = in[1];
+                p[2] = redFirst ? in[0] : in[2];
+                p[3] = opaque ? 255 : in[3];
+            }
+        }
+        return true;
+    }
+    // Block data: 4 x 4 texels per block, decoded as red, green, blue, alpha.
+    const uint32_t blockFormat = format == BC1_SRGB ? BC1 : format == BC7_SRGB ? BC7 : format;
+    const std::size_t blockBytes = blockFormat == BC7 ? 16 : 8;
+    uint8_t rgba[64];
+    for (int32_t by = 0; by * 4 < height; ++by) {
+        const uint8_t* row = source + level.rowPitch * static_cast<uint64_t>(by);
+        for (int32_t bx = 0; bx * 4 < width; ++bx) {
+            const uint8_t* block = row + blockBytes * static_cast<std::size_t>(bx);
+            if (blockFormat == BC4) {
+                decodeBc4Block(block, rgba);
+            } else if (!TexConv::Decode_Block(blockFormat, block, rgba)) {
+                reason = "DDS decompression failed";
+                return false;
+            }
+            for (int32_t j = 0; j < 4 && by * 4 + j < height; ++j)
+                for (int32_t i = 0; i < 4 && bx * 4 + i < width; ++i) {
+                    const uint8_t* in = rgba + (j * 4 + i) * 4;
+                    uint8_t* p = out(bx * 4 + i, by * 4 + j);
+                    p[0] = in[2];
+                    p[1] = in[1];
+                    p[2] = in[0];
+                    p[3] = in[3];
+                }
+        }
+    }
+    return true;
 }
 
 bool TileFile::decodeTga(std::string_view bytes, TileImage& image, std::string& reason) const
@@ -228,7 +401,7 @@ bool TileFile::decodeTga(std::string_view bytes, TileImage& image, std::string& 
     const TgaScale scale = tgaScale(bytes, width, height);
     image.tileSize = scale.tileSize;
     for (int32_t level = 0; level < scale.halvings; ++level) {
-        pixels = halve(pixels, image.width, image.height);
+        pixels = halveImage(pixels, image.width, image.height);
         image.width /= 2;
         image.height /= 2;
     }
@@ -244,12 +417,12 @@ bool TileFile::readTiles(std::string_view bytes, TileTable& table, int32_t first
         reason = "class outside the tile table";
         return false;
     }
-    if (countTiles(bytes) < tileCount) {
+    if (countTiles(bytes, nullptr, tilesAcross) < tileCount) {
         reason = "too few tiles";
         return false;
     }
     TileImage image;
-    if (!decode(bytes, image, reason))
+    if (!decode(bytes, image, reason, tilesAcross))
         return false;
     const int32_t size = image.tileSize;
     const int32_t across = image.width == size / 2 ? 1 : image.width / size;
@@ -276,6 +449,15 @@ bool TileFile::readTiles(std::string_view bytes, TileTable& table, int32_t first
     for (int32_t t = 0; t < tilesAcross * tilesAcross; ++t)
         table[static_cast<std::size_t>(first + t)]->buildMips();
     return true;
+}
+
+std::vector<TileData*> tilesOf(TileTable& table)
+{
+    std::vector<TileData*> tiles;
+    for (std::unique_ptr<TileData>& tile : table)
+        if (tile != nullptr)
+            tiles.push_back(tile.get());
+    return tiles;
 }
 
 int32_t resizeTiles(const std::vector<TileData*>& tiles, bool nearest, int32_t minimumSize)

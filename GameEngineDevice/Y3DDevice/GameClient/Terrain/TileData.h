@@ -72,13 +72,14 @@ public:
     // `reduction`: mip levels the texture pack drops for this file (0 when the pack has none).
     explicit TileFile(int32_t reduction = 0) : m_reduction(reduction) {}
 
-    // Tiles in the file whose header starts `bytes` (at least 18 bytes): the square of the tiles
-    // across or down, whichever is fewer; 0 for a file that holds none or more than 10 across.
-    // `halfTile`, when given, makes an image of exactly half a tile square count as 1 tile and is
-    // set then.
-    int32_t countTiles(std::string_view bytes, bool* halfTile = nullptr) const;
-    // Decodes the whole file; false with `reason` set on failure.
-    bool decode(std::string_view bytes, TileImage& image, std::string& reason) const;
+    // Tiles in the file `bytes` (a TGA needs its 18-byte header, a DDS file its headers): the square
+    // of the tiles across or down, whichever is fewer; 0 for a file that holds none or more than 10
+    // across. `halfTile`, when given, makes an image of exactly half a tile square count as 1 tile
+    // and is set then. A DDS file's tile size is its width / `tilesAcross` when that is 64, 128 or
+    // 256, else 64; a TGA's comes from its image-ID field.
+    int32_t countTiles(std::string_view bytes, bool* halfTile = nullptr, int32_t tilesAcross = 1) const;
+    // Decodes the whole file (DDS or TGA); false with `reason` set on failure.
+    bool decode(std::string_view bytes, TileImage& image, std::string& reason, int32_t tilesAcross = 1) const;
     // Cuts `tilesAcross` x `tilesAcross` tiles of the file into table entries [first, ...): a slot's
     // tile is reused when it has the decoded size. False with `reason` when the file holds fewer
     // than `tileCount` tiles or does not decode.
@@ -94,9 +95,21 @@ private:
     };
     TgaScale tgaScale(std::string_view bytes, int32_t width, int32_t height) const;
     bool decodeTga(std::string_view bytes, TileImage& image, std::string& reason) const;
+    // A DDS file: one 2D image of 1 to 4,096 pixels a side in 8-bit RGBA/BGRA, BC1, BC4 or BC7
+    // (sRGB too), read at the level the reduction picks (never past its last level).
+    bool decodeDds(std::string_view bytes, int32_t tilesAcross, TileImage& image, std::string& reason) const;
+    // The width, height and tile size of a DDS file at the reduction's level; false when its
+    // headers do not parse.
+    bool ddsExtent(std::string_view bytes, int32_t tilesAcross, TileImage& extent) const;
 
     int32_t m_reduction;
 };
+
+// A BGRA image of width x height halved (2 x 2 boxes rounded to nearest; a side of 1 stays 1).
+std::vector<uint8_t> halveImage(const std::vector<uint8_t>& source, int32_t width, int32_t height);
+
+// The tiles of a table, in table order.
+std::vector<TileData*> tilesOf(TileTable& table);
 
 // Resizes every tile of `tiles` to the largest size among them (at least `minimumSize`) and answers
 // that size / 64.

@@ -21,6 +21,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/MetalTable.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/PointGroup.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
@@ -136,6 +137,7 @@ YY3DAssetManager::YY3DAssetManager() : ownerThread(std::this_thread::get_id())
   Install_Texture_Hooks(hooks);
   VertexMaterialClass::Install_Hooks(hooks);
   Install_Mesh_Renderer_Hooks(hooks);
+  PointGroupClass::Install_Hooks(hooks);
   RenderDevice::Set_Device_Layer_Hooks(hooks);
 }
 

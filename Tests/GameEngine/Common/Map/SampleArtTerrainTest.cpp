@@ -26,7 +26,7 @@ TEST(SampleArtTerrainTest, SampleTilesAreUpToDate)
         std::ifstream file(std::string(source) + "/SampleData/Art/Terrain/" + tile.file, std::ios::binary);
         const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         ArtWriter::TgaDescription description;
-        description.width = description.height = 64;
+        description.width = description.height = 128; // 2 x 2 tiles: the sample classes are two tiles wide
         description.bitsPerPixel = 32;
         description.fill = ArtWriter::Fill::Solid(tile.colour);
         EXPECT_EQ(stored, ArtWriter::Write_Tga(description)) << tile.file;

@@ -3,6 +3,7 @@
 #include "Tests/GameEngine/GameLogic/Damage/CombatFixtures.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "Tests/Support/DamageTestHarness.h"
+#include "Tests/Support/MatchSave.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,36 @@ TEST_F(WeaponFireTest, TravelTimeDelaysTheDamage)
     Object* far = harness.place("Trooper", 2, {200, 0, 0});
     EXPECT_EQ(fire("Rifle", source, far), 0u);
     EXPECT_EQ(hits(far), 0u);
+}
+
+// A save between a shot and its damage keeps the pending damage: the loaded match deals it on time
+// to the loaded victim, and whatever the store held before the load is gone.
+TEST_F(WeaponFireTest, PendingDelayedDamageTravelsWithTheMatchsSave)
+{
+    Object* source = harness.place("Rover", 1, {0, 0, 0});
+    Object* victim = harness.place("Trooper", 2, {50, 0, 0});
+    const ObjectID victimID = victim->getID();
+    EXPECT_EQ(fire("Slow", source, victim), 25u);
+    const DelayedDamageRecord pending = harness.weaponStore.getDelayedDamage().front();
+    const std::vector<uint8_t> bytes = Tests::saveMatch(harness.logic);
+
+    harness.weaponStore.clearDelayedDamage();
+    harness.weaponStore.setDelayedDamage(harness.weapon("Rifle"), {}, 99, INVALID_ID, INVALID_ID, WeaponBonus());
+    harness.logic.reset();
+    Tests::loadMatch(harness, bytes);
+    ASSERT_EQ(harness.weaponStore.getDelayedDamage().size(), 1u);
+    const DelayedDamageRecord& loaded = harness.weaponStore.getDelayedDamage().front();
+    EXPECT_EQ(loaded.weapon, harness.weapon("Slow"));
+    EXPECT_EQ(loaded.dueFrame, 25u);
+    EXPECT_EQ(loaded.source, pending.source);
+    EXPECT_EQ(loaded.victim, victimID);
+    EXPECT_EQ(loaded.position.x, pending.position.x);
+    EXPECT_EQ(loaded.position.y, pending.position.y);
+    Object* loadedVictim = harness.logic.findObjectByID(victimID);
+    ASSERT_NE(loadedVictim, nullptr);
+    harness.logic.setFrame(25);
+    harness.weaponStore.update();
+    EXPECT_EQ(hits(loadedVictim), 1u);
 }
 
 TEST_F(WeaponFireTest, AShotWhoseTravelOutlastsEveryFrameNumberIsDueAtTheLastOne)

@@ -249,9 +249,10 @@ TEST_F(PlayerSaveTest, ComputerOpponentBlockAndChecksum)
     ASSERT_NE(computer.getComputerOpponent(), nullptr);
     AIPlayer& opponent = *computer.getComputerOpponent();
     const std::vector<uint8_t> bytes = savedBytes(opponent);
-    // Version 1, two empty queues, the owner's index, ... 86 bytes in all.
-    ASSERT_EQ(bytes.size(), 86u);
-    EXPECT_EQ(bytes[0], 1);
+    // Version 2, two empty queues, the owner's index, ... 86 bytes of the first version and 20 more
+    // (repair dozer home, supply check frame, attacked supply object).
+    ASSERT_EQ(bytes.size(), 106u);
+    EXPECT_EQ(bytes[0], 2);
     EXPECT_EQ(bytes[1] | bytes[2] | bytes[3] | bytes[4], 0);
     int32_t owner = 0;
     std::memcpy(&owner, &bytes[5], 4);
@@ -264,7 +265,13 @@ TEST_F(PlayerSaveTest, ComputerOpponentBlockAndChecksum)
     EXPECT_EQ(skillset, -1);
     // The block of another player's opponent is refused.
     AIPlayer elsewhere(3, false, 0, 0, 1);
-    EXPECT_EQ(loadCode(elsewhere, bytes), SAVE_CODE_INVALID_DATA);
+    try {
+        LoadMemoryXfer in(bytes);
+        elsewhere.xfer(in);
+        ADD_FAILURE() << "another player's block loaded";
+    } catch (XferStatus status) {
+        EXPECT_EQ(status, XFER_STATUS_BAD_VALUE);
+    }
     EXPECT_EQ(loadCode(opponent, bytes), SAVE_CODE_OK);
 
     // The checksum without battle-plan bonuses: a false flag and the two point values.

@@ -8,6 +8,10 @@
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/WorkerAIUpdate.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/RTS/ResourceGatheringManager.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
@@ -25,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,10 @@ const char* const REGROUP_TYPES =
     "Object Hut\n  KindOf = STRUCTURE IMMOBILE\n"
     "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 5\nEnd\n";
 
+const char* const WORKER_WEAPON =
+    "Weapon WorkerSweep\n  PrimaryDamage = 1\n  AttackRange = 50\n  DamageType = EXPLOSION\n  AntiMine = Yes\n"
+    "  AntiGround = Yes\nEnd\n";
+
 // The sample workshop (supply centre), a 10-box sample warehouse, the sample supply truck (also as
 // "VoiceTruck" with a depleted voice and a 100-unit search radius) and the regroup structures.
 class SupplyMatch : public TwoSideScenario {
@@ -68,7 +77,12 @@ public:
         voiceTruck = replaced(voiceTruck, "SupplyWarehouseScanDistance = 600",
                               "SupplyWarehouseScanDistance = 100\n    SuppliesDepletedVoice = TruckDepleted");
         voiceTruck = replaced(voiceTruck, "SupplyCenterActionDelay = 1000", "SupplyCenterActionDelay = 34");
-        const std::string types = objectBlock(structures, "SampleWorkshop") +
+        // The sample worker, and one that sweeps mines.
+        const std::string worker = objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleWorker");
+        const std::string sweeper =
+            replaced(replaced(worker, "Object SampleWorker", "Object SweepingWorker"), "  Body = ActiveBody",
+                     "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY WorkerSweep\n  End\n  Body = ActiveBody");
+        const std::string types = WORKER_WEAPON + worker + sweeper + objectBlock(structures, "SampleWorkshop") +
                                   replaced(objectBlock(structures, "SampleWarehouse"), "StartingBoxes = 5",
                                            "StartingBoxes = 10") +
                                   truck + voiceTruck + REGROUP_TYPES;
@@ -115,6 +129,14 @@ public:
         return s.h.logic.logic.getCRC();
     }
     Object* find(ObjectID id) const { return s.h.logic.logic.findObjectByID(id); }
+    // An object as the match start and construction make one: a structure's footprint blocks the
+    // pathfinder's cells, as it does again for every structure a load makes.
+    Object* make(const char* type, int32_t owner, float x, float y)
+    {
+        Object* object = TwoSideScenario::make(type, owner, x, y);
+        s.pathfinder.updateObstacleForObject(*object, true);
+        return object;
+    }
     // A supply centre as its create module registers it at completion: with every player.
     Object* makeCentre(int32_t owner, float x, float y)
     {
@@ -125,6 +147,7 @@ public:
     }
     ResourceGatheringManager& docks(int32_t owner) { return *player(owner).getResourceGatheringManager(); }
 
+    WeaponStore weapons;
     SpecialPowerStore powers;
     ActionManager actions;
     GameTeamFactory teams;
@@ -140,6 +163,16 @@ private:
 SupplyTruckAIUpdate& truckAI(Object* truck)
 {
     return *dynamic_cast<SupplyTruckAIUpdate*>(aiUpdateOf(truck));
+}
+
+WorkerAIUpdate& workerAI(Object* worker)
+{
+    return *dynamic_cast<WorkerAIUpdate*>(aiUpdateOf(worker));
+}
+
+StateID role(Object* worker)
+{
+    return workerAI(worker).getWorkerMachine()->getCurrentStateID();
 }
 
 StateID supplyState(Object* truck)
@@ -159,48 +192,57 @@ const char* sourceDir()
     return source;
 }
 
+// A match on the sample data after its first frame; null (and a failure) without the source folder.
+std::unique_ptr<SupplyMatch> sampleMatch()
+{
+    const char* source = sourceDir();
+    if (source == nullptr)
+        return nullptr;
+    auto game = std::make_unique<SupplyMatch>(source, true);
+    game->frame();
+    return game;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dock choice
 
 TEST(DockChoice, StaleStrictRadiusPreferredAndTies)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* truck = game.make("VoiceTruck", 1, 1000.0f, 1000.0f); // search radius 100
-    Object* atRadius = game.make("SampleWarehouse", 1, 1100.0f, 1000.0f);
-    Object* inside = game.make("SampleWarehouse", 1, 1000.0f, 1090.0f);
-    Object* nearest = game.make("SampleWarehouse", 1, 1000.0f, 950.0f);
-    ASSERT_EQ(game.docks(1).getWarehouses().size(), 3u);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* truck = game->make("VoiceTruck", 1, 1000.0f, 1000.0f); // search radius 100
+    Object* atRadius = game->make("SampleWarehouse", 1, 1100.0f, 1000.0f);
+    Object* inside = game->make("SampleWarehouse", 1, 1000.0f, 1090.0f);
+    Object* nearest = game->make("SampleWarehouse", 1, 1000.0f, 950.0f);
+    ASSERT_EQ(game->docks(1).getWarehouses().size(), 3u);
 
-    EXPECT_EQ(game.docks(1).chooseWarehouse(truck), nearest);
+    EXPECT_EQ(game->docks(1).chooseWarehouse(truck), nearest);
     const ObjectID gone = nearest->getID();
-    game.s.h.logic.logic.destroyObject(nearest);
-    game.frame();
-    ASSERT_EQ(game.find(gone), nullptr);
-    EXPECT_EQ(game.docks(1).chooseWarehouse(truck), inside) << "the destroyed warehouse is never returned";
-    EXPECT_EQ(game.docks(1).getWarehouses(), (ObjectIDList{atRadius->getID(), inside->getID()}))
+    game->s.h.logic.logic.destroyObject(nearest);
+    game->frame();
+    ASSERT_EQ(game->find(gone), nullptr);
+    EXPECT_EQ(game->docks(1).chooseWarehouse(truck), inside) << "the destroyed warehouse is never returned";
+    EXPECT_EQ(game->docks(1).getWarehouses(), (ObjectIDList{atRadius->getID(), inside->getID()}))
         << "and it left the list";
-    game.s.h.logic.logic.destroyObject(inside);
-    game.frame();
-    EXPECT_EQ(game.docks(1).chooseWarehouse(truck), nullptr) << "one exactly at the radius is not chosen";
+    game->s.h.logic.logic.destroyObject(inside);
+    game->frame();
+    EXPECT_EQ(game->docks(1).chooseWarehouse(truck), nullptr) << "one exactly at the radius is not chosen";
 
     // Centres: equal distance goes to the first registered; a player's order is kept.
-    Object* first = game.makeCentre(1, 1000.0f, 1300.0f);
-    Object* second = game.makeCentre(1, 1000.0f, 700.0f);
-    EXPECT_EQ(game.docks(1).chooseSupplyCenter(truck), first);
-    Object* near = game.makeCentre(1, 1000.0f, 1200.0f);
-    EXPECT_EQ(game.docks(1).chooseSupplyCenter(truck), near) << "centres have no distance limit, the nearest wins";
+    Object* first = game->makeCentre(1, 1000.0f, 1300.0f);
+    Object* second = game->makeCentre(1, 1000.0f, 700.0f);
+    EXPECT_EQ(game->docks(1).chooseSupplyCenter(truck), first);
+    Object* near = game->makeCentre(1, 1000.0f, 1200.0f);
+    EXPECT_EQ(game->docks(1).chooseSupplyCenter(truck), near) << "centres have no distance limit, the nearest wins";
     ScenarioRunner::ai(*truck).commandDock(second, CMD_FROM_PLAYER);
     EXPECT_EQ(truckAI(truck).getPreferredDockID(), second->getID());
-    EXPECT_EQ(game.docks(1).chooseSupplyCenter(truck), second) << "the player's centre though another is nearer";
+    EXPECT_EQ(game->docks(1).chooseSupplyCenter(truck), second) << "the player's centre though another is nearer";
     ScenarioRunner::ai(*truck).commandDock(first, CMD_FROM_AI);
     EXPECT_EQ(truckAI(truck).getPreferredDockID(), second->getID()) << "only a player's dock order is remembered";
-    EXPECT_EQ(game.docks(2).chooseSupplyCenter(truck), second)
+    EXPECT_EQ(game->docks(2).chooseSupplyCenter(truck), second)
         << "the choice goes by the truck; usability refuses another player's centre";
-    Object* enemyTruck = game.make("VoiceTruck", 2, 1000.0f, 1000.0f);
-    EXPECT_EQ(game.docks(2).chooseSupplyCenter(enemyTruck), nullptr) << "a centre of another player is not usable";
+    Object* enemyTruck = game->make("VoiceTruck", 2, 1000.0f, 1000.0f);
+    EXPECT_EQ(game->docks(2).chooseSupplyCenter(enemyTruck), nullptr) << "a centre of another player is not usable";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -208,12 +250,10 @@ TEST(DockChoice, StaleStrictRadiusPreferredAndTies)
 
 TEST(SupplyTruckAI, BoxesRadiusAndDelays)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* truck = game.make("SampleSupplyTruck", 1, 500.0f, 500.0f);
-    Object* computerTruck = game.make("SampleSupplyTruck", 2, 500.0f, 600.0f);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* truck = game->make("SampleSupplyTruck", 1, 500.0f, 500.0f);
+    Object* computerTruck = game->make("SampleSupplyTruck", 2, 500.0f, 600.0f);
     SupplyTruckAIInterface& supply = truckAI(truck);
     EXPECT_FALSE(supply.loseOneBox()) << "nothing to hand over at 0";
     for (int box = 0; box < 5; ++box)
@@ -225,12 +265,12 @@ TEST(SupplyTruckAI, BoxesRadiusAndDelays)
 
     EXPECT_FLOAT_EQ(supply.getWarehouseScanDistance(), 600.0f);
     EXPECT_FLOAT_EQ(truckAI(computerTruck).getWarehouseScanDistance(), 1200.0f) << "a computer player's truck";
-    Object* warehouse = game.make("SampleWarehouse", 1, 700.0f, 500.0f);
-    Object* centre = game.makeCentre(1, 300.0f, 500.0f);
+    Object* warehouse = game->make("SampleWarehouse", 1, 700.0f, 500.0f);
+    Object* centre = game->makeCentre(1, 300.0f, 500.0f);
     EXPECT_EQ(supply.getActionDelayForDock(warehouse), 30u) << "1000 ms";
     EXPECT_EQ(supply.getActionDelayForDock(centre), 30u);
     EXPECT_EQ(supply.getActionDelayForDock(truck), 0u) << "not a supply dock";
-    Object* voiceTruck = game.make("VoiceTruck", 1, 500.0f, 700.0f);
+    Object* voiceTruck = game->make("VoiceTruck", 1, 500.0f, 700.0f);
     EXPECT_EQ(truckAI(voiceTruck).getActionDelayForDock(centre), 2u) << "34 ms is 1.02 frames, rounded up";
 }
 
@@ -342,35 +382,31 @@ TEST(SupplyTruckAI, PlayersStopHoldsBusyUntilAskedToWant)
 
 TEST(SupplyTruckAI, DepletedVoiceOnlyWithoutAnotherWarehouseNear)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* truck = game.make("VoiceTruck", 1, 500.0f, 500.0f); // quarter radius 25
-    Object* other = game.make("SampleWarehouse", 1, 520.0f, 500.0f);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* truck = game->make("VoiceTruck", 1, 500.0f, 500.0f); // quarter radius 25
+    Object* other = game->make("SampleWarehouse", 1, 520.0f, 500.0f);
     EXPECT_TRUE(truckAI(truck).gainOneBox(0));
-    game.audioQueue.flush();
-    EXPECT_TRUE(game.audio.played.empty()) << "another warehouse 20 units away";
+    game->audioQueue.flush();
+    EXPECT_TRUE(game->audio.played.empty()) << "another warehouse 20 units away";
     other->setPosition({530.0f, 500.0f, 0.0f});
     EXPECT_TRUE(truckAI(truck).gainOneBox(3));
-    game.audioQueue.flush();
-    EXPECT_TRUE(game.audio.played.empty()) << "boxes left at the source";
+    game->audioQueue.flush();
+    EXPECT_TRUE(game->audio.played.empty()) << "boxes left at the source";
     EXPECT_TRUE(truckAI(truck).gainOneBox(0));
-    game.audioQueue.flush();
-    EXPECT_EQ(game.audio.played, std::vector<std::string>{"TruckDepleted"}) << "the other is 30 units away";
+    game->audioQueue.flush();
+    EXPECT_EQ(game->audio.played, std::vector<std::string>{"TruckDepleted"}) << "the other is 30 units away";
 }
 
 TEST(SupplyTruckAI, IdleAllUnitsSendsAnIdleTruckBackToWork)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    game.make("SampleWarehouse", 1, 400.0f, 600.0f);
-    Object* truck = idleTruck(game, "SampleSupplyTruck", 200.0f, 600.0f);
-    game.player(1).idleAllUnits(false);
-    game.frame();
-    game.frame();
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    game->make("SampleWarehouse", 1, 400.0f, 600.0f);
+    Object* truck = idleTruck(*game, "SampleSupplyTruck", 200.0f, 600.0f);
+    game->player(1).idleAllUnits(false);
+    game->frame();
+    game->frame();
     EXPECT_EQ(aiUpdateOf(truck)->currentStateId(), static_cast<uint32_t>(AI_DOCK));
 }
 
@@ -379,20 +415,18 @@ TEST(SupplyTruckAI, IdleAllUnitsSendsAnIdleTruckBackToWork)
 
 TEST(SupplySave, TruckRoundTripAndRefusals)
 {
-    const char* source = sourceDir();
-    ASSERT_NE(source, nullptr);
-    SupplyMatch game(source, true);
-    game.frame();
-    Object* truck = game.make("SampleSupplyTruck", 1, 200.0f, 600.0f);
-    Object* warehouse = game.make("SampleWarehouse", 1, 400.0f, 600.0f);
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* truck = game->make("SampleSupplyTruck", 1, 200.0f, 600.0f);
+    Object* warehouse = game->make("SampleWarehouse", 1, 400.0f, 600.0f);
     ScenarioRunner::ai(*truck).commandDock(warehouse, CMD_FROM_PLAYER);
     truckAI(truck).gainOneBox(5);
     truckAI(truck).gainOneBox(4);
     truckAI(truck).setWantsSupplyRun(true);
     truckAI(truck).setHoldBusy(true);
-    game.frame();
+    game->frame();
     const std::vector<uint8_t> saved = savedBytes(truckAI(truck));
-    Object* copy = game.make("SampleSupplyTruck", 1, 300.0f, 600.0f);
+    Object* copy = game->make("SampleSupplyTruck", 1, 300.0f, 600.0f);
     loadBytes(truckAI(copy), saved);
     truckAI(copy).loadPostProcess();
     EXPECT_EQ(savedBytes(truckAI(copy)), saved);
@@ -415,7 +449,7 @@ TEST(SupplySave, TruckRoundTripAndRefusals)
         std::vector<uint8_t> bad = saved;
         for (int byte = 0; byte < 4; ++byte)
             bad[r.at + byte] = static_cast<uint8_t>(r.value >> (8 * byte));
-        Object* target = game.make("SampleSupplyTruck", 1, 300.0f, 700.0f);
+        Object* target = game->make("SampleSupplyTruck", 1, 300.0f, 700.0f);
         try {
             loadBytes(truckAI(target), bad);
             truckAI(target).loadPostProcess();
@@ -426,20 +460,177 @@ TEST(SupplySave, TruckRoundTripAndRefusals)
     }
 
     // A preferred dock that has gone is written as none, so the save loads again.
-    game.s.h.logic.logic.destroyObject(warehouse);
-    game.frame();
+    game->s.h.logic.logic.destroyObject(warehouse);
+    game->frame();
     const std::vector<uint8_t> afterLoss = savedBytes(truckAI(truck));
-    Object* later = game.make("SampleSupplyTruck", 1, 300.0f, 800.0f);
+    Object* later = game->make("SampleSupplyTruck", 1, 300.0f, 800.0f);
     loadBytes(truckAI(later), afterLoss);
     EXPECT_NO_THROW(truckAI(later).loadPostProcess());
     EXPECT_EQ(truckAI(later).getPreferredDockID(), INVALID_ID);
 }
 
+TEST(SupplySave, WorkerRoundTripFlagsAndOlderBlock)
+{
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* worker = game->make("SampleWorker", 1, 200.0f, 600.0f);
+    Object* warehouse = game->make("SampleWarehouse", 1, 400.0f, 600.0f);
+    WorkerAIUpdate& ai = workerAI(worker);
+    ScenarioRunner::ai(*worker).commandDock(warehouse, CMD_FROM_PLAYER);
+    game->frame();
+    game->frame();
+    ai.gainOneBox(5);
+    ai.setWantsSupplyRun(true);
+    ai.setHoldBusy(true);
+    ASSERT_EQ(role(worker), WORKER_AS_SUPPLY_TRUCK);
+    const std::vector<uint8_t> saved = savedBytes(ai);
+    Object* copy = game->make("SampleWorker", 1, 300.0f, 600.0f);
+    loadBytes(workerAI(copy), saved);
+    workerAI(copy).loadPostProcess();
+    EXPECT_EQ(savedBytes(workerAI(copy)), saved);
+    EXPECT_TRUE(workerAI(copy).wantsSupplyRun());
+    EXPECT_TRUE(workerAI(copy).isHeldBusy()) << "a stopped worker stays stopped";
+    EXPECT_EQ(role(copy), WORKER_AS_SUPPLY_TRUCK);
+    EXPECT_EQ(workerAI(copy).getNumberBoxes(), 1);
+    EXPECT_EQ(workerAI(copy).getPreferredDockID(), warehouse->getID());
+
+    // The tail: preferred dock (4), boxes (4), wanting (1), held busy (1), the worker machine.
+    const std::size_t machine = savedBytes(*ai.getWorkerMachine()).size();
+    const std::size_t busyAt = saved.size() - machine - 1;
+    {
+        std::vector<uint8_t> older = saved;
+        older[0] = 2;
+        older.erase(older.begin() + static_cast<std::ptrdiff_t>(busyAt));
+        Object* target = game->make("SampleWorker", 1, 300.0f, 700.0f);
+        loadBytes(workerAI(target), older);
+        EXPECT_FALSE(workerAI(target).isHeldBusy()) << "a version-2 block";
+        EXPECT_TRUE(workerAI(target).wantsSupplyRun());
+    }
+    std::vector<uint8_t> bad = saved;
+    bad[busyAt - 5] = 3; // boxes, over MaxBoxes 2
+    Object* target = game->make("SampleWorker", 1, 300.0f, 800.0f);
+    try {
+        loadBytes(workerAI(target), bad);
+        ADD_FAILURE() << "3 boxes loaded";
+    } catch (XferStatus status) {
+        EXPECT_EQ(status, XFER_STATUS_BAD_VALUE);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The worker
+
+TEST(WorkerAI, RolesFollowDockingAndBuilding)
+{
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* worker = game->make("SampleWorker", 1, 300.0f, 300.0f);
+    Object* warehouse = game->make("SampleWarehouse", 1, 600.0f, 400.0f);
+    WorkerAIUpdate& ai = workerAI(worker);
+    game->frame();
+    EXPECT_EQ(role(worker), WORKER_AS_DOZER) << "the default role";
+
+    // A player's dock order: the supply role as soon as the AI docks.
+    ScenarioRunner::ai(*worker).commandDock(warehouse, CMD_FROM_PLAYER);
+    EXPECT_EQ(ai.getPreferredDockID(), warehouse->getID());
+    ASSERT_EQ(ai.currentStateId(), static_cast<uint32_t>(AI_DOCK));
+    EXPECT_EQ(role(worker), WORKER_AS_DOZER);
+    game->frame();
+    EXPECT_EQ(role(worker), WORKER_AS_SUPPLY_TRUCK);
+
+    // Back to building only from a busy supply machine, neither wanting nor docking, or when the
+    // supply machine falls idle (its hand-back).
+    bool returned = false;
+    for (int frame = 0; frame < 900 && !returned; ++frame) {
+        const bool wasSupply = role(worker) == WORKER_AS_SUPPLY_TRUCK;
+        const bool mayReturn = !ai.wantsSupplyRun() && ai.currentStateId() != static_cast<uint32_t>(AI_DOCK) &&
+                               ai.getSupplyMachine()->getCurrentStateID() == SUPPLY_TRUCK_BUSY;
+        game->frame();
+        if (wasSupply && role(worker) == WORKER_AS_DOZER) {
+            EXPECT_TRUE(mayReturn || ai.getSupplyMachine()->getCurrentStateID() == SUPPLY_TRUCK_IDLE)
+                << "frame " << game->s.frame();
+            returned = true;
+        } else if (wasSupply) {
+            EXPECT_FALSE(mayReturn) << "frame " << game->s.frame();
+        }
+    }
+    EXPECT_TRUE(returned) << "the worker went back to building after its run";
+    EXPECT_GT(ai.getNumberBoxes(), 0) << "it loaded at the warehouse";
+
+    // Told to build while carrying boxes: the building role at once, with an idle order, boxes kept.
+    ai.getWorkerMachine()->setState(WORKER_AS_SUPPLY_TRUCK);
+    ScenarioRunner::ai(*worker).commandDock(warehouse, CMD_FROM_PLAYER);
+    const int32_t boxes = ai.getNumberBoxes();
+    Object* site = ai.constructStructure(game->s.h.logic.thing("SampleWorkshop"), {300.0f, 500.0f, 0.0f}, 0.0f,
+                                         &game->player(1), true);
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(role(worker), WORKER_AS_DOZER);
+    EXPECT_TRUE(ScenarioRunner::ai(*worker).isIdle()) << "the idle order";
+    EXPECT_EQ(ai.getNumberBoxes(), boxes);
+    EXPECT_EQ(ai.getPreferredDockID(), INVALID_ID) << "a task forgets the preferred dock";
+    EXPECT_EQ(ai.getTaskTarget(DOZER_TASK_BUILD), site->getID());
+    const Coord3D* action = ai.getDockPoint(DOZER_TASK_BUILD, DOZER_DOCK_POINT_ACTION);
+    const Coord3D* end = ai.getDockPoint(DOZER_TASK_BUILD, DOZER_DOCK_POINT_END);
+    ASSERT_TRUE(action != nullptr && end != nullptr);
+    EXPECT_EQ(end->x, action->x) << "no backing away after the work";
+    EXPECT_EQ(end->y, action->y);
+
+    // An aborted task stops the worker by a move to where it stands (a dozer idles).
+    const Coord3D here = *worker->getPosition();
+    ai.cancelTask(DOZER_TASK_BUILD);
+    EXPECT_EQ(ai.getTaskTarget(DOZER_TASK_BUILD), INVALID_ID);
+    EXPECT_EQ(ai.currentStateId(), static_cast<uint32_t>(AI_MOVE_TO));
+    EXPECT_FLOAT_EQ(ai.getStateMachine()->getGoalPosition()->x, here.x);
+    EXPECT_FLOAT_EQ(ai.getStateMachine()->getGoalPosition()->y, here.y);
+}
+
+TEST(WorkerAI, MineSweepingBonusAndBoredRange)
+{
+    const std::unique_ptr<SupplyMatch> game = sampleMatch();
+    ASSERT_NE(game, nullptr);
+    Object* sweeper = game->make("SweepingWorker", 1, 300.0f, 300.0f);
+    ASSERT_NE(sweeper->getCurrentWeapon(), nullptr);
+    WorkerAIUpdate& ai = workerAI(sweeper);
+    ai.gainOneBox(5);
+    ai.gainOneBox(5);
+    ScenarioRunner::ai(*sweeper).commandMoveToPosition({320.0f, 300.0f, 0.0f}, CMD_FROM_PLAYER);
+    EXPECT_EQ(ai.getNumberBoxes(), 2) << "not attacking";
+    sweeper->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), true);
+    EXPECT_EQ(ai.getNumberBoxes(), 2) << "only an order empties the boxes";
+    ScenarioRunner::ai(*sweeper).commandMoveToPosition({340.0f, 300.0f, 0.0f}, CMD_FROM_PLAYER);
+    EXPECT_EQ(ai.getNumberBoxes(), 0) << "attacking with an anti-mine weapon";
+    Object* plain = game->make("SampleWorker", 1, 300.0f, 400.0f);
+    workerAI(plain).gainOneBox(5);
+    plain->setStatus(objectStatusBit(OBJECT_STATUS_IS_ATTACKING), true);
+    ScenarioRunner::ai(*plain).commandMoveToPosition({320.0f, 400.0f, 0.0f}, CMD_FROM_PLAYER);
+    EXPECT_EQ(workerAI(plain).getNumberBoxes(), 1) << "no anti-mine weapon";
+
+    UpgradeCenter upgrades;
+    const UpgradeTemplate* shoes = upgrades.newUpgrade(AsciiString("Upgrade_ZUVWorkerShoes"));
+    TheUpgradeCenter = &upgrades;
+    Object* worker = game->make("SampleWorker", 1, 500.0f, 300.0f);
+    EXPECT_EQ(workerAI(worker).getUpgradedSupplyBoost(), 0) << "without the upgrade";
+    game->player(1).addUpgrade(shoes, 2);
+    EXPECT_EQ(workerAI(worker).getUpgradedSupplyBoost(), 25) << "UpgradedSupplyBoost with the upgrade complete";
+    EXPECT_EQ(workerAI(game->make("SampleWorker", 2, 500.0f, 500.0f)).getUpgradedSupplyBoost(), 0)
+        << "another player's upgrade";
+    TheUpgradeCenter = nullptr;
+
+    EXPECT_FLOAT_EQ(workerAI(game->make("SampleWorker", 2, 700.0f, 300.0f)).getBoredRange(), 150.0f)
+        << "a computer player's worker keeps its bored range";
+}
+
 // ---------------------------------------------------------------------------------------------
 // A whole run
 
-// The save is taken at the second unloading (the second truck at the centre).
-constexpr std::size_t SAVE_AT_UNLOAD = 2;
+// The match saved at an unloading (the unloading truck inside the centre's dock, the other one
+// waiting on its approach or on its way).
+struct EconomySave {
+    uint32_t frame = 0;
+    std::size_t unloads = 0;
+    std::vector<uint8_t> players;
+    std::vector<uint8_t> match;
+};
 
 struct EconomyRun {
     std::vector<uint32_t> crcs;
@@ -447,9 +638,9 @@ struct EconomyRun {
     std::vector<uint32_t> moneySteps;
     uint32_t lastBoxFrame = 0;
     uint32_t regroupFrames[2] = {0, 0};
-    uint32_t saveFrame = 0;
-    std::vector<uint8_t> players;
-    std::vector<uint8_t> match;
+    // Whether the run saves the match at each unloading, and those saves.
+    bool saving = false;
+    std::vector<EconomySave> saves;
 };
 
 struct EconomyIds {
@@ -482,12 +673,15 @@ EconomyRun runEconomy(SupplyMatch& game, const EconomyIds& ids, EconomyRun run, 
             run.moneySteps.push_back(after - money);
             std::printf("frame %u: unloaded, money %u -> %u\n", now, money, after);
             money = after;
-            if (run.saveFrame == 0 && run.unloadFrames.size() == SAVE_AT_UNLOAD) {
+            if (run.saving) {
+                EconomySave save;
                 SaveMemoryXfer out;
                 out.xferSnapshot(&game.world.players);
-                run.players = out.bytes();
-                run.match = saveMatch(game.s.h.logic.logic);
-                run.saveFrame = game.s.frame();
+                save.players = out.bytes();
+                save.match = saveMatch(game.s.h.logic.logic);
+                save.frame = game.s.frame();
+                save.unloads = run.unloadFrames.size();
+                run.saves.push_back(std::move(save));
             }
         }
         if (run.lastBoxFrame == 0 && boxesIn(game.find(ids.warehouse)) == 0) {
@@ -510,12 +704,13 @@ TEST(SupplyEconomyRun, TwoTrucksEmptyAWarehouse)
     ASSERT_NE(source, nullptr);
     constexpr uint32_t END = 2400;
     EconomyRun first;
+    first.saving = true;
     EconomyIds ids;
     {
         SupplyMatch game(source, true);
         ids = startEconomy(game);
         const uint32_t start = game.player(1).getMoney().countMoney();
-        first = runEconomy(game, ids, {}, END);
+        first = runEconomy(game, ids, first, END);
         EXPECT_EQ(game.player(1).getMoney().countMoney(), start + 1000u) << "ten boxes at 100";
         EXPECT_EQ(boxesIn(game.find(ids.warehouse)), 0);
         for (ObjectID id : ids.trucks)
@@ -537,21 +732,23 @@ TEST(SupplyEconomyRun, TwoTrucksEmptyAWarehouse)
         startEconomy(game);
         EXPECT_EQ(runEconomy(game, ids, {}, END).crcs, first.crcs) << "without drawables";
     }
-    ASSERT_FALSE(first.match.empty());
-    ASSERT_GE(first.unloadFrames.size(), SAVE_AT_UNLOAD);
-    SupplyMatch game(source, true);
-    LoadMemoryXfer playersIn(first.players);
-    playersIn.xferSnapshot(&game.world.players);
-    loadMatch(game.s.h.logic, first.match);
-    ASSERT_EQ(game.s.frame(), first.saveFrame);
-    EconomyRun resumed;
-    resumed.saveFrame = first.saveFrame;
-    resumed.unloadFrames.assign(first.unloadFrames.begin(), first.unloadFrames.begin() + SAVE_AT_UNLOAD);
-    resumed = runEconomy(game, ids, resumed, END);
-    const std::size_t skipped = first.crcs.size() - resumed.crcs.size();
-    ASSERT_GT(skipped, 0u);
-    for (std::size_t i = 0; i < resumed.crcs.size(); ++i)
-        ASSERT_EQ(resumed.crcs[i], first.crcs[skipped + i]) << "frame " << first.saveFrame + i;
+    // Loaded at each unloading, the run goes on with the unsaved run's checksums.
+    ASSERT_EQ(first.saves.size(), 2u);
+    for (const EconomySave& save : first.saves) {
+        SupplyMatch game(source, true);
+        LoadMemoryXfer playersIn(save.players);
+        playersIn.xferSnapshot(&game.world.players);
+        loadMatch(game.s.h.logic, save.match);
+        ASSERT_EQ(game.s.frame(), save.frame);
+        EconomyRun resumed;
+        resumed.unloadFrames.assign(first.unloadFrames.begin(), first.unloadFrames.begin() + save.unloads);
+        resumed = runEconomy(game, ids, resumed, END);
+        const std::size_t skipped = first.crcs.size() - resumed.crcs.size();
+        ASSERT_GT(skipped, 0u);
+        for (std::size_t i = 0; i < resumed.crcs.size(); ++i)
+            ASSERT_EQ(resumed.crcs[i], first.crcs[skipped + i])
+                << "saved at unloading " << save.unloads << ", frame " << save.frame + i;
+    }
 }
 
 } // namespace

@@ -1,18 +1,25 @@
 // The device layer's screen passes on Mesa's CPU renderer under the validation layers, read back
-// and compared with values computed here: the status circle's fade quads and the black-and-white
-// screen filter. Every case saves its read-back as PNG and prints each probe beside its value.
+// and compared with values computed here: the status circle's fade quads, the black-and-white,
+// motion-blur and cross-fade screen filters, the wire-frame pass, the hidden-unit silhouette and the
+// terrain set-ups in both their forms. Every case saves its read-back as PNG and prints each probe
+// beside its value.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScreenFilters.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
+#include "Tests/Support/CodeMadeTexture.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 
 using namespace Tests;
@@ -180,6 +187,225 @@ TEST_F(SceneGpuTest, AUnitHiddenBehindABuildingShowsAsItsPlayersSilhouette)
                         "unit behind the building"));
   EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 220, 100, 250, 140), {255, 0, 0}, 3, "unit in the open"));
   EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 70, 70, 110, 170), {128, 128, 128}, 3, "building without the unit"));
+}
+
+// One colour channel after a blend, as the 8-bit target stores it.
+int Stored(double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 255.0))); }
+
+TEST_F(SceneGpuTest, MotionBlurZoomsIntoTheViewAndLaysThirtyFadingCopiesOverIt)
+{
+  Y3DShaderManager::init();
+  ASSERT_NE(Y3DShaderManager::peekFilter(Y3DShaderManager::FT_MOTION_BLUR), nullptr) << "render target";
+  // Mode 9 starts at the full blur (60) and keeps it while the logic frame stands still.
+  ASSERT_TRUE(Y3DShaderManager::filterSetup(Y3DShaderManager::FT_MOTION_BLUR, 9));
+  // A white stripe over columns 150..169 of a black view.
+  Held<ScreenRectangle> stripe(new ScreenRectangle(150.0f, 0.0f, 170.0f, static_cast<float>(H)));
+  RenderInfoClass info(harness.Camera());
+  const float black[3] = {0.0f, 0.0f, 0.0f};
+  const std::vector<uint8_t> shot = harness.Draw_And_Read(black, [&] {
+    bool skip = true;
+    int32_t passMode = 0;
+    ASSERT_TRUE(Y3DShaderManager::filterPreRender(Y3DShaderManager::FT_MOTION_BLUR, skip, passMode));
+    EXPECT_FALSE(skip);
+    RenderDevice::Clear(true, true, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0);
+    stripe.object->Render(info);
+    const float delta[2] = {0.0f, 0.0f};
+    bool extra = false;
+    EXPECT_TRUE(Y3DShaderManager::filterPostRender(Y3DShaderManager::FT_MOTION_BLUR, 9, delta, extra));
+  });
+  Y3DShaderManager::shutdown();
+
+  // The view texture's texel at texture coordinate u (the copies sample the nearest texel).
+  auto view = [](double u) {
+    const int x = static_cast<int>(std::floor(u * W));
+    return x >= 150 && x < 170 ? 255.0 : 0.0;
+  };
+  // Zoom sqrt(1 - 0.9 x 60 / 60) about the centre, opaque; then 30 copies, each 0.99 x the last
+  // scale, blended at alpha 21 over it.
+  auto computed = [&](int column) {
+    const double x = (column + 0.5) / W;
+    double scale = std::sqrt(1.0 - 0.9);
+    double value = Stored(view(0.5 + (x - 0.5) * scale));
+    for (int copy = 0; copy < 30; ++copy) {
+      scale *= 0.99;
+      value = Stored(value * (1.0 - 21.0 / 255.0) + view(0.5 + (x - 0.5) * scale) * 21.0 / 255.0);
+    }
+    return static_cast<int>(value);
+  };
+  for (const int column : {160, 186, 192, 196, 200, 240}) {
+    const int value = computed(column);
+    EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, column, 100, column + 1, 140), {value, value, value}, 3,
+                          "motion blur, column " + std::to_string(column)));
+  }
+}
+
+TEST_F(SceneGpuTest, CrossFadeLaysTheEarlierViewOverTheNewOneByTheMask)
+{
+  Y3DShaderManager::init();
+  ASSERT_TRUE(Y3DShaderManager::hasRenderTarget());
+  // Registering the filter wants a display; its passes need only the render target.
+  ScreenCrossFadeFilter filter;
+  // Mask alpha 255 on the left texel, 64 on the right. At amount 0.5 the mask coordinates span
+  // 0.5 -/+ 0.5 / (2 x (1 - 0.5)): the whole mask once across the view.
+  TextureClass* mask = GpuTest::Make_Code_Texture(2, 1, true, [](uint32_t x, uint32_t) {
+    return x == 0 ? 0xFFFFFFFFu : 0x40FFFFFFu;
+  });
+  ScreenCrossFadeMask::set(mask);
+  Y3DShaderManager::crossFade = {0, 0, 0, 0.5f};
+  const ShotColour earlier{200, 40, 40};
+  const ShotColour later{20, 60, 220};
+  auto mix = [&](double alpha) {
+    return ShotColour{Stored(earlier.r * alpha + later.r * (1.0 - alpha)), Stored(earlier.g * alpha + later.g * (1.0 - alpha)),
+                      Stored(earlier.b * alpha + later.b * (1.0 - alpha))};
+  };
+  struct Probe {
+    int32_t mode;
+    int x;
+    double alpha;
+    const char* what;
+  };
+  const Probe probes[] = {
+      {1, 80, 1.0, "mode 1 (no mask), left"},
+      {1, 240, 1.0, "mode 1 (no mask), right"},
+      {4, 80, 1.0, "mode 4, the mask's opaque texel"},
+      {4, 240, 64.0 / 255.0, "mode 4, the mask's alpha-64 texel"},
+  };
+  for (const int32_t mode : {1, 4}) {
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    const std::vector<uint8_t> shot = harness.Draw_And_Read(black, [&] {
+      bool skip = true;
+      int32_t passMode = 0;
+      ASSERT_TRUE(filter.preRender(skip, passMode));
+      EXPECT_EQ(passMode, 1) << "the first pass draws the mask only";
+      // The earlier view: what the render target holds, fully opaque.
+      RenderDevice::Clear(true, true, earlier.r / 255.0f, earlier.g / 255.0f, earlier.b / 255.0f, 1.0f, 1.0f, 0);
+      const float delta[2] = {0.0f, 0.0f};
+      bool extra = false;
+      ASSERT_TRUE(filter.postRender(mode, delta, extra));
+      EXPECT_TRUE(extra) << "the new view is drawn in an extra pass";
+      RenderDevice::Clear(true, true, later.r / 255.0f, later.g / 255.0f, later.b / 255.0f, 1.0f, 1.0f, 0);
+      EXPECT_TRUE(filter.postRender(mode, delta, extra));
+    });
+    for (const Probe& probe : probes) {
+      if (probe.mode != mode) continue;
+      EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, probe.x - 3, 100, probe.x + 3, 140), mix(probe.alpha), 3, probe.what));
+    }
+  }
+  ScreenCrossFadeMask::set(nullptr);
+  mask->Release_Ref();
+  Y3DShaderManager::shutdown();
+}
+
+// The terrain set-ups 1-4 draw one quad with two (equal) coordinate sets: the base texture by set 0,
+// the blend texture by set 1, uniform cloud and noise textures (their coordinates come from the
+// camera-space position), and a grey vertex colour.
+class TerrainQuad {
+public:
+  static constexpr float X0 = 40.0f, Y0 = 40.0f, X1 = 280.0f, Y1 = 200.0f;
+  static constexpr uint32_t VERTEX = 0xFFE6E6E6u;
+
+  // Texel (i, j) of the 2 x 2 textures, as A8R8G8B8.
+  static uint32_t base(uint32_t i, uint32_t j)
+  {
+    static const uint32_t texels[2][2] = {{0xFFC83C28u, 0xFF28B45Au}, {0xFF5A5ADCu, 0xFFFAFAFAu}};
+    return texels[j][i];
+  }
+  static uint32_t blend(uint32_t i, uint32_t j)
+  {
+    static const uint32_t texels[2][2] = {{0x00FFFFFFu, 0xFF1E1EC8u}, {0x80FAC800u, 0x40000000u}};
+    return texels[j][i];
+  }
+  static constexpr uint32_t CLOUD = 0xFFC8C8C8u;
+  static constexpr uint32_t NOISE = 0xFFA0A0A0u;
+
+  static void draw()
+  {
+    struct Vertex {
+      float x, y, z;
+      uint32_t colour;
+      float u0, v0, u1, v1;
+    };
+    // Wound as the terrain's front faces are (its shader words cull).
+    const Vertex quad[4] = {{X0, Y0, 0.5f, VERTEX, 0.0f, 0.0f, 0.0f, 0.0f},
+                            {X0, Y1, 0.5f, VERTEX, 0.0f, 1.0f, 0.0f, 1.0f},
+                            {X1, Y0, 0.5f, VERTEX, 1.0f, 0.0f, 1.0f, 0.0f},
+                            {X1, Y1, 0.5f, VERTEX, 1.0f, 1.0f, 1.0f, 1.0f}};
+    RenderDevice::Apply_Dirty_State();
+    RenderDevice::Draw_Screen_Quad(quad, sizeof(Vertex), 0x242);
+  }
+  // The centre of the quad's part that shows base texel (i, j).
+  static int centreX(uint32_t i) { return static_cast<int>(X0 + (X1 - X0) * (i + 0.5f) / 2.0f); }
+  static int centreY(uint32_t j) { return static_cast<int>(Y0 + (Y1 - Y0) * (j + 0.5f) / 2.0f); }
+};
+
+TEST_F(SceneGpuTest, TerrainSetUpsDrawTheSameQuadAsPixelShadersAndInFixedFunctionPasses)
+{
+  TextureClass* base = GpuTest::Make_Code_Texture(2, 2, true, TerrainQuad::base);
+  TextureClass* blend = GpuTest::Make_Code_Texture(2, 2, true, TerrainQuad::blend);
+  TextureClass* cloud = GpuTest::Make_Code_Texture(2, 2, false, [](uint32_t, uint32_t) { return TerrainQuad::CLOUD; });
+  TextureClass* noise = GpuTest::Make_Code_Texture(2, 2, false, [](uint32_t, uint32_t) { return TerrainQuad::NOISE; });
+  TerrainSetShader pixelForm(TerrainShaderKind::TerrainPixel);
+  TerrainSetShader stageForm(TerrainShaderKind::TerrainStages);
+  auto channel = [](uint32_t texel, int shift) { return static_cast<double>((texel >> shift) & 0xFF); };
+
+  // Each form registers the numbers it serves with its pass counts; the later one replaces the
+  // earlier, so each draw puts its form back first.
+  int32_t pixelPasses[5] = {}, stagePasses[5] = {};
+  ASSERT_TRUE(pixelForm.init()) << "terrain.ps.hlsl, terrainnoise.ps.hlsl and terrainnoise2.ps.hlsl";
+  for (int32_t number = 1; number <= 4; ++number) pixelPasses[number] = Y3DShaderManager::getShaderPasses(number);
+  ASSERT_TRUE(stageForm.init());
+  for (int32_t number = 1; number <= 4; ++number) stagePasses[number] = Y3DShaderManager::getShaderPasses(number);
+  auto drawWith = [&](TerrainSetShader& form, int32_t number) {
+    const int32_t passes = &form == &pixelForm ? pixelPasses[number] : stagePasses[number];
+    Y3DShaderManager::registerShader(number, &form, passes);
+    Y3DShaderManager::setTexture(0, base);
+    Y3DShaderManager::setTexture(1, blend);
+    Y3DShaderManager::setTexture(2, cloud);
+    Y3DShaderManager::setTexture(3, noise);
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    return harness.Draw_And_Read(black, [&] {
+      for (int32_t pass = 0; pass < passes; ++pass) {
+        ASSERT_EQ(Y3DShaderManager::setShader(number, pass), 1);
+        TerrainQuad::draw();
+      }
+      Y3DShaderManager::resetShader(number);
+    });
+  };
+  for (int32_t number = 1; number <= 4; ++number) {
+    const std::vector<uint8_t> pixelShot = drawWith(pixelForm, number);
+    const std::vector<uint8_t> stageShot = drawWith(stageForm, number);
+    for (uint32_t j = 0; j < 2; ++j) {
+      for (uint32_t i = 0; i < 2; ++i) {
+        const uint32_t b = TerrainQuad::base(i, j);
+        const uint32_t o = TerrainQuad::blend(i, j);
+        const double alpha = channel(o, 24) / 255.0;
+        double layers = 1.0;
+        if (number == 2 || number == 4) layers *= channel(TerrainQuad::CLOUD, 0) / 255.0;
+        if (number == 3 || number == 4) layers *= channel(TerrainQuad::NOISE, 0) / 255.0;
+        const double vertex = channel(TerrainQuad::VERTEX, 0) / 255.0;
+        // The fixed-function passes: the base, the blend texture over it by its alpha, then the layers.
+        auto laid = [&](int shift) {
+          return Stored((channel(b, shift) * (1.0 - alpha) + channel(o, shift) * alpha) * vertex * layers);
+        };
+        const ShotColour overlaid{laid(16), laid(8), laid(0)};
+        // terrain.ps.hlsl (number 1's pixel shader) multiplies the two textures.
+        auto multiplied = [&](int shift) { return Stored(channel(b, shift) * channel(o, shift) / 255.0 * vertex); };
+        const ShotColour pixelComputed = number == 1 ? ShotColour{multiplied(16), multiplied(8), multiplied(0)} : overlaid;
+        const int x = TerrainQuad::centreX(i), y = TerrainQuad::centreY(j);
+        const std::string where = "terrain " + std::to_string(number) + ", base texel (" + std::to_string(i) + ", " +
+                                  std::to_string(j) + ")";
+        const ShotColour pixelRead = Shot_Mean(pixelShot, W, H, x - 3, y - 3, x + 3, y + 3);
+        const ShotColour stageRead = Shot_Mean(stageShot, W, H, x - 3, y - 3, x + 3, y + 3);
+        EXPECT_TRUE(Shot_Near(stageRead, overlaid, 3, where + ", fixed-function passes"));
+        EXPECT_TRUE(Shot_Near(pixelRead, pixelComputed, 3, where + ", pixel shader"));
+        if (number > 1) {
+          EXPECT_TRUE(Shot_Near(pixelRead, stageRead, 3, where + ", pixel shader against the passes"));
+        }
+      }
+    }
+  }
+  Y3DShaderManager::shutdown();
+  for (TextureClass* texture : {base, blend, cloud, noise}) texture->Release_Ref();
 }
 
 } // namespace

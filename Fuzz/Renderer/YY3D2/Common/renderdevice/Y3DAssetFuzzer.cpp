@@ -14,6 +14,7 @@
 // Every mesh kept holds only triangles and shade indices inside its vertices, at most 65535 indices
 // over its passes, and answers a ray, a box sweep and a copy; a scaled clone leaves the prototype's
 // model as it was.
+// Every emitter (chunk 0x500, its loader registered too) has a buffer of 2 to 16,384 particles.
 // Then as vertex-material chunks (0x2B): each load leaves the reader at the material's level, the
 // name stays within 255 bytes, copies hold mappers of their own, and every mapper built from the
 // argument texts calculates its matrix over a wrapping clock (a grid stays on one of its frames).
@@ -38,6 +39,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
+#include "Renderer/YY3D2/Common/renderdevice/ParticleEmitter.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureMapper.h"
@@ -242,7 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
   Fuzz::useScratchEngineLog();
   static YY3DAssetManager manager;
   static AggregateLoaderClass aggregateLoader;
-  static const bool registered = manager.Register_Prototype_Loader(&aggregateLoader);
+  static ParticleEmitterLoaderClass emitterLoader;
+  static const bool registered =
+      manager.Register_Prototype_Loader(&aggregateLoader) && manager.Register_Prototype_Loader(&emitterLoader);
   Fuzz::check(registered);
   Tests::MemoryFileClass file(std::string(reinterpret_cast<const char*>(data), size), "fuzz.y3d");
   Fuzz::check(manager.Load_Asset_File(file));
@@ -265,6 +269,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_HLOD) Check_HLod(manager, *static_cast<HLodClass*>(object));
     if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_COLLECTION)
       Check_Collection(*static_cast<CollectionClass*>(object));
+    if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_PARTICLE_EMITTER) {
+      const ParticleBufferClass* buffer = static_cast<ParticleEmitterClass*>(object)->Peek_Buffer();
+      Fuzz::check(buffer != nullptr && buffer->Get_Capacity() >= 2 &&
+                  buffer->Get_Capacity() <= ParticleEmitterClass::MAX_CAPACITY);
+    }
     object->Release_Ref();
   }
   Check_Trees(manager);

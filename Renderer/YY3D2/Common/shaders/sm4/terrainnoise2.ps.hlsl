@@ -13,8 +13,11 @@ SamplerState stageSampler3 : register(s3);
 
 float4 main(FixedFunctionVertexOutput input) : SV_Target
 {
-  float4 colour = stageTexture0.Sample(stageSampler0, input.stage0.xy) *
-                  stageTexture1.Sample(stageSampler1, input.stage1.xy) * input.diffuse;
+  // The base texture with the blend texture over it by the blend's alpha, as the two fixed-function
+  // passes draw them.
+  const float4 base = stageTexture0.Sample(stageSampler0, input.stage0.xy);
+  const float4 blend = stageTexture1.Sample(stageSampler1, input.stage1.xy);
+  float4 colour = float4(lerp(base.rgb, blend.rgb, blend.a), base.a) * input.diffuse;
   colour.rgb *= stageTexture2.Sample(stageSampler2, input.stage2.xy).rgb *
                 stageTexture3.Sample(stageSampler3, input.stage3.xy).rgb;
   colour.rgb = saturate(colour.rgb + input.specular.rgb);

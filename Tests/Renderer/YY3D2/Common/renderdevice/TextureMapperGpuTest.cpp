@@ -47,26 +47,8 @@ void Draw_Quad(int left, float uvSize, TextureClass* texture, VertexMaterialClas
   const float y0 = 1.0f - float(TOP) / HEIGHT * 2.0f;
   const float y1 = 1.0f - float(TOP + QUAD) / HEIGHT * 2.0f;
   const float corners[4][4] = {{x0, y0, 0.0f, 0.0f}, {x1, y0, uvSize, 0.0f}, {x1, y1, uvSize, uvSize}, {x0, y1, 0.0f, uvSize}};
-  DynamicVBAccessClass vertices(BUFFER_TYPE_DYNAMIC_DEVICE, DYNAMIC_FVF_TYPE, 4);
-  {
-    DynamicVBLockClass lock(&vertices);
-    uint8_t* out = lock.Get_Formatted_Vertex_Array();
-    ASSERT_NE(out, nullptr);
-    GpuTest::Write_Quad_Vertices(out, vertices.FVF_Info(), corners, 0xFFFFFFFFu);
-  }
-  DynamicIBAccessClass indices(BUFFER_TYPE_DYNAMIC_DEVICE, 6);
-  {
-    DynamicIBLockClass lock(&indices);
-    uint16_t* out = lock.Get_Index_Array();
-    ASSERT_NE(out, nullptr);
-    // Front-facing as the 2D renderer winds its quads.
-    const uint16_t quad[6] = {0, 3, 1, 1, 3, 2};
-    std::memcpy(out, quad, sizeof quad);
-  }
-  RenderDevice::Set_Dynamic_Vertex_Buffer(vertices);
-  RenderDevice::Set_Dynamic_Index_Buffer(indices, 0);
   RenderDevice::Set_Shader(Render2DClass::Get_Default_Shader());
-  RenderDevice::Draw_Triangles(0, 2, 0, 4);
+  ASSERT_TRUE(GpuTest::Draw_Dynamic_Quad(corners, 0xFFFFFFFFu));
 }
 
 void Put(std::vector<uint8_t>& image, int x, int y, uint32_t colour)

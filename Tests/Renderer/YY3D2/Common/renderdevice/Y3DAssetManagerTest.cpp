@@ -7,6 +7,9 @@
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
+#include "Renderer/YY3D2/Common/renderdevice/ParticleEmitterDef.h"
+#include "Renderer/BaseLib/ChunkIO.h"
+#include "Tests/Support/MemoryFileClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
@@ -151,6 +154,25 @@ TEST_F(Y3DAssetManagerTest, TexturesAreReplacedByName)
   EXPECT_EQ(static_cast<MeshClass*>(tank)->Peek_Model()->Peek_Material_Info()->Peek_Texture(0)->Get_Texture_Name(),
             "new.tga");
   tank->Release_Ref();
+}
+
+TEST_F(Y3DAssetManagerTest, EmitterChunksMakeParticleEmitters)
+{
+  ParticleEmitterDefClass definition;
+  definition.Set_Name("Smoke");
+  definition.Set_Emission_Rate(10.0f);
+  definition.Set_Lifetime(1.0f);
+  Tests::MemoryFileClass saved;
+  saved.Open(FileClass::WRITE);
+  ChunkWriterClass writer(&saved);
+  ASSERT_EQ(definition.Save(writer), ParticleEmitterDefClass::SAVE_OK);
+  // The saved emitter chunk is a model file of its own.
+  files.Add("Smoke.y3d", saved.Data());
+  RenderObjClass* emitter = manager.Create_Render_Obj("Smoke");
+  ASSERT_NE(emitter, nullptr);
+  EXPECT_EQ(emitter->Get_Class_Id(), RenderObjClass::CLASS_ID_PARTICLE_EMITTER);
+  EXPECT_STREQ(emitter->Get_Name(), "Smoke");
+  emitter->Release_Ref();
 }
 
 } // namespace

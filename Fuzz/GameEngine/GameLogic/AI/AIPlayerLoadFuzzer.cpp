@@ -1,0 +1,62 @@
+// Saved games come from disk: any bytes read as a computer opponent's block (its two queues of teams
+// with their work orders, versions 1 and 2) must load or be refused with a save code, a transfer
+// status or an engine error code, never crash or allocate by an unchecked count. A block that loads
+// plays two updates with what it loaded (build times, activation, production) and is saved again.
+//
+// Input as Fuzz::withValidPrefix reads it; the valid block is that of Fuzz::OpponentWorld, whose
+// games hold the teams it names.
+
+#include "Fuzz/Support/OpponentWorld.h"
+#include "Fuzz/Support/SmallQuarantine.h"
+#include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ValidPrefix.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/XferStatus.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+bool loads(AIPlayer& opponent, const std::vector<uint8_t>& bytes)
+{
+    try {
+        Tests::LoadMemoryXfer in(bytes);
+        opponent.xfer(in);
+    } catch (SaveCode) {
+        return false;
+    } catch (XferStatus) {
+        return false;
+    } catch (ErrorCode) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Fuzz::OpponentWorld* world = new Fuzz::OpponentWorld();
+    if (size == 0)
+        return 0;
+    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, world->valid);
+    Fuzz::beginSteadyInput();
+    world->start(true);
+    AIPlayer& opponent = world->opponent();
+    if (loads(opponent, bytes)) {
+        world->computer().setCanBuildUnits(true);
+        for (int frame = 0; frame < 2; ++frame) {
+            world->harness.logic.setFrame(world->harness.logic.getFrame() + 1);
+            opponent.update();
+        }
+        Tests::SaveMemoryXfer out;
+        opponent.xfer(out);
+    }
+    world->harness.logic.reset();
+    world->teams.reset();
+    Fuzz::endSteadyLogicInput(world->harness);
+    return 0;
+}

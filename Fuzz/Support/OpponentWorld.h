@@ -1,0 +1,51 @@
+#pragma once
+// The computer opponent's fuzz world: the mission opponent's test world (the computer's Barracks
+// makes Soldiers) with the computer's teams "teamA" (one or two Soldiers) and "teamB" (one Soldier).
+// Every game made by start() has the same two team instances with the same ids and an opponent with
+// empty queues; the valid block is the opponent's of such a game with teamA queued for building (a
+// required and an optional order, a Soldier in training) and teamB recruited from an idle Soldier.
+
+#include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
+#include "Tests/Support/MemoryXfer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Fuzz {
+
+class OpponentWorld : public Tests::MissionOpponentFixture {
+public:
+    OpponentWorld()
+    {
+        twoSides([&] {
+            addTeam("teamA", "PlyrComputer", false, soldiers(1, 2));
+            addTeam("teamB", "PlyrComputer", false, soldiers(1, 1));
+        });
+        start(false);
+        computer().setCanBuildUnits(true);
+        opponent().buildSpecificAITeam(prototype("teamA"), false);
+        opponent().checkTeamProduction();
+        idleSoldier();
+        opponent().recruitSpecificAITeam(prototype("teamB"), 0.0f);
+        Tests::SaveMemoryXfer out;
+        opponent().xfer(out);
+        valid = out.bytes();
+    }
+
+    // A new game: no objects but the computer's Barracks; with `withTeams`, the two team instances
+    // the valid block names (made in the order the valid game made them).
+    void start(bool withTeams)
+    {
+        harness.logic.reset();
+        teams.reset();
+        players.newGame();
+        barracks();
+        if (withTeams)
+            for (const char* name : {"teamA", "teamB"})
+                teams.createTeam(AsciiString(name));
+    }
+
+    std::vector<uint8_t> valid;
+};
+
+} // namespace Fuzz

@@ -1,0 +1,350 @@
+#pragma once
+// ClientInGameUI: the client's in-game interface (the InGameUI slot class, TheInGameUI). The game
+// client makes it on its window manager in every run: this base form without a window,
+// Y3DInGameUI (the device form) with one. It reads "Data\INI\InGameUI.ini" at init, loads
+// "ControlBar.wnd" (a file that cannot be loaded ends the program through the fatal-error report)
+// and "ReplayControl.wnd", and creates the command bar (TheControlBar).
+//
+// Per client frame: update (movies, message fading, caption typing, the money and power windows,
+// floating text, the command bar, the layouts to update, the camera keys), then the device's draw
+// runs preDraw (floating text, world animations) and postDraw (message lines, caption, scroll
+// anchor, the command bar's post-draw).
+//
+// The message lines, the caption and floating text count logic frames (TheGameLogic's frame; 0
+// without a logic); nothing here feeds the simulation. Texts from the string table are formats for
+// the engine's checked formatter: a conversion that does not fit its argument is written as it
+// stands, and a result over 2,047 characters is cut.
+//
+// Main thread only.
+
+#include "GameEngine/Common/SubsystemInterface.h"
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/UnicodeString.h"
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/InGameUIData.h"
+#include "GameEngine/GameClient/System/Anim2D.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+class ControlBar;
+class DefinitionLoader;
+class VideoBuffer;
+class VideoStream;
+class DisplayString;
+class GameFont;
+class View;
+class WindowLayout;
+
+enum InGameUIMouseMode : int32_t {
+    MOUSEMODE_NORMAL = 0,
+    MOUSEMODE_BUILD_PLACE = 1,
+    MOUSEMODE_GUI_COMMAND = 2,
+};
+
+// The modes and keys held down (the command translator sets and clears them).
+enum InGameUICommandKey : int32_t {
+    COMMAND_KEY_WAYPOINT_MODE = 0,
+    COMMAND_KEY_FORCE_ATTACK = 1,
+    COMMAND_KEY_FORCE_MOVE = 2,
+    COMMAND_KEY_ATTACK_MOVE = 3,
+    COMMAND_KEY_PREFER_SELECTION = 4,
+    COMMAND_KEY_ROTATE_LEFT = 5,
+    COMMAND_KEY_ROTATE_RIGHT = 6,
+    COMMAND_KEY_ZOOM_IN = 7,
+    COMMAND_KEY_TRACK_DRAWABLE = 8,
+    COMMAND_KEY_ZOOM_OUT = 9,
+    COMMAND_KEY_COUNT = 10,
+};
+
+// One of the six message lines (index 0 the newest). A line is in use while its text is not empty;
+// its display string exists only where the client has display strings.
+struct UIMessageLine {
+    UnicodeString fullText;
+    DisplayString* displayString = nullptr;
+    uint32_t timestamp = 0; // logic frame it was added in
+    Color color = 0;        // its alpha fades
+};
+
+// The military caption being typed.
+struct MilitarySubtitleData {
+    static constexpr int32_t MAX_LINES = 4;
+    UnicodeString text;
+    uint32_t index = 0; // next character to type
+    ICoord2D position{0, 0};
+    std::array<DisplayString*, MAX_LINES> lines{};
+    std::array<UnicodeString, MAX_LINES> lineTexts{}; // what each line shows, display strings or not
+    uint32_t lineIndex = 0;
+    int32_t lifetimeEnd = 0;
+    bool blinkOn = true;
+    int32_t lastBlinkFrame = 0;
+    ICoord2D cursorPos{0, 0};
+    int32_t nextLetterFrame = 0;
+    Color color = 0;
+};
+
+struct FloatingTextData {
+    Color color = 0;
+    UnicodeString text;
+    DisplayString* displayString = nullptr;
+    Coord3D position{};
+    int32_t timeOutFrame = 0;
+    int32_t frameCount = 0;
+};
+
+struct WorldAnimationData {
+    // Options bits.
+    static constexpr int32_t FADE_ON_EXPIRE = 0x1;    // fades out over the last 30 frames
+    static constexpr int32_t EXPIRE_ON_FINISH = 0x2;  // goes when the animation has played once
+    std::unique_ptr<Anim2D> anim;
+    Coord3D position{};
+    uint32_t expireFrame = 0;
+    int32_t options = 0;
+    float zRisePerSecond = 0.0f;
+};
+
+struct PopupMessageData {
+    UnicodeString message;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    Color textColor = 0;
+    bool pause = false;
+    bool pauseMusic = false;
+    WindowLayout* layout = nullptr;
+};
+
+class ClientInGameUI : public SubsystemInterface, public InGameUI {
+public:
+    static constexpr int32_t MESSAGE_LINES = 6;
+    static constexpr const char* DefinitionFile = "Data\\INI\\InGameUI.ini";
+    static constexpr const char* ControlBarLayout = "ControlBar.wnd";
+    static constexpr const char* ReplayControlLayout = "ReplayControl.wnd";
+    static constexpr const char* PopupMessageLayout = "InGamePopupMessage.wnd";
+
+    // `definitions` reads the definition file at init (null: the record keeps its defaults).
+    explicit ClientInGameUI(DefinitionLoader* definitions = nullptr);
+    // Deletes the command bar, then the caption, movies, messages, floating text, animations and
+    // the popup.
+    ~ClientInGameUI() override;
+
+    // ---- Subsystem.
+    void init() override;
+    void reset() override;
+    void update() override;
+    // Nothing here; the device form draws.
+    void draw() override {}
+    // The per-frame drawing parts the device's draw runs around its hint drawing.
+    virtual void preDraw();
+    virtual void postDraw();
+
+    const InGameUIData& data() const { return m_data; }
+    InGameUIData& data() { return m_data; }
+    // The logic frame the interface counts in (TheGameLogic's frame, 0 without one, unless a clock
+    // is given).
+    void setFrameClock(std::function<uint32_t()> clock) { m_frameClock = std::move(clock); }
+
+    // ---- The in-game interface (InGameUI).
+    bool getInputEnabled() const override { return m_inputEnabled; }
+    // Switching off first ends a selection drag and then clears the held keys but attack-move and
+    // the follow request. Answers the previous value in previousInputEnabled().
+    void setInputEnabled(bool enabled) override;
+    bool previousInputEnabled() const { return m_previousInputEnabled; }
+    void setSelecting(bool selecting) override { m_selecting = selecting; }
+    bool isSelecting() const { return m_selecting; }
+    bool isScrolling() const override { return m_scrolling; }
+    // On: the mouse is captured with the scroll cursor and any camera lock is broken; off: the
+    // arrow again and the capture released.
+    void setScrolling(bool scrolling);
+    void setScrollAnchor(const ICoord2D& anchor) { m_scrollAnchor = anchor; }
+    const ICoord2D& getScrollAnchor() const { return m_scrollAnchor; }
+    // The look-at translator's anchor point while the right-button scroll runs; null for none.
+    void setScrollAnchorShown(const ICoord2D* anchor);
+    void hideDiplomacy() override {}
+    void closeChat() override {}
+    void hideQuitMenu() override { m_quitMenuVisible = false; }
+    void setQuitMenuVisible(bool visible) { m_quitMenuVisible = visible; }
+    bool isQuitMenuVisible() const { return m_quitMenuVisible; }
+    void clearPopupMessage() override;
+    DrawableID mousedOverDrawableId() const override { return m_mousedOverDrawableID; }
+
+    // Held keys and modes.
+    bool isCommandKeyDown(int32_t key) const;
+    void setCommandKey(int32_t key, bool down);
+
+    // ---- Messages.
+    // The logic's message: shown, then stamped with the frame it was queued in.
+    void message(const UnicodeString& text, uint32_t logicFrame) override;
+    // A string-table label or a wide text used as the format of the arguments.
+    template <typename... Args>
+    void messageLabel(const AsciiString& label, const Args&... args)
+    {
+        addMessageText(UnicodeString().format(lookUpText(label), args...), nullptr);
+    }
+    template <typename... Args>
+    void messageFormat(const UnicodeString& format, const Args&... args)
+    {
+        addMessageText(UnicodeString().format(format, args...), nullptr);
+    }
+    template <typename... Args>
+    void messageColor(const RGBColor& colour, const UnicodeString& format, const Args&... args)
+    {
+        addMessageText(UnicodeString().format(format, args...), &colour);
+    }
+    // Adds the text as the newest line (see the colour rule in ClientInGameUIMessages.cpp).
+    void addMessageText(const UnicodeString& text, const RGBColor* colour);
+    bool toggleMessages() { return m_messagesOn = !m_messagesOn; }
+    bool isMessagesOn() const { return m_messagesOn; }
+    const UIMessageLine& messageLine(int32_t index) const { return m_messageLines[static_cast<std::size_t>(index)]; }
+
+    // ---- The military caption.
+    void militarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) override;
+    void militarySubtitle(const AsciiString& label, int32_t durationMs) { militarySubtitle(label, durationMs, currentFrame()); }
+    void removeMilitarySubtitle();
+    const MilitarySubtitleData* militarySubtitleData() const { return m_militarySubtitle.get(); }
+    void extendMilitarySubtitleEnd(uint32_t frame);
+    void clearMilitarySubtitleEnd() { m_militarySubtitleEndFrame = 0; }
+    bool isMilitarySubtitleActive() const { return currentFrame() < m_militarySubtitleEndFrame; }
+
+    // ---- Floating text and world animations.
+    void floatingText(const UnicodeString& text, const Coord3D& position, Color colour, uint32_t startFrame) override;
+    void addFloatingText(const UnicodeString& text, const Coord3D& position, Color colour)
+    {
+        floatingText(text, position, colour, currentFrame());
+    }
+    const std::list<FloatingTextData>& floatingTexts() const { return m_floatingTexts; }
+    void addWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
+                           float durationSeconds, float risePerSecond, uint32_t logicFrame) override;
+    const std::list<WorldAnimationData>& worldAnimations() const { return m_worldAnimations; }
+    void clearFloatingText();
+    void clearWorldAnimations();
+
+    // ---- The popup message.
+    void showPopupMessage(const AsciiString& label, int32_t xPercent, int32_t yPercent, int32_t width, Color colour,
+                          bool pause, bool pauseMusic);
+    void popupMessage(const AsciiString& label, int32_t xPercent, int32_t yPercent, int32_t width, bool pause,
+                      bool pauseMusic)
+    {
+        showPopupMessage(label, xPercent, yPercent, width, m_data.popupMessageColor, pause, pauseMusic);
+    }
+    const PopupMessageData* popupMessageData() const { return m_popupMessage.get(); }
+
+    // ---- Layouts, the command bar, replay controls and the camera.
+    void addLayoutToUpdate(WindowLayout* layout);
+    void removeLayoutFromUpdate(WindowLayout* layout);
+    const std::vector<WindowLayout*>& layoutsToUpdate() const { return m_layoutsToUpdate; }
+    // The bar's windows are made again (a new resolution or interface option) and a new bar made.
+    void recreateControlBar();
+    void hideReplayControls();
+    void showReplayControls();
+    void toggleReplayControls();
+    // The camera back to its default settings where it is, in one millisecond.
+    void resetCamera();
+    // ---- Movies (through TheVideoPlayer and a buffer of the display's; none without either).
+    // The full-screen movie: a movie that cannot be opened or whose buffer cannot be had leaves
+    // none playing. It stops by itself after its last frame.
+    void playMovie(const AsciiString& name);
+    void stopMovie();
+    VideoBuffer* videoBuffer() const { return m_videoBuffer.get(); }
+    const AsciiString& movieName() const { return m_movieName; }
+    // The movie of the bar's right panel ("ControlBar.wnd:RightHUD" draws its buffer); it holds its
+    // last frame at the end.
+    void playCameoMovie(const AsciiString& name);
+    void stopCameoMovie();
+    VideoBuffer* cameoVideoBuffer() const { return m_cameoVideoBuffer.get(); }
+
+    // The interface's windows of the bar, by name in "ControlBar.wnd"; null when absent.
+    GameWindow* controlBarWindow(const char* name) const;
+
+protected:
+    // The tactical view of the device; none in the base (the client's headless view stays).
+    virtual View* createView() { return nullptr; }
+    // Whether the local player sees `position` without shroud (floating text and world animations
+    // are drawn only then): status 0 (no shroud) or 1 (clear) of the partition's cell; true without
+    // a partition or a local player.
+    virtual bool isClearForLocalPlayer(const Coord3D& position) const;
+    uint32_t currentFrame() const;
+    // Whether the script engine holds time still (the caption waits).
+    virtual bool isScriptTimeFrozen() const;
+    // The game logic's pause (the popup's).
+    virtual void pauseGame(bool paused, bool pauseMusic);
+    // The money of the player the money window shows: the command bar's observed player when it
+    // has one, else the local player; false without that player.
+    virtual bool moneyOfShownPlayer(int64_t& amount) const;
+    // The label's text from TheGameText; empty without one.
+    UnicodeString lookUpText(const AsciiString& label) const;
+    // A new display string in the font (size through the language's scaling); null where the client
+    // has no display strings.
+    DisplayString* newDisplayString(const InGameUIFont& font, const UnicodeString& text) const;
+    static void freeDisplayString(DisplayString*& string);
+
+private:
+    void loadControlBarLayout();
+    void createControlBar();
+    void updateMessageFading();
+    void updateMilitarySubtitle();
+    void updateMoneyDisplay();
+    void updateFloatingText();
+    void updateCameraKeys();
+    // Opens the movie with a buffer of its size; false (nothing kept) when either fails.
+    static bool openMovie(const AsciiString& name, VideoStream*& stream, std::unique_ptr<VideoBuffer>& buffer);
+    // One frame of a movie when it is due; false once it has no further frame.
+    static bool advanceMovie(VideoStream* stream, VideoBuffer* buffer);
+    void drawMessageLines();
+    void drawMilitarySubtitle();
+    void drawFloatingText();
+    void drawWorldAnimations();
+    void drawScrollAnchor();
+    void clearMessageLines();
+    static int32_t lineHeight(const DisplayString* string);
+
+    DefinitionLoader* m_definitions = nullptr;
+    std::function<uint32_t()> m_frameClock;
+    InGameUIData m_data;
+    bool m_readerInstalled = false;
+    bool m_inputEnabled = true;
+    bool m_previousInputEnabled = true;
+    bool m_selecting = false;
+    bool m_scrolling = false;
+    ICoord2D m_scrollAnchor{0, 0};
+    bool m_scrollAnchorShown = false;
+    ICoord2D m_scrollAnchorPoint{0, 0};
+    bool m_quitMenuVisible = false;
+    bool m_quitting = false;
+    DrawableID m_mousedOverDrawableID = INVALID_DRAWABLE_ID;
+    std::array<bool, COMMAND_KEY_COUNT> m_commandKeys{};
+    std::vector<WindowLayout*> m_layoutsToUpdate;
+
+    std::array<UIMessageLine, MESSAGE_LINES> m_messageLines{};
+    bool m_messagesOn = true;
+    std::unique_ptr<MilitarySubtitleData> m_militarySubtitle;
+    uint32_t m_militarySubtitleEndFrame = 0;
+    std::list<FloatingTextData> m_floatingTexts;
+    bool m_floatingTextFrameSeen = false;
+    uint32_t m_lastFloatingTextFrame = 0;
+    std::list<WorldAnimationData> m_worldAnimations;
+    std::unique_ptr<PopupMessageData> m_popupMessage;
+
+    // The bar's windows the interface keeps across frames (a recreated bar leaves none dangling).
+    WindowRef m_moneyWindow;
+    WindowRef m_powerWindow;
+    WindowRef m_idleWorkerButton;
+    WindowRef m_rightHUD;
+    bool m_moneyWindowsLooked = false;
+    // The money last shown; -1 before the first (one value for the whole run).
+    int64_t m_lastMoneyShown = -1;
+    WindowLayout* m_replayControls = nullptr;
+    AsciiString m_movieName;
+    VideoStream* m_videoStream = nullptr; // closed, never deleted, by the interface
+    std::unique_ptr<VideoBuffer> m_videoBuffer;
+    VideoStream* m_cameoVideoStream = nullptr;
+    std::unique_ptr<VideoBuffer> m_cameoVideoBuffer;
+    std::unique_ptr<ControlBar> m_controlBar;
+};

@@ -1,0 +1,86 @@
+// The in-game interface of a headless engine on the sample data: what the logic queues reaches it
+// at the flush, stamped with the frame it was queued in, and its post-draw shows it.
+#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/GameClient/ClientInGameUI.h"
+#include "GameEngine/GameClient/GameClient.h"
+#include "Tests/Support/HeadlessMatch.h"
+#include "Tests/Support/MeasuredDisplayStrings.h"
+#include "Tests/Support/RecordingDisplay.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string twoPlayerSetup()
+{
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
+    setup.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Ann"), 0x0100007F);
+    setup.slotAt(1)->setState(SLOT_MED_AI);
+    setup.slotAt(0)->setStartPosition(0);
+    setup.slotAt(1)->setStartPosition(1);
+    setup.slotAt(0)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue")));
+    setup.slotAt(1)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed")));
+    return formatGameInfoText(&setup).str();
+}
+
+const Tests::MeasuredDisplayString* measured(const DisplayString* string)
+{
+    return static_cast<const Tests::MeasuredDisplayString*>(string);
+}
+
+TEST(InGameUIHeadless, QueuedCaptionAndMessage)
+{
+    // Before the engine, so the interface's strings are the measured ones until it goes.
+    Tests::MeasuredDisplayStringManager strings;
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_NE(TheGameClient, nullptr);
+    ClientInGameUI* ui = TheGameClient->inGameUI();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_EQ(TheInGameUI, static_cast<InGameUI*>(ui));
+    ASSERT_TRUE(match.start(twoPlayerSetup(), 4242));
+
+    uint32_t queuedIn = 0;
+    match.at(20, [&] {
+        queuedIn = TheGameLogic->getFrame();
+        TheLogicToClient->uiMessage(UnicodeString(u"Convoy %d sighted"), 3);
+        TheLogicToClient->uiMilitarySubtitle(AsciiString("CAPTION:SampleBriefing"), 4000);
+    });
+    match.run(60);
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_EQ(queuedIn, 20u);
+
+    const UIMessageLine& line = ui->messageLine(0);
+    EXPECT_EQ(std::u16string(line.fullText.str()), u"Convoy 3 sighted");
+    EXPECT_EQ(line.timestamp, queuedIn);
+    const MilitarySubtitleData* caption = ui->militarySubtitleData();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->lifetimeEnd, static_cast<int32_t>(queuedIn) + 120) << "4 s from the frame it was queued in";
+    EXPECT_FALSE(caption->lineTexts[0].isEmpty()) << "typing began";
+
+    // The post-draw on a recording display: the message line, the caption's first line and its cursor.
+    Tests::RecordingDisplay recording;
+    recording.setWidth(800);
+    recording.setHeight(600);
+    Display* saved = TheDisplay;
+    TheDisplay = &recording;
+    const int32_t lineDraws = measured(line.displayString)->drawCount;
+    const int32_t captionDraws = measured(caption->lines[0])->drawCount;
+    ui->postDraw();
+    TheDisplay = saved;
+    EXPECT_EQ(measured(line.displayString)->drawCount, lineDraws + 1);
+    EXPECT_EQ(measured(line.displayString)->lastDraw, (ICoord2D{10, 10}));
+    EXPECT_EQ(measured(caption->lines[0])->drawCount, captionDraws + 1);
+    EXPECT_EQ(measured(caption->lines[0])->lastDraw, caption->position);
+    if (caption->blinkOn) {
+        ASSERT_FALSE(recording.draws.empty());
+        EXPECT_EQ(recording.draws.back().operation, "drawFillRect");
+        EXPECT_EQ(recording.draws.back().colours.front(), caption->color);
+    }
+}
+
+} // namespace
