@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/INI/FieldParse.h"
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/GameMath.h"
@@ -42,7 +43,7 @@ Object* objectById(ObjectID id)
 
 KindOfType airfieldKind()
 {
-    static const KindOfType kind = KindOfMaskType::bitOf("FS_AIRFIELD");
+    static const KindOfType kind = KindOfMaskType::bitOf(kindOfNames()[106]); // FS_AIRFIELD (AIRFIELD in the base game)
     return kind;
 }
 
@@ -104,11 +105,7 @@ JetAIUpdate::JetAIUpdate(Thing* thing, const ModuleData* moduleData) : AIUpdate(
     m_afterburnerSound.attachToObject(object->getID());
 }
 
-JetAIUpdate::~JetAIUpdate()
-{
-    if (m_cursorShown && TheLogicToClient != nullptr)
-        TheLogicToClient->aircraftLockonCursorEnd(getObject()->getID());
-}
+JetAIUpdate::~JetAIUpdate() = default;
 
 AIStateMachine* JetAIUpdate::makeStateMachine()
 {
@@ -126,6 +123,10 @@ void JetAIUpdate::onObjectCreated()
 
 void JetAIUpdate::onDelete()
 {
+    // The cursor goes with the aircraft.
+    if (m_cursorShown && TheLogicToClient != nullptr)
+        TheLogicToClient->aircraftLockonCursorEnd(getObject()->getID());
+    m_cursorShown = false;
     if (ParkingPlaceBehaviorInterface* parking = airfieldParking())
         parking->releaseSpace(getObject()->getID());
     AIUpdate::onDelete();

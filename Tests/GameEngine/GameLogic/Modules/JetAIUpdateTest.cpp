@@ -371,6 +371,44 @@ TEST_F(RunwayStatesTest, CirclingLosesATenthASecondAndLooksEveryThirtyFrames)
     EXPECT_EQ(found, 30) << "the next search, 30 frames after the first";
 }
 
+TEST_F(RunwayStatesTest, TheSecondJetOnARunwayTaxisOneOrTwoFramesIntoTheFirstsPause)
+{
+    Object* airfield = placeAirfield();
+    // Spaces 0 and 2 share the first runway; the jets stand on their spaces.
+    JetAIUpdate& first = aircraft("PlainJet", airfield);
+    JetAIUpdate& other = aircraft("PlainJet", airfield);
+    JetAIUpdate& second = aircraft("PlainJet", airfield);
+    ASSERT_EQ(parking(airfield).getSpaceIndex(second.getObject()->getID()), 2);
+    for (JetAIUpdate* jet : {&first, &other, &second}) {
+        ParkingPlaceInfo info;
+        parking(airfield).calcPPInfo(jet->getObject()->getID(), info);
+        jet->getObject()->setPosition(info.parkingPosition);
+        jet->getObject()->setFacingAngle(info.parkingOrientation);
+    }
+    run(2);
+    order(first, AICMD_MOVE_TO_POSITION, nullptr, {500.0f, 500.0f, 0.0f});
+    m.step();
+    order(second, AICMD_MOVE_TO_POSITION, nullptr, {500.0f, 500.0f, 0.0f});
+    int pauseFrame = -1;
+    int taxiFrame = -1;
+    for (int n = 0; n < 600 && (pauseFrame < 0 || taxiFrame < 0); ++n) {
+        m.step();
+        if (pauseFrame < 0 && first.stateId() == 1004u)
+            pauseFrame = n;
+        if (taxiFrame < 0 && second.stateId() == 1003u)
+            taxiFrame = n;
+        if (pauseFrame < 0) {
+            ASSERT_NE(second.stateId(), 1003u) << "the second waits while the first taxis";
+        }
+    }
+    ASSERT_GE(pauseFrame, 0) << "the first reaches its runway";
+    ASSERT_GE(taxiFrame, 0);
+    // The pause's first update comes the frame after it was entered; the runway is handed on one
+    // frame later and the second jet takes it at its next update: one or two frames into the pause.
+    EXPECT_GE(taxiFrame - pauseFrame - 1, 1);
+    EXPECT_LE(taxiFrame - pauseFrame - 1, 2);
+}
+
 // --- Saves ---
 
 class JetSaveTest : public JetWorld {
