@@ -43,6 +43,26 @@ float takeoffLiftCap(float maxLift, float maxSpeed, float speedForMaxLift, float
     return std::clamp(ratio, 0.0f, 1.0f) * maxLift;
 }
 
+bool taxiCorner(const ParkingPlaceInfo& info, Coord3D& corner)
+{
+    const Coord3D& spot = info.parkingPosition;
+    const Coord3D& prep = info.prepPosition;
+    const float toPrep = GameMath::atan2(prep.y - spot.y, prep.x - spot.x);
+    if (std::fabs(normalizeAngle(toPrep - info.parkingOrientation)) <= 0.024543693f)
+        return false;
+    // spot + t * d1 = prep + s * d2
+    const float d1x = GameMath::cos(info.parkingOrientation);
+    const float d1y = GameMath::sin(info.parkingOrientation);
+    const float d2x = GameMath::cos(info.parkingOrientation + 1.5707964f);
+    const float d2y = GameMath::sin(info.parkingOrientation + 1.5707964f);
+    const float denominator = d1x * d2y - d1y * d2x;
+    if (std::fabs(denominator) < 1.0e-6f)
+        return false;
+    const float t = ((prep.x - spot.x) * d2y - (prep.y - spot.y) * d2x) / denominator;
+    corner = {spot.x + t * d1x, spot.y + t * d1y, (prep.z + spot.z) * 0.5f};
+    return true;
+}
+
 // Named, not anonymous: the library builds in unity chunks.
 namespace JetStates {
 
@@ -129,28 +149,6 @@ void appendPoint(Path& path, const Coord3D& point)
     if (last != nullptr && last->getPosition().x == point.x && last->getPosition().y == point.y)
         return;
     path.appendNode(point, LAYER_GROUND);
-}
-
-// The corner between the space's line and the prep point's cross line, when the prep point does
-// not lie (within pi/128) straight ahead of the space.
-bool taxiCorner(const ParkingPlaceInfo& info, Coord3D& corner)
-{
-    const Coord3D& spot = info.parkingPosition;
-    const Coord3D& prep = info.prepPosition;
-    const float toPrep = GameMath::atan2(prep.y - spot.y, prep.x - spot.x);
-    if (std::fabs(normalizeAngle(toPrep - info.parkingOrientation)) <= 0.024543693f)
-        return false;
-    // spot + t * d1 = prep + s * d2
-    const float d1x = GameMath::cos(info.parkingOrientation);
-    const float d1y = GameMath::sin(info.parkingOrientation);
-    const float d2x = GameMath::cos(info.parkingOrientation + 1.5707964f);
-    const float d2y = GameMath::sin(info.parkingOrientation + 1.5707964f);
-    const float denominator = d1x * d2y - d1y * d2x;
-    if (std::fabs(denominator) < 1.0e-6f)
-        return false;
-    const float t = ((prep.x - spot.x) * d2y - (prep.y - spot.y) * d2x) / denominator;
-    corner = {spot.x + t * d1x, spot.y + t * d1y, (prep.z + spot.z) * 0.5f};
-    return true;
 }
 
 // --- 1002 / 1006 ---

@@ -27,8 +27,11 @@
 // Logic thread only.
 
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/Common/System/Coord.h"
 
 #include <cstdint>
+
+struct ParkingPlaceInfo;
 
 enum JetAIStateID : StateID {
     JET_TAXI_FROM_HANGAR = 1001,
@@ -63,3 +66,8 @@ public:
 // `maxLift`. A divisor not above 0 gives full lift.
 float takeoffLiftCap(float maxLift, float maxSpeed, float speedForMaxLift, float speed, float distance,
                      float runwayLength);
+
+// The corner of a taxi path between the line through the parking spot along the parking
+// orientation and the line through the prep point across it, at the mean height of the two; false
+// (no corner) when the prep point lies within pi/128 of straight ahead of the space.
+bool taxiCorner(const ParkingPlaceInfo& info, Coord3D& corner);

@@ -201,6 +201,23 @@ TEST_F(JetOrdersTest, EnterOrdersToTheOwnOrAFullAirfieldChangeNothing)
     EXPECT_EQ(jet.stateId(), 1011u);
 }
 
+TEST_F(JetOrdersTest, AHelicopterSentToAnAirfieldFliesToASpotNearIt)
+{
+    Object* home = placeAirfield();
+    Object* other = placeAirfield(400.0f, 400.0f);
+    JetAIUpdate& heli = flying("Heli", home);
+    DamageInfo damage; // only a damaged aircraft is sent to be repaired
+    damage.in.damageType = DAMAGE_UNRESISTABLE;
+    damage.in.amount = 10.0f;
+    heli.getObject()->attemptDamage(damage);
+    order(heli, AICMD_GET_REPAIRED, other);
+    EXPECT_EQ(heli.getObject()->getProducerID(), other->getID());
+    EXPECT_EQ(heli.stateId(), 1011u);
+    const Coord3D& spot = heli.getLandingSpot();
+    const float reach = 10.0f * other->getGeometryInfo().getBoundingCircleRadius();
+    EXPECT_LE(std::hypot(spot.x - 400.0f, spot.y - 400.0f), reach) << "within ten radii of the airfield";
+}
+
 // --- Lock-on ---
 
 class JetLockonTest : public JetWorld {
@@ -346,6 +363,29 @@ TEST_F(RunwayStatesTest, TheLiftRampIsFiniteForEveryDivisor)
         const float cap = takeoffLiftCap(10.0f, z.maxSpeed, z.speedRamp, 3.0f, 40.0f, z.runwayLength);
         EXPECT_TRUE(std::isfinite(cap));
         EXPECT_FLOAT_EQ(cap, 10.0f) << "a divisor not above 0 gives full lift";
+    }
+}
+
+TEST_F(RunwayStatesTest, AParkingOrientationWithinPiOver128GivesNoCorner)
+{
+    ParkingPlaceInfo info;
+    info.parkingPosition = {0.0f, 0.0f, 0.0f};
+    info.parkingOrientation = 0.0f;
+    Coord3D corner{};
+    const struct {
+        float angle;
+        bool hasCorner;
+    } cases[] = {{0.0f, false}, {0.0245f, false}, {-0.0245f, false}, {0.0247f, true}, {0.5f, true}};
+    for (const auto& c : cases) {
+        // The prep point 10 away in the direction `angle`, raised by 2.
+        info.prepPosition = {10.0f * std::cos(c.angle), 10.0f * std::sin(c.angle), 2.0f};
+        EXPECT_EQ(taxiCorner(info, corner), c.hasCorner) << c.angle;
+        if (c.hasCorner) {
+            // On the space's line (y 0) straight across from the prep point, halfway up.
+            EXPECT_NEAR(corner.x, info.prepPosition.x, 1e-4f);
+            EXPECT_NEAR(corner.y, 0.0f, 1e-4f);
+            EXPECT_FLOAT_EQ(corner.z, 1.0f);
+        }
     }
 }
 
