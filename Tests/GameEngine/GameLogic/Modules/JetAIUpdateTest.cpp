@@ -60,7 +60,8 @@ protected:
         m.h.logic.load(airfieldDefinitions() + aircraftType("Jet", "AIRCRAFT VEHICLE", jetLines) +
                        aircraftType("Heli", "AIRCRAFT VEHICLE PRODUCED_AT_HELIPAD", heliLines) +
                        aircraftType("PlainJet", "AIRCRAFT VEHICLE", "") +
-                       "Object Cursor\n  KindOf = IGNORED_IN_GUI\nEnd\n");
+                       "Object Cursor\n  KindOf = IGNORED_IN_GUI\nEnd\n"
+                       "Object Attacker\n  KindOf = VEHICLE\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n");
         m.setFlatMap(60, 60);
     }
 
@@ -106,7 +107,13 @@ protected:
         const Coord3D at = *jet.getObject()->getPosition();
         jet.getObject()->setPosition({at.x, at.y, 40.0f});
     }
-    static Object& unit(AIUpdate& ai) { return MovementHarness::objectOf(ai); }
+    // A unit to aim at the aircraft (of a type read with the real body).
+    Object& attacker(float x, float y)
+    {
+        Object* object = m.h.logic.create("Attacker", m.h.logic.players.player(1).getDefaultTeam());
+        object->setPosition({x, y, 0.0f});
+        return *object;
+    }
     std::size_t objectCount() const
     {
         std::size_t count = 0;
@@ -230,8 +237,8 @@ TEST_F(JetLockonTest, TheFirstAttackerStartsAWindowOfThirtyFrames)
     CursorLog log;
     m.h.logic.queue.setTarget(&log);
     JetAIUpdate& jet = flying("Jet", nullptr);
-    Object& first = unit(m.place("Tank", 300.0f, 300.0f));
-    Object& second = unit(m.place("Tank", 320.0f, 300.0f));
+    Object& first = attacker(300.0f, 300.0f);
+    Object& second = attacker(320.0f, 300.0f);
     const std::size_t objects = objectCount();
 
     const uint32_t start = m.frame();
@@ -268,8 +275,8 @@ TEST_F(JetLockonTest, TheFirstAttackerStartsAWindowOfThirtyFrames)
 TEST_F(JetLockonTest, LockonTimeZeroTracksNothing)
 {
     JetAIUpdate& jet = flying("PlainJet", nullptr);
-    Object& attacker = unit(m.place("Tank", 300.0f, 300.0f));
-    jet.notifyTargetedBy(&attacker, true);
+    Object& aiming = attacker(300.0f, 300.0f);
+    jet.notifyTargetedBy(&aiming, true);
     EXPECT_TRUE(jet.getAimingAttackers().empty());
     EXPECT_EQ(jet.getLockonEndFrame(), 0u);
     EXPECT_FALSE(jet.asksAttackersToHoldFire());
@@ -503,10 +510,10 @@ TEST_F(JetSaveTest, RefusesUnknownFlags)
 TEST_F(JetSaveTest, AnAttackerThatNamesNothingIsRefused)
 {
     JetAIUpdate& jet = flying("Jet", nullptr);
-    Object& attacker = unit(m.place("Tank", 300.0f, 300.0f));
-    jet.notifyTargetedBy(&attacker, true);
+    Object& aiming = attacker(300.0f, 300.0f);
+    jet.notifyTargetedBy(&aiming, true);
     const std::vector<uint8_t> withAttacker = savedBytes([&](Xfer& xfer) { jet.xfer(xfer); });
-    m.h.logic.logic.destroyObject(&attacker);
+    m.h.logic.logic.destroyObject(&aiming);
     run(1);
     // The attacker is gone: it is written as no object and loads again.
     const std::vector<uint8_t> gone = savedBytes([&](Xfer& xfer) { jet.xfer(xfer); });
