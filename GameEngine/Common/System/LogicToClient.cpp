@@ -96,6 +96,21 @@ void LogicToClient::drawableSetTerrainDecalSize(Drawable* drawable, float sizeX,
                    [this, sizeX, sizeY](Drawable* found) { m_target->drawableSetTerrainDecalSize(*found, sizeX, sizeY); });
 }
 
+void LogicToClient::drawableSetAmbientSoundEnabled(Drawable* drawable, bool enabled)
+{
+    this->drawable(drawable, [this, enabled](Drawable* found) { m_target->drawableSetAmbientSoundEnabled(*found, enabled); });
+}
+
+void LogicToClient::aircraftLockonCursor(ObjectID aircraft, const AircraftLockonCursor& look)
+{
+    queueForTarget([aircraft, look](LogicToClientTarget& target) { target.aircraftLockonCursor(aircraft, look); });
+}
+
+void LogicToClient::aircraftLockonCursorEnd(ObjectID aircraft)
+{
+    queueForTarget([aircraft](LogicToClientTarget& target) { target.aircraftLockonCursorEnd(aircraft); });
+}
+
 void LogicToClient::drawableSetExtraTransform(Drawable* drawable, const std::optional<Matrix3D>& transform)
 {
     this->drawable(drawable, [this, transform](Drawable* found) {

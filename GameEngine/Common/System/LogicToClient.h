@@ -175,6 +175,17 @@ struct ViewRequest {
     bool flag = false;
 };
 
+// The look of an aircraft's lock-on cursor for one frame: a drawable of `cursorTemplate` placed at
+// `position`, turned to `facing` when `turned`, shown or hidden. The client makes the drawable on
+// the first look of an aircraft and destroys it at the end request; the logic never reads it.
+struct AircraftLockonCursor {
+    AsciiString cursorTemplate;
+    Coord3D position{};
+    float facing = 0.0f;
+    bool turned = false;
+    bool shown = true;
+};
+
 // The client side the queued requests call on the main thread. Contract for the game client, which
 // implements it over its services (drawables, in-game interface, command bar, announcer, tactical
 // view, display and radar). Every operation runs on the main thread during flush.
@@ -418,6 +429,20 @@ public:
         (void)drawable;
         (void)transform;
     }
+    // The drawable's ambient sound on or off (Drawable::setAmbientSoundEnabled). The default ignores it.
+    virtual void drawableSetAmbientSoundEnabled(Drawable& drawable, bool enabled)
+    {
+        (void)drawable;
+        (void)enabled;
+    }
+    // The lock-on cursor of the aircraft `aircraft`: made (first look) and placed, or destroyed
+    // (end). The defaults ignore them.
+    virtual void aircraftLockonCursor(ObjectID aircraft, const AircraftLockonCursor& look)
+    {
+        (void)aircraft;
+        (void)look;
+    }
+    virtual void aircraftLockonCursorEnd(ObjectID aircraft) { (void)aircraft; }
     // The rest of the drawable's looks the logic asks for (the defaults ignore them):
     // Drawable::notifySupplyLevel of a supply pile holding `boxes` of `full`;
     virtual void drawableNotifySupplyLevel(Drawable& drawable, int32_t boxes, int32_t full)
@@ -550,6 +575,10 @@ public:
     void drawableSetTerrainDecalSize(Drawable* drawable, float sizeX, float sizeY);
     // The drawable's extra transform (see the target); none clears it. Nothing for a null drawable.
     void drawableSetExtraTransform(Drawable* drawable, const std::optional<Matrix3D>& transform);
+    // The target's operations of the same names; the first nothing for a null drawable.
+    void drawableSetAmbientSoundEnabled(Drawable* drawable, bool enabled);
+    void aircraftLockonCursor(ObjectID aircraft, const AircraftLockonCursor& look);
+    void aircraftLockonCursorEnd(ObjectID aircraft);
     // The target's drawable looks of the same names. Nothing for a null drawable.
     void drawableNotifySupplyLevel(Drawable* drawable, int32_t boxes, int32_t full);
     void drawableSetModelColour(Drawable* drawable, Color colour);
