@@ -170,7 +170,9 @@ public:
     void hideDiplomacy() override {}
     void closeChat() override {}
     void hideQuitMenu() override { m_quitMenuVisible = false; }
-    void setQuitMenuVisible(bool visible) { m_quitMenuVisible = visible; }
+    void setQuitMenuVisible(bool visible) override { m_quitMenuVisible = visible; }
+    void setQuitting(bool quitting) override { m_quitting = quitting; }
+    bool isQuitting() const { return m_quitting; }
     bool isQuitMenuVisible() const { return m_quitMenuVisible; }
     void clearPopupMessage() override;
     DrawableID mousedOverDrawableId() const override { return m_mousedOverDrawableID; }

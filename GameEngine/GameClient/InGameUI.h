@@ -34,6 +34,11 @@ public:
     // Closes the chat window (its typed text is dropped).
     virtual void closeChat() = 0;
     virtual void hideQuitMenu() = 0;
+    // The quit menu tells whether it is shown.
+    virtual void setQuitMenuVisible(bool visible) { (void)visible; }
+    // The player chose to leave the game (exit, restart or surrender); set until the interface is
+    // reset.
+    virtual void setQuitting(bool quitting) { (void)quitting; }
     // Selection of drawables on this machine, by their objects' ids.
     virtual void selectDrawableOf(ObjectID object) {}
     virtual void deselectDrawableOf(ObjectID object) {}

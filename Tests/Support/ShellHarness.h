@@ -4,18 +4,31 @@
 // labels; the function lexicon with the menus' callbacks; the game file system over a temporary
 // folder holding the project's layouts (SampleData/Window, then Tests/Fixtures/Menus on top); the
 // window-input driver for clicks and keys by window name; a recording transitions handler; the real
-// message stream with a recorder of what was appended. Windows destroyed are freed by update().
+// message stream with a recorder of what was appended; the shell; the real game logic (mode, pause,
+// endGame) with fakes of the script engine, the in-game interface, the victory conditions, the
+// recorder and the game setup; a display with a movie switch. Windows destroyed are freed by
+// update().
 
+#include "GameEngine/Common/GameSetup/GameInfo.h"
+#include "GameEngine/Common/GameSetup/GameSlot.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
+#include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "Tests/Support/LayoutFixtures.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "Tests/Support/MeasuredDisplayStrings.h"
+#include "Tests/Support/RecordingDisplay.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +56,97 @@ public:
     bool done = true;
 };
 
+// The display, with a movie playing under test control.
+class MovieDisplay final : public RecordingDisplay {
+public:
+    bool isMoviePlaying() const override { return moviePlaying; }
+    bool moviePlaying = false;
+};
+
+// The script engine's part the menus read: difficulty and the end-of-game countdown.
+class MenuScriptEngine final : public ScriptEngine {
+public:
+    void markObjectsChanged() override {}
+    void notifyOfObjectDestruction(Object&) override {}
+    bool getObjectsShouldReceiveDifficultyBonus() const override { return false; }
+    void update() override {}
+    void reset() override {}
+    bool isHeldByDebugWindow() const override { return false; }
+    bool isTimeFrozen() const override { return false; }
+    void continueFromDebugWindow() override {}
+    void appendDebugMessage(const char*) override {}
+    void setGlobalDifficulty(int32_t value) override { difficulty = value; }
+    int32_t getGlobalDifficulty() const override { return difficulty; }
+    bool isEndOfGameCountdownRunning() const override { return countdownRunning; }
+
+    int32_t difficulty = 1;
+    bool countdownRunning = false;
+};
+
+// The in-game interface's flags and the calls the menus make on it.
+class MenuInGameUI final : public InGameUI {
+public:
+    bool getInputEnabled() const override { return inputEnabled; }
+    void setInputEnabled(bool enabled) override { inputEnabled = enabled; }
+    void hideDiplomacy() override { calls.push_back("hideDiplomacy"); }
+    void closeChat() override { calls.push_back("closeChat"); }
+    void hideQuitMenu() override { calls.push_back("hideQuitMenu"); }
+    void setQuitMenuVisible(bool visible) override { quitMenuVisible = visible; }
+    void setQuitting(bool value) override { quitting = value; }
+
+    bool inputEnabled = true;
+    bool quitMenuVisible = false;
+    bool quitting = false;
+    std::vector<std::string> calls;
+};
+
+// Who won or is out, for the local side.
+class MenuVictoryConditions final : public VictoryConditionsInterface {
+public:
+    void update() override {}
+    bool localSideWon() const override { return won; }
+    bool isLocalPlayerOut() const override { return out; }
+    bool won = false;
+    bool out = false;
+};
+
+// The recorder: recording unless a replay file is set; playbacks and stops are logged.
+class MenuRecorder final : public RecorderClass {
+public:
+    int32_t getMode() const override { return replayFile.isEmpty() ? RECORDING : PLAYBACK; }
+    bool isMultiplayer() const override { return false; }
+    int32_t getReplayCRCInterval() const override { return 100; }
+    int32_t getPlaybackGameMode() const override { return GAME_REPLAY; }
+    void update() override {}
+    AsciiString getCurrentReplayFilename() const override { return replayFile; }
+    void stopRecording() override { log.push_back("stop recording"); }
+    bool playbackFile(const AsciiString& fileName) override
+    {
+        log.push_back(std::string("playback ") + fileName.str());
+        return true;
+    }
+    AsciiString replayFile;
+    std::vector<std::string> log;
+};
+
+// A game setup with the local player in slot 0.
+class MenuGameInfo final : public GameInfo {
+public:
+    MenuGameInfo()
+    {
+        for (int i = 0; i < MAX_SLOTS; ++i)
+            attachSlot(i, &slots[i]);
+    }
+    int getLocalSlot() const override { return 0; }
+    // A human player in the slot on the team (-1: none).
+    void occupy(int slot, int32_t team)
+    {
+        slots[slot].setState(SLOT_PLAYER);
+        slots[slot].setTeam(team);
+    }
+    GameSlot slots[MAX_SLOTS];
+};
+
 // The real message stream; clear() drops what the test has read.
 class RecordedStream final : public MessageStream {
 public:
@@ -52,8 +156,21 @@ public:
 class ShellHarness : public WindowLayoutTest {
 protected:
     ShellHarness()
-        : driver(world.manager), m_saved{TheFunctionLexicon, TheTransitionHandler, TheMessageStream}
+        : driver(world.manager), m_saved{TheFunctionLexicon, TheTransitionHandler, TheMessageStream, TheShell,
+                                         TheDisplay, TheGameLogic, TheScriptEngine, TheInGameUI,
+                                         TheVictoryConditions, TheRecorder, TheGameInfo, TheWritableGlobalData}
     {
+        display.setWidth(800);
+        display.setHeight(600);
+        TheDisplay = &display;
+        TheShell = &shell;
+        TheGameLogic = &logic;
+        TheScriptEngine = &scripts;
+        TheInGameUI = &ui;
+        TheVictoryConditions = &victory;
+        TheRecorder = &recorder;
+        TheGameInfo = &gameInfo;
+        TheWritableGlobalData = &globals;
         lexicon.init();
         registerMenuFunctions(lexicon);
         TheFunctionLexicon = &lexicon;
@@ -68,11 +185,23 @@ protected:
     }
     ~ShellHarness() override
     {
+        // The quit menu keeps its layouts across calls: none may outlive this window manager.
+        destroyQuitMenu();
+        setDisconnectScreenQuery(nullptr);
         world.manager.destroyAllWindows();
         world.manager.update();
         TheFunctionLexicon = m_saved.lexicon;
         TheTransitionHandler = m_saved.transitions;
         TheMessageStream = m_saved.stream;
+        TheShell = m_saved.shell;
+        TheDisplay = m_saved.display;
+        TheGameLogic = m_saved.logic;
+        TheScriptEngine = m_saved.scripts;
+        TheInGameUI = m_saved.ui;
+        TheVictoryConditions = m_saved.victory;
+        TheRecorder = m_saved.recorder;
+        TheGameInfo = m_saved.gameInfo;
+        TheWritableGlobalData = m_saved.globals;
     }
 
     // The window of that full name ("MessageBox.wnd:ButtonOk") anywhere.
@@ -116,6 +245,15 @@ protected:
     RecordingTransitions transitions;
     RecordedStream stream;
     MeasuredDisplayStringManager measured;
+    MovieDisplay display;
+    GlobalData globals;
+    GameLogic logic;
+    MenuScriptEngine scripts;
+    MenuInGameUI ui;
+    MenuVictoryConditions victory;
+    MenuRecorder recorder;
+    MenuGameInfo gameInfo;
+    Shell shell;
     WindowInputDriver driver;
     bool sourcesFound = false;
 
@@ -138,6 +276,15 @@ private:
         FunctionLexicon* lexicon;
         GameWindowTransitionsHandler* transitions;
         MessageStream* stream;
+        Shell* shell;
+        Display* display;
+        GameLogic* logic;
+        ScriptEngine* scripts;
+        InGameUI* ui;
+        VictoryConditionsInterface* victory;
+        RecorderClass* recorder;
+        GameInfo* gameInfo;
+        GlobalData* globals;
     } m_saved;
 };
 
