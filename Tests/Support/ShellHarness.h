@@ -209,14 +209,32 @@ protected:
     // A left click in the middle of the named window (it must be shown and on top there).
     int32_t click(const char* name)
     {
+        const ICoord2D at = middleOf(name);
+        return driver.click(at.x, at.y);
+    }
+    // Two clicks in a row on the named window.
+    int32_t doubleClick(const char* name)
+    {
+        const ICoord2D at = middleOf(name);
+        driver.click(at.x, at.y);
+        return driver.click(at.x, at.y);
+    }
+    // The mouse moves onto the middle of the named window.
+    int32_t hover(const char* name)
+    {
+        const ICoord2D at = middleOf(name);
+        return driver.moveTo(at.x, at.y);
+    }
+    ICoord2D middleOf(const char* name)
+    {
         GameWindow* window = find(name);
         if (window == nullptr) {
             ADD_FAILURE() << "no window " << name;
-            return 0;
+            return ICoord2D{-1, -1};
         }
         int32_t x = 0, y = 0;
         window->getScreenPosition(&x, &y);
-        return driver.click(x + window->getWidth() / 2, y + window->getHeight() / 2);
+        return ICoord2D{x + window->getWidth() / 2, y + window->getHeight() / 2};
     }
     int32_t key(uint8_t code, bool release) { return driver.key(code, release ? 1 : 0); }
     // Frees the windows destroyed so far.
