@@ -169,7 +169,13 @@ public:
     void setScrollAnchorShown(const ICoord2D* anchor);
     void hideDiplomacy() override {}
     void closeChat() override {}
-    void hideQuitMenu() override { m_quitMenuVisible = false; }
+    // The shown quit menu hides (through the shell menus' hook).
+    void hideQuitMenu() override
+    {
+        m_quitMenuVisible = false;
+        if (quitMenuHooks().hide != nullptr)
+            quitMenuHooks().hide();
+    }
     void setQuitMenuVisible(bool visible) override { m_quitMenuVisible = visible; }
     void setQuitting(bool quitting) override { m_quitting = quitting; }
     bool isQuitting() const { return m_quitting; }

@@ -16,6 +16,14 @@ class Drawable;
 class Object;
 class SpecialPowerTemplate;
 
+// The quit menu belongs to the shell menus, a library above the client: they set these at start-up
+// so that the interface and the command bar reach it (none set: nothing happens).
+struct QuitMenuHooks {
+    void (*toggle)() = nullptr; // Esc during a game, the command bar's options button
+    void (*hide)() = nullptr;   // a game ends, the disconnect screen or the diplomacy window opens
+};
+QuitMenuHooks& quitMenuHooks();
+
 // The in-game interface (TheInGameUI).
 class InGameUI {
 public:

@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
+#include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 
@@ -10,4 +11,7 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(system, "MessageBoxSystem", MessageBoxSystem);
     lexicon.bind(system, "QuitMessageBoxSystem", QuitMessageBoxSystem);
     lexicon.bind(system, "QuitMenuSystem", QuitMenuSystem);
+
+    quitMenuHooks().toggle = toggleQuitMenu;
+    quitMenuHooks().hide = hideQuitMenu;
 }

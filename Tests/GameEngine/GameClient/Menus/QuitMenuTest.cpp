@@ -1,3 +1,4 @@
+#include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "Tests/Support/ShellHarness.h"
@@ -201,6 +202,24 @@ TEST_F(QuitMenuTest, HidingTheMenuClosesItsConfirmationBox)
     EXPECT_EQ(find("MessageBox.wnd:MessageBoxParent"), nullptr);
     EXPECT_FALSE(isQuitMenuVisible());
     EXPECT_FALSE(logic.isGamePaused());
+}
+
+TEST_F(QuitMenuTest, TheInterfacesHideAndToggleReachTheMenu)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    ClientInGameUI client;
+    TheInGameUI = &client;
+    startGame(0);
+    ASSERT_NE(quitMenuHooks().toggle, nullptr);
+    quitMenuHooks().toggle();
+    EXPECT_TRUE(client.isQuitMenuVisible());
+    EXPECT_TRUE(logic.isGamePaused());
+    client.hideQuitMenu(); // what a game end does
+    EXPECT_FALSE(isQuitMenuVisible());
+    EXPECT_FALSE(client.isQuitMenuVisible());
+    EXPECT_FALSE(logic.isGamePaused());
+    EXPECT_EQ(transitions.log.back(), "back QuitFull");
+    TheInGameUI = &ui;
 }
 
 } // namespace
