@@ -39,16 +39,16 @@ struct QuitLayout {
     WindowLayout* layout = nullptr;
     int32_t exitKey = 0, restartKey = 0, returnKey = 0, optionsKey = 0, saveLoadKey = 0;
 
+    // The button of that key in the layout's windows (none for key 0 or before the layout is loaded).
     GameWindow* button(int32_t key) const
     {
-        if (layout == nullptr || key == 0 || TheWindowManager == nullptr)
+        if (layout == nullptr || key == 0)
             return nullptr;
         for (GameWindow* window = layout->getFirstWindow(); window != nullptr; window = window->getNextInLayout())
-            if (GameWindow* found = findMenuWindow(window, keyName(key).c_str()))
+            if (GameWindow* found = findMenuWindowById(window, key))
                 return found;
         return nullptr;
     }
-    std::string keyName(int32_t key) const;
 };
 
 struct QuitMenuState {
@@ -66,19 +66,6 @@ QuitMenuState& state()
 {
     static QuitMenuState quitMenu;
     return quitMenu;
-}
-
-std::string QuitLayout::keyName(int32_t key) const
-{
-    if (key == exitKey)
-        return std::string(prefix) + "ButtonExit";
-    if (key == restartKey)
-        return std::string(prefix) + "ButtonRestart";
-    if (key == returnKey)
-        return std::string(prefix) + "ButtonReturn";
-    if (key == optionsKey)
-        return std::string(prefix) + "ButtonOptions";
-    return std::string(prefix) + "ButtonSaveLoad";
 }
 
 int32_t gameMode()

@@ -20,9 +20,13 @@ int32_t menuKey(const char* fullName)
 
 GameWindow* findMenuWindow(GameWindow* parent, const char* fullName)
 {
+    return findMenuWindowById(parent, menuKey(fullName));
+}
+
+GameWindow* findMenuWindowById(GameWindow* parent, int32_t id)
+{
     if (TheWindowManager == nullptr)
         return nullptr;
-    const int32_t id = menuKey(fullName);
     if (parent == nullptr)
         return TheWindowManager->getWindowById(nullptr, id);
     if (parent->getId() == id)

@@ -17,6 +17,8 @@ int32_t menuKey(const char* fullName);
 // The window of that name: the parent itself or a window below it; with no parent, among all top
 // windows and their children. None when it does not exist.
 GameWindow* findMenuWindow(GameWindow* parent, const char* fullName);
+// The same by the name key.
+GameWindow* findMenuWindowById(GameWindow* parent, int32_t id);
 
 // WMSG_INPUT_FOCUS: when the window gains the focus (argument 1 is 1), writes 1 into the byte
 // argument 2 points to.
