@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 
@@ -282,6 +283,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createArchiveFileSystem()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createFunctionLexicon()
 {
     auto lexicon = std::make_unique<InstalledFunctionLexicon>();
+    registerMenuFunctions(*lexicon);
     logText(LogCategory::Engine, LogLevel::Info, "function lexicon made");
     return lexicon;
 }

@@ -278,6 +278,7 @@ public:
 
     // Frames left of the end-of-game countdown: -1 while it is off, 0 once it ran out.
     int32_t getEndGameTimer() const { return m_endGameTimer; }
+    bool isEndOfGameCountdownRunning() const override { return m_endGameTimer > 0; }
     int32_t getCloseWindowTimer() const { return m_closeWindowTimer; }
     uint32_t getLastObjectChangeFrame() const { return m_lastObjectChangeFrame; }
     const Fade& fade() const { return m_fade; }
