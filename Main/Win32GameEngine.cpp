@@ -36,6 +36,7 @@
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameClient/LanguageName.h"
+#include "GameEngine/GameClient/MetaMap.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
@@ -334,6 +335,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createCrateSystem()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createVictoryConditions()
 {
     return std::make_unique<VictoryConditions>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createMetaMap()
+{
+    return std::make_unique<MetaMap>();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createObjectCreationListStore()

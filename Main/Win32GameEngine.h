@@ -89,6 +89,7 @@ protected:
     std::unique_ptr<SubsystemInterface> createCaveSystem() override;
     std::unique_ptr<SubsystemInterface> createCrateSystem() override;
     std::unique_ptr<SubsystemInterface> createVictoryConditions() override;
+    std::unique_ptr<SubsystemInterface> createMetaMap() override;
     std::unique_ptr<SubsystemInterface> createObjectCreationListStore() override;
     std::unique_ptr<SubsystemInterface> createDamageFXStore() override;
     std::unique_ptr<SubsystemInterface> createArmorStore() override;

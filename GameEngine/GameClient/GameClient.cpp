@@ -28,6 +28,7 @@
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Win32Keyboard.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "GameEngine/GameClient/Input/MetaEventTranslator.h"
 #include "GameEngine/GameClient/Input/WindowTranslator.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/RayEffect.h"
@@ -230,9 +231,11 @@ void GameClient::init()
     if (TheMessageStream != nullptr && m_translatorCount == 0) {
         m_translatorIds[0] = TheMessageStream->addTranslator(std::make_unique<WindowTranslator>(),
                                                              WindowTranslator::PRIORITY);
-        m_translatorIds[1] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
+        m_translatorIds[1] = TheMessageStream->addTranslator(std::make_unique<MetaEventTranslator>(),
+                                                             MetaEventTranslator::PRIORITY);
+        m_translatorIds[2] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
                                                              GameClientMessageDispatcher::PRIORITY);
-        m_translatorCount = 2;
+        m_translatorCount = 3;
     }
     // 8. font library (the device's).
     m_fonts = newFontLibrary();
