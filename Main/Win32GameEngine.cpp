@@ -35,6 +35,7 @@
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
+#include "GameEngine/GameClient/IMEManagerInterface.h"
 #include "GameEngine/GameClient/LanguageName.h"
 #include "GameEngine/GameClient/MetaMap.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
@@ -581,6 +582,8 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
 {
     // The input-method manager takes its messages here first once it exists; the mouse and the
     // audio manager's focus follow.
+    if (TheIMEManager != nullptr && TheIMEManager->serviceMessage(message))
+        return TheIMEManager->messageResult();
     switch (message.message) {
     case Os::WM_ACTIVATEAPP:
         m_active = message.wParam != 0;

@@ -17,6 +17,7 @@
 #include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/IMEManager.h"
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
@@ -128,6 +129,9 @@ GameClient::~GameClient()
     if (m_mouse != nullptr)
         clearSingleton(TheMouse, m_mouse.get());
     m_mouse.reset();
+    if (m_imeManager != nullptr)
+        clearSingleton(TheIMEManager, static_cast<IMEManagerInterface*>(m_imeManager.get()));
+    m_imeManager.reset();
     if (m_windowManager != nullptr)
         clearSingleton(TheWindowManager, m_windowManager.get());
     m_windowManager.reset();
@@ -293,7 +297,13 @@ void GameClient::init()
         m_windowManager->init();
         logText(LogCategory::Client, LogLevel::Info, "window manager made");
     }
-    // 13. IME manager: not yet. 14. shell, on the window manager.
+    // 13. input-method manager, after the window manager. 14. shell, on the window manager.
+    if (m_windowManager != nullptr && m_imeManager == nullptr) {
+        m_imeManager = std::make_unique<IMEManager>();
+        m_imeManager->init();
+        m_imeManager->setName("TheIMEManager");
+        TheIMEManager = m_imeManager.get();
+    }
     if (m_windowManager != nullptr) {
         m_shell = std::make_unique<Shell>(m_definitions);
         m_shell->setName("TheShell");

@@ -48,6 +48,7 @@ class DrawGroupInfoReader;
 class FontLibrary;
 class GameWindowManager;
 class HeaderTemplateManager;
+class IMEManager;
 class ImageCollection;
 class Keyboard;
 class Mouse;
@@ -349,6 +350,7 @@ private:
     std::unique_ptr<FontLibrary> m_fonts;
     std::unique_ptr<HeaderTemplateManager> m_headerTemplates;
     std::unique_ptr<GameWindowManager> m_windowManager;
+    std::unique_ptr<IMEManager> m_imeManager;
     std::unique_ptr<Shell> m_shell;
     std::unique_ptr<ClientInGameUI> m_inGameUI;
     std::unique_ptr<Display> m_display;
