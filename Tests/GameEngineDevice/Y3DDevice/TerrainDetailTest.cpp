@@ -160,7 +160,7 @@ TEST(TerrainDetailTest, RecordsHandedToTheRenderCore)
     TheWritableGlobalData = &global;
     RecordingBackend backend;
     RenderDevice::Set_Render_Backend(&backend);
-    TempFolder folder;
+    Tests::TempFolder folder;
     static std::string logFile;
     logFile = folder.path("log.txt");
     setLogLineSettingsSource([](LogLineSettings& settings) {
@@ -254,7 +254,7 @@ TEST(TerrainDetailTest, RecordsHandedToTheRenderCore)
         "TERRAINRELIEF kacheln 1 von 8 stufe 2 atlas 4096 x 512",
         "TERRAINTESS kacheln 0 von 8 stufe 1 klassen 0 von 2 gitter 6 x 5 abweichend 18",
     };
-    EXPECT_EQ(textLines(readFileText(logFile)), expected);
+    EXPECT_EQ(Tests::textLines(Tests::readFileText(logFile)), expected);
 }
 
 } // namespace
