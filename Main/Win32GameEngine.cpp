@@ -380,6 +380,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     client->setDefinitionLoader(&m_definitions);
     client->setLanguageName([this] { return languageName(); });
     client->setKeyboardSystem(&m_keyboardSystem);
+    client->setInputMethodSource(&m_inputMethodSource);
     // The campaigns: made here until the game client makes them in its own start-up.
     m_campaigns = std::make_unique<CampaignManager>();
     if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(CampaignManager::CampaignFile))

@@ -299,7 +299,7 @@ void GameClient::init()
     }
     // 13. input-method manager, after the window manager. 14. shell, on the window manager.
     if (m_windowManager != nullptr && m_imeManager == nullptr) {
-        m_imeManager = std::make_unique<IMEManager>();
+        m_imeManager = std::make_unique<IMEManager>(m_inputMethodSource);
         m_imeManager->init();
         m_imeManager->setName("TheIMEManager");
         TheIMEManager = m_imeManager.get();

@@ -28,17 +28,19 @@
 #include <functional>
 #include <string>
 
+// The input method's current strings (the composition while composing, the committed result).
+class IMEManagerTextSource {
+public:
+    virtual ~IMEManagerTextSource() = default;
+    virtual std::u16string compositionText() = 0;
+    virtual std::u16string resultText() = 0;
+};
+
 class IMEManager final : public IMEManagerInterface {
 public:
     static constexpr std::size_t MaxCompositionUnits = 2048;
 
-    // The input method's current strings (the composition while composing, the committed result).
-    class TextSource {
-    public:
-        virtual ~TextSource() = default;
-        virtual std::u16string compositionText() = 0;
-        virtual std::u16string resultText() = 0;
-    };
+    using TextSource = IMEManagerTextSource;
     using ClipboardReader = std::function<std::u16string()>;
 
     // Null arguments: no input method strings, and the system clipboard.
