@@ -25,7 +25,56 @@ int32_t characterCount(const std::u16string& text)
     return count;
 }
 
+uint32_t wordAt(const std::vector<uint8_t>& bytes, std::size_t at)
+{
+    return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+           uint32_t{bytes[at + 3]} << 24;
+}
+
+constexpr std::size_t CandidateHeaderBytes = 24;
+
 } // namespace
+
+std::optional<CandidatePage> readCandidateList(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < CandidateHeaderBytes)
+        return std::nullopt;
+    const uint32_t size = wordAt(bytes, 0);
+    const uint32_t style = wordAt(bytes, 4);
+    const uint32_t count = wordAt(bytes, 8);
+    const uint32_t selection = wordAt(bytes, 12);
+    uint32_t pageStart = wordAt(bytes, 16);
+    const uint32_t pageSize = wordAt(bytes, 20);
+    if (size < CandidateHeaderBytes || size > bytes.size() || style == 0 || style == 2)
+        return std::nullopt;
+    // Every offset must fit before anything is read; a page holds at least one candidate.
+    if (count > (size - CandidateHeaderBytes) / 4 || pageSize == 0 || selection >= count)
+        return std::nullopt;
+    CandidatePage page;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = wordAt(bytes, CandidateHeaderBytes + std::size_t{i} * 4);
+        if (offset < CandidateHeaderBytes + std::size_t{count} * 4 || offset >= size || (size - offset) % 2 != 0)
+            return std::nullopt;
+        std::u16string text;
+        std::size_t at = offset;
+        for (;; at += 2) {
+            if (at + 1 >= size)
+                return std::nullopt; // no terminator inside the list
+            const char16_t unit = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8);
+            if (unit == 0)
+                break;
+            text += unit;
+        }
+        page.candidates.emplace_back(text.c_str());
+    }
+    if (selection < pageStart || selection >= pageStart + pageSize)
+        pageStart = selection - selection % pageSize;
+    page.count = static_cast<int32_t>(count);
+    page.selection = static_cast<int32_t>(selection);
+    page.firstOnPage = static_cast<int32_t>(pageStart);
+    page.perPage = static_cast<int32_t>(pageSize);
+    return page;
+}
 
 IMEManager::IMEManager(TextSource* source, ClipboardReader clipboard)
     : m_source(source), m_clipboard(clipboard ? std::move(clipboard) : ClipboardReader(&Os::readClipboardText))
@@ -134,6 +183,31 @@ void IMEManager::onComposition(int64_t flags)
     m_result = 1;
 }
 
+UnicodeString IMEManager::candidateText(int32_t index) const
+{
+    if (index < 0 || index >= m_candidates.count || static_cast<std::size_t>(index) >= m_candidates.candidates.size())
+        return UnicodeString();
+    return m_candidates.candidates[static_cast<std::size_t>(index)];
+}
+
+void IMEManager::readCandidates(int64_t listBits)
+{
+    m_candidates = CandidatePage{};
+    const uint32_t bits = static_cast<uint32_t>(listBits);
+    if (m_source == nullptr || bits == 0)
+        return;
+    int32_t index = 0;
+    while ((bits & (1u << index)) == 0)
+        ++index;
+    if (std::optional<CandidatePage> page = readCandidateList(m_source->candidateList(index)))
+        m_candidates = std::move(*page);
+}
+
+void IMEManager::closeCandidateList()
+{
+    m_candidates = CandidatePage{};
+}
+
 bool IMEManager::serviceMessage(const Os::WindowMessage& message)
 {
     const char16_t unit = static_cast<char16_t>(message.wParam & 0xFFFF);
@@ -177,6 +251,7 @@ bool IMEManager::serviceMessage(const Os::WindowMessage& message)
     case Os::WM_IME_ENDCOMPOSITION:
         m_composing = false;
         removePreview(attachedWindow());
+        closeCandidateList();
         return true;
     case Os::WM_IME_SETCONTEXT:
         m_result = 0;
@@ -186,6 +261,9 @@ bool IMEManager::serviceMessage(const Os::WindowMessage& message)
         case Os::IMN_SETCONVERSIONMODE:
         case Os::IMN_SETSENTENCEMODE: return false;
         case Os::IMN_GUIDELINE: m_result = 1; return false;
+        case Os::IMN_OPENCANDIDATE:
+        case Os::IMN_CHANGECANDIDATE: readCandidates(message.lParam); m_result = 1; return true;
+        case Os::IMN_CLOSECANDIDATE: closeCandidateList(); m_result = 1; return true;
         default: m_result = 1; return true;
         }
     default:

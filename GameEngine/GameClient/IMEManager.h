@@ -15,7 +15,9 @@
 // typed text, so the entry's filters and length limit apply. The attached window is held as a
 // WindowRef: once it is destroyed the manager is detached and sends nothing.
 //
-// This platform gives no candidate lists: the candidate notices are taken and read nothing.
+// Candidate lists are read from the text source on the candidate notices (bounded: a list that does
+// not fit its buffer is not read); this platform's source has none. The candidate window itself is
+// not drawn yet.
 //
 // Main thread only.
 
@@ -26,6 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 
 // The input method's current strings (the composition while composing, the committed result).
@@ -34,7 +38,28 @@ public:
     virtual ~IMEManagerTextSource() = default;
     virtual std::u16string compositionText() = 0;
     virtual std::u16string resultText() = 0;
+    // The candidate list of a list index in the input method's list form (below); empty when
+    // there is none (always on this platform: SDL gives none).
+    virtual std::vector<uint8_t> candidateList(int32_t index)
+    {
+        (void)index;
+        return {};
+    }
 };
+
+// A candidate list: six little-endian 32-bit words (byte size, style, count, selection, page start,
+// page size), `count` 32-bit offsets from the list's start, and the zero-ended UTF-16 candidates.
+struct CandidatePage {
+    int32_t count = 0;
+    int32_t selection = 0;
+    int32_t firstOnPage = 0;
+    int32_t perPage = 10;
+    std::vector<UnicodeString> candidates;
+};
+// The list read from `bytes`; none for a list of style 0 or 2, and for one whose size, count, page
+// size or string offsets do not fit inside the bytes (or whose strings do not end inside them).
+// A selection outside the page from the list's page start moves the page to the one holding it.
+std::optional<CandidatePage> readCandidateList(const std::vector<uint8_t>& bytes);
 
 class IMEManager final : public IMEManagerInterface {
 public:
@@ -64,7 +89,12 @@ public:
     bool isInputEnabled() const { return m_disableCount == 0; }
 
     UnicodeString compositionText() const { return UnicodeString(m_composition.c_str()); }
-    int32_t candidateCount() const { return 0; }
+    int32_t candidateCount() const { return m_candidates.count; }
+    int32_t selectedCandidate() const { return m_candidates.selection; }
+    int32_t candidatesPerPage() const { return m_candidates.perPage; }
+    int32_t firstCandidateOnPage() const { return m_candidates.firstOnPage; }
+    // The candidate, or an empty text for an index outside 0 to count - 1.
+    UnicodeString candidateText(int32_t index) const;
     int32_t previewCount() const { return m_previewCount; }
 
 private:
@@ -73,6 +103,8 @@ private:
     void removePreview(GameWindow* window);
     void readComposition();
     void onComposition(int64_t flags);
+    void readCandidates(int64_t listBits);
+    void closeCandidateList();
 
     TextSource* m_source;
     ClipboardReader m_clipboard;
@@ -82,4 +114,5 @@ private:
     std::u16string m_composition;
     int32_t m_previewCount = 0; // characters (a surrogate pair is one) shown in the attached window
     int64_t m_result = 0;
+    CandidatePage m_candidates;
 };
