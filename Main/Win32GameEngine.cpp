@@ -45,6 +45,7 @@
 #include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
 #include "GameEngine/Common/Thing/Y3DThingFactory.h"
 #include "GameEngine/FileSystem/FileIndex.h"
 #include "GameEngine/FileSystem/FileName.h"
@@ -289,10 +290,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createFunctionLexicon()
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createModuleFactory()
 {
-    // The logic's kinds, then the client's.
+    // The logic's kinds, then the client's, then the device layer's draws.
     static const std::vector<ModuleKindBuild> builds = [] {
         std::vector<ModuleKindBuild> all(logicModuleKindBuilds().begin(), logicModuleKindBuilds().end());
         all.insert(all.end(), clientModuleKindBuilds().begin(), clientModuleKindBuilds().end());
+        all.insert(all.end(), drawModuleKindBuilds().begin(), drawModuleKindBuilds().end());
         return all;
     }();
     return std::make_unique<InstalledModuleFactory>(builds);

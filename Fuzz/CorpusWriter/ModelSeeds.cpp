@@ -8,13 +8,23 @@
 // bounding box, hierarchical models, collections and distance LODs, each with damaged variants
 // (counts past their chunk, short records, records out of order, models that name themselves);
 // aggregates (attachments on bones, a missing model, an aggregate over itself, refused records); the
-// sample particle emitter, saved by its definition.
+// sample particle emitter, saved by its definition; an emitter with every list and record, and
+// damaged copies of it (a user text and key counts past their chunks, short records, records out
+// of order or missing, a legacy version with an unterminated texture name); boxes of both kinds,
+// rings and spheres with every channel, and damaged ones (short records, names that fill their
+// fields, equal and decreasing key times, short keys, a missing header).
 // The model check's scan (ModelScanFuzzer) gets the sample art's files, one cut short.
 
+#include "Renderer/YY3D2/Common/renderdevice/BoxRenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/ParticleEmitterDef.h"
+#include "Renderer/YY3D2/Common/renderdevice/RingRenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/SphereRenderObj.h"
 #include "Tools/ModelWriter/ModelWriter.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -128,6 +138,174 @@ void writeMeshSeeds(const std::filesystem::path& root)
   write(root, "mesh-damaged.y3d", damaged.Bytes());
 }
 
+// The sub-chunks of one saved emitter chunk (the file holds nothing else).
+std::vector<ChunkNode> Emitter_Parts(const std::string& file)
+{
+  std::vector<ChunkNode> parts;
+  for (size_t at = 8; at + 8 <= file.size();) {
+    uint32_t id = 0;
+    uint32_t size = 0;
+    std::memcpy(&id, file.data() + at, 4);
+    std::memcpy(&size, file.data() + at + 4, 4);
+    size &= 0x7FFFFFFFu;
+    parts.push_back({id, file.substr(at + 8, size), {}});
+    at += 8 + size;
+  }
+  return parts;
+}
+
+ChunkNode* Part(std::vector<ChunkNode>& parts, uint32_t id)
+{
+  for (ChunkNode& part : parts)
+    if (part.Id == id) return &part;
+  return nullptr;
+}
+
+void Put_Word(std::string& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+
+void writeEmitterSeeds(const std::filesystem::path& root)
+{
+  write(root, "emitter.y3d", Sample_Emitter_File());
+
+  // Every list and record: keys in all six lists, randomness, line properties, a texture.
+  ParticleEmitterDefClass full;
+  full.Set_Name("Full");
+  full.Set_User_String("user text");
+  full.Set_Texture_Filename("spark.tga");
+  full.Set_Emission_Rate(50.0f);
+  full.Set_Burst_Size(3);
+  full.Set_Lifetime(2.0f);
+  full.Set_Max_Particles(200.0f);
+  full.Set_Velocity(Vector3(0.0f, 0.0f, 2.0f));
+  full.Set_Acceleration(Vector3(0.0f, 0.0f, -1.0f));
+  full.Set_Render_Mode(2);
+  full.Set_Frame_Mode(1);
+  float times[3] = {0.25f, 0.25f, 1.5f};
+  Vector3 colours[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+  float values[3] = {0.5f, 2.0f, -1.0f};
+  full.Set_Color_Keys(ColourKeyList{{1.0f, 1.0f, 1.0f}, {0.2f, 0.2f, 0.2f}, 3, times, colours});
+  full.Set_Opacity_Keys(ScalarKeyList{1.0f, 0.1f, 3, times, values});
+  full.Set_Size_Keys(ScalarKeyList{0.3f, 0.05f, 3, times, values});
+  full.Set_Rotation_Keys(ScalarKeyList{0.5f, 0.1f, 3, times, values}, 0.25f);
+  full.Set_Frame_Keys(ScalarKeyList{0.0f, 1.0f, 3, times, values});
+  full.Set_Blur_Time_Keys(ScalarKeyList{0.1f, 0.0f, 3, times, values});
+  full.Set_Line_Subdivision_Level(3);
+  full.Set_Line_Noise_Amplitude(0.5f);
+  full.Set_Line_Merge(true);
+  ModelFileBuilder fullFile;
+  fullFile.Emitter(full);
+  const std::string fullBytes = fullFile.Bytes();
+  write(root, "emitter-full.y3d", fullBytes);
+
+  // Damaged copies, each its own emitter chunk in one file.
+  const std::vector<ChunkNode> parts = Emitter_Parts(fullBytes);
+  ModelFileBuilder damaged;
+  auto add = [&](const std::string& name, const std::function<void(std::vector<ChunkNode>&)>& change) {
+    std::vector<ChunkNode> copy = parts;
+    if (ChunkNode* header = Part(copy, ParticleEmitterDefClass::CHUNK_HEADER)) {
+      header->Bytes.replace(4, name.size(), name);
+      header->Bytes[4 + name.size()] = '\0';
+    }
+    change(copy);
+    damaged.Chunk({ParticleEmitterDefClass::CHUNK_EMITTER, {}, copy});
+  };
+  add("LongText", [](std::vector<ChunkNode>& p) { Put_Word(Part(p, 0x502)->Bytes, 4, 0xFFFFFFFFu); });
+  add("ManyKeys", [](std::vector<ChunkNode>& p) { Put_Word(Part(p, 0x505)->Bytes, 4, 1000000000u); });
+  add("NoStartKey", [](std::vector<ChunkNode>& p) { Put_Word(Part(p, 0x505)->Bytes, 8, 0u); });
+  add("ShortKeys", [](std::vector<ChunkNode>& p) { Part(p, 0x505)->Bytes.resize(10); });
+  add("ShortInfo", [](std::vector<ChunkNode>& p) { Part(p, 0x503)->Bytes.resize(100); });
+  add("ShortProperties", [](std::vector<ChunkNode>& p) { Part(p, 0x504)->Bytes.resize(20); });
+  add("ManyRotations", [](std::vector<ChunkNode>& p) { Put_Word(Part(p, 0x50A)->Bytes, 0, 0xFFFFFFFFu); });
+  add("ShortBlur", [](std::vector<ChunkNode>& p) { Part(p, 0x50C)->Bytes.resize(6); });
+  add("ShortLine", [](std::vector<ChunkNode>& p) { Part(p, 0x509)->Bytes.resize(12); });
+  add("ShortExtra", [](std::vector<ChunkNode>& p) { Part(p, 0x50D)->Bytes.resize(3); });
+  add("Swapped", [](std::vector<ChunkNode>& p) { std::swap(p[1], p[2]); });
+  add("NoKeys", [](std::vector<ChunkNode>& p) { p.erase(p.begin() + 4); });
+  add("Legacy", [](std::vector<ChunkNode>& p) {
+    Put_Word(Part(p, 0x501)->Bytes, 0, 0x10000u);
+    // The texture name fills its field without an end.
+    std::string& info = Part(p, 0x503)->Bytes;
+    for (size_t i = 0; i < 260 && i < info.size(); ++i) info[i] = 'T';
+  });
+  damaged.Chunk({ParticleEmitterDefClass::CHUNK_EMITTER, {}, {}});
+  write(root, "emitter-damaged.y3d", damaged.Bytes());
+}
+
+void writePrimitiveSeeds(const std::filesystem::path& root)
+{
+  BoxRecord axis = {0, 0x30, "Crate", {255, 128, 0, 0}, {0.0f, 0.0f, 1.0f}, {1.0f, 2.0f, 0.5f}};
+  BoxRecord oriented = {0, 0x7F1, "Wall", {0, 0, 255, 0}, {0.0f, 0.0f, 0.0f}, {3.0f, 4.0f, 0.0f}};
+  BoxRecord longName = axis;
+  std::memset(longName.Name, 'B', sizeof longName.Name);
+  ChunkNode shortBox = Box_Chunk(axis);
+  shortBox.Bytes.resize(40);
+  ModelFileBuilder boxes;
+  boxes.Chunk(Box_Chunk(axis)).Chunk(Box_Chunk(oriented)).Chunk(Box_Chunk(longName)).Chunk(shortBox);
+  write(root, "boxes.y3d", boxes.Bytes());
+
+  RingRecord ring = {};
+  std::memcpy(ring.Name, "Shock", 6);
+  ring.Attributes = 0x3;
+  ring.Duration = 2.0f;
+  ring.Colour[0] = ring.Colour[1] = ring.Colour[2] = 1.0f;
+  ring.Alpha = 0.5f;
+  ring.InnerScale[0] = ring.InnerScale[1] = ring.OuterScale[0] = ring.OuterScale[1] = 1.0f;
+  ring.InnerRadius[0] = ring.InnerRadius[1] = 0.5f;
+  ring.OuterRadius[0] = 2.0f;
+  ring.OuterRadius[1] = 3.0f;
+  std::memcpy(ring.TextureName, "ring.tga", 9);
+  ring.Tiling = 4;
+  const std::vector<ChunkNode> ringChannels = {
+      Primitive_Channel_Chunk(2, {{1, 0, 0, 0}, {0, 1, 0, 0.5f}, {0, 0, 1, 0.5f}, {1, 1, 1, 1}}),
+      Primitive_Channel_Chunk(3, {{1, 0}, {0, 1}}), Primitive_Channel_Chunk(4, {{1, 1, 0}, {2, 2, 1}}),
+      Primitive_Channel_Chunk(5, {{1, 1, 0}, {3, 3, 0.25f}, {4, 4, 0.25f}})};
+  RingRecord filled = ring;
+  std::memset(filled.Name, 'R', sizeof filled.Name);
+  std::memset(filled.TextureName, 'T', sizeof filled.TextureName);
+  ChunkNode shortKey = Primitive_Channel_Chunk(3, {{1, 0}});
+  shortKey.Children[0].Bytes.resize(6);
+  std::memcpy(ring.Name, "Shock", 6);
+  RingRecord decreasing = ring;
+  std::memcpy(decreasing.Name, "Backwards", 10);
+  RingRecord shortKeyed = ring;
+  std::memcpy(shortKeyed.Name, "ShortKey", 9);
+  ChunkNode shortHeader = Ring_Chunk(ring);
+  shortHeader.Children[0].Bytes.resize(60);
+  std::memcpy(shortHeader.Children[0].Bytes.data() + 8, "Cut", 4);
+  ModelFileBuilder rings;
+  rings.Chunk(Ring_Chunk(ring, ringChannels))
+      .Chunk(Ring_Chunk(filled))
+      .Chunk(Ring_Chunk(decreasing, {Primitive_Channel_Chunk(3, {{1, 0.5f}, {0, 0.25f}})}))
+      .Chunk(Ring_Chunk(shortKeyed, {shortKey}))
+      .Chunk(shortHeader)
+      .Chunk({RingRecord::CHUNK_ID, {}, {ringChannels[1]}});
+  write(root, "rings.y3d", rings.Bytes());
+
+  SphereRecord sphere = {};
+  std::memcpy(sphere.Name, "Dome", 5);
+  sphere.Attributes = 0xF;
+  sphere.Duration = 1.0f;
+  sphere.Extent[0] = sphere.Extent[1] = sphere.Extent[2] = 2.0f;
+  sphere.Colour[0] = 1.0f;
+  sphere.Alpha = 0.75f;
+  sphere.Scale[0] = 3.0f;
+  sphere.Scale[1] = sphere.Scale[2] = 1.0f;
+  sphere.AlphaVector[3] = 1.0f;
+  sphere.AlphaVector[4] = 1.0f;
+  std::memcpy(sphere.TextureName, "dome.tga", 9);
+  const std::vector<ChunkNode> sphereChannels = {
+      Primitive_Channel_Chunk(2, {{1, 0, 0, 0}, {0, 0, 1, 1}}), Primitive_Channel_Chunk(3, {{1, 0}, {0, 0}, {0.5f, 1}}),
+      Primitive_Channel_Chunk(4, {{1, 1, 1, 0}, {2, 2, 2, 1}}),
+      Primitive_Channel_Chunk(5, {{0, 0, 0, 1, 1, 0}, {0, 0, 0.70710677f, 0.70710677f, 2, 1}})};
+  SphereRecord decreasingSphere = sphere;
+  std::memcpy(decreasingSphere.Name, "Backwards", 10);
+  ModelFileBuilder spheres;
+  spheres.Chunk(Sphere_Chunk(sphere, sphereChannels))
+      .Chunk(Sphere_Chunk(decreasingSphere, {Primitive_Channel_Chunk(4, {{1, 1, 1, 1}, {2, 2, 2, 0}})}))
+      .Chunk({SphereRecord::CHUNK_ID, {}, {sphereChannels[0]}});
+  write(root, "spheres.y3d", spheres.Bytes());
+}
+
 } // namespace
 
 void writeCompositeSeeds(const std::filesystem::path& root)
@@ -218,7 +396,8 @@ void writeModelSeeds(const std::filesystem::path& root)
       .Raw_Chunk(0x12345, "no loader");
   write(root, "rejected.y3d", rejected.Bytes());
   write(root, "skeleton.y3d", Sample_Skeleton_File());
-  write(root, "emitter.y3d", Sample_Emitter_File());
+  writeEmitterSeeds(root);
+  writePrimitiveSeeds(root);
 
   HierarchyDef old{"Old", 0x20000, {{"A", 0xFFFFFFFFu, {0.0f, 1.0f, 0.0f}}, {"B", 0, {1.0f, 0.0f, 0.0f}}}};
   RawAnimationDef pose{0x20000, "Pose", "Old", 6, 15, {}, {}};

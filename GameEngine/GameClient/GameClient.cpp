@@ -946,6 +946,22 @@ void GameClient::drawableSetTerrainDecal(Drawable& drawable, int32_t decalType)
     drawable.setDecalType(decalType);
 }
 
+void GameClient::drawableSetDebrisLook(Drawable& drawable, const DebrisDrawSettings& settings)
+{
+    checkMainThread();
+    std::size_t set = 0;
+    for (DrawModule* const* module = drawable.drawModules(); *module != nullptr; ++module) {
+        DebrisDrawInterface* debris = (*module)->getDebrisDrawInterface();
+        if (debris == nullptr)
+            continue;
+        debris->setModelName(settings.modelName, settings.colour, static_cast<int32_t>(settings.shadow));
+        if (set < settings.animations.size()) {
+            const std::array<AsciiString, 3>& names = settings.animations[set++];
+            debris->setAnimNames(names[0], names[1], names[2], static_cast<const FXList*>(settings.finalFX));
+        }
+    }
+}
+
 void GameClient::drawableSetExtraTransform(Drawable& drawable, const Matrix3D* transform)
 {
     checkMainThread();

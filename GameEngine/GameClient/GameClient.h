@@ -255,6 +255,8 @@ public:
     void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
                                 const std::vector<AsciiString>& hide) override;
     void drawableSetTerrainDecal(Drawable& drawable, int32_t decalType) override;
+    // Every debris draw module takes the model and its own set of animations, in module order.
+    void drawableSetDebrisLook(Drawable& drawable, const DebrisDrawSettings& settings) override;
     void drawableSetExtraTransform(Drawable& drawable, const Matrix3D* transform) override;
     void drawableNotifySupplyLevel(Drawable& drawable, int32_t boxes, int32_t full) override;
     void drawableSetModelColour(Drawable& drawable, Color colour) override;

@@ -173,6 +173,45 @@ std::string Sample_Arm_File()
   return builder.Bytes();
 }
 
+HierarchyDef Tank_Hierarchy()
+{
+  HierarchyDef tree{"Tank", 0x40000, {}};
+  const auto add = [&tree](const char* name, uint32_t parent, float x, float y, float z) {
+    tree.Pivots.push_back({name, parent, {x, y, z}, {0.0f, 0.0f, 0.0f, 1.0f}});
+  };
+  add("Root", 0xFFFFFFFFu, 0.0f, 0.0f, 0.0f); // 0
+  add("TURRET", 0, 0.0f, 0.0f, 2.0f);          // 1
+  add("BARREL01", 1, 1.0f, 0.0f, 0.0f);        // 2
+  add("BARREL02", 1, 1.0f, 1.0f, 0.0f);        // 3
+  add("BARREL03", 1, 1.0f, -1.0f, 0.0f);       // 4
+  add("MUZZLE01", 2, 2.0f, 0.0f, 0.0f);        // 5
+  add("MUZZLE02", 3, 2.0f, 0.0f, 0.0f);        // 6
+  add("FIREFX01", 2, 2.5f, 0.0f, 0.0f);        // 7
+  add("LAUNCH01", 2, 3.0f, 0.0f, 0.0f);        // 8
+  add("LAUNCH03", 4, 3.0f, 0.0f, 0.0f);        // 9
+  add("PLAIN", 0, 0.0f, 0.0f, 4.0f);           // 10
+  add("TURRETPITCH", 1, 0.5f, 0.0f, 0.5f);     // 11
+  return tree;
+}
+
+std::string Tank_Model_File()
+{
+  RawAnimationDef rise{0x40000, "Rise", "Tank", 2, 30, {}, {}};
+  rise.Motion = {MotionChannelDef{0, 1, 1, 0, 1, {0.0f, TANK_RISE_STEP}}};
+  MeshDef hull;
+  hull.Header.Name = "HULL";
+  hull.Header.Container = "Tank";
+  hull.Shape = Box_Shape(Vector3(0.0f, 0.0f, 1.0f), Vector3(2.0f, 1.0f, 1.0f));
+  MeshDef hatch;
+  hatch.Header.Name = "HATCH";
+  hatch.Header.Container = "Tank";
+  hatch.Shape = Box_Shape(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.5f, 0.5f, 0.25f));
+  HLodDef tank{0x10000, "Tank", "Tank", {}, {HLodArrayDef{3.4028235e38f, {{0, "Tank.HULL"}, {1, "Tank.HATCH"}}, {}}}, {}, {}};
+  ModelFileBuilder builder;
+  builder.Hierarchy(Tank_Hierarchy()).Raw_Animation(rise).Mesh(hull).Mesh(hatch).HLod(tank);
+  return builder.Bytes();
+}
+
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
 {
   AggregateDef cubeArm;

@@ -18,6 +18,9 @@
 #include "Renderer/BaseLib/Vector3i.h"
 
 class ParticleEmitterDefClass;
+struct BoxRecord;
+struct RingRecord;
+struct SphereRecord;
 
 // A chunk with its content bytes, then its sub-chunks (a chunk holds one or the other in model
 // files; damaged fixtures may hold both).
@@ -395,6 +398,17 @@ HierarchyDef Arm_Hierarchy();
 RawAnimationDef Arm_Swing_Animation();
 std::string Sample_Arm_File();
 
+// ---- the tank ----
+// Tree "Tank": "Root"; "TURRET" at (0, 0, 2); under it "BARREL01" to "BARREL03" at (1, y, 0) for
+// y = 0, 1, -1, the first two with "MUZZLE01" and "MUZZLE02" at (2, 0, 0); "FIREFX01" under
+// BARREL01; the launch bones "LAUNCH01" and "LAUNCH03" (no 02) under BARREL01 and BARREL03 at
+// (3, 0, 0); "PLAIN" at (0, 0, 4); "TURRETPITCH" under the turret at (0.5, 0, 0.5). Animation
+// "Tank.Rise", 2 frames: the turret moves TANK_RISE_STEP along x at frame 1.
+// HLod "Tank": the box "Tank.HULL" on the root and the box "Tank.HATCH" on the turret.
+constexpr float TANK_RISE_STEP = 0.5f;
+HierarchyDef Tank_Hierarchy();
+std::string Tank_Model_File();
+
 class ModelFileBuilder {
 public:
   ModelFileBuilder();
@@ -445,6 +459,15 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models();
 // The sample emitter "SampleSparks": rate 10, burst 1, lifetime 1 s, velocity (0, 1, 0) per second,
 // point quads of size 0.2 turning from orange to red as they fade out.
 std::string Sample_Emitter_File();
+
+// ---- boxes, rings and spheres (chunks 0x740, 0x742 and 0x741) ----
+ChunkNode Box_Chunk(const BoxRecord& record);
+// A channel sub-chunk (id 2..5): one key chunk whose micro chunks hold the keys, each the floats of
+// its value followed by its time.
+ChunkNode Primitive_Channel_Chunk(uint32_t id, const std::vector<std::vector<float>>& keys);
+// The header record (sub-chunk 1), then the channel sub-chunks as given.
+ChunkNode Ring_Chunk(const RingRecord& record, const std::vector<ChunkNode>& channels = {});
+ChunkNode Sphere_Chunk(const SphereRecord& record, const std::vector<ChunkNode>& channels = {});
 
 // A model file of the sample cube mesh "Cube".
 std::string Sample_Cube_File();

@@ -1,6 +1,7 @@
 // A terrain tile file (DDS or TGA) from arbitrary bytes: counted, decoded at reductions 0 and 2,
 // and cut into the tiles of classes one to four tiles wide, which are then resized to the largest
-// of them.
+// of them; the header read that sizes a texture pack's entry runs on the same bytes.
+#include "GameEngine/FileSystem/TexturePackIndex.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TileData.h"
 
 #include <cstddef>
@@ -11,6 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    TexturePackIndex::Entry entry;
+    TexturePackIndex::imageSize("Art/Terrain/Fuzz.tga", bytes, entry);
+    TileFile::forFile("Art/Terrain/Fuzz.tga", bytes);
     for (const int32_t reduction : {0, 2}) {
         const TileFile file(reduction);
         bool half = false;

@@ -4,7 +4,8 @@
 //  - ObjectDrawInterface: what a draw module of an object's model offers (conditions, hiding,
 //    colour, animation, sub-objects, bones, barrels, weapon-fire effects);
 //  - ClientUpdateModule: a module that runs once per client frame;
-//  - LaserDrawInterface and TracerDrawInterface: the beam and tracer looks.
+//  - LaserDrawInterface and TracerDrawInterface: the beam and tracer looks;
+//  - DebrisDrawInterface: the model and animations of a piece of debris, set after creation.
 // Each module answers null for an interface it does not offer; the drawable skips it then.
 //
 // Main thread, or the logic step while the main thread waits.
@@ -17,9 +18,11 @@
 
 #include <cstdint>
 
+class DebrisDrawInterface;
 class FXList;
 class LaserDrawInterface;
 class ObjectDrawInterface;
+class RopeDrawInterface;
 class TracerDrawInterface;
 
 class DrawModule : public DrawableModule {
@@ -54,9 +57,13 @@ public:
     }
     virtual void reactToGeometryChange() {}
 
+    virtual bool isLaser() const { return false; }
+
     virtual ObjectDrawInterface* getObjectDrawInterface() { return nullptr; }
     virtual LaserDrawInterface* getLaserDrawInterface() { return nullptr; }
     virtual TracerDrawInterface* getTracerDrawInterface() { return nullptr; }
+    virtual DebrisDrawInterface* getDebrisDrawInterface() { return nullptr; }
+    virtual RopeDrawInterface* getRopeDrawInterface() { return nullptr; }
 
     // Version byte 1, then DrawableModule's.
     void xfer(Xfer& xfer) override;
@@ -199,4 +206,16 @@ class TracerDrawInterface {
 public:
     virtual ~TracerDrawInterface() = default;
     virtual void setTracerParms(float speed, float length, float width, const RGBColor& colour, float opacity) = 0;
+};
+
+class DebrisDrawInterface {
+public:
+    virtual ~DebrisDrawInterface() = default;
+    // The piece's model in the colour (0: no team colour) with a shadow of that type (0: none);
+    // only the first call with a name counts.
+    virtual void setModelName(const AsciiString& name, Color colour, int32_t shadowType) = 0;
+    // The initial, flying and final animations ("STOP" as the final name holds the flying one) and
+    // the effect list played on landing; starts the phases again.
+    virtual void setAnimNames(const AsciiString& initial, const AsciiString& flying, const AsciiString& final,
+                              const FXList* finalFX) = 0;
 };

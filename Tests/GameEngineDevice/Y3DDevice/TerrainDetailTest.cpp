@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace Tests;
+
 TEST(TerrainDetailTest, GroundKindLines)
 {
     const std::string key48(48, 'k');

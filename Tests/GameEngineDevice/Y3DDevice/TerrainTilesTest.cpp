@@ -4,6 +4,7 @@
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/FolderSource.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTiles.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
@@ -169,6 +170,90 @@ TEST(TerrainTilesTest, DdsFirstAndExtraClassTiles)
         "TERRAINTESS dds Art/Terrain/Scree_h.dds too few tiles",
     };
     EXPECT_EQ(lines, expected);
+}
+
+// The texture pack sets the size of the tiles it names: a file of that name from a source above the
+// pack drops the levels that bring it to the pack's size (a TGA of 128-pixel tiles halves no further
+// than 64-pixel tiles, a DDS file goes no lower than its last level); the pack's own file drops none.
+TEST(TerrainTilesTest, TexturePackSetsTheTileReduction)
+{
+    TempFolder folder;
+    const auto tgaFile = [](uint32_t side, const char* id, ArtWriter::Rgba colour) {
+        ArtWriter::TgaDescription description;
+        description.width = description.height = side;
+        description.imageId = id;
+        description.fill = ArtWriter::Fill::Solid(colour);
+        return ArtWriter::Write_Tga(description);
+    };
+    ArtWriter::DdsDescription scree;
+    scree.width = scree.height = 512;
+    scree.format = 87;
+    scree.mipLevels = 2;
+    scree.levels = {ArtWriter::Fill::Solid({128, 128, 128, 255}), ArtWriter::Fill::Solid({100, 90, 80, 255})};
+    ArtWriter::DdsDescription packScree = scree;
+    packScree.width = packScree.height = 128;
+    packScree.mipLevels = 1;
+    const std::pair<const char*, std::string> files[] = {
+        // Loose files rank above the pack.
+        {"Art/Terrain/Meadow.tga", tgaFile(256, "TQTS2", {72, 128, 56, 255})}, // 2 x 2 tiles of 128
+        {"Art/Terrain/Scree.dds", ArtWriter::Write_Dds(scree)},                 // 2 x 2 tiles of 256
+        {"Pack/texturpaket.txt", "pack"},
+        {"Pack/Art/Terrain/Meadow.tga", tgaFile(64, "", {1, 2, 3, 255})},
+        {"Pack/Art/Terrain/Scree.dds", ArtWriter::Write_Dds(packScree)},
+        {"Pack/Art/Terrain/Shingle.tga", tgaFile(256, "TQTS2", {176, 160, 128, 255})},
+    };
+    std::filesystem::create_directories(folder.path("Art/Terrain"));
+    std::filesystem::create_directories(folder.path("Pack/Art/Terrain"));
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE(ArtWriter::Write_File(folder.path(name), bytes));
+    LocalFileSystem local(folder.path());
+    ArchiveFileSystem archives;
+    FileSystem fileSystem;
+    TheLocalFileSystem = &local;
+    TheArchiveFileSystem = &archives;
+    TheFileSystem = &fileSystem;
+
+    MapReadScope scope;
+    TerrainTypeCollection types;
+    ASSERT_EQ(loadDefinitions("Terrain Meadow\n  Texture = Meadow.tga\nEnd\nTerrain Scree\n  Texture = Scree.tga\nEnd\n"
+                              "Terrain Shingle\n  Texture = Shingle.tga\nEnd\n"),
+              "");
+    MapWriter writer;
+    writer.setHeights(8, 8, 0, std::vector<uint8_t>(64, 0));
+    writer.addTextureClass("Meadow");
+    writer.setTextureClass(writer.addTextureClass("Scree"), 0, 0, 8, 4);
+    writer.setTextureClass(writer.addTextureClass("Shingle"), 0, 4, 8, 4);
+    const std::string bytes = writer.write();
+    const auto logic = readMap(bytes);
+    CachedFileInputStream stream;
+    ASSERT_TRUE(stream.openBytes(bytes));
+    const WorldHeightMap render(stream, *logic);
+    ASSERT_FALSE(render.loadFailed()) << render.loadError();
+    ASSERT_EQ(render.getTextureClasses().size(), 3u);
+    ASSERT_EQ(render.getTextureClasses()[2].firstTile, 8);
+
+    const auto tileSizes = [&render] {
+        TerrainTiles tiles;
+        tiles.loadClassTiles(render);
+        std::vector<int32_t> sizes;
+        for (int32_t t = 0; t < 12; ++t)
+            sizes.push_back(tiles.source[static_cast<std::size_t>(t)] != nullptr ? tiles.source[static_cast<std::size_t>(t)]->size() : 0);
+        const TileData* scree = tiles.source[4].get();
+        return std::make_pair(sizes, scree != nullptr ? scree->meanColor()[0] : 0);
+    };
+    const auto [withoutPack, screeBlueWithoutPack] = tileSizes();
+    EXPECT_EQ(withoutPack, (std::vector<int32_t>{128, 128, 128, 128, 256, 256, 256, 256, 0, 0, 0, 0}));
+    EXPECT_EQ(screeBlueWithoutPack, 128);
+
+    archives.mountSource(Engine::Vfs::FolderSource::mount(folder.path("Pack")), MountGroup::TexturePack);
+    const auto [withPack, screeBlue] = tileSizes();
+    TheFileSystem = nullptr;
+    TheArchiveFileSystem = nullptr;
+    TheLocalFileSystem = nullptr;
+    // Meadow: the pack asks for two halvings (256 to 64), the 128-pixel tiles stop at 64. Scree: two
+    // asked, one taken (the file has two levels). Shingle: the pack's own file, as it is.
+    EXPECT_EQ(withPack, (std::vector<int32_t>{64, 64, 64, 64, 128, 128, 128, 128, 128, 128, 128, 128}));
+    EXPECT_EQ(screeBlue, 80); // from the second level
 }
 
 } // namespace

@@ -40,11 +40,13 @@ std::unique_ptr<char[]> readFile(const std::string& path, std::size_t& bytes)
     return data;
 }
 
-bool readTilesFrom(const char* data, std::size_t bytes, const WorldHeightMap::TextureClass& textureClass,
-                   TileTable& table, std::string& reason)
+// The tiles of the file `path`, at the reduction the texture pack gives it.
+bool readTilesFrom(const std::string& path, const char* data, std::size_t bytes,
+                   const WorldHeightMap::TextureClass& textureClass, TileTable& table, std::string& reason)
 {
-    return TileFile().readTiles(std::string_view(data, bytes), table, textureClass.firstTile, textureClass.width,
-                                textureClass.tileCount, reason);
+    const std::string_view file(data, bytes);
+    return TileFile::forFile(path, file).readTiles(file, table, textureClass.firstTile, textureClass.width,
+                                                   textureClass.tileCount, reason);
 }
 
 } // namespace
@@ -77,7 +79,7 @@ bool TerrainTiles::readClass(const std::string& path, const WorldHeightMap::Text
         reason = "file not found";
         return false;
     }
-    return readTilesFrom(data.get(), bytes, textureClass, table, reason);
+    return readTilesFrom(path, data.get(), bytes, textureClass, table, reason);
 }
 
 bool TerrainTiles::readDdsFirst(const std::string& tgaPath, const WorldHeightMap::TextureClass& textureClass,
@@ -89,7 +91,7 @@ bool TerrainTiles::readDdsFirst(const std::string& tgaPath, const WorldHeightMap
     if (data == nullptr)
         return false;
     std::string reason;
-    if (readTilesFrom(data.get(), bytes, textureClass, table, reason)) {
+    if (readTilesFrom(path, data.get(), bytes, textureClass, table, reason)) {
         const TileData* first = table[static_cast<std::size_t>(textureClass.firstTile)].get();
         writeLogLine(("TERRAINTILES dds " + path + " tiles " + std::to_string(textureClass.width * textureClass.width) +
                       " extent " + std::to_string(first != nullptr ? first->size() : 0))
@@ -141,7 +143,7 @@ void TerrainTiles::loadExtraClassTiles(const WorldHeightMap& map, std::string_vi
         if (data == nullptr)
             continue;
         std::string reason;
-        const bool read = readTilesFrom(data.get(), bytes, textureClass, table, reason);
+        const bool read = readTilesFrom(path, data.get(), bytes, textureClass, table, reason);
         if (!read) {
             const int32_t end = std::min<int32_t>(textureClass.firstTile + textureClass.width * textureClass.width,
                                                   static_cast<int32_t>(table.size()));

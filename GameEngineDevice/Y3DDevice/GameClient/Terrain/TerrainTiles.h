@@ -8,7 +8,7 @@
 // but does not read); a class name that names no type is opened as a path only when it is a
 // relative game path (no drive letter, no leading separator, no ".." part). Every failure leaves the
 // class's tiles empty and writes one "TERRAINTILES <path> rejected: <reason>" line to the
-// diagnostic log.
+// diagnostic log. Each file is read at the reduction the texture pack gives it (getTexturePackIndex).
 //
 // Relief ("_n.dds") and tessellation ("_h.dds") tiles replace the ".tga" of a found type's texture
 // file; each file that opens logs "<label> dds <path> ok" or the reason, and a class whose file

@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TileData.h"
 
+#include "GameEngine/FileSystem/TexturePackIndex.h"
 #include "Platform/TexConv/DdsContainer.h"
 #include "Platform/TexConv/TexConv.h"
 
@@ -172,6 +173,30 @@ int32_t classWidthForTileCount(int32_t n)
     if (n <= 0)
         return 0;
     return static_cast<int32_t>(std::sqrt(static_cast<double>(n)));
+}
+
+TileFile TileFile::forFile(std::string_view path, std::string_view bytes)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t levels = 0;
+    if (isDds(bytes)) {
+        TexConv::DdsContainer container;
+        if (!TexConv::Parse_Dds_Container(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), container,
+                                          nullptr))
+            return TileFile();
+        width = container.width;
+        height = container.height;
+        levels = std::max(container.mipLevels, 1u);
+    } else if (bytes.size() >= TGA_HEADER_BYTES) {
+        width = readU16(bytes, 12);
+        height = readU16(bytes, 14);
+        for (uint32_t side = std::min(width, height); side > 0; side >>= 1)
+            ++levels;
+    }
+    if (width == 0 || height == 0)
+        return TileFile();
+    return TileFile(static_cast<int32_t>(getTexturePackIndex().levelsToDrop(path, width, height, levels)));
 }
 
 TileFile::TgaScale TileFile::tgaScale(std::string_view bytes, int32_t width, int32_t height) const

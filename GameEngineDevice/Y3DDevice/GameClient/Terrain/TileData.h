@@ -71,6 +71,12 @@ public:
 
     // `reduction`: mip levels the texture pack drops for this file (0 when the pack has none).
     explicit TileFile(int32_t reduction = 0) : m_reduction(reduction) {}
+    // The file `bytes` named `path`, with the reduction the texture pack (getTexturePackIndex) gives
+    // that file at the size and level count of its header (a TGA counts the levels of a full chain
+    // down to 1 pixel on its shorter side); 0 when its header does not parse.
+    static TileFile forFile(std::string_view path, std::string_view bytes);
+
+    int32_t reduction() const { return m_reduction; }
 
     // Tiles in the file `bytes` (a TGA needs its 18-byte header, a DDS file its headers): the square
     // of the tiles across or down, whichever is fewer; 0 for a file that holds none or more than 10

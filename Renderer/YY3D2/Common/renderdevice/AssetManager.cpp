@@ -12,6 +12,7 @@
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/BaseLib/Crc.h"
 #include "Renderer/BaseLib/File.h"
+#include "Renderer/YY3D2/Common/renderdevice/BoxRenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Collection.h"
 #include "Renderer/YY3D2/Common/renderdevice/DistLOD.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
@@ -23,6 +24,9 @@
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/PointGroup.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/RingRenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/ShatterSystem.h"
+#include "Renderer/YY3D2/Common/renderdevice/SphereRenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
@@ -32,6 +36,9 @@ YY3DAssetManager* TheAssetManager = nullptr;
 namespace {
 
 NullLoaderClass nullLoader;
+BoxLoaderClass boxLoader;
+RingLoaderClass ringLoader;
+SphereLoaderClass sphereLoader;
 MeshLoaderClass meshLoader;
 HModelLoaderClass hmodelLoader;
 CollectionLoaderClass collectionLoader;
@@ -44,14 +51,14 @@ PrototypeLoaderClass* const programLoaders[] = {
     &meshLoader,       // mesh (0x0)
     &hmodelLoader,     // hierarchical model (0x300)
     &collectionLoader, // collection (0x420)
-    nullptr,           // box (0x740)
+    &boxLoader,        // box (0x740)
     &hlodLoader,       // hierarchical LOD (0x700)
     &distLodLoader,    // distance LOD (0x400)
     nullptr,           // aggregate (0x600)
     &nullLoader,       // null object (0x750)
     nullptr,           // dazzle (0x900)
-    nullptr,           // ring (0x742)
-    nullptr,           // sphere (0x741)
+    &ringLoader,       // ring (0x742)
+    &sphereLoader,     // sphere (0x741)
 };
 
 // Top-level chunks of the hierarchy and animation stores.
@@ -138,6 +145,10 @@ YY3DAssetManager::YY3DAssetManager() : ownerThread(std::this_thread::get_id())
   VertexMaterialClass::Install_Hooks(hooks);
   Install_Mesh_Renderer_Hooks(hooks);
   PointGroupClass::Install_Hooks(hooks);
+  hooks.prepareShatterPlanes = Init_Shatter_Planes;
+  hooks.releaseShatterPlanes = Release_Shatter_Planes;
+  hooks.initBoxRenderObjects = Init_Box_Render_Objects;
+  hooks.shutdownBoxRenderObjects = Shutdown_Box_Render_Objects;
   RenderDevice::Set_Device_Layer_Hooks(hooks);
 }
 

@@ -38,6 +38,16 @@ Vector3 Random_Entry(const Vector3& random)
   return entry;
 }
 
+// The low byte of floor(value): orientations in 1/256 turns and frame numbers wrap; values no integer
+// holds (from files) give 0.
+uint8_t Wrapped_Byte(double value)
+{
+  if (!std::isfinite(value)) return 0;
+  double wrapped = std::fmod(std::floor(value), 256.0);
+  if (wrapped < 0.0) wrapped += 256.0;
+  return uint8_t(wrapped);
+}
+
 uint32_t Random_Length(uint32_t capacity) { return std::min(Next_Power_Of_Two(capacity), MAX_RANDOM_ENTRIES); }
 
 // Prepares a table from a list (times in seconds) for particles of the maximum age; answers whether
@@ -63,7 +73,9 @@ bool Prepare_Table(ParticleKeyTable<Value>& table, const ParticleKeyTableStruct<
   }
   table.constant = false;
   for (uint32_t k = 0; k < kept; ++k) {
-    table.times.push_back(uint32_t(1000.0f * list.KeyTimes[k]));
+    // Times from files are whole milliseconds from 0 up to the maximum age that never decrease: an
+    // earlier one is taken as the one before it (a step).
+    table.times.push_back(std::max(table.times.back(), Saturated(1000.0 * double(list.KeyTimes[k]), maxAge)));
     table.values.push_back(list.Values[k] * scale);
   }
   table.keyCount = kept;
@@ -113,6 +125,9 @@ template <typename Value> Value Evaluate(const ParticleKeyTable<Value>& table, u
 }
 
 // One table over the particles of the ring from `first` on, oldest first: `store(slot, value)`.
+// Births never decrease along the ring, so the key index only walks down, and every run of
+// particles between two key times shares one key: the run's end is found among the births, and the
+// run itself is plain arithmetic with no key search per particle.
 template <typename Value, typename Store>
 void Evaluate_Ring(const ParticleKeyTable<Value>& table, const uint32_t* births, uint32_t now, uint32_t first,
                    uint32_t count, uint32_t capacity, Store store)
@@ -123,16 +138,32 @@ void Evaluate_Ring(const ParticleKeyTable<Value>& table, const uint32_t* births,
   const Value* random = table.randomTable.data();
   const uint32_t mask = table.mask;
   const uint32_t last = table.keyCount;
-  uint32_t key = last;
-  for (uint32_t n = 0, slot = first; n < count; ++n) {
-    const uint32_t age = now - births[slot];
-    if (binaryKeySearch) {
-      key = uint32_t(std::upper_bound(times, times + last + 1, age) - times) - 1;
-    } else {
-      while (key > 0 && times[key] > age) --key;
+  if (binaryKeySearch) {
+    for (uint32_t n = 0, slot = first; n < count; ++n) {
+      const uint32_t age = now - births[slot];
+      const uint32_t key = uint32_t(std::upper_bound(times, times + last + 1, age) - times) - 1;
+      store(slot, values[key] + slopes[key] * float(age - times[key]) + random[slot & mask]);
+      if (++slot == capacity) slot = 0;
     }
-    store(slot, values[key] + slopes[key] * float(age - times[key]) + random[slot & mask]);
-    if (++slot == capacity) slot = 0;
+    return;
+  }
+  uint32_t key = last;
+  // The ring as at most two contiguous spans.
+  const uint32_t firstSpan = std::min(count, capacity - first);
+  const uint32_t spans[2][2] = {{first, first + firstSpan}, {0, count - firstSpan}};
+  for (const auto& span : spans) {
+    uint32_t slot = span[0];
+    while (slot < span[1]) {
+      const uint32_t age = now - births[slot];
+      while (key > 0 && times[key] > age) --key;
+      // The run ends at the first particle younger than the key's time.
+      uint32_t end = slot + 1;
+      while (end < span[1] && now - births[end] >= times[key]) ++end;
+      const Value base = values[key];
+      const Value slope = slopes[key];
+      const uint32_t keyTime = times[key];
+      for (; slot < end; ++slot) store(slot, base + slope * float(now - births[slot] - keyTime) + random[slot & mask]);
+    }
   }
 }
 
@@ -168,7 +199,7 @@ ParticleBufferClass::ParticleBufferClass(ParticleEmitterClass* owner, uint32_t s
                                          uint32_t frameExponent, const EmitterLinePropertiesRecord* line)
     : renderMode(mode), frameMode(frameExponent), acceleration(accel),
       hasAcceleration(accel.X != 0.0f || accel.Y != 0.0f || accel.Z != 0.0f),
-      maxAge(uint32_t(std::max(lifetime, 0.0f) * 1000.0f)), lastUpdateTime(YY3D::Get_Sync_Time()),
+      maxAge(Saturated(double(lifetime) * 1000.0, 0xFFFFFFFFu)), lastUpdateTime(YY3D::Get_Sync_Time()),
       capacity(std::max(slots, 1u)), extraValue(extra), doubleBuffer(doubleBuffered), emitter(owner)
 {
   Prepare_Tables(colour, opacity, size, rotation, orientationRandom, frame, blurTime);
@@ -473,11 +504,11 @@ void ParticleBufferClass::Update_Visuals()
       const float turns = (d * rotationTable.slopes[k] + rotationTable.values[k]) * d + rotationBases[k] +
                           float(age) * rotationTable.randomTable[slot & rotationTable.mask] +
                           orientationRandomTable[slot & orientationMask];
-      orientations->Get_Array()[slot] = uint8_t(int64_t(std::floor(256.0f * turns)) & 0xFF);
+      orientations->Get_Array()[slot] = Wrapped_Byte(256.0 * double(turns));
     }
     if (frames != nullptr || streakFrames != nullptr) {
       const float frame = Evaluate(frameTable, age, slot, keys[1]);
-      if (frames != nullptr) frames->Get_Array()[slot] = uint8_t(int32_t(frame));
+      if (frames != nullptr) frames->Get_Array()[slot] = Wrapped_Byte(std::trunc(frame));
       if (streakFrames != nullptr) streakFrames->Get_Array()[slot] = frame;
     }
     if (streaks && tailPositions != nullptr) {
@@ -583,7 +614,7 @@ void ParticleBufferClass::Render_Points()
   if (opacities == nullptr) pointGroup->Set_Point_Alpha(opacityTable.values[0]);
   if (sizes == nullptr) pointGroup->Set_Point_Size(sizeTable.values[0]);
   if (orientations == nullptr) pointGroup->Set_Point_Orientation(0);
-  if (frames == nullptr) pointGroup->Set_Point_Frame(uint8_t(int32_t(frameTable.values[0])));
+  if (frames == nullptr) pointGroup->Set_Point_Frame(Wrapped_Byte(std::trunc(frameTable.values[0])));
   Update_Diffuse();
   pointGroup->Set_Arrays(Current_Positions(), diffuse, everySlot ? nullptr : indices, sizes, orientations, frames,
                          int32_t(count));

@@ -46,6 +46,14 @@ template <typename Value> struct ParticleKeyTable {
   bool constant = true;
 };
 
+// A positive float count or time as an integer within 0 .. limit (no undefined conversion: NaN,
+// negative values and values past the limit from files saturate).
+inline uint32_t Saturated(double value, uint32_t limit)
+{
+  if (!(value > 0.0)) return 0;
+  return value >= double(limit) ? limit : uint32_t(value);
+}
+
 class ParticleBufferClass final : public Y3DMPO, public RenderObjClass {
   MEMORY_POOL_GLUE_WITH_NAME(ParticleBufferClass, "ParticleBufferClass")
 

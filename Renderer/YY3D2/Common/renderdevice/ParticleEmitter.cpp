@@ -13,13 +13,6 @@ namespace ParticleEmitterDetail {
 
 Vector3 Rotate(const Quaternion& q, const Vector3& v) { return Build_Matrix3x3(q) * v; }
 
-// A positive float count as an integer within 0 .. limit (no undefined conversion).
-uint32_t Saturated(double value, uint32_t limit)
-{
-  if (!(value > 0.0)) return 0;
-  return value >= double(limit) ? limit : uint32_t(value);
-}
-
 } // namespace ParticleEmitterDetail
 
 using namespace ParticleEmitterDetail;

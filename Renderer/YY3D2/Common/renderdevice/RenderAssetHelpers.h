@@ -9,6 +9,18 @@
 
 class SnapPointsClass;
 
+// The bounded copy of the short names of boxes, rings and spheres: at most 31 characters of the
+// text (which need not end inside its field when it comes from a file record of `sourceSize`
+// bytes), then a terminator; null copies as "".
+inline void Copy_Short_Name(char (&destination)[32], const char* source, size_t sourceSize = 32)
+{
+  size_t length = 0;
+  if (source != nullptr)
+    while (length < sourceSize && length < sizeof destination - 1 && source[length] != '\0') ++length;
+  if (length != 0) std::memcpy(destination, source, length);
+  destination[length] = '\0';
+}
+
 // A particle key table: the value at time 0, the random spread and key-count keys (times in seconds
 // and values). The record owns its two arrays (operator new); both are null when the count is 0.
 // Value is float for scalar tables and a three-float vector for vector tables.

@@ -119,11 +119,13 @@ struct DeviceLayerHooks {
   void (*createPresetMaterials)() = nullptr;
   void (*buildPointGroups)() = nullptr;
   void (*prepareShatterPlanes)() = nullptr;
+  void (*initBoxRenderObjects)() = nullptr;
   void (*startTextureLoader)() = nullptr;
   // At device release, in this order. The loader's stop answers whether its thread stopped.
   bool (*stopTextureLoader)() = nullptr;
   void (*shutdownSortingRenderer)() = nullptr;
   void (*releaseShatterPlanes)() = nullptr;
+  void (*shutdownBoxRenderObjects)() = nullptr;
   void (*releasePointGroups)() = nullptr;
   void (*releasePresetMaterials)() = nullptr;
   void (*releaseDefaultMaterial)() = nullptr;

@@ -479,6 +479,7 @@ bool RenderDevice::Set_Device(int32_t index, int32_t width, int32_t height, int3
   Run(hooks.createPresetMaterials);
   Run(hooks.buildPointGroups);
   Run(hooks.prepareShatterPlanes);
+  Run(hooks.initBoxRenderObjects);
   Run(hooks.startTextureLoader);
   Set_Default_Render_States();
   return true;
@@ -529,6 +530,7 @@ void RenderDevice::Release_Device()
   DynamicVBAccessClass::Deinit();
   DynamicIBAccessClass::Deinit();
   Run(hooks.releaseShatterPlanes);
+  Run(hooks.shutdownBoxRenderObjects);
   Run(hooks.releasePointGroups);
   Run(hooks.releasePresetMaterials);
   Run(hooks.releaseDefaultMaterial);

@@ -15,9 +15,15 @@
 // over its passes, and answers a ray, a box sweep and a copy; a scaled clone leaves the prototype's
 // model as it was.
 // Every emitter (chunk 0x500, its loader registered too) has a buffer of 2 to 16,384 particles.
+// Every box (chunk 0x740) has a name of at most 31 characters and collision type 1; every ring and
+// sphere (0x742, 0x741) keeps its key times in order, and at any time inside its keys each channel
+// gives a value between its smallest and largest key (equal times are a step, never a division by
+// zero); their clones keep the name.
 // Then as vertex-material chunks (0x2B): each load leaves the reader at the material's level, the
 // name stays within 255 bytes, copies hold mappers of their own, and every mapper built from the
 // argument texts calculates its matrix over a wrapping clock (a grid stays on one of its frames).
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cctype>
 #include <cstdint>
@@ -30,6 +36,7 @@
 #include "Fuzz/Support/ScratchEngineLog.h"
 #include "Renderer/BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/Aggregate.h"
+#include "Renderer/YY3D2/Common/renderdevice/BoxRenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Collection.h"
@@ -41,6 +48,8 @@
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitter.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/RingRenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/SphereRenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureMapper.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
@@ -237,6 +246,66 @@ void Check_Aggregate(const AggregatePrototypeClass& prototype, RenderObjClass& o
   Fuzz::check(prototype.Peek_Definition().Subobject_Count() >= 0);
 }
 
+// Inside the key times every value lies between the smallest and the largest key of each
+// component (keys of moderate size, so that no interpolation overflows).
+template <typename Value, int Components> void Check_Channel(PrimitiveAnimationChannelClass<Value>& channel)
+{
+  const int32_t count = channel.Get_Key_Count();
+  if (count == 0) return;
+  float low[Components];
+  float high[Components];
+  for (int c = 0; c < Components; ++c) {
+    low[c] = 1e30f;
+    high[c] = -1e30f;
+  }
+  for (int32_t k = 0; k < count; ++k) {
+    const auto& key = channel.Get_Key(k);
+    if (k > 0) Fuzz::check(key.Time >= channel.Get_Key(k - 1).Time);
+    const float* value = reinterpret_cast<const float*>(&key.Val);
+    for (int c = 0; c < Components; ++c) {
+      if (!(std::fabs(value[c]) < 1e6f) || !(std::fabs(key.Time) < 1e6f)) return;
+      low[c] = std::min(low[c], value[c]);
+      high[c] = std::max(high[c], value[c]);
+    }
+  }
+  const float first = channel.Get_Key(0).Time;
+  const float last = channel.Get_Key(count - 1).Time;
+  for (float share : {0.0f, 0.3f, 0.5f, 0.999f, 1.0f}) {
+    const Value result = channel.Evaluate(first + (last - first) * share);
+    const float* value = reinterpret_cast<const float*>(&result);
+    for (int c = 0; c < Components; ++c) {
+      const float slack = 1e-3f * (1.0f + std::fabs(low[c]) + std::fabs(high[c]));
+      Fuzz::check(value[c] >= low[c] - slack && value[c] <= high[c] + slack);
+    }
+  }
+}
+
+void Check_Primitive(RenderObjClass& object)
+{
+  const int32_t id = object.Get_Class_Id();
+  if (id == RenderObjClass::CLASS_ID_AXIS_BOX || id == RenderObjClass::CLASS_ID_ORIENTED_BOX) {
+    Fuzz::check(std::strlen(object.Get_Name()) <= 31 && (object.Get_Collision_Mask() & 1) != 0);
+  } else if (id == RenderObjClass::CLASS_ID_RING) {
+    auto& ring = static_cast<RingRenderObjClass&>(object);
+    Check_Channel<Vector3, 3>(ring.Colour_Channel());
+    Check_Channel<float, 1>(ring.Alpha_Channel());
+    Check_Channel<Vector2, 2>(ring.Inner_Scale_Channel());
+    Check_Channel<Vector2, 2>(ring.Outer_Scale_Channel());
+    Fuzz::check(ring.Get_LOD_Count() == 21 && ring.Get_Polygon_Count() == 96);
+  } else if (id == RenderObjClass::CLASS_ID_SPHERE) {
+    auto& sphere = static_cast<SphereRenderObjClass&>(object);
+    Check_Channel<Vector3, 3>(sphere.Channels().Colour);
+    Check_Channel<float, 1>(sphere.Channels().Alpha);
+    Check_Channel<Vector3, 3>(sphere.Channels().Scale);
+    Fuzz::check(sphere.Get_LOD_Count() == 11 && sphere.Get_Polygon_Count() == 512);
+  } else {
+    return;
+  }
+  RenderObjClass* copy = object.Clone();
+  Fuzz::check(copy != nullptr && std::strcmp(copy->Get_Name(), object.Get_Name()) == 0);
+  copy->Release_Ref();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -269,6 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_HLOD) Check_HLod(manager, *static_cast<HLodClass*>(object));
     if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_COLLECTION)
       Check_Collection(*static_cast<CollectionClass*>(object));
+    Check_Primitive(*object);
     if (object->Get_Class_Id() == RenderObjClass::CLASS_ID_PARTICLE_EMITTER) {
       const ParticleBufferClass* buffer = static_cast<ParticleEmitterClass*>(object)->Peek_Buffer();
       Fuzz::check(buffer != nullptr && buffer->Get_Capacity() >= 2 &&

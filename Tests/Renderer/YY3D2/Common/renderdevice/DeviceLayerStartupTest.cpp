@@ -248,8 +248,12 @@ TEST_F(DeviceLayerStartup, DeviceStepsRunInOrderAndALostDeviceIsNotReset)
   DeviceLayerHooks hooks;
   hooks.initTextureFilters = [](int32_t) { hookLog->push_back("filters"); };
   hooks.createDefaultMaterial = HOOK("default material");
+  hooks.prepareShatterPlanes = HOOK("shatter planes");
+  hooks.initBoxRenderObjects = HOOK("boxes");
   hooks.startTextureLoader = HOOK("loader start");
   hooks.stopTextureLoader = [] { return hookLog->push_back("loader stop"), true; };
+  hooks.releaseShatterPlanes = HOOK("shatter release");
+  hooks.shutdownBoxRenderObjects = HOOK("boxes shut down");
   hooks.shutdownMeshRenderer = HOOK("mesh renderer");
   hooks.invalidateTextures = HOOK("invalidate");
   hooks.resetListenerRelease = HOOK("listener release");
@@ -258,7 +262,7 @@ TEST_F(DeviceLayerStartup, DeviceStepsRunInOrderAndALostDeviceIsNotReset)
   EXPECT_FALSE(RenderDevice::Reset_Device(true));
   ASSERT_TRUE(RenderDevice::Init_Device_Layer(Test_Window, false));
   ASSERT_TRUE(RenderDevice::Set_Device(0, 800, 600, 32, 1, false, false, false));
-  EXPECT_EQ(log, std::vector<std::string>({"filters", "default material", "loader start"}));
+  EXPECT_EQ(log, std::vector<std::string>({"filters", "default material", "shatter planes", "boxes", "loader start"}));
   // The missing texture came first, after the capabilities.
   const RecordingBackend& made = Core(D3D11_Desc);
   const auto caps = std::find_if(made.calls.begin(), made.calls.end(), [](const RecordedCall& c) { return c.slot == 101; });
@@ -281,7 +285,7 @@ TEST_F(DeviceLayerStartup, DeviceStepsRunInOrderAndALostDeviceIsNotReset)
   log.clear();
   core.Clear_Calls();
   RenderDevice::Release_Device();
-  EXPECT_EQ(log, std::vector<std::string>({"loader stop", "mesh renderer"}));
+  EXPECT_EQ(log, std::vector<std::string>({"loader stop", "shatter release", "boxes shut down", "mesh renderer"}));
   EXPECT_EQ(core.Count(13), 1u);
   EXPECT_FALSE(RenderDevice::Is_Device_Ready());
   EXPECT_FALSE(RenderDevice::Test_Device());

@@ -24,6 +24,13 @@ public:
 
 class ParticleBufferTest : public LineDrawTest {
 protected:
+  // Every test starts its buffers at sync time 0, whatever the test before it left.
+  void SetUp() override
+  {
+    LineDrawTest::SetUp();
+    YY3D::Sync(0);
+  }
+
   struct Lists {
     ColourKeyList colour{{1, 1, 1}, {0, 0, 0}, 0, nullptr, nullptr};
     ScalarKeyList opacity{1.0f, 0.0f, 0, nullptr, nullptr};
@@ -96,6 +103,35 @@ TEST_F(ParticleBufferTest, FullQueueAndRingKeepTheNewest)
   buffer->Release_Ref();
 }
 
+TEST_F(ParticleBufferTest, KeysOverAWrappedRingMatchTheirSegments)
+{
+  // Sizes 1 at birth, then 2, 4, 1, 3 at 100, 200, 400 and 600 ms; the ring of 8 wraps, so its
+  // oldest particle sits in slot 3 and the walk crosses the end of the arrays.
+  Lists lists;
+  float times[4] = {0.1f, 0.2f, 0.4f, 0.6f};
+  float values[4] = {2.0f, 4.0f, 1.0f, 3.0f};
+  lists.size = {1.0f, 0.0f, 4, times, values};
+  ParticleBufferClass* buffer = Make(lists, 8);
+  YY3D::Sync(1800);
+  for (uint32_t birth : {1000u, 1100u, 1200u, 1350u, 1480u, 1610u, 1700u, 1790u}) Queue(*buffer, birth);
+  buffer->Update_Kinematics();
+  YY3D::Sync(2000);
+  for (uint32_t birth : {1850u, 1910u, 1990u}) Queue(*buffer, birth);
+  buffer->Update_Kinematics();
+  ASSERT_EQ(buffer->Get_Particle_Count(), 8u);
+  ASSERT_EQ(buffer->Get_Start_Slot(), 3u);
+  // Ages 650, 520, 390, 300, 210, 150, 90 and 10 ms, oldest first.
+  const float expected[8] = {3.0f, 2.2f, 1.15f, 2.5f, 3.85f, 3.0f, 1.9f, 1.1f};
+  for (bool binary : {false, true}) {
+    ParticleBufferClass::Set_Binary_Key_Search(binary);
+    buffer->Update_Visuals();
+    for (uint32_t n = 0; n < 8; ++n)
+      EXPECT_NEAR(buffer->Peek_Sizes()->Get_Array()[(3 + n) % 8], expected[n], 1e-5f) << "particle " << n << ", binary " << binary;
+  }
+  ParticleBufferClass::Set_Binary_Key_Search(false);
+  buffer->Release_Ref();
+}
+
 TEST_F(ParticleBufferTest, ConstantListsHaveNoArraysAndValuesStayInRange)
 {
   Lists lists;
@@ -105,10 +141,10 @@ TEST_F(ParticleBufferTest, ConstantListsHaveNoArraysAndValuesStayInRange)
   lists.size = {1.0f, 0.0f, 1, times, negative};
   // 1.25 turns per second for one second.
   lists.rotation = {1.25f, 0.0f, 0, nullptr, nullptr};
+  YY3D::Sync(1000);
   ParticleBufferClass* buffer = Make(lists, 8, 1, 2.0f);
   EXPECT_EQ(buffer->Peek_Colours(), nullptr) << "a colour random below 0.0038 is constant";
   EXPECT_EQ(buffer->Peek_Colour_Table().keyCount, 0u);
-  YY3D::Sync(1000);
   Queue(*buffer, 1000);
   YY3D::Sync(2000);
   buffer->Update_Kinematics();
@@ -123,8 +159,8 @@ TEST_F(ParticleBufferTest, ConstantListsHaveNoArraysAndValuesStayInRange)
 
 TEST_F(ParticleBufferTest, DecimationThinsAndAFullRingDrawsWithoutAList)
 {
-  ParticleBufferClass* buffer = Make(Lists{}, 16);
   YY3D::Sync(1000);
+  ParticleBufferClass* buffer = Make(Lists{}, 16);
   for (int i = 0; i < 16; ++i) Queue(*buffer, 1000);
   YY3D::Sync(1001);
   buffer->Render(info);
