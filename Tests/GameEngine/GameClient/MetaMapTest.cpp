@@ -10,7 +10,12 @@
 #include "GameEngine/GameClient/MetaMap.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INIException.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/Support/FakeGameText.h"
+#include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +242,67 @@ TEST_F(MetaMapTest, FastForwardOutsideAReplayLeavesTheKeyMessage)
               "");
     ASSERT_EQ(TheRecorder, nullptr);
     EXPECT_EQ(press(KEY_F), (Lines{id(MSG_RAW_KEY_DOWN)}));
+}
+
+// A replay playing back, and an interface that keeps the texts it shows.
+class PlaybackRecorder final : public RecorderClass {
+public:
+    int32_t getMode() const override { return PLAYBACK; }
+    bool isMultiplayer() const override { return false; }
+    int32_t getReplayCRCInterval() const override { return 100; }
+    int32_t getPlaybackGameMode() const override { return 0; }
+    void update() override {}
+};
+
+class ShownTexts final : public InGameUI {
+public:
+    bool getInputEnabled() const override { return true; }
+    void setInputEnabled(bool) override {}
+    void hideDiplomacy() override {}
+    void closeChat() override {}
+    void hideQuitMenu() override {}
+    void message(const UnicodeString& text, uint32_t) override
+    {
+        std::string bytes;
+        for (int32_t i = 0; i < text.getLength(); ++i)
+            bytes += static_cast<char>(text.str()[i]);
+        shown.push_back(bytes);
+    }
+    std::vector<std::string> shown;
+};
+
+TEST_F(MetaMapTest, FastForwardDuringPlaybackTogglesAndShowsItsState)
+{
+    ASSERT_EQ(loadDefinitions("CommandMap TOGGLE_FAST_FORWARD_REPLAY\n  Key = KEY_F\n  UseableIn = GAME SHELL\nEnd\n"),
+              "");
+    Tests::TempFolder folder;
+    GlobalData* const savedData = TheWritableGlobalData;
+    RecorderClass* const savedRecorder = TheRecorder;
+    InGameUI* const savedInterface = TheInGameUI;
+    GameTextInterface* const savedText = TheGameText;
+    TheWritableGlobalData = nullptr;
+    {
+        GlobalData data(Tests::testEnvironment(folder.path()));
+        PlaybackRecorder recorder;
+        ShownTexts shown;
+        Tests::FakeGameText text;
+        TheRecorder = &recorder;
+        TheInGameUI = &shown;
+        TheGameText = &text;
+        ASSERT_FALSE(data.replayFastForward);
+        // Carried out here: the key message goes on; its repeat changes nothing.
+        EXPECT_EQ(press(KEY_F), (Lines{id(MSG_RAW_KEY_DOWN)}));
+        EXPECT_TRUE(data.replayFastForward);
+        EXPECT_EQ(key(MSG_RAW_KEY_DOWN, KEY_F, KEY_BIT_DOWN | KEY_BIT_REPEAT), (Lines{id(MSG_RAW_KEY_DOWN)}));
+        EXPECT_TRUE(data.replayFastForward);
+        EXPECT_EQ(press(KEY_F), (Lines{id(MSG_RAW_KEY_DOWN)}));
+        EXPECT_FALSE(data.replayFastForward);
+        EXPECT_EQ(shown.shown, (std::vector<std::string>{"GUI:FF_ON", "GUI:FF_OFF"}));
+    }
+    TheWritableGlobalData = savedData;
+    TheRecorder = savedRecorder;
+    TheInGameUI = savedInterface;
+    TheGameText = savedText;
 }
 
 using ClickSynthesisTest = MetaMapTest;
