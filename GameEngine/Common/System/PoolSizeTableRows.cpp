@@ -480,6 +480,7 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"GameMessageArgument", 4096, 512},
     {"Y3DGameWindow", 1024, 256},
     {"ModalWindow", 32, 32},
+    {"MetaMapRec", 256, 32},
     {"WindowLayoutPool", 32, 32},
     {"GameFont", 64, 32},
     {"DisplayString", 1024, 256},
