@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 
@@ -35,7 +36,9 @@
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
+#include "GameEngine/GameClient/IMEManagerInterface.h"
 #include "GameEngine/GameClient/LanguageName.h"
+#include "GameEngine/GameClient/MetaMap.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
@@ -282,6 +285,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createArchiveFileSystem()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createFunctionLexicon()
 {
     auto lexicon = std::make_unique<InstalledFunctionLexicon>();
+    registerMenuFunctions(*lexicon);
     logText(LogCategory::Engine, LogLevel::Info, "function lexicon made");
     return lexicon;
 }
@@ -338,6 +342,11 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createVictoryConditions()
     return std::make_unique<VictoryConditions>();
 }
 
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createMetaMap()
+{
+    return std::make_unique<MetaMap>();
+}
+
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createObjectCreationListStore()
 {
     return std::make_unique<ObjectCreationListStore>();
@@ -375,6 +384,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     client->setDefinitionLoader(&m_definitions);
     client->setLanguageName([this] { return languageName(); });
     client->setKeyboardSystem(&m_keyboardSystem);
+    client->setInputMethodSource(&m_inputMethodSource);
     // The campaigns: made here until the game client makes them in its own start-up.
     m_campaigns = std::make_unique<CampaignManager>();
     if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(CampaignManager::CampaignFile))
@@ -577,6 +587,8 @@ int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
 {
     // The input-method manager takes its messages here first once it exists; the mouse and the
     // audio manager's focus follow.
+    if (TheIMEManager != nullptr && TheIMEManager->serviceMessage(message))
+        return TheIMEManager->messageResult();
     switch (message.message) {
     case Os::WM_ACTIVATEAPP:
         m_active = message.wParam != 0;

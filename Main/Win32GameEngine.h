@@ -10,6 +10,7 @@
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/GameClient/ClientDefinitionStores.h"
+#include "GameEngine/GameClient/IMEManager.h"
 #include "Main/EngineStartServices.h"
 #include "GameEngine/Settings/XferCRC.h"
 #include "Platform/Os/KeyboardSystem.h"
@@ -89,6 +90,7 @@ protected:
     std::unique_ptr<SubsystemInterface> createCaveSystem() override;
     std::unique_ptr<SubsystemInterface> createCrateSystem() override;
     std::unique_ptr<SubsystemInterface> createVictoryConditions() override;
+    std::unique_ptr<SubsystemInterface> createMetaMap() override;
     std::unique_ptr<SubsystemInterface> createObjectCreationListStore() override;
     std::unique_ptr<SubsystemInterface> createDamageFXStore() override;
     std::unique_ptr<SubsystemInterface> createArmorStore() override;
@@ -177,6 +179,17 @@ private:
     // load including a map's own definitions.
     ClientDefinitionStores m_clientDefinitions;
     Os::MessagePump m_pump;
+    // The pump's input method as the input-method manager reads it.
+    class PumpInputMethodSource final : public IMEManagerTextSource {
+    public:
+        explicit PumpInputMethodSource(Os::InputMethod& method) : m_method(method) {}
+        std::u16string compositionText() override { return m_method.compositionText(); }
+        std::u16string resultText() override { return m_method.resultText(); }
+
+    private:
+        Os::InputMethod& m_method;
+    };
+    PumpInputMethodSource m_inputMethodSource{m_pump.inputMethod()};
     Os::SdlKeyboardSystem m_keyboardSystem{&m_pump}; // the keyboard's key states and waiting messages
     SDL_Window* m_window = nullptr;                   // null in a run without a window
     Win32Mouse* m_warpedMouse = nullptr;              // the mouse given the cursor warp of the window

@@ -1,5 +1,6 @@
-// Seeds of the computer opponent's load fuzzer: its valid block with an entry in each queue, whole
-// behind its selector byte, and again as a valid half followed by its own second half.
+// Seeds of the computer opponent's load fuzzer: its valid block with an entry in each queue and the
+// block with a structure waiting for repair and the supply check state, each whole behind its
+// selector byte, and the first again as a valid half followed by its own second half.
 
 #include "Fuzz/Support/OpponentWorld.h"
 #include "Fuzz/Support/SaveBlockInput.h"
@@ -9,5 +10,5 @@
 void writeOpponentSeeds(const std::filesystem::path& root)
 {
     Fuzz::OpponentWorld world;
-    Fuzz::writeSaveBlockSeeds(root / "AIPlayerLoadFuzzer", {"opponent"}, {&world.valid});
+    Fuzz::writeSaveBlockSeeds(root / "AIPlayerLoadFuzzer", {"opponent", "opponent-repairs"}, {&world.valid, &world.repairs});
 }

@@ -3,7 +3,9 @@
 // makes Soldiers) with the computer's teams "teamA" (one or two Soldiers) and "teamB" (one Soldier).
 // Every game made by start() has the same two team instances with the same ids and an opponent with
 // empty queues; the valid block is the opponent's of such a game with teamA queued for building (a
-// required and an optional order, a Soldier in training) and teamB recruited from an idle Soldier.
+// required and an optional order, a Soldier in training) and teamB recruited from an idle Soldier;
+// the repairs block is that opponent's later, with a damaged Tank waiting for repair and the supply
+// check frame set by an attack on the player.
 
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -30,6 +32,16 @@ public:
         Tests::SaveMemoryXfer out;
         opponent().xfer(out);
         valid = out.bytes();
+
+        Object* damaged = harness.create("Tank", defaultTeam(computer()));
+        dynamic_cast<Tests::RecordingBody&>(*damaged->getBodyModule()).damageState = BODY_DAMAGED;
+        opponent().repairStructure(damaged->getID());
+        harness.logic.setFrame(5);
+        computer().setAttackedBy(human().getPlayerIndex(), 5);
+        opponent().isSupplySourceAttacked();
+        Tests::SaveMemoryXfer later;
+        opponent().xfer(later);
+        repairs = later.bytes();
     }
 
     // A new game: no objects but the computer's Barracks; with `withTeams`, the two team instances
@@ -46,6 +58,7 @@ public:
     }
 
     std::vector<uint8_t> valid;
+    std::vector<uint8_t> repairs;
 };
 
 } // namespace Fuzz

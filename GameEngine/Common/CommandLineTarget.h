@@ -35,6 +35,8 @@ public:
     bool playIntro = true;
     // Set by the client once the logo movie at start-up has ended (Esc stops movies from then on).
     bool afterIntro = false;
+    // Run time: toggled by the fast-forward key while a replay plays back.
+    bool replayFastForward = false;
     bool audioOn = true;
     bool musicOn = true;
     bool soundsOn = true;

@@ -124,6 +124,8 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createCaveSystem() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createCrateSystem() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createVictoryConditions() { return nullptr; }
+    // The key bindings (TheMetaMap).
+    virtual std::unique_ptr<SubsystemInterface> createMetaMap() { return nullptr; }
     // The string table (TheGameText) at its step.
     virtual std::unique_ptr<SubsystemInterface> createGameText() { return nullptr; }
     // The language settings (TheGlobalLanguageData) at their step.

@@ -30,6 +30,12 @@
 #include <algorithm>
 #include <string>
 
+QuitMenuHooks& quitMenuHooks()
+{
+    static QuitMenuHooks hooks;
+    return hooks;
+}
+
 namespace {
 
 // The interface's one block: its fields go into the record that installed the reader.

@@ -169,8 +169,16 @@ public:
     void setScrollAnchorShown(const ICoord2D* anchor);
     void hideDiplomacy() override {}
     void closeChat() override {}
-    void hideQuitMenu() override { m_quitMenuVisible = false; }
-    void setQuitMenuVisible(bool visible) { m_quitMenuVisible = visible; }
+    // The shown quit menu hides (through the shell menus' hook).
+    void hideQuitMenu() override
+    {
+        m_quitMenuVisible = false;
+        if (quitMenuHooks().hide != nullptr)
+            quitMenuHooks().hide();
+    }
+    void setQuitMenuVisible(bool visible) override { m_quitMenuVisible = visible; }
+    void setQuitting(bool quitting) override { m_quitting = quitting; }
+    bool isQuitting() const { return m_quitting; }
     bool isQuitMenuVisible() const { return m_quitMenuVisible; }
     void clearPopupMessage() override;
     DrawableID mousedOverDrawableId() const override { return m_mousedOverDrawableID; }

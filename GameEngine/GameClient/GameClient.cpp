@@ -17,6 +17,7 @@
 #include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/IMEManager.h"
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
@@ -28,6 +29,7 @@
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Win32Keyboard.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "GameEngine/GameClient/Input/MetaEventTranslator.h"
 #include "GameEngine/GameClient/Input/WindowTranslator.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/RayEffect.h"
@@ -127,6 +129,9 @@ GameClient::~GameClient()
     if (m_mouse != nullptr)
         clearSingleton(TheMouse, m_mouse.get());
     m_mouse.reset();
+    if (m_imeManager != nullptr)
+        clearSingleton(TheIMEManager, static_cast<IMEManagerInterface*>(m_imeManager.get()));
+    m_imeManager.reset();
     if (m_windowManager != nullptr)
         clearSingleton(TheWindowManager, m_windowManager.get());
     m_windowManager.reset();
@@ -230,9 +235,11 @@ void GameClient::init()
     if (TheMessageStream != nullptr && m_translatorCount == 0) {
         m_translatorIds[0] = TheMessageStream->addTranslator(std::make_unique<WindowTranslator>(),
                                                              WindowTranslator::PRIORITY);
-        m_translatorIds[1] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
+        m_translatorIds[1] = TheMessageStream->addTranslator(std::make_unique<MetaEventTranslator>(),
+                                                             MetaEventTranslator::PRIORITY);
+        m_translatorIds[2] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
                                                              GameClientMessageDispatcher::PRIORITY);
-        m_translatorCount = 2;
+        m_translatorCount = 3;
     }
     // 8. font library (the device's).
     m_fonts = newFontLibrary();
@@ -290,7 +297,13 @@ void GameClient::init()
         m_windowManager->init();
         logText(LogCategory::Client, LogLevel::Info, "window manager made");
     }
-    // 13. IME manager: not yet. 14. shell, on the window manager.
+    // 13. input-method manager, after the window manager. 14. shell, on the window manager.
+    if (m_windowManager != nullptr && m_imeManager == nullptr) {
+        m_imeManager = std::make_unique<IMEManager>(m_inputMethodSource);
+        m_imeManager->init();
+        m_imeManager->setName("TheIMEManager");
+        TheIMEManager = m_imeManager.get();
+    }
     if (m_windowManager != nullptr) {
         m_shell = std::make_unique<Shell>(m_definitions);
         m_shell->setName("TheShell");

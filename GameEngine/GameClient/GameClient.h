@@ -48,6 +48,8 @@ class DrawGroupInfoReader;
 class FontLibrary;
 class GameWindowManager;
 class HeaderTemplateManager;
+class IMEManager;
+class IMEManagerTextSource;
 class ImageCollection;
 class Keyboard;
 class Mouse;
@@ -199,6 +201,8 @@ public:
     // The system's key state and waiting messages for the keyboard (SDL's key state and no waiting
     // messages when none is given).
     void setKeyboardSystem(Os::KeyboardSystem* system) { m_keyboardSystem = system; }
+    // The input method's strings for the input-method manager (null: none). Set before init.
+    void setInputMethodSource(IMEManagerTextSource* source) { m_inputMethodSource = source; }
     DisplayStringManager* displayStrings() const { return m_displayStrings.get(); }
     FontLibrary* fonts() const { return m_fonts.get(); }
     HeaderTemplateManager* headerTemplates() const { return m_headerTemplates.get(); }
@@ -351,6 +355,8 @@ private:
     std::unique_ptr<FontLibrary> m_fonts;
     std::unique_ptr<HeaderTemplateManager> m_headerTemplates;
     std::unique_ptr<GameWindowManager> m_windowManager;
+    std::unique_ptr<IMEManager> m_imeManager;
+    IMEManagerTextSource* m_inputMethodSource = nullptr;
     std::unique_ptr<Shell> m_shell;
     std::unique_ptr<ClientInGameUI> m_inGameUI;
     std::unique_ptr<Display> m_display;

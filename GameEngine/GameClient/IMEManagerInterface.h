@@ -9,6 +9,9 @@
 // Main thread only.
 
 #include "GameEngine/Common/SubsystemInterface.h"
+#include "Platform/Os/WindowMessages.h"
+
+#include <cstdint>
 
 class GameWindow;
 
@@ -22,4 +25,12 @@ public:
     virtual bool isAttachedWindow(const GameWindow* window) const = 0;
     virtual GameWindow* attachedWindow() const = 0;
     virtual bool isComposing() const = 0;
+    // Offered every message of the main window first: true when it took the message; the window
+    // procedure then answers messageResult().
+    virtual bool serviceMessage(const Os::WindowMessage& message)
+    {
+        (void)message;
+        return false;
+    }
+    virtual int64_t messageResult() const { return 0; }
 };

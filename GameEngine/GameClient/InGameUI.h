@@ -16,6 +16,14 @@ class Drawable;
 class Object;
 class SpecialPowerTemplate;
 
+// The quit menu belongs to the shell menus, a library above the client: they set these at start-up
+// so that the interface and the command bar reach it (none set: nothing happens).
+struct QuitMenuHooks {
+    void (*toggle)() = nullptr; // Esc during a game, the command bar's options button
+    void (*hide)() = nullptr;   // a game ends, the disconnect screen or the diplomacy window opens
+};
+QuitMenuHooks& quitMenuHooks();
+
 // The in-game interface (TheInGameUI).
 class InGameUI {
 public:
@@ -34,6 +42,11 @@ public:
     // Closes the chat window (its typed text is dropped).
     virtual void closeChat() = 0;
     virtual void hideQuitMenu() = 0;
+    // The quit menu tells whether it is shown.
+    virtual void setQuitMenuVisible(bool visible) { (void)visible; }
+    // The player chose to leave the game (exit, restart or surrender); set until the interface is
+    // reset.
+    virtual void setQuitting(bool quitting) { (void)quitting; }
     // Selection of drawables on this machine, by their objects' ids.
     virtual void selectDrawableOf(ObjectID object) {}
     virtual void deselectDrawableOf(ObjectID object) {}

@@ -14,6 +14,11 @@ void MessagePump::readSdlEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         context.time = m_clock.multimediaTimeMs();
+        std::vector<WindowMessage> composed;
+        if (m_inputMethod.translate(event, context.time, composed)) {
+            m_pending.insert(m_pending.end(), composed.begin(), composed.end());
+            continue;
+        }
         for (const WindowMessage& message : translateEvent(event, context))
             m_pending.push_back(message);
     }

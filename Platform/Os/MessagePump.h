@@ -5,6 +5,7 @@
 // time reads 0. Main thread only, like every SDL call.
 
 #include "Platform/Os/Clock.h"
+#include "Platform/Os/InputMethod.h"
 #include "Platform/Os/WindowMessages.h"
 
 #include <cstdint>
@@ -41,6 +42,9 @@ public:
     // The time of the message being dispatched; 0 outside dispatching.
     uint32_t messageTime() const { return m_messageTime; }
 
+    // The input method whose compositions the pump reports (its strings for the window procedure).
+    InputMethod& inputMethod() { return m_inputMethod; }
+
 private:
     void readSdlEvents();
 
@@ -49,6 +53,7 @@ private:
     SDL_Window* m_window = nullptr;
     std::deque<WindowMessage> m_pending;
     uint32_t m_messageTime = 0;
+    InputMethod m_inputMethod;
 };
 
 } // namespace Os

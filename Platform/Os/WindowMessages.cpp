@@ -131,6 +131,20 @@ std::u16string utf16Of(std::string_view text)
     return units;
 }
 
+// The character of a control key's press: Backspace 8, Tab 9, Enter 13, Esc 27, and Ctrl+V 22
+// (without Alt); 0 for any other key.
+char16_t controlCharacterOf(uint32_t virtualKey, uint16_t modifiers)
+{
+    switch (virtualKey) {
+    case 0x08: return 8;
+    case 0x09: return 9;
+    case 0x0D: return 13;
+    case 0x1B: return 27;
+    case 0x56: return (modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0 ? 22 : 0;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 uint32_t virtualKeyOfScancode(int sdlScancode)
@@ -181,6 +195,11 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, const Translat
             data |= 1ull << 31;
         const uint32_t number = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
         out.push_back(message(event.key.windowID, number, codes.virtualKey, static_cast<int64_t>(data), time));
+        // SDL types no text for control keys: their characters follow the press as Windows gives them.
+        if (down) {
+            if (const char16_t control = controlCharacterOf(codes.virtualKey, event.key.keysym.mod); control != 0)
+                out.push_back(message(event.key.windowID, WM_CHAR, control, static_cast<int64_t>(data), time));
+        }
         break;
     }
     case SDL_TEXTINPUT: {

@@ -11,7 +11,8 @@
 // - wheels: wParam high word = signed delta in WHEEL_DELTA (120) units per notch, low word MK_*;
 //   lParam = screen x and y.
 // - WM_SETCURSOR: lParam low word = hit-test code (HTCLIENT), high word = the mouse message.
-// - WM_CHAR: wParam = one UTF-16 code unit.
+// - WM_CHAR, WM_IME_CHAR: wParam = one UTF-16 code unit.
+// - WM_IME_COMPOSITION: lParam = GCS_* and CS_* flags; the strings come from the input method.
 
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,9 @@ enum WindowMessageNumber : uint32_t {
     WM_CHAR = 0x0102,
     WM_SYSKEYDOWN = 0x0104,
     WM_SYSKEYUP = 0x0105,
+    WM_IME_STARTCOMPOSITION = 0x010D,
+    WM_IME_ENDCOMPOSITION = 0x010E,
+    WM_IME_COMPOSITION = 0x010F,
     WM_MOUSEMOVE = 0x0200,
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
@@ -47,7 +51,24 @@ enum WindowMessageNumber : uint32_t {
     WM_MBUTTONDBLCLK = 0x0209,
     WM_MOUSEWHEEL = 0x020A,
     WM_MOUSEHWHEEL = 0x020E,
+    WM_IME_SETCONTEXT = 0x0281,
+    WM_IME_NOTIFY = 0x0282,
+    WM_IME_COMPOSITIONFULL = 0x0284,
+    WM_IME_CHAR = 0x0286,
 };
+
+// WM_IME_COMPOSITION's lParam: what changed.
+inline constexpr uint32_t GCS_COMPSTR = 0x0008;
+inline constexpr uint32_t GCS_RESULTSTR = 0x0800;
+inline constexpr uint32_t CS_INSERTCHAR = 0x2000;
+inline constexpr uint32_t CS_NOMOVECARET = 0x4000;
+// WM_IME_NOTIFY's wParam.
+inline constexpr uint32_t IMN_CHANGECANDIDATE = 3;
+inline constexpr uint32_t IMN_CLOSECANDIDATE = 4;
+inline constexpr uint32_t IMN_OPENCANDIDATE = 5;
+inline constexpr uint32_t IMN_SETCONVERSIONMODE = 6;
+inline constexpr uint32_t IMN_SETSENTENCEMODE = 7;
+inline constexpr uint32_t IMN_GUIDELINE = 13;
 
 inline constexpr uint32_t MK_LBUTTON = 0x0001;
 inline constexpr uint32_t MK_RBUTTON = 0x0002;

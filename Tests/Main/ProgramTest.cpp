@@ -233,7 +233,8 @@ TEST(SampleMapGame, TwoSidesMapReadsItsSides)
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
-// The script demo's scripts run for 300 frames; the script engine logs what it took over at the start.
+// The script demo's scripts run for 300 frames; the script engine logs what it took over at the
+// start, the scout its scripts make and their victory.
 TEST(SampleMapGame, ScriptDemoRunsItsScripts)
 {
     SampleMapRun sample;
@@ -241,9 +242,12 @@ TEST(SampleMapGame, ScriptDemoRunsItsScripts)
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string log = engineLogText(sample.folder);
-    // Seven scripts of the highland side (two in its group), one of the lowland side; the start adds
+    // Nine scripts of the highland side (two in its group), one of the lowland side; the start adds
     // the observer's side to the map's three.
-    EXPECT_NE(log.find("scripts: 8 scripts in 1 groups for 4 sides"), std::string::npos) << log;
+    EXPECT_NE(log.find("scripts: 10 scripts in 1 groups for 4 sides"), std::string::npos) << log;
+    EXPECT_NE(log.find("script created Scout1 (object "), std::string::npos) << log;
+    EXPECT_NE(log.find(" of type SampleRover)"), std::string::npos) << log;
+    EXPECT_NE(log.find("script victory: the game ends with Menus/"), std::string::npos) << log;
     EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;
 }
 

@@ -609,6 +609,12 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "SampleWorker:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior WorkerAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "SampleJet:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior JetAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "SampleHelicopter:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior JetAIUpdate ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
@@ -697,7 +703,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
         // The locomotor store read the sample locomotors at its own step.
         ASSERT_NE(TheLocomotorStore, nullptr);
-        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 5u);
+        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 7u);
         const LocomotorTemplate* wheels = TheLocomotorStore->findTemplate(TheNameKeyGenerator->nameToKey("SampleRoverWheels"));
         ASSERT_NE(wheels, nullptr);
         EXPECT_EQ(wheels->values().appearance, LOCO_WHEELS_FOUR);
@@ -732,7 +738,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = JetAIUpdate ModuleTag_AI\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = HackInternetAIUpdate ModuleTag_AI\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");

@@ -739,7 +739,8 @@ public:
     Drawable* findDrawableOfObject(ObjectID id) const override;
     ObjectID objectId(const Object& object) const override { return object.getID(); }
     Object* findObject(ObjectID id) const override;
-    bool tacticalViewExists() const override { return false; }
+    bool tacticalViewExists() const override { return hasTacticalView; }
+    bool hasTacticalView = false;
     bool inGameUIExists() const override { return hasInGameUI; }
     ShroudTarget* displayShroud() override { return nullptr; }
     ShroudTarget* radarShroud() override { return nullptr; }
@@ -876,6 +877,34 @@ public:
         noteRequest(std::string("message box ") + title.str() + " " + text.str());
     }
     void setClientFrame(uint32_t frame) override { clientFrames.push_back(frame); }
+    // Scripts' requests, noted the same way: "load window FILE" (the window answered is a token
+    // naming the file), "destroy window FILE", "disable input", "enable input", "fps limit N",
+    // "infantry lighting X"; view requests are kept whole (and noted as "view KIND").
+    GameWindow* uiLoadWindowFile(const AsciiString& file) override
+    {
+        noteRequest(std::string("load window ") + file.str());
+        loadedWindows.emplace_back(file.str());
+        return reinterpret_cast<GameWindow*>(loadedWindows.size());
+    }
+    void uiDestroyWindow(GameWindow* window) override
+    {
+        const auto index = reinterpret_cast<std::size_t>(window);
+        noteRequest("destroy window " + (index >= 1 && index <= loadedWindows.size() ? loadedWindows[index - 1] : std::string("?")));
+    }
+    void uiDisableInput() override { noteRequest("disable input"); }
+    void uiEnableInput() override { noteRequest("enable input"); }
+    void setFramesPerSecondLimit(int32_t limit) override { noteRequest("fps limit " + std::to_string(limit)); }
+    void setInfantryLightingOverride(float value) override
+    {
+        noteRequest("infantry lighting " + std::to_string(value));
+    }
+    void viewRequest(const ViewRequest& request) override
+    {
+        noteRequest("view " + std::to_string(static_cast<int>(request.kind)));
+        viewRequests.push_back(request);
+    }
+    std::vector<std::string> loadedWindows;
+    std::vector<ViewRequest> viewRequests;
     std::vector<std::string> interfaceRequests;
     std::vector<std::thread::id> interfaceRequestThreads;
     std::vector<uint32_t> clientFrames;

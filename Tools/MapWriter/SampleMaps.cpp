@@ -29,8 +29,8 @@ ScriptParameterSpec parameter(int32_t type, int32_t value = 0, std::string text 
 }
 
 constexpr int32_t P_INT = 0, P_REAL = 1, P_TEAM = 3, P_COUNTER = 4, P_FLAG = 5, P_COMPARISON = 6, P_WAYPOINT = 7,
-                  P_BOOLEAN = 8, P_AREA = 9, P_TEXT = 10, P_PLAYER = 11, P_SUBROUTINE = 13, P_OBJECT_TYPE = 15,
-                  P_SURFACES = 36, P_KIND = 27, P_ANGLE = 17;
+                  P_BOOLEAN = 8, P_AREA = 9, P_TEXT = 10, P_PLAYER = 11, P_SUBROUTINE = 13, P_UNIT = 14, P_OBJECT_TYPE = 15,
+                  P_SURFACES = 36, P_KIND = 27, P_ANGLE = 17, P_BUILDABLE = 35;
 
 SidesListSpec twoSidesList()
 {
@@ -93,7 +93,23 @@ ScriptListSpec highlandScripts()
     guardWatch.intervalSeconds = 1;
     guardWatch.orConditions = {{{7, "TEAM_INSIDE_AREA_PARTIALLY", {parameter(P_TEAM, 0, "teamLowlandGuard"), parameter(P_AREA, 0, "Ford"), parameter(P_SURFACES, 3)}}}};
     guardWatch.falseActions = {{15, "INCREMENT_COUNTER", {parameter(P_INT, 1), parameter(P_COUNTER, 0, "guardChecks")}}};
-    return {{opening, raid, arm, wave, guardWatch}, {ScriptGroupSpec{"Tactics", true, true, {regroup, countWave}}}};
+    // A scout lands at its post, which is revealed; the pond rises over five seconds, rovers can no
+    // longer be built, and seven seconds later the side wins.
+    ScriptSpec landing;
+    landing.name = "Landing";
+    landing.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    landing.trueActions = {{40, "CREATE_NAMED_ON_TEAM_AT_WAYPOINT", {parameter(P_UNIT, 0, "Scout1"), parameter(P_OBJECT_TYPE, 0, "SampleRover"),
+                                                                     parameter(P_TEAM, 0, "teamPlyrHighland"), parameter(P_WAYPOINT, 0, "ScoutPost")}},
+                           {90, "MAP_REVEAL_AT_WAYPOINT", {parameter(P_WAYPOINT, 0, "ScoutPost"), parameter(P_REAL, 0, {}, 100.0f), parameter(P_PLAYER, 0, "PlyrHighland")}},
+                           {200, "WATER_CHANGE_HEIGHT_OVER_TIME", {parameter(P_AREA, 0, "Pond"), parameter(P_REAL, 0, {}, 30.0f), parameter(P_REAL, 0, {}, 5.0f),
+                                                                    parameter(P_REAL, 0, {}, 0.0f)}},
+                           {211, "TECHTREE_MODIFY_BUILDABILITY_OBJECT", {parameter(P_OBJECT_TYPE, 0, "SampleRover"), parameter(P_BUILDABLE, 2)}},
+                           {6, "SET_TIMER", {parameter(P_COUNTER, 0, "victoryTimer"), parameter(P_INT, 210)}}};
+    ScriptSpec triumph;
+    triumph.name = "Triumph";
+    triumph.orConditions = {{{4, "TIMER_EXPIRED", {parameter(P_COUNTER, 0, "victoryTimer")}}}};
+    triumph.trueActions = {{3, "VICTORY", {}}};
+    return {{opening, raid, arm, wave, guardWatch, landing, triumph}, {ScriptGroupSpec{"Tactics", true, true, {regroup, countWave}}}};
 }
 
 ScriptListSpec lowlandScripts()
@@ -319,6 +335,13 @@ MapWriter scriptDemo()
     ford.id = 1;
     ford.points = {{180, 180, 0}, {220, 180, 0}, {220, 220, 0}, {180, 220, 0}};
     map.addTrigger(ford);
+    MapWriter::Trigger pond;
+    pond.name = "Pond";
+    pond.id = 2;
+    pond.water = true;
+    pond.points = {{40, 300, 5}, {120, 300, 5}, {120, 380, 5}, {40, 380, 5}};
+    map.addTrigger(pond);
+    map.addWaypoint({"ScoutPost", 140.0f, 200.0f});
     return map;
 }
 

@@ -39,6 +39,9 @@ MapWriter twoSides();
 // twoSides' ground and sides with build lists for both player sides, the teams
 // "teamHighlandRaid" and "teamLowlandGuard", a script list for "PlyrHighland" (two top-level
 // scripts and a group holding a subroutine) and one for "PlyrLowland", and the trigger area "Ford".
+// The highland scripts also make "Scout1" (a "SampleRover" of "teamPlyrHighland") at the waypoint
+// "ScoutPost" (140, 200), reveal round it, raise the water area "Pond" from 5 to 30 over five
+// seconds, make rovers unbuildable and win 210 frames after the first frame.
 MapWriter scriptDemo();
 // The sample data's skirmish scripts file: one script list each for "PlyrHighland" and
 // "PlyrLowland" (a script that builds, a script that attacks) and their attack teams.

@@ -96,6 +96,21 @@ void LogicToClient::drawableSetTerrainDecalSize(Drawable* drawable, float sizeX,
                    [this, sizeX, sizeY](Drawable* found) { m_target->drawableSetTerrainDecalSize(*found, sizeX, sizeY); });
 }
 
+void LogicToClient::drawableSetAmbientSoundEnabled(Drawable* drawable, bool enabled)
+{
+    this->drawable(drawable, [this, enabled](Drawable* found) { m_target->drawableSetAmbientSoundEnabled(*found, enabled); });
+}
+
+void LogicToClient::aircraftLockonCursor(ObjectID aircraft, const AircraftLockonCursor& look)
+{
+    queueForTarget([aircraft, look](LogicToClientTarget& target) { target.aircraftLockonCursor(aircraft, look); });
+}
+
+void LogicToClient::aircraftLockonCursorEnd(ObjectID aircraft)
+{
+    queueForTarget([aircraft](LogicToClientTarget& target) { target.aircraftLockonCursorEnd(aircraft); });
+}
+
 void LogicToClient::drawableSetExtraTransform(Drawable* drawable, const std::optional<Matrix3D>& transform)
 {
     this->drawable(drawable, [this, transform](Drawable* found) {
@@ -594,4 +609,40 @@ void LogicToClient::uiShowLoadingBackground(const AsciiString& layout)
 void LogicToClient::uiMessageBoxOk(const AsciiString& title, const AsciiString& text)
 {
     queueForTarget([title, text](LogicToClientTarget& target) { target.uiMessageBoxOk(title, text); });
+}
+
+void LogicToClient::uiLoadWindowFile(std::shared_ptr<GameWindow*> cell, const AsciiString& file)
+{
+    if (cell == nullptr)
+        return;
+    queueForTarget([cell = std::move(cell), file](LogicToClientTarget& target) { *cell = target.uiLoadWindowFile(file); });
+}
+
+void LogicToClient::uiDisableInput()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.uiDisableInput(); });
+}
+
+void LogicToClient::uiEnableInput()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.uiEnableInput(); });
+}
+
+void LogicToClient::setFramesPerSecondLimit(int32_t limit)
+{
+    queueForTarget([limit](LogicToClientTarget& target) { target.setFramesPerSecondLimit(limit); });
+}
+
+void LogicToClient::setInfantryLightingOverride(float value)
+{
+    queueForTarget([value](LogicToClientTarget& target) { target.setInfantryLightingOverride(value); });
+}
+
+void LogicToClient::viewRequest(const ViewRequest& request)
+{
+    if (request.kind == ViewRequest::BORDER_SHROUD) {
+        queueForTarget([request](LogicToClientTarget& target) { target.viewRequest(request); });
+        return;
+    }
+    camera([this, request] { m_target->viewRequest(request); });
 }

@@ -150,6 +150,42 @@ struct DebrisDrawSettings {
     const void* finalFX = nullptr; // FXFinal (FXList)
 };
 
+// One request of a script to the tactical view, or to the display's border shroud. Plain values
+// only; what the view does with them is its own business.
+struct ViewRequest {
+    enum Kind : int32_t {
+        FREEZE_TIME,          // the running scripted move freezes logic time while it lasts
+        TIME_MULTIPLIER,      // integer: the view's time multiplier
+        FINAL_ZOOM,           // values: final zoom, ease-in, ease-out
+        FINAL_PITCH,          // values: final pitch, ease-in, ease-out
+        FREEZE_ANGLE,         // the running move keeps its angle
+        FINAL_SPEED,          // integer: the final time multiplier
+        ROLLING_AVERAGE,      // integer: frames movements are averaged over (at least 1)
+        FILTER,               // integer: the filter mode, then filter 2 (motion blur)
+        MOVE_TO,              // position: the camera moves there at once
+        SLAVE_MODE,           // names: thing name, bone name
+        SHAKE,                // position; values: radius, duration in seconds, amplitude
+        BORDER_SHROUD,        // flag: on (the shroud level) or off (the clear level); the display's
+    };
+    Kind kind = FREEZE_TIME;
+    int32_t integer = 0;
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    Coord3D position{};
+    AsciiString names[2];
+    bool flag = false;
+};
+
+// The look of an aircraft's lock-on cursor for one frame: a drawable of `cursorTemplate` placed at
+// `position`, turned to `facing` when `turned`, shown or hidden. The client makes the drawable on
+// the first look of an aircraft and destroys it at the end request; the logic never reads it.
+struct AircraftLockonCursor {
+    AsciiString cursorTemplate;
+    Coord3D position{};
+    float facing = 0.0f;
+    bool turned = false;
+    bool shown = true;
+};
+
 // The client side the queued requests call on the main thread. Contract for the game client, which
 // implements it over its services (drawables, in-game interface, command bar, announcer, tactical
 // view, display and radar). Every operation runs on the main thread during flush.
@@ -393,6 +429,20 @@ public:
         (void)drawable;
         (void)transform;
     }
+    // The drawable's ambient sound on or off (Drawable::setAmbientSoundEnabled). The default ignores it.
+    virtual void drawableSetAmbientSoundEnabled(Drawable& drawable, bool enabled)
+    {
+        (void)drawable;
+        (void)enabled;
+    }
+    // The lock-on cursor of the aircraft `aircraft`: made (first look) and placed, or destroyed
+    // (end). The defaults ignore them.
+    virtual void aircraftLockonCursor(ObjectID aircraft, const AircraftLockonCursor& look)
+    {
+        (void)aircraft;
+        (void)look;
+    }
+    virtual void aircraftLockonCursorEnd(ObjectID aircraft) { (void)aircraft; }
     // The rest of the drawable's looks the logic asks for (the defaults ignore them):
     // Drawable::notifySupplyLevel of a supply pile holding `boxes` of `full`;
     virtual void drawableNotifySupplyLevel(Drawable& drawable, int32_t boxes, int32_t full)
@@ -464,6 +514,22 @@ public:
         (void)angle;
     }
     virtual void uiDeselectObject(ObjectID object) { (void)object; }
+    // What scripts ask of the interface and the engine (the defaults ignore them): the window of a
+    // layout file loaded by the window manager (null: none); the player locked out of the controls
+    // (the interface's input and the mouse off, the selection dropped and reported, scrolling and
+    // the command bar's sub-window ended) and let back in (input and mouse on); the engine's logic
+    // frame-rate limit (0: the configured one) with the limit switched on; the infantry-lighting
+    // override (-1: none); a view or border-shroud request.
+    virtual GameWindow* uiLoadWindowFile(const AsciiString& file)
+    {
+        (void)file;
+        return nullptr;
+    }
+    virtual void uiDisableInput() {}
+    virtual void uiEnableInput() {}
+    virtual void setFramesPerSecondLimit(int32_t limit) { (void)limit; }
+    virtual void setInfantryLightingOverride(float value) { (void)value; }
+    virtual void viewRequest(const ViewRequest& request) { (void)request; }
 };
 
 class LogicToClient {
@@ -509,6 +575,10 @@ public:
     void drawableSetTerrainDecalSize(Drawable* drawable, float sizeX, float sizeY);
     // The drawable's extra transform (see the target); none clears it. Nothing for a null drawable.
     void drawableSetExtraTransform(Drawable* drawable, const std::optional<Matrix3D>& transform);
+    // The target's operations of the same names; the first nothing for a null drawable.
+    void drawableSetAmbientSoundEnabled(Drawable* drawable, bool enabled);
+    void aircraftLockonCursor(ObjectID aircraft, const AircraftLockonCursor& look);
+    void aircraftLockonCursorEnd(ObjectID aircraft);
     // The target's drawable looks of the same names. Nothing for a null drawable.
     void drawableNotifySupplyLevel(Drawable* drawable, int32_t boxes, int32_t full);
     void drawableSetModelColour(Drawable* drawable, Color colour);
@@ -593,6 +663,15 @@ public:
     void uiShowLoadingBackground(const AsciiString& layout);
     void uiMessageBoxOk(const AsciiString& title, const AsciiString& text);
     void setClientFrame(uint32_t frame);
+    // LogicToClientTarget's script requests. The window loaded goes into `cell`; a view request
+    // counts as a camera request and runs only while a tactical view exists, a border-shroud
+    // request always runs.
+    void uiLoadWindowFile(std::shared_ptr<GameWindow*> cell, const AsciiString& file);
+    void uiDisableInput();
+    void uiEnableInput();
+    void setFramesPerSecondLimit(int32_t limit);
+    void setInfantryLightingOverride(float value);
+    void viewRequest(const ViewRequest& request);
 
     // --- Reads (logic side): the target's answer now; no movie, no hold, no particles without one ---
     bool clientMoviePlaying() const { return m_target != nullptr && m_target->moviePlaying(); }

@@ -79,6 +79,19 @@ void UnicodeString::removeLastChar()
     m_buffer.removeLast();
 }
 
+UnicodeString singleLineText(const UnicodeString& text)
+{
+    UnicodeString line;
+    for (const char16_t* at = text.str(); *at != 0 && *at != u'\r' && *at != u'\n'; ++at) {
+        if (*at == u'\t')
+            line.concat(u' ');
+        else if (*at >= 32)
+            line.concat(*at);
+    }
+    line.trim();
+    return line;
+}
+
 int UnicodeString::compare(const char16_t* text) const
 {
     const char16_t* a = str();

@@ -102,6 +102,11 @@ private:
     SharedStringBuffer<char16_t> m_buffer;
 };
 
+// The first line of `text` (up to the first CR or LF) for a one-line field such as a pasted text:
+// control characters below 32 dropped but for tab, which becomes a space; white space at both ends
+// removed (as trim()).
+UnicodeString singleLineText(const UnicodeString& text);
+
 // Lets UnicodeString arguments be passed to the checked formatter for "%ls" (and "%s" in UTF-16
 // formats).
 inline FormatArg makeFormatArg(const UnicodeString& text)

@@ -3,7 +3,6 @@
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
-#include "GameEngine/GameClient/GUI/MessageBox.h"
 
 #include <cstring>
 
@@ -77,7 +76,6 @@ FunctionLexicon::FunctionLexicon()
     bind(TABLE_GAME_WIN_INPUT, "GameWinBlockInput", GameWinBlockInput);
     bind(TABLE_GAME_WIN_TOOLTIP, "GameWinDefaultTooltip", GameWinDefaultTooltip);
     bindGadgetFunctions(*this);
-    bindMessageBoxFunctions(*this);
 }
 
 std::vector<FunctionLexicon::TableEntry> FunctionLexicon::makeTable(const char* const* names)

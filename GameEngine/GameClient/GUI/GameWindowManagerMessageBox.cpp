@@ -4,6 +4,7 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/MessageBox.h"
@@ -87,10 +88,14 @@ GameWindow* GameWindowManager::showMessageBox(int32_t x, int32_t y, int32_t widt
         setGadgetText(messageText, message);
 
     // The record lives as long as the root: its system callback frees it. A layout that names no
-    // system callback for the root gets the box's own, so the record is never left behind.
-    if (root->getSystemFunction() == getDefaultSystem())
-        root->setSystemFunction(quitBox ? QuitMessageBoxSystem : MessageBoxSystem);
-    if (root->getUserData() == nullptr)
+    // system callback for the root gets the box's own from the lexicon; without one bound there is no
+    // record (nothing would free it).
+    if (root->getSystemFunction() == getDefaultSystem() && TheFunctionLexicon != nullptr) {
+        const NameKeyType key = TheNameKeyGenerator->nameToKey(quitBox ? "QuitMessageBoxSystem" : "MessageBoxSystem");
+        if (FunctionLexicon::Function bound = TheFunctionLexicon->findFunction(key, FunctionLexicon::TABLE_GAME_WIN_SYSTEM))
+            root->setSystemFunction(reinterpret_cast<WindowSystemCallback>(bound));
+    }
+    if (root->getUserData() == nullptr && root->getSystemFunction() != getDefaultSystem())
         attachGadgetRecord(root, MessageBoxCallbacks{yesCallback, noCallback, okCallback, cancelCallback});
 
     root->shrinkTextToFit();

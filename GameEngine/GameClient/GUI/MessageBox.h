@@ -1,12 +1,11 @@
 #pragma once
 // Message boxes: the record of the four button callbacks a box's root window keeps as user data,
-// and the boxes' system callbacks (lexicon rows "MessageBoxSystem" and "QuitMessageBoxSystem").
-// Pressing a button calls its callback (none: nothing) and destroys the box; the record is freed
-// with the root. GameWindowManager::showMessageBox builds the boxes.
+// and the button flags of GameWindowManager::showMessageBox. The boxes' system callbacks
+// ("MessageBoxSystem" and "QuitMessageBoxSystem") belong to the shell menus, which bind them in the
+// function lexicon; they run the pressed button's callback, destroy the box and free the record with
+// the root.
 
-#include "GameEngine/GameClient/GUI/GameWindow.h"
-
-class FunctionLexicon;
+#include <cstdint>
 
 using GameWinMsgBoxFunc = void (*)();
 
@@ -24,10 +23,3 @@ struct MessageBoxCallbacks {
     GameWinMsgBoxFunc okCallback = nullptr;
     GameWinMsgBoxFunc cancelCallback = nullptr;
 };
-
-WindowMsgHandledType MessageBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
-WindowMsgHandledType QuitMessageBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
-                                          WindowMsgData data2);
-
-// Binds the two rows; called by the FunctionLexicon constructor.
-void bindMessageBoxFunctions(FunctionLexicon& lexicon);

@@ -140,13 +140,13 @@ public:
 
     // Starts the group: at once (the current one skipped to its end) or after the current group
     // has played backward.
-    void startGroup(const AsciiString& name, bool immediately);
-    void playGroupBackwards(const AsciiString& name);
+    virtual void startGroup(const AsciiString& name, bool immediately);
+    virtual void playGroupBackwards(const AsciiString& name);
     // Stops the group when it is pending (skipped with skipPending) or current (skipped, the
     // pending one taking its place).
-    void stopGroup(const AsciiString& name, bool skipPending);
+    virtual void stopGroup(const AsciiString& name, bool skipPending);
     // True when there is no current group or all its transitions are finished.
-    bool allDone() const;
+    virtual bool allDone() const;
 
     // "WindowTransition <name>": the group of that name (any case), made when new, gets the fields.
     void readGroupBlock(INI& ini);

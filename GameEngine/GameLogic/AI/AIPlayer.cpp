@@ -23,17 +23,22 @@
 #include <string>
 #include <vector>
 
-namespace {
+const ThingTemplate* AIPlayer::findThing(const AsciiString& name)
+{
+    return (TheThingFactory != nullptr && !name.isEmpty()) ? TheThingFactory->findTemplateByName(name) : nullptr;
+}
 
-// One frame off a step timer or delay. A loaded value may be anything: the lowest stays as it is.
-int32_t countDown(int32_t& frames)
+Object* AIPlayer::findObject(ObjectID id)
+{
+    return (TheGameLogic != nullptr && id != INVALID_ID) ? TheGameLogic->findObjectByID(id) : nullptr;
+}
+
+int32_t AIPlayer::countDown(int32_t& frames)
 {
     if (frames > INT32_MIN)
         --frames;
     return frames;
 }
-
-} // namespace
 
 // --- WorkOrder --------------------------------------------------------------------------------------
 
@@ -92,7 +97,7 @@ bool TeamInQueue::isAnyInProduction() const
     return false;
 }
 
-bool TeamInQueue::creditProducedUnit(const Object& factory, const Object& unit)
+WorkOrder* TeamInQueue::creditProducedUnit(const Object& factory, const Object& unit)
 {
     for (WorkOrder& order : workOrders) {
         if (order.factoryId != factory.getID() || order.numCompleted >= order.numRequired)
@@ -101,9 +106,9 @@ bool TeamInQueue::creditProducedUnit(const Object& factory, const Object& unit)
             continue;
         ++order.numCompleted;
         order.factoryId = INVALID_ID;
-        return true;
+        return &order;
     }
-    return false;
+    return nullptr;
 }
 
 void TeamInQueue::xfer(Xfer& xfer)
@@ -231,13 +236,6 @@ void AIPlayer::processTeamBuilding()
         checkTeamProduction();
 }
 
-void AIPlayer::onStructureCompleted(Object*, Object&)
-{
-    if (!plays())
-        return;
-    m_structureTimer = 0;
-    m_teamTimer = 0;
-}
 
 void AIPlayer::removeTeamFromQueues(const GameTeam* team)
 {
@@ -256,15 +254,6 @@ void AIPlayer::removeTeamFromQueues(const GameTeam* team)
     }
 }
 
-void AIPlayer::repairStructure(ObjectID structure)
-{
-    constexpr int32_t MAX_STRUCTURES_TO_REPAIR = 2;
-    for (int32_t i = 0; i < m_structuresToRepairCount; ++i)
-        if (m_structuresToRepair[static_cast<std::size_t>(i)] == structure)
-            return;
-    if (m_structuresToRepairCount < MAX_STRUCTURES_TO_REPAIR)
-        m_structuresToRepair[static_cast<std::size_t>(m_structuresToRepairCount++)] = structure;
-}
 
 void AIPlayer::buildAIBaseDefense(bool)
 {

@@ -97,8 +97,9 @@ public:
     // Some required order still lacks units beyond the one in production.
     bool isMissingRequiredUnits() const;
     bool isAnyInProduction() const;
-    // Credits `unit` to the first matching order trained at `factory`; true when one took it.
-    bool creditProducedUnit(const Object& factory, const Object& unit);
+    // Credits `unit` to the first matching order trained at `factory`; the order that took it, or
+    // null.
+    WorkOrder* creditProducedUnit(const Object& factory, const Object& unit);
 
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
@@ -143,7 +144,17 @@ public:
     void removeTeamFromQueues(const GameTeam* team);
 
     // What the player hands on.
-    virtual bool computeSuperweaponTarget(const SpecialPowerTemplate*, Coord3D*, int32_t, float) { return false; }
+    // The best target of `power` against the enemy player (out `position`, z on the ground): a coarse
+    // scan of the enemy's structure area in a drawn order, then a fine average around the best point.
+    // True when the fine score is 0 or more.
+    virtual bool computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position, int32_t enemyIndex,
+                                          float weaponRadius);
+    // The value of the enemy's members within `radius` (at least 40) of the point, nearer counting
+    // more; a sneak attack (`notSneakAttack` false) counts defences and combat units against it.
+    int32_t scoreSuperweaponTarget(int32_t enemyIndex, const Coord3D& point, float radius, bool notSneakAttack) const;
+    // The (x, y) rectangle of the player's structures (without conservative buildings when asked);
+    // all zero without any.
+    static Region2D structureBounds(int32_t playerIndex, bool withoutConservative);
     virtual bool checkBridges(Object*, Path*) { return false; }
     // The base centre while it is known; `center` is left alone otherwise.
     bool getBaseCenter(Coord3D* center) const
@@ -160,18 +171,29 @@ public:
     virtual void buildAIBaseDefense(bool flank);
     virtual void buildAIBaseDefenseStructure(const AsciiString& name, bool flank);
     virtual void buildSpecificAIBuilding(const AsciiString& name);
-    void buildBySupplies(int32_t, const AsciiString&) {}
-    void buildSpecificBuildingNearestTeam(const AsciiString&, const Team*) {}
-    void buildUpgrade(const AsciiString&) {}
-    bool calcClosestConstructionZoneLocation(const ThingTemplate*, Coord3D*) { return false; }
-    void guardSupplyCenter(Team*, int32_t) {}
+    // Adds a priority entry for the type next to the best supply source holding `minimum` (a cash
+    // generator on the base's side of it, others on the side away from the enemy).
+    void buildBySupplies(int32_t minimum, const AsciiString& name);
+    // Adds a priority entry for the type at the team's first member (or the nearest legal place).
+    void buildSpecificBuildingNearestTeam(const AsciiString& name, const Team* team);
+    // Queues a player upgrade at the first standing structure of the build list that offers it.
+    void buildUpgrade(const AsciiString& name);
+    // Moves `position` to the nearest legal place of the type; (0, 0, 0) and false without one.
+    bool calcClosestConstructionZoneLocation(const ThingTemplate* thing, Coord3D* position);
+    // Sends the team to guard the supply object last attacked, else the best supply source.
+    void guardSupplyCenter(Team* team, int32_t minimum);
     // Seconds between two teams the opponent chooses itself (script: base construction speed).
     void setTeamDelay(int32_t seconds) { m_teamSeconds = seconds; }
     int32_t getTeamDelay() const { return m_teamSeconds; }
     virtual Player* getAIEnemy() { return nullptr; }
     virtual Player* getCurrentAIEnemy() const { return nullptr; }
-    bool isSupplySourceAttacked() const { return false; }
-    bool isSupplySourceSafe(int32_t) const { return true; }
+    // True when one of the player's supply objects took damage in the last 10 frames; asks at most
+    // once per 10 frames.
+    bool isSupplySourceAttacked();
+    // No enemy within the safe radius of the best supply source (true without a source); no enemy
+    // within the safe radius of a planned structure of the type at `position`.
+    bool isSupplySourceSafe(int32_t minimum);
+    bool isLocationSafe(const Coord3D& position, const ThingTemplate* thing) const;
 
     // Team building.
     bool isPossibleToBuildTeam(const TeamPrototype& prototype, bool requireIdleFactory, bool& moneyLacking);
@@ -190,6 +212,28 @@ public:
     void computeBaseCenter(Coord3D& center, float& radius);
     Object* buildStructureNow(const ThingTemplate* thing, BuildListInfo& entry);
 
+    // Base building.
+    Object* buildStructureWithDozer(const ThingTemplate* thing, BuildListInfo& entry);
+    // The dozer to send to `position`: the nearest idle one, else the first busy one; queues a dozer
+    // when the player has none that could be sent.
+    Object* findDozer(const Coord3D& position);
+    void queueDozer();
+    // The square-ring search around `position` for the first legal place of the type (rings below
+    // `limit`); `position` becomes it. `checks` (when given) counts the legality checks made.
+    bool findPlacement(const ThingTemplate* thing, Coord3D& position, float angle, float limit, const Object* builder,
+                       bool skirmishSpacing, int32_t* checks = nullptr) const;
+    const std::array<ObjectID, 2>& getStructuresToRepair() const { return m_structuresToRepair; }
+    ObjectID getRepairDozer() const { return m_repairDozer; }
+    bool isDozerQueuedForRepair() const { return m_dozerQueuedForRepair; }
+    int32_t getStructureDelay() const { return m_structureDelay; }
+
+    // Supplies.
+    // Makes the entry a supply centre when the structure has a supply centre dock, wanting the
+    // side's gatherer count for the difficulty + 1.
+    void setSupplyGatherers(BuildListInfo& entry, Object& structure);
+    // The nearest supply source holding at least `minimum` (halved while above 100); null without.
+    Object* findSupplySource(int32_t minimum);
+
     const TeamQueue& getTeamBuildQueue() const { return m_teamBuildQueue; }
     const TeamQueue& getTeamReadyQueue() const { return m_teamReadyQueue; }
     bool isTeamBuildReady() const { return m_teamBuildReady; }
@@ -203,25 +247,59 @@ public:
 protected:
     virtual void doBaseBuilding();
     virtual void doTeamBuilding();
-    virtual void doUpgradesAndSkills() {}
-    virtual void processBaseBuilding() {}
+    virtual void doUpgradesAndSkills();
+    virtual void processBaseBuilding();
     virtual void processTeamBuilding();
-    void updateRepairQueue() {}
-    void queueSupplyTruck() {}
+    void updateRepairQueue();
+    void queueSupplyTruck();
 
     GamePlayer* owner() const { return m_player; }
     // Whether this opponent plays (the mission opponent with an owner).
     bool plays() const { return m_player != nullptr && !m_skirmish; }
 
 private:
+    // The player may build units while the opponent orders a service unit; the former flag comes
+    // back on every way out (object creation may throw).
+    class CanBuildUnitsForced {
+    public:
+        explicit CanBuildUnitsForced(GamePlayer& player);
+        ~CanBuildUnitsForced();
+        CanBuildUnitsForced(const CanBuildUnitsForced&) = delete;
+        CanBuildUnitsForced& operator=(const CanBuildUnitsForced&) = delete;
+
+    private:
+        GamePlayer& m_player;
+        bool m_former;
+    };
+
     // Sends the pieces as one line to the script debug output; `debugOnly` lines only while DebugAI
     // is on.
     static void debugMessage(std::initializer_list<std::string_view> pieces, bool debugOnly = false);
     static uint32_t frameNow();
+    // The type of that name, or null (also for an empty name); the object of that id, or null.
+    static const ThingTemplate* findThing(const AsciiString& name);
+    static Object* findObject(ObjectID id);
+    // One frame off a step timer or delay. A loaded value may be anything: the lowest stays as it is.
+    static int32_t countDown(int32_t& frames);
     bool isTeamQueued(const TeamPrototype& prototype) const;
     // The recruit moves into the entry's team; the message names both teams.
     void takeRecruit(Object& recruit, GameTeam& team, const AsciiString& teamName);
     void disband(std::unique_ptr<TeamInQueue> entry);
+    // The legality check without placement marks (the opponent must not touch a human's preview).
+    int32_t checkPlacement(const Coord3D& position, const ThingTemplate* thing, float angle, uint32_t options,
+                           const Object* builder) const;
+    // What completing a structure for an entry gives it: properties, cleared construction bits,
+    // upgrade modules, name, object script and the supply set-up.
+    void completeStructure(BuildListInfo& entry, Object& structure);
+    // Queues one unit of the first type of `kind` that a factory of the player can make, at the head
+    // of the build queue for the default team; null when no factory takes it.
+    WorkOrder* queueServiceUnit(const char* kind, bool busyAllowed, bool resourceGatherer, const char* what,
+                                Object** factory);
+    // A produced supply truck: its gatherer flag follows the order; a resource gatherer goes to the
+    // first supply centre short of trucks. True when it was sent to one.
+    bool takeProducedTruck(Object& unit, bool resourceGatherer);
+    // The first of the player's supply objects damaged in the last 10 frames (null without).
+    Object* findAttackedSupplyObject() const;
     void xferQueue(Xfer& xfer, TeamQueue& queue, bool ready);
 
     GamePlayer* m_player;

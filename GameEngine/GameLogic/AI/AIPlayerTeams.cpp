@@ -11,6 +11,7 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -33,12 +34,6 @@
 #include <vector>
 
 namespace {
-
-
-const ThingTemplate* findThing(const AsciiString& name)
-{
-    return (TheThingFactory != nullptr && !name.isEmpty()) ? TheThingFactory->findTemplateByName(name) : nullptr;
-}
 
 GameTeam* createTeamOf(const AsciiString& name)
 {
@@ -430,8 +425,10 @@ void AIPlayer::onUnitProduced(Object* factory, Object& unit)
 {
     if (factory == nullptr || !plays())
         return;
+    const WorkOrder* credited = nullptr;
     for (auto& entry : m_teamBuildQueue) {
-        if (!entry->creditProducedUnit(*factory, unit))
+        credited = entry->creditProducedUnit(*factory, unit);
+        if (credited == nullptr)
             continue;
         if (entry->team != nullptr) {
             unit.setTeam(entry->team);
@@ -443,7 +440,8 @@ void AIPlayer::onUnitProduced(Object* factory, Object& unit)
         }
         break;
     }
-    if (unit.getTemplate() != nullptr && unit.getTemplate()->isKindOf(KindOfMaskType::bitOf("DOZER"))) {
+    const bool placedAsTruck = takeProducedTruck(unit, credited != nullptr && credited->isResourceGatherer);
+    if (!placedAsTruck && unit.getTemplate() != nullptr && unit.getTemplate()->isKindOf(KindOfMaskType::bitOf("DOZER"))) {
         if (m_dozerQueuedForRepair) {
             m_repairDozer = unit.getID();
             m_dozerQueuedForRepair = false;
@@ -709,15 +707,21 @@ Object* AIPlayer::buildStructureNow(const ThingTemplate* thing, BuildListInfo& e
     Object* structure = TheBuildAssistant->buildObjectNow(nullptr, thing, entry.location, entry.angle, m_player);
     if (structure == nullptr)
         return nullptr;
-    applyBuildListProperties(entry, *structure);
     entry.objectID = structure->getID();
     entry.objectTimestamp = frameNow() + 1;
-    structure->setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) | objectStatusBit(OBJECT_STATUS_RECONSTRUCTING), false);
-    structure->updateUpgradeModules();
-    debugMessage({thing->getName().str(), " - Building completed."}, true);
-    if (auto* scripts = dynamic_cast<GameScriptEngine*>(TheScriptEngine)) {
-        scripts->reassignDeadObjectName(structure);
-        scripts->callSubroutineForObject(entry.script, structure);
-    }
+    completeStructure(entry, *structure);
     return structure;
+}
+
+void AIPlayer::completeStructure(BuildListInfo& entry, Object& structure)
+{
+    applyBuildListProperties(entry, structure);
+    structure.setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) | objectStatusBit(OBJECT_STATUS_RECONSTRUCTING), false);
+    structure.updateUpgradeModules();
+    debugMessage({entry.templateName.str(), " - Building completed."}, true);
+    if (auto* scripts = dynamic_cast<GameScriptEngine*>(TheScriptEngine)) {
+        scripts->reassignDeadObjectName(&structure);
+        scripts->callSubroutineForObject(entry.script, &structure);
+    }
+    setSupplyGatherers(entry, structure);
 }

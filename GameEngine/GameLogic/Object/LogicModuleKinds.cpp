@@ -70,6 +70,7 @@
 #include "GameEngine/GameLogic/Object/Update/HeightFloatProneUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/HijackerUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HordeUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/MissileLauncherBuildingUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
@@ -221,6 +222,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<ProneUpdate>(),                          // Update/HeightFloatProneUpdates.h
         moduleKindBuild<HijackerUpdate>(),                       // Update/HijackerUpdate.h
         moduleKindBuild<HordeUpdate>(),                          // Update/HordeUpdate.h
+        moduleKindBuild<JetAIUpdate>(),                          // Update/JetAIUpdate.h
         moduleKindBuild<DeletionUpdate>(),                       // Update/LifetimeUpdate.h
         moduleKindBuild<LifetimeUpdate>(),                       // Update/LifetimeUpdate.h
         moduleKindBuild<MissileLauncherBuildingUpdate>(),        // Update/MissileLauncherBuildingUpdate.h

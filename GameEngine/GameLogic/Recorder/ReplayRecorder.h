@@ -70,7 +70,7 @@ public:
 
     // --- Recording ---
     void startRecording(int32_t difficulty, int32_t gameMode, int32_t third, int32_t logicRate);
-    void stopRecording();
+    void stopRecording() override;
     void writeMessage(const GameMessage& message);
     void markDesync();
     void markDisconnect(int32_t slot);
@@ -91,6 +91,8 @@ public:
     AsciiString replayFolder() const;
     static AsciiString replayExtension() { return AsciiString(".rep"); }
     AsciiString getPlaybackFileName() const { return m_mode == PLAYBACK ? m_playbackFileName : AsciiString(); }
+    AsciiString getCurrentReplayFilename() const override { return getPlaybackFileName(); }
+    bool playbackFile(const AsciiString& fileName) override { return startPlayback(fileName.str()); }
     // The file being written; empty when none.
     AsciiString getRecordingPath() const;
     // The mod list of a replay's setup; false when the header cannot be read.

@@ -194,6 +194,7 @@ public:
     const std::vector<std::unique_ptr<ObjectTypes>>& objectTypeLists() const { return m_objectTypeLists; }
 
     void addNamedReveal(const NamedReveal& reveal);
+    bool hasNamedReveal(const AsciiString& revealName) const;
     void applyNamedReveal(const AsciiString& revealName);
     void undoNamedReveal(const AsciiString& revealName);
     void removeNamedReveal(const AsciiString& revealName);
@@ -277,6 +278,7 @@ public:
 
     // Frames left of the end-of-game countdown: -1 while it is off, 0 once it ran out.
     int32_t getEndGameTimer() const { return m_endGameTimer; }
+    bool isEndOfGameCountdownRunning() const override { return m_endGameTimer > 0; }
     int32_t getCloseWindowTimer() const { return m_closeWindowTimer; }
     uint32_t getLastObjectChangeFrame() const { return m_lastObjectChangeFrame; }
     const Fade& fade() const { return m_fade; }

@@ -44,4 +44,9 @@ void registerScriptActionRows(ScriptActions& actions)
 {
     registerNoEffectRows(actions);
     registerSharedRows(actions);
+    registerGameEndActionRows(actions);
+    registerClientEffectActionRows(actions);
+    registerCreationActionRows(actions);
+    registerUnitPropertyActionRows(actions);
+    registerMapActionRows(actions);
 }

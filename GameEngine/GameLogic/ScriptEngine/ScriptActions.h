@@ -26,6 +26,8 @@
 #include <memory>
 
 class GameWindow;
+class Object;
+struct Coord3D;
 
 class ScriptActions final : public ScriptActionsInterface {
 public:
@@ -59,6 +61,34 @@ public:
     void setNoEffect(int32_t number);
     bool isRowFilled(int32_t number) const;
 
+    // Queues the result window loaded from a layout file, as openEndWindow does.
+    void openEndWindow(const AsciiString& layoutFile);
+
+    // --- Operations the action groups share ---
+    // The player locked out of the controls (through the client's queue).
+    void disableInput();
+    // Every live object receives (or loses) its difficulty bonuses; later objects follow the switch.
+    void setObjectDifficultyBonuses(bool enabled);
+    // The display's border shroud on (true) or off.
+    void doSetBorderShroud(bool on);
+    // Object creation on a team by name: at a waypoint, or at a position facing `angle`. A name
+    // equal to emptyName() leaves the object unnamed; a name held by a living object creates nothing.
+    void doCreateObjectAtWaypoint(const AsciiString& name, const AsciiString& typeName, const AsciiString& teamName,
+                                  const AsciiString& waypointName);
+    void doCreateObjectAtPosition(const AsciiString& name, const AsciiString& typeName, const AsciiString& teamName,
+                                  const Coord3D& position, float angle);
+    // The object-panel flag of that exact name set to `value`; other names do nothing.
+    void doAffectObjectPanelFlag(Object& object, const AsciiString& flagName, bool value);
+    // The unit (the team) moves to the nearest object of the type, or of a listed type, inside
+    // the area.
+    void doUnitMoveTowardsNearestObjectType(const AsciiString& unitName, const AsciiString& typeName,
+                                            const AsciiString& areaName);
+    void doTeamMoveTowardsNearestObjectType(const AsciiString& teamName, const AsciiString& typeName,
+                                            const AsciiString& areaName);
+    // The permanent whole-map look given (true) or dropped for the named player, or for every human
+    // player when the name is empty or names nobody.
+    void doRevealWholeMapPermanently(bool reveal, const AsciiString& playerName);
+
     // A copy of the empty name: the object-creation actions leave an object unnamed when the
     // requested name equals it.
     const AsciiString& emptyName() const { return m_emptyName; }
@@ -85,3 +115,9 @@ private:
 // Fills the rows of every action group built so far; called by the executor's constructor. A new
 // group adds one call here.
 void registerScriptActionRows(ScriptActions& actions);
+// The groups' registrations.
+void registerGameEndActionRows(ScriptActions& actions);
+void registerClientEffectActionRows(ScriptActions& actions);
+void registerCreationActionRows(ScriptActions& actions);
+void registerUnitPropertyActionRows(ScriptActions& actions);
+void registerMapActionRows(ScriptActions& actions);

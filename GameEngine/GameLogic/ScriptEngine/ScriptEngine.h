@@ -95,6 +95,8 @@ public:
     // Starts the end-of-game countdown: no script runs any more, and 120 logic frames later the game
     // ends (MSG_CLEAR_GAME_DATA).
     virtual void beginEndOfGameCountdown() {}
+    // The end-of-game countdown runs.
+    virtual bool isEndOfGameCountdownRunning() const { return false; }
     // Whether squad attacks take the closest member first whatever the attacker's player (set by a
     // script); off until the script engine keeps it.
     virtual bool isSquadVictimClosestFirst() const { return false; }

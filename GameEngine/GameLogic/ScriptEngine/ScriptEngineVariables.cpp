@@ -184,6 +184,12 @@ void GameScriptEngine::addNamedReveal(const NamedReveal& reveal)
     m_namedReveals.push_back(reveal);
 }
 
+bool GameScriptEngine::hasNamedReveal(const AsciiString& revealName) const
+{
+    return std::any_of(m_namedReveals.begin(), m_namedReveals.end(),
+                       [&](const NamedReveal& reveal) { return reveal.revealName == revealName; });
+}
+
 void GameScriptEngine::applyReveal(const AsciiString& revealName, bool undo)
 {
     for (const NamedReveal& reveal : m_namedReveals) {

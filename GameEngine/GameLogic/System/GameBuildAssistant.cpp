@@ -243,7 +243,8 @@ int32_t GameBuildAssistant::checkPlacement(const Coord3D& position, const ThingT
             widened.geometry.expandFootprint(border);
             const PlacedGeometry planned{position, thing->getTemplateGeometryInfo(), angle};
             if (BuildSite::overlap(widened, planned)) {
-                BuildSite::highlightFoundation(*supply, border);
+                if ((options & NO_PLACEMENT_MARKS) == 0)
+                    BuildSite::highlightFoundation(*supply, border);
                 return LBC_TOO_CLOSE_TO_SUPPLIES;
             }
         }
@@ -359,7 +360,8 @@ int32_t GameBuildAssistant::checkObjectsAtSite(const Coord3D& position, const Th
     if (thing == nullptr)
         return LBC_OBJECTS_IN_THE_WAY;
     const BuildSite::BuildKinds& kinds = BuildSite::BuildKinds::get();
-    const bool lenient = options == NO_ENEMY_OBJECT_OVERLAP;
+    const bool lenient = (options & ~uint32_t{NO_PLACEMENT_MARKS}) == NO_ENEMY_OBJECT_OVERLAP;
+    const bool marks = (options & NO_PLACEMENT_MARKS) == 0;
     const bool ignoreHidden = (options & IGNORE_STEALTHED) != 0;
     const bool reportHidden = (options & FAIL_STEALTHED_WITHOUT_FEEDBACK) != 0;
 
@@ -391,7 +393,8 @@ int32_t GameBuildAssistant::checkObjectsAtSite(const Coord3D& position, const Th
         if (!blocks)
             return true;
         if (highlight) {
-            BuildSite::highlightFoundation(other, 0.0f);
+            if (marks)
+                BuildSite::highlightFoundation(other, 0.0f);
             result = LBC_OBJECTS_IN_THE_WAY;
         } else {
             result = LBC_HIDDEN_OBJECT;
@@ -441,7 +444,8 @@ int32_t GameBuildAssistant::checkObjectsAtSite(const Coord3D& position, const Th
                      (planned.hasExit && existing.hasExit && BuildSite::overlap(existing.exitLane, planned.exitLane));
         }
         if (blocks) {
-            BuildSite::highlightFoundation(*other, 0.0f);
+            if (marks)
+                BuildSite::highlightFoundation(*other, 0.0f);
             return LBC_OBJECTS_IN_THE_WAY;
         }
     }

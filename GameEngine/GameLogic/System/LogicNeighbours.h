@@ -55,6 +55,16 @@ public:
     virtual int32_t getReplayCRCInterval() const = 0;
     // The game mode recorded in the replay being played back.
     virtual int32_t getPlaybackGameMode() const = 0;
+    // The file of the replay being played back (empty when none).
+    virtual AsciiString getCurrentReplayFilename() const { return AsciiString(); }
+    // Stops writing the replay being recorded.
+    virtual void stopRecording() {}
+    // Starts playing the replay file back; false when it cannot be played.
+    virtual bool playbackFile(const AsciiString& fileName)
+    {
+        (void)fileName;
+        return false;
+    }
     virtual void update() = 0;
     // Playback: a CRC the replay recorded for a player, checked against this run.
     virtual void handleCRCMessage(uint32_t crc, int32_t playerIndex, bool fromPlayback) {}
@@ -133,6 +143,8 @@ public:
         NO_ENEMY_OBJECT_OVERLAP = 0x20,
         IGNORE_STEALTHED = 0x40,
         FAIL_STEALTHED_WITHOUT_FEEDBACK = 0x80,
+        // The check draws no foundation marks (the computer opponents' checks).
+        NO_PLACEMENT_MARKS = 0x100,
     };
     virtual ~BuildAssistant() = default;
     // The per-frame sell processing.

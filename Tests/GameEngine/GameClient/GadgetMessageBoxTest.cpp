@@ -1,5 +1,6 @@
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/MessageBox.h"
+#include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "Tests/Support/LayoutFixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ protected:
     GadgetMessageBoxTest() : m_savedLexicon(TheFunctionLexicon)
     {
         lexicon.init();
+        registerMenuFunctions(lexicon);
         TheFunctionLexicon = &lexicon;
         script = sampleMessageBox();
         write("Menus/MessageBox.wnd", script);

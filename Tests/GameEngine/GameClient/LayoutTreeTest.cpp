@@ -131,7 +131,9 @@ TEST_F(LayoutTreeTest, SampleLayoutsLoadThroughTheGameFileSystem)
         int children;
     };
     for (const Case& c : {Case{"MessageBox.wnd", "MessageBox.wnd:MessageBoxParent", 6},
-                          Case{"QuitMessageBox.wnd", "QuitMessageBox.wnd:MessageBoxParent", 4},
+                          Case{"QuitMessageBox.wnd", "QuitMessageBox.wnd:MessageBoxParent", 6},
+                          Case{"QuitMenu.wnd", "QuitMenu.wnd:QuitMenuParent", 5},
+                          Case{"QuitNoSave.wnd", "QuitNoSave.wnd:QuitMenuParent", 4},
                           Case{"BlankWindow.wnd", "BlankWindow.wnd:BlankParent", 0},
                           Case{"MainMenu.wnd", "MainMenu.wnd:MainMenuParent", 2}}) {
         SCOPED_TRACE(c.name);

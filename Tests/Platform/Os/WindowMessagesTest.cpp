@@ -44,7 +44,8 @@ TEST(WindowMessages, KeysCarryVirtualKeyAndKeyData)
     };
     for (const Case& c : cases) {
         const auto messages = translateEvent(c.event, TranslationContext{0, 0, 1234});
-        ASSERT_EQ(messages.size(), 1u) << c.event.key.keysym.scancode;
+        // Enter's press is followed by its character (below).
+        ASSERT_EQ(messages.size(), c.virtualKey == 0x0D ? 2u : 1u) << c.event.key.keysym.scancode;
         EXPECT_EQ(messages[0].message, c.message) << c.event.key.keysym.scancode;
         EXPECT_EQ(messages[0].wParam, c.virtualKey) << c.event.key.keysym.scancode;
         EXPECT_EQ(messages[0].lParam, c.keyData) << std::hex << c.event.key.keysym.scancode;
@@ -52,6 +53,36 @@ TEST(WindowMessages, KeysCarryVirtualKeyAndKeyData)
         EXPECT_EQ(messages[0].window, 7u);
     }
     EXPECT_TRUE(translateEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_MUTE), {}).empty());
+}
+
+// SDL types no text for control keys: the press is followed by the character Windows would give.
+TEST(WindowMessages, ControlKeysTypeTheirCharacters)
+{
+    struct Case {
+        SDL_Event event;
+        uint64_t character; // 0: no character follows
+    };
+    const Case cases[] = {
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE), 8},
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_TAB), 9},
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN), 13},
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), 27},
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_V, KMOD_RCTRL), 22},
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, 0, 1), 8}, // each repeat types again
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_V), 0},               // plain V types through SDL's text
+        {keyEvent(SDL_KEYDOWN, SDL_SCANCODE_V, KMOD_LCTRL | KMOD_LALT), 0},
+        {keyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN), 0},
+    };
+    for (const Case& c : cases) {
+        const auto messages = translateEvent(c.event, TranslationContext{0, 0, 99});
+        ASSERT_EQ(messages.size(), c.character != 0 ? 2u : 1u) << c.event.key.keysym.scancode;
+        if (c.character == 0)
+            continue;
+        EXPECT_EQ(messages[1].message, WM_CHAR);
+        EXPECT_EQ(messages[1].wParam, c.character);
+        EXPECT_EQ(messages[1].lParam, messages[0].lParam);
+        EXPECT_EQ(messages[1].window, 7u);
+    }
 }
 
 TEST(WindowMessages, MouseButtonsWheelAndCharacters)

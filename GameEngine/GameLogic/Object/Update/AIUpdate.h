@@ -162,8 +162,8 @@ public:
 
     // --- Locomotors ---
     // SET_NORMAL means SET_NORMAL_UPGRADED while the upgraded flag is set. False (nothing changes)
-    // when the module data has no such set.
-    bool chooseLocomotorSet(LocomotorSetType set);
+    // when the module data has no such set. Unit kinds may choose another set than the one asked for.
+    virtual bool chooseLocomotorSet(LocomotorSetType set);
     void setUpgradedLocomotor(bool upgraded);
     LocomotorSetType getCurrentLocomotorSetType() const { return m_locomotors.currentType; }
     const LocomotorSet& getLocomotorSet() const { return m_locomotors.set; }
@@ -173,6 +173,8 @@ public:
     void setLocomotorGoalPosition(const Coord3D& position);
     void setLocomotorGoalAngle(float angle);
     void clearLocomotorGoal();
+    // Leaves the unit without a steering goal (unit kinds that must keep moving steer on instead).
+    virtual void stopSteering() { clearLocomotorGoal(); }
     LocomotorGoalType getLocomotorGoalType() const { return m_locomotorGoalType; }
     const Coord3D& getLocomotorGoalData() const { return m_locomotorGoalData; }
     // The movement step of the frame; without the movement layer the module asks for no wake-up.

@@ -69,6 +69,19 @@ TEST(UnicodeStringTest, TrimAndRemoveLastChar)
     EXPECT_TRUE(chat.isEmpty());
 }
 
+TEST(UnicodeStringTest, SingleLineText)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"  first line \r\nsecond\nthird", u"first line"},
+        {u"x\ty", u"x y"},
+        {u"\tA\x01" u"B\x1F\x7F\u00E9 ", u"AB\x7F\u00E9"},
+        {u"\nlater", u""},
+        {u"\x1B\x08", u""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(singleLineText(UnicodeString(text)), expected);
+}
+
 TEST(UnicodeStringTest, FormatIsCutAt2047Characters)
 {
     const std::u16string longText(3000, u'w');

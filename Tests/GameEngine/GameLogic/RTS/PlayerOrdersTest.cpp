@@ -242,13 +242,16 @@ TEST_F(PlayerOrdersTest, ADefeatEmptiesEveryTeamsContainersBeforeTheTeamsDie)
 }
 
 // What a player hands on to its computer opponent: a human has none and answers every default; a
-// computer's opponent keeps the delay, the skill set and at most two structures to repair.
+// computer's opponent keeps the delay and the skill set, and takes no repair request for an object
+// that does not exist.
 TEST_F(PlayerOrdersTest, AHumanAnswersTheOpponentsDefaultsAndAComputerHandsOn)
 {
     for (GamePlayer* player : {&human(), &computer()}) {
         SCOPED_TRACE(player->getPlayerName().str());
         Coord3D position{1.0f, 2.0f, 3.0f};
-        EXPECT_FALSE(player->computeSuperweaponTarget(nullptr, &position, 1, 50.0f));
+        if (player == &human()) {
+            EXPECT_FALSE(player->computeSuperweaponTarget(nullptr, &position, 1, 50.0f));
+        }
         EXPECT_FALSE(player->checkBridges(nullptr, nullptr));
         EXPECT_FALSE(player->getAIBaseCenter(&position));
         EXPECT_FALSE(player->calcClosestConstructionZoneLocation(nullptr, &position));
@@ -279,7 +282,7 @@ TEST_F(PlayerOrdersTest, AHumanAnswersTheOpponentsDefaultsAndAComputerHandsOn)
     ASSERT_NE(opponent, nullptr);
     EXPECT_EQ(opponent->getTeamDelay(), 9);
     EXPECT_EQ(opponent->getSkillsetSelector(), 2);
-    EXPECT_EQ(opponent->getStructuresToRepairCount(), 2);
+    EXPECT_EQ(opponent->getStructuresToRepairCount(), 0);
 }
 
 class HotkeySquadTest : public PlayerOrdersTest {};

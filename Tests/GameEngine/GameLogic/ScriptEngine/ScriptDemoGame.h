@@ -1,12 +1,17 @@
 #pragma once
-// The script demo map's game over the team fixture: the map read into the sides list, the players
-// made from it, and the script engine with the real condition evaluator and action executor.
+// The script demo map's game over the team fixture: the map read into the sides list, its
+// waypoints and trigger areas, the players made from it, and the script engine with the real
+// condition evaluator and action executor.
 
+#include "GameEngine/Common/Map/MapObject.h"
+#include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
 #include "GameEngine/FileSystem/ChunkFileReader.h"
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptActions.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
+#include "Tests/Support/MatchSave.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TeamFixture.h"
 #include "Tools/MapWriter/SampleMaps.h"
@@ -39,16 +44,24 @@ void loadBlock(Snap& snapshot, const std::vector<uint8_t>& bytes)
 struct FrameState {
     uint32_t crc;
     std::vector<uint8_t> engineBlock;
+    float pond; // the height of the water area "Pond"
     bool operator==(const FrameState&) const = default;
 };
 
-// The map read into the sides list, the players made from it and the engine made; `start` runs the
-// new map's start, a loaded game does not.
+// A saved game's blocks: the sides, teams and players, the logic (objects and trigger areas), the
+// terrain (water changes under way) and the script engine.
+struct SavedDemo {
+    std::vector<uint8_t> sides, teams, players, logic, terrain, engine;
+};
+
+// The map read into the sides list, the terrain's waypoints and the trigger list, the players made
+// from it and the engine made; `start` runs the new map's start, a loaded game does not.
 class DemoGame : public TeamFixture {
 public:
     explicit DemoGame(bool start)
     {
         TheGameLogic = &harness.logic;
+        harness.load("Object SampleRover\n  KindOf = VEHICLE SELECTABLE\nEnd\n"); // the scout's type
         m_savedConditions = TheScriptConditions;
         m_savedActions = TheScriptActions;
         TheScriptConditions = &conditions;
@@ -61,10 +74,12 @@ public:
         CachedFileInputStream stream;
         const std::string map = SampleMaps::scriptDemo().write();
         EXPECT_TRUE(stream.openBytes(map));
-        ChunkFileReader file(stream);
-        sides.registerParsers(file);
-        EXPECT_TRUE(file.parse());
+        const WorldHeightMap read(stream, [this](ChunkFileReader& file) { sides.registerParsers(file); });
+        EXPECT_FALSE(read.loadFailed()) << read.loadError();
         sides.finishMapRead(AsciiString("Maps\\ScriptDemo\\ScriptDemo.map"));
+        for (const MapObject* object = MapObject::getFirstMapObject(); object != nullptr; object = object->getNext())
+            if (object->isWaypoint())
+                harness.terrain.addWaypoint(*object);
         players.newGame();
         if (start)
             engine->newMap();
@@ -74,15 +89,51 @@ public:
         TheScriptEngine = &harness.scripts;
         TheScriptConditions = m_savedConditions;
         TheScriptActions = m_savedActions;
+        MapObject::deleteMapObjects();
+        PolygonTrigger::deleteTriggers();
     }
 
+    // One frame: the scripts, then the terrain's water changes.
+    void step()
+    {
+        harness.logic.setFrame(harness.logic.getFrame() + 1);
+        engine->update();
+        harness.terrain.TerrainLogic::update();
+    }
     void runTo(uint32_t frame, std::vector<FrameState>& states)
     {
         while (harness.logic.getFrame() < frame) {
-            harness.logic.setFrame(harness.logic.getFrame() + 1);
-            engine->update();
-            states.push_back({harness.logic.getCRC(), saveBlock(*engine)});
+            step();
+            states.push_back({harness.logic.getCRC(), saveBlock(*engine), pondHeight()});
         }
+    }
+    float pondHeight() const
+    {
+        return harness.terrain.getWaterHeight(harness.terrain.getWaterHandleByName(AsciiString("Pond")));
+    }
+
+    SavedDemo save()
+    {
+        SavedDemo saved;
+        saved.sides = saveBlock(sides);
+        saved.teams = snapshotBytes(teams);
+        saved.players = snapshotBytes(players);
+        saved.logic = saveMatch(harness.logic);
+        saved.terrain = snapshotBytes(static_cast<TerrainLogic&>(harness.terrain));
+        saved.engine = saveBlock(*engine);
+        return saved;
+    }
+    // Loads every block in the order they were saved; without `withEngine` the engine keeps its
+    // state of a fresh map.
+    void load(const SavedDemo& saved, bool withEngine = true)
+    {
+        loadBlock(sides, saved.sides);
+        loadSnapshot(teams, saved.teams);
+        loadSnapshot(players, saved.players);
+        loadMatch(harness, saved.logic);
+        loadSnapshot(static_cast<TerrainLogic&>(harness.terrain), saved.terrain);
+        if (withEngine)
+            loadBlock(*engine, saved.engine);
     }
     int32_t counter(const char* name) const
     {
@@ -95,6 +146,19 @@ public:
     std::unique_ptr<GameScriptEngine> engine;
 
 private:
+    static std::vector<uint8_t> snapshotBytes(Snapshot& snapshot)
+    {
+        SaveMemoryXfer out;
+        out.xferSnapshot(&snapshot);
+        return out.bytes();
+    }
+    static void loadSnapshot(Snapshot& snapshot, const std::vector<uint8_t>& bytes)
+    {
+        LoadMemoryXfer in(bytes);
+        in.xferSnapshot(&snapshot);
+        EXPECT_EQ(in.remaining(), 0u) << "the block is read to its end";
+    }
+
     ScriptConditionsInterface* m_savedConditions = nullptr;
     ScriptActionsInterface* m_savedActions = nullptr;
 };

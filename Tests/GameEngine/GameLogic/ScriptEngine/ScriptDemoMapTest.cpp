@@ -1,21 +1,15 @@
 // The sample map with scripts, read and dumped whole: sides, teams, build lists and every script
 // with the display texts of its conditions and actions. The dump is kept in the fixtures; set
 // ORVANE_WRITE_FIXTURES to write it anew after a deliberate change.
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/ScriptTestFixture.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 class ScriptDemoMap : public Tests::ScriptTestFixture {
 protected:
@@ -94,7 +88,7 @@ TEST_F(ScriptDemoMap, ReadsSidesTeamsBuildListsAndScripts)
 {
     const char* source = std::getenv("ORVANE_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    const std::string map = fileText(std::string(source) + "/SampleData/Maps/ScriptDemo/ScriptDemo.map");
+    const std::string map = Tests::readFileText(std::string(source) + "/SampleData/Maps/ScriptDemo/ScriptDemo.map");
     ASSERT_FALSE(map.empty());
     parse(map);
     sides.finishMapRead("Maps\\ScriptDemo\\ScriptDemo.map");
@@ -102,7 +96,7 @@ TEST_F(ScriptDemoMap, ReadsSidesTeamsBuildListsAndScripts)
     const std::string dumped = dump();
     if (std::getenv("ORVANE_WRITE_FIXTURES") != nullptr)
         std::ofstream(fixture, std::ios::binary) << dumped;
-    EXPECT_EQ(dumped, fileText(fixture));
+    EXPECT_EQ(dumped, Tests::readFileText(fixture));
 }
 
 } // namespace

@@ -1,24 +1,16 @@
 // The script demo map's trace: 300 frames with the trace variable naming a file give the lines of
 // the fixture, on every run and on a run whose objects have no drawables.
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptDemoGame.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 using namespace Tests;
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The trace variable of this process, set for one run and removed after it.
 class TraceVariable {
@@ -38,7 +30,7 @@ std::string traceOfARun(const TempFolder& folder, const char* name, bool drawabl
         TheThingClient = nullptr; // the harness puts the slot back
     std::vector<FrameState> states;
     game.runTo(300, states);
-    return fileText(path);
+    return readFileText(path);
 }
 
 TEST(ScriptDemoTrace, MatchesTheFixture)
@@ -50,7 +42,7 @@ TEST(ScriptDemoTrace, MatchesTheFixture)
     const std::string fixture = std::string(source) + "/Tests/Fixtures/GameEngine/ScriptDemo.trace.txt";
     if (std::getenv("ORVANE_WRITE_FIXTURES") != nullptr)
         std::ofstream(fixture, std::ios::binary) << traced;
-    EXPECT_EQ(traced, fileText(fixture));
+    EXPECT_EQ(traced, readFileText(fixture));
     EXPECT_EQ(traceOfARun(folder, "second.txt", true), traced);
     EXPECT_EQ(traceOfARun(folder, "headless.txt", false), traced);
 }

@@ -1,4 +1,4 @@
-// The script demo map's game saved at frame 150 and loaded into a fresh engine continues to frame
+// The script demo map's game saved at frame 150 and loaded into a fresh game continues to frame
 // 300 as the unsaved game: every frame's logic CRC and script engine block are the same.
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptDemoGame.h"
 
@@ -34,23 +34,18 @@ TEST(ScriptEngineResume, ScriptDemoContinuesAfterALoad)
         EXPECT_GT(game.counter("guardChecks"), 5);
     }
 
-    std::vector<uint8_t> engineBlock;
-    std::vector<uint8_t> sidesBlock;
+    SavedDemo saved;
     std::vector<FrameState> before;
     {
         DemoGame game(true);
         game.runTo(150, before);
-        engineBlock = saveBlock(*game.engine);
-        sidesBlock = saveBlock(game.sides);
+        saved = game.save();
     }
     ASSERT_EQ(firstDifference(before, std::vector<FrameState>(unsaved.begin(), unsaved.begin() + 150), 1), 0u);
 
     for (const bool loadEngine : {true, false}) {
         DemoGame loaded(false);
-        loadBlock(loaded.sides, sidesBlock);
-        if (loadEngine)
-            loadBlock(*loaded.engine, engineBlock);
-        loaded.harness.logic.setFrame(150);
+        loaded.load(saved, loadEngine);
         std::vector<FrameState> after;
         loaded.runTo(300, after);
         const std::vector<FrameState> rest(unsaved.begin() + 150, unsaved.end());
