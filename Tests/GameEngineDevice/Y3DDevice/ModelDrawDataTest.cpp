@@ -81,6 +81,8 @@ TEST_F(ModelDrawDataTest, EveryBrokenRuleOfTheStatesIsRefusedWithFileAndLine)
         {"slot QUATERNARY",
          "  DefaultConditionState\n    Model = a\n    WeaponLaunchBone = QUATERNARY Muzzle\n  End\n", 4},
         {"a block with no state", "  MaxRecoilDistance = 4\n", 3},
+        {"an animation repeated 257 times",
+         "  DefaultConditionState\n    Model = a\n    Animation = a.run 0 257\n  End\n", 4},
     };
     for (const Case& c : cases) {
         std::string message;

@@ -144,6 +144,11 @@ void parseAnimation(INI& ini, void* instance, void*, const void* userData)
         if (const char* count = ini.nextTokenOrNull())
             repeats = std::max(1, INI::scanIntToken(count));
     }
+    // The count weights the animation's share of the random choice; a count from the data that
+    // would make the list huge is a definition error.
+    constexpr int32_t MaxAnimationRepeats = 256;
+    if (repeats > MaxAnimationRepeats)
+        throw ERROR_BAD_INI;
     if ((state.animationListFlags & ModelConditionState::ANIMS_INHERITED) != 0) {
         state.animations.clear();
         state.animationListFlags &= ~(ModelConditionState::ANIMS_INHERITED | ModelConditionState::ANIMS_NORMAL |
