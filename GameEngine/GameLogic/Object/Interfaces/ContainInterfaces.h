@@ -161,7 +161,7 @@ public:
         return false;
     }
 
-    // Asked by Object itself, outside the module families:
+    // Object itself asks these, whatever the kind of the module:
     virtual bool isKickOutOnCapture() const = 0;
     virtual bool isSpecialOverlordStyleContainer() const = 0;
     // The container object moved or turned.

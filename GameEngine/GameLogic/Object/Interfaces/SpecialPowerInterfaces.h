@@ -75,7 +75,7 @@ public:
     // Whether the command button of the power (null: any) shows as in use.
     virtual bool isPowerCurrentlyInUse(const CommandButton* button) const = 0;
 
-    // Asked by Object itself, outside the module families:
+    // Object itself asks these, whatever the kind of the module:
     // The special-power template of the module's data; null when it names none.
     virtual const SpecialPowerTemplate* getSpecialPowerTemplate() const { return nullptr; }
     // The special objects (charges, bombs) the module has placed and still has alive, and how many
