@@ -102,6 +102,13 @@ void BaseHeightMapRenderObjClass::On_Added_To_Scene(SceneClass* newScene)
         newScene->Register(this, SceneClass::ON_FRAME_UPDATE);
 }
 
+void BaseHeightMapRenderObjClass::On_Removed_From_Scene(SceneClass* oldScene)
+{
+    if (oldScene != nullptr)
+        oldScene->Unregister(this, SceneClass::ON_FRAME_UPDATE);
+    RenderObjClass::On_Removed_From_Scene(oldScene);
+}
+
 void BaseHeightMapRenderObjClass::Get_Local_Sphere(SphereClass& sphere) const
 {
     const float w = m_map != nullptr ? static_cast<float>(m_map->getXExtent()) * 5.0f : 0.0f;

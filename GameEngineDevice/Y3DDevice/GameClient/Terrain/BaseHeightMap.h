@@ -90,7 +90,9 @@ public:
     // --- RenderObjClass.
     RenderObjClass* Clone() const override { return nullptr; }
     int32_t Get_Class_Id() const override { return CLASS_ID_HEIGHT_MAP; }
+    // Joins (and leaves) the scene's frame-update list too.
     void On_Added_To_Scene(SceneClass* newScene) override;
+    void On_Removed_From_Scene(SceneClass* oldScene) override;
     // The first triangle hit in row-then-column order of the cells the ray passes; a ray that
     // starts under the ground hits nothing (so picks never stick below the terrain).
     bool Cast_Ray(RayCollisionQuery& query) override;
@@ -179,6 +181,7 @@ public:
     int32_t getDrawWidth() const { return m_drawWidth; }
     int32_t getDrawHeight() const { return m_drawHeight; }
     DeviceVertexBufferClass* peekScorchVertexBuffer() const { return m_scorchVertexBuffer; }
+    DeviceIndexBufferClass* peekScorchIndexBuffer() const { return m_scorchIndexBuffer; }
     ScorchTextureClass* peekScorchTexture() const { return m_scorchTexture; }
     CloudMapTerrainTextureClass* peekCloudTexture() const { return m_cloudTexture; }
     LightMapTerrainTextureClass* peekLightMapTexture() const { return m_lightMapTexture; }
