@@ -298,6 +298,26 @@ TEST_F(TerrainVisualTest, AMapThatCannotBeOpenedAnswersFalseAndTheNextLoadWorks)
     EXPECT_NEAR(hit.z, 20 * 0.625f, 1e-4f);
 }
 
+TEST_F(TerrainVisualTest, UntilTheVisualReadsTheLogicsNewMapNothingReadsTheOldHeights)
+{
+    load(SampleMaps::flat64(), "first.map");
+    object().addScorch(Vector3(100.0f, 100.0f, 12.5f), 10.0f, 0);
+    MapWriter second;
+    second.setHeights(12, 12, 2, std::vector<uint8_t>(144, 60));
+    ASSERT_TRUE(second.writeFile(folder.path("second.map")));
+    // The logic has replaced its height field; the visual's load is still queued.
+    ASSERT_TRUE(terrain.loadMap("second.map", false));
+    const ICoord2D cell{1, 1};
+    EXPECT_EQ(visual->getHeightMap(), nullptr);
+    EXPECT_EQ(visual->getRawMapHeight(&cell), 0);
+    object().fillScorchBuffers();
+    EXPECT_EQ(object().getScorchFills(), 0);
+    EXPECT_EQ(object().heightAndNormalAt(15.0f, 15.0f, nullptr), 60 * 0.625f);
+    harness.queue.flush();
+    ASSERT_NE(visual->getHeightMap(), nullptr);
+    EXPECT_EQ(visual->getRawMapHeight(&cell), 60);
+}
+
 TEST_F(TerrainVisualTest, ExplosionScorchesReachTheRenderObjectThroughTheClient)
 {
     load(SampleMaps::flat64());

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
@@ -136,6 +137,8 @@ int32_t BaseHeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t 
     (void)lights;
     m_drawWidth = drawWidth;
     m_drawHeight = drawHeight;
+    if (map != m_map)
+        m_heightSource = TheTerrainVisual != nullptr ? TheTerrainVisual->getLogicHeightMap() : nullptr;
     m_map = map;
     if (rebuildShoreline && map != nullptr && !map->getHeights().empty()) {
         const auto [low, high] = std::minmax_element(map->getHeights().begin(), map->getHeights().end());
@@ -323,7 +326,7 @@ void BaseHeightMapRenderObjClass::scorchCoordinates(const Scorch& scorch, float 
 void BaseHeightMapRenderObjClass::fillScorchBuffers()
 {
     // Refilled only while stale (0); a filled buffer, even of one scorch, is kept.
-    if (m_scorchesInBuffer != 0 || m_scorchCount == 0 || m_map == nullptr || m_scorchVertexBuffer == nullptr ||
+    if (m_scorchesInBuffer != 0 || m_scorchCount == 0 || boundMap() == nullptr || m_scorchVertexBuffer == nullptr ||
         m_scorchIndexBuffer == nullptr)
         return;
     m_scorchVertexCount = 0;

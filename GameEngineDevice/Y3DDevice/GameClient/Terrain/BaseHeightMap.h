@@ -191,6 +191,9 @@ protected:
 
     // The map heights come from: the logic's when the terrain visual has one, else the bound map.
     const WorldHeightMap* heightMap() const;
+    // The bound map while the height field it reads is still the logic's current one (a new logic
+    // map replaces the old field before the visual has read the new map); null otherwise.
+    const WorldHeightMap* boundMap() const;
 
     int32_t m_drawWidth = 0;
     int32_t m_drawHeight = 0;
@@ -205,6 +208,7 @@ protected:
     int32_t m_scorchFills = 0;
     float m_cliffAngle = 45.0f;
     WorldHeightMap* m_map = nullptr; // owned by the terrain visual
+    const WorldHeightMap* m_heightSource = nullptr; // the logic map m_map read its heights from
     bool m_updatingObjects = false;
     bool m_needFullUpdate = false;
     bool m_partialUpdate = false;

@@ -102,7 +102,14 @@ const WorldHeightMap* BaseHeightMapRenderObjClass::heightMap() const
     if (TheTerrainVisual != nullptr)
         if (const WorldHeightMap* logic = TheTerrainVisual->getLogicHeightMap())
             return logic;
-    return m_map;
+    return boundMap();
+}
+
+const WorldHeightMap* BaseHeightMapRenderObjClass::boundMap() const
+{
+    if (m_map == nullptr || TheTerrainVisual == nullptr)
+        return m_map;
+    return TheTerrainVisual->getLogicHeightMap() == m_heightSource ? m_map : nullptr;
 }
 
 float BaseHeightMapRenderObjClass::heightAndNormalAt(float x, float y, Coord3D* normal) const
@@ -136,7 +143,7 @@ bool BaseHeightMapRenderObjClass::isCliffCell(int32_t cellX, int32_t cellY) cons
 
 void BaseHeightMapRenderObjClass::updateCliffCells(bool partial, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
 {
-    if (m_map == nullptr)
+    if (boundMap() == nullptr)
         return;
     const int32_t width = m_map->getXExtent();
     const int32_t height = m_map->getYExtent();

@@ -90,6 +90,11 @@ const WorldHeightMap* Y3DTerrainVisual::getLogicHeightMap() const
     return logic != nullptr ? logic->getHeightMap() : nullptr;
 }
 
+WorldHeightMap* Y3DTerrainVisual::liveHeightMap() const
+{
+    return m_heightMap != nullptr && getLogicHeightMap() == m_logicMapOfHeightMap ? m_heightMap.get() : nullptr;
+}
+
 bool Y3DTerrainVisual::load(const AsciiString& mapName)
 {
     if (!TerrainVisual::load(mapName))
@@ -163,9 +168,10 @@ void Y3DTerrainVisual::placeMapScorches()
 
 const TerrainType* Y3DTerrainVisual::getTerrainTile(float x, float y) const
 {
-    if (m_heightMap == nullptr || TheTerrainTypes == nullptr)
+    const WorldHeightMap* map = liveHeightMap();
+    if (map == nullptr || TheTerrainTypes == nullptr)
         return nullptr;
-    const AsciiString name = m_heightMap->getTerrainNameAt(x, y);
+    const AsciiString name = map->getTerrainNameAt(x, y);
     return name.isEmpty() ? nullptr : TheTerrainTypes->findTerrain(name);
 }
 
@@ -195,7 +201,7 @@ std::array<Vector3, 4> Y3DTerrainVisual::bibCorners(const GeometryInfo& geometry
 
 void Y3DTerrainVisual::addFactionBib(const Object* object, bool highlight, float extraWidth)
 {
-    if (object == nullptr || m_heightMap == nullptr || m_terrainRenderObject == nullptr || object->getTemplate() == nullptr)
+    if (object == nullptr || liveHeightMap() == nullptr || m_terrainRenderObject == nullptr || object->getTemplate() == nullptr)
         return;
     const ThingTemplate* type = object->getTemplate()->getFinalOverride();
     std::array<Vector3, 4> corners =
@@ -207,7 +213,7 @@ void Y3DTerrainVisual::addFactionBib(const Object* object, bool highlight, float
 
 void Y3DTerrainVisual::addFactionBibDrawable(const Drawable* drawable, bool highlight, float extraWidth)
 {
-    if (drawable == nullptr || m_heightMap == nullptr || m_terrainRenderObject == nullptr ||
+    if (drawable == nullptr || liveHeightMap() == nullptr || m_terrainRenderObject == nullptr ||
         drawable->getTemplate() == nullptr)
         return;
     const ThingTemplate* type = drawable->getTemplate()->getFinalOverride();
@@ -256,13 +262,14 @@ void Y3DTerrainVisual::addScorch(const Coord3D& position, float radius, int32_t 
 
 void Y3DTerrainVisual::setRawMapHeight(const ICoord2D* cell, int32_t height)
 {
-    if (cell == nullptr || m_heightMap == nullptr || m_terrainRenderObject == nullptr)
+    const WorldHeightMap* map = liveHeightMap();
+    if (cell == nullptr || map == nullptr || m_terrainRenderObject == nullptr)
         return;
-    const int32_t x = cell->x + m_heightMap->getBorderSize();
-    const int32_t y = cell->y + m_heightMap->getBorderSize();
-    if (x < 0 || y < 0 || x >= m_heightMap->getXExtent() || y >= m_heightMap->getYExtent())
+    const int32_t x = cell->x + map->getBorderSize();
+    const int32_t y = cell->y + map->getBorderSize();
+    if (x < 0 || y < 0 || x >= map->getXExtent() || y >= map->getYExtent())
         return;
-    if (height >= m_heightMap->getHeight(x, y))
+    if (height >= map->getHeight(x, y))
         return;
     // The height bytes are the logic's: its shaping lowers them, the visual only redraws.
     m_terrainRenderObject->heightsChanged(IRegion2D{{x, y}, {x + 1, y + 1}});
@@ -270,20 +277,22 @@ void Y3DTerrainVisual::setRawMapHeight(const ICoord2D* cell, int32_t height)
 
 int32_t Y3DTerrainVisual::getRawMapHeight(const ICoord2D* cell) const
 {
-    if (cell == nullptr || m_heightMap == nullptr)
+    const WorldHeightMap* map = liveHeightMap();
+    if (cell == nullptr || map == nullptr)
         return 0;
-    const int32_t x = cell->x + m_heightMap->getBorderSize();
-    const int32_t y = cell->y + m_heightMap->getBorderSize();
-    if (x < 0 || y < 0 || x >= m_heightMap->getXExtent() || y >= m_heightMap->getYExtent())
+    const int32_t x = cell->x + map->getBorderSize();
+    const int32_t y = cell->y + map->getBorderSize();
+    if (x < 0 || y < 0 || x >= map->getXExtent() || y >= map->getYExtent())
         return 0;
-    return m_heightMap->getHeight(x, y);
+    return map->getHeight(x, y);
 }
 
 void Y3DTerrainVisual::lowerHeightSample(int32_t x, int32_t y, uint8_t height)
 {
     (void)height;
-    if (m_heightMap == nullptr || m_terrainRenderObject == nullptr || x < 0 || y < 0 || x >= m_heightMap->getXExtent() ||
-        y >= m_heightMap->getYExtent())
+    const WorldHeightMap* map = liveHeightMap();
+    if (map == nullptr || m_terrainRenderObject == nullptr || x < 0 || y < 0 || x >= map->getXExtent() ||
+        y >= map->getYExtent())
         return;
     m_terrainRenderObject->heightsChanged(IRegion2D{{x, y}, {x + 1, y + 1}});
 }
@@ -324,11 +333,12 @@ void Y3DTerrainVisual::xfer(Xfer& xfer)
     // The water object's block follows here once the water object exists.
     if (version >= 2) {
         const bool loading = xfer.mode() == XFER_MODE_LOAD;
-        int32_t count = m_heightMap != nullptr ? m_heightMap->getXExtent() * m_heightMap->getYExtent() : 0;
+        const WorldHeightMap* map = liveHeightMap();
+        int32_t count = map != nullptr ? map->getXExtent() * map->getYExtent() : 0;
         xfer.xferInt(count);
         if (count < 0 || count > MAX_SAVED_CELLS)
             throw XFER_STATUS_BAD_VALUE;
-        const std::vector<uint8_t>* heights = m_heightMap != nullptr ? &m_heightMap->getHeights() : nullptr;
+        const std::vector<uint8_t>* heights = map != nullptr ? &map->getHeights() : nullptr;
         uint8_t chunk[HEIGHT_CHUNK];
         try {
             for (int32_t offset = 0; offset < count; offset += HEIGHT_CHUNK) {

@@ -59,8 +59,10 @@ public:
     void addScorch(const Coord3D& position, float radius, int32_t scorchType) override;
     void setRawMapHeight(const ICoord2D* cell, int32_t height) override;
     int32_t getRawMapHeight(const ICoord2D* cell) const override;
-    WorldHeightMap* getHeightMap() override { return m_heightMap.get(); }
-    WorldHeightMap* getSecondaryHeightMap() override { return m_heightMap.get(); }
+    // Null while the logic's current map is not the one the visual read (between a new logic map
+    // and the visual's load of it: the old height field is gone).
+    WorldHeightMap* getHeightMap() override { return liveHeightMap(); }
+    WorldHeightMap* getSecondaryHeightMap() override { return liveHeightMap(); }
     const WorldHeightMap* getLogicHeightMap() const override;
     void replaceSkyboxTextures(const AsciiString* oldNames[SKYBOX_TEXTURE_COUNT],
                                const AsciiString* newNames[SKYBOX_TEXTURE_COUNT]) override;
@@ -89,6 +91,7 @@ public:
                                              float extraWidth);
 
 private:
+    WorldHeightMap* liveHeightMap() const;
     void placeMapLights();
     void placeMapScorches();
 
