@@ -61,49 +61,61 @@ protected:
     RenderDevice::Set_Device_Layer_Hooks(hooks);
   }
   void TearDown() override { RenderDevice::Set_Device_Layer_Hooks({}); }
+
+  // A 2 × 2 square at depth 5, centred on the view, with the decal of a generator looking down -z
+  // over x in [-0.5, 0.5], y in [-0.25, 0.75]; its pass draws with the shader and stage-0 texture.
+  // Drawn twice on black and presented; the window read back and saved under the name.
+  std::vector<uint8_t> Draw_Decal(uint32_t shader, TextureClass* texture, const char* picture)
+  {
+    MeshDef def;
+    def.Header.Name = "Ground";
+    def.Shape = Grid_Shape(4, 4, 0.5f, -5.0f);
+    auto mesh = mesh_fixture::Load_Mesh(Mesh_Chunk(def));
+    EXPECT_NE(mesh, nullptr);
+    if (mesh == nullptr) return {};
+    Matrix3D centred;
+    centred.Set_Translation({-1.0f, -1.0f, 0.0f});
+    mesh->Set_Transform(centred);
+
+    Matrix3D above;
+    above.Set_Translation({0.0f, 0.0f, 10.0f});
+    generator.Set_Transform(above);
+    generator.Set_Ortho_Projection(-0.5f, 0.5f, -0.25f, 0.75f, 1.0f, 30.0f);
+    generator.Peek_Material_Pass()->Set_Shader(ShaderClass(shader));
+    if (texture != nullptr) generator.Peek_Material_Pass()->Set_Texture(texture, 0);
+    auto* material = new VertexMaterialClass();
+    material->Set_Lighting(false);
+    generator.Peek_Material_Pass()->Set_Material(material);
+    material->Release_Ref();
+    mesh->Create_Decal(&generator);
+    EXPECT_NE(mesh->Peek_Decal_Mesh(), nullptr);
+    if (mesh->Peek_Decal_Mesh() == nullptr) return {};
+    EXPECT_EQ(mesh->Peek_Decal_Mesh()->Decal_Count(), 1);
+
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(YY3D::Begin_Render(true, true, black, 1.0f), 0);
+      RenderDevice::Set_Viewport(YY3DViewport{0, 0, uint32_t(WIDTH), uint32_t(HEIGHT), 0.0f, 1.0f});
+      RenderDevice::Set_View_Identity();
+      RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_PROJECTION, Projection());
+      mesh->Peek_Decal_Mesh()->Render();
+      EXPECT_EQ(YY3D::End_Render(true), 0);
+    }
+    std::vector<uint8_t> pixels = GpuTest::Read_Window(*frame.Window(), WIDTH, HEIGHT);
+    EXPECT_EQ(pixels.size(), size_t(WIDTH) * HEIGHT * 4);
+    if (pixels.size() == size_t(WIDTH) * HEIGHT * 4) Tests::Save_Shot(picture, pixels, WIDTH, HEIGHT);
+    return pixels;
+  }
+
+  GpuTest::EngineFrame frame{WIDTH, HEIGHT};
+  DecalGeneratorClass generator{1};
 };
 
 TEST_F(ProjectorGpuTest, ADecalCoversTheProjectorsBoxOfAFlatMesh)
 {
-  GpuTest::EngineFrame frame(WIDTH, HEIGHT);
   ASSERT_EQ(frame.Start(), "");
-  // A 2 × 2 square at depth 5, centred on the view.
-  MeshDef def;
-  def.Header.Name = "Ground";
-  def.Shape = Grid_Shape(4, 4, 0.5f, -5.0f);
-  auto mesh = mesh_fixture::Load_Mesh(Mesh_Chunk(def));
-  ASSERT_NE(mesh, nullptr);
-  Matrix3D centred;
-  centred.Set_Translation({-1.0f, -1.0f, 0.0f});
-  mesh->Set_Transform(centred);
-
-  // Looking down -z over x in [-0.5, 0.5], y in [-0.25, 0.75].
-  DecalGeneratorClass generator(1);
-  Matrix3D above;
-  above.Set_Translation({0.0f, 0.0f, 10.0f});
-  generator.Set_Transform(above);
-  generator.Set_Ortho_Projection(-0.5f, 0.5f, -0.25f, 0.75f, 1.0f, 30.0f);
-  generator.Peek_Material_Pass()->Set_Shader(ShaderClass(OPAQUE_SHADER));
-  auto* material = new VertexMaterialClass();
-  material->Set_Lighting(false);
-  generator.Peek_Material_Pass()->Set_Material(material);
-  material->Release_Ref();
-  mesh->Create_Decal(&generator);
-  ASSERT_NE(mesh->Peek_Decal_Mesh(), nullptr);
-  ASSERT_EQ(mesh->Peek_Decal_Mesh()->Decal_Count(), 1);
-
-  const float black[3] = {0.0f, 0.0f, 0.0f};
-  for (int pass = 0; pass < 2; ++pass) {
-    EXPECT_EQ(YY3D::Begin_Render(true, true, black, 1.0f), 0);
-    RenderDevice::Set_Viewport(YY3DViewport{0, 0, uint32_t(WIDTH), uint32_t(HEIGHT), 0.0f, 1.0f});
-    RenderDevice::Set_View_Identity();
-    RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_PROJECTION, Projection());
-    mesh->Peek_Decal_Mesh()->Render();
-    EXPECT_EQ(YY3D::End_Render(true), 0);
-  }
-  std::vector<uint8_t> pixels = GpuTest::Read_Window(*frame.Window(), WIDTH, HEIGHT);
+  const std::vector<uint8_t> pixels = Draw_Decal(OPAQUE_SHADER, nullptr, "projector-decal");
   ASSERT_EQ(pixels.size(), size_t(WIDTH) * HEIGHT * 4);
-  Tests::Save_Shot("projector-decal", pixels, WIDTH, HEIGHT);
 
   // The box spans pixels x 44..83 and rows 18..57: its edge pixels are lit, the pixels just outside
   // are the background, and so is the rest of the mesh.
@@ -148,46 +160,13 @@ TextureClass* Make_Quadrant_Texture()
 
 TEST_F(ProjectorGpuTest, ATexturedDecalShowsTheTexelsOfTheProjectorMapping)
 {
-  GpuTest::EngineFrame frame(WIDTH, HEIGHT);
   ASSERT_EQ(frame.Start(), "");
-  MeshDef def;
-  def.Header.Name = "Ground";
-  def.Shape = Grid_Shape(4, 4, 0.5f, -5.0f);
-  auto mesh = mesh_fixture::Load_Mesh(Mesh_Chunk(def));
-  ASSERT_NE(mesh, nullptr);
-  Matrix3D centred;
-  centred.Set_Translation({-1.0f, -1.0f, 0.0f});
-  mesh->Set_Transform(centred);
-
   // The same box as the plain decal, now carrying the quadrant texture.
-  DecalGeneratorClass generator(2);
-  Matrix3D above;
-  above.Set_Translation({0.0f, 0.0f, 10.0f});
-  generator.Set_Transform(above);
-  generator.Set_Ortho_Projection(-0.5f, 0.5f, -0.25f, 0.75f, 1.0f, 30.0f);
-  generator.Peek_Material_Pass()->Set_Shader(ShaderClass(OPAQUE_SHADER | ShaderClass::TEXTURING));
   TextureClass* texture = Make_Quadrant_Texture();
-  generator.Peek_Material_Pass()->Set_Texture(texture, 0);
+  const std::vector<uint8_t> pixels =
+      Draw_Decal(OPAQUE_SHADER | ShaderClass::TEXTURING, texture, "projector-textured-decal");
   texture->Release_Ref();
-  auto* material = new VertexMaterialClass();
-  material->Set_Lighting(false);
-  generator.Peek_Material_Pass()->Set_Material(material);
-  material->Release_Ref();
-  mesh->Create_Decal(&generator);
-  ASSERT_NE(mesh->Peek_Decal_Mesh(), nullptr);
-
-  const float black[3] = {0.0f, 0.0f, 0.0f};
-  for (int pass = 0; pass < 2; ++pass) {
-    EXPECT_EQ(YY3D::Begin_Render(true, true, black, 1.0f), 0);
-    RenderDevice::Set_Viewport(YY3DViewport{0, 0, uint32_t(WIDTH), uint32_t(HEIGHT), 0.0f, 1.0f});
-    RenderDevice::Set_View_Identity();
-    RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_PROJECTION, Projection());
-    mesh->Peek_Decal_Mesh()->Render();
-    EXPECT_EQ(YY3D::End_Render(true), 0);
-  }
-  std::vector<uint8_t> pixels = GpuTest::Read_Window(*frame.Window(), WIDTH, HEIGHT);
   ASSERT_EQ(pixels.size(), size_t(WIDTH) * HEIGHT * 4);
-  Tests::Save_Shot("projector-textured-decal", pixels, WIDTH, HEIGHT);
 
   // Each probe's expected colour is the block holding the texel the generator's mapping gives the
   // mesh point under the pixel (object space: the mesh is moved by (-1, -1)); outside the box the
@@ -251,7 +230,6 @@ TEST_F(ProjectorGpuTest, ACubeRenderedIntoTheTargetShowsItsSilhouette)
   constexpr uint32_t TARGET = 64;
   constexpr uint32_t CUBE_COLOUR = 0xC04020FFu; // 0xRRGGBBAA as the colour chunk stores it
   YY3DAssetManager manager; // made before the device starts: the mesh renderer comes with it
-  GpuTest::EngineFrame frame(WIDTH, HEIGHT);
   ASSERT_EQ(frame.Start(), "");
 
   // A cube of half extent 1 at the origin in its vertex colour, unlit and opaque.
