@@ -2,19 +2,17 @@
 // the engine's block table while the script templates' readers are installed must end in a clean
 // load or a reported error, and may change only the three editor texts of templates. Names, keys,
 // counts, parameter types and text pieces stay as filled, and no template is added.
+#include "Fuzz/Support/RamFileInput.h"
 #include "Fuzz/Support/RunNameKeys.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
-#include "GameEngine/FileSystem/RAMFile.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptTemplates.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -52,16 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ScriptTemplates templates;
     filled(templates);
     installScriptTemplateBlocks(templates);
-
-    auto bytes = std::make_unique<char[]>(size + 1);
-    if (size > 0)
-        std::memcpy(bytes.get(), data, size);
-    auto* file = new RAMFile;
-    file->openFromBuffer("Fuzz.ini", std::move(bytes), size);
     {
         INI ini(definitionBlockTable());
         try {
-            ini.loadOpenFile(file, "Fuzz.ini", INI_LOAD_NORMAL, nullptr);
+            ini.loadOpenFile(Fuzz::ramFileInput(data, size, "Scripts.ini"), "Scripts.ini", INI_LOAD_NORMAL, nullptr);
         } catch (ErrorCode) {
         } catch (const INIException&) {
         }
