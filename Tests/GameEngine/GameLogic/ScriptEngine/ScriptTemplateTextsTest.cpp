@@ -220,9 +220,8 @@ TEST_F(ScriptTemplateTextsTest, DescriptionsInterleavePiecesAndParameterTexts)
 
     ScriptAction restore(templates(), 221); // AUDIO_RESTORE_VOLUME_TYPE
     restore.getParameter(0)->string = "Rain";
-    const std::string restored = restore.displayText(templates()).str();
-    const Template& pieces = *templates().actionTemplate(221);
-    EXPECT_EQ(restored, std::string(pieces.uiStrings[0].str()) + "Sound 'Rain'" + pieces.uiStrings[1].str());
+    // Its one parameter between the first two pieces; the empty third adds nothing.
+    EXPECT_STREQ(restore.displayText(templates()).str(), "Restore the volume of Sound 'Rain'.");
 }
 
 } // namespace
