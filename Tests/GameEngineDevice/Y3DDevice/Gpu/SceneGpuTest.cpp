@@ -388,19 +388,14 @@ TEST_F(SceneGpuTest, TerrainSetUpsDrawTheSameQuadAsPixelShadersAndInFixedFunctio
           return Stored((channel(b, shift) * (1.0 - alpha) + channel(o, shift) * alpha) * vertex * layers);
         };
         const ShotColour overlaid{laid(16), laid(8), laid(0)};
-        // terrain.ps.hlsl (number 1's pixel shader) multiplies the two textures.
-        auto multiplied = [&](int shift) { return Stored(channel(b, shift) * channel(o, shift) / 255.0 * vertex); };
-        const ShotColour pixelComputed = number == 1 ? ShotColour{multiplied(16), multiplied(8), multiplied(0)} : overlaid;
         const int x = TerrainQuad::centreX(i), y = TerrainQuad::centreY(j);
         const std::string where = "terrain " + std::to_string(number) + ", base texel (" + std::to_string(i) + ", " +
                                   std::to_string(j) + ")";
         const ShotColour pixelRead = Shot_Mean(pixelShot, W, H, x - 3, y - 3, x + 3, y + 3);
         const ShotColour stageRead = Shot_Mean(stageShot, W, H, x - 3, y - 3, x + 3, y + 3);
         EXPECT_TRUE(Shot_Near(stageRead, overlaid, 3, where + ", fixed-function passes"));
-        EXPECT_TRUE(Shot_Near(pixelRead, pixelComputed, 3, where + ", pixel shader"));
-        if (number > 1) {
-          EXPECT_TRUE(Shot_Near(pixelRead, stageRead, 3, where + ", pixel shader against the passes"));
-        }
+        EXPECT_TRUE(Shot_Near(pixelRead, overlaid, 3, where + ", pixel shader"));
+        EXPECT_TRUE(Shot_Near(pixelRead, stageRead, 3, where + ", pixel shader against the passes"));
       }
     }
   }
