@@ -1,7 +1,7 @@
 // The device layer's screen passes on Mesa's CPU renderer under the validation layers, read back
 // and compared with values computed here: the status circle's fade quads, the black-and-white,
-// motion-blur and cross-fade screen filters, the wire-frame pass, the hidden-unit silhouette and the
-// terrain set-ups in both their forms. Every case saves its read-back as PNG and prints each probe
+// motion-blur and cross-fade screen filters, the wire-frame pass, the hidden-unit silhouette, the
+// stencil clear of the shadow bits and the terrain set-ups in both their forms. Every case saves its read-back as PNG and prints each probe
 // beside its value.
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScreenFilters.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
@@ -187,6 +188,54 @@ TEST_F(SceneGpuTest, AUnitHiddenBehindABuildingShowsAsItsPlayersSilhouette)
                         "unit behind the building"));
   EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 220, 100, 250, 140), {255, 0, 0}, 3, "unit in the open"));
   EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 70, 70, 110, 170), {128, 128, 128}, 3, "building without the unit"));
+}
+
+TEST_F(SceneGpuTest, ClearingTheShadowBitsLeavesTheShadowBitOnlyWhereSilhouettesWereFilled)
+{
+  namespace S = Y3DDeviceStates;
+  ASSERT_TRUE(RenderDevice::Has_Stencil_Buffer());
+  Held<RTS3DScene> scene(new RTS3DScene());
+  // The mask of one coded bucket's fill (code 8: (8 | 0x10) x 8 = 0xC0).
+  scene->setShadowStencilMask(0xC0u);
+  struct Column {
+    float x0;
+    uint32_t stencil;
+    bool shadowBit;
+    const char* what;
+  };
+  const Column columns[] = {{10.0f, 0xC0u, true, "filled silhouette"},
+                            {70.0f, 0x40u, false, "occludee in the open"},
+                            {130.0f, 0x80u, false, "occluder only"},
+                            {190.0f, 0x81u, false, "occluder with a bit outside the mask"},
+                            {250.0f, 0x00u, false, "nothing"}};
+  RenderInfoClass info(harness.Camera());
+  const float black[3] = {0.0f, 0.0f, 0.0f};
+  const std::vector<uint8_t> shot = harness.Draw_And_Read(black, [&] {
+    RenderDevice::Clear(true, true, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0);
+    RenderDevice::Set_Render_State(S::STENCIL_ENABLE, 1);
+    RenderDevice::Set_Render_State(S::STENCIL_MASK, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(S::STENCIL_WRITE_MASK, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(S::STENCIL_FUNC, S::CMP_ALWAYS);
+    RenderDevice::Set_Render_State(S::STENCIL_FAIL, S::STENCIL_KEEP);
+    RenderDevice::Set_Render_State(S::STENCIL_DEPTH_FAIL, S::STENCIL_KEEP);
+    RenderDevice::Set_Render_State(S::STENCIL_PASS, S::STENCIL_REPLACE);
+    for (const Column& column : columns) {
+      RenderDevice::Set_Render_State(S::STENCIL_REF, column.stencil);
+      Held<ScreenRectangle> mark(new ScreenRectangle(column.x0, 40.0f, column.x0 + 40.0f, 200.0f, 0xFF202020u));
+      mark.object->Render(info);
+    }
+    scene->fillStencilRegion(0, 0, true);
+    // Probes: red where the stencil is now the shadow bit, green where it is 0.
+    scene->fillStencilRegion(0xFFFF0000u, 0x80u, false);
+    scene->fillStencilRegion(0xFF00FF00u, 0x00u, false);
+  });
+  for (const Column& column : columns) {
+    const int x = static_cast<int>(column.x0) + 20;
+    const ShotColour expected = column.shadowBit ? ShotColour{255, 0, 0} : ShotColour{0, 255, 0};
+    EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, x - 5, 100, x + 5, 140), expected, 3,
+                          std::string("stencil after the clear, ") + column.what));
+  }
+  EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 60, 10, 70, 20), {0, 255, 0}, 3, "stencil after the clear, unmarked"));
 }
 
 // One colour channel after a blend, as the 8-bit target stores it.
