@@ -11,6 +11,7 @@
 #include "Platform/Os/Clipboard.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -58,14 +59,6 @@ void hideWindow(GameWindow* window, bool hide)
 {
     if (window != nullptr)
         window->hide(hide);
-}
-
-UnicodeString asciiText(const std::string& text)
-{
-    std::u16string wide;
-    for (const char c : text)
-        wide += static_cast<char16_t>(static_cast<unsigned char>(c));
-    return UnicodeString(wide.c_str());
 }
 
 } // namespace
@@ -475,7 +468,7 @@ void IMECandidateTextAreaDraw(GameWindow* window, WinInstanceData* instance)
     GameFont* const font = window->getFont();
     line->setFont(font);
     const int32_t lineHeight = TheWindowManager->fontHeight(font) + 2;
-    line->setText(asciiText("00:"));
+    line->setText(TheWindowManager->labelToText(AsciiString("00:")));
     const int32_t column = x + line->getWidth() + 10;
     const bool enabled = window->isEnabledBit();
     const int32_t first = ime->firstCandidateOnPage();
@@ -486,7 +479,8 @@ void IMECandidateTextAreaDraw(GameWindow* window, WinInstanceData* instance)
                              : index == ime->selectedCandidate() ? window->getHiliteTextColor()
                                                                  : window->getEnabledTextColor();
         const int32_t top = y + i * lineHeight;
-        line->setText(asciiText(std::to_string(i + ime->candidateNumberBase()) + ":"));
+        const std::string label = std::to_string(i + ime->candidateNumberBase()) + ":";
+        line->setText(TheWindowManager->labelToText(AsciiString(label.c_str())));
         line->draw(column - line->getWidth(), top, colour, Black);
         line->setText(ime->candidateText(index));
         line->draw(column, top, colour, Black);
