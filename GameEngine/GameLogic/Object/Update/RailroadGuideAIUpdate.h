@@ -102,7 +102,7 @@ enum RailroadStationState : int32_t {
     RAILS_COASTING = 3,
 };
 
-class RailroadBehavior : public PhysicsBehavior, public RailroadBehaviorInterface {
+class RailroadBehavior : public ::PhysicsBehavior, public RailroadBehaviorInterface {
     MODULE_GLUE(RailroadBehavior, RailroadBehaviorModuleData)
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
