@@ -4,12 +4,11 @@
 // waypoints, and one module bench per kind (a missile in flight, a locomotive with two carriages on
 // its second lap of a looping track with a station, a railed transport on its first trip).
 
-#include "GameEngine/Common/Map/MapObject.h"
-#include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/MissileAIUpdate.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/WaypointFixtures.h"
 
 #include <string>
 
@@ -37,10 +36,7 @@ inline const char* const RAIL_AND_MISSILE_DEFINITIONS =
 
 inline void addRailWaypoint(DamageTestHarness& harness, int32_t id, const char* name, float x, float y)
 {
-    NameKeyDictionary properties;
-    properties.setInt(TheNameKeyGenerator->nameToKey("waypointID"), id);
-    properties.setAsciiString(TheNameKeyGenerator->nameToKey("waypointName"), AsciiString(name));
-    harness.terrain.addWaypoint(MapObject({x, y, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr));
+    addNamedWaypoint(harness.terrain, id, name, {x, y, 0.0f});
 }
 
 inline void linkRailWaypoints(DamageTestHarness& harness, int32_t from, int32_t to)

@@ -2,10 +2,6 @@
 // mid-run saves to the same bytes and the run goes on with the same module bytes and checksums
 // every frame (a train rebuilds its track from the saved anchor).
 
-#include "GameEngine/Common/Map/MapObject.h"
-#include "GameEngine/Common/System/NameKeyDictionary.h"
-#include "GameEngine/GameLogic/Map/Waypoint.h"
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/RailAndMissileFixtures.h"
 #include "Tests/Support/ModuleBench.h"
 

@@ -1,8 +1,6 @@
 // The railed transport's AI on a real grid: the numbered paths it finds, the run and unload orders
 // it refuses, its first trip to the nearest path end, and the checks of its save.
 
-#include "GameEngine/Common/Map/MapObject.h"
-#include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Update/RailedTransportAIUpdate.h"
 #include "GameEngine/Settings/XferStatus.h"
@@ -10,6 +8,7 @@
 #include "Tests/Support/MovementHarness.h"
 #include "Tests/Support/SnapshotFile.h"
 #include "Tests/Support/ThrownErrorCode.h"
+#include "Tests/Support/WaypointFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +64,7 @@ protected:
     }
     void waypoint(int32_t id, const char* name, Coord2D at)
     {
-        NameKeyDictionary properties;
-        properties.setInt(TheNameKeyGenerator->nameToKey("waypointID"), id);
-        properties.setAsciiString(TheNameKeyGenerator->nameToKey("waypointName"), AsciiString(name));
-        m.h.terrain.addWaypoint(MapObject({at.x, at.y, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr));
+        Tests::addNamedWaypoint(m.h.terrain, id, name, {at.x, at.y, 0.0f});
     }
     // Path n: start waypoint id 10n, end 10n + 1, linked.
     void path(int32_t number, Coord2D start, Coord2D end)

@@ -2,12 +2,11 @@
 // from the back, station stops with the whistle and holds, the carriage list, trains meeting, walks
 // that never return to the anchor, and the clickety-clack once per waypoint.
 
-#include "GameEngine/Common/Map/MapObject.h"
-#include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/RailroadGuideAIUpdate.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/WaypointFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +51,7 @@ struct TrackWorld {
     }
     Waypoint* waypoint(int32_t id, const char* name, float x, float y)
     {
-        NameKeyDictionary properties;
-        properties.setInt(TheNameKeyGenerator->nameToKey("waypointID"), id);
-        properties.setAsciiString(TheNameKeyGenerator->nameToKey("waypointName"), AsciiString(name));
-        MapObject object({x, y, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr);
-        harness.terrain.addWaypoint(object);
-        return harness.terrain.getWaypointByID(id);
+        return Tests::addNamedWaypoint(harness.terrain, id, name, {x, y, 0.0f});
     }
     // Waypoints linked in order; `loop` links the last back to the first.
     void chain(const std::vector<std::pair<const char*, Coord2D>>& points, bool loop)
