@@ -7,6 +7,7 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/Update/MissileAIUpdate.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -208,6 +209,29 @@ TEST(MissileAITest, BelowTheGroundPlaneOrWithoutItsVictimTheMissileEnds)
         world.run(4);
         EXPECT_TRUE(world.removed()) << "removed KillSelfDelay frames later";
     }
+}
+
+TEST(MissileAITest, TheExhaustIsAskedOfTheClientByNameAtIgnitionAndAgainAfterALoad)
+{
+    static std::vector<std::pair<ObjectID, std::string>> requests;
+    requests.clear();
+    TheParticleSystemRequestReceiver = [](ObjectID object, const AsciiString& name) {
+        requests.emplace_back(object, name.str());
+    };
+    MissileWorld world;
+    const Coord3D target = DamageTestHarness::at({300.0f, 0.0f, 0.0f});
+    world.ai->fireAt(nullptr, &target, world.harness.weapon("Warhead"), AsciiString("MissileTrail"));
+    world.run(1);
+    world.harness.queue.flush();
+    ASSERT_EQ(requests.size(), 1u) << "at ignition";
+    EXPECT_EQ(requests[0], std::make_pair(world.missileId, std::string("MissileTrail")));
+    const std::vector<uint8_t> saved = Tests::savedBytes(*world.ai);
+    Tests::loadBytes(*world.ai, saved);
+    world.ai->loadPostProcess();
+    world.harness.queue.flush();
+    EXPECT_EQ(requests.size(), 2u) << "a loaded missile under thrust gets a new trail";
+    EXPECT_EQ(Tests::savedBytes(*world.ai), saved);
+    TheParticleSystemRequestReceiver = nullptr;
 }
 
 // The per-frame checksums of a missile flying with an exhaust, with the client attached and
