@@ -557,8 +557,12 @@ void RailroadBehavior::motionStep()
 void RailroadBehavior::updateDrawable()
 {
     Object* object = getObject();
-    if (m_track != nullptr && !m_track->looping)
-        object->tellDrawable(DrawableRequest::SET_HIDDEN, m_beforeStart || m_pastEnd);
+    if (m_track != nullptr && !m_track->looping) {
+        const bool hidden = m_beforeStart || m_pastEnd;
+        if (hidden != m_drawableHidden)
+            object->tellDrawable(DrawableRequest::SET_HIDDEN, hidden);
+        m_drawableHidden = hidden;
+    }
     // The logic's own height stands for the drawable's: the rules never read the client.
     const Coord3D& at = *object->getPosition();
     const float ground = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(at.x, at.y) : 0.0f;
@@ -755,4 +759,5 @@ void RailroadBehavior::loadPostProcess()
     m_track.reset();
     m_runningHandle = 0;
     m_whistleHandle = 0;
+    m_drawableHidden = false;
 }

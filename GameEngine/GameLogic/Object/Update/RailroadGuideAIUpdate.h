@@ -180,4 +180,5 @@ private:
     AudioHandle m_runningHandle = 0;
     AudioHandle m_whistleHandle = 0;
     int32_t m_lastClackWaypointID = RailroadTrackPoint::NO_WAYPOINT;
+    bool m_drawableHidden = false; // what the drawable was last told
 };
