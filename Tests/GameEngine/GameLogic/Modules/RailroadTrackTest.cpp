@@ -178,18 +178,24 @@ TEST(RailroadTrackTest, AStationStopWhistlesAtAQuarterAndHoldsWhileHeld)
     EXPECT_EQ(world.engine()->getStationState(), RAILS_RUNNING);
 }
 
-TEST(RailroadTrackTest, AnEmptyCarriageListLeavesTheCarsBehindAlone)
+TEST(RailroadTrackTest, ACarriageStandingBehindIsTakenOnlyWithACarriageList)
 {
-    TrackWorld world(trainTypes("", ""));
-    world.squareLoop();
-    world.locomotive(130.0f, 100.0f);
-    Object* standing = world.harness.create("Carriage", world.harness.players.player(0).getDefaultTeam());
-    standing->setPosition({110.0f, 100.0f, 0.0f});
-    world.run(30);
-    EXPECT_EQ(world.cars().size(), 1u);
-    EXPECT_EQ(TrackWorld::rail(standing)->getTrack(), nullptr);
-    EXPECT_FALSE(TrackWorld::rail(standing)->isAttachedToTrain());
-    EXPECT_EQ(standing->getPosition()->x, 110.0f);
+    for (const char* list : {"", "Carriage"}) {
+        TrackWorld world(trainTypes("", list));
+        world.squareLoop();
+        world.locomotive(130.0f, 100.0f);
+        Object* standing = world.harness.create("Carriage", world.harness.players.player(0).getDefaultTeam());
+        standing->setPosition({110.0f, 100.0f, 0.0f}); // two radii behind the locomotive
+        world.run(30);
+        const bool taken = *list != '\0';
+        EXPECT_EQ(world.cars().size(), taken ? 2u : 1u) << list;
+        EXPECT_EQ(TrackWorld::rail(standing)->isAttachedToTrain(), taken) << list;
+        EXPECT_EQ(TrackWorld::rail(standing)->getTrack() != nullptr, taken) << list;
+        if (taken)
+            EXPECT_EQ(world.engine()->getNextCarID(), standing->getID()) << "collected, not made";
+        else
+            EXPECT_EQ(standing->getPosition()->x, 110.0f) << "left alone";
+    }
 }
 
 TEST(RailroadTrackTest, TrainsMeeting)
