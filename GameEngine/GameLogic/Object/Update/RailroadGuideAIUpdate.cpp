@@ -545,8 +545,10 @@ void RailroadBehavior::motionStep()
         m_front.distance = wrap(m_front.distance);
     m_front.point = getTrackPoint(m_front.distance, false);
     placeOnTrack(m_front, m_rear);
-    if (railroadOf(findObject(m_nextCarID)) != nullptr) {
-        pullCarriages();
+    const Object* next = findObject(m_nextCarID);
+    if (next != nullptr) {
+        if (railroadOf(next) != nullptr)
+            pullCarriages();
         return;
     }
     m_nextCarID = INVALID_ID;
