@@ -535,12 +535,7 @@ void MissileAIUpdate::xfer(Xfer& xfer)
 void MissileAIUpdate::xferBody(Xfer& xfer, bool forChecksum)
 {
     const bool loading = xfer.mode() == XFER_MODE_LOAD;
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    if (forChecksum)
-        AIUpdate::crc(xfer);
-    else
-        AIUpdate::xfer(xfer);
+    const XferVersion version = xferVersionAndAIPart(xfer, CURRENT_VERSION, forChecksum);
     if (version >= 2)
         xfer.xferCoord3D(m_targetPoint);
     int32_t state = m_state;

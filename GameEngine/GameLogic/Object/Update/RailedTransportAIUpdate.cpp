@@ -146,9 +146,7 @@ UpdateSleepTime RailedTransportAIUpdate::update()
 void RailedTransportAIUpdate::xfer(Xfer& xfer)
 {
     const bool loading = xfer.mode() == XFER_MODE_LOAD;
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    AIUpdate::xfer(xfer);
+    xferVersionAndAIPart(xfer, CURRENT_VERSION, false);
     xfer.xferBool(m_inTransit);
     int32_t count = m_pathCount;
     xfer.xferInt(count);
