@@ -142,6 +142,7 @@ public:
     float getWeaponSpeed() const { return m_weaponSpeed; }
     float getMinWeaponSpeed() const { return m_minWeaponSpeed; }
     bool isScaleWeaponSpeed() const { return m_scaleWeaponSpeed; }
+    bool isMissileCallsOnDie() const { return m_missileCallsOnDie; }
     const AsciiString& getProjectileName() const { return m_projectileName; }
     const ThingTemplate* getProjectileTemplate() const { return m_projectileTemplate; }
     const AsciiString& getFireOCLName(int level) const { return m_fireOCLNames[level]; }
