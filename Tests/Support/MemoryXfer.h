@@ -103,6 +103,15 @@ public:
         if (length > 0)
             xferUser(const_cast<char*>(value.str()), length);
     }
+    void xferUnicodeString(UnicodeString& value) override
+    {
+        if (value.getLength() > 255)
+            throw XFER_STATUS_STRING_TOO_LONG;
+        auto length = static_cast<uint8_t>(value.getLength());
+        xferUnsignedByte(length);
+        if (length > 0)
+            xferUser(const_cast<char16_t*>(value.str()), length * static_cast<int32_t>(sizeof(char16_t)));
+    }
     void xferSnapshot(Snapshot* snapshot) override
     {
         if (snapshot == nullptr)
@@ -145,6 +154,15 @@ public:
         char buffer[256] = {};
         if (length > 0)
             xferUser(buffer, length);
+        value.set(buffer);
+    }
+    void xferUnicodeString(UnicodeString& value) override
+    {
+        uint8_t length = 0;
+        xferUnsignedByte(length);
+        char16_t buffer[256] = {};
+        if (length > 0)
+            xferUser(buffer, length * static_cast<int32_t>(sizeof(char16_t)));
         value.set(buffer);
     }
     void xferImplementation(void* data, int32_t bytes) override
