@@ -389,6 +389,11 @@ public:
     // Whether the drawable's screen point lies on the shown command bar.
     bool isOverControlBar(const Drawable* drawable) const;
     bool selectionAreControllable() const;
+    // What the selection can do through the action manager: mode 0 asks whether any selected
+    // object can, mode 1 whether every one can (an empty selection cannot). Type 15 (rally point)
+    // takes no target, every other type needs one.
+    bool selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode) const;
+    bool selectionCanRedirectSpecialPower(const Coord3D* position, int32_t mode, int32_t powerType) const;
 
     // ---- Idle workers.
     void addIdleWorker(Object& object) override;

@@ -21,6 +21,7 @@
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <algorithm>
@@ -172,6 +173,48 @@ bool ClientInGameUI::isAllSelectedKindOf(KindOfType bit) const
 bool ClientInGameUI::selectionAreControllable() const
 {
     return !m_selectedDrawables.empty() && isLocalPlayersObject(m_selectedDrawables.front()->getObject());
+}
+
+namespace {
+
+// Mode 0: the first object that passes; mode 1: every object (and at least one).
+template <typename Test>
+bool selectionPasses(const std::vector<Drawable*>& selection, int32_t mode, Test test)
+{
+    bool any = false;
+    for (const Drawable* drawable : selection) {
+        const Object* object = drawable->getObject();
+        const bool passes = object != nullptr && test(*object);
+        if (passes && mode == 0)
+            return true;
+        if (!passes && mode == 1)
+            return false;
+        any = any || passes;
+    }
+    return mode == 1 && any;
+}
+
+} // namespace
+
+bool ClientInGameUI::selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode) const
+{
+    constexpr int32_t RallyPointAction = 15;
+    constexpr int32_t LastAction = 17;
+    if ((actionType == RallyPointAction) != (target == nullptr) || actionType < 0 || actionType > LastAction ||
+        TheActionManager == nullptr)
+        return false;
+    return selectionPasses(m_selectedDrawables, mode, [&](const Object& object) {
+        return TheActionManager->isActionAllowed(static_cast<ActionKind>(actionType), &object, target, CMD_FROM_PLAYER);
+    });
+}
+
+bool ClientInGameUI::selectionCanRedirectSpecialPower(const Coord3D* position, int32_t mode, int32_t powerType) const
+{
+    if (TheActionManager == nullptr)
+        return false;
+    return selectionPasses(m_selectedDrawables, mode, [&](const Object& object) {
+        return TheActionManager->canRedirectSpecialPower(&object, position, powerType);
+    });
 }
 
 // ---- The area queries.

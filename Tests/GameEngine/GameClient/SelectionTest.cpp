@@ -2,6 +2,7 @@
 // messages (and their split at 254 ids), the idle workers and their button.
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,22 @@ TEST_F(SelectionTest, TheIdleWorkerButtonIsDisabledAsSoonAsInputIs)
     interface.setInputEnabled(false);
     advance(1);
     EXPECT_FALSE(button->isEnabledBit());
+}
+
+TEST_F(SelectionTest, CapabilityQueriesAskEveryOrAnySelectedObject)
+{
+    ActionManager actions;
+    TestInGameUI& interface = begin();
+    Object* target = place("Tank", ENEMY);
+    EXPECT_FALSE(interface.selectionCanDoAction(0, target, 1)) << "an empty selection cannot";
+    interface.selectDrawable(drawableOf(place("Tank", OWN)));
+    interface.selectDrawable(drawableOf(place("Jeep", OWN)));
+    EXPECT_TRUE(interface.selectionCanDoAction(0, target, 0));
+    EXPECT_TRUE(interface.selectionCanDoAction(0, target, 1));
+    EXPECT_FALSE(interface.selectionCanDoAction(1, target, 0)) << "the never type";
+    EXPECT_FALSE(interface.selectionCanDoAction(0, nullptr, 0)) << "a target is needed";
+    EXPECT_FALSE(interface.selectionCanDoAction(15, target, 0)) << "a rally point takes none";
+    EXPECT_FALSE(interface.selectionCanDoAction(18, target, 0));
 }
 
 } // namespace
