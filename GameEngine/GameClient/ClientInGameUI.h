@@ -394,6 +394,13 @@ public:
     // takes no target, every other type needs one.
     bool selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode) const;
     bool selectionCanRedirectSpecialPower(const Coord3D* position, int32_t mode, int32_t powerType) const;
+    // The command's special power (at the target object, at the position or without target, by its
+    // options); `source` alone is asked when given, else the selection.
+    bool selectionCanUseSpecialPower(const CommandButton* command, const Object* target, const Coord3D* position,
+                                     int32_t mode, uint32_t options, const Object* source) const;
+    // The command's weapon slot at the target object, at the position, or at all.
+    bool selectionCanUseWeapon(const CommandButton* command, const Object* target, const Coord3D* position,
+                               int32_t mode) const;
 
     // ---- Idle workers.
     void addIdleWorker(Object& object) override;

@@ -11,6 +11,7 @@
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/Display.h"
@@ -183,7 +184,7 @@ bool selectionPasses(const std::vector<Drawable*>& selection, int32_t mode, Test
 {
     bool any = false;
     for (const Drawable* drawable : selection) {
-        const Object* object = drawable->getObject();
+        const Object* object = drawable != nullptr ? drawable->getObject() : nullptr;
         const bool passes = object != nullptr && test(*object);
         if (passes && mode == 0)
             return true;
@@ -192,6 +193,19 @@ bool selectionPasses(const std::vector<Drawable*>& selection, int32_t mode, Test
         any = any || passes;
     }
     return mode == 1 && any;
+}
+
+// The command's target needs; false without a command or an action manager, or when a target the
+// command needs is missing.
+bool commandTargetsGiven(const CommandButton* command, const Object* target, const Coord3D* position, bool& needsObject,
+                         bool& needsPosition)
+{
+    if (command == nullptr || TheActionManager == nullptr)
+        return false;
+    const uint32_t needs = command->definition().options;
+    needsObject = (needs & NEED_TARGET_OBJECT_OPTIONS) != 0;
+    needsPosition = (needs & NEED_TARGET_POS) != 0;
+    return !(needsObject && target == nullptr) && !(needsPosition && position == nullptr);
 }
 
 } // namespace
@@ -214,6 +228,45 @@ bool ClientInGameUI::selectionCanRedirectSpecialPower(const Coord3D* position, i
         return false;
     return selectionPasses(m_selectedDrawables, mode, [&](const Object& object) {
         return TheActionManager->canRedirectSpecialPower(&object, position, powerType);
+    });
+}
+
+bool ClientInGameUI::selectionCanUseSpecialPower(const CommandButton* command, const Object* target,
+                                                 const Coord3D* position, int32_t mode, uint32_t options,
+                                                 const Object* source) const
+{
+    bool needsObject = false;
+    bool needsPosition = false;
+    if (!commandTargetsGiven(command, target, position, needsObject, needsPosition))
+        return false;
+    const SpecialPowerTemplate* power = command->definition().specialPower;
+    const auto test = [&](const Object& object) {
+        if (needsObject)
+            return TheActionManager->canDoSpecialPowerAtObject(&object, target, CMD_FROM_PLAYER, power, options, true);
+        if (needsPosition)
+            return TheActionManager->canDoSpecialPowerAtLocation(&object, position, CMD_FROM_PLAYER, power, nullptr,
+                                                                 options, true);
+        return TheActionManager->canDoSpecialPower(&object, power, CMD_FROM_PLAYER, options, true);
+    };
+    if (source != nullptr)
+        return selectionPasses(std::vector<Drawable*>{source->getDrawable()}, mode, test);
+    return selectionPasses(m_selectedDrawables, mode, test);
+}
+
+bool ClientInGameUI::selectionCanUseWeapon(const CommandButton* command, const Object* target, const Coord3D* position,
+                                           int32_t mode) const
+{
+    bool needsObject = false;
+    bool needsPosition = false;
+    if (!commandTargetsGiven(command, target, position, needsObject, needsPosition))
+        return false;
+    const int32_t slot = command->definition().weaponSlot;
+    return selectionPasses(m_selectedDrawables, mode, [&](const Object& object) {
+        if (needsObject)
+            return TheActionManager->canFireWeaponAtObject(&object, target, CMD_FROM_PLAYER, slot);
+        if (needsPosition)
+            return TheActionManager->canFireWeaponAtLocation(&object, position, CMD_FROM_PLAYER, slot);
+        return TheActionManager->canFireWeapon(&object, slot);
     });
 }
 

@@ -7,7 +7,7 @@
 // Types: Tank, Jeep and Truck (selectable vehicles), Worker (a dozer), Bunker (a selectable
 // structure), Transport (a container), Crawler (IMMOBILE), Prop (no kinds), Uplink (a structure
 // with the special power UplinkPower), Silo (a structure with SharedPower, a shared timer), Gate
-// (a wall piece, geometry radius 10).
+// (a wall piece, geometry radius 10), Hub (a structure with DownloadPower, used without a target).
 
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
@@ -25,6 +25,7 @@ namespace Tests {
 inline const char* const InGameUIWorldTypes =
     "SpecialPower UplinkPower\n  Enum = SPECIAL_PARTICLE_UPLINK_CANNON\n  RadiusCursorRadius = 50\nEnd\n"
     "SpecialPower SharedPower\n  SharedSyncedTimer = Yes\nEnd\n"
+    "SpecialPower DownloadPower\n  Enum = SPECIAL_COMMUNICATIONS_DOWNLOAD\nEnd\n"
     "Object Tank\n  KindOf = SELECTABLE VEHICLE\nEnd\n"
     "Object Jeep\n  KindOf = SELECTABLE VEHICLE\nEnd\n"
     "Object Truck\n  KindOf = SELECTABLE VEHICLE\nEnd\n"
@@ -37,6 +38,8 @@ inline const char* const InGameUIWorldTypes =
     "  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = UplinkPower\n  End\nEnd\n"
     "Object Silo\n  KindOf = SELECTABLE STRUCTURE\n"
     "  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = SharedPower\n  End\nEnd\n"
+    "Object Hub\n  KindOf = SELECTABLE STRUCTURE\n"
+    "  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = DownloadPower\n  End\nEnd\n"
     "Object Gate\n  KindOf = STRUCTURE\n  Geometry = BOX\n  GeometryMajorRadius = 10\n"
     "  GeometryMinorRadius = 10\n  GeometryHeight = 10\nEnd\n";
 

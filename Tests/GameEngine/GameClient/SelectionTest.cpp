@@ -2,6 +2,7 @@
 // messages (and their split at 254 ids), the idle workers and their button.
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
 
@@ -205,6 +206,15 @@ TEST_F(SelectionTest, CapabilityQueriesAskEveryOrAnySelectedObject)
     EXPECT_FALSE(interface.selectionCanDoAction(0, nullptr, 0)) << "a target is needed";
     EXPECT_FALSE(interface.selectionCanDoAction(15, target, 0)) << "a rally point takes none";
     EXPECT_FALSE(interface.selectionCanDoAction(18, target, 0));
+
+    CommandButton fire{AsciiString("Fire")};
+    fire.definition().specialPower = powers.findTemplate(AsciiString("DownloadPower"));
+    Object* hub = place("Hub", OWN);
+    EXPECT_FALSE(interface.selectionCanUseSpecialPower(&fire, nullptr, nullptr, 0, 0, nullptr))
+        << "the selected vehicles have no such power";
+    EXPECT_TRUE(interface.selectionCanUseSpecialPower(&fire, nullptr, nullptr, 1, 0, hub)) << "the source alone";
+    fire.definition().options = NEED_TARGET_ENEMY_OBJECT;
+    EXPECT_FALSE(interface.selectionCanUseSpecialPower(&fire, nullptr, nullptr, 0, 0, hub)) << "no target given";
 }
 
 } // namespace
