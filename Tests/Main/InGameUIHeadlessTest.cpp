@@ -92,7 +92,7 @@ namespace {
 
 std::vector<uint8_t> savedBlock(Snapshot& block)
 {
-    Tests::SaveMemoryXfer out;
+    Tests::SaveWideStringsXfer out;
     block.xfer(out);
     return out.bytes();
 }
@@ -122,7 +122,7 @@ TEST(InGameUISave, AHeadlessGameWithTimersLoadsBackToEqualBytesThroughTheBlockRe
     const std::vector<uint8_t> first = savedBlock(*block);
     ui->reset();
     EXPECT_TRUE(ui->namedTimers().empty());
-    Tests::LoadMemoryXfer in(first);
+    Tests::LoadWideStringsXfer in(first);
     block->xfer(in);
     EXPECT_EQ(ui->namedTimers().size(), 2u);
     EXPECT_EQ(ui->superweapons(1).at("SuperweaponSampleStrike").size(), 1u);

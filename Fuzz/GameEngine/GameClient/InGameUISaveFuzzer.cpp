@@ -30,7 +30,7 @@ struct PowerWorld {
 
 std::vector<uint8_t> saved(ClientInGameUI& ui)
 {
-    Tests::SaveMemoryXfer out;
+    Tests::SaveWideStringsXfer out;
     ui.xfer(out);
     return out.bytes();
 }
@@ -38,7 +38,7 @@ std::vector<uint8_t> saved(ClientInGameUI& ui)
 bool load(ClientInGameUI& ui, const std::vector<uint8_t>& bytes)
 {
     try {
-        Tests::LoadMemoryXfer in(bytes);
+        Tests::LoadWideStringsXfer in(bytes);
         ui.xfer(in);
         return true;
     } catch (XferStatus) {

@@ -143,7 +143,7 @@ class InGameUISave : public InGameTimersTest {
 protected:
     static std::vector<uint8_t> save(ClientInGameUI& from)
     {
-        Tests::SaveMemoryXfer out;
+        Tests::SaveWideStringsXfer out;
         from.xfer(out);
         return out.bytes();
     }
@@ -166,7 +166,7 @@ TEST_F(InGameUISave, SaveLoadSaveGivesTheSameBytes)
     const std::vector<uint8_t> first = save(*ui);
     TestInGameUI other;
     other.setFrameClock([] { return 0u; });
-    Tests::LoadMemoryXfer in(first);
+    Tests::LoadWideStringsXfer in(first);
     other.xfer(in);
     EXPECT_EQ(other.namedTimers().size(), 2u);
     EXPECT_TRUE(other.isSuperweaponDisplayHiddenByScript());
@@ -180,7 +180,7 @@ TEST_F(InGameUISave, AVersionOneBlockHasNoNamedTimersAndBadRecordsAreRefused)
     begin();
     // Version 1: superweapons hidden (true), then the end marker.
     const std::vector<uint8_t> versionOne{1, 1, 0xFF, 0xFF, 0xFF, 0xFF};
-    Tests::LoadMemoryXfer in(versionOne);
+    Tests::LoadWideStringsXfer in(versionOne);
     ui->xfer(in);
     EXPECT_TRUE(ui->namedTimers().empty());
     EXPECT_TRUE(ui->isSuperweaponDisplayHiddenByScript());
@@ -193,7 +193,7 @@ TEST_F(InGameUISave, AVersionOneBlockHasNoNamedTimersAndBadRecordsAreRefused)
     for (const Case& c : {Case{16, "UplinkPower", XFER_STATUS_BAD_VALUE}, Case{1, "NoSuchPower", XFER_STATUS_UNKNOWN_NAME}}) {
         TestInGameUI target;
         target.setFrameClock([] { return 0u; });
-        Tests::SaveMemoryXfer out;
+        Tests::SaveWideStringsXfer out;
         XferVersion version = 1;
         out.xferVersion(version, 1);
         bool hidden = false;
@@ -202,7 +202,7 @@ TEST_F(InGameUISave, AVersionOneBlockHasNoNamedTimersAndBadRecordsAreRefused)
         out.xferInt(index);
         AsciiString power(c.power);
         out.xferAsciiString(power);
-        Tests::LoadMemoryXfer load(out.bytes());
+        Tests::LoadWideStringsXfer load(out.bytes());
         try {
             target.xfer(load);
             ADD_FAILURE() << c.power << " loaded";
