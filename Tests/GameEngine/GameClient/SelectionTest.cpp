@@ -2,6 +2,7 @@
 // messages (and their split at 254 ids), the idle workers and their button.
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
@@ -190,6 +191,30 @@ TEST_F(SelectionTest, TheIdleWorkerButtonIsDisabledAsSoonAsInputIs)
     interface.setInputEnabled(false);
     advance(1);
     EXPECT_FALSE(button->isEnabledBit());
+}
+
+TEST_F(SelectionTest, TheIdleWorkerWindowSelectsFromItsButtonAndRefusesTheFocus)
+{
+    write("IdleWorker.wnd", "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\nENDLAYOUTBLOCK\n"
+                            "WINDOW\n  WINDOWTYPE = USER;\n"
+                            "  SCREENRECT = UPPERLEFT: 0 0, BOTTOMRIGHT: 40 40, CREATIONRESOLUTION: 800 600;\n"
+                            "  NAME = \"IdleWorker.wnd:ButtonSelectNextIdleWorker\";\n  STATUS = ENABLED;\nEND\n");
+    TestInGameUI& interface = begin();
+    WindowLayout* layout = world.manager.loadLayout(AsciiString("IdleWorker.wnd"));
+    ASSERT_NE(layout, nullptr);
+    GameWindow* button = layout->getFirstWindow();
+    ASSERT_NE(button, nullptr);
+    Object* worker = place("Worker", OWN);
+    interface.addIdleWorker(*worker);
+
+    bool accept = true;
+    EXPECT_EQ(IdleWorkerSystem(button, WMSG_INPUT_FOCUS, 1, reinterpret_cast<WindowMsgData>(&accept)), MSG_HANDLED);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(IdleWorkerSystem(button, WMSG_SELECTED, reinterpret_cast<WindowMsgData>(button), 0), MSG_HANDLED);
+    EXPECT_EQ(interface.firstSelectedDrawable(), drawableOf(worker));
+    EXPECT_EQ(IdleWorkerSystem(button, WMSG_SELECTED_RIGHT, 0, 0), MSG_IGNORED);
+    layout->destroyWindows();
+    delete layout;
 }
 
 TEST_F(SelectionTest, CapabilityQueriesAskEveryOrAnySelectedObject)
