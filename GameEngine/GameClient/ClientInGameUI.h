@@ -394,6 +394,10 @@ public:
     // takes no target, every other type needs one.
     bool selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode) const;
     bool selectionCanRedirectSpecialPower(const Coord3D* position, int32_t mode, int32_t powerType) const;
+    // 0 for a broken target rule or an empty selection; for type 1 the lowest (takeMinimum) or
+    // highest attack classification (0 to 3) of the selected objects against the target, forced
+    // with `flag`; 1 for every other type.
+    int32_t selectionActionRangeState(int32_t actionType, const Object* target, bool takeMinimum, bool flag) const;
     // The command's special power (at the target object, at the position or without target, by its
     // options); `source` alone is asked when given, else the selection.
     bool selectionCanUseSpecialPower(const CommandButton* command, const Object* target, const Coord3D* position,

@@ -23,6 +23,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
+#include "GameEngine/GameLogic/Weapon/AttackTypes.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <algorithm>
@@ -210,16 +211,48 @@ bool commandTargetsGiven(const CommandButton* command, const Object* target, con
 
 } // namespace
 
-bool ClientInGameUI::selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode) const
+namespace {
+
+// Type 15 (rally point) takes no target; every other type needs one.
+bool actionTargetRuleHolds(int32_t actionType, const Object* target)
 {
     constexpr int32_t RallyPointAction = 15;
+    return (actionType == RallyPointAction) == (target == nullptr);
+}
+
+} // namespace
+
+bool ClientInGameUI::selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode) const
+{
     constexpr int32_t LastAction = 17;
-    if ((actionType == RallyPointAction) != (target == nullptr) || actionType < 0 || actionType > LastAction ||
+    if (!actionTargetRuleHolds(actionType, target) || actionType < 0 || actionType > LastAction ||
         TheActionManager == nullptr)
         return false;
     return selectionPasses(m_selectedDrawables, mode, [&](const Object& object) {
         return TheActionManager->isActionAllowed(static_cast<ActionKind>(actionType), &object, target, CMD_FROM_PLAYER);
     });
+}
+
+int32_t ClientInGameUI::selectionActionRangeState(int32_t actionType, const Object* target, bool takeMinimum,
+                                                  bool flag) const
+{
+    constexpr int32_t AttackRangeAction = 1;
+    if (!actionTargetRuleHolds(actionType, target) || m_selectedDrawables.empty())
+        return 0;
+    if (actionType != AttackRangeAction)
+        return 1;
+    if (TheActionManager == nullptr)
+        return 0;
+    int32_t result = takeMinimum ? ATTACK_POSSIBLE : ATTACK_NOT_POSSIBLE;
+    for (const Drawable* drawable : m_selectedDrawables) {
+        const Object* object = drawable->getObject();
+        if (object == nullptr)
+            continue;
+        const int32_t state = TheActionManager->classifyAttackOn(object, target, CMD_FROM_PLAYER,
+                                                                 flag ? ATTACK_NEW_TARGET_FORCED : ATTACK_NEW_TARGET);
+        result = takeMinimum ? std::min(result, state) : std::max(result, state);
+    }
+    return result;
 }
 
 bool ClientInGameUI::selectionCanRedirectSpecialPower(const Coord3D* position, int32_t mode, int32_t powerType) const

@@ -223,6 +223,7 @@ TEST_F(SelectionTest, CapabilityQueriesAskEveryOrAnySelectedObject)
     TestInGameUI& interface = begin();
     Object* target = place("Tank", ENEMY);
     EXPECT_FALSE(interface.selectionCanDoAction(0, target, 1)) << "an empty selection cannot";
+    EXPECT_EQ(interface.selectionActionRangeState(5, target, true, false), 0) << "an empty selection";
     interface.selectDrawable(drawableOf(place("Tank", OWN)));
     interface.selectDrawable(drawableOf(place("Jeep", OWN)));
     EXPECT_TRUE(interface.selectionCanDoAction(0, target, 0));
@@ -231,6 +232,9 @@ TEST_F(SelectionTest, CapabilityQueriesAskEveryOrAnySelectedObject)
     EXPECT_FALSE(interface.selectionCanDoAction(0, nullptr, 0)) << "a target is needed";
     EXPECT_FALSE(interface.selectionCanDoAction(15, target, 0)) << "a rally point takes none";
     EXPECT_FALSE(interface.selectionCanDoAction(18, target, 0));
+    EXPECT_EQ(interface.selectionActionRangeState(5, target, true, false), 1) << "not the attack type";
+    EXPECT_EQ(interface.selectionActionRangeState(5, nullptr, true, false), 0) << "the target rule";
+    EXPECT_EQ(interface.selectionActionRangeState(1, target, false, false), 0) << "unarmed vehicles";
 
     CommandButton fire{AsciiString("Fire")};
     fire.definition().specialPower = powers.findTemplate(AsciiString("DownloadPower"));
