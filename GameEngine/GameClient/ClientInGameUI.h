@@ -355,7 +355,8 @@ public:
     static constexpr int32_t MAX_IDS_PER_GROUP_MESSAGE = 254;
     void selectDrawable(Drawable* drawable);
     void deselectDrawable(Drawable* drawable) override;
-    void disregardDrawable(Drawable* drawable) { deselectDrawable(drawable); }
+    // A discarded drawable leaves the selection and the placement ghosts.
+    void disregardDrawable(Drawable* drawable) override;
     void deselectAllDrawables(bool postMessage = true) override;
     void selectDrawableOf(ObjectID object) override;
     void deselectDrawableOf(ObjectID object) override;

@@ -94,6 +94,14 @@ void ClientInGameUI::destroyPlacementGhost(std::size_t index)
     ghost = nullptr;
 }
 
+void ClientInGameUI::disregardDrawable(Drawable* drawable)
+{
+    // The client discards every drawable before it deletes the interface: a ghost it took is
+    // forgotten, not destroyed again.
+    std::replace(m_placeIcons.begin(), m_placeIcons.end(), drawable, static_cast<Drawable*>(nullptr));
+    deselectDrawable(drawable);
+}
+
 void ClientInGameUI::placeBuildAvailable(const ThingTemplate* thing, Drawable* builder)
 {
     if (thing != nullptr) {

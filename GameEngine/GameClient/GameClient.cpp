@@ -567,7 +567,7 @@ void GameClient::discardDrawable(Drawable* drawable)
     if (drawable == nullptr)
         return;
     if (TheInGameUI != nullptr)
-        TheInGameUI->deselectDrawable(drawable);
+        TheInGameUI->disregardDrawable(drawable);
     drawable->clearClientLink();
     std::erase(m_groupNumberDrawables, drawable);
     drawable->removeFromList(&m_drawableList);

@@ -60,6 +60,8 @@ public:
     virtual void clearPopupMessage() {}
     // The client's side: a drawable that is hidden, unselectable or discarded leaves the selection.
     virtual void deselectDrawable(Drawable* drawable) { (void)drawable; }
+    // The game client discards the drawable: the interface forgets it wherever it holds it.
+    virtual void disregardDrawable(Drawable* drawable) { deselectDrawable(drawable); }
     // The drawable under the mouse cursor; INVALID_DRAWABLE_ID for none.
     virtual DrawableID mousedOverDrawableId() const { return INVALID_DRAWABLE_ID; }
     // The first drawable of the local selection, or null.

@@ -159,6 +159,11 @@ TEST_F(PlacementTest, LegalityAndTintChangeOnOddClientFramesOnly)
     ui->placeBuildAvailable(nullptr, nullptr);
     EXPECT_EQ(ui->getMouseMode(), MOUSEMODE_NORMAL);
     EXPECT_EQ(ui->placeIcons()[0], nullptr);
+
+    // The client discards its drawables before the interface goes: a pending ghost is forgotten.
+    ui->placeBuildAvailable(c.h.thing("Gate"), nullptr);
+    client.discardDrawable(ui->placeIcons()[0]);
+    EXPECT_EQ(ui->placeIcons()[0], nullptr);
 }
 
 TEST_F(PlacementTest, RefusalCodesShowTheirTexts)
