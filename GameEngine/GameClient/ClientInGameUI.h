@@ -510,10 +510,10 @@ protected:
     virtual bool scriptCounterValue(const AsciiString& name, int32_t& value) const;
     // Whether a replay is being played back.
     virtual bool isReplayPlayback() const;
-    // The foundations under placement ghosts belong to the terrain visual; nothing until it exists.
-    virtual void addBib(Drawable& ghost, bool highlight) { (void)ghost, (void)highlight; }
-    virtual void removeBib(Drawable& ghost) { (void)ghost; }
-    virtual void removeAllBibs() {}
+    // The foundations under placement ghosts, through the terrain visual (nothing without one).
+    virtual void addBib(Drawable& ghost, bool highlight);
+    virtual void removeBib(Drawable& ghost);
+    virtual void removeAllBibs();
     // The terrain point under the mouse (the view's projection of its position).
     Coord3D terrainPointUnderMouse() const;
     // Whether the window under the mouse hides the world (the radar does not).

@@ -16,6 +16,7 @@
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
+#include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
@@ -65,6 +66,24 @@ Coord3D ClientInGameUI::terrainPointUnderMouse() const
 }
 
 // ---- Placement.
+
+void ClientInGameUI::addBib(Drawable& ghost, bool highlight)
+{
+    if (TheTerrainVisual != nullptr)
+        TheTerrainVisual->addFactionBibDrawable(&ghost, highlight, 0.0f);
+}
+
+void ClientInGameUI::removeBib(Drawable& ghost)
+{
+    if (TheTerrainVisual != nullptr)
+        TheTerrainVisual->removeFactionBibDrawable(&ghost);
+}
+
+void ClientInGameUI::removeAllBibs()
+{
+    if (TheTerrainVisual != nullptr)
+        TheTerrainVisual->removeAllBibs();
+}
 
 Drawable* ClientInGameUI::createPlacementGhost(const Drawable* builder)
 {
