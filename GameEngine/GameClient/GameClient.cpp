@@ -389,7 +389,7 @@ void GameClient::readAnimations()
 void GameClient::reset()
 {
     if (TheInGameUI != nullptr)
-        TheInGameUI->deselectAllDrawables();
+        TheInGameUI->deselectAllDrawables(false);
     while (m_drawableList != nullptr)
         discardDrawable(m_drawableList);
     m_idTable.assign(INITIAL_ID_TABLE_SIZE, nullptr);
@@ -568,7 +568,7 @@ void GameClient::discardDrawable(Drawable* drawable)
     if (drawable == nullptr)
         return;
     if (TheInGameUI != nullptr)
-        TheInGameUI->deselectDrawable(drawable);
+        TheInGameUI->disregardDrawable(drawable);
     drawable->clearClientLink();
     std::erase(m_groupNumberDrawables, drawable);
     drawable->removeFromList(&m_drawableList);
@@ -915,6 +915,12 @@ void GameClient::uiSetDisplayedMaxWarning(bool shown)
 {
     if (TheInGameUI != nullptr)
         TheInGameUI->setDisplayedMaxWarning(shown);
+}
+
+void GameClient::uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->objectChangedTeam(object, oldIndex, newIndex);
 }
 
 const Anim2DTemplate* GameClient::findAnim2DTemplate(const AsciiString& name) const

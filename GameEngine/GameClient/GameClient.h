@@ -250,6 +250,7 @@ public:
     void uiAddIdleWorker(Object& object) override;
     void uiRemoveIdleWorker(ObjectID object, int32_t playerIndex) override;
     void uiSetDisplayedMaxWarning(bool shown) override;
+    void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex) override;
     const Anim2DTemplate* findAnim2DTemplate(const AsciiString& name) const override;
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
     void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,

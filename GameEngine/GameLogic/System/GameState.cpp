@@ -1,5 +1,7 @@
 #include "GameEngine/GameLogic/System/GameState.h"
 
+#include "GameEngine/GameClient/InGameUI.h"
+
 #include "GameEngine/Common/Campaign/CampaignManager.h"
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -151,6 +153,8 @@ void GameState::init()
     addBlock(AsciiString("CHUNK_ParticleSystem"), TheParticleSystemManager);
     addBlock(AsciiString("CHUNK_GhostObject"), TheGhostObjectManager);
     addBlock(AsciiString("CHUNK_AI"), TheAI);
+    // The interface's timers come after the client's own block.
+    addBlock(AsciiString("CHUNK_InGameUI"), dynamic_cast<Snapshot*>(TheInGameUI));
 
     addBlock(AsciiString("CHUNK_TeamFactory"), teams, DEEP_DUMP_LIST);
     addBlock(AsciiString("CHUNK_Players"), players, DEEP_DUMP_LIST);
