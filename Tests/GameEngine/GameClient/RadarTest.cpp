@@ -11,6 +11,7 @@
 #include "Tests/Support/FakeGameText.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/RadarFixtures.h"
 #include "Tests/Support/WindowInputDriver.h"
 
 #include <gtest/gtest.h>
@@ -72,12 +73,7 @@ protected:
     {
         TheGameText = &text;
         TheInGameUI = &ui;
-        h.load("Object Tank\n  KindOf = VEHICLE SELECTABLE\n  RadarPriority = UNIT\nEnd\n"
-               "Object Harvester\n  KindOf = VEHICLE HARVESTER\n  RadarPriority = UNIT\nEnd\n"
-               "Object Base\n  KindOf = STRUCTURE MP_COUNT_FOR_VICTORY\n  RadarPriority = STRUCTURE\nEnd\n"
-               "Object Wall\n  KindOf = STRUCTURE\n  RadarPriority = STRUCTURE\nEnd\n"
-               "Object Rock\n  RadarPriority = UNIT\nEnd\n"
-               "Object Ghost\n  RadarPriority = NOT_ON_RADAR\nEnd\n");
+        h.load(RadarTypes);
         h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {1280.0f, 1280.0f, 0.0f}};
         radar.setSoundSink(&sounds);
         radar.newMap(&h.terrain);
@@ -373,9 +369,8 @@ TEST_F(RadarTest, TheGatedTryEventRunsItsClosureOnlyWhenTheEventWasAccepted)
 
 TEST_F(RadarTest, SaveLoadSaveGivesEqualBytesAndTheSeedIsTheSavedBlock)
 {
-    radar.trackObject(place("Tank", 10.0f, 10.0f));
-    radar.trackObject(place("Base", 20.0f, 20.0f));
-    radar.trackObject(place("Tank", 30.0f, 30.0f, 2));
+    for (const RadarSeedObject& seed : RadarSeedObjects)
+        radar.trackObject(place(seed.type, seed.x, seed.y, seed.player));
     radar.hide(true);
     radar.forceOn(true);
     h.logic.setFrame(77);
