@@ -10,6 +10,7 @@
 #include "Tests/Support/LayoutFixtures.h"
 #include "Tests/Support/LogicFrameFakes.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/ShownMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,6 @@ public:
     bool refuse = false;
 };
 
-class ChatLines : public InGameUI {
-public:
-    bool getInputEnabled() const override { return true; }
-    void setInputEnabled(bool) override {}
-    void hideDiplomacy() override {}
-    void closeChat() override { closeInGameChat(); }
-    void hideQuitMenu() override {}
-    void message(const UnicodeString& text, uint32_t) override { lines.push_back(narrow(text)); }
-    std::vector<std::string> lines;
-};
 
 class InGameChatTest : public WindowLayoutTest {
 protected:
@@ -106,7 +97,7 @@ protected:
     LogicTestHarness h;
     ChatNetwork network;
     SkirmishGameInfo setup;
-    ChatLines ui;
+    ShownMessages ui;
 
 private:
     struct {
@@ -155,7 +146,7 @@ TEST_F(InGameChatTest, SlashKickOrRemoveWithANameStartsAVoteOtherLinesAreChat)
     for (const Case& c : cases) {
         network.votes.clear();
         network.sent.clear();
-        ui.lines.clear();
+        ui.shown.clear();
         openInGameChat();
         type(c.line);
         pressEnter();
@@ -165,14 +156,14 @@ TEST_F(InGameChatTest, SlashKickOrRemoveWithANameStartsAVoteOtherLinesAreChat)
         const std::string name = narrow(UnicodeString(c.line));
         EXPECT_EQ(network.votes, c.votes) << name;
         EXPECT_EQ(sent, c.sent) << name;
-        EXPECT_EQ(ui.lines, c.messages) << name;
+        EXPECT_EQ(ui.shown, c.messages) << name;
     }
     network.refuse = true;
-    ui.lines.clear();
+    ui.shown.clear();
     openInGameChat();
     type(u"/kick Bertha");
     pressEnter();
-    EXPECT_EQ(ui.lines, std::vector<std::string>{"ORV:RemoveRefused"});
+    EXPECT_EQ(ui.shown, std::vector<std::string>{"ORV:RemoveRefused"});
 }
 
 TEST_F(InGameChatTest, EscKeepsTheTypedLineAndTheClearButtonEmptiesIt)

@@ -23,19 +23,6 @@
 
 namespace {
 
-std::string localAgainstComputer()
-{
-    SkirmishGameInfo setup;
-    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
-    setup.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Ann"), 0x0100007F);
-    setup.slotAt(1)->setState(SLOT_MED_AI);
-    setup.slotAt(0)->setStartPosition(0);
-    setup.slotAt(1)->setStartPosition(1);
-    setup.slotAt(0)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue")));
-    setup.slotAt(1)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed")));
-    return formatGameInfoText(&setup).str();
-}
-
 // The computer's units attack one of the local player's, in turn.
 void sendComputerAgainstLocal(int32_t round)
 {
@@ -77,7 +64,7 @@ TEST(RadarHeadless, AttackReports)
     Tests::HeadlessMatch match({});
     ASSERT_EQ(match.fatal(), "");
     ASSERT_NE(TheRadar, nullptr) << "the engine makes the radar at its step";
-    ASSERT_TRUE(match.start(localAgainstComputer(), 4242));
+    ASSERT_TRUE(match.start(Tests::blueAgainstRedSetup(), 4242));
     for (int32_t round = 0; round < 3; ++round)
         match.at(30 + 200 * static_cast<uint32_t>(round), [round] { sendComputerAgainstLocal(round); });
 

@@ -12,6 +12,7 @@
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/RadarFixtures.h"
+#include "Tests/Support/ShownMessages.h"
 #include "Tests/Support/WindowInputDriver.h"
 
 #include <gtest/gtest.h>
@@ -49,23 +50,6 @@ public:
     bool playing = false;
 };
 
-// The interface's message lines as plain text.
-class MessageLines : public InGameUI {
-public:
-    bool getInputEnabled() const override { return true; }
-    void setInputEnabled(bool) override {}
-    void hideDiplomacy() override {}
-    void closeChat() override {}
-    void hideQuitMenu() override {}
-    void message(const UnicodeString& text, uint32_t) override
-    {
-        std::string line;
-        for (const char16_t* c = text.str(); *c != 0; ++c)
-            line.push_back(static_cast<char>(*c));
-        lines.push_back(line);
-    }
-    std::vector<std::string> lines;
-};
 
 class RadarTest : public ::testing::Test {
 protected:
@@ -106,7 +90,7 @@ protected:
 
     LogicTestHarness h;
     FakeGameText text;
-    MessageLines ui;
+    ShownMessages ui;
     RecordingSounds sounds;
     Radar radar;
 
@@ -127,7 +111,7 @@ TEST_F(RadarTest, AttacksNearEachOtherWithin300FramesMakeOneReport)
     const Case cases[] = {{100.0f, 10, 1}, {250.0f, 299, 1}, {300.0f, 10, 2}, {100.0f, 300, 2}};
     for (const Case& c : cases) {
         radar.reset();
-        ui.lines.clear();
+        ui.shown.clear();
         sounds.played.clear();
         h.logic.setFrame(1000);
         Object* first = place("Tank", 200.0f, 200.0f);
@@ -137,7 +121,7 @@ TEST_F(RadarTest, AttacksNearEachOtherWithin300FramesMakeOneReport)
         radar.reportUnderAttack(second);
         const std::string where = std::to_string(c.apart) + " apart, " + std::to_string(c.laterBy) + " frames later";
         EXPECT_EQ(eventsOfKind(RADAR_EVENT_ATTACKED), c.reports) << where;
-        EXPECT_EQ(ui.lines.size(), static_cast<std::size_t>(c.reports)) << where;
+        EXPECT_EQ(ui.shown.size(), static_cast<std::size_t>(c.reports)) << where;
         EXPECT_EQ(sounds.played.size(), static_cast<std::size_t>(c.reports)) << where;
     }
 }
@@ -165,11 +149,11 @@ TEST_F(RadarTest, EachKindOfObjectGetsItsMessageSoundAndAnnouncement)
     for (const Case& c : cases) {
         radar.reset();
         eva.reset();
-        ui.lines.clear();
+        ui.shown.clear();
         sounds.played.clear();
         radar.reportUnderAttack(place(c.type, 500.0f, 500.0f, c.owner));
         const std::string name = std::string(c.type) + " of player " + std::to_string(c.owner);
-        EXPECT_EQ(ui.lines, std::vector<std::string>{c.message}) << name;
+        EXPECT_EQ(ui.shown, std::vector<std::string>{c.message}) << name;
         EXPECT_EQ(sounds.played, std::vector<std::string>{c.sound}) << name;
         EXPECT_EQ(eva.isRaised(30), c.announcement == 30) << name;
         EXPECT_EQ(eva.isRaised(31), c.announcement == 31) << name;
@@ -182,7 +166,7 @@ TEST_F(RadarTest, InfiltrationIsReportedOnlyForTheLocalPlayersObjects)
     EXPECT_EQ(eventsOfKind(RADAR_EVENT_INFILTRATED), 0);
     radar.reportInfiltration(place("Base", 100.0f, 100.0f, 1));
     EXPECT_EQ(eventsOfKind(RADAR_EVENT_INFILTRATED), 1);
-    EXPECT_EQ(ui.lines, std::vector<std::string>{"RADAR:Infiltration"});
+    EXPECT_EQ(ui.shown, std::vector<std::string>{"RADAR:Infiltration"});
     EXPECT_EQ(sounds.played, std::vector<std::string>{"InfiltrationSound@1"});
 }
 
