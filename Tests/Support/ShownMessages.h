@@ -1,6 +1,6 @@
 #pragma once
-// An in-game interface that keeps the message lines it is handed, as 8-bit text, and ignores the
-// rest.
+// In-game interfaces of tests: QuietInGameUI answers the required operations with nothing;
+// ShownMessages also keeps the message lines it is handed, as 8-bit text.
 
 #include "GameEngine/GameClient/InGameUI.h"
 
@@ -9,13 +9,17 @@
 
 namespace Tests {
 
-class ShownMessages : public InGameUI {
+class QuietInGameUI : public InGameUI {
 public:
     bool getInputEnabled() const override { return true; }
     void setInputEnabled(bool) override {}
     void hideDiplomacy() override {}
     void closeChat() override {}
     void hideQuitMenu() override {}
+};
+
+class ShownMessages : public QuietInGameUI {
+public:
     void message(const UnicodeString& text, uint32_t) override
     {
         std::string bytes;
