@@ -1,6 +1,7 @@
 // The in-game interface's life and frame: construction, init, reset, update, the draw order, input
 // and scrolling, the layouts to update, the command bar, the replay controls and the camera.
 #include "GameEngine/GameClient/ClientInGameUI.h"
+#include "GameEngine/GameClient/InGameChat.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
@@ -132,6 +133,11 @@ void ClientInGameUI::createControlBar()
     m_controlBar = std::make_unique<ControlBar>();
     TheControlBar = m_controlBar.get();
     m_controlBar->init();
+}
+
+void ClientInGameUI::closeChat()
+{
+    closeInGameChat();
 }
 
 void ClientInGameUI::reset()

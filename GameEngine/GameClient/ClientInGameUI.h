@@ -246,7 +246,8 @@ public:
     // The look-at translator's anchor point while the right-button scroll runs; null for none.
     void setScrollAnchorShown(const ICoord2D* anchor);
     void hideDiplomacy() override {}
-    void closeChat() override {}
+    // The in-game chat closes (keeping its typed line).
+    void closeChat() override;
     // The shown quit menu hides (through the shell menus' hook).
     void hideQuitMenu() override
     {

@@ -19,15 +19,7 @@ namespace {
 
 std::string twoPlayerSetup()
 {
-    SkirmishGameInfo setup;
-    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
-    setup.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Ann"), 0x0100007F);
-    setup.slotAt(1)->setState(SLOT_MED_AI);
-    setup.slotAt(0)->setStartPosition(0);
-    setup.slotAt(1)->setStartPosition(1);
-    setup.slotAt(0)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue")));
-    setup.slotAt(1)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed")));
-    return formatGameInfoText(&setup).str();
+    return Tests::blueAgainstRedSetup();
 }
 
 const Tests::MeasuredDisplayString* measured(const DisplayString* string)

@@ -491,6 +491,8 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"CommandButton", 1024, 256},
     {"CommandSet", 512, 64},
     {"AnimateWindow", 64, 32},
+    {"RadarObject", 512, 128},
+    {"EvaCheckInfo", 64, 32},
     // Renderer
     {"DeviceVertexBufferClass", 256, 64},
     {"SortingVertexBufferClass", 256, 64},

@@ -16,6 +16,7 @@
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -137,8 +138,9 @@ void GameState::init()
     Snapshot* const scripts = dynamic_cast<Snapshot*>(TheScriptEngine);
     Snapshot* const sides = TheSidesList;
     Snapshot* const partition = dynamic_cast<Snapshot*>(ThePartitionManager);
-    // The radar, the client, the in-game interface and the terrain visual register their blocks
-    // when they exist.
+    // The client, the in-game interface and the terrain visual register their blocks when they
+    // exist.
+    Snapshot* const radar = TheRadar;
     addBlock(AsciiString(GAME_STATE_BLOCK), this);
     addBlock(AsciiString(CAMPAIGN_BLOCK), campaign);
     addBlock(AsciiString("CHUNK_GameStateMap"), TheGameStateMap);
@@ -146,6 +148,7 @@ void GameState::init()
     addBlock(AsciiString("CHUNK_TeamFactory"), teams);
     addBlock(AsciiString("CHUNK_Players"), players);
     addBlock(AsciiString("CHUNK_GameLogic"), TheGameLogic);
+    addBlock(AsciiString("CHUNK_Radar"), radar);
     addBlock(AsciiString("CHUNK_ScriptEngine"), scripts);
     addBlock(AsciiString("CHUNK_SidesList"), sides);
     addBlock(AsciiString("CHUNK_TacticalView"), TheTacticalView);
@@ -284,6 +287,11 @@ void GameState::xferBlocks(Xfer* xfer, int32_t list)
         if (equalsNoCase(name, END_OF_FILE))
             return;
         Snapshot* snapshot = findBlock(name, list);
+        // The radar's block relinks the loaded objects: the radar requests the logic's blocks
+        // queued (untracking what their objects replaced) run first.
+        if (snapshot != nullptr && snapshot == static_cast<Snapshot*>(TheRadar) && TheLogicToClient != nullptr &&
+            xfer->mode() == XFER_MODE_LOAD)
+            TheLogicToClient->flush();
         const int32_t size = xfer->beginBlock();
         if (snapshot != nullptr)
             xfer->xferSnapshot(snapshot);
