@@ -111,7 +111,7 @@ public:
     // --- Radar ---
     void addRadar(bool disableProof) override;
     void removeRadar(bool disableProof) override;
-    bool hasRadar() const;
+    bool hasRadar() const override;
     bool isRadarDisabled() const { return m_radarDisabled; }
     // How often the radar went on or off line with a sound (the sound itself is the client's).
     int32_t radarNotices() const { return m_radarNotices; }
