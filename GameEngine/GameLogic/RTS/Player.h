@@ -213,8 +213,13 @@ public:
     // The supply buildings the resource gathering knows.
     virtual void addSupplyCenter(ObjectID object) { (void)object; }
     virtual void addSupplyWarehouse(ObjectID object) { (void)object; }
-    // The academy statistics count an upgrade granted at creation.
-    virtual void addAcademyUpgradeGranted() {}
+    // The academy statistics count an upgrade granted at creation and one researched (null when the
+    // upgrade is not known).
+    virtual void addAcademyUpgradeGranted(const UpgradeTemplate* upgrade) { (void)upgrade; }
+    virtual void addAcademyUpgradeResearched(const UpgradeTemplate* upgrade) { (void)upgrade; }
+    // The counters the interface staged on the main thread reach the statistics (at the start of a
+    // logic step).
+    virtual void applyStagedInterfaceNotes() {}
     // The academy statistics count one use of the power (superpowers only).
     virtual void addAcademySpecialPowerUsed(const SpecialPowerTemplate* power) { (void)power; }
     // The academy statistics count one more salvage crate picked up.
