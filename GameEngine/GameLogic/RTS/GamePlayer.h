@@ -379,6 +379,10 @@ public:
     void addPilotKilled() override { m_academyStats.recordVehicleMadeUnmanned(); }
     void addMineCleared() override { m_academyStats.recordMineCleared(); }
     void addGarrisonKilled() override { m_academyStats.recordOccupantKilledByClearing(); }
+    void addAcademyGarrisonEntered() override { m_academyStats.recordStructureGarrisoned(); }
+    void addAcademyTunnelUse() override { m_academyStats.recordTunnelNetworkUse(); }
+    void addAcademyDisguiseUsed() override { m_academyStats.recordDisguiseUsed(); }
+    void addAcademyFirestormCreated() override { m_academyStats.recordFirestormCreated(); }
     void applyStagedInterfaceNotes() override { m_academyStats.applyStagedNotes(); }
 
     // --- Snapshot ---

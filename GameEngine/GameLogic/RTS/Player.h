@@ -217,6 +217,12 @@ public:
     // upgrade is not known).
     virtual void addAcademyUpgradeGranted(const UpgradeTemplate* upgrade) { (void)upgrade; }
     virtual void addAcademyUpgradeResearched(const UpgradeTemplate* upgrade) { (void)upgrade; }
+    // The academy statistics count a unit of the player entering a garrison and a tunnel network, a
+    // disguise of one of its units started and a firestorm of the player started.
+    virtual void addAcademyGarrisonEntered() {}
+    virtual void addAcademyTunnelUse() {}
+    virtual void addAcademyDisguiseUsed() {}
+    virtual void addAcademyFirestormCreated() {}
     // The counters the interface staged on the main thread reach the statistics (at the start of a
     // logic step).
     virtual void applyStagedInterfaceNotes() {}

@@ -297,6 +297,10 @@ TEST_F(AcademyStatsTest, EveryHookOfTheModulesBumpsItsField)
         {"addMineCleared", [&] { asPlayer.addMineCleared(); }, [&] { return a.getMinesCleared(); }},
         {"addGarrisonKilled", [&] { asPlayer.addGarrisonKilled(); }, [&] { return a.getOccupantsKilledByClearing(); }},
         {"addControlGroupUse", [&] { asPlayer.addControlGroupUse(); }, [&] { return a.getHotkeySelections(); }},
+        {"addAcademyGarrisonEntered", [&] { asPlayer.addAcademyGarrisonEntered(); }, [&] { return a.getStructuresGarrisoned(); }},
+        {"addAcademyTunnelUse", [&] { asPlayer.addAcademyTunnelUse(); }, [&] { return a.getTunnelNetworkUses(); }},
+        {"addAcademyDisguiseUsed", [&] { asPlayer.addAcademyDisguiseUsed(); }, [&] { return a.getDisguisesUsed(); }},
+        {"addAcademyFirestormCreated", [&] { asPlayer.addAcademyFirestormCreated(); }, [&] { return a.getFirestormsCreated(); }},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.field(), 0u) << c.hook;
