@@ -9,12 +9,14 @@
 #include "GameEngine/GameLogic/RTS/PlayStatsFile.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/SampleSkirmish.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tests/Support/TwoSideScenario.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -280,6 +282,59 @@ TEST_F(PlayStatsFileTest, StagedInterfaceNotesReachTheNextStepsRowAndNotTheCheck
     EXPECT_EQ(rows(*file).at(1).substr(0, 9), "10\t0\t2\t1\t");
     logic.setStatsCollector(nullptr);
     logic.setClock(nullptr);
+}
+
+// The sample skirmish on the two-sides map with PlayStats 10, started and ended as the game does:
+// the file's rows (Time* 0, 10, 20, 30, then the closing row 50 frames after the last) and its text,
+// dates masked, match the fixture.
+TEST(PlayStatsFile, TwoSidesRowsMatchTheFixture)
+{
+    const char* source = std::getenv("ORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::string text;
+    {
+        FakeClock clock;
+        clock.setLocalTime(MARCH_THIRD);
+        SampleSkirmish game;
+        game.harness.logic.setClock(&clock);
+        game.harness.upgrades.userData = AsciiString((game.folder.path() + "/home/").c_str());
+        game.global.playStats = 10;
+        game.harness.load("Object StatsTrooper\n  KindOf = INFANTRY\nEnd\n");
+        game.start(false);
+        ASSERT_NE(dynamic_cast<PlayStatsFile*>(TheStatsCollector), nullptr);
+        const std::string path = dynamic_cast<PlayStatsFile*>(TheStatsCollector)->getFilePath();
+        EXPECT_EQ(path, game.folder.path("home/Stats/TwoSides_Mar03_0905AM.txt"));
+        for (int i = 0; i < 3; ++i)
+            game.harness.create("StatsTrooper", game.players.playerAt(1)->getDefaultTeam());
+        while (game.harness.logic.getFrame() < 950) {
+            TheStatsCollector->applyStagedNotes();
+            TheStatsCollector->update();
+            if (game.harness.logic.getFrame() == 450) {
+                TheStatsCollector->observeMessage(GameMessage(MSG_QUEUE_UNIT_CREATE, 1));
+                TheStatsCollector->observeMessage(GameMessage(MSG_DOZER_CONSTRUCT, 2)); // the computer's
+            }
+            game.runTo(game.harness.logic.getFrame() + 1);
+        }
+        game.harness.logic.endGame(false);
+        EXPECT_EQ(TheStatsCollector, nullptr) << "the game's end drops the recorder";
+        text = statsFileText(path);
+    }
+    // The dates of this run stand where the fixture has "<date>".
+    for (const char* label : {"Date:\t", "End Time:\t"}) {
+        const std::size_t at = text.find(label);
+        ASSERT_NE(at, std::string::npos) << label;
+        const std::size_t from = at + std::string(label).size();
+        text.replace(from, text.find('\n', from) - from, "<date>");
+    }
+    const std::vector<std::string> written = statsRowsOf(text);
+    ASSERT_EQ(written.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(written[i].substr(0, written[i].find('\t')), std::to_string(10 * i));
+    EXPECT_EQ(written[4].substr(0, 3), "31\t");
+    const std::string fixture = std::string(source) + "/Tests/Fixtures/GameEngine/PlayStats.txt";
+    if (std::getenv("ORVANE_WRITE_FIXTURES") != nullptr)
+        std::ofstream(fixture, std::ios::binary) << text;
+    EXPECT_EQ(text, statsFileText(fixture));
 }
 
 } // namespace
