@@ -113,6 +113,7 @@ std::string PlayStatsFile::dateText(const Os::LocalTime& time)
 void PlayStatsFile::startFile()
 {
     m_failureLogged = false;
+    m_finished = false;
     m_filePath.clear();
     const AsciiString userData = TheXferServices != nullptr ? TheXferServices->userDataFolder() : AsciiString();
     const AsciiString mapName = TheWritableGlobalData != nullptr ? TheWritableGlobalData->mapName : AsciiString();
@@ -185,8 +186,9 @@ void PlayStatsFile::update()
 
 void PlayStatsFile::writeFinalReport()
 {
-    if (m_filePath.empty())
+    if (m_filePath.empty() || m_finished)
         return;
+    m_finished = true;
     const uint32_t now = currentFrame();
     countUnits();
     addScrollFramesUpTo(now);
@@ -211,29 +213,16 @@ void PlayStatsFile::observeMessage(const GameMessage& message)
         ++m_buildCommands;
 }
 
-void PlayStatsFile::noteMoveCommand()
+void PlayStatsFile::stage(Note note)
 {
     const std::lock_guard<std::mutex> lock(m_stagedLock);
-    m_staged.push_back(Note::Move);
+    m_staged.push_back(note);
 }
 
-void PlayStatsFile::noteAttackCommand()
-{
-    const std::lock_guard<std::mutex> lock(m_stagedLock);
-    m_staged.push_back(Note::Attack);
-}
-
-void PlayStatsFile::noteScrollStart()
-{
-    const std::lock_guard<std::mutex> lock(m_stagedLock);
-    m_staged.push_back(Note::ScrollStart);
-}
-
-void PlayStatsFile::noteScrollEnd()
-{
-    const std::lock_guard<std::mutex> lock(m_stagedLock);
-    m_staged.push_back(Note::ScrollEnd);
-}
+void PlayStatsFile::noteMoveCommand() { stage(Note::Move); }
+void PlayStatsFile::noteAttackCommand() { stage(Note::Attack); }
+void PlayStatsFile::noteScrollStart() { stage(Note::ScrollStart); }
+void PlayStatsFile::noteScrollEnd() { stage(Note::ScrollEnd); }
 
 void PlayStatsFile::applyStagedNotes()
 {

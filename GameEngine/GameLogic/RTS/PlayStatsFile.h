@@ -42,7 +42,7 @@ public:
     void startFile();
     // A row when PlayStats seconds have passed since the last one.
     void update() override;
-    // The closing row and the key.
+    // The closing row and the key, once per file.
     void writeFinalReport() override;
     // One more build command when the message is the local player's 1047, 1049 or 1050.
     void observeMessage(const GameMessage& message) override;
@@ -70,6 +70,8 @@ private:
     // A staged note of the interface.
     enum class Note : uint8_t { Move, Attack, ScrollStart, ScrollEnd };
 
+    // Main thread: the note waits for applyStagedNotes.
+    void stage(Note note);
     void countUnits();
     void writeRow();
     void addScrollFramesUpTo(uint32_t frame);
@@ -91,6 +93,7 @@ private:
     uint32_t m_totalSeconds = 0;
     uint32_t m_lastRowFrame = 0;
     bool m_failureLogged = false;
+    bool m_finished = false;
 
     std::mutex m_stagedLock;
     std::vector<Note> m_staged; // guarded by m_stagedLock

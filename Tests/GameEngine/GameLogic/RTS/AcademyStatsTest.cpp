@@ -88,11 +88,12 @@ protected:
         EXPECT_EQ(info.tipCount, 1);
         return text.substr(2);
     }
-    // Every hint of the first two tiers and the early flags of the third stop applying.
-    void satisfyFirstTiers()
+    // Every hint of the first two tiers and the early flags of the third stop applying; without
+    // `research` the radar upgrade is granted, so "ResearchUpgrades" still applies.
+    void satisfyFirstTiers(bool research = true)
     {
         AcademyStats& a = stats();
-        a.noteUpgradeResearched(radar, false);
+        a.noteUpgradeResearched(radar, !research);
         a.recordStructureCaptured();
         a.recordPurchasePointsSpent(1);
         a.noteSpecialPowerUsed(&superweapon);
@@ -204,17 +205,9 @@ TEST_F(AcademyStatsTest, IncomeGapsAndTheNoIncomeHint)
 TEST_F(AcademyStatsTest, OneApplicableHintIsAlwaysChosenAndTheNextTierWaits)
 {
     AcademyStats& a = stats();
-    // Tier 1 with only "ResearchUpgrades" left: every hint of tier 2 applies, yet never comes.
-    a.noteUpgradeResearched(radar, true);
-    a.recordStructureCaptured();
-    a.recordPurchasePointsSpent(3);
-    a.noteSpecialPowerUsed(&superweapon);
-    a.recordStructureGarrisoned();
-    a.noteDragSelection();
-    a.applyStagedNotes();
-    produce("TestEverything", 100);
-    produce("TestEverything", 100);
-    produce("TestTrooper", 200);
+    // Tier 1 with only "ResearchUpgrades" left; "NoIncome" of tier 3 applies as well, yet never comes
+    // (one hint a call).
+    satisfyFirstTiers(false);
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         seedRandom(seed);
         EXPECT_EQ(advice(), "ACADEMY:ResearchUpgrades") << seed;
@@ -223,11 +216,8 @@ TEST_F(AcademyStatsTest, OneApplicableHintIsAlwaysChosenAndTheNextTierWaits)
     EXPECT_EQ(a.getUpgradesResearched(), 0u);
     human().addAcademyUpgradeResearched(armor);
     EXPECT_EQ(a.getUpgradesResearched(), 1u);
-    // Now tier 1 is empty and tier 2 answers.
-    const std::string second = advice();
-    const std::vector<std::string> tierTwo = {"ACADEMY:UseControlGroups", "ACADEMY:ClearBuildings",
-                                              "ACADEMY:UseGuardAbility"};
-    EXPECT_NE(std::find(tierTwo.begin(), tierTwo.end(), second), tierTwo.end()) << second;
+    // Now the first two tiers are empty and the third answers.
+    EXPECT_EQ(advice(), "ACADEMY:NoIncome");
 }
 
 TEST_F(AcademyStatsTest, TheAdviceDrawsOnlyFromTheClientGenerator)

@@ -155,6 +155,9 @@ TEST_F(PlayStatsFileTest, RowsComeEveryIntervalAndTheEndAddsWholeSeconds)
     file.startFile();
     runTo(file, 945);
     file.writeFinalReport();
+    const std::string once = statsFileText(file.getFilePath());
+    file.writeFinalReport(); // a second end (the program's shutdown) adds nothing
+    EXPECT_EQ(statsFileText(file.getFilePath()), once);
     const std::vector<std::string> written = rows(file);
     ASSERT_EQ(written.size(), 5u);
     EXPECT_EQ(written[1].substr(0, 3), "10\t");
