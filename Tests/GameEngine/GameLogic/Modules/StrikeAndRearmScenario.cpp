@@ -1,25 +1,35 @@
-// A sample jet from the sample airfield on a real grid with the real physics, locomotors and
-// weapons: it takes off, strikes an enemy rover with its two missiles, flies home empty, lands,
-// parks and reloads.
+// A sample jet from the sample airfield on a flat grid with the real physics, locomotors and
+// weapons: it takes off on an attack order, climbs, strikes an enemy rover with its two missiles,
+// flies home empty, lands, taxis to its space and reloads. The jet's state id of every frame,
+// written as runs ("first last state"), must equal the fixture; a second run gives the same log
+// and the same checksums, and no drawable is ever made (the thing client's slot is empty).
+//
+// ORVANE_WRITE_FIXTURES=1 rewrites Tests/Fixtures/GameEngine/StrikeAndRearm.states.txt.
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/JetAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
-#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/AirfieldFixtures.h"
+#include "Tests/Support/FileText.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/SampleDefinitions.h"
 #include "Tests/Support/ScenarioRunner.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,10 +37,40 @@ namespace {
 
 using namespace Tests;
 
-TEST(StrikeAndRearm, JetStrikesReturnsAndReloads)
+constexpr uint32_t FRAMES = 1600;
+
+struct StrikeRun {
+    std::string log;                  // "first last state" per run of equal state ids
+    std::vector<StateID> sequence;    // the states in the order entered
+    std::vector<uint32_t> crcs;
+    float highest = 0.0f;             // the jet's greatest height
+    int32_t ammoOnReturn = -1;        // rounds when it first turned home
+    bool returnedForAmmo = false;     // the turn home was the re-arm one
+    float targetHealth = 0.0f;
+    int32_t ammoAtEnd = -1;
+    StateID stateAtEnd = INVALID_STATE_ID;
+    bool flyingAtEnd = true;
+    float distanceFromSpaceAtEnd = -1.0f; // 2D, from its parking position
+    bool anyDrawable = false;
+};
+
+// Restores the thing client's slot when the run ends.
+struct NoDrawables {
+    ThingClientInterface* saved = TheThingClient;
+    NoDrawables() { TheThingClient = nullptr; }
+    ~NoDrawables() { TheThingClient = saved; }
+    NoDrawables(const NoDrawables&) = delete;
+    NoDrawables& operator=(const NoDrawables&) = delete;
+};
+
+void appendRun(std::string& log, uint32_t first, uint32_t last, StateID state)
 {
-    const char* source = std::getenv("ORVANE_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
+    log += std::to_string(first) + " " + std::to_string(last) + " " + std::to_string(state) + "\n";
+}
+
+StrikeRun runStrike(const char* source)
+{
+    StrikeRun run;
     SpecialPowerStore powers;
     ScenarioRunner s;
     GlobalData globalData;
@@ -51,35 +91,128 @@ TEST(StrikeAndRearm, JetStrikesReturnsAndReloads)
     s.setFlatMap(128, 128);
     s.h.logic.players.setRelation(0, 1, ENEMIES);
     s.h.logic.players.setRelation(1, 0, ENEMIES);
-
     s.h.logic.players.player(0).money = 5000;
+
+    const NoDrawables noDrawables;
     Object* airfield = s.place("SampleAirfield", 0, 300.0f, 300.0f);
     Object* target = s.place("SampleRover", 1, 1000.0f, 900.0f);
+    run.anyDrawable = airfield->getDrawable() != nullptr || target->getDrawable() != nullptr;
     ProductionUpdateInterface* production = airfield->findProductionUpdate();
-    ASSERT_NE(production, nullptr);
-    s.at(2, [&] { ASSERT_TRUE(production->queueCreateUnit(s.h.logic.thing("SampleJet"), production->requestUniqueUnitID())); });
+    if (production == nullptr) {
+        ADD_FAILURE() << "the sample airfield has no production";
+        return run;
+    }
+    s.at(2, [&] { EXPECT_TRUE(production->queueCreateUnit(s.h.logic.thing("SampleJet"), production->requestUniqueUnitID())); });
+
     Object* jet = nullptr;
     bool ordered = false;
-    for (int frame = 0; frame < 3000; ++frame) {
-        s.step();
+    bool turnedHome = false;
+    uint32_t runStart = 0;
+    StateID runState = INVALID_STATE_ID;
+    for (uint32_t frame = 0; frame < FRAMES; ++frame) {
+        run.crcs.push_back(s.step());
+        weapons.update(); // the delayed damage of weapons without a projectile, at the end of the frame
         if (jet == nullptr)
             for (Object* o = s.h.logic.logic.getFirstObject(); o != nullptr; o = o->getNextObject())
                 if (o->getTemplate()->getName() == "SampleJet")
                     jet = o;
         if (jet == nullptr)
             continue;
-        auto* ai = dynamic_cast<JetAIUpdate*>(jet->getAI());
-        if (!ordered && s.frame() > 100) {
-            ordered = true;
-            ScenarioRunner::ai(*jet).commandAttackObject(target, -1, CMD_FROM_PLAYER);
+        JetAIUpdate* ai = jetAIOf(jet);
+        if (ai == nullptr) {
+            ADD_FAILURE() << "the sample jet has no JetAIUpdate";
+            return run;
         }
-        if (s.frame() % 30 == 0) {
-            const Weapon* weapon = jet->getCurrentWeapon();
-            std::printf("%u state %d pos %.1f %.1f %.1f ammo %d target %.0f\n", s.frame(), int(ai->getStateMachine()->getCurrentStateID()),
-                        jet->getPosition()->x, jet->getPosition()->y, jet->getPosition()->z,
-                        weapon != nullptr ? int(weapon->getRemainingAmmo()) : -1, target->getBodyModule()->getHealth());
+        run.anyDrawable = run.anyDrawable || jet->getDrawable() != nullptr;
+        const StateID state = ai->stateId();
+        if (run.sequence.empty() || run.sequence.back() != state)
+            run.sequence.push_back(state);
+        if (state != runState) {
+            if (runState != INVALID_STATE_ID)
+                appendRun(run.log, runStart, s.frame() - 1, runState);
+            runStart = s.frame();
+            runState = state;
+        }
+        run.highest = std::max(run.highest, jet->getPosition()->z);
+        const Weapon* weapon = jet->getCurrentWeapon();
+        if (!turnedHome && state == JET_RETURN_FOR_LANDING) {
+            turnedHome = true;
+            run.ammoOnReturn = weapon != nullptr ? static_cast<int32_t>(weapon->getRemainingAmmo()) : -1;
+            run.returnedForAmmo = ai->testFlag(JetAIUpdate::RETURNING_FOR_AMMO);
+        }
+        // The order once the new jet stands parked and idle.
+        if (!ordered && state == AI_IDLE && !ai->testFlag(JetAIUpdate::FLYING)) {
+            ordered = true;
+            ScenarioRunner::ai(*jet).commandAttackObject(target, AIGroup::UNLIMITED_SHOTS, CMD_FROM_PLAYER);
         }
     }
+    if (jet == nullptr) {
+        ADD_FAILURE() << "no jet was produced";
+        return run;
+    }
+    appendRun(run.log, runStart, s.frame() - 1, runState);
+    EXPECT_TRUE(ordered) << "the jet never stood parked and idle";
+    run.targetHealth = target->getBodyModule()->getHealth();
+    const Weapon* weapon = jet->getCurrentWeapon();
+    run.ammoAtEnd = weapon != nullptr ? static_cast<int32_t>(weapon->getRemainingAmmo()) : -1;
+    JetAIUpdate* ai = jetAIOf(jet);
+    run.stateAtEnd = ai->stateId();
+    run.flyingAtEnd = ai->testFlag(JetAIUpdate::FLYING);
+    ParkingPlaceInfo info;
+    ParkingPlaceBehaviorInterface* parking = ai->airfieldParking();
+    if (parking != nullptr && parking->reserveSpace(jet->getID(), ai->getParkingOffset(), &info)) {
+        const float dx = jet->getPosition()->x - info.parkingPosition.x;
+        const float dy = jet->getPosition()->y - info.parkingPosition.y;
+        run.distanceFromSpaceAtEnd = std::sqrt(dx * dx + dy * dy);
+    }
+    return run;
+}
+
+// The states in `wanted` appear in `sequence` in this order (others may come between).
+bool entersInOrder(const std::vector<StateID>& sequence, const std::vector<StateID>& wanted)
+{
+    auto at = sequence.begin();
+    for (StateID state : wanted) {
+        at = std::find(at, sequence.end(), state);
+        if (at == sequence.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+TEST(StrikeAndRearm, JetStrikesReturnsAndReloads)
+{
+    const char* source = std::getenv("ORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const StrikeRun first = runStrike(source);
+
+    // Taxi to the runway, pause, roll, the attack, home, the runway wait, landing, taxi in, turn
+    // to the space, re-arm (the take-off's runway wait ends within the frame of the order).
+    EXPECT_TRUE(entersInOrder(first.sequence, {1003, 1004, 1005, AI_ATTACK_OBJECT, 1011, 1006, 1007, 1008, 1009, 1010,
+                                               AI_IDLE}))
+        << first.log;
+    EXPECT_GT(first.highest, 100.0f) << "the jet climbs to its cruising height of 120";
+    // Both missiles hit: 400 - 2 x 60.
+    EXPECT_FLOAT_EQ(first.targetHealth, 280.0f);
+    EXPECT_EQ(first.ammoOnReturn, 0);
+    EXPECT_TRUE(first.returnedForAmmo);
+    // Parked, on the ground, at its space, idle with a full clip.
+    EXPECT_EQ(first.ammoAtEnd, 2);
+    EXPECT_EQ(first.stateAtEnd, AI_IDLE);
+    EXPECT_FALSE(first.flyingAtEnd);
+    EXPECT_GE(first.distanceFromSpaceAtEnd, 0.0f);
+    EXPECT_LT(first.distanceFromSpaceAtEnd, 0.5f);
+    EXPECT_FALSE(first.anyDrawable);
+
+    const std::string fixture = std::string(source) + "/Tests/Fixtures/GameEngine/StrikeAndRearm.states.txt";
+    if (std::getenv("ORVANE_WRITE_FIXTURES") != nullptr)
+        std::ofstream(fixture, std::ios::binary) << first.log;
+    EXPECT_EQ(first.log, readFileText(fixture));
+
+    const StrikeRun second = runStrike(source);
+    EXPECT_EQ(second.log, first.log);
+    EXPECT_EQ(second.crcs, first.crcs);
 }
 
 } // namespace
