@@ -3,6 +3,8 @@
 // flies home empty, lands, taxis to its space and reloads. The jet's state id of every frame,
 // written as runs ("first last state"), must equal the fixture; a second run gives the same log
 // and the same checksums, and no drawable is ever made (the thing client's slot is empty).
+// RunwayFlight checks, on the same run, the airfield rules that need a real flight: the
+// touch-down screech, the space given up at the climb-out, a take-off without pause.
 //
 // ORVANE_WRITE_FIXTURES=1 rewrites Tests/Fixtures/GameEngine/StrikeAndRearm.states.txt.
 
@@ -10,6 +12,8 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
@@ -21,12 +25,14 @@
 #include "Tests/Support/AirfieldFixtures.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/ModuleBench.h"
+#include "Tests/Support/RecordingLogicAudio.h"
 #include "Tests/Support/SampleDefinitions.h"
 #include "Tests/Support/ScenarioRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +44,22 @@ namespace {
 using namespace Tests;
 
 constexpr uint32_t FRAMES = 1600;
+
+// A variation of the run: lines added to the jet's airfield AI.
+struct StrikeSetup {
+    std::string jetLines;
+};
+
+// What a frame left, for the rules checked on the flight.
+struct FrameRecord {
+    StateID state = INVALID_STATE_ID;
+    float height = 0.0f; // above the ground (flat at 0)
+    bool holdsSpace = false;
+    size_t screeches = 0; // wheel screeches played so far
+    float facing = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+};
 
 struct StrikeRun {
     std::string log;                  // "first last state" per run of equal state ids
@@ -52,6 +74,8 @@ struct StrikeRun {
     bool flyingAtEnd = true;
     float distanceFromSpaceAtEnd = -1.0f; // 2D, from its parking position
     bool anyDrawable = false;
+    std::vector<FrameRecord> frames; // from the jet's first frame on
+    Coord3D runwayEnd{};             // of its space's runway
 };
 
 // Restores the thing client's slot when the run ends.
@@ -68,9 +92,18 @@ void appendRun(std::string& log, uint32_t first, uint32_t last, StateID state)
     log += std::to_string(first) + " " + std::to_string(last) + " " + std::to_string(state) + "\n";
 }
 
-StrikeRun runStrike(const char* source)
+StrikeRun runStrike(const char* source, const StrikeSetup& setup = {})
 {
     StrikeRun run;
+    RecordingAudio audio;
+    audio.sounds.aircraftWheelScreech.setEventName("Screech");
+    LogicAudioQueue queue{audio};
+    LogicAudioQueue* const previousAudio = TheLogicAudioQueue;
+    TheLogicAudioQueue = &queue;
+    struct RestoreAudio {
+        LogicAudioQueue* previous;
+        ~RestoreAudio() { TheLogicAudioQueue = previous; }
+    } restoreAudio{previousAudio};
     SpecialPowerStore powers;
     ScenarioRunner s;
     GlobalData globalData;
@@ -86,7 +119,14 @@ StrikeRun runStrike(const char* source)
     s.h.logic.upgrades.addUpgrade("Upgrade_SampleArmor");
     const std::string structures = sampleFile(source, "Object/SampleStructures.ini");
     const std::string units = sampleFile(source, "Object/SampleUnits.ini");
-    s.loadTypes(objectBlock(structures, "SampleAirfield") + objectBlock(units, "SampleJet") + objectBlock(units, "SampleRover"));
+    std::string jetType = objectBlock(units, "SampleJet");
+    // The added lines close the module's block, after (and so over) the sample's own.
+    const std::size_t module = jetType.find("  Behavior = JetAIUpdate ModuleTag_AI\n");
+    const std::size_t moduleEnd = module != std::string::npos ? jetType.find("\n  End\n", module) : std::string::npos;
+    EXPECT_NE(moduleEnd, std::string::npos);
+    if (moduleEnd != std::string::npos)
+        jetType.insert(moduleEnd + 1, setup.jetLines);
+    s.loadTypes(objectBlock(structures, "SampleAirfield") + jetType + objectBlock(units, "SampleRover"));
     weapons.postProcessLoad();
     s.setFlatMap(128, 128);
     s.h.logic.players.setRelation(0, 1, ENEMIES);
@@ -134,6 +174,16 @@ StrikeRun runStrike(const char* source)
             runState = state;
         }
         run.highest = std::max(run.highest, jet->getPosition()->z);
+        ParkingPlaceBehaviorInterface* parking = ai->airfieldParking();
+        FrameRecord record;
+        record.state = state;
+        record.height = jet->getPosition()->z;
+        record.holdsSpace = parking != nullptr && parking->hasReservedSpace(jet->getID());
+        record.screeches = static_cast<size_t>(std::count(audio.played.begin(), audio.played.end(), "Screech"));
+        record.facing = jet->getOrientation();
+        record.x = jet->getPosition()->x;
+        record.y = jet->getPosition()->y;
+        run.frames.push_back(record);
         const Weapon* weapon = jet->getCurrentWeapon();
         if (!turnedHome && state == JET_RETURN_FOR_LANDING) {
             turnedHome = true;
@@ -164,6 +214,7 @@ StrikeRun runStrike(const char* source)
         const float dx = jet->getPosition()->x - info.parkingPosition.x;
         const float dy = jet->getPosition()->y - info.parkingPosition.y;
         run.distanceFromSpaceAtEnd = std::sqrt(dx * dx + dy * dy);
+        run.runwayEnd = info.runwayEnd;
     }
     return run;
 }
@@ -213,6 +264,75 @@ TEST(StrikeAndRearm, JetStrikesReturnsAndReloads)
     const StrikeRun second = runStrike(source);
     EXPECT_EQ(second.log, first.log);
     EXPECT_EQ(second.crcs, first.crcs);
+}
+
+// The frames (indices into `frames`) of the runs of `state`, as [first, last] pairs.
+std::vector<std::pair<size_t, size_t>> runsOf(const std::vector<FrameRecord>& frames, StateID state)
+{
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].state != state)
+            continue;
+        if (!runs.empty() && runs.back().second + 1 == i)
+            runs.back().second = i;
+        else
+            runs.emplace_back(i, i);
+    }
+    return runs;
+}
+
+TEST(RunwayFlight, TouchDownScreechSpaceReleaseAndNoPause)
+{
+    const char* source = std::getenv("ORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    {
+        // One screech on the landing, on the first frame that finds the jet (where the frame
+        // before left it) within 0.25 of the ground: 0.315 is still above, the next 0 is down.
+        const StrikeRun run = runStrike(source);
+        const std::vector<FrameRecord>& f = run.frames;
+        const auto first = std::find_if(f.begin(), f.end(), [](const FrameRecord& r) { return r.screeches > 0; });
+        ASSERT_NE(first, f.end());
+        EXPECT_EQ(f.back().screeches, 1u) << "one screech per landing";
+        EXPECT_EQ(first->state, JET_LANDING);
+        ASSERT_GE(first - f.begin(), 2);
+        EXPECT_LE((first - 1)->height, 0.25f);
+        EXPECT_GT((first - 2)->height, 0.25f);
+        // Keeping its space (the default): held through the take-off and the flight.
+        for (const FrameRecord& r : f)
+            EXPECT_TRUE(r.holdsSpace) << r.state;
+    }
+    {
+        // Without keeping its space in the air, the jet gives it up when the take-off ends at
+        // its climb-out height, and takes one again to land.
+        const StrikeRun run = runStrike(source, {"    KeepsParkingSpaceWhenAirborne = No\n"});
+        const std::vector<FrameRecord>& f = run.frames;
+        const auto takeoffs = runsOf(f, JET_TAKEOFF);
+        ASSERT_EQ(takeoffs.size(), 1u);
+        const size_t end = takeoffs[0].second;
+        ASSERT_LT(end + 1, f.size());
+        EXPECT_TRUE(f[end].holdsSpace);
+        EXPECT_FALSE(f[end + 1].holdsSpace);
+        EXPECT_GT(f[end + 1].height, 30.0f) << "freed at the climb-out, not on the runway";
+        EXPECT_EQ(run.stateAtEnd, AI_IDLE);
+        EXPECT_EQ(run.ammoAtEnd, 2);
+        EXPECT_LT(run.distanceFromSpaceAtEnd, 0.5f);
+    }
+    {
+        // TakeoffPause 0: the pause ends as soon as the jet faces its runway's end; 2000 ms holds
+        // it 60 frames.
+        const StrikeRun longPause = runStrike(source, {"    TakeoffPause = 2000\n"});
+        const StrikeRun run = runStrike(source, {"    TakeoffPause = 0\n"});
+        const auto pauses = runsOf(run.frames, JET_PAUSE_BEFORE_TAKEOFF);
+        const auto longPauses = runsOf(longPause.frames, JET_PAUSE_BEFORE_TAKEOFF);
+        ASSERT_EQ(pauses.size(), 1u);
+        ASSERT_EQ(longPauses.size(), 1u);
+        EXPECT_GE(longPauses[0].second - longPauses[0].first + 1, 60u);
+        EXPECT_LT(pauses[0].second - pauses[0].first + 1, 60u);
+        const FrameRecord& last = run.frames[pauses[0].second];
+        const float toEnd = std::atan2(run.runwayEnd.y - last.y, run.runwayEnd.x - last.x);
+        EXPECT_NEAR(normalizeAngle(last.facing - toEnd), 0.0f, 0.01f) << "it faces its runway when the pause ends";
+        EXPECT_EQ(run.frames[pauses[0].second + 1].state, JET_TAKEOFF);
+    }
 }
 
 } // namespace
