@@ -63,6 +63,16 @@ struct AirfieldWorld {
         return object;
     }
     static Tests::TestAIUpdate& ai(Object* object) { return *dynamic_cast<Tests::TestAIUpdate*>(object->getAI()); }
+    // The airfield keeps only its first space, at its bone (40, 30) but facing +y.
+    void turnFirstSpace()
+    {
+        Matrix3D turned;
+        turned.Set_Translation({40.0f, 30.0f, 0.0f});
+        turned.Row[0] = {0.0f, -1.0f, 0.0f, 40.0f};
+        turned.Row[1] = {1.0f, 0.0f, 0.0f, 30.0f};
+        bones.table = BoneTable();
+        bones.add("Airfield", {{AsciiString("Runway1Parking1"), turned}});
+    }
     void run(int frames)
     {
         for (int frame = 0; frame < frames; ++frame)
@@ -170,13 +180,7 @@ TEST(ParkingPlaceBehaviorTest, AParkingOffsetMovesTheSpotAlongTheParkingOrientat
         AirfieldWorld world;
         TestJet answers;
         answers.parkingOffset = offset;
-        // The first space faces +y.
-        Matrix3D turned;
-        turned.Set_Translation({40.0f, 30.0f, 0.0f});
-        turned.Row[0] = {0.0f, -1.0f, 0.0f, 40.0f};
-        turned.Row[1] = {1.0f, 0.0f, 0.0f, 30.0f};
-        world.bones.table = BoneTable();
-        world.bones.add("Airfield", {{AsciiString("Runway1Parking1"), turned}});
+        world.turnFirstSpace();
         Object* aircraft = world.jet(&answers);
         const int32_t door = world.parking->reserveExitDoor(aircraft->getTemplate(), nullptr);
         ASSERT_EQ(door, 0);
@@ -193,12 +197,7 @@ TEST(ParkingPlaceBehaviorTest, AParkingOffsetMovesTheSpotAlongTheParkingOrientat
     // orientation, and the exit starts its taxi-in sequence.
     for (const auto& [type, offset] : {std::pair{"RealJet", 0.0f}, std::pair{"RealJet10", 10.0f}}) {
         AirfieldWorld world;
-        Matrix3D turned;
-        turned.Set_Translation({40.0f, 30.0f, 0.0f});
-        turned.Row[0] = {0.0f, -1.0f, 0.0f, 40.0f};
-        turned.Row[1] = {1.0f, 0.0f, 0.0f, 30.0f};
-        world.bones.table = BoneTable();
-        world.bones.add("Airfield", {{AsciiString("Runway1Parking1"), turned}});
+        world.turnFirstSpace();
         Object* aircraft = world.realJet(type);
         const int32_t door = world.parking->reserveExitDoor(aircraft->getTemplate(), nullptr);
         ASSERT_EQ(door, 0) << type;
