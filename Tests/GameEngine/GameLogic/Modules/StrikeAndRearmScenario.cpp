@@ -4,7 +4,8 @@
 // written as runs ("first last state"), must equal the fixture; a second run gives the same log
 // and the same checksums, and no drawable is ever made (the thing client's slot is empty).
 // RunwayFlight checks, on the same run, the airfield rules that need a real flight: the
-// touch-down screech, the space given up at the climb-out, a take-off without pause.
+// touch-down screech, the space given up at the climb-out, a take-off without pause, and a hunt
+// that re-arms and resumes.
 //
 // ORVANE_WRITE_FIXTURES=1 rewrites Tests/Fixtures/GameEngine/StrikeAndRearm.states.txt.
 
@@ -45,9 +46,12 @@ using namespace Tests;
 
 constexpr uint32_t FRAMES = 1600;
 
-// A variation of the run: lines added to the jet's airfield AI.
+// A variation of the run: lines added to the jet's airfield AI, a hunt order in place of the
+// attack, the frames to run.
 struct StrikeSetup {
     std::string jetLines;
+    bool hunt = false;
+    uint32_t frames = FRAMES;
 };
 
 // What a frame left, for the rules checked on the flight.
@@ -135,7 +139,8 @@ StrikeRun runStrike(const char* source, const StrikeSetup& setup = {})
 
     const NoDrawables noDrawables;
     Object* airfield = s.place("SampleAirfield", 0, 300.0f, 300.0f);
-    Object* target = s.place("SampleRover", 1, 1000.0f, 900.0f);
+    // Inside the terrain's active area (0..1000), where searches find it.
+    Object* target = s.place("SampleRover", 1, 900.0f, 800.0f);
     run.anyDrawable = airfield->getDrawable() != nullptr || target->getDrawable() != nullptr;
     ProductionUpdateInterface* production = airfield->findProductionUpdate();
     if (production == nullptr) {
@@ -149,7 +154,7 @@ StrikeRun runStrike(const char* source, const StrikeSetup& setup = {})
     bool turnedHome = false;
     uint32_t runStart = 0;
     StateID runState = INVALID_STATE_ID;
-    for (uint32_t frame = 0; frame < FRAMES; ++frame) {
+    for (uint32_t frame = 0; frame < setup.frames; ++frame) {
         run.crcs.push_back(s.step());
         weapons.update(); // the delayed damage of weapons without a projectile, at the end of the frame
         if (jet == nullptr)
@@ -193,7 +198,10 @@ StrikeRun runStrike(const char* source, const StrikeSetup& setup = {})
         // The order once the new jet stands parked and idle.
         if (!ordered && state == AI_IDLE && !ai->testFlag(JetAIUpdate::FLYING)) {
             ordered = true;
-            ScenarioRunner::ai(*jet).commandAttackObject(target, AIGroup::UNLIMITED_SHOTS, CMD_FROM_PLAYER);
+            if (setup.hunt)
+                ai->dispatchCommand(AICommandRecord(AICMD_HUNT, CMD_FROM_PLAYER));
+            else
+                ScenarioRunner::ai(*jet).commandAttackObject(target, AIGroup::UNLIMITED_SHOTS, CMD_FROM_PLAYER);
         }
     }
     if (jet == nullptr) {
@@ -281,7 +289,7 @@ std::vector<std::pair<size_t, size_t>> runsOf(const std::vector<FrameRecord>& fr
     return runs;
 }
 
-TEST(RunwayFlight, TouchDownScreechSpaceReleaseAndNoPause)
+TEST(RunwayFlight, TouchDownSpaceReleaseNoPauseAndTheHuntResumes)
 {
     const char* source = std::getenv("ORVANE_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
@@ -304,7 +312,7 @@ TEST(RunwayFlight, TouchDownScreechSpaceReleaseAndNoPause)
     {
         // Without keeping its space in the air, the jet gives it up when the take-off ends at
         // its climb-out height, and takes one again to land.
-        const StrikeRun run = runStrike(source, {"    KeepsParkingSpaceWhenAirborne = No\n"});
+        const StrikeRun run = runStrike(source, {"    KeepsParkingSpaceWhenAirborne = No\n", false, FRAMES});
         const std::vector<FrameRecord>& f = run.frames;
         const auto takeoffs = runsOf(f, JET_TAKEOFF);
         ASSERT_EQ(takeoffs.size(), 1u);
@@ -320,8 +328,8 @@ TEST(RunwayFlight, TouchDownScreechSpaceReleaseAndNoPause)
     {
         // TakeoffPause 0: the pause ends as soon as the jet faces its runway's end; 2000 ms holds
         // it 60 frames.
-        const StrikeRun longPause = runStrike(source, {"    TakeoffPause = 2000\n"});
-        const StrikeRun run = runStrike(source, {"    TakeoffPause = 0\n"});
+        const StrikeRun longPause = runStrike(source, {"    TakeoffPause = 2000\n", false, FRAMES});
+        const StrikeRun run = runStrike(source, {"    TakeoffPause = 0\n", false, FRAMES});
         const auto pauses = runsOf(run.frames, JET_PAUSE_BEFORE_TAKEOFF);
         const auto longPauses = runsOf(longPause.frames, JET_PAUSE_BEFORE_TAKEOFF);
         ASSERT_EQ(pauses.size(), 1u);
@@ -332,6 +340,13 @@ TEST(RunwayFlight, TouchDownScreechSpaceReleaseAndNoPause)
         const float toEnd = std::atan2(run.runwayEnd.y - last.y, run.runwayEnd.x - last.x);
         EXPECT_NEAR(normalizeAngle(last.facing - toEnd), 0.0f, 0.01f) << "it faces its runway when the pause ends";
         EXPECT_EQ(run.frames[pauses[0].second + 1].state, JET_TAKEOFF);
+    }
+    {
+        // A hunting jet that runs dry keeps its order: home, re-arm, off again on the hunt, and
+        // home once more after its second pair of missiles.
+        const StrikeRun run = runStrike(source, {"", true, 1700});
+        EXPECT_TRUE(entersInOrder(run.sequence, {AI_HUNT, 1011, 1007, 1010, 1003, 1005, AI_HUNT, 1011})) << run.log;
+        EXPECT_FLOAT_EQ(run.targetHealth, 400.0f - 4.0f * 60.0f);
     }
 }
 
