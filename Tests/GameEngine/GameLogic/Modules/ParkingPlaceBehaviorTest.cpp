@@ -4,6 +4,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
+#include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/AirfieldFixtures.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,12 +23,26 @@ namespace {
 using Tests::DamageTestHarness;
 using Tests::TestJet;
 
+// Aircraft on the real airfield AI (no locomotors: they answer the airfield and enter their
+// states, they do not move): "RealJet" and "RealJet10" with a parking offset of 10.
+std::string realJetDefinitions()
+{
+    std::string text;
+    for (const char* offset : {"0", "10"})
+        text += std::string("Object RealJet") + (offset[0] == '0' ? "" : offset) +
+                "\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
+                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+                "  Behavior = JetAIUpdate ModuleTag_AI\n    ParkingOffset = " +
+                offset + "\n  End\nEnd\n";
+    return text;
+}
+
 struct AirfieldWorld {
     explicit AirfieldWorld(const std::string& parkingLines = "")
     {
         Tests::addAirfieldBones(bones, "Airfield");
         Tests::useLogicModuleKinds(harness.modules);
-        harness.loadDefinitions(Tests::airfieldDefinitions(parkingLines) + Tests::aircraftDefinitions());
+        harness.loadDefinitions(Tests::airfieldDefinitions(parkingLines) + Tests::aircraftDefinitions() + realJetDefinitions());
         airfield = harness.place("Airfield", 0, {});
         parking = DamageTestHarness::module<ParkingPlaceBehavior>(airfield);
         production = DamageTestHarness::module<ProductionUpdate>(airfield);
@@ -38,7 +55,24 @@ struct AirfieldWorld {
         ai(object).jet = answers;
         return object;
     }
+    // An aircraft of `type` on the real airfield AI, `height` above the ground.
+    Object* realJet(const char* type, float height = 0.0f)
+    {
+        Object* object = harness.place(type, 0, {0.0f, -50.0f, height});
+        EXPECT_NE(jetAIOf(object), nullptr) << type;
+        return object;
+    }
     static Tests::TestAIUpdate& ai(Object* object) { return *dynamic_cast<Tests::TestAIUpdate*>(object->getAI()); }
+    // The airfield keeps only its first space, at its bone (40, 30) but facing +y.
+    void turnFirstSpace()
+    {
+        Matrix3D turned;
+        turned.Set_Translation({40.0f, 30.0f, 0.0f});
+        turned.Row[0] = {0.0f, -1.0f, 0.0f, 40.0f};
+        turned.Row[1] = {1.0f, 0.0f, 0.0f, 30.0f};
+        bones.table = BoneTable();
+        bones.add("Airfield", {{AsciiString("Runway1Parking1"), turned}});
+    }
     void run(int frames)
     {
         for (int frame = 0; frame < frames; ++frame)
@@ -146,13 +180,7 @@ TEST(ParkingPlaceBehaviorTest, AParkingOffsetMovesTheSpotAlongTheParkingOrientat
         AirfieldWorld world;
         TestJet answers;
         answers.parkingOffset = offset;
-        // The first space faces +y.
-        Matrix3D turned;
-        turned.Set_Translation({40.0f, 30.0f, 0.0f});
-        turned.Row[0] = {0.0f, -1.0f, 0.0f, 40.0f};
-        turned.Row[1] = {1.0f, 0.0f, 0.0f, 30.0f};
-        world.bones.table = BoneTable();
-        world.bones.add("Airfield", {{AsciiString("Runway1Parking1"), turned}});
+        world.turnFirstSpace();
         Object* aircraft = world.jet(&answers);
         const int32_t door = world.parking->reserveExitDoor(aircraft->getTemplate(), nullptr);
         ASSERT_EQ(door, 0);
@@ -164,6 +192,24 @@ TEST(ParkingPlaceBehaviorTest, AParkingOffsetMovesTheSpotAlongTheParkingOrientat
         ASSERT_EQ(commands.size(), 1u);
         ASSERT_EQ(commands[0].positionList.size(), 1u);
         expectNear(commands[0].positionList[0], AirfieldWorld::world({40.0f, 30.0f + offset, 0.0f}), "parking spot");
+    }
+    // The real airfield AI names its offset in its data: its space lies that far along the
+    // orientation, and the exit starts its taxi-in sequence.
+    for (const auto& [type, offset] : {std::pair{"RealJet", 0.0f}, std::pair{"RealJet10", 10.0f}}) {
+        AirfieldWorld world;
+        world.turnFirstSpace();
+        Object* aircraft = world.realJet(type);
+        const int32_t door = world.parking->reserveExitDoor(aircraft->getTemplate(), nullptr);
+        ASSERT_EQ(door, 0) << type;
+        world.parking->exitObjectThroughDoor(aircraft, door);
+        EXPECT_EQ(world.parking->getSpaceOccupant(0), aircraft->getID()) << type;
+        // The exit path starts the aircraft's own taxi-in sequence (no locomotor here: it ends at once).
+        const JetAIUpdate* jet = jetAIOf(aircraft);
+        EXPECT_FLOAT_EQ(jet->getParkingOffset(), offset) << type;
+        EXPECT_TRUE(jet->isInAirfieldSequence()) << type << " in state " << jet->stateId();
+        ParkingPlaceInfo info;
+        ASSERT_TRUE(world.parking->reserveSpace(aircraft->getID(), jet->getParkingOffset(), &info)) << type;
+        expectNear(info.parkingPosition, AirfieldWorld::world({40.0f, 30.0f + offset, 0.0f}), type);
     }
 }
 
@@ -215,15 +261,19 @@ TEST(ParkingPlaceBehaviorTest, AParkedAircraftGainsOneHealthEverySixFrames)
 
 TEST(ParkingPlaceBehaviorTest, DestroyingTheAirfieldKillsTheGroundedAircraftOnly)
 {
+    // On the real airfield AI: parked, in flight, and taking off on a move order (it waits for the
+    // runway with its take-off flag up).
     AirfieldWorld world;
-    TestJet flying;
-    TestJet takingOff;
-    takingOff.setFlag(JetAIUpdateInterface::TAKING_OFF, true);
-    Object* grounded = world.jet();
-    Object* inFlight = world.jet(&flying, 80.0f);
-    Object* climbing = world.jet(&takingOff, 20.0f);
-    for (Object* aircraft : {grounded, inFlight, climbing})
+    Object* grounded = world.realJet("RealJet");
+    Object* inFlight = world.realJet("RealJet", 80.0f);
+    Object* climbing = world.realJet("RealJet", 20.0f);
+    for (Object* aircraft : {grounded, inFlight, climbing}) {
+        aircraft->setProducer(world.airfield);
         ASSERT_TRUE(world.parking->reserveSpace(aircraft->getID(), 0.0f, nullptr));
+    }
+    dynamic_cast<AIUpdate*>(climbing->getAI())->commandMoveToPosition(AirfieldWorld::world({0.0f, 500.0f, 0.0f}), CMD_FROM_PLAYER);
+    ASSERT_TRUE(jetAIOf(climbing)->testFlag(JetAIUpdate::TAKING_OFF));
+    ASSERT_FALSE(jetAIOf(inFlight)->testFlag(JetAIUpdate::TAKING_OFF));
     world.airfield->kill();
     EXPECT_TRUE(grounded->isEffectivelyDead());
     EXPECT_TRUE(climbing->isEffectivelyDead()) << "an aircraft taking off dies too";

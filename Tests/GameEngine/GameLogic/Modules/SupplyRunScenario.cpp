@@ -1,12 +1,16 @@
 // The sample docks and airfield on a real grid with the unit AI's own dock states: a supply truck
 // brings the five boxes of the sample warehouse to the sample workshop, a damaged rover is repaired
-// to full on the sample repair pad, and four jets built by the sample airfield park on its spaces.
+// to full on the sample repair pad, and four jets (the real airfield AI) built by the sample airfield
+// taxi from their hangars to its spaces and park.
 
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/System/GameMath.h"
+#include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIUpdate.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
@@ -25,29 +29,6 @@ namespace {
 
 using namespace Tests;
 
-// A supply truck on the unit AI: a hold of up to five boxes and no bonus.
-// A jet on the unit AI that taxis on the ground: a parking offset and no flags set.
-class ScenarioJetAI : public AIUpdate, public JetAIUpdateInterface {
-    MODULE_GLUE(ScenarioJetAI, AIUpdateModuleData)
-public:
-    ScenarioJetAI(Thing* thing, const ModuleData* data) : AIUpdate(thing, data) {}
-    const JetAIUpdateInterface* getJetAIUpdateInterface() const override { return this; }
-    float getParkingOffset() const override { return 5.0f; }
-    bool hasFlag(int32_t bit) const override { return (flags >> bit) & 1u; }
-    int32_t pendingCommandKind() const override { return -1; }
-    void clearPendingCommand() override { flags &= ~1u; }
-    bool isReloadingAmmo() const override { return false; }
-    uint32_t flags = 0;
-};
-
-template <typename Module> void registerScenarioAI(ModuleFactory& modules, const char* name)
-{
-    if (!theMemoryPoolRegistry().hasPoolSizeRow(name))
-        theMemoryPoolRegistry().addPoolSizeRow(name, 16, 16);
-    modules.registerModuleKind(&Module::createInstance, &createModuleDataOf<AIUpdateModuleData>, MODULE_KIND_BEHAVIOR,
-                               name, MODULE_IFACE_UPDATE);
-}
-
 using LogicHelpers::distance2D;
 
 TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
@@ -57,7 +38,6 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
     SpecialPowerStore powers; // the workshop's power, by name
     ScenarioRunner s;
     useLogicModuleKinds(s.h.logic.modules);
-    registerScenarioAI<ScenarioJetAI>(s.h.logic.modules, "ScenarioJetAI");
     for (const char* upgrade : {"Upgrade_SampleArmor", "Upgrade_SampleRadar", "Upgrade_SampleControlRods"})
         s.h.logic.upgrades.addUpgrade(upgrade);
     ScopedBoneTable bones;
@@ -74,7 +54,9 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
                 "Object ScenarioJet\n  KindOf = AIRCRAFT VEHICLE\n  BuildCost = 100\n  BuildTime = 0.1\n"
                 "  Geometry = BOX\n  GeometryMajorRadius = 4\n  GeometryMinorRadius = 4\n  GeometryHeight = 3\n"
                 "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
-                "  Behavior = ScenarioJetAI ModuleTag_AI\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n  Locomotor = SET_NORMAL SampleRoverWheels\nEnd\n");
+                "  Behavior = JetAIUpdate ModuleTag_AI\n    ParkingOffset = 5\n  End\n"
+                "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
+                "  Locomotor = SET_NORMAL SampleGliderWings\n  Locomotor = SET_TAXIING SampleJetTaxi\nEnd\n");
     s.setFlatMap(96, 96);
 
     FakePlayer& player = s.h.logic.players.player(1);
@@ -129,6 +111,12 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
         spot.y += 5.0f * std::sin(info.parkingOrientation);
         EXPECT_LT(distance2D(*jet->getPosition(), spot), 10.0f)
             << "jet " << space << " at " << jet->getPosition()->x << ", " << jet->getPosition()->y;
+        // Taxied in from its hangar, turned to the space and re-armed: parked and idle.
+        const JetAIUpdate* ai = jetAIOf(jet);
+        ASSERT_NE(ai, nullptr) << space;
+        EXPECT_EQ(ai->stateId(), AI_IDLE) << space;
+        EXPECT_FALSE(ai->testFlag(JetAIUpdate::FLYING)) << space;
+        EXPECT_NEAR(normalizeAngle(jet->getOrientation() - info.parkingOrientation), 0.0f, 0.01f) << space;
     }
 }
 
