@@ -123,8 +123,6 @@ struct GlobalDataValues {
     bool mapFluffAsClientProps = false;
 
     bool drawEntireTerrain = false;
-    // The terrain is lit per vertex on the CPU rather than by the GPU.
-    bool cpuTerrainLights = false;
     int32_t terrainLOD = TERRAIN_LOD_AUTOMATIC;
     int32_t terrainLODTargetTimeMS = 0;
     bool rightMouseAlwaysScrolls = false;

@@ -144,6 +144,8 @@ protected:
 
 using HeightMapLayoutTest = TerrainBlocksFixture;
 using HeightMapRebuildTest = TerrainBlocksFixture;
+using Tests::LoadMemoryXfer;
+using Tests::SaveMemoryXfer;
 using TerrainWindowTest = TerrainBlocksFixture;
 
 TEST_F(HeightMapLayoutTest, BlocksIndexPatternAndCellCorners)
@@ -463,8 +465,9 @@ TEST_F(TerrainWindowTest, AWrapOfTheRingRewritesTheNewRowsInTwoUpdates)
         // The vertices of a new row hold that row's positions.
         const int32_t newest = map->getDrawOriginY() + 255;
         for (int32_t w = 0; w < 256; ++w)
-            if (terrain->mapRowOf(w) == newest)
+            if (terrain->mapRowOf(w) == newest) {
                 EXPECT_EQ(cellVertices(7, w)[0].y, static_cast<float>(newest - 4) * 10.0f);
+            }
     }
     EXPECT_TRUE(wrapped);
 }
