@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr float CELL = 10.0f;
-constexpr float SCALE = 0.625f;
+constexpr float CELL_UNITS = 10.0f;
+constexpr float HEIGHT_UNITS = 0.625f;
 constexpr int32_t ROW_VERTICES = 4 * HeightMapRenderObjClass::BLOCK_CELLS;
 // Rays that come down less steeply than this never reach the ground in the estimate.
 constexpr float LEVEL_RAY = 1e-6f;
@@ -221,9 +221,9 @@ void HeightMapRenderObjClass::fillBlockCells(TerrainVertex* locked, int32_t lock
             TerrainVertex corners[4];
             for (int32_t k = 0; k < 4; ++k) {
                 TerrainVertex& v = corners[k];
-                v.x = static_cast<float>(cornerX[k] - border) * CELL;
-                v.y = static_cast<float>(cornerY[k] - border) * CELL;
-                v.z = static_cast<float>(sample(cornerX[k], cornerY[k])) * SCALE;
+                v.x = static_cast<float>(cornerX[k] - border) * CELL_UNITS;
+                v.y = static_cast<float>(cornerY[k] - border) * CELL_UNITS;
+                v.z = static_cast<float>(sample(cornerX[k], cornerY[k])) * HEIGHT_UNITS;
                 v.u1 = v.v1 = v.u2 = v.v2 = 0.0f;
                 if (m_gpuTerrainLighting)
                     v.diffuse = (static_cast<uint32_t>(alpha[k]) << 24) | 0x00FFFFFFu;
@@ -416,9 +416,9 @@ bool HeightMapRenderObjClass::testVisibleCell(const FrustumClass& frustum, const
     if (x >= m_visible.lo.x && x <= m_visible.hi.x && y >= m_visible.lo.y && y <= m_visible.hi.y)
         return true;
     const int32_t border = map.getBorderSize();
-    const float px = static_cast<float>(x - border) * CELL;
-    const float py = static_cast<float>(y - border) * CELL;
-    const float pz = static_cast<float>(map.getHeight(x, y)) * SCALE;
+    const float px = static_cast<float>(x - border) * CELL_UNITS;
+    const float py = static_cast<float>(y - border) * CELL_UNITS;
+    const float pz = static_cast<float>(map.getHeight(x, y)) * HEIGHT_UNITS;
     if (Frustum_Test_Point(frustum, px, py, pz) != 2)
         return false;
     m_visible.lo.x = std::min(m_visible.lo.x, x);
@@ -511,8 +511,8 @@ void HeightMapRenderObjClass::trackCamera(CameraClass* camera, SceneIterator* li
             lo = std::min(lo, h);
             hi = std::max(hi, h);
         }
-    const float zTop = static_cast<float>(hi) * SCALE;
-    const float zBottom = static_cast<float>(lo) * SCALE;
+    const float zTop = static_cast<float>(hi) * HEIGHT_UNITS;
+    const float zBottom = static_cast<float>(lo) * HEIGHT_UNITS;
     Vector2 planeMin;
     Vector2 planeMax;
     camera->Get_View_Plane(planeMin, planeMax);
@@ -546,7 +546,7 @@ void HeightMapRenderObjClass::trackCamera(CameraClass* camera, SceneIterator* li
     const float fx1 = std::max({-GROUND_REACH, bottomX[0], bottomX[1], bottomX[2], bottomX[3]});
     const float fy0 = std::min({GROUND_REACH, bottomY[0], bottomY[1], bottomY[2], bottomY[3]});
     const float fy1 = std::max({-GROUND_REACH, bottomY[0], bottomY[1], bottomY[2], bottomY[3]});
-    const auto cells = [border](float v) { return v / CELL + static_cast<float>(border); };
+    const auto cells = [border](float v) { return v / CELL_UNITS + static_cast<float>(border); };
     const float x0 = std::max(0.0f, cells(fx0));
     const float x1 = std::min(static_cast<float>(map->getXExtent()), cells(fx1));
     const float y0 = std::max(0.0f, cells(fy0));
