@@ -458,20 +458,31 @@ void HeightMapRenderObjClass::searchVisibleCells(const FrustumClass& frustum, co
     }
 }
 
-void HeightMapRenderObjClass::advanceRing(int32_t& offset, int32_t d, int32_t lines, int32_t& a, int32_t& b)
+void HeightMapRenderObjClass::scrollRing(bool columns, int32_t d, WorldHeightMap* map, SceneIterator* lights)
 {
+    // Along the moving axis: `lines` lines of cells; across it the whole window.
+    int32_t& offset = columns ? m_ringOffsetX : m_ringOffsetY;
+    const int32_t lines = (columns ? m_drawWidth : m_drawHeight) - 1;
     offset += d;
     if (offset >= lines)
         offset -= lines;
-    if (d >= 0) {
-        a = offset - d;
-        b = offset;
-    } else {
-        a = offset;
-        b = offset - d;
-    }
+    const int32_t a = d >= 0 ? offset - d : offset;
+    // The columns take one more line past the new ones.
+    const int32_t b = (d >= 0 ? offset : offset - d) + (columns ? 1 : 0);
     if (offset < 0)
         offset += lines;
+    const auto update = [&](int32_t from, int32_t to) {
+        if (columns)
+            updateBlock(from, 0, to, m_drawHeight - 1, map, lights);
+        else
+            updateBlock(0, from, m_drawWidth - 1, to, map, lights);
+    };
+    if (a - 1 < 0) {
+        update(std::max(0, lines - 1 + a), lines);
+        update(0, b);
+    } else {
+        update(a - 1, b);
+    }
 }
 
 void HeightMapRenderObjClass::trackCamera(CameraClass* camera, SceneIterator* lights)
@@ -581,20 +592,16 @@ void HeightMapRenderObjClass::trackCamera(CameraClass* camera, SceneIterator* li
     if (rays[nearRay].Z < 0.0f) {
         const int32_t a = nearRay == 3 ? 1 : 0;
         const int32_t b = nearRay;
-        const float lowY = std::min(topY[a], topY[b]);
-        const float highY = std::max(topY[a], topY[b]);
-        const int32_t yl = saturatingInt(std::floor(cells(lowY))) - 2;
-        const int32_t yh = saturatingInt(std::ceil(cells(highY))) + 2;
-        if (m_drawHeight - 1 + newY < yh)
-            newY = yh - m_drawHeight + 1;
-        newY = std::min(newY, yl);
-        const float lowX = std::min(topX[a], topX[b]);
-        const float highX = std::max(topX[a], topX[b]);
-        const int32_t xl = saturatingInt(std::floor(cells(lowX))) - 2;
-        const int32_t xh = saturatingInt(std::ceil(cells(highX))) + 2;
-        if (m_drawWidth - 1 + newX < xh)
-            newX = xh - m_drawWidth + 1;
-        newX = std::min(newX, xl);
+        // The start on one axis that keeps the edge's top points (with 2 cells to spare) inside.
+        const auto keepInside = [&cells](float p, float q, int32_t size, int32_t start) {
+            const int32_t low = saturatingInt(std::floor(cells(std::min(p, q)))) - 2;
+            const int32_t high = saturatingInt(std::ceil(cells(std::max(p, q)))) + 2;
+            if (size - 1 + start < high)
+                start = high - size + 1;
+            return std::min(start, low);
+        };
+        newY = keepInside(topY[a], topY[b], m_drawHeight, newY);
+        newX = keepInside(topX[a], topX[b], m_drawWidth, newX);
     }
 
     // Move.
@@ -618,17 +625,8 @@ void HeightMapRenderObjClass::trackCamera(CameraClass* camera, SceneIterator* li
     if (ady >= 2) {
         map->setDrawOffset(startX, newY);
         const int32_t d = map->getDrawOriginY() - startY;
-        if (d != 0) {
-            int32_t a = 0;
-            int32_t b = 0;
-            advanceRing(m_ringOffsetY, d, m_drawHeight - 1, a, b);
-            if (a - 1 < 0) {
-                updateBlock(0, std::max(0, m_drawHeight - 2 + a), m_drawWidth - 1, m_drawHeight - 1, map, lights);
-                updateBlock(0, 0, m_drawWidth - 1, b, map, lights);
-            } else {
-                updateBlock(0, a - 1, m_drawWidth - 1, b, map, lights);
-            }
-        }
+        if (d != 0)
+            scrollRing(false, d, map, lights);
         if (adx < 16 && !m_alternateAxis) {
             m_alternateAxis = true;
             m_updatingObjects = false;
@@ -640,18 +638,8 @@ void HeightMapRenderObjClass::trackCamera(CameraClass* camera, SceneIterator* li
         const int32_t currentY = map->getDrawOriginY();
         map->setDrawOffset(startX + static_cast<int32_t>(dx), currentY);
         const int32_t d = map->getDrawOriginX() - startX;
-        if (d != 0) {
-            int32_t a = 0;
-            int32_t b = 0;
-            advanceRing(m_ringOffsetX, d, m_drawWidth - 1, a, b);
-            ++b;
-            if (a - 1 < 0) {
-                updateBlock(std::max(0, m_drawWidth - 2 + a), 0, m_drawWidth - 1, m_drawHeight - 1, map, lights);
-                updateBlock(0, 0, b, m_drawHeight - 1, map, lights);
-            } else {
-                updateBlock(a - 1, 0, b, m_drawHeight - 1, map, lights);
-            }
-        }
+        if (d != 0)
+            scrollRing(true, d, map, lights);
     }
     m_updatingObjects = false;
 }

@@ -116,8 +116,9 @@ private:
     void searchVisibleCells(const FrustumClass& frustum, const WorldHeightMap& map, int32_t x0, int32_t y0, int32_t x1,
                             int32_t y1, int32_t minimum);
     bool testVisibleCell(const FrustumClass& frustum, const WorldHeightMap& map, int32_t x, int32_t y);
-    // One step of the ring on one axis after the map moved the start by d lines.
-    static void advanceRing(int32_t& offset, int32_t d, int32_t lines, int32_t& a, int32_t& b);
+    // The ring on one axis after the map moved the start by d lines: the offset moves and the lines
+    // that entered (and the one next to them) are rewritten.
+    void scrollRing(bool columns, int32_t d, WorldHeightMap* map, SceneIterator* lights);
 
     std::vector<std::string> m_steps;
     std::vector<uint32_t> m_threeWayCells; // (y << 16) | x, map cells
