@@ -316,6 +316,39 @@ TEST_F(HeightMapRebuildTest, RebuildAreaOutsideTheWindowDoesNothingAndWrapsSplit
         EXPECT_EQ(cellVertices(0, (ring + r) % 256)[0].y, static_cast<float>(y0 + r - 4) * 10.0f) << r;
 }
 
+TEST_F(HeightMapRebuildTest, ThreeWayCellsAreListedOnceAndRelistedOnlyForAreasInTheWindow)
+{
+    MapWriter writer;
+    writer.setHeights(300, 300, 4, std::vector<uint8_t>(300 * 300, 20));
+    const int32_t tile = writer.addBlendedTile(WorldHeightMap::BlendedTile{});
+    writer.setExtraBlend(10, 10, tile);
+    writer.setExtraBlend(290, 20, tile);
+    writer.setExtraBlend(20, 290, tile);
+    const std::string bytes = writer.write();
+    std::unique_ptr<WorldHeightMap> logic = Tests::readMap(bytes);
+    ASSERT_NE(logic, nullptr);
+    CachedFileInputStream stream;
+    ASSERT_TRUE(stream.openBytes(bytes));
+    map = std::make_unique<WorldHeightMap>(stream, *logic);
+    ASSERT_FALSE(map->loadFailed()) << map->loadError();
+    bind(257);
+    // Keys (y << 16) | x, rows outer.
+    const uint32_t a = (10u << 16) | 10u;
+    const uint32_t b = (20u << 16) | 290u;
+    const uint32_t c = (290u << 16) | 20u;
+    EXPECT_EQ(terrain->threeWayCells(), (std::vector<uint32_t>{a, b, c}));
+    EXPECT_EQ(terrain->threeWayBlendCount(false), 3);
+    EXPECT_EQ(terrain->threeWayCapacity(), 2048);
+    // Outside the window (columns 257 on): nothing, not even the list.
+    terrain->updatePartialRegion(IRegion2D{{280, 15}, {295, 25}}, map.get(), nullptr);
+    EXPECT_TRUE(terrain->updates.empty());
+    EXPECT_EQ(terrain->threeWayCells(), (std::vector<uint32_t>{a, b, c}));
+    // Inside: the area's cells leave the list and come back at its end.
+    terrain->updatePartialRegion(IRegion2D{{5, 5}, {15, 15}}, map.get(), nullptr);
+    EXPECT_EQ(terrain->updates.size(), 1u);
+    EXPECT_EQ(terrain->threeWayCells(), (std::vector<uint32_t>{b, c, a}));
+}
+
 TEST_F(HeightMapRebuildTest, ChangedAreasQueueTheirGrownUnion)
 {
     makeMap(100);
