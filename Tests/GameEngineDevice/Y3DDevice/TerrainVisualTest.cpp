@@ -139,7 +139,11 @@ TEST_F(TerrainVisualTest, HeightsAndNormalsAreTheLogicsBeforeAndAfterACrater)
     // The lowered samples reach the visual only with the queue.
     EXPECT_FALSE(object().isAreaPending());
     harness.queue.flush();
-    EXPECT_TRUE(object().isAreaPending());
+    ASSERT_TRUE(object().isAreaPending());
+    // The queued rectangle holds the crater's centre cell.
+    const int32_t cell = 10 + visual->getHeightMap()->getBorderSize();
+    const IRegion2D& area = object().pendingArea();
+    EXPECT_TRUE(area.lo.x <= cell && cell < area.hi.x && area.lo.y <= cell && cell < area.hi.y);
     compare();
     EXPECT_EQ(object().heightAndNormalAt(100.0f, 100.0f, nullptr), terrain.getGroundHeight(100.0f, 100.0f));
 }
