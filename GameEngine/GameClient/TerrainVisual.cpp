@@ -10,6 +10,8 @@ void TerrainVisual::xfer(Xfer& xfer)
 
 bool TerrainVisual::load(const AsciiString& mapName)
 {
+    if (mapName.isEmpty())
+        return false;
     m_mapName = mapName;
-    return !mapName.isEmpty();
+    return true;
 }

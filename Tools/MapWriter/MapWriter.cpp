@@ -47,6 +47,7 @@ void MapWriter::setHeights(int32_t width, int32_t height, int32_t border, std::v
     m_cliffOverrides.assign(m_heights.size(), -1);
     m_cellClasses.assign(m_heights.size(), 0);
     m_cellBlends.assign(m_heights.size(), 0);
+    m_cellExtraBlends.assign(m_heights.size(), 0);
     m_cellCliffInfos.assign(m_heights.size(), 0);
     m_tileOverrides.assign(m_heights.size(), -1);
 }
@@ -91,6 +92,12 @@ void MapWriter::setBlend(int32_t x, int32_t y, int32_t index)
 {
     checkCell(x, y, m_width, m_height);
     m_cellBlends[static_cast<std::size_t>(y * m_width + x)] = static_cast<uint16_t>(index);
+}
+
+void MapWriter::setExtraBlend(int32_t x, int32_t y, int32_t index)
+{
+    checkCell(x, y, m_width, m_height);
+    m_cellExtraBlends[static_cast<std::size_t>(y * m_width + x)] = static_cast<uint16_t>(index);
 }
 
 int32_t MapWriter::addCliffInfo(const WorldHeightMap::CliffInfo& cliff)
@@ -197,7 +204,7 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
     const int32_t cells = static_cast<int32_t>(m_heights.size());
     out.writeInt(cells);
     // Tile indices: the first tile of the cell's class (a class holds four tiles, a tile index is
-    // the tile number times 4 plus the quarter). Extra blend indices: all 0.
+    // the tile number times 4 plus the quarter).
     std::string tiles(static_cast<std::size_t>(cells) * 2, '\0');
     if (!m_textureClasses.empty())
         for (std::size_t i = 0; i < m_cellClasses.size(); ++i) {
@@ -211,7 +218,7 @@ void MapWriter::writeBlendTileData(ChunkFileWriter& out) const
             out.writeShort(value);
     };
     writeCells(m_cellBlends);
-    writeCells(std::vector<uint16_t>(m_heights.size(), 0)); // extra blends: none
+    writeCells(m_cellExtraBlends);
     writeCells(m_cellCliffInfos);
     const int32_t rowBytes = (m_width + 7) / 8;
     for (int32_t y = 0; y < m_height; ++y) {

@@ -76,6 +76,8 @@ public:
     // Adds a blended tile (returns its index, from 1) and puts it on array cell (x, y).
     int32_t addBlendedTile(const WorldHeightMap::BlendedTile& tile);
     void setBlend(int32_t x, int32_t y, int32_t index);
+    // Puts blended tile `index` on array cell (x, y) as its extra (third-layer) blend.
+    void setExtraBlend(int32_t x, int32_t y, int32_t index);
     // Adds a cliff info (returns its index, from 1) and puts it on array cell (x, y).
     int32_t addCliffInfo(const WorldHeightMap::CliffInfo& cliff);
     void setCliffInfo(int32_t x, int32_t y, int32_t index);
@@ -126,7 +128,8 @@ private:
     std::vector<std::string> m_textureClasses;
     std::vector<uint16_t> m_cellClasses; // per array cell; sized with the heights
     std::vector<int32_t> m_tileOverrides;   // per array cell: -1, or the tile index written
-    std::vector<uint16_t> m_cellBlends;     // per array cell; sized with the heights
+    std::vector<uint16_t> m_cellBlends;
+    std::vector<uint16_t> m_cellExtraBlends; // per array cell; sized with the heights     // per array cell; sized with the heights
     std::vector<uint16_t> m_cellCliffInfos; // likewise
     std::vector<WorldHeightMap::BlendedTile> m_blendedTiles;
     std::vector<WorldHeightMap::CliffInfo> m_cliffInfos;

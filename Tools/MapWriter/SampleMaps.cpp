@@ -181,6 +181,19 @@ MapWriter flat64()
     return map;
 }
 
+MapWriter big512()
+{
+    constexpr int32_t side = 512;
+    std::vector<uint8_t> heights(static_cast<std::size_t>(side * side));
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x)
+            heights[static_cast<std::size_t>(y * side + x)] = static_cast<uint8_t>((7 * x + 3 * y) % 256);
+    MapWriter map;
+    map.setHeights(side, side, BORDER, std::move(heights));
+    map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
+    return map;
+}
+
 MapWriter ridgeLake()
 {
     const int32_t playable = 40;

@@ -26,6 +26,9 @@ MapWriter ridgeLake();
 // 16..23 under the water area "River" (z 5, id 1), a landmark bridge object "StoneSpan" across it
 // at (200, 300) and a road bridge "WoodBridge" from (140, 100) to (260, 100), bank to bank.
 MapWriter bridgeRiver();
+// 512 x 512 cells including a border of 4, height byte (7x + 3y) mod 256 at array cell (x, y), no
+// objects: larger than the terrain's drawn window, for window-tracking tests (built, not stored).
+MapWriter big512();
 // The ways the dam map's wave path may run.
 enum class DamPath { RIVER, CYCLIC, BRANCHING };
 // bridgeRiver's ground, river bed and water area with the flood wave object "DamWave" at (200, 360)

@@ -48,6 +48,8 @@ WorldHeightMap::WorldHeightMap(int32_t width, int32_t height, int32_t border)
       m_heights(static_cast<std::size_t>(width * height), 0), m_haveHeights(true)
 {
     m_boundaries.push_back({width - 2 * border, height - 2 * border});
+    // Every cell split along its usual diagonal.
+    m_flipBits.assign(static_cast<std::size_t>(height * cliffRowBytes()), 0);
 }
 
 void WorldHeightMap::fail(std::string reason)

@@ -178,6 +178,11 @@ public:
     int32_t getDrawHeight() const { return m_drawHeight; }
     // Moves the drawn window (clamped into the map); false when neither offset nor size changed.
     bool setDrawOffset(int32_t x, int32_t y);
+    // The drawn window's size (each kept within 1 .. the map's size; the offset is not moved).
+    void setDrawSize(int32_t width, int32_t height);
+    // The usual drawn window of this map (at least 257 cells; what a render read chose before
+    // drawing the whole map or a stretched window).
+    int32_t getStandardDrawSize() const { return m_standardDrawSize; }
 
     float getRealValue(int32_t x, int32_t y) const override;
     void setRealValue(int32_t x, int32_t y, float value) override;
@@ -323,5 +328,6 @@ private:
     int32_t m_drawOriginY = 0;
     uint32_t m_heightRevision = 0;
     int32_t m_drawWidth = 0;
+    int32_t m_standardDrawSize = 257;
     int32_t m_drawHeight = 0;
 };

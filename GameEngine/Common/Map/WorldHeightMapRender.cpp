@@ -27,7 +27,8 @@ WorldHeightMap::WorldHeightMap(CachedFileInputStream& stream, WorldHeightMap& lo
 {
     const GlobalData* data = TheWritableGlobalData;
     const bool stretch = data != nullptr && data->stretchTerrain;
-    m_drawWidth = m_drawHeight = stretch ? STRETCHED_DRAW_SIZE : defaultDrawSize(view.wideScreenFactor, view.zoomLimit);
+    m_standardDrawSize = defaultDrawSize(view.wideScreenFactor, view.zoomLimit);
+    m_drawWidth = m_drawHeight = stretch ? STRETCHED_DRAW_SIZE : m_standardDrawSize;
     try {
         if (logicMap.isRenderMode() || logicMap.loadFailed())
             fail("the render read needs a loaded logic map");
@@ -63,6 +64,12 @@ int32_t WorldHeightMap::defaultDrawSize(float wideScreenFactor, float zoomLimit)
     const double cells = std::ceil(static_cast<double>(std::max(wideScreenFactor, 1.0f)) * 128.0 * zoomLimit * 0.03125);
     const int32_t size = static_cast<int32_t>(cells) * 32 + 1;
     return wideScreenFactor > 1.0f || zoomLimit > 1.0f ? std::max(size, USUAL) : USUAL;
+}
+
+void WorldHeightMap::setDrawSize(int32_t width, int32_t height)
+{
+    m_drawWidth = std::clamp(width, std::min(1, m_width), m_width);
+    m_drawHeight = std::clamp(height, std::min(1, m_height), m_height);
 }
 
 void WorldHeightMap::clampDrawSize()

@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/CameraShakeSystem.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/DrawableRenderInfo.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "Renderer/BaseLib/LineSeg.h"
@@ -321,6 +322,13 @@ void Y3DView::setCameraTransform()
   buildCameraTransform(transform);
   if (isFiniteTransform(transform))
     m_camera->Set_Transform(transform);
+  // The terrain's drawn window follows the camera.
+  if (TheTerrainRenderObject != nullptr) {
+    SceneIterator* lights = m_scene != nullptr ? m_scene->createLightIterator() : nullptr;
+    TheTerrainRenderObject->trackCamera(m_camera, lights);
+    if (lights != nullptr)
+      m_scene->destroyLightIterator(lights);
+  }
 }
 
 float Y3DView::minGroundAlongLine(const Coord2D& start, const Coord2D& end) const

@@ -4,6 +4,7 @@
 // (slots 129, 131), the texture records of its relief and class atlases (slots 122, 126) and the
 // tessellation class set (slot 126). Layouts are fixed: the sizes are checked below.
 
+#include <cstddef>
 #include <cstdint>
 
 struct CoreTexture;
@@ -71,3 +72,35 @@ struct TessellationClassSet {
   int32_t height;
 };
 static_assert(sizeof(TessellationClassSet) == 4136, "4136 bytes");
+
+// One corner of a terrain cell in the terrain's static block buffers (vertex format 0x242: position,
+// diffuse, two coordinate pairs).
+struct TerrainVertex {
+  float x, y, z;    // world units
+  uint32_t diffuse; // ARGB: alpha is the second layer's blend weight
+  float u1, v1;     // base tile in the terrain atlas
+  float u2, v2;     // blend tile
+};
+inline constexpr uint32_t TERRAIN_VERTEX_FORMAT = 0x242;
+static_assert(sizeof(TerrainVertex) == 32, "32 bytes");
+
+// One corner of a cell of the third texture layer (vertex format 0x252: position, normal, diffuse,
+// two coordinate pairs).
+struct ThreeWayBlendVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  uint32_t diffuse;
+  float u1, v1;
+  float u2, v2;
+};
+inline constexpr uint32_t THREE_WAY_BLEND_VERTEX_FORMAT = 0x252;
+static_assert(sizeof(ThreeWayBlendVertex) == 44, "44 bytes");
+
+// The global part of TerrainLightSet that slot 121 reads, and the point light record.
+static_assert(offsetof(TerrainLightSet, ambient) == 0 && offsetof(TerrainLightSet, directions) == 12 &&
+                  offsetof(TerrainLightSet, colours) == 48 && offsetof(TerrainLightSet, directionalCount) == 84 &&
+                  offsetof(TerrainLightSet, pointCount) == 88 && offsetof(TerrainLightSet, points) == 92,
+              "light set layout");
+static_assert(offsetof(TerrainLightRecord, directional) == 12 && offsetof(TerrainLightRecord, attenuation) == 16 &&
+                  offsetof(TerrainLightRecord, colour1) == 24 && offsetof(TerrainLightRecord, colour2) == 36,
+              "point light layout");

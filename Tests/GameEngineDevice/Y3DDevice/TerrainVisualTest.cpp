@@ -137,9 +137,13 @@ TEST_F(TerrainVisualTest, HeightsAndNormalsAreTheLogicsBeforeAndAfterACrater)
     terrain.createCraterInTerrain(*bomb);
     ASSERT_LT(terrain.getGroundHeight(100.0f, 100.0f), before);
     // The lowered samples reach the visual only with the queue.
-    EXPECT_FALSE(object().isFullUpdatePending());
+    EXPECT_FALSE(object().isAreaPending());
     harness.queue.flush();
-    EXPECT_TRUE(object().isFullUpdatePending());
+    ASSERT_TRUE(object().isAreaPending());
+    // The queued rectangle holds the crater's centre cell.
+    const int32_t cell = 10 + visual->getHeightMap()->getBorderSize();
+    const IRegion2D& area = object().pendingArea();
+    EXPECT_TRUE(area.lo.x <= cell && cell < area.hi.x && area.lo.y <= cell && cell < area.hi.y);
     compare();
     EXPECT_EQ(object().heightAndNormalAt(100.0f, 100.0f, nullptr), terrain.getGroundHeight(100.0f, 100.0f));
 }
@@ -157,12 +161,13 @@ TEST_F(TerrainVisualTest, RawHeightsReadTheOneFieldAndOnlyALowerOneRedraws)
         EXPECT_EQ(visual->getRawMapHeight(&r.cell), r.height) << r.cell.x << " " << r.cell.y;
     const ICoord2D cell{3, 3};
     for (const int32_t height : {40, 41, 200}) {
-        object().clearFullUpdatePending();
         visual->setRawMapHeight(&cell, height);
-        EXPECT_FALSE(object().isFullUpdatePending()) << height;
+        EXPECT_FALSE(object().isAreaPending()) << height;
     }
     visual->setRawMapHeight(&cell, 10);
-    EXPECT_TRUE(object().isFullUpdatePending());
+    // Array cell (5, 5), grown by 2.
+    ASSERT_TRUE(object().isAreaPending());
+    EXPECT_EQ(object().pendingArea(), (IRegion2D{{3, 3}, {8, 8}}));
     // The visual never writes the logic's heights.
     EXPECT_EQ(visual->getRawMapHeight(&cell), 40);
 }

@@ -104,13 +104,16 @@ public:
                                     bool rebuildShoreline);
     virtual int32_t releaseMapResources();
     virtual void updateObjectBuffers(CameraClass* camera, bool viewChanged);
+    // Keeps the drawn window over what the camera sees and runs the queued rebuilds (the tactical
+    // view calls it after every camera update).
+    virtual void trackCamera(CameraClass* camera, SceneIterator* lights) {}
     virtual void adjustTerrainLOD(int32_t delta);
     virtual void updatePartialRegion(const IRegion2D& region, WorldHeightMap* map, SceneIterator* lights) = 0;
     virtual void invalidateAll();
     virtual void heightsChanged(const IRegion2D& region);
     virtual void oversizeTerrain(int32_t cells) {}
     virtual void reset();
-    virtual int32_t threeWayBlendCount(bool total) const { return 0; }
+    virtual int32_t threeWayBlendCount(bool drawnOnly) const { return 0; }
     virtual void updateBlock(int32_t x0, int32_t y0, int32_t x1, int32_t y1, WorldHeightMap* map, SceneIterator* lights) = 0;
 
     // --- RenderCleanupHook.
@@ -170,6 +173,12 @@ public:
     // Ambient + the given lights + the global terrain lights, clamped, as ARGB with `alpha`.
     static uint32_t shadeVertex(const Vector3& vertex, const Vector3* lightDirections, const Vector3& normal,
                                 SceneIterator* lights, uint8_t alpha);
+    // shadeVertex at map corner (x, y): normal from central differences (neighbours outside the map
+    // at its nearest edge sample).
+    static uint32_t litCorner(const WorldHeightMap& map, int32_t x, int32_t y, const Vector3* lightDirections,
+                              SceneIterator* lights, uint8_t alpha);
+    // The global terrain lights' directions toward the ground (MAX_GLOBAL_LIGHTS entries).
+    static void globalLightDirections(Vector3* directions);
 
     // --- State.
     WorldHeightMap* getMap() const { return m_map; }

@@ -333,36 +333,49 @@ uint32_t BaseHeightMapRenderObjClass::shadeVertex(const Vector3& vertex, const V
     return (static_cast<uint32_t>(alpha) << 24) | (byte(colour.X) << 16) | (byte(colour.Y) << 8) | byte(colour.Z);
 }
 
-uint32_t BaseHeightMapRenderObjClass::litColourAt(int32_t cellX, int32_t cellY) const
+void BaseHeightMapRenderObjClass::globalLightDirections(Vector3* directions)
 {
-    const WorldHeightMap* map = heightMap();
-    if (map == nullptr || map->getXExtent() <= 0 || map->getYExtent() <= 0)
-        return 0;
-    const int32_t width = map->getXExtent();
-    const int32_t height = map->getYExtent();
-    cellX = std::clamp(cellX, 0, width - 1);
-    cellY = std::clamp(cellY, 0, height - 1);
-    const auto h = [map, width, height](int32_t x, int32_t y) {
-        return static_cast<float>(map->getHeight(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1))) * SCALE;
-    };
-    Vector3 directions[MAX_GLOBAL_LIGHTS];
+    for (int i = 0; i < MAX_GLOBAL_LIGHTS; ++i)
+        directions[i] = Vector3(0.0f, 0.0f, 0.0f);
     if (TheWritableGlobalData != nullptr)
         for (int i = 0; i < MAX_GLOBAL_LIGHTS; ++i) {
             const Coord3D& p = TheWritableGlobalData->currentTerrainLighting[i].lightPos;
             directions[i] = Vector3(-p.x, -p.y, -p.z);
         }
+}
+
+uint32_t BaseHeightMapRenderObjClass::litCorner(const WorldHeightMap& map, int32_t cellX, int32_t cellY,
+                                                const Vector3* directions, SceneIterator* lights, uint8_t alpha)
+{
+    const int32_t width = map.getXExtent();
+    const int32_t height = map.getYExtent();
+    const auto h = [&map, width, height](int32_t x, int32_t y) {
+        return static_cast<float>(map.getHeight(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1))) * SCALE;
+    };
     const float dx = h(cellX + 1, cellY) - h(cellX - 1, cellY);
     const float dy = h(cellX, cellY + 1) - h(cellX, cellY - 1);
     Vector3 normal(-20.0f * dx, -20.0f * dy, 400.0f);
     normal.Normalize();
-    const int32_t border = map->getBorderSize();
+    const int32_t border = map.getBorderSize();
     const Vector3 vertex(static_cast<float>(cellX - border) * CELL, static_cast<float>(cellY - border) * CELL,
                          h(cellX, cellY));
+    return shadeVertex(vertex, directions, normal, lights, alpha);
+}
+
+uint32_t BaseHeightMapRenderObjClass::litColourAt(int32_t cellX, int32_t cellY) const
+{
+    const WorldHeightMap* map = heightMap();
+    if (map == nullptr || map->getXExtent() <= 0 || map->getYExtent() <= 0)
+        return 0;
+    cellX = std::clamp(cellX, 0, map->getXExtent() - 1);
+    cellY = std::clamp(cellY, 0, map->getYExtent() - 1);
+    Vector3 directions[MAX_GLOBAL_LIGHTS];
+    globalLightDirections(directions);
     SceneIterator* lights = nullptr;
     auto* rtsScene = dynamic_cast<RTS3DScene*>(scene);
     if (rtsScene != nullptr)
         lights = rtsScene->createLightIterator();
-    const uint32_t colour = shadeVertex(vertex, directions, normal, lights, 255);
+    const uint32_t colour = litCorner(*map, cellX, cellY, directions, lights, 255);
     if (lights != nullptr)
         rtsScene->destroyLightIterator(lights);
     return colour;
