@@ -62,6 +62,7 @@
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DeliverPayloadAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
@@ -208,6 +209,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<RepairDockUpdate>(),                     // Update/DockUpdate/RepairDockUpdate.h
         moduleKindBuild<SupplyCenterDockUpdate>(),               // Update/DockUpdate/SupplyCenterDockUpdate.h
         moduleKindBuild<SupplyWarehouseDockUpdate>(),            // Update/DockUpdate/SupplyWarehouseDockUpdate.h
+        moduleKindBuild<DeliverPayloadAIUpdate>(),               // Update/DeliverPayloadAIUpdate.h
         moduleKindBuild<DozerAIUpdate>(),                        // Update/DozerAIUpdate.h
         moduleKindBuild<DynamicGeometryInfoUpdate>(),            // Update/DynamicGeometryInfoUpdate.h
         moduleKindBuild<FirestormDynamicGeometryInfoUpdate>(),   // Update/DynamicGeometryInfoUpdate.h
