@@ -297,22 +297,40 @@ void DeliverPayloadAIUpdate::strafe(float distance3D)
     const Coord3D velocity = physics->getVelocity();
     if (!(velocity.z < STRAFE_MAX_VERTICAL_SPEED))
         return;
-    // Dive start equal to dive end leaves no walk: the aim stays on the target.
-    const float span = m_params.diveStartDistance - m_params.diveEndDistance;
-    float walk = span != 0.0f ? (m_params.diveStartDistance - distance3D) / span * STRAFE_WALK_LENGTH : 0.0f;
-    if (!std::isfinite(walk))
-        walk = 0.0f;
-    const float speed = GameMath::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
-    const Coord3D heading = speed > 0.0f ? Coord3D{velocity.x / speed, velocity.y / speed, 0.0f} : Coord3D{};
-    const float lag = DeliverPayloadModule::STRAFE_LAG;
-    Coord3D aim{(m_targetPosition.x - lag * walk * heading.x) + walk * heading.x,
-                (m_targetPosition.y - lag * walk * heading.y) + walk * heading.y,
-                (m_targetPosition.z - lag * walk * heading.z) + walk * heading.z};
+    Coord3D aim = deliveryStrafeAimPoint(m_targetPosition, velocity, m_params.diveStartDistance,
+                                         m_params.diveEndDistance, distance3D);
     aim.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(aim.x, aim.y) : 0.0f;
     object->setWeaponLock(m_params.strafingWeaponSlot, LOCKED_TEMPORARILY);
     object->fireCurrentWeaponAtPosition(aim);
     if (m_params.strafeFX != nullptr && TheLogicToClient != nullptr)
         TheLogicToClient->playFXListAtPosition(m_params.strafeFX, aim);
+}
+
+Coord3D deliveryStrafeAimPoint(const Coord3D& target, const Coord3D& velocity, float diveStart, float diveEnd,
+                               float distance3D)
+{
+    // Dive start equal to dive end leaves no walk: the aim stays on the target.
+    const float span = diveStart - diveEnd;
+    float walk = span != 0.0f ? (diveStart - distance3D) / span * DeliverPayloadAIUpdate::STRAFE_WALK_LENGTH : 0.0f;
+    if (!std::isfinite(walk))
+        walk = 0.0f;
+    const float speed = GameMath::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
+    Coord3D heading{};
+    if (speed > 0.0f && std::isfinite(speed))
+        heading = Coord3D{velocity.x / speed, velocity.y / speed, 0.0f};
+    const float lag = DeliverPayloadModule::STRAFE_LAG;
+    return Coord3D{(target.x - lag * walk * heading.x) + walk * heading.x,
+                   (target.y - lag * walk * heading.y) + walk * heading.y, target.z};
+}
+
+uint32_t deliveryOffMapFrames(float turnRadius, float speed)
+{
+    if (!(speed > 0.0f))
+        return 0;
+    const float frames = std::ceil(turnRadius / speed);
+    if (!(frames > 0.0f))
+        return 0;
+    return frames >= static_cast<float>(MAX_OFF_MAP_FRAMES) ? MAX_OFF_MAP_FRAMES : static_cast<uint32_t>(frames);
 }
 
 // --- Drops ---

@@ -153,3 +153,12 @@ private:
 
 // The object's payload delivery module, or null.
 DeliverPayloadAIUpdate* deliverPayloadAIOf(const Object* object);
+
+// The strafing aim point (its height still the target's): the target moved along the horizontal
+// velocity direction by 0.67 x t x 100, t = (dive start - distance) / (dive start - dive end). Equal
+// dive distances or no horizontal velocity aim at the target; the result is always finite.
+Coord3D deliveryStrafeAimPoint(const Coord3D& target, const Coord3D& velocity, float diveStart, float diveEnd,
+                               float distance3D);
+// Frames an aircraft stays off the map before it re-enters: ceil(turn radius / speed); 0 without
+// speed, at most MAX_OFF_MAP_FRAMES (so the re-entry frame never wraps).
+uint32_t deliveryOffMapFrames(float turnRadius, float speed);

@@ -214,7 +214,7 @@ public:
             return STATE_FAILURE;
         Object& object = *ai->getObject();
         moveTo(*ai, *object.getPosition());
-        m_reEntryFrame = frameNow() + offMapFrames(*ai);
+        m_reEntryFrame = frameNow() + deliveryOffMapFrames(ai->turnRadius(), ai->getCurrentLocomotorMaxSpeed());
         stopMotion(object);
         if (ThePartitionManager != nullptr)
             ThePartitionManager->removeObject(object);
@@ -254,18 +254,6 @@ public:
     void loadPostProcess() override {}
 
 private:
-    // ceil(turn radius / speed), 0 without speed, at most MAX_OFF_MAP_FRAMES.
-    static uint32_t offMapFrames(const DeliverPayloadAIUpdate& ai)
-    {
-        const float speed = ai.getCurrentLocomotorMaxSpeed();
-        if (!(speed > 0.0f))
-            return 0;
-        const float frames = std::ceil(ai.turnRadius() / speed);
-        if (!(frames > 0.0f))
-            return 0;
-        return frames >= static_cast<float>(MAX_OFF_MAP_FRAMES) ? MAX_OFF_MAP_FRAMES : static_cast<uint32_t>(frames);
-    }
-
     uint32_t m_reEntryFrame = 0;
 };
 
@@ -312,7 +300,7 @@ public:
         if (ai->isOutsideMap())
             return STATE_SUCCESS;
         Object& object = *ai->getObject();
-        const auto* physics = dynamic_cast<const PhysicsBehavior*>(object.getPhysics());
+        const PhysicsBehaviorInterface* physics = physicsOf(object);
         if (physics != nullptr && physics->getTurning() != 0) {
             Coord3D direction{};
             object.unitDirectionVector3D(direction);
