@@ -6,6 +6,7 @@
 // template. The map is 60 x 60 cells (600 x 600 units). Bones "Drop01".."Drop04" of the plane
 // stand 5 units apart along its y axis.
 
+#include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNuggets.h"
@@ -23,7 +24,7 @@ inline std::string deliveryTypes(const std::string& aiLines)
 {
     return "Object Plane\n  KindOf = AIRCRAFT VEHICLE TRANSPORT\n"
            "  Geometry = CYLINDER\n  GeometryMajorRadius = 10\n  GeometryHeight = 5\n"
-           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+           "  Body = ActiveBody ModuleTag_Body\n  End\n"
            "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
            "  Behavior = DeliverPayloadAIUpdate ModuleTag_AI\n" +
            aiLines +
@@ -31,7 +32,7 @@ inline std::string deliveryTypes(const std::string& aiLines)
            "  Locomotor = SET_NORMAL Wings\nEnd\n"
            "Object Cargo\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n"
            "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
-           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+           "  Body = ActiveBody ModuleTag_Body\n  End\n"
            "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
            "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Legs\nEnd\n"
            "Object Bomb\n  KindOf = IGNORED_IN_GUI\nEnd\n"
@@ -56,10 +57,15 @@ public:
         runner.run(1);
     }
 
-    // A plane of player 1 at (x, y, 50) facing +x, holding `cargo` Cargo units.
-    DeliverPayloadAIUpdate& plane(float x, float y, int cargo = 0)
+    // A plane of player 1 at (x, y, 50) facing +x, holding `cargo` Cargo units; with `drawn` false
+    // this machine makes no drawable for it.
+    DeliverPayloadAIUpdate& plane(float x, float y, int cargo = 0, bool drawn = true)
     {
+        ThingClientInterface* client = TheThingClient;
+        if (!drawn)
+            TheThingClient = nullptr;
         Object* object = runner.place("Plane", 1, x, y);
+        TheThingClient = client;
         object->setPosition({x, y, 50.0f});
         for (int n = 0; n < cargo; ++n) {
             Object* unit = runner.place("Cargo", 1, x, y);
@@ -75,6 +81,13 @@ public:
         ai.getObject()->setPosition({x, y, ai.getObject()->getPosition()->z});
         runner.run(1);
     }
+    // Frames run until the delivery machine is in `state` (at most `frames`); true when it is.
+    bool runUntil(const DeliverPayloadAIUpdate& ai, StateID wanted, int frames = 6)
+    {
+        for (int n = 0; n < frames && state(ai) != wanted; ++n)
+            runner.run(1);
+        return state(ai) == wanted;
+    }
     static StateID state(const DeliverPayloadAIUpdate& ai)
     {
         return ai.getDeliveryMachine() != nullptr ? ai.getDeliveryMachine()->getCurrentStateID() : INVALID_STATE_ID;
@@ -83,7 +96,7 @@ public:
     {
         int n = 0;
         for (Object* object = runner.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
-            if (object->getTemplate()->getName() == type && !object->isDestroyed())
+            if (object->getTemplate()->getName() == type && !object->testStatus(OBJECT_STATUS_DESTROYED))
                 ++n;
         return n;
     }

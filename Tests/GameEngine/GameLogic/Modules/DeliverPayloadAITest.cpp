@@ -8,7 +8,6 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/DeliveryFixtures.h"
-#include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +27,7 @@ uint32_t containCount(const DeliverPayloadAIUpdate& ai)
 
 std::vector<uint8_t> saved(DeliverPayloadAIUpdate& ai)
 {
-    SnapshotXfer<RecordingXfer> out;
-    ai.xfer(out);
-    return out.bytes();
+    return savedBytes([&](Xfer& xfer) { ai.xfer(xfer); });
 }
 
 TEST(TransportLoadPlanTest, LargestFirstIntoTheFirstTransportWithRoom)
@@ -101,16 +98,18 @@ TEST_F(DeliverPayloadAITest, NothingToDropSucceedsAtTheFirstDropAndBombsStandAtT
     DeliverPayloadAIUpdate& empty = world.plane(280.0f, 300.0f);
     const Coord3D target{300.0f, 300.0f, 0.0f};
     empty.deliverPayload(target, target, bombRun(0));
-    world.runner.run(2);
-    EXPECT_EQ(DeliveryWorld::state(empty), DELIVER_PAYLOAD_HEAD_OFF_MAP);
+    ASSERT_TRUE(world.runUntil(empty, DELIVER_PAYLOAD_DELIVERING));
+    world.runner.run(1);
+    EXPECT_EQ(DeliveryWorld::state(empty), DELIVER_PAYLOAD_HEAD_OFF_MAP) << "the first drop finds nothing to drop";
 
-    DeliverPayloadAIUpdate& bomber = world.plane(280.0f, 200.0f);
+    DeliverPayloadAIUpdate& bomber = world.plane(280.0f, 200.0f, 0, false);
     ASSERT_EQ(bomber.getObject()->getDrawable(), nullptr);
     DeliverPayloadData data = bombRun(3);
     data.visibleItemsDroppedPerInterval = 2;
     data.dropDelay = 0;
     bomber.deliverPayload({300.0f, 200.0f, 0.0f}, {300.0f, 200.0f, 0.0f}, data);
-    world.runner.run(2);
+    ASSERT_TRUE(world.runUntil(bomber, DELIVER_PAYLOAD_DELIVERING));
+    world.runner.run(1);
     EXPECT_EQ(bomber.getVisibleItemsDropped(), 2) << "two items in the first drop";
     world.runner.run(1);
     EXPECT_EQ(bomber.getVisibleItemsDropped(), 3) << "the last drop takes what is left";
@@ -130,8 +129,8 @@ TEST_F(DeliverPayloadAITest, AMissedDropTurnsOnceThenTheSecondMissHeadsOffTheMap
     DeliverPayloadAIUpdate& ai = world.plane(100.0f, 300.0f, 1);
     const Coord3D target{300.0f, 300.0f, 0.0f};
     ai.deliverPayload(target, target, bombRun(0));
-    world.flyTo(ai, 290.0f, 300.0f);
-    ASSERT_EQ(DeliveryWorld::state(ai), DELIVER_PAYLOAD_DELIVERING);
+    ai.getObject()->setPosition({290.0f, 300.0f, 50.0f});
+    ASSERT_TRUE(world.runUntil(ai, DELIVER_PAYLOAD_DELIVERING));
     world.flyTo(ai, 400.0f, 300.0f);
     EXPECT_EQ(DeliveryWorld::state(ai), DELIVER_PAYLOAD_CONSIDER_NEW_APPROACH) << "out of range: turn around";
     EXPECT_EQ(containCount(ai), 1u);
@@ -237,17 +236,12 @@ TEST_F(DeliverPayloadAITest, SaveLoadSaveKeepsTheDeliveryAndTheExitHeading)
     DeliverPayloadAIUpdate& ai = world.plane(100.0f, 300.0f, 1);
     const Coord3D target{300.0f, 300.0f, 0.0f};
     ai.deliverPayload(target, target, bombRun(1));
-    world.flyTo(ai, 290.0f, 300.0f);
-    for (int n = 0; n < 10 && DeliveryWorld::state(ai) != DELIVER_PAYLOAD_HEAD_OFF_MAP; ++n)
-        world.runner.run(1);
-    ASSERT_EQ(DeliveryWorld::state(ai), DELIVER_PAYLOAD_HEAD_OFF_MAP);
+    ai.getObject()->setPosition({290.0f, 300.0f, 50.0f});
+    ASSERT_TRUE(world.runUntil(ai, DELIVER_PAYLOAD_HEAD_OFF_MAP, 12));
     const std::vector<uint8_t> first = saved(ai);
 
     DeliverPayloadAIUpdate& copy = world.plane(50.0f, 50.0f);
-    {
-        SnapshotXfer<ReplayXfer> in(first);
-        copy.xfer(in);
-    }
+    loadBytes(first, [&](Xfer& xfer) { copy.xfer(xfer); });
     copy.loadPostProcess();
     EXPECT_EQ(saved(copy), first);
     EXPECT_EQ(DeliveryWorld::state(copy), DELIVER_PAYLOAD_HEAD_OFF_MAP);
@@ -265,15 +259,14 @@ TEST_F(DeliverPayloadAITest, LoadRefusesValuesOutsideTheirRange)
     DeliverPayloadAIUpdate& ai = world.plane(100.0f, 300.0f);
     const Coord3D target{300.0f, 300.0f, 0.0f};
     ai.deliverPayload(target, target, bombRun(2));
-    world.flyTo(ai, 290.0f, 300.0f);
+    ai.getObject()->setPosition({290.0f, 300.0f, 50.0f});
+    ASSERT_TRUE(world.runUntil(ai, DELIVER_PAYLOAD_DELIVERING));
     world.runner.run(1);
     ASSERT_EQ(ai.getVisibleItemsDropped(), 1);
     const std::vector<uint8_t> good = saved(ai);
 
     // The offsets of the fields after AIUpdate's block: found from the good bytes' end.
-    SnapshotXfer<RecordingXfer> base;
-    ai.AIUpdate::xfer(base);
-    const std::size_t afterBase = 1 + base.bytes().size();
+    const std::size_t afterBase = 1 + savedBytes([&](Xfer& xfer) { ai.AIUpdate::xfer(xfer); }).size();
     const std::size_t dropped = afterBase + 24;
     const std::size_t dive = dropped + 4;
     struct Case {
@@ -290,8 +283,12 @@ TEST_F(DeliverPayloadAITest, LoadRefusesValuesOutsideTheirRange)
         std::vector<uint8_t> bad = good;
         std::memcpy(&bad[c.offset], &c.value, sizeof(c.value));
         DeliverPayloadAIUpdate& copy = world.plane(50.0f, 50.0f);
-        SnapshotXfer<ReplayXfer> in(bad);
-        EXPECT_THROW(copy.xfer(in), XferStatus) << c.what;
+        try {
+            loadBytes(bad, [&](Xfer& xfer) { copy.xfer(xfer); });
+            ADD_FAILURE() << "loaded: " << c.what;
+        } catch (XferStatus status) {
+            EXPECT_EQ(status, XFER_STATUS_BAD_VALUE) << c.what;
+        }
     }
 }
 
