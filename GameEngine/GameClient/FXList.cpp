@@ -233,17 +233,6 @@ const FXList* FXListStore::findByName(const AsciiString& name) const
     return found != m_lists.end() ? &found->second : nullptr;
 }
 
-AsciiString FXListStore::findNameOf(const FXList* list) const
-{
-    if (list == nullptr || TheNameKeyGenerator == nullptr)
-        return AsciiString();
-    // The map is searched for one address: its order decides nothing.
-    for (const auto& [key, stored] : m_lists)
-        if (&stored == list)
-            return TheNameKeyGenerator->keyToName(key);
-    return AsciiString();
-}
-
 void FXListStore::noteMapOverride(NameKeyType key)
 {
     if (m_savedLists.count(key) != 0 ||

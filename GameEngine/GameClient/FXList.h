@@ -214,9 +214,6 @@ public:
     // The list of that name; null for "None" (any case) and for a name without a list. A list found
     // stays at its address until the store is destroyed (or, for a list a map added, until reset).
     const FXList* findByName(const AsciiString& name) const;
-    // The name of a list of this store (for saves that keep a list by name); empty for null or a
-    // list the store does not hold.
-    AsciiString findNameOf(const FXList* list) const;
     // Before a map's own definitions change the list of `key`: keeps its nuggets, or notes a key
     // that is new; once per key until reset.
     void noteMapOverride(NameKeyType key);

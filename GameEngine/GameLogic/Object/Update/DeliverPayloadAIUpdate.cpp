@@ -11,7 +11,6 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -551,13 +550,6 @@ void DeliverPayloadAIUpdate::xferBody(Xfer& xfer, bool forChecksum)
         xfer.xferReal(m_lastSquaredDistance);
 
     if (version >= 6) {
-        AsciiString fxName = TheFXListStore != nullptr ? TheFXListStore->findNameOf(m_params.strafeFX) : AsciiString();
-        xfer.xferAsciiString(fxName);
-        if (loading && !fxName.isEmpty()) {
-            m_params.strafeFX = TheFXListStore != nullptr ? TheFXListStore->findByName(fxName) : nullptr;
-            if (m_params.strafeFX == nullptr)
-                throw XFER_STATUS_UNKNOWN_NAME;
-        }
         xfer.xferBool(m_decalShown);
     } else if (loading) {
         m_decalShown = false;

@@ -21,9 +21,10 @@
 // dropped, dive state (4 raw bytes), the delivery record field by field (pre-open distance from
 // version 5; weapon template by name; the decal template's own block), machine present, the
 // machine's block (version 2 on), the decal's (empty) block, passengers may exit (2), accepts
-// commands (3), last squared distance (4); version 6 adds the strafe effect's name and whether the
-// delivery decal was shown (remade after loading). Dive states, drop counts, the strafing slot and
-// loaded names are checked (XFER_STATUS_BAD_VALUE / XFER_STATUS_UNKNOWN_NAME).
+// commands (3), last squared distance (4); version 6 adds whether the delivery decal was shown (it is
+// remade after loading). The strafe effect is not saved (a loaded delivery strafes without it: it is
+// a client effect). Dive states, drop counts, the strafing slot and the weapon name are checked
+// (XFER_STATUS_BAD_VALUE / XFER_STATUS_UNKNOWN_NAME).
 //
 // Logic thread only.
 
