@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/GlobalDataValues.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
@@ -37,6 +38,9 @@ const char* const TEAM_ACTION_TYPES =
     "  Geometry = CYLINDER\n  GeometryMajorRadius = 8\n  GeometryHeight = 4\n"
     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
     "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 2\n  End\nEnd\n"
+    "SpecialPower Strike\nEnd\n"
+    "Object Gun\n  KindOf = VEHICLE\n"
+    "  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = Strike\n  End\nEnd\n"
     "Object Lifter\n  KindOf = AIRCRAFT TRANSPORT\n"
     "  Geometry = CYLINDER\n  GeometryMajorRadius = 12\n  GeometryHeight = 4\n"
     "  Behavior = DeliverPayloadAIUpdate ModuleTag_AI\n    DeliveryDistance = 40\n  End\n"
@@ -75,6 +79,13 @@ public:
         calls.push_back(std::string("guard ") + team->getPrototypeName().str() + " " + std::to_string(minimum));
     }
     void setTeamDelay(int32_t seconds) override { calls.push_back("delay " + std::to_string(seconds)); }
+    // Each search gives the next point along x: 100, 200, ...
+    bool computeSuperweaponTarget(const SpecialPowerTemplate*, Coord3D* position, int32_t, float) override
+    {
+        *position = {100.0f * static_cast<float>(++searches), 50.0f, 0.0f};
+        return true;
+    }
+    int searches = 0;
 
     std::vector<std::string> calls;
 };
@@ -137,6 +148,7 @@ protected:
     }
 
     LocomotorStore locomotors;
+    SpecialPowerStore powers;
 };
 
 // --- Reinforcements ---
@@ -281,12 +293,25 @@ TEST_F(TeamMembershipActionsTest, LoadTransportsOrdersEnterAndTransferRecoloursE
     ASSERT_EQ(commandKinds(grunt), std::vector<int32_t>{AICMD_ENTER});
     EXPECT_EQ(dynamic_cast<TestAIUpdate*>(grunt->getAI())->commands[0].object, truck);
 
+    Object* walker = harness.create("Walker", other);
+    ASSERT_EQ(aiUpdateOf(walker)->getAttackPriorityInfo(), nullptr);
     run("TEAM_APPLY_ATTACK_PRIORITY_SET", {"teamOther", "NoSuchSet"});
+    EXPECT_EQ(aiUpdateOf(walker)->getAttackPriorityInfo(), engine.findAttackPrioritySet(AsciiString("NoSuchSet")))
+        << "an unknown name applies the default set";
+    EXPECT_NE(aiUpdateOf(walker)->getAttackPriorityInfo(), nullptr);
     run("TEAM_SET_STATE", {"teamOther", "Waiting"});
     EXPECT_EQ(other->getState(), "Waiting");
 
+    harness.queue.flush();
     run("TEAM_TRANSFER_TO_PLAYER", {"teamOther", "PlyrHuman"});
+    harness.queue.flush();
     EXPECT_EQ(grunt->getControllingPlayer(), &human());
+    const std::string colour = "colour " + std::to_string(grunt->getIndicatorColor());
+    for (Object* member : {grunt, truck, walker}) {
+        ASSERT_NE(member->getDrawable(), nullptr);
+        const std::vector<std::string>& looks = RecordingClient::fromHandle(member->getDrawable())->looks;
+        EXPECT_EQ(std::count(looks.begin(), looks.end(), colour), 1) << "one recolour request per member";
+    }
 }
 
 // --- Computer players ---
@@ -336,6 +361,43 @@ TEST_F(ComputerPlayerActionsTest, IdleAllUnitsLeavesComputerPlayersAloneAndValue
 
     run("SKIRMISH_ATTACK_NEAREST_GROUP_WITH_VALUE", {"teamOther", 2, 100});
     EXPECT_TRUE(commandKinds(theirs).empty()) << "no search for ==, so no attack-move to (0, 0, 0)";
+}
+
+TEST_F(ComputerPlayerActionsTest, FireAtMostCostFiresOneReadyModulePerTeamAtItsOwnTarget)
+{
+    start();
+    RecordingOpponent& opponent = opponentOf(computer());
+    GameTeam* other = team("teamOther");
+    Object* charging = harness.create("Gun", other);
+    Object* ready = harness.create("Gun", other);
+    Object* alsoReady = harness.create("Gun", other);
+    Object* home = harness.create("Gun", defaultTeam(computer()));
+    const auto power = [](Object* gun) {
+        return dynamic_cast<TestSpecialPower*>(gun->findSpecialPowerModule(TheSpecialPowerStore->findTemplate("Strike")));
+    };
+    ASSERT_NE(power(charging), nullptr);
+    power(charging)->percentReady = 0.5f;
+    // Members are walked from the team's first; the charging gun must come before the ready ones.
+    std::vector<Object*> order;
+    for (Object* member = other->getFirstMember(); member != nullptr; member = member->getNextTeamMember())
+        order.push_back(member);
+    ASSERT_EQ(order.size(), 3u);
+    if (order.front() != charging)
+        std::swap(power(order.front())->percentReady, power(charging)->percentReady);
+    Object* first = order.front();
+    Object* firstReady = order[1];
+
+    std::unique_ptr<ScriptAction> made(action("SKIRMISH_FIRE_SPECIAL_POWER_AT_MOST_COST", {"PlyrComputer", "Strike"}));
+    engine.executeActionsWithTeam(made.get(), defaultTeam(computer()));
+    EXPECT_TRUE(power(first)->uses.empty()) << "not ready";
+    ASSERT_EQ(power(firstReady)->uses.size(), 1u);
+    EXPECT_TRUE(power(order[2])->uses.empty()) << "one module per team";
+    ASSERT_EQ(power(home)->uses.size(), 1u);
+    EXPECT_EQ(opponent.searches, 2) << "each firing member computes its own target";
+    EXPECT_NE(power(firstReady)->uses[0].position->x, power(home)->uses[0].position->x);
+    EXPECT_EQ(power(home)->uses[0].options, 0x40000u);
+    (void)ready;
+    (void)alsoReady;
 }
 
 } // namespace
