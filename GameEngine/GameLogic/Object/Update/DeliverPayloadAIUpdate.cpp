@@ -504,25 +504,12 @@ void DeliverPayloadAIUpdate::xferParams(Xfer& xfer, uint8_t version)
         p.strafeFX = nullptr;
 }
 
-void DeliverPayloadAIUpdate::crc(Xfer& xfer)
-{
-    xferBody(xfer, true);
-}
-
 void DeliverPayloadAIUpdate::xfer(Xfer& xfer)
-{
-    xferBody(xfer, false);
-}
-
-void DeliverPayloadAIUpdate::xferBody(Xfer& xfer, bool forChecksum)
 {
     const bool loading = xfer.mode() == XFER_MODE_LOAD;
     XferVersion version = CURRENT_VERSION;
     xfer.xferVersion(version, CURRENT_VERSION);
-    if (forChecksum)
-        AIUpdate::crc(xfer);
-    else
-        AIUpdate::xfer(xfer);
+    AIUpdate::xfer(xfer);
     xfer.xferCoord3D(m_targetPosition);
     xfer.xferCoord3D(m_moveToPosition);
     xfer.xferInt(m_visibleItemsDropped);

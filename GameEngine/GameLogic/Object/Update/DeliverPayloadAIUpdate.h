@@ -120,8 +120,7 @@ public:
     // The current locomotor's speed / turn rate for the body's damage state (999999 for no turn rate).
     float turnRadius() const;
 
-    // --- Save ---
-    void crc(Xfer& xfer) override;
+    // --- Save (the checksum is the unit AI's) ---
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override;
 
@@ -136,7 +135,6 @@ private:
     void dropContainedItem(Object& item);
     void dropVisibleItem(int32_t index, std::vector<AsciiString>& hidden);
     void xferParams(Xfer& xfer, uint8_t version);
-    void xferBody(Xfer& xfer, bool forChecksum);
 
     DeliverPayloadStateMachine* m_deliveryMachine = nullptr;
     Coord3D m_targetPosition{};
