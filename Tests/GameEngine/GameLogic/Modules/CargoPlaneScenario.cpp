@@ -34,7 +34,9 @@ struct CargoRun {
     std::vector<float> dropDistances;
 };
 
-CargoRun flyCargo(const char* source, bool drawables)
+// With `reloadAfterHeadOff` >= 0, that many frames after heading off began the plane's AI module is
+// saved and loaded back into itself (as a loaded game gives it its saved state) before the run goes on.
+CargoRun flyCargo(const char* source, bool drawables, int reloadAfterHeadOff = -1)
 {
     CargoRun run;
     ScenarioRunner s;
@@ -69,6 +71,7 @@ CargoRun flyCargo(const char* source, bool drawables)
     const ObjectID planeId = plane->getID();
     std::vector<bool> out(troopers.size(), false);
     bool headingOff = false;
+    int framesHeadingOff = 0;
     for (int frame = 0; frame < 1500; ++frame) {
         run.crcs.push_back(s.step());
         const uint32_t now = s.frame();
@@ -87,11 +90,17 @@ CargoRun flyCargo(const char* source, bool drawables)
             run.log.push_back("removed " + std::to_string(now));
             break;
         }
-        const DeliverPayloadAIUpdate* ai = deliverPayloadAIOf(flying);
+        DeliverPayloadAIUpdate* ai = deliverPayloadAIOf(flying);
         if (!headingOff && ai != nullptr && ai->getDeliveryMachine() != nullptr &&
             ai->getDeliveryMachine()->getCurrentStateID() == DELIVER_PAYLOAD_HEAD_OFF_MAP) {
             headingOff = true;
             run.log.push_back("head off " + std::to_string(now));
+        }
+        if (headingOff && ai != nullptr && framesHeadingOff++ == reloadAfterHeadOff) {
+            const std::vector<uint8_t> bytes = Tests::savedBytes([&](Xfer& xfer) { ai->xfer(xfer); });
+            Tests::loadBytes(bytes, [&](Xfer& xfer) { ai->xfer(xfer); });
+            s.h.logic.logic.rebuildSleepyHeap({}); // a load rebuilds the update schedule
+            ai->loadPostProcess();
         }
     }
     return run;
@@ -117,6 +126,10 @@ TEST(CargoPlaneScenario, DropsTwoTroopersNearTheTargetAndLeavesTheMap)
     const CargoRun headless = flyCargo(source, false);
     EXPECT_EQ(headless.log, first.log);
     EXPECT_EQ(headless.crcs, first.crcs) << "drawables change nothing the logic does";
+    // Saved and loaded while it turns off the map: it flies on (no kill for a lost exit heading).
+    const CargoRun reloaded = flyCargo(source, true, 3);
+    EXPECT_EQ(reloaded.log, first.log);
+    EXPECT_EQ(reloaded.crcs, first.crcs) << "the loaded plane runs on with the same CRCs";
 }
 
 } // namespace
