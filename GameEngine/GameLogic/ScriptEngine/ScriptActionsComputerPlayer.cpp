@@ -57,19 +57,9 @@ GamePlayer* currentPlayer()
     return engine != nullptr ? dynamic_cast<GamePlayer*>(engine->thisPlayerChecked()) : nullptr;
 }
 
-GameTeam* findTeam(const AsciiString& name)
-{
-    GameScriptEngine* engine = scriptEngine();
-    return engine != nullptr ? dynamic_cast<GameTeam*>(engine->findTeam(name)) : nullptr;
-}
+GameTeam* findTeam(const AsciiString& name) { return ScriptActionSupport::findGameTeam(name); }
 
-AIGroup* groupOf(const GameTeam& team)
-{
-    AIGroup* group = TheAI != nullptr ? TheAI->createGroup() : nullptr;
-    if (group != nullptr)
-        team.addMembersToGroup(group);
-    return group;
-}
+AIGroup* groupOf(const GameTeam& team) { return ScriptActionSupport::groupOfTeam(team); }
 
 // Every human player of the list, by index.
 void forEachHumanPlayer(void (*visit)(GamePlayer&))

@@ -50,11 +50,7 @@ constexpr uint32_t FITS_NOWHERE = 0x7fffff;
 
 GameTeamFactory* teamFactory() { return dynamic_cast<GameTeamFactory*>(TheTeamFactory); }
 
-GameTeam* findTeam(const AsciiString& name)
-{
-    GameScriptEngine* engine = scriptEngine();
-    return engine != nullptr ? dynamic_cast<GameTeam*>(engine->findTeam(name)) : nullptr;
-}
+GameTeam* findTeam(const AsciiString& name) { return ScriptActionSupport::findGameTeam(name); }
 
 const ThingTemplate* findThing(const AsciiString& name)
 {
@@ -74,14 +70,7 @@ bool isOfTemplate(const Object& object, const ThingTemplate* type)
            object.getTemplate()->getFinalOverride() == type->getFinalOverride();
 }
 
-// A fresh group of the team's members; null without the AI.
-AIGroup* groupOf(const GameTeam& team)
-{
-    AIGroup* group = TheAI != nullptr ? TheAI->createGroup() : nullptr;
-    if (group != nullptr)
-        team.addMembersToGroup(group);
-    return group;
-}
+AIGroup* groupOf(const GameTeam& team) { return ScriptActionSupport::groupOfTeam(team); }
 
 void order(Object& object, AICommandType kind, const Coord3D& position)
 {
