@@ -205,11 +205,11 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BoneFXUpdate>(),                         // Update/BoneFXUpdate.h
         moduleKindBuild<CheckpointUpdate>(),                     // Update/CheckpointUpdate.h
         moduleKindBuild<CommandButtonHuntUpdate>(),              // Update/CommandButtonHuntUpdate.h
+        moduleKindBuild<DeliverPayloadAIUpdate>(),               // Update/DeliverPayloadAIUpdate.h
         moduleKindBuild<RailedTransportDockUpdate>(),            // Update/DockUpdate/RailedTransportDockUpdate.h
         moduleKindBuild<RepairDockUpdate>(),                     // Update/DockUpdate/RepairDockUpdate.h
         moduleKindBuild<SupplyCenterDockUpdate>(),               // Update/DockUpdate/SupplyCenterDockUpdate.h
         moduleKindBuild<SupplyWarehouseDockUpdate>(),            // Update/DockUpdate/SupplyWarehouseDockUpdate.h
-        moduleKindBuild<DeliverPayloadAIUpdate>(),               // Update/DeliverPayloadAIUpdate.h
         moduleKindBuild<DozerAIUpdate>(),                        // Update/DozerAIUpdate.h
         moduleKindBuild<DynamicGeometryInfoUpdate>(),            // Update/DynamicGeometryInfoUpdate.h
         moduleKindBuild<FirestormDynamicGeometryInfoUpdate>(),   // Update/DynamicGeometryInfoUpdate.h
