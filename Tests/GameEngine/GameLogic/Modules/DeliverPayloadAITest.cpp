@@ -290,6 +290,35 @@ TEST_F(DeliverPayloadAITest, LoadRefusesValuesOutsideTheirRange)
             EXPECT_EQ(status, XFER_STATUS_BAD_VALUE) << c.what;
         }
     }
+
+    // A new approach's attempt count beyond max attempts + 1 (max attempts is 1 here).
+    DeliverPayloadAIUpdate& turning = world.plane(290.0f, 100.0f);
+    turning.deliverPayload({300.0f, 100.0f, 0.0f}, {300.0f, 100.0f, 0.0f}, bombRun(0));
+    ASSERT_TRUE(world.runUntil(turning, DELIVER_PAYLOAD_DELIVERING));
+    world.flyTo(turning, 400.0f, 100.0f);
+    ASSERT_EQ(DeliveryWorld::state(turning), DELIVER_PAYLOAD_CONSIDER_NEW_APPROACH);
+    const std::vector<uint8_t> module = saved(turning);
+    const std::vector<uint8_t> machine =
+        savedBytes([&](Xfer& xfer) { xfer.xferSnapshot(turning.getDeliveryMachine()); });
+    const auto at = std::search(module.begin(), module.end(), machine.begin(), machine.end());
+    ASSERT_NE(at, module.end());
+    // Machine and base versions, sleep, default and current ids, all-states flag, count; states 0 and 1
+    // with their ids; state 2's id and version byte: then its attempts.
+    const std::size_t attempts = static_cast<std::size_t>(at - module.begin()) + 1 + 1 + 12 + 1 + 4 + 5 + 10 + 5;
+    int32_t stored = 0;
+    std::memcpy(&stored, &module[attempts], sizeof(stored));
+    ASSERT_EQ(stored, 1) << "the first new approach";
+    for (const int32_t value : {3, -1}) {
+        std::vector<uint8_t> bad = module;
+        std::memcpy(&bad[attempts], &value, sizeof(value));
+        DeliverPayloadAIUpdate& copy = world.plane(50.0f, 50.0f);
+        try {
+            loadBytes(bad, [&](Xfer& xfer) { copy.xfer(xfer); });
+            ADD_FAILURE() << "loaded attempts " << value;
+        } catch (XferStatus status) {
+            EXPECT_EQ(status, XFER_STATUS_BAD_VALUE) << value;
+        }
+    }
 }
 
 } // namespace
