@@ -4,6 +4,8 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/GlobalDataValues.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
+#include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
@@ -398,6 +400,43 @@ TEST_F(ComputerPlayerActionsTest, FireAtMostCostFiresOneReadyModulePerTeamAtItsO
     EXPECT_EQ(power(home)->uses[0].options, 0x40000u);
     (void)ready;
     (void)alsoReady;
+}
+
+TEST_F(ComputerPlayerActionsTest, CommandButtonGoesToTheMostExpensiveEnemyWhateverTheFourthParameter)
+{
+    CommandButtonStore buttons;
+    CommandButtonStore* previousButtons = TheCommandButtonStore;
+    TheCommandButtonStore = &buttons;
+    ActionManager actionManager;
+    start();
+    harness.load("SpecialPower Blast\n  Enum = SPECIAL_TANKHUNTER_TNT_ATTACK\nEnd\n"
+                 "CommandButton Command_Blast\n  Command = SPECIAL_POWER\n  SpecialPower = Blast\n"
+                 "  Options = NEED_TARGET_ENEMY_OBJECT\nEnd\n"
+                 "Object Bomber\n  KindOf = INFANTRY\n"
+                 "  Behavior = TestSpecialPower ModuleTag_Power\n    SpecialPowerTemplate = Blast\n  End\n"
+                 "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+                 "Object Cheap\n  KindOf = VEHICLE\n  BuildCost = 100\nEnd\n"
+                 "Object Pricey\n  KindOf = VEHICLE\n  BuildCost = 900\nEnd\n");
+    computer().setPlayerRelationship(&human(), ENEMIES);
+    human().setPlayerRelationship(&computer(), ENEMIES);
+    Object* bomber = harness.create("Bomber", team("teamOther"));
+    bomber->setPosition({100.0f, 100.0f, 0.0f});
+    Object* cheap = harness.create("Cheap", defaultTeam(human()));
+    cheap->setPosition({110.0f, 100.0f, 0.0f});
+    Object* pricey = harness.create("Pricey", defaultTeam(human()));
+    pricey->setPosition({150.0f, 100.0f, 0.0f});
+    Object* far = harness.create("Pricey", defaultTeam(human()));
+    far->setPosition({400.0f, 100.0f, 0.0f});
+    auto* power = dynamic_cast<TestSpecialPower*>(bomber->findSpecialPowerModule(TheSpecialPowerStore->findTemplate("Blast")));
+    ASSERT_NE(power, nullptr);
+    for (const int32_t flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        power->uses.clear();
+        run("SKIRMISH_PERFORM_COMMANDBUTTON_ON_MOST_VALUABLE_OBJECT", {"teamOther", "Command_Blast", 100.0f, flag});
+        ASSERT_EQ(power->uses.size(), 1u);
+        EXPECT_EQ(power->uses[0].target, pricey) << "the dearest enemy within range";
+    }
+    TheCommandButtonStore = previousButtons;
 }
 
 } // namespace
