@@ -632,6 +632,10 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior RailedTransportAIUpdate ModuleTag_AI 0x001\n"
                         "Behavior RailedTransportDockUpdate ModuleTag_Dock 0x001\n"
                         "Behavior RailedTransportContain ModuleTag_Contain 0x057\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "SampleCargoPlane:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior DeliverPayloadAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior TransportContain ModuleTag_Contain 0x057\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and

@@ -42,6 +42,7 @@ public:
     void applyDrivingForce(const Coord3D& force) override;
     bool isDrivingForceActive() const override { return drivingForceActive; }
     void setTurning(int32_t value) override { turning = value; }
+    int32_t getTurning() const override { return turning; }
     void clampHorizontalSpeed(float maxSpeed) override { clamps.push_back(maxSpeed); }
     Coord3D getVelocity() const override { return velocity; }
     float signedForwardSpeed() const override { return forwardSpeed; }

@@ -552,6 +552,15 @@ public:
             region = *largestExtent;
     }
     std::optional<Region3D> largestExtent;
+    // The extent with the border area; the map's extent when a test gives none.
+    void getMaximumPathfindExtent(Region3D& region) const override
+    {
+        if (pathfindExtent)
+            region = *pathfindExtent;
+        else if (extent)
+            region = *extent;
+    }
+    std::optional<Region3D> pathfindExtent;
     // The terrain type under (x, y), when a test gives one.
     const TerrainType* getTerrainTypeAt(float x, float y) const override
     {

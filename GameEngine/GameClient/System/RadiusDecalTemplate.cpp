@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/NameLists.h"
+#include "GameEngine/Settings/Xfer.h"
 
 #include <cstddef>
 
@@ -23,4 +24,17 @@ const FieldParse* RadiusDecalTemplate::getFieldParse()
 void RadiusDecalTemplate::parseRadiusDecalTemplate(INI& ini, void*, void* store, const void*)
 {
     ini.parseFields(store, getFieldParse());
+}
+
+void RadiusDecalTemplate::xfer(Xfer& xfer)
+{
+    XferVersion version = 1;
+    xfer.xferVersion(version, 1);
+    xfer.xferAsciiString(texture);
+    xfer.xferUser(&style, sizeof(style));
+    xfer.xferReal(opacityMin);
+    xfer.xferReal(opacityMax);
+    xfer.xferUnsignedInt(opacityThrobTime);
+    xfer.xferColor(color);
+    xfer.xferBool(onlyVisibleToOwningPlayer);
 }

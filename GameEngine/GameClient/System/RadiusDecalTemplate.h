@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class INI;
+class Xfer;
 class RadiusDecal;
 struct RadiusDecalOwner;
 
@@ -36,6 +37,10 @@ struct RadiusDecalTemplate {
     // (RadiusDecal.h). The decal is cleared first and stays empty without an owner, without a
     // texture or with a radius not above 0.
     void createDecal(const Coord3D& position, float radius, const RadiusDecalOwner* owner, RadiusDecal& decal) const;
+
+    // Save: version byte 1, texture, style (4 raw bytes), opacityMin, opacityMax, opacityThrobTime,
+    // color, the owner-only flag.
+    void xfer(Xfer& xfer);
 
     // The field table of the nested block (7 rows).
     static const FieldParse* getFieldParse();

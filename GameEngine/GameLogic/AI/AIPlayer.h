@@ -173,17 +173,17 @@ public:
     virtual void buildSpecificAIBuilding(const AsciiString& name);
     // Adds a priority entry for the type next to the best supply source holding `minimum` (a cash
     // generator on the base's side of it, others on the side away from the enemy).
-    void buildBySupplies(int32_t minimum, const AsciiString& name);
+    virtual void buildBySupplies(int32_t minimum, const AsciiString& name);
     // Adds a priority entry for the type at the team's first member (or the nearest legal place).
-    void buildSpecificBuildingNearestTeam(const AsciiString& name, const Team* team);
+    virtual void buildSpecificBuildingNearestTeam(const AsciiString& name, const Team* team);
     // Queues a player upgrade at the first standing structure of the build list that offers it.
-    void buildUpgrade(const AsciiString& name);
+    virtual void buildUpgrade(const AsciiString& name);
     // Moves `position` to the nearest legal place of the type; (0, 0, 0) and false without one.
-    bool calcClosestConstructionZoneLocation(const ThingTemplate* thing, Coord3D* position);
+    virtual bool calcClosestConstructionZoneLocation(const ThingTemplate* thing, Coord3D* position);
     // Sends the team to guard the supply object last attacked, else the best supply source.
-    void guardSupplyCenter(Team* team, int32_t minimum);
+    virtual void guardSupplyCenter(Team* team, int32_t minimum);
     // Seconds between two teams the opponent chooses itself (script: base construction speed).
-    void setTeamDelay(int32_t seconds) { m_teamSeconds = seconds; }
+    virtual void setTeamDelay(int32_t seconds) { m_teamSeconds = seconds; }
     int32_t getTeamDelay() const { return m_teamSeconds; }
     virtual Player* getAIEnemy() { return nullptr; }
     virtual Player* getCurrentAIEnemy() const { return nullptr; }

@@ -62,6 +62,7 @@
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DeliverPayloadAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
@@ -207,6 +208,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<BoneFXUpdate>(),                         // Update/BoneFXUpdate.h
         moduleKindBuild<CheckpointUpdate>(),                     // Update/CheckpointUpdate.h
         moduleKindBuild<CommandButtonHuntUpdate>(),              // Update/CommandButtonHuntUpdate.h
+        moduleKindBuild<DeliverPayloadAIUpdate>(),               // Update/DeliverPayloadAIUpdate.h
         moduleKindBuild<RailedTransportDockUpdate>(),            // Update/DockUpdate/RailedTransportDockUpdate.h
         moduleKindBuild<RepairDockUpdate>(),                     // Update/DockUpdate/RepairDockUpdate.h
         moduleKindBuild<SupplyCenterDockUpdate>(),               // Update/DockUpdate/SupplyCenterDockUpdate.h

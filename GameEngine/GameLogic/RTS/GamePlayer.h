@@ -62,6 +62,8 @@ public:
     void init(const NameKeyDictionary& side);
     // Human (0) or computer (1); the opponent's kind, personality and difficulty.
     void setPlayerType(PlayerType type, bool skirmish, int32_t opponentKind = 0, int32_t personality = 0);
+    // Replaces the computer opponent (null: none); for tests that stand in their own opponent.
+    void installComputerOpponent(std::unique_ptr<AIPlayer> opponent);
     // The team "team" + the player name, found or made by the team factory (null without one).
     void setDefaultTeam();
     // Takes over (and deletes any earlier) build list.

@@ -427,6 +427,11 @@ void GamePlayer::repairStructure(ObjectID structure)
         m_computerOpponent->repairStructure(structure);
 }
 
+void GamePlayer::installComputerOpponent(std::unique_ptr<AIPlayer> opponent)
+{
+    m_computerOpponent = std::move(opponent);
+}
+
 void GamePlayer::buildSpecificAITeam(TeamPrototype* prototype)
 {
     if (m_computerOpponent)

@@ -49,4 +49,6 @@ void registerScriptActionRows(ScriptActions& actions)
     registerCreationActionRows(actions);
     registerUnitPropertyActionRows(actions);
     registerMapActionRows(actions);
+    registerTeamActionRows(actions);
+    registerComputerPlayerActionRows(actions);
 }

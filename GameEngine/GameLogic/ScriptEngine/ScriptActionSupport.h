@@ -1,8 +1,11 @@
 #pragma once
 // What the script action groups share: the running game's script engine (null while the slot
-// holds another engine) and a parameter read as a position.
+// holds another engine), a parameter read as a position, teams by name and a group of a team.
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -10,6 +13,22 @@
 namespace ScriptActionSupport {
 
 inline GameScriptEngine* scriptEngine() { return dynamic_cast<GameScriptEngine*>(TheScriptEngine); }
+
+// The team the script engine finds by that name (null: none, or no running game's engine).
+inline GameTeam* findGameTeam(const AsciiString& name)
+{
+    GameScriptEngine* engine = scriptEngine();
+    return engine != nullptr ? dynamic_cast<GameTeam*>(engine->findTeam(name)) : nullptr;
+}
+
+// A fresh AI group of the team's members; null without the AI.
+inline AIGroup* groupOfTeam(const GameTeam& team)
+{
+    AIGroup* group = TheAI != nullptr ? TheAI->createGroup() : nullptr;
+    if (group != nullptr)
+        team.addMembersToGroup(group);
+    return group;
+}
 
 // A slot the action does not have reads as the origin.
 inline Coord3D positionOf(const ScriptAction& action, int32_t index)

@@ -89,6 +89,24 @@ public:
     // player when the name is empty or names nobody.
     void doRevealWholeMapPermanently(bool reveal, const AsciiString& playerName);
 
+    // A fresh instance of the team's prototype at the waypoint: its units in rows from the
+    // reinforcement origin (the waypoint without one), loaded into the template's transports (more
+    // of them as they fill), which then deliver, unload or unload and leave; without a transport the
+    // team becomes active and moves as a group. Each unit entry makes at most 256 units.
+    void doCreateReinforcementTeam(const AsciiString& teamName, const AsciiString& waypointName);
+    // The team's passengers are told to enter its transports (largest first, first fit).
+    void doLoadTeamIntoTransports(const AsciiString& teamName);
+    // Every member of the source joins the target (found, else created from its prototype); the
+    // source is deleted and the target made active. A team merged into itself stays as it is.
+    void doMergeTeamIntoTeam(const AsciiString& sourceName, const AsciiString& targetName);
+    // The current player's computer opponent builds the structure on its base's front or flank.
+    void doBuildStructureOnPerimeter(const AsciiString& typeName, bool flank);
+    // The acting player's teams fire the power at the current player's enemy's most valuable spot.
+    void doFireSpecialPowerAtMostCost(const AsciiString& playerName, const AsciiString& powerName);
+    // The team uses the command button on the most expensive enemy within `range` of its centre.
+    void doPerformCommandButtonOnMostValuableObject(const AsciiString& teamName, const AsciiString& buttonName,
+                                                    float range);
+
     // A copy of the empty name: the object-creation actions leave an object unnamed when the
     // requested name equals it.
     const AsciiString& emptyName() const { return m_emptyName; }
@@ -121,3 +139,10 @@ void registerClientEffectActionRows(ScriptActions& actions);
 void registerCreationActionRows(ScriptActions& actions);
 void registerUnitPropertyActionRows(ScriptActions& actions);
 void registerMapActionRows(ScriptActions& actions);
+void registerTeamActionRows(ScriptActions& actions);
+void registerComputerPlayerActionRows(ScriptActions& actions);
+
+// After an object changed team: the new owner's upgrades apply and its drawable takes the owner's
+// colour (the night colour while the time of day is night) through the logic-to-client queue.
+// `userData` is not read.
+void updateTeamAndPlayerStuff(Object* object, void* userData);

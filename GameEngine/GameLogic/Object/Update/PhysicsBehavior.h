@@ -109,6 +109,8 @@ public:
     virtual bool isInFreeFlight() const { return false; }
     virtual void stopMotion() {}
     virtual void limitVerticalSpeed(float speed) { (void)speed; }
+    // The turning indicator the locomotor last set (0: not turning).
+    virtual int32_t getTurning() const { return 0; }
 };
 
 // The physics module: forces gathered over a frame are integrated in update phase 1 (before the
@@ -206,7 +208,7 @@ public:
     void scaleAngularRates(float factor);
     Coord3D getAcceleration() const { return m_acceleration; }
     Coord3D getPreviousAcceleration() const { return m_previousAcceleration; }
-    int32_t getTurning() const { return m_turning; }
+    int32_t getTurning() const override { return m_turning; }
     uint32_t getFlags() const { return m_flags; }
     float getYawRate() const { return m_yawRate; }
     float getRollRate() const { return m_rollRate; }

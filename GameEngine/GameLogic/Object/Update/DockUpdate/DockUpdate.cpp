@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/GameLogic/Object/Object.h"
