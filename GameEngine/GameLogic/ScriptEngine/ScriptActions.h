@@ -121,3 +121,4 @@ void registerClientEffectActionRows(ScriptActions& actions);
 void registerCreationActionRows(ScriptActions& actions);
 void registerUnitPropertyActionRows(ScriptActions& actions);
 void registerMapActionRows(ScriptActions& actions);
+void registerUnitStateAndPlayerActions(ScriptActions& actions);
