@@ -14,9 +14,11 @@
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
+#include "Tests/Support/RecordingLogicAudio.h"
 
 #include <cmath>
 #include <string>
@@ -282,15 +284,35 @@ protected:
         engine.newMap();
         updateAt(1);
         computer().depositMoney(2000, false);
+        audio.sounds.moneyDepositSound.setEventName(AsciiString("Deposit"));
+        audio.sounds.moneyWithdrawSound.setEventName(AsciiString("Withdraw"));
+        m_savedAudio = TheLogicAudioQueue;
+        TheLogicAudioQueue = &audioQueue;
     }
+    ~ScriptPlayerActionsTest() override { TheLogicAudioQueue = m_savedAudio; }
+    // The sounds queued since the last call.
+    std::vector<std::string> sounds()
+    {
+        audioQueue.flush();
+        std::vector<std::string> taken;
+        taken.swap(audio.played);
+        return taken;
+    }
+
     PlayerTemplateStore factions;
+    RecordingAudio audio;
+    LogicAudioQueue audioQueue{audio};
     GameTeam* squad = nullptr;
+
+private:
+    LogicAudioQueue* m_savedAudio = nullptr;
 };
 
 TEST_F(ScriptPlayerActionsTest, SettingAndGivingMoney)
 {
     run("PLAYER_SET_MONEY", {"PlyrComputer", 500});
     EXPECT_EQ(computer().getMoneyAmount(), 500u);
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"Withdraw", "Deposit"}));
     computer().getMoney().setFrozen(true);
     run("PLAYER_SET_MONEY", {"PlyrComputer", 2000});
     EXPECT_EQ(computer().getMoneyAmount(), 2500u) << "frozen money gives nothing up";
@@ -307,8 +329,10 @@ TEST_F(ScriptPlayerActionsTest, SettingAndGivingMoney)
     for (const Case& c : {Case{100, -300, 0}, Case{100, 0, 100}, Case{100, 50, 150}, Case{100, INT32_MIN, 0}}) {
         computer().withdrawMoney(computer().getMoneyAmount(), false);
         computer().depositMoney(c.held, false);
+        sounds();
         run("PLAYER_GIVE_MONEY", {"PlyrComputer", c.amount});
         EXPECT_EQ(computer().getMoneyAmount(), c.left) << c.amount;
+        EXPECT_EQ(sounds().size(), c.amount == 0 ? 0u : 1u) << c.amount;
     }
 }
 
@@ -381,7 +405,9 @@ TEST_F(ScriptPlayerActionsTest, TransferMovesAllButTheBeaconsAndTheWholeMoney)
     Object* beacon = harness.create("Beacon", defaultTeam(computer()));
     const uint32_t given = computer().getMoneyAmount();
     human().depositMoney(300, false);
+    sounds();
     run("PLAYER_TRANSFER_OWNERSHIP_PLAYER", {"PlyrComputer", "PlyrHuman"});
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"Withdraw", "Deposit"}));
     EXPECT_EQ(grunt->getTeam(), defaultTeam(human()));
     EXPECT_EQ(lab->getTeam(), defaultTeam(human()));
     EXPECT_EQ(beacon->getTeam(), defaultTeam(computer()));
