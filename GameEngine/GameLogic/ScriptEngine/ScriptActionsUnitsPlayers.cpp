@@ -40,15 +40,11 @@ using ScriptParameters::intOf;
 using ScriptParameters::realOf;
 using ScriptParameters::textOf;
 
+using ScriptActionSupport::objectNamed;
 using ScriptActionSupport::scriptEngine;
 
-// --- Lookups ---
 
-Object* unitNamed(const AsciiString& name)
-{
-    GameScriptEngine* engine = scriptEngine();
-    return engine != nullptr ? engine->findObject(name) : nullptr;
-}
+// --- Lookups ---
 
 GameTeam* teamNamed(const AsciiString& name)
 {
@@ -103,7 +99,7 @@ void setUnitAndTeamRows(ScriptActions& actions, int32_t unitNumber, int32_t team
                         std::function<void(Object&, const ScriptAction&)> change)
 {
     actions.setRow(unitNumber, [change](ScriptAction& action) {
-        if (Object* unit = unitNamed(textOf(action, 0)))
+        if (Object* unit = objectNamed(textOf(action, 0)))
             change(*unit, action);
     });
     if (teamNumber == 0)
@@ -197,7 +193,7 @@ void transferToPlayer(Object& unit, const Player& player)
 
 void giveUpgrade(const AsciiString& unitName, const AsciiString& upgradeName)
 {
-    Object* unit = unitNamed(unitName);
+    Object* unit = objectNamed(unitName);
     const UpgradeTemplate* upgrade = TheUpgradeCenter != nullptr ? TheUpgradeCenter->findUpgrade(upgradeName) : nullptr;
     if (unit != nullptr && upgrade != nullptr)
         unit->giveUpgrade(upgrade->getUpgradeMask());
@@ -259,15 +255,15 @@ void setScienceAvailability(GamePlayer& player, const AsciiString& scienceName, 
 void registerDamageAndRemovalRows(ScriptActions& actions)
 {
     actions.setRow(NAMED_DAMAGE, [](ScriptAction& action) {
-        if (Object* unit = unitNamed(textOf(action, 0)))
+        if (Object* unit = objectNamed(textOf(action, 0)))
             damage(*unit, intOf(action, 1));
     });
     actions.setRow(NAMED_KILL, [](ScriptAction& action) {
-        if (Object* unit = unitNamed(textOf(action, 0)))
+        if (Object* unit = objectNamed(textOf(action, 0)))
             unit->kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
     });
     actions.setRow(NAMED_DELETE, [](ScriptAction& action) {
-        if (Object* unit = unitNamed(textOf(action, 0)); unit != nullptr && TheGameLogic != nullptr)
+        if (Object* unit = objectNamed(textOf(action, 0)); unit != nullptr && TheGameLogic != nullptr)
             TheGameLogic->destroyObject(unit);
     });
     actions.setRow(TEAM_DELETE, [](ScriptAction& action) {
@@ -306,7 +302,7 @@ void registerStateRows(ScriptActions& actions)
     });
     actions.setRow(NAMED_SET_BOOBYTRAPPED, [](ScriptAction& action) {
         const ThingTemplate* type = typeNamed(textOf(action, 0));
-        if (Object* unit = unitNamed(textOf(action, 1)))
+        if (Object* unit = objectNamed(textOf(action, 1)))
             boobyTrap(type, *unit);
     });
     actions.setRow(TEAM_SET_BOOBYTRAPPED, [](ScriptAction& action) {
@@ -319,7 +315,7 @@ void registerStateRows(ScriptActions& actions)
 void registerOwnershipRows(ScriptActions& actions)
 {
     actions.setRow(NAMED_TRANSFER_OWNERSHIP_PLAYER, [](ScriptAction& action) {
-        Object* unit = unitNamed(textOf(action, 0));
+        Object* unit = objectNamed(textOf(action, 0));
         const GamePlayer* player = playerNamed(textOf(action, 1));
         if (unit != nullptr && player != nullptr)
             transferToPlayer(*unit, *player);
@@ -399,7 +395,7 @@ void registerPlayerRows(ScriptActions& actions)
     setPlayerRow(actions, PLAYER_EXIT_ALL_BUILDINGS,
                  [](GamePlayer& player, const ScriptAction&) { player.evacuateAllStructures(CMD_FROM_SCRIPT); });
     setPlayerRow(actions, PLAYER_REPAIR_NAMED_STRUCTURE, [](GamePlayer& player, const ScriptAction& action) {
-        if (const Object* structure = unitNamed(textOf(action, 1)))
+        if (const Object* structure = objectNamed(textOf(action, 1)))
             player.repairStructure(structure->getID());
     });
     setPlayerRow(actions, PLAYER_TRANSFER_OWNERSHIP_PLAYER, [](GamePlayer& giver, const ScriptAction& action) {

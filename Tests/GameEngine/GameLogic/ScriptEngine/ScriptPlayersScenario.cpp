@@ -3,19 +3,13 @@
 // receiver then holds both sides' objects and money, the giver keeps its beacon, and a second run
 // gives the same checksum every frame.
 
-#include "GameEngine/FileSystem/CachedFileInputStream.h"
-#include "GameEngine/FileSystem/ChunkFileReader.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
-#include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
-#include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
-#include "GameEngine/GameLogic/ScriptEngine/ScriptActions.h"
-#include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
-#include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/PlayerFixtures.h"
 #include "Tests/Support/ScenarioRunner.h"
+#include "Tests/Support/ScriptedMapGame.h"
 #include "Tools/MapWriter/ScriptChunkWriter.h"
 
 #include <gtest/gtest.h>
@@ -83,27 +77,13 @@ public:
                                   "PlayerTemplate FactionCivilian\n  Side = Civilian\nEnd\n"),
                   "");
         s.loadTypes(transferTypes());
-        m_saved = {TheTeamFactory, TheSidesList, TheScriptEngine, TheScriptConditions, TheScriptActions};
-        TheTeamFactory = &teams;
-        TheSidesList = &sides;
-        TheScriptConditions = &conditions;
-        TheScriptActions = &actions;
-        engine = std::make_unique<GameScriptEngine>();
-        engine->init();
-        TheScriptEngine = engine.get();
-        sides.init();
         const MapWriter map = transferMap();
         s.setMap(map);
-        CachedFileInputStream stream;
-        EXPECT_TRUE(stream.openBytes(map.write()));
-        ChunkFileReader file(stream);
-        sides.registerParsers(file);
-        EXPECT_TRUE(file.parse());
-        sides.finishMapRead(AsciiString("Maps\\Transfer\\Transfer.map"));
+        scripted.readMap(map, "Maps\\Transfer\\Transfer.map");
         world.players.newGame();
         for (GamePlayer* player : {&taker(), &giver()})
             dynamic_cast<GameTeam*>(player->getDefaultTeam())->setActive();
-        GameTeam* guards = teams.createActiveTeam(AsciiString("teamGiverGuards"));
+        GameTeam* guards = scripted.teams.createActiveTeam(AsciiString("teamGiverGuards"));
         place("Hut", taker().getDefaultTeam(), 40.0f, 40.0f);
         place("Scout", taker().getDefaultTeam(), 60.0f, 40.0f);
         place("Hut", giver().getDefaultTeam(), 200.0f, 200.0f);
@@ -114,20 +94,10 @@ public:
         giver().getMoney().withdraw(giver().getMoneyAmount());
         taker().depositMoney(500, false);
         giver().depositMoney(2000, false);
-        engine->newMap();
+        scripted.engine->newMap();
         world.players.newMap();
     }
-    ~TransferGame()
-    {
-        s.h.logic.logic.reset();
-        teams.clear();
-        TheScriptEngine = &s.h.logic.scripts;
-        engine.reset();
-        TheTeamFactory = m_saved.teams;
-        TheSidesList = m_saved.sides;
-        TheScriptConditions = m_saved.conditions;
-        TheScriptActions = m_saved.actions;
-    }
+    ~TransferGame() { scripted.end(s.h.logic); }
     TransferGame(const TransferGame&) = delete;
     TransferGame& operator=(const TransferGame&) = delete;
 
@@ -138,7 +108,7 @@ public:
     uint32_t frame()
     {
         GameLogic& logic = s.h.logic.logic;
-        engine->update();
+        scripted.engine->update();
         logic.updateSleepyModules();
         world.players.update();
         logic.processDestroyList();
@@ -156,11 +126,7 @@ public:
 
     ScenarioRunner s;
     PlayerWorld world;
-    GameTeamFactory teams;
-    SidesList sides;
-    ScriptConditions conditions;
-    ScriptActions actions;
-    std::unique_ptr<GameScriptEngine> engine;
+    ScriptedMapGame scripted;
     Object* beacon = nullptr;
 
 private:
@@ -170,14 +136,6 @@ private:
         object->setPosition({x, y, s.h.terrain.getGroundHeight(x, y)});
         return object;
     }
-
-    struct Saved {
-        TeamFactory* teams;
-        SidesList* sides;
-        ScriptEngine* engine;
-        ScriptConditionsInterface* conditions;
-        ScriptActionsInterface* actions;
-    } m_saved{};
 };
 
 std::vector<uint32_t> runTo(TransferGame& game, uint32_t lastFrame)
