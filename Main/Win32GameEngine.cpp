@@ -15,6 +15,7 @@
 #include "Main/EngineLockstepHost.h"
 
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 
@@ -40,6 +41,7 @@
 #include "GameEngine/GameClient/LanguageName.h"
 #include "GameEngine/GameClient/MetaMap.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -340,6 +342,13 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createCrateSystem()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createVictoryConditions()
 {
     return std::make_unique<VictoryConditions>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createRadar()
+{
+    auto radar = std::make_unique<Radar>();
+    logText(LogCategory::Engine, LogLevel::Info, "radar made");
+    return radar;
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createMetaMap()
@@ -710,6 +719,12 @@ std::vector<std::string> Win32GameEngine::pathfinderStatisticsLines()
 {
     Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
     return pathfinder != nullptr ? pathfinder->statisticsLines() : std::vector<std::string>{};
+}
+
+void Win32GameEngine::finishPlayStatistics()
+{
+    if (TheStatsCollector != nullptr)
+        TheStatsCollector->writeFinalReport();
 }
 
 void Win32GameEngine::deleteLogicTimingReport()

@@ -90,6 +90,8 @@ protected:
     std::unique_ptr<SubsystemInterface> createCaveSystem() override;
     std::unique_ptr<SubsystemInterface> createCrateSystem() override;
     std::unique_ptr<SubsystemInterface> createVictoryConditions() override;
+    // The radar model (TheRadar), in every run; the device layer's drawing derives from it.
+    std::unique_ptr<SubsystemInterface> createRadar() override;
     std::unique_ptr<SubsystemInterface> createMetaMap() override;
     std::unique_ptr<SubsystemInterface> createObjectCreationListStore() override;
     std::unique_ptr<SubsystemInterface> createDamageFXStore() override;
@@ -137,6 +139,7 @@ protected:
     std::vector<std::string> logicTimingReportLines() override;
     std::vector<std::string> pathfinderStatisticsLines() override;
     void deleteLogicTimingReport() override;
+    void finishPlayStatistics() override;
     // Mounts the active mods ("Mods.Active", which "-mod" overrides) and, when "-dateiIndexAusgeben"
     // names a file, writes the file index there.
     void mountContent() override;

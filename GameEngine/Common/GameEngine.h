@@ -124,6 +124,7 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createCaveSystem() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createCrateSystem() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createVictoryConditions() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createRadar() { return nullptr; }
     // The key bindings (TheMetaMap).
     virtual std::unique_ptr<SubsystemInterface> createMetaMap() { return nullptr; }
     // The string table (TheGameText) at its step.
@@ -167,6 +168,9 @@ protected:
     virtual std::vector<std::string> logicTimingReportLines() { return {}; }
     virtual void deleteLogicTimingReport() {}
     virtual std::vector<std::string> pathfinderStatisticsLines() { return {}; }
+    // At shutdown, before the subsystems go: a game still running closes its play-statistics file
+    // (its closing row and key), as a game that ends does.
+    virtual void finishPlayStatistics() {}
     // At shutdown, before the subsystems go (the global data still answers): writes the changed
     // settings files.
     virtual void saveSettings() {}

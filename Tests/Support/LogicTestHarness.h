@@ -241,6 +241,9 @@ public:
     int markedDefeated = 0;
     int32_t energyProduction = 0;
     int32_t energyConsumption = 0;
+    // What the announcer asks of the player's power.
+    bool sufficientPower = true;
+    bool hasSufficientPower() const override { return sufficientPower; }
     // Kill bookkeeping.
     bool playable = true;
     std::vector<ObjectID> lost;
@@ -325,7 +328,7 @@ public:
     uint32_t getMoneyAmount() const override { return money; }
     void addSupplyCenter(ObjectID object) override { supplyCenters.push_back(object); }
     void addSupplyWarehouse(ObjectID object) override { supplyWarehouses.push_back(object); }
-    void addAcademyUpgradeGranted() override { ++academyUpgradesGranted; }
+    void addAcademyUpgradeGranted(const UpgradeTemplate*) override { ++academyUpgradesGranted; }
     void addMineCleared() override { ++minesCleared; }
     void addAcademySpecialPowerUsed(const SpecialPowerTemplate*) override { ++academySpecialPowersUsed; }
     void addAcademyBuildingCaptured() override { ++academyBuildingsCaptured; }
@@ -996,7 +999,9 @@ public:
     void forEachUpgradeTemplate(
         const std::function<void(const AsciiString&, const UpgradeMaskType&)>& visit) const override;
     bool findUpgradeMask(const AsciiString& name, UpgradeMaskType& mask) const override;
-    AsciiString userDataFolder() const override { return AsciiString(); }
+    AsciiString userDataFolder() const override { return userData; }
+    // What userDataFolder answers (a disk path with its trailing separator); empty: none.
+    AsciiString userData;
     // The post-load queue until the game state keeps it: loads queue here, runPostProcess empties it
     // in queue order.
     void addPostProcessSnapshot(Snapshot& snapshot) override;

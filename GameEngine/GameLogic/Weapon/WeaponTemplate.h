@@ -133,6 +133,7 @@ public:
     float getAttackRangeValue() const { return m_attackRange; }
     float getMinimumAttackRangeValue() const { return m_minimumAttackRange; }
     float getRequestAssistRange() const { return m_requestAssistRange; }
+    float getScatterRadius() const { return m_scatterRadius; }
     float getScatterTargetScalar() const { return m_scatterTargetScalar; }
     float getMinTargetPitch() const { return m_minTargetPitch; }
     float getMaxTargetPitch() const { return m_maxTargetPitch; }
