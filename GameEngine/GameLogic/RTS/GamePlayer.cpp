@@ -9,7 +9,10 @@
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/Audio/MiscAudio.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -528,10 +531,32 @@ void GamePlayer::becomingTeamMember(Object& object, bool joining)
     }
 }
 
+// The money sound of the player, through the logic-audio queue (the audio decides who hears it).
+void GamePlayer::playMoneySound(bool deposit) const
+{
+    const MiscAudio* sounds = TheLogicAudioQueue != nullptr ? TheLogicAudioQueue->getMiscAudio() : nullptr;
+    if (sounds == nullptr)
+        return;
+    AudioEventRTS event(deposit ? sounds->moneyDepositSound : sounds->moneyWithdrawSound);
+    if (event.getEventName().isEmpty())
+        return;
+    event.setPlayerIndex(m_index);
+    TheLogicAudioQueue->addAudioEvent(event);
+}
+
 void GamePlayer::depositMoney(uint32_t amount, bool playSound)
 {
-    (void)playSound; // the deposit sound is the client's
     m_money.deposit(amount);
+    if (playSound && amount > 0)
+        playMoneySound(true);
+}
+
+uint32_t GamePlayer::withdrawMoney(uint32_t amount, bool playSound)
+{
+    const uint32_t taken = m_money.withdraw(amount);
+    if (playSound && taken > 0)
+        playMoneySound(false);
+    return taken;
 }
 
 void GamePlayer::doBountyForKill(const Object& killer, const Object& victim)
@@ -612,7 +637,7 @@ void GamePlayer::transferAssetsFromThat(Player& that)
     for (Object* member : taken)
         member->setTeam(m_defaultTeam);
     if (auto* other = dynamic_cast<GamePlayer*>(&that))
-        depositMoney(other->m_money.withdraw(other->m_money.countMoney()), true);
+        depositMoney(other->withdrawMoney(other->getMoneyAmount(), true), true);
 }
 
 void GamePlayer::setTestAidFlags(uint32_t mask, bool on)

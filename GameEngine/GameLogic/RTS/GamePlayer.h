@@ -160,12 +160,9 @@ public:
     UnicodeString getPlayerDisplayName() const override { return m_displayName; }
     AsciiString getSide() const override { return m_side; }
     bool isObserver() const override { return m_isObserver; }
+    // With `playSound`, a deposit (a withdrawal that takes something) queues the money sound.
     void depositMoney(uint32_t amount, bool playSound) override;
-    uint32_t withdrawMoney(uint32_t amount, bool playSound) override
-    {
-        (void)playSound; // the withdraw sound is the client's
-        return m_money.withdraw(amount);
-    }
+    uint32_t withdrawMoney(uint32_t amount, bool playSound) override;
     void addMoneySpent(uint32_t amount) override { m_scoreKeeper.addMoneySpent(static_cast<int32_t>(amount)); }
     void takeOverAssetsOf(Player& other) override { transferAssetsFromThat(other); }
     void markDefeated() override;
@@ -403,6 +400,7 @@ public:
     void loadPostProcess() override {}
 
 private:
+    void playMoneySound(bool deposit) const;
     bool radarSoundsAllowed() const;
     void noteRadarSound() { ++m_radarNotices; }
     // The source side's script list, duplicated for this player's start position (qualifier, old and

@@ -51,4 +51,5 @@ void registerScriptActionRows(ScriptActions& actions)
     registerMapActionRows(actions);
     registerTeamActionRows(actions);
     registerComputerPlayerActionRows(actions);
+    registerUnitStateAndPlayerActions(actions);
 }

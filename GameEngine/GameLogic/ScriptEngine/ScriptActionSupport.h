@@ -1,6 +1,7 @@
 #pragma once
 // What the script action groups share: the running game's script engine (null while the slot
-// holds another engine), a parameter read as a position, teams by name and a group of a team.
+// holds another engine), the object a name finds, a parameter read as a position, teams by name and
+// a group of a team.
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AI.h"
@@ -28,6 +29,13 @@ inline AIGroup* groupOfTeam(const GameTeam& team)
     if (group != nullptr)
         team.addMembersToGroup(group);
     return group;
+}
+
+// The object a script names (null when none or while no game script engine runs).
+inline Object* objectNamed(const AsciiString& name)
+{
+    GameScriptEngine* engine = scriptEngine();
+    return engine != nullptr ? engine->findObject(name) : nullptr;
 }
 
 // A slot the action does not have reads as the origin.

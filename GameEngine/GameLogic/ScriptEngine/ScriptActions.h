@@ -146,3 +146,4 @@ void registerComputerPlayerActionRows(ScriptActions& actions);
 // colour (the night colour while the time of day is night) through the logic-to-client queue.
 // `userData` is not read.
 void updateTeamAndPlayerStuff(Object* object, void* userData);
+void registerUnitStateAndPlayerActions(ScriptActions& actions);

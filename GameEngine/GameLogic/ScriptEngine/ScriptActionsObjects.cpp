@@ -39,11 +39,7 @@ using ScriptParameters::textOf;
 using ScriptActionSupport::positionOf;
 using ScriptActionSupport::scriptEngine;
 
-Object* namedUnit(const ScriptAction& action)
-{
-    GameScriptEngine* engine = scriptEngine();
-    return engine != nullptr ? engine->findObject(textOf(action, 0)) : nullptr;
-}
+Object* namedUnit(const ScriptAction& action) { return ScriptActionSupport::objectNamed(textOf(action, 0)); }
 
 AICommandInterface* ordersOf(Object& object) { return dynamic_cast<AICommandInterface*>(object.getAI()); }
 

@@ -30,6 +30,7 @@
 #include "Tests/Support/PlayerFixtures.h"
 #include "Tests/Support/SampleDefinitions.h"
 #include "Tests/Support/ScenarioRunner.h"
+#include "Tests/Support/ScriptedMapGame.h"
 #include "Tools/MapWriter/ScriptChunkWriter.h"
 
 #include <gtest/gtest.h>
@@ -228,11 +229,7 @@ public:
         ai.teamsPoorRate = 0.5f;
         ai.teamsWealthyRate = 2.0f;
         ai.teamResourcesToStart = 1.0f;
-        m_saved = {TheTeamFactory, TheSidesList, TheScriptEngine, TheScriptConditions, TheScriptActions, TheBuildAssistant};
-        TheTeamFactory = &teams;
-        TheSidesList = &sides;
-        TheScriptConditions = &conditions;
-        TheScriptActions = &actions;
+        m_savedAssistant = TheBuildAssistant;
         TheBuildAssistant = variant == Outpost::Rebuild ? static_cast<BuildAssistant*>(&gameAssistant) : &assistant;
         assistant.build = [this](const ThingTemplate* thing, const Coord3D& position, Player* owner) {
             Object* made = s.h.logic.create(thing->getName().str(), owner->getDefaultTeam());
@@ -248,24 +245,15 @@ public:
             if (Object* object = engine->findObject(ScriptParameters::textOf(action, 0)))
                 object->kill();
         });
-        engine = std::make_unique<GameScriptEngine>();
-        engine->init();
-        TheScriptEngine = engine.get();
         // OUTPOST_TRACE=1 prints the script messages by frame, the opponent's DebugAI ones among them.
         if (std::getenv("OUTPOST_TRACE") != nullptr) {
             world.global.debugAI = 1;
             engine->setDebugSink([this](const AsciiString& text) { std::printf("%u: %s\n", s.h.logic.logic.getFrame(), text.str()); });
         }
-        sides.init();
         const MapWriter map = outpost(variant);
         s.setMap(map);
         s.h.terrain.largestExtent = s.h.terrain.extent; // as a map load sets it
-        CachedFileInputStream stream;
-        EXPECT_TRUE(stream.openBytes(map.write()));
-        ChunkFileReader file(stream);
-        sides.registerParsers(file);
-        EXPECT_TRUE(file.parse());
-        sides.finishMapRead(AsciiString("Maps\\Outpost\\Outpost.map"));
+        scripted.readMap(map, "Maps\\Outpost\\Outpost.map");
         world.players.newGame();
         if (!start)
             return;
@@ -285,15 +273,8 @@ public:
     }
     ~OutpostGame()
     {
-        s.h.logic.logic.reset();
-        teams.clear();
-        TheScriptEngine = &s.h.logic.scripts;
-        engine.reset();
-        TheTeamFactory = m_saved.teams;
-        TheSidesList = m_saved.sides;
-        TheScriptConditions = m_saved.conditions;
-        TheScriptActions = m_saved.actions;
-        TheBuildAssistant = m_saved.assistant;
+        scripted.end(s.h.logic);
+        TheBuildAssistant = m_savedAssistant;
         TheCommandButtonStore = nullptr;
         TheCommandSetStore = nullptr;
     }
@@ -377,13 +358,12 @@ public:
     WeaponStore weaponStore;
     ScenarioRunner s;
     PlayerWorld world;
-    GameTeamFactory teams;
-    SidesList sides;
-    ScriptConditions conditions;
-    ScriptActions actions;
+    ScriptedMapGame scripted;
+    GameTeamFactory& teams = scripted.teams;
+    ScriptActions& actions = scripted.actions;
+    std::unique_ptr<GameScriptEngine>& engine = scripted.engine;
     OutpostAssistant assistant;
     GameBuildAssistant gameAssistant;
-    std::unique_ptr<GameScriptEngine> engine;
 
 private:
     Outpost m_variant;
@@ -409,14 +389,7 @@ private:
         EXPECT_EQ(in.remaining(), 0u) << "the block is read to its end";
     }
 
-    struct Saved {
-        TeamFactory* teams;
-        SidesList* sides;
-        ScriptEngine* engine;
-        ScriptConditionsInterface* conditions;
-        ScriptActionsInterface* actions;
-        BuildAssistant* assistant;
-    } m_saved{};
+    BuildAssistant* m_savedAssistant = nullptr;
 };
 
 TEST(MissionOpponentOutpost, TrainsAndActivatesTeamsAndResumes)
