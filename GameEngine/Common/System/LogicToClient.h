@@ -24,6 +24,7 @@
 
 class Drawable;
 class GameWindow;
+class Waypoint;
 class FXList;
 class Object;
 class Anim2DTemplate;
@@ -184,6 +185,50 @@ struct AircraftLockonCursor {
     float facing = 0.0f;
     bool turned = false;
     bool shown = true;
+};
+
+// The tactical view as the logic's queued camera requests drive it; the game client answers it over
+// its tactical view. Times are milliseconds (the view turns them into frames); ease times are float
+// milliseconds. Main thread, during flush only.
+class TacticalViewTarget {
+public:
+    virtual ~TacticalViewTarget() = default;
+    virtual void moveCameraTo(const Coord3D& position, int32_t milliseconds, int32_t shutter, bool orient, float easeIn,
+                              float easeOut) = 0;
+    virtual void moveCameraAlongWaypointPath(const Waypoint* first, int32_t milliseconds, int32_t shutter, bool orient,
+                                             float easeIn, float easeOut) = 0;
+    virtual void resetCamera(const Coord3D& position, int32_t milliseconds, float easeIn, float easeOut) = 0;
+    virtual void rotateCamera(float turns, int32_t milliseconds, float easeIn, float easeOut) = 0;
+    virtual void rotateCameraTowardObject(ObjectID object, int32_t milliseconds, int32_t holdMilliseconds, float easeIn,
+                                          float easeOut) = 0;
+    virtual void rotateCameraTowardPosition(const Coord3D& position, int32_t milliseconds, float easeIn, float easeOut,
+                                            bool reverse) = 0;
+    virtual void zoomCamera(float zoom, int32_t milliseconds, float easeIn, float easeOut) = 0;
+    virtual void pitchCamera(float pitch, int32_t milliseconds, float easeIn, float easeOut) = 0;
+    virtual void cameraModLookToward(const Coord3D& position) = 0;
+    virtual void cameraModFinalLookToward(const Coord3D& position) = 0;
+    virtual void cameraModFinalMoveTo(const Coord3D& position) = 0;
+    // Fractions of the move: the script requests pass 0 and 0.
+    virtual void cameraModFinalZoom(float zoom, float easeIn, float easeOut) = 0;
+    virtual void cameraModFinalPitch(float pitch, float easeIn, float easeOut) = 0;
+    virtual void setDefaultView(float pitch, float angle, float maxHeightScale) = 0;
+    // 0 releases the lock. Snap modes: 0 follow, 1 tether (with `play` in world units).
+    virtual void setCameraLock(ObjectID object) = 0;
+    virtual void snapToCameraLock() = 0;
+    virtual void setSnapMode(int32_t mode, float play) = 0;
+    virtual Coord3D position() const = 0;
+    virtual void shakeAt(const Coord3D& position, int32_t intensity) = 0;
+    virtual void lookAt(const Coord3D& position) = 0;
+    virtual void scrollBy(float dx, float dy) = 0;
+    // Filters 0 none, 1 black-and-white, 2 motion blur; the setters answer whether they took effect.
+    virtual int32_t viewFilter() const = 0;
+    virtual bool setViewFilter(int32_t filter) = 0;
+    virtual bool setViewFilterMode(int32_t mode) = 0;
+    virtual void setViewFilterPos(const Coord3D& position) = 0;
+    // Direction 1 fades in, -1 out.
+    virtual void setFadeParameters(int32_t frames, int32_t direction) = 0;
+    virtual void setGuardBandBias(float width, float height) = 0;
+    virtual void cameraDisableSlaveMode() = 0;
 };
 
 // The client side the queued requests call on the main thread. Contract for the game client, which
@@ -530,6 +575,54 @@ public:
     virtual void setFramesPerSecondLimit(int32_t limit) { (void)limit; }
     virtual void setInfantryLightingOverride(float value) { (void)value; }
     virtual void viewRequest(const ViewRequest& request) { (void)request; }
+    // The rest of what scripts show (the defaults ignore them): the tactical view the camera
+    // requests drive (null: none); the positions of the drawables selected now; the command bar
+    // (the window "ControlBar.wnd:ControlBarParent") hidden or shown; the display's letterbox bars;
+    // the cinematic text with the font of that name at the unscaled point size, shown for `frames`;
+    // the popup message of a string-table label (percent of the screen, width in pixels, pausing
+    // the game when asked); the command button of that name flashing `count` times; the drawn
+    // terrain area enlarged by steps of 32 cells (1 to 4; other values restore it); the weather
+    // shown or hidden; a drawable flashing `count` times in `colour` (0xRRGGBB); the radar hidden
+    // and forced on by script; a movie on the whole screen and one in the radar.
+    virtual TacticalViewTarget* tacticalView() { return nullptr; }
+    virtual std::vector<Coord3D> selectedDrawablePositions() const { return {}; }
+    virtual void uiShowCommandBar(bool shown) { (void)shown; }
+    virtual void displayEnableLetterBox(bool on) { (void)on; }
+    virtual void displayCinematicText(const UnicodeString& text, const AsciiString& fontName, int32_t pointSize,
+                                      bool bold, int32_t frames)
+    {
+        (void)text;
+        (void)fontName;
+        (void)pointSize;
+        (void)bold;
+        (void)frames;
+    }
+    virtual void uiShowPopupMessage(const AsciiString& label, int32_t xPercent, int32_t yPercent, int32_t width,
+                                    bool pause)
+    {
+        (void)label;
+        (void)xPercent;
+        (void)yPercent;
+        (void)width;
+        (void)pause;
+    }
+    virtual void controlBarFlashButton(const AsciiString& buttonName, int32_t count)
+    {
+        (void)buttonName;
+        (void)count;
+    }
+    virtual void terrainOversize(int32_t steps) { (void)steps; }
+    virtual void setWeatherVisible(bool visible) { (void)visible; }
+    virtual void drawableFlash(Drawable& drawable, Color colour, int32_t count)
+    {
+        (void)drawable;
+        (void)colour;
+        (void)count;
+    }
+    virtual void radarSetHiddenByScript(bool hidden) { (void)hidden; }
+    virtual void radarSetForcedByScript(bool forced) { (void)forced; }
+    virtual void displayPlayMovie(const AsciiString& movie) { (void)movie; }
+    virtual void uiPlayMovieInRadar(const AsciiString& movie) { (void)movie; }
 };
 
 class LogicToClient {
@@ -672,6 +765,15 @@ public:
     void setFramesPerSecondLimit(int32_t limit);
     void setInfantryLightingOverride(float value);
     void viewRequest(const ViewRequest& request);
+    // Runs `closure` with the target's tactical view at flush; skipped without one. Counts as a
+    // camera request.
+    void cameraView(std::function<void(TacticalViewTarget& view)> closure);
+    void cameraViewWithTarget(std::function<void(TacticalViewTarget& view, LogicToClientTarget& target)> closure);
+    // The target's drawableFlash. Nothing for a null drawable.
+    void drawableFlash(Drawable* drawable, Color colour, int32_t count);
+    // Runs `call` with the target at flush (skipped while there is none): the script requests
+    // without a wrapper of their own.
+    void withTarget(std::function<void(LogicToClientTarget& target)> call) { queueForTarget(std::move(call)); }
 
     // --- Reads (logic side): the target's answer now; no movie, no hold, no particles without one ---
     bool clientMoviePlaying() const { return m_target != nullptr && m_target->moviePlaying(); }

@@ -227,6 +227,16 @@ bool GameScriptEngine::isHeldByDebugWindow() const
     return m_debugLink.isHeld(m_scriptFrameCount);
 }
 
+uint32_t GameScriptEngine::scriptedMoveSteps(int32_t milliseconds)
+{
+    return static_cast<uint32_t>(std::max(milliseconds, 1) / 33) + 1;
+}
+
+void GameScriptEngine::startScriptedCameraMove(int32_t milliseconds)
+{
+    m_cameraMovementEnd = std::max(m_cameraMovementEnd, currentFrame() + scriptedMoveSteps(milliseconds));
+}
+
 void GameScriptEngine::startMovieClock(const AsciiString& name, uint32_t endFrame) { m_movieClocks.push_back({name, endFrame}); }
 
 void GameScriptEngine::setMusicPlays(const AsciiString& track, uint32_t plays)

@@ -269,6 +269,12 @@ public:
     // The camera and movie actions say when what they start ends; every peer answers alike, with
     // or without a display. The scripted camera moves until `frame` (0: not moving).
     void setCameraMovementEnd(uint32_t frame) { m_cameraMovementEnd = frame; }
+    // Logic frames a scripted camera move of `milliseconds` takes: floor(max(1, t) / 33) + 1.
+    static uint32_t scriptedMoveSteps(int32_t milliseconds);
+    // A scripted move of `milliseconds` starts now: the camera moves until the later of the end
+    // already set and now + scriptedMoveSteps.
+    void startScriptedCameraMove(int32_t milliseconds);
+    uint32_t cameraMovementEnd() const { return m_cameraMovementEnd; }
     bool isCameraMoving() const { return m_cameraMovementEnd != 0 && currentFrame() < m_cameraMovementEnd; }
     // The movie counts as completed once the logic reaches `endFrame`.
     void startMovieClock(const AsciiString& name, uint32_t endFrame);

@@ -49,4 +49,5 @@ void registerScriptActionRows(ScriptActions& actions)
     registerCreationActionRows(actions);
     registerUnitPropertyActionRows(actions);
     registerMapActionRows(actions);
+    registerCameraAndMediaActions(actions);
 }
