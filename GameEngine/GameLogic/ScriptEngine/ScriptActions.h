@@ -126,7 +126,7 @@ void registerCameraAndMediaActions(ScriptActions& actions);
 void registerMessageAndDisplayActionRows(ScriptActions& actions);
 void registerSoundActionRows(ScriptActions& actions);
 
-// A cinematic text's font description: the name is the text up to the first blank or '-'; the
+// A cinematic text's font description: the name is the text up to the first blank, '-' or ':'; the
 // point size is the decimal number after the first ':' that follows (0 without one); bold when the
 // description ends with "[Bold]". Only its first 255 characters count.
 struct CinematicFont {

@@ -294,7 +294,7 @@ CinematicFont parseCinematicFont(const AsciiString& description)
     std::string_view text(description.str());
     text = text.substr(0, std::min<std::size_t>(text.size(), 255));
     CinematicFont font;
-    const std::size_t nameEnd = std::min(text.find_first_of(" -"), text.size());
+    const std::size_t nameEnd = std::min(text.find_first_of(" -:"), text.size());
     font.name = AsciiString(std::string(text.substr(0, nameEnd)).c_str());
     const std::size_t colon = text.find(':', nameEnd);
     if (colon != std::string_view::npos) {
