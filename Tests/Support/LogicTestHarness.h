@@ -915,7 +915,9 @@ public:
     // --- Scripts' view and screen requests, noted as "NAME ARGS" (numbers as %g, positions as
     // three numbers) in the same list. The view answers its filters as set here: a refused filter
     // or mode leaves the filter in force unchanged.
-    TacticalViewTarget* tacticalView() override { return hasTacticalView ? this : nullptr; }
+    // `view` (when set) stands for the tactical view instead of this recording.
+    TacticalViewTarget* tacticalView() override { return !hasTacticalView ? nullptr : view != nullptr ? view : this; }
+    TacticalViewTarget* view = nullptr;
     std::vector<Coord3D> selectedDrawablePositions() const override { return selectedPositions; }
     std::vector<Coord3D> selectedPositions;
     static std::string numbers(std::initializer_list<double> values)
