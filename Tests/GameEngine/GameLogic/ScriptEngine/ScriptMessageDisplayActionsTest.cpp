@@ -81,18 +81,20 @@ TEST_F(ScriptMessageDisplayActionsTest, TeamFlashesStopAtTheFirstMemberWithoutAD
     startMap();
     std::vector<Object*> members = membersOf(strike());
     ASSERT_EQ(members.size(), 3u);
-    run("TEAM_FLASH_WHITE", {"teamStrike", 0});
+    run("TEAM_FLASH", {"teamStrike", 0});
     harness.queue.flush();
+    char own[32];
+    std::snprintf(own, sizeof own, "flash %06X 0", static_cast<unsigned>(members[0]->getIndicatorColor()) & 0xFFFFFFu);
     for (Object* member : members)
-        EXPECT_EQ(looksOf(member), (Lines{"flash FFFFFF 0"})) << "0 seconds still flash, count 0";
+        EXPECT_EQ(looksOf(member), (Lines{own})) << "0 seconds still flash, count 0, in the member's colour";
 
     Drawable* second = members[1]->getDrawable();
     members[1]->setDrawable(nullptr);
     run("TEAM_FLASH_WHITE", {"teamStrike", 2});
     harness.queue.flush();
-    EXPECT_EQ(looksOf(members[0]), (Lines{"flash FFFFFF 0", "flash FFFFFF 4"}));
-    EXPECT_EQ(RecordingClient::fromHandle(second)->scriptLooks, (Lines{"flash FFFFFF 0"}));
-    EXPECT_EQ(looksOf(members[2]), (Lines{"flash FFFFFF 0"})) << "behind the member without a drawable";
+    EXPECT_EQ(looksOf(members[0]), (Lines{own, "flash FFFFFF 4"}));
+    EXPECT_EQ(RecordingClient::fromHandle(second)->scriptLooks, (Lines{own}));
+    EXPECT_EQ(looksOf(members[2]), (Lines{own})) << "behind the member without a drawable";
     members[1]->setDrawable(second);
 }
 
@@ -168,23 +170,22 @@ TEST_F(ScriptMessageDisplayActionsTest, TheScriptTraceHidesPopupsEvenWhenEmpty)
 
 TEST_F(ScriptMessageDisplayActionsTest, TeamRadarEventsNeedAUnitOtherThanAStructure)
 {
-    Object* bunker = named("Depot", nullptr, strike(), 50.0f);
+    named("Depot", nullptr, strike(), 50.0f);
     startMap();
     run("TEAM_CREATE_RADAR_EVENT", {"teamStrike", 3});
     harness.queue.flush();
     EXPECT_TRUE(harness.client.radarAddedEvents.empty()) << "structures only";
 
-    // The tank joins behind the bunker, whichever way the team orders them.
+    // A tank joins, then another structure, which is now the first member.
     named("Tank", nullptr, strike(), 90.0f);
-    std::vector<Object*> members = membersOf(strike());
-    ASSERT_EQ(members.size(), 2u);
+    Object* first = named("Depot", nullptr, strike(), 70.0f);
+    ASSERT_EQ(strike()->getFirstMember(), first);
     run("TEAM_CREATE_RADAR_EVENT", {"teamStrike", 3});
     harness.queue.flush();
     ASSERT_EQ(harness.client.radarAddedEvents.size(), 1u);
-    EXPECT_EQ(harness.client.radarAddedEvents[0].position.x, members[0]->getPosition()->x) << "at the first member";
+    EXPECT_EQ(harness.client.radarAddedEvents[0].position.x, 70.0f) << "at the first member, a structure";
     EXPECT_EQ(harness.client.radarAddedEvents[0].kind, 3);
     EXPECT_EQ(harness.client.radarAddedEvents[0].seconds, 4.0f);
-    (void)bunker;
 }
 
 TEST_F(ScriptMessageDisplayActionsTest, RadarSwitchesAndDisplayOptions)
