@@ -1,6 +1,6 @@
 // Seeds of the script-data fuzzers: script chunks of the current and the older layouts, a
 // "SidesList" chunk of each version with build lists, teams and scripts, and a skirmish scripts
-// file, all made with the map writer's script writers.
+// file, all made with the map writer's script writers; and the script templates' definition blocks.
 
 #include "Tools/MapWriter/ScriptChunkWriter.h"
 
@@ -80,4 +80,15 @@ void writeScriptSeeds(const fs::path& root)
     skirmish.playerNames = {"PlyrRed", "PlyrGhost"};
     skirmish.teams = {teamProperties("teamRedAttack", "PlyrRed", true), teamProperties("teamGhost", "PlyrGhost")};
     write(root, "SkirmishScriptsFuzzer", "skirmish.scb", writeSkirmishScripts(skirmish));
+
+    // Editor-text blocks: a matched action, a condition without a name (the first placeholder), a
+    // name that matches nothing and a field no block has.
+    const std::string blocks = "ScriptAction\n  InternalName = TEAM_ATTACK_TEAM\n  UIName = \"Team_/Attack/Another team\"\n"
+                               "  UIName2 = Attack\n  HelpText = \"The first team attacks the second.\"\nEnd\n"
+                               "ScriptCondition\n  UIName = Unit_/Unnamed\nEnd\n"
+                               "ScriptCondition\n  InternalName = named_inside_area\n  HelpText = none\nEnd\n"
+                               "ScriptAction\n  InternalName = NO_OP\n  Colour = Red\nEnd\n";
+    write(root, "ScriptDefinitionBlockFuzzer", "blocks.ini", blocks);
+    // The same for the definition reader with the engine's block table (first byte 1), which skips them.
+    write(root, "INIReaderFuzzer", "script-blocks.ini", "\x01\n" + blocks);
 }

@@ -89,15 +89,20 @@ GameScriptEngine::GameScriptEngine()
     // As after a reset, except: the fade all zero, both timers 0, the named objects to rebuild.
     m_wind = Wind{DEFAULT_WIND_DIRECTION, GameMath::sin(DEFAULT_WIND_DIRECTION), GameMath::cos(DEFAULT_WIND_DIRECTION),
                   DEFAULT_SWAY, DEFAULT_SWAY, DEFAULT_SWAY_RANDOMNESS, DEFAULT_SWAY_FRAMES, 0};
+    installScriptTemplateBlocks(m_templates);
 }
 
-GameScriptEngine::~GameScriptEngine() = default;
+GameScriptEngine::~GameScriptEngine()
+{
+    removeScriptTemplateBlocks(m_templates);
+}
 
 void GameScriptEngine::init()
 {
     if (const GlobalData* data = TheWritableGlobalData)
         m_debugLink.open(data->windowed, data->scriptDebug);
     fillScriptTemplates(m_templates);
+    appendTemplateNumbers(m_templates);
     clearState();
 }
 

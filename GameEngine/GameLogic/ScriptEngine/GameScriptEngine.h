@@ -12,6 +12,9 @@
 // false. Texts for the script debugger go to the debug sink (none: nowhere) and to the optional
 // script debugger; script runs go to the script trace (ScriptDebugLink).
 //
+// While the engine exists, the "ScriptAction" and "ScriptCondition" definition blocks read into its
+// templates (installScriptTemplateBlocks); without it they are skipped.
+//
 // Save block ("CHUNK_ScriptEngine"), version 6: see ScriptEngineSave.cpp. The engine adds nothing to
 // the logic CRC.
 //
@@ -118,8 +121,8 @@ public:
     GameScriptEngine& operator=(const GameScriptEngine&) = delete;
 
     // --- Lifecycle ---
-    // Fills the templates, then clears the state as a reset does (the engine's start-up logic rate
-    // stays as the engine set it).
+    // Fills the templates and numbers their editor names, then clears the state as a reset does
+    // (the engine's start-up logic rate stays as the engine set it).
     void init() override;
     // Puts the logic rate back to the definitions' limit and clears the state.
     void reset() override;

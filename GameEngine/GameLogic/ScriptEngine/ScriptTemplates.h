@@ -2,8 +2,11 @@
 // The action and condition templates: for each action number (0..343) and condition number
 // (0..108) its internal name, that name's key, and the count and types of its parameters. Map
 // readers resolve a stored number or name key through them, and new conditions and actions take
-// their parameter slots from them. fillScriptTemplates writes the rows; the script engine's init
-// calls it once.
+// their parameter slots from them; a script editor lists them by their editor names, and an action's
+// description interleaves its template's text pieces with its parameters' texts.
+// fillScriptTemplates writes the rows and appendTemplateNumbers the numbers of the editor names;
+// the script engine's init calls both once. While the engine exists, the definition blocks
+// "ScriptAction" and "ScriptCondition" may replace the editor texts of a template.
 //
 // Logic thread only.
 
@@ -14,6 +17,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+
+class INI;
 
 // The kinds of script parameter, numbered as map data stores them.
 enum ParameterType : int32_t {
@@ -118,7 +123,22 @@ private:
     std::array<std::unique_ptr<ConditionTemplate>, NUM_CONDITIONS> m_conditions;
 };
 
-// Writes the internal names, their keys (through TheNameKeyGenerator) and the parameter types of
-// every row; the placeholders (action 252, conditions 58, 59, 66, 67, 71, 72) keep the
-// constructor's state with a key of the empty name.
+// Writes the internal names, their keys (through TheNameKeyGenerator), the parameter types, the
+// editor names (without numbers) and the text pieces of every row; the placeholders (action 252,
+// conditions 58, 59, 66, 67, 71, 72) keep the constructor's state with a key of the empty name.
 void fillScriptTemplates(ScriptTemplates& templates);
+// Appends "[n]" to the editor name of every condition n, then of every action n.
+void appendTemplateNumbers(ScriptTemplates& templates);
+
+// The readers of the "ScriptAction" and "ScriptCondition" blocks: InternalName, UIName, UIName2 and
+// HelpText, each one text. The first template in number order whose internal name equals the
+// block's (case-sensitively; an absent name is the empty one of a placeholder) gets the block's
+// UIName (absent: the placeholder name, without a number), UIName2 and HelpText (absent: empty);
+// nothing else of it changes. A block that matches no template changes nothing. A block never adds
+// a template.
+void parseScriptActionDefinition(INI& ini, ScriptTemplates& templates);
+void parseScriptConditionDefinition(INI& ini, ScriptTemplates& templates);
+// Makes the two readers read into `templates` (the script engine's, while it exists); removing
+// leaves readers that another set installed since.
+void installScriptTemplateBlocks(ScriptTemplates& templates);
+void removeScriptTemplateBlocks(ScriptTemplates& templates);

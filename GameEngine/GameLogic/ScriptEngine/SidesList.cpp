@@ -159,7 +159,9 @@ SidesList::~SidesList()
 
 void SidesList::init()
 {
+    // The same templates the script engine's init makes, for the map readers that run without it.
     fillScriptTemplates(m_scriptData.templates);
+    appendTemplateNumbers(m_scriptData.templates);
 }
 
 void SidesList::clear()

@@ -79,7 +79,7 @@ public:
     // Clears TheSidesList when it names this one.
     ~SidesList() override;
 
-    // Fills the script templates (until the script engine owns them).
+    // Fills the script templates and numbers their editor names (until the script engine owns them).
     void init() override;
     // clear, then both team lists.
     void reset() override;

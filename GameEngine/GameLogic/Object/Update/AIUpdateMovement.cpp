@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -48,6 +49,14 @@ constexpr float CONTACT_GOAL_SNAP = 30.0f;
 constexpr float CONTACT_NO_APPROACH = 10.0f;
 
 uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0; }
+
+// One more frame on a blocked/unblocked counter; a count loaded from a save can sit at the top of
+// the range, where it stays instead of wrapping.
+void countFrame(int32_t& counter)
+{
+    if (counter < INT32_MAX)
+        ++counter;
+}
 
 using LogicHelpers::hasKind;
 
@@ -648,11 +657,11 @@ UpdateSleepTime AIUpdate::doLocomotor()
 
     const bool blocked = m_isBlocked;
     if (blocked) {
-        ++m_blockedFrames;
-        ++m_blockedInARow;
+        countFrame(m_blockedFrames);
+        countFrame(m_blockedInARow);
         m_unblockedInARow = 0;
     } else {
-        ++m_unblockedInARow;
+        countFrame(m_unblockedInARow);
         m_blockedFrames = 0;
         if (m_unblockedInARow > 30)
             m_blockedInARow = 0;

@@ -283,7 +283,9 @@ bool TexProjectClass::Render_Projection(RenderObjClass& object, RenderInfoClass&
   camera.Set_Viewport(Vector2(texel, texel), Vector2(1.0f - texel, 1.0f - texel));
   const float white[3] = {1.0f, 1.0f, 1.0f};
   const float black[3] = {0.0f, 0.0f, 0.0f};
-  YY3D::Begin_Render(true, depthTarget != nullptr, (flags & FLAG_ADDITIVE) != 0 ? black : white);
+  // Depth is cleared also without a depth target: the device then binds its default depth buffer,
+  // whose contents (undefined after a present, or the last frame's scene) must not hide the object.
+  YY3D::Begin_Render(true, true, (flags & FLAG_ADDITIVE) != 0 ? black : white);
   YY3D::Render_Object(object, info);
   YY3D::End_Render(false);
   RenderDevice::Restore_Render_Target(PROJECTION_TARGET_SECTION);

@@ -109,8 +109,9 @@ public:
                                float nearOverride = -1.0f, float farOverride = -1.0f);
   bool Compute_Perspective_Fit(RenderObjClass& object, const Vector3& viewer, float nearOverride = -1.0f,
                                float farOverride = -1.0f);
-  // Renders the object into the render target seen from the projector; true also without a target
-  // (nothing drawn). False when the target has no size.
+  // Renders the object into the render target seen from the projector, colour and depth cleared
+  // first (without a depth target the device's default depth buffer is used); true also without a
+  // target (nothing drawn). False when the target has no size.
   bool Render_Projection(RenderObjClass& object, RenderInfoClass& info);
 
 private:

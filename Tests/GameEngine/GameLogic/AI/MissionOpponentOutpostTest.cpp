@@ -3,9 +3,14 @@
 // recruit) on a real grid with the real players, teams and script engine. A script lets the computer
 // build units at frame 300; it recruits and trains both teams and activates them. A save at frame
 // 3,000 loaded into a fresh game runs on to frame 6,000 with the unsaved run's checksums.
+// The rebuild variant gives the computer a power plant and a supply centre on its build list and a
+// dozer, with the real build assistant; a script destroys the plant at frame 2,000 and the dozer
+// puts it up again, through a save and load in the middle of the construction.
 
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
+#include "GameEngine/GameLogic/System/GameBuildAssistant.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
 #include "GameEngine/FileSystem/ChunkFileReader.h"
@@ -48,7 +53,10 @@ ScriptParameterSpec parameter(int32_t type, int32_t value = 0, std::string text 
 {
     return {type, value, 0.0f, std::move(text), {}};
 }
-constexpr int32_t P_INT = 0, P_COUNTER = 4, P_PLAYER = 11;
+constexpr int32_t P_INT = 0, P_COUNTER = 4, P_PLAYER = 11, P_UNIT = 14;
+
+// The two games the outpost map is played as.
+enum class Outpost { Training, Rebuild };
 
 std::vector<ChunkDictionaryEntry> team(const std::string& name, const std::string& unit, int32_t minimum,
                                        int32_t maximum, int32_t priority, const std::string& condition)
@@ -68,7 +76,7 @@ std::vector<ChunkDictionaryEntry> team(const std::string& name, const std::strin
 // unsellable, with an object script that counts its runs); the guard team (troopers, 2 to 3, priority 10) and the armour team (rovers, 1
 // to 2, priority 5), each allowed by its own always-true production script; the computer's
 // scripts start a 300-frame clock and let it build units when the clock runs out.
-MapWriter outpost()
+MapWriter outpost(Outpost variant)
 {
     constexpr int32_t BORDER = 4;
     constexpr int32_t SIDE = 48 + 2 * BORDER;
@@ -87,6 +95,21 @@ MapWriter outpost()
     hall.health = 50;
     hall.mapFlag2 = true; // unsellable
     sides.sides[2].buildList = {hall};
+    if (variant == Outpost::Rebuild) {
+        BuildEntrySpec centre;
+        centre.buildingName = "OutpostCentre";
+        centre.templateName = "SampleWorkshop";
+        centre.location = {200.0f, 200.0f, 0.0f};
+        centre.initiallyBuilt = true;
+        BuildEntrySpec power;
+        power.buildingName = "OutpostPower";
+        power.templateName = "SamplePowerPlant";
+        power.location = {300.0f, 420.0f, 0.0f};
+        power.initiallyBuilt = true;
+        power.rebuilds = -1; // without limit
+        sides.sides[2].buildList.push_back(centre);
+        sides.sides[2].buildList.push_back(power);
+    }
     sides.teams = {teamProperties("teamPlyrHuman", "PlyrHuman", true), teamProperties("teamPlyrComputer", "PlyrComputer", true),
                    team("teamOutpostGuard", "SampleTrooper", 2, 3, 10, "GuardWanted"),
                    team("teamOutpostArmor", "SampleRover", 1, 2, 5, "ArmorWanted")};
@@ -114,24 +137,48 @@ MapWriter outpost()
     onHall.oneShot = false;
     onHall.orConditions = {{{3, "CONDITION_TRUE", {}}}};
     onHall.trueActions = {{15, "INCREMENT_COUNTER", {parameter(P_INT, 1), parameter(P_COUNTER, 0, "hallRuns")}}};
+    std::vector<ScriptSpec> scripts{clock, enable, wanted("GuardWanted"), wanted("ArmorWanted")};
+    if (variant == Outpost::Rebuild) {
+        // No unit building; a second clock destroys the power plant at frame 2,000.
+        scripts.erase(scripts.begin() + 1);
+        ScriptSpec killClock;
+        killClock.name = "StartKillClock";
+        killClock.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+        killClock.trueActions = {{6, "SET_TIMER", {parameter(P_COUNTER, 0, "killClock"), parameter(P_INT, 1999)}}};
+        ScriptSpec kill;
+        kill.name = "KillPower";
+        kill.orConditions = {{{4, "TIMER_EXPIRED", {parameter(P_COUNTER, 0, "killClock")}}}};
+        kill.trueActions = {{73, "NAMED_KILL", {parameter(P_UNIT, 0, "OutpostPower")}}};
+        scripts.push_back(killClock);
+        scripts.push_back(kill);
+    }
     sides.scriptLists = {ScriptListSpec{}, ScriptListSpec{},
-                         ScriptListSpec{{clock, enable, wanted("GuardWanted"), wanted("ArmorWanted")},
-                                        {ScriptGroupSpec{"Hall", true, true, {onHall}}}}};
+                         ScriptListSpec{std::move(scripts), {ScriptGroupSpec{"Hall", true, true, {onHall}}}}};
     map.setSidesList(std::move(sides));
     return map;
 }
 
 // The sample workshop (trains troopers) and a copy of it as the vehicle bay (trains rovers).
-std::string outpostTypes(const char* source)
+// The rebuild game adds the power plant, the dozer, and the buttons and sets the real build
+// assistant asks.
+std::string outpostTypes(const char* source, Outpost variant)
 {
     const std::string structures = sampleFile(source, "Object/SampleStructures.ini");
     const std::string units = sampleFile(source, "Object/SampleUnits.ini");
     std::string bay = objectBlock(structures, "SampleWorkshop");
     bay.replace(0, std::string("Object SampleWorkshop").size(), "Object SampleVehicleBay");
-    return "SpecialPower SuperweaponSampleAirDrop\nEnd\n" + objectBlock(structures, "SampleWorkshop") + bay +
-           objectBlock(units, "SampleTrooper") + objectBlock(units, "SampleRover") +
-           "Object OutpostHall\n  KindOf = STRUCTURE IMMOBILE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 800\n"
-           "    InitialHealth = 800\n  End\nEnd\n";
+    std::string types = "SpecialPower SuperweaponSampleAirDrop\nEnd\n" + objectBlock(structures, "SampleWorkshop") + bay +
+                        objectBlock(units, "SampleTrooper") + objectBlock(units, "SampleRover") +
+                        "Object OutpostHall\n  KindOf = STRUCTURE IMMOBILE\n  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 800\n"
+                        "    InitialHealth = 800\n  End\nEnd\n";
+    if (variant == Outpost::Rebuild) {
+        // The plant falls when it is destroyed.
+        std::string plant = objectBlock(structures, "SamplePowerPlant");
+        plant.insert(plant.rfind("End"), "  Behavior = DestroyDie ModuleTag_OutpostDeath\n  End\n");
+        types += plant + objectBlock(units, "SampleDozer") +
+                 sampleFile(source, "CommandButton.ini") + sampleFile(source, "CommandSet.ini");
+    }
+    return types;
 }
 
 // The workshop makes troopers, the vehicle bay rovers; structures built at once come from `build`.
@@ -158,8 +205,10 @@ public:
 // start; a game to be loaded does not.
 class OutpostGame {
 public:
-    OutpostGame(const char* source, bool start)
+    OutpostGame(const char* source, bool start, Outpost variant = Outpost::Training) : m_variant(variant)
     {
+        TheCommandButtonStore = &buttons;
+        TheCommandSetStore = &sets;
         useLogicModuleKinds(s.h.logic.modules);
         for (const char* upgrade : {"Upgrade_SampleArmor", "Upgrade_SampleRadar", "Upgrade_SampleControlRods"})
             s.h.logic.upgrades.addUpgrade(upgrade);
@@ -170,7 +219,7 @@ public:
         for (const char* weapon : {"SampleRifle", "SampleCannon", "SampleHeavyCannon", "SampleMachineGun"})
             weapons += std::string("Weapon ") + weapon + "\n  PrimaryDamage = 10\n  AttackRange = 50\nEnd\n";
         EXPECT_EQ(loadDefinitions(weapons, INI_LOAD_NORMAL, "Data\\INI\\Weapon.ini"), "");
-        s.loadTypes(outpostTypes(source));
+        s.loadTypes(outpostTypes(source, variant));
         AIData& ai = s.h.logic.ai.data;
         ai.maxRecruitRadius = 500.0f;
         ai.teamSeconds = 80.0f; // the second team is chosen 2,400 frames after the first
@@ -184,7 +233,7 @@ public:
         TheSidesList = &sides;
         TheScriptConditions = &conditions;
         TheScriptActions = &actions;
-        TheBuildAssistant = &assistant;
+        TheBuildAssistant = variant == Outpost::Rebuild ? static_cast<BuildAssistant*>(&gameAssistant) : &assistant;
         assistant.build = [this](const ThingTemplate* thing, const Coord3D& position, Player* owner) {
             Object* made = s.h.logic.create(thing->getName().str(), owner->getDefaultTeam());
             made->setPosition(position);
@@ -195,6 +244,10 @@ public:
             if (Player* player = engine->findPlayer(ScriptParameters::textOf(action, 0)))
                 dynamic_cast<GamePlayer&>(*player).setCanBuildUnits(true);
         });
+        actions.setRow(73, [this](ScriptAction& action) {
+            if (Object* object = engine->findObject(ScriptParameters::textOf(action, 0)))
+                object->kill();
+        });
         engine = std::make_unique<GameScriptEngine>();
         engine->init();
         TheScriptEngine = engine.get();
@@ -204,8 +257,9 @@ public:
             engine->setDebugSink([this](const AsciiString& text) { std::printf("%u: %s\n", s.h.logic.logic.getFrame(), text.str()); });
         }
         sides.init();
-        const MapWriter map = outpost();
+        const MapWriter map = outpost(variant);
         s.setMap(map);
+        s.h.terrain.largestExtent = s.h.terrain.extent; // as a map load sets it
         CachedFileInputStream stream;
         EXPECT_TRUE(stream.openBytes(map.write()));
         ChunkFileReader file(stream);
@@ -217,10 +271,14 @@ public:
             return;
         // The map's objects, all on the computer's default team, which they make active.
         dynamic_cast<GameTeam*>(computer().getDefaultTeam())->setActive();
-        placeObject("SampleWorkshop", 120.0f, 120.0f);
-        placeObject("SampleVehicleBay", 240.0f, 120.0f);
-        placeObject("SampleTrooper", 160.0f, 200.0f);
-        placeObject("SampleTrooper", 170.0f, 200.0f);
+        if (variant == Outpost::Rebuild) {
+            placeObject("SampleDozer", 360.0f, 300.0f);
+        } else {
+            placeObject("SampleWorkshop", 120.0f, 120.0f);
+            placeObject("SampleVehicleBay", 240.0f, 120.0f);
+            placeObject("SampleTrooper", 160.0f, 200.0f);
+            placeObject("SampleTrooper", 170.0f, 200.0f);
+        }
         // As the game start: the scripts' map start, then the players'.
         engine->newMap();
         world.players.newMap();
@@ -236,6 +294,8 @@ public:
         TheScriptConditions = m_saved.conditions;
         TheScriptActions = m_saved.actions;
         TheBuildAssistant = m_saved.assistant;
+        TheCommandButtonStore = nullptr;
+        TheCommandSetStore = nullptr;
     }
     OutpostGame(const OutpostGame&) = delete;
     OutpostGame& operator=(const OutpostGame&) = delete;
@@ -247,6 +307,8 @@ public:
     void frame()
     {
         GameLogic& logic = s.h.logic.logic;
+        if (m_variant == Outpost::Rebuild)
+            gameAssistant.update();
         engine->update();
         logic.updateSleepyModules();
         world.players.update();
@@ -310,6 +372,8 @@ public:
     }
 
     SpecialPowerStore powers;
+    CommandButtonStore buttons;
+    CommandSetStore sets{buttons};
     WeaponStore weaponStore;
     ScenarioRunner s;
     PlayerWorld world;
@@ -318,9 +382,11 @@ public:
     ScriptConditions conditions;
     ScriptActions actions;
     OutpostAssistant assistant;
+    GameBuildAssistant gameAssistant;
     std::unique_ptr<GameScriptEngine> engine;
 
 private:
+    Outpost m_variant;
     void placeObject(const char* type, float x, float y)
     {
         Object* object = s.h.logic.create(type, computer().getDefaultTeam());
@@ -414,6 +480,101 @@ TEST(MissionOpponentOutpost, TrainsAndActivatesTeamsAndResumes)
     }
     std::printf("%u frames after the load with the unsaved run's checksums\n", equal);
     EXPECT_EQ(equal, LAST_FRAME - SAVE_FRAME);
+}
+
+// The plant's build-list entry and the structure standing for it, if any.
+struct PowerEntry {
+    BuildListInfo* entry = nullptr;
+    Object* plant = nullptr;
+};
+
+PowerEntry powerEntry(OutpostGame& game)
+{
+    PowerEntry found;
+    for (BuildListInfo* entry = game.computer().getBuildList(); entry != nullptr; entry = entry->getNext())
+        if (entry->buildingName == "OutpostPower")
+            found.entry = entry;
+    if (found.entry != nullptr && found.entry->objectID != INVALID_ID)
+        found.plant = game.s.h.logic.logic.findObjectByID(found.entry->objectID);
+    return found;
+}
+
+int32_t centreTrucksWanted(OutpostGame& game)
+{
+    for (BuildListInfo* entry = game.computer().getBuildList(); entry != nullptr; entry = entry->getNext())
+        if (entry->buildingName == "OutpostCentre")
+            return entry->desiredGatherers;
+    return -1;
+}
+
+TEST(MissionOpponentRebuild, PowerPlantIsRebuiltAndResumes)
+{
+    constexpr uint32_t LOSS_FRAME = 2000;
+    constexpr uint32_t REBUILD_SAVE_FRAME = 2500;
+    constexpr uint32_t REBUILD_LAST_FRAME = 3400;
+    constexpr uint32_t REBUILD_DELAY_FRAMES = 10 * 30;
+    const char* source = std::getenv("ORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::vector<std::vector<uint8_t>> unsaved;
+    OutpostGame::Save saved;
+    uint32_t lostAt = 0, orderedAt = 0, buildingAt = 0, finishedAt = 0;
+    int32_t trucksWanted = -1;
+    {
+        OutpostGame game(source, true, Outpost::Rebuild);
+        game.s.h.logic.ai.data.rebuildDelayTimeSeconds = 10;
+        const PowerEntry first = powerEntry(game);
+        ASSERT_NE(first.plant, nullptr) << "the plant stands from the map start";
+        const ObjectID firstPlant = first.plant->getID();
+        trucksWanted = centreTrucksWanted(game);
+        EXPECT_GT(trucksWanted, 0) << "the workshop is a supply centre wanting trucks";
+        while (game.s.frame() < REBUILD_LAST_FRAME) {
+            game.frame();
+            const uint32_t now = game.s.frame();
+            if (lostAt == 0 && game.s.h.logic.logic.findObjectByID(firstPlant) == nullptr)
+                lostAt = now;
+            const PowerEntry current = powerEntry(game);
+            if (lostAt != 0 && orderedAt == 0 && current.plant != nullptr)
+                orderedAt = now;
+            if (orderedAt != 0 && buildingAt == 0 && current.plant->getConstructionPercent() > 0.0f)
+                buildingAt = now;
+            if (buildingAt != 0 && finishedAt == 0 && current.plant != nullptr &&
+                !current.plant->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
+                finishedAt = now;
+            unsaved.push_back(game.state());
+            if (now == REBUILD_SAVE_FRAME) {
+                EXPECT_TRUE(current.plant != nullptr && current.plant->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) << "saved in the middle of the rebuild";
+                saved = game.save();
+            }
+        }
+        EXPECT_EQ(centreTrucksWanted(game), trucksWanted) << "the supply centre keeps its wanted truck count";
+        EXPECT_EQ(powerEntry(game).entry->numRebuilds, 0xFFFFFFFFu) << "an entry without limit stays so";
+    }
+    std::printf("plant lost at frame %u, rebuild ordered at %u, building from %u, finished at %u\n", lostAt, orderedAt,
+                buildingAt, finishedAt);
+    ASSERT_NE(lostAt, 0u);
+    EXPECT_LE(lostAt, LOSS_FRAME + 2) << "the script's kill";
+    ASSERT_NE(orderedAt, 0u) << "a dozer is sent to rebuild the plant";
+    EXPECT_GE(orderedAt, lostAt + REBUILD_DELAY_FRAMES) << "never before the rebuild delay";
+    EXPECT_LE(orderedAt, lostAt + REBUILD_DELAY_FRAMES + 120);
+    ASSERT_NE(buildingAt, 0u) << "the dozer builds";
+    EXPECT_LT(buildingAt, REBUILD_SAVE_FRAME + 1);
+    ASSERT_NE(finishedAt, 0u);
+    EXPECT_EQ(finishedAt - buildingAt, 450u) << "BuildTime 15 s";
+    ASSERT_FALSE(saved.logic.empty());
+
+    OutpostGame game(source, false, Outpost::Rebuild);
+    game.s.h.logic.ai.data.rebuildDelayTimeSeconds = 10;
+    game.load(saved);
+    ASSERT_EQ(game.s.frame(), REBUILD_SAVE_FRAME);
+    uint32_t resumedFinish = 0;
+    while (game.s.frame() < REBUILD_LAST_FRAME) {
+        game.frame();
+        ASSERT_EQ(game.state(), unsaved[game.s.frame() - 1]) << "frame " << game.s.frame();
+        const PowerEntry current = powerEntry(game);
+        if (resumedFinish == 0 && current.plant != nullptr && !current.plant->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
+            resumedFinish = game.s.frame();
+    }
+    EXPECT_EQ(resumedFinish, finishedAt) << "the loaded game finishes the rebuild on the same frame";
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(ScriptTreeTest, DisplayTexts)
     }
     ScriptAction action(templates(), 1);
     action.getParameter(0)->string = "ready";
-    EXPECT_STREQ(action.displayText(templates()).str(), "Flag named 'ready'FALSE");
+    EXPECT_STREQ(action.displayText(templates()).str(), "Set Flag named 'ready' to FALSE");
 }
 
 TEST_F(ScriptTreeTest, RunStateSavesAndLoads)
