@@ -16,7 +16,9 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptActions.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptParameters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>

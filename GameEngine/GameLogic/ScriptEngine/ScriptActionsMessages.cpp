@@ -16,11 +16,14 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptParameters.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace MessageActions {
 
