@@ -10,6 +10,7 @@
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
@@ -723,9 +724,8 @@ void GameClient::rayEffectData(Drawable* drawable, RayEffectData* out) const
 
 void GameClient::addScorchMark(const Coord3D* position, float radius, int32_t scorchType)
 {
-    (void)position;
-    (void)radius;
-    (void)scorchType;
+    if (position != nullptr && TheTerrainVisual != nullptr)
+        TheTerrainVisual->addScorch(*position, radius, scorchType);
 }
 
 // ---- ThingClientInterface.

@@ -16,14 +16,20 @@
 // WindowRef: once it is destroyed the manager is detached and sends nothing.
 //
 // Candidate lists are read from the text source on the candidate notices (bounded: a list that does
-// not fit its buffer is not read); this platform's source has none. The candidate window itself is
-// not drawn yet.
+// not fit its buffer is not read); this platform's source has none. They are shown in the window of
+// "IMECandidateWindow.wnd" (loaded at init, hidden, with windows ":TextArea", ":UpArrow" and
+// ":DownArrow"): one line per candidate of the page that holds the selection, the up arrow hidden on
+// the first page and the down arrow on the last; shown modal at the top right of the screen while the
+// input method has its list open. Without that layout or its text area candidates are not shown and
+// compositions still work. "IMEStatusWindow.wnd" is loaded hidden and never shown.
 //
 // Main thread only.
 
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/IMEManagerInterface.h"
+
+class DisplayString;
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +41,10 @@
 // The input method's current strings (the composition while composing, the committed result).
 class IMEManagerTextSource {
 public:
+    // The bit of the active input method's properties that says it numbers its candidates from 1
+    // (texts are always read as UTF-16 here, so the Unicode bit is not needed).
+    static constexpr uint32_t PropertyCandidatesFromOne = 1u << 18;
+
     virtual ~IMEManagerTextSource() = default;
     virtual std::u16string compositionText() = 0;
     virtual std::u16string resultText() = 0;
@@ -45,6 +55,8 @@ public:
         (void)index;
         return {};
     }
+    // The active input method's property bits; none on this platform.
+    virtual uint32_t properties() { return 0; }
 };
 
 // A candidate list: six little-endian 32-bit words (byte size, style, count, selection, page start,
@@ -72,7 +84,7 @@ public:
     explicit IMEManager(TextSource* source = nullptr, ClipboardReader clipboard = nullptr);
     ~IMEManager() override;
 
-    // Detaches and enables input.
+    // Loads the candidate and status windows (hidden), detaches and enables input.
     void init() override;
 
     void attachWindow(GameWindow* window) override;
@@ -96,6 +108,18 @@ public:
     // The candidate, or an empty text for an index outside 0 to count - 1.
     UnicodeString candidateText(int32_t index) const;
     int32_t previewCount() const { return m_previewCount; }
+    // 1 when the active input method numbers its candidates from 1, else 0.
+    int32_t candidateNumberBase() const { return m_numberBase; }
+
+    // The candidate window and its parts (none when the layout did not give them).
+    GameWindow* candidateWindow() const { return resolve(m_candidateWindow); }
+    GameWindow* candidateTextArea() const { return resolve(m_textArea); }
+    GameWindow* candidateUpArrow() const { return resolve(m_upArrow); }
+    GameWindow* candidateDownArrow() const { return resolve(m_downArrow); }
+    GameWindow* statusWindow() const { return resolve(m_statusWindow); }
+    // The one string the candidate lines are drawn with (the candidate window's own, made by its
+    // system callback); none without the window.
+    DisplayString* candidateLineString() const;
 
 private:
     void sendUnit(GameWindow* window, char16_t unit, int64_t lParam = 0);
@@ -103,8 +127,19 @@ private:
     void removePreview(GameWindow* window);
     void readComposition();
     void onComposition(int64_t flags);
+    // Reads the list of the lowest index in `listBits` (nothing without a candidate window) and
+    // shows or hides the arrows for its page.
     void readCandidates(int64_t listBits);
+    // The list read again; the text area sized to a page of lines (the window and the down arrow
+    // follow), shown on top, modal, at the top right of the screen. A list that was not read leaves
+    // the window closed.
+    void showCandidateWindow(int64_t listBits);
+    // Hidden, no longer modal, the candidates freed.
     void closeCandidateList();
+    void loadWindows();
+    void destroyWindows();
+    void readProperties();
+    static GameWindow* resolve(WindowRef ref);
 
     TextSource* m_source;
     ClipboardReader m_clipboard;
@@ -115,4 +150,32 @@ private:
     int32_t m_previewCount = 0; // characters (a surrogate pair is one) shown in the attached window
     int64_t m_result = 0;
     CandidatePage m_candidates;
+    int32_t m_numberBase = 0;
+    WindowRef m_candidateWindow;
+    WindowRef m_textArea;
+    WindowRef m_upArrow;
+    WindowRef m_downArrow;
+    WindowRef m_statusWindow;
 };
+
+// The candidate window's callbacks, bound to their rows of the function lexicon by
+// bindIMEFunctions:
+// - IMECandidateWindowSystem: WMSG_CREATE makes the window's line string, WMSG_DESTROY gives it back
+//   (both handled); any other message is not handled.
+// - IMECandidateWindowInput: takes every input message.
+// - IMECandidateMainDraw: the look of the window's state (disabled when not ENABLED, hilite when the
+//   hilite state bit is on, else enabled): a 1-pixel outline in the border colour and the fill one
+//   pixel inside it, each unless it is no colour.
+// - IMECandidateTextAreaDraw: a black outline, then the page's candidates, one line of font height + 2
+//   each: the label "n:" (the index on the page plus the numbering base) right-aligned to the column
+//   10 pixels right of the width of "00:", the candidate from that column, the selected one in the
+//   hilite text colour, the others in the enabled one (all in the disabled one when the window is
+//   not ENABLED), each with a black shadow.
+class FunctionLexicon;
+WindowMsgHandledType IMECandidateWindowSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                              WindowMsgData data2);
+WindowMsgHandledType IMECandidateWindowInput(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                             WindowMsgData data2);
+void IMECandidateMainDraw(GameWindow* window, WinInstanceData* instance);
+void IMECandidateTextAreaDraw(GameWindow* window, WinInstanceData* instance);
+void bindIMEFunctions(FunctionLexicon& lexicon);

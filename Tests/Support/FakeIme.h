@@ -62,6 +62,7 @@ public:
         const auto found = lists.find(index);
         return found != lists.end() ? found->second : std::vector<uint8_t>();
     }
+    uint32_t properties() override { return propertyBits; }
 
     // The notice as the input method posts it (lParam: the bit of the list index).
     static Os::WindowMessage notice(uint32_t code, int32_t listIndex = 0)
@@ -76,6 +77,7 @@ public:
     std::u16string composition;
     std::u16string result;
     std::map<int32_t, std::vector<uint8_t>> lists;
+    uint32_t propertyBits = 0;
 };
 
 } // namespace Tests

@@ -104,6 +104,11 @@ std::vector<Rgba> Fill_Pixels(const Fill& fill, uint32_t width, uint32_t height)
     for (uint32_t x = 0; x < width; ++x) {
       Rgba& pixel = pixels[size_t(y) * width + x];
       if (fill.kind == Fill::CHECKER && ((x / cell) + (y / cell)) % 2 == 1) pixel = fill.second;
+      if (fill.kind == Fill::DISC) {
+        const float dx = float(x) + 0.5f - fill.discX;
+        const float dy = float(y) + 0.5f - fill.discY;
+        if (dx * dx + dy * dy > float(fill.cell) * float(fill.cell)) pixel = fill.second;
+      }
       if (fill.kind == Fill::RAMP) {
         const uint32_t steps = width + height - 2;
         pixel = Rgba{Ramp_Channel(fill.first.r, fill.second.r, x + y, steps),
@@ -389,7 +394,13 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
   dds.height = 8;
   dds.format = 71; // BC1
   dds.levels = {Fill::Ramp(Rgba{0, 64, 128, 255}, Rgba{255, 192, 64, 255})};
-  return {{"Art/Textures/sample.dds", Write_Dds(dds)}, {"Art/Textures/tqca_house.tga", Write_Tga(house)}};
+  TgaDescription scorch;
+  scorch.width = 64;
+  scorch.height = 64;
+  scorch.fill = Fill::Disc(Rgba{255, 0, 0, 255}, Rgba{0, 0, 0, 0}, 8.0f, 8.0f, 8);
+  return {{"Art/Textures/sample.dds", Write_Dds(dds)},
+          {"Art/Textures/tqca_house.tga", Write_Tga(house)},
+          {"Art/Textures/EXScorch01.tga", Write_Tga(scorch)}};
 }
 
 } // namespace ArtWriter

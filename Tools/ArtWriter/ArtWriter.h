@@ -31,18 +31,26 @@ struct Rgba {
 };
 
 // What fills an image: one colour; squares of `cell` pixels alternating first and second, the first
-// at the top left; or a ramp from first at the top left to second at the bottom right, each channel
-// first + (second − first) · (x + y) / (width + height − 2), rounded down.
+// at the top left; a ramp from first at the top left to second at the bottom right, each channel
+// first + (second − first) · (x + y) / (width + height − 2), rounded down; or a disc of first on
+// second: the pixels whose centres lie within `cell` pixels of (discX, discY), measured from the top
+// left corner of the image.
 struct Fill {
-  enum Kind : uint8_t { SOLID, CHECKER, RAMP };
+  enum Kind : uint8_t { SOLID, CHECKER, RAMP, DISC };
   Kind kind = SOLID;
   Rgba first;
   Rgba second;
   uint32_t cell = 1;
+  float discX = 0.0f;
+  float discY = 0.0f;
 
   static Fill Solid(Rgba colour) { return Fill{SOLID, colour, colour, 1}; }
   static Fill Checker(Rgba a, Rgba b, uint32_t cell) { return Fill{CHECKER, a, b, cell}; }
   static Fill Ramp(Rgba from, Rgba to) { return Fill{RAMP, from, to, 1}; }
+  static Fill Disc(Rgba disc, Rgba around, float x, float y, uint32_t radius)
+  {
+    return Fill{DISC, disc, around, radius, x, y};
+  }
 };
 
 // The pixels of a width × height image with the fill, row by row from the top.
@@ -82,7 +90,9 @@ std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate);
 
 // The texture files of the sample data, by path below the data folder ("Art/Textures/..."): the
 // house-colour texture "tqca_house.tga" (magenta squares at half alpha, which house colours recolour,
-// between opaque grey ones) and a BC1 DDS file "sample.dds".
+// between opaque grey ones), a BC1 DDS file "sample.dds" and the scorch pictures "EXScorch01.tga"
+// (64 x 64, 32 bits: a red disc of radius 8 round (8, 8), the middle of the first of the nine
+// pictures, on transparent texels).
 std::vector<std::pair<std::string, std::string>> Sample_Art_Textures();
 
 // Writes bytes to a file; false when it cannot.

@@ -28,6 +28,14 @@ extern const char* const VeterancyNames[VETERANCY_LEVEL_COUNT + 1];
 extern const char* const SurfaceTypeNames[SURFACE_TYPE_COUNT + 1];
 // Shadow kinds of models and decals (bit i of a shadow set for name i).
 extern const char* const ShadowTypeNames[SHADOW_TYPE_COUNT + 1];
+// The shadow bits, one per name above.
+constexpr uint8_t SHADOW_DECAL = 0x01;
+constexpr uint8_t SHADOW_VOLUME = 0x02;
+constexpr uint8_t SHADOW_PROJECTION = 0x04;
+constexpr uint8_t SHADOW_DYNAMIC_PROJECTION = 0x08;
+constexpr uint8_t SHADOW_DIRECTIONAL_PROJECTION = 0x10;
+constexpr uint8_t SHADOW_ALPHA_DECAL = 0x20;
+constexpr uint8_t SHADOW_ADDITIVE_DECAL = 0x40;
 // Distribution names: RandomVariable::DistributionNames.
 
 // Number of names before the null entry.

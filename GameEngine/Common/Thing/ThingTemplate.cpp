@@ -1,6 +1,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 
 #include "GameEngine/Common/INI/DefinitionLookup.h"
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/Thing/ModuleData.h"

@@ -106,8 +106,6 @@ enum VeterancyLevel : int32_t { LEVEL_REGULAR, LEVEL_VETERAN, LEVEL_ELITE, LEVEL
 // Module parse mode while the block rows that edit module lists are read.
 enum ModuleParseMode : uint8_t { MODULEPARSE_NORMAL, MODULEPARSE_ADD_REMOVE_REPLACE, MODULEPARSE_INHERITABLE,
                                  MODULEPARSE_OVERRIDEABLE_BY_LIKE_KIND };
-// Shadow kinds (bit i for ShadowTypeNames[i]).
-constexpr uint8_t SHADOW_VOLUME = 0x02;
 
 // The values of the global data that the build time reads (globalProductionSpeedRules, ThingGlobals.h).
 struct ProductionSpeedRules {

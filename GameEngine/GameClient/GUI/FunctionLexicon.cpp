@@ -3,6 +3,7 @@
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/IMEManager.h"
 
 #include <cstring>
 
@@ -68,7 +69,8 @@ FunctionLexicon::FunctionLexicon()
       m_layoutInitTable(makeTable(LayoutInitNames)), m_layoutUpdateTable(makeTable(LayoutUpdateNames)),
       m_layoutShutdownTable(makeTable(LayoutShutdownNames))
 {
-    // The window system's own callbacks; every other row is bound by its owner.
+    // The window system's own callbacks (with the gadgets' and the input method's); every other row is
+    // bound by its owner.
     bind(TABLE_GAME_WIN_SYSTEM, "PassSelectedButtonsToParentSystem", PassSelectedButtonsToParentSystem);
     bind(TABLE_GAME_WIN_SYSTEM, "PassMessagesToParentSystem", PassMessagesToParentSystem);
     bind(TABLE_GAME_WIN_SYSTEM, "GameWinDefaultSystem", GameWinDefaultSystem);
@@ -76,6 +78,7 @@ FunctionLexicon::FunctionLexicon()
     bind(TABLE_GAME_WIN_INPUT, "GameWinBlockInput", GameWinBlockInput);
     bind(TABLE_GAME_WIN_TOOLTIP, "GameWinDefaultTooltip", GameWinDefaultTooltip);
     bindGadgetFunctions(*this);
+    bindIMEFunctions(*this);
 }
 
 std::vector<FunctionLexicon::TableEntry> FunctionLexicon::makeTable(const char* const* names)

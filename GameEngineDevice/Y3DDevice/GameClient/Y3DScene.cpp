@@ -593,6 +593,7 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
 {
   codedBuckets.clear();
   uncodedOccludees = 0;
+  stencilShadowMask = 0;
   preparePassLights(info.Camera);
   if (occludees.count > 0 && occluders.count > 0) {
     // Per player, in player order; a player index outside 0..15 has no bucket.
@@ -657,7 +658,18 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
     RenderDevice::Set_Render_State(STENCIL_PASS, STENCIL_REPLACE);
     drawList(info, occluders);
     Flush_Meshes();
-    for (const CodedBucket& bucket : codedBuckets) fillStencilRegion(bucket.colour, (bucket.code | 0x10) * 8, false);
+    for (const CodedBucket& bucket : codedBuckets) {
+      const uint32_t value = (bucket.code | 0x10) * 8;
+      fillStencilRegion(bucket.colour, value, false);
+      stencilShadowMask |= value;
+    }
+    // With eight or more coded buckets and shadow volumes on, the shadow drawing gets a stencil of
+    // the shadow bit (0x80) where silhouettes were filled and 0 elsewhere.
+    const GlobalData* data = TheWritableGlobalData;
+    if (codedBuckets.size() >= 8 && data != nullptr && data->useShadowVolumes) {
+      fillStencilRegion(0, 0, true);
+      stencilShadowMask = 0x80808080u;
+    }
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 0);
   } else if (occludees.count > 0 || occluders.count > 0 || others.count > 0) {
     drawList(info, occludees);
@@ -699,6 +711,7 @@ void RTS3DScene::fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool 
   RenderDevice::Set_Render_State(DEPTH_ENABLE, 1);
   if (clearShadowBits) {
     RenderDevice::Set_Render_State(STENCIL_REF, 0x80808080u);
+    RenderDevice::Set_Render_State(STENCIL_MASK, stencilShadowMask);
     RenderDevice::Set_Render_State(STENCIL_WRITE_MASK, 0xFFFFFFFFu);
     RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_LESS);
     RenderDevice::Set_Render_State(STENCIL_DEPTH_FAIL, STENCIL_REPLACE);

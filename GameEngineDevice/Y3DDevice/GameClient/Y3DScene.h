@@ -72,7 +72,15 @@ public:
   void renderOneObject(RenderInfoClass& info, RenderObjClass* object, int32_t localPlayerIndex);
   void renderOccludedObjects(RenderInfoClass& info);
   void updateLightEnvironments(RenderInfoClass& info);
+  // A screen quad over the tactical view. `clearShadowBits`: the stencil of every pixel whose value
+  // under the shadow stencil mask is above 0x80 becomes 0x80, every other pixel's 0 (colour writes
+  // off); otherwise `colour` is blended where the stencil equals `stencilValue`.
   void fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool clearShadowBits);
+  // The stencil bits the silhouettes of the last renderOccludedObjects left for the shadow drawing:
+  // the OR of the coded buckets' fill values, 0x80808080 once they were cleared (0 before a run).
+  // Kept here until the shadow manager takes it.
+  uint32_t shadowStencilMask() const { return stencilShadowMask; }
+  void setShadowStencilMask(uint32_t mask) { stencilShadowMask = mask; }
 
   void setDrawTerrainOnly(bool on) { drawTerrainOnly = on; }
   bool isDrawTerrainOnly() const { return drawTerrainOnly; }
@@ -241,6 +249,7 @@ private:
   bool loopObjectsValid = false;
   uint32_t uncodedCount = 0;
   int32_t uncodedOccludees = 0;
+  uint32_t stencilShadowMask = 0;
 };
 
 class RTS2DScene : public SimpleSceneClass, public SubsystemInterface {

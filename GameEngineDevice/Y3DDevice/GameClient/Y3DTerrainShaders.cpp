@@ -45,7 +45,19 @@ const ShaderClass SHROUD_SHADER = Make_Shader(ShaderClass::PASS_LEQUAL, false, S
 const ShaderClass ROAD_SHADER = Make_Shader(ShaderClass::PASS_LEQUAL, false, ShaderClass::SRCBLEND_SRC_ALPHA,
                                             ShaderClass::DSTBLEND_ONE_MINUS_SRC_ALPHA, true);
 
-void Bind(uint32_t stage, int32_t input) { RenderDevice::Set_Engine_Texture(stage, Y3DShaderManager::getShaderTexture(input)); }
+// The material, shader and textures set so far are sent now. Sent at the draw instead, they would
+// replace the stage, sampler and coordinate states a set-up writes after them (a material resets
+// every stage's coordinates, a shader word stages 0 and 1, a texture applies its own filters).
+void Send_Deferred()
+{
+  if (RenderDevice::Get_Render_Backend() != nullptr) RenderDevice::Apply_Dirty_State();
+}
+
+void Bind(uint32_t stage, int32_t input)
+{
+  RenderDevice::Set_Engine_Texture(stage, Y3DShaderManager::getShaderTexture(input));
+  Send_Deferred();
+}
 
 bool Trilinear() { return TheWritableGlobalData != nullptr && TheWritableGlobalData->trilinearTerrainTex; }
 bool Filtered()
@@ -183,6 +195,7 @@ void bindShroud(uint32_t stage, TextureClass* texture, const float cell[2], cons
   float transform[4][4];
   multiplyMatrix4(view, transform, toShroud);
   RenderDevice::Set_Engine_Texture(stage, texture);
+  Send_Deferred();
   setCameraSpaceCoordinates(stage, transform);
   setAddress(stage, ADDRESS_CLAMP);
   if (modulateCurrent) {
@@ -308,6 +321,7 @@ int32_t Terrain_Two_Stage_Set(int32_t pass)
     const uint32_t layer = static_cast<uint32_t>(pass);
     RenderDevice::Set_Shader(layer == 0 ? TERRAIN_OPAQUE : ALPHA_TEXTURED);
     Bind(0, pass);
+    Terrain_Samplers();
     setAddress(0, ADDRESS_CLAMP);
     resetCoordinates(0, layer);
     setColor(0, OP_MODULATE, ARG_TEXTURE, ARG_DIFFUSE);
@@ -316,6 +330,7 @@ int32_t Terrain_Two_Stage_Set(int32_t pass)
   }
   case 2:
     RenderDevice::Set_Shader(MULTIPLY_TEXTURED);
+    Send_Deferred();
     if (number == Y3DShaderManager::ST_TERRAIN_BASE_NOISE12) {
       Layer(0, 2, true);
       Layer(1, 3, false);
@@ -382,6 +397,7 @@ int32_t Mask_Set()
   RenderDevice::Set_Engine_Texture(0, ScreenCrossFadeMask::peek());
   RenderDevice::Set_Shader(Make_Shader(ShaderClass::PASS_LEQUAL, true, ShaderClass::SRCBLEND_ONE, ShaderClass::DSTBLEND_ZERO,
                                        true, false));
+  Send_Deferred();
   float view[4][4];
   inverseView(view);
   float transform[4][4];
@@ -414,6 +430,7 @@ int32_t Road_Two_Stage_Set(int32_t pass)
   resetCoordinates(0, 0);
   if (pass == 0) {
     RenderDevice::Set_Shader(ROAD_SHADER);
+    Send_Deferred();
     setColor(0, OP_MODULATE, ARG_TEXTURE, ARG_DIFFUSE);
     setAlpha(0, OP_MODULATE, ARG_TEXTURE, ARG_DIFFUSE);
     if (number == Y3DShaderManager::ST_ROAD_BASE) {
@@ -431,6 +448,7 @@ int32_t Road_Two_Stage_Set(int32_t pass)
   // The frame multiplied by the noise where the road texture is opaque.
   RenderDevice::Set_Shader(Make_Shader(ShaderClass::PASS_LEQUAL, false, ShaderClass::SRCBLEND_ZERO,
                                        ShaderClass::DSTBLEND_SRC_COLOR, true));
+  Send_Deferred();
   setColor(0, OP_SELECT_ARG1, ARG_DIFFUSE | 0x20, ARG_TEXTURE);
   setAlpha(0, OP_SELECT_ARG1, ARG_TEXTURE, ARG_DIFFUSE);
   Layer(1, 2, false);

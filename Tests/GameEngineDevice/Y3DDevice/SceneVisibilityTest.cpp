@@ -194,6 +194,29 @@ TEST_F(SceneVisibilityTest, ASixteenthPlayersHiddenUnitIsDrawnUncoded)
   for (TestBox* unit : units) EXPECT_EQ(unit->draws, 1);
 }
 
+TEST_F(SceneVisibilityTest, TheShadowStencilMaskCollectsTheFillsAndEightBucketsClearIt)
+{
+  struct Case {
+    int32_t players;
+    bool shadowVolumes;
+    uint32_t mask;
+  };
+  // Codes 8, 4, 12, 2, 10, 6, 14 fill (c | 0x10) x 8: 0xC0 | 0xA0 | 0xE0 | 0x90 | 0xD0 | 0xB0 | 0xF0 = 0xF0;
+  // the eighth (code 1) adds 0x88; eight buckets with shadow volumes clear to the shadow bits.
+  for (const Case& c : {Case{7, true, 0xF0u}, Case{8, false, 0xF8u}, Case{8, true, 0x80808080u}}) {
+    SCOPED_TRACE(std::to_string(c.players) + " players, shadow volumes " + std::to_string(c.shadowVolumes));
+    scope.data->useShadowVolumes = c.shadowVolumes;
+    Held<FactScene> scene(new FactScene());
+    add(*scene, structureFacts());
+    for (int32_t player = 0; player < c.players; ++player) add(*scene, unitFacts(player), 0.1f * player);
+    scene->Visibility_Check(camera);
+    RenderInfoClass info(*camera);
+    scene->renderOccludedObjects(info);
+    ASSERT_EQ(scene->lastCodedBuckets().size(), static_cast<size_t>(c.players));
+    EXPECT_EQ(scene->shadowStencilMask(), c.mask);
+  }
+}
+
 TEST_F(SceneVisibilityTest, ASilhouetteKeepsHueAndSaturationAndScalesTheValue)
 {
   Held<FactScene> scene(new FactScene());

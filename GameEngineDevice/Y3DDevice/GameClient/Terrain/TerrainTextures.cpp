@@ -33,24 +33,6 @@ int32_t presentTiles(const TileTable& table)
 
 } // namespace
 
-TerrainTextureClass::TerrainTextureClass(int32_t height, int32_t scale)
-    : TextureClass(static_cast<uint32_t>(TerrainAtlas::WIDTH * scale), static_cast<uint32_t>(std::max(height, 1) * scale),
-                   YY3D_FORMAT_A8R8G8B8, levelsForScale(scale), POOL_MANAGED, false, false)
-{
-}
-
-AlphaTerrainTextureClass::AlphaTerrainTextureClass(TextureClass& atlas)
-    : TextureClass(8, 8, YY3D_FORMAT_A8R8G8B8, 1, POOL_MANAGED, false, false)
-{
-    Set_Device_Texture(atlas.Peek_Device_Texture());
-}
-
-AlphaEdgeTextureClass::AlphaEdgeTextureClass(int32_t height, int32_t scale)
-    : TextureClass(static_cast<uint32_t>(TerrainAtlas::WIDTH * scale), static_cast<uint32_t>(std::max(height, 1) * scale),
-                   YY3D_FORMAT_A8R8G8B8, TerrainTextureClass::levelsForScale(scale), POOL_MANAGED, false, false)
-{
-}
-
 bool fillTerrainTexture(TextureClass& texture, const std::vector<uint8_t>& pixels, int32_t width, int32_t height,
                         bool needFormat, std::string& reason)
 {

@@ -1,10 +1,7 @@
 #pragma once
 // The terrain's device textures and the data handed to the render core's terrain layers.
 //
-// TerrainTextureClass: the colour atlas and the relief and tessellation atlases, A8R8G8B8,
-// 2,048 s x h s with 3 (s = 1), 4 (s = 2) or 5 (s = 4) levels. AlphaTerrainTextureClass: a second
-// handle on the colour atlas for the blend pass (it holds its own reference to the atlas's device
-// texture). AlphaEdgeTextureClass: the blend-edge atlas. Each class has a memory pool of its own.
+// The atlas texture classes are in TerrainTextureClasses.h.
 //
 // TerrainTextureSet builds, for a render-mode map and its loaded tiles, in this order: the atlas
 // layout, the colour atlas texture (filled, lower levels box filtered, the global data's
@@ -18,6 +15,7 @@
 // Main thread only.
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainAtlas.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextureClasses.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTiles.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/VertexClassMap.h"
 #include "Renderer/YY3D2/Common/TerrainRecords.h"
@@ -28,40 +26,6 @@
 #include <vector>
 
 class GroundDetailNames;
-
-class TerrainTextureClass : public TextureClass {
-    MEMORY_POOL_GLUE_WITH_NAME(TerrainTextureClass, "TerrainTextureClass")
-
-public:
-    // 2,048 s x height s, with levelsForScale(s) levels.
-    TerrainTextureClass(int32_t height, int32_t scale);
-    // 3 levels at scale 1, 4 at 2, 5 above.
-    static uint32_t levelsForScale(int32_t scale) { return scale <= 1 ? 3u : scale == 2 ? 4u : 5u; }
-
-protected:
-    ~TerrainTextureClass() override = default;
-};
-
-class AlphaTerrainTextureClass : public TextureClass {
-    MEMORY_POOL_GLUE_WITH_NAME(AlphaTerrainTextureClass, "AlphaTerrainTextureClass")
-
-public:
-    // Made as an 8 x 8 texture of one level whose device texture is then the atlas's.
-    explicit AlphaTerrainTextureClass(TextureClass& atlas);
-
-protected:
-    ~AlphaTerrainTextureClass() override = default;
-};
-
-class AlphaEdgeTextureClass : public TextureClass {
-    MEMORY_POOL_GLUE_WITH_NAME(AlphaEdgeTextureClass, "AlphaEdgeTextureClass")
-
-public:
-    AlphaEdgeTextureClass(int32_t height, int32_t scale);
-
-protected:
-    ~AlphaEdgeTextureClass() override = default;
-};
 
 // Fills a texture's level 0 with `pixels` (blue, green, red, alpha, top row first, width x height)
 // and its lower levels with their 2 x 2 boxes. False with `reason` when the device texture is

@@ -1,6 +1,7 @@
 // Module lists of object types: own modules replacing copied ones, the one-AI rule, the block rows
 // that add, remove, replace and flag entries, the like-kind rule and test templates.
 #include "Tests/GameEngine/Common/Thing/ThingTestSupport.h"
+#include "GameEngine/Common/INI/NameLists.h"
 
 #include <gtest/gtest.h>
 

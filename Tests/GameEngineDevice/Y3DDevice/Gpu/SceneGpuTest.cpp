@@ -1,14 +1,17 @@
 // The device layer's screen passes on Mesa's CPU renderer under the validation layers, read back
 // and compared with values computed here: the status circle's fade quads, the black-and-white,
-// motion-blur and cross-fade screen filters, the wire-frame pass, the hidden-unit silhouette and the
-// terrain set-ups in both their forms. Every case saves its read-back as PNG and prints each probe
+// motion-blur and cross-fade screen filters, the wire-frame pass, the hidden-unit silhouette, the
+// stencil clear of the shadow bits, the terrain set-ups in both their forms and the coordinates of
+// their cloud and noise layers. Every case saves its read-back as PNG and prints each probe
 // beside its value.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScreenFilters.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
@@ -187,6 +190,54 @@ TEST_F(SceneGpuTest, AUnitHiddenBehindABuildingShowsAsItsPlayersSilhouette)
                         "unit behind the building"));
   EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 220, 100, 250, 140), {255, 0, 0}, 3, "unit in the open"));
   EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 70, 70, 110, 170), {128, 128, 128}, 3, "building without the unit"));
+}
+
+TEST_F(SceneGpuTest, ClearingTheShadowBitsLeavesTheShadowBitOnlyWhereSilhouettesWereFilled)
+{
+  namespace S = Y3DDeviceStates;
+  ASSERT_TRUE(RenderDevice::Has_Stencil_Buffer());
+  Held<RTS3DScene> scene(new RTS3DScene());
+  // The mask of one coded bucket's fill (code 8: (8 | 0x10) x 8 = 0xC0).
+  scene->setShadowStencilMask(0xC0u);
+  struct Column {
+    float x0;
+    uint32_t stencil;
+    bool shadowBit;
+    const char* what;
+  };
+  const Column columns[] = {{10.0f, 0xC0u, true, "filled silhouette"},
+                            {70.0f, 0x40u, false, "occludee in the open"},
+                            {130.0f, 0x80u, false, "occluder only"},
+                            {190.0f, 0x81u, false, "occluder with a bit outside the mask"},
+                            {250.0f, 0x00u, false, "nothing"}};
+  RenderInfoClass info(harness.Camera());
+  const float black[3] = {0.0f, 0.0f, 0.0f};
+  const std::vector<uint8_t> shot = harness.Draw_And_Read(black, [&] {
+    RenderDevice::Clear(true, true, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0);
+    RenderDevice::Set_Render_State(S::STENCIL_ENABLE, 1);
+    RenderDevice::Set_Render_State(S::STENCIL_MASK, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(S::STENCIL_WRITE_MASK, 0xFFFFFFFFu);
+    RenderDevice::Set_Render_State(S::STENCIL_FUNC, S::CMP_ALWAYS);
+    RenderDevice::Set_Render_State(S::STENCIL_FAIL, S::STENCIL_KEEP);
+    RenderDevice::Set_Render_State(S::STENCIL_DEPTH_FAIL, S::STENCIL_KEEP);
+    RenderDevice::Set_Render_State(S::STENCIL_PASS, S::STENCIL_REPLACE);
+    for (const Column& column : columns) {
+      RenderDevice::Set_Render_State(S::STENCIL_REF, column.stencil);
+      Held<ScreenRectangle> mark(new ScreenRectangle(column.x0, 40.0f, column.x0 + 40.0f, 200.0f, 0xFF202020u));
+      mark.object->Render(info);
+    }
+    scene->fillStencilRegion(0, 0, true);
+    // Probes: red where the stencil is now the shadow bit, green where it is 0.
+    scene->fillStencilRegion(0xFFFF0000u, 0x80u, false);
+    scene->fillStencilRegion(0xFF00FF00u, 0x00u, false);
+  });
+  for (const Column& column : columns) {
+    const int x = static_cast<int>(column.x0) + 20;
+    const ShotColour expected = column.shadowBit ? ShotColour{255, 0, 0} : ShotColour{0, 255, 0};
+    EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, x - 5, 100, x + 5, 140), expected, 3,
+                          std::string("stencil after the clear, ") + column.what));
+  }
+  EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 60, 10, 70, 20), {0, 255, 0}, 3, "stencil after the clear, unmarked"));
 }
 
 // One colour channel after a blend, as the 8-bit target stores it.
@@ -388,19 +439,81 @@ TEST_F(SceneGpuTest, TerrainSetUpsDrawTheSameQuadAsPixelShadersAndInFixedFunctio
           return Stored((channel(b, shift) * (1.0 - alpha) + channel(o, shift) * alpha) * vertex * layers);
         };
         const ShotColour overlaid{laid(16), laid(8), laid(0)};
-        // terrain.ps.hlsl (number 1's pixel shader) multiplies the two textures.
-        auto multiplied = [&](int shift) { return Stored(channel(b, shift) * channel(o, shift) / 255.0 * vertex); };
-        const ShotColour pixelComputed = number == 1 ? ShotColour{multiplied(16), multiplied(8), multiplied(0)} : overlaid;
         const int x = TerrainQuad::centreX(i), y = TerrainQuad::centreY(j);
         const std::string where = "terrain " + std::to_string(number) + ", base texel (" + std::to_string(i) + ", " +
                                   std::to_string(j) + ")";
         const ShotColour pixelRead = Shot_Mean(pixelShot, W, H, x - 3, y - 3, x + 3, y + 3);
         const ShotColour stageRead = Shot_Mean(stageShot, W, H, x - 3, y - 3, x + 3, y + 3);
         EXPECT_TRUE(Shot_Near(stageRead, overlaid, 3, where + ", fixed-function passes"));
-        EXPECT_TRUE(Shot_Near(pixelRead, pixelComputed, 3, where + ", pixel shader"));
-        if (number > 1) {
-          EXPECT_TRUE(Shot_Near(pixelRead, stageRead, 3, where + ", pixel shader against the passes"));
-        }
+        EXPECT_TRUE(Shot_Near(pixelRead, overlaid, 3, where + ", pixel shader"));
+        EXPECT_TRUE(Shot_Near(pixelRead, stageRead, 3, where + ", pixel shader against the passes"));
+      }
+    }
+  }
+  Y3DShaderManager::shutdown();
+  for (TextureClass* texture : {base, blend, cloud, noise}) texture->Release_Ref();
+}
+
+// The cloud (number 2) and noise (number 3) layers over a white base: their 2 x 2 wrapped textures
+// are sampled at inverse(view) x the camera-space position / 315 (plus the cloud offset), here with
+// the view of a camera at (100, 50) and the screen quad's camera-space positions in pixels.
+TEST_F(SceneGpuTest, CloudAndNoiseLayersAreSampledFromTheViewPosition)
+{
+  static const uint8_t cloudTexels[2][2] = {{255, 64}, {128, 192}}; // [j][i]
+  static const uint8_t noiseTexels[2][2] = {{192, 96}, {255, 32}};
+  auto grey = [](const uint8_t (&texels)[2][2]) {
+    return [&texels](uint32_t i, uint32_t j) { return 0xFF000000u | 0x010101u * texels[j][i]; };
+  };
+  TextureClass* base = GpuTest::Make_Code_Texture(2, 2, true, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+  TextureClass* blend = GpuTest::Make_Code_Texture(2, 2, true, [](uint32_t, uint32_t) { return 0x00000000u; });
+  TextureClass* cloud = GpuTest::Make_Code_Texture(2, 2, false, grey(cloudTexels));
+  TextureClass* noise = GpuTest::Make_Code_Texture(2, 2, false, grey(noiseTexels));
+  // Bilinear filtering of a wrapped 2 x 2 texture.
+  auto sampled = [](const uint8_t (&texels)[2][2], double u, double v) {
+    auto at = [&](int i, int j) { return static_cast<double>(texels[((j % 2) + 2) % 2][((i % 2) + 2) % 2]); };
+    const double x = u * 2.0 - 0.5, y = v * 2.0 - 0.5;
+    const int i = static_cast<int>(std::floor(x)), j = static_cast<int>(std::floor(y));
+    const double fx = x - i, fy = y - j;
+    return (at(i, j) * (1.0 - fx) + at(i + 1, j) * fx) * (1.0 - fy) + (at(i, j + 1) * (1.0 - fx) + at(i + 1, j + 1) * fx) * fy;
+  };
+  TerrainSetShader pixelForm(TerrainShaderKind::TerrainPixel);
+  TerrainSetShader stageForm(TerrainShaderKind::TerrainStages);
+  int32_t pixelPasses[4] = {}, stagePasses[4] = {};
+  ASSERT_TRUE(pixelForm.init());
+  for (int32_t number = 2; number <= 3; ++number) pixelPasses[number] = Y3DShaderManager::getShaderPasses(number);
+  ASSERT_TRUE(stageForm.init());
+  for (int32_t number = 2; number <= 3; ++number) stagePasses[number] = Y3DShaderManager::getShaderPasses(number);
+  Matrix3D camera;
+  camera.Set_Translation(Vector3(-100.0f, -50.0f, 0.0f)); // the view of a camera at (100, 50)
+  float offset[2] = {0.0f, 0.0f};
+  auto drawWith = [&](TerrainSetShader& form, int32_t number) {
+    const int32_t passes = &form == &pixelForm ? pixelPasses[number] : stagePasses[number];
+    Y3DShaderManager::registerShader(number, &form, passes);
+    for (int32_t input = 0; input < 4; ++input) Y3DShaderManager::setTexture(input, std::array{base, blend, cloud, noise}[input]);
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    return harness.Draw_And_Read(black, [&] {
+      RenderDevice::Set_Transform(RenderDevice::TRANSFORM_VIEW, camera);
+      RenderDevice::Apply_Dirty_State();
+      for (int32_t pass = 0; pass < passes; ++pass) {
+        ASSERT_EQ(Y3DShaderManager::setShader(number, pass), 1);
+        TerrainQuad::draw();
+      }
+      Y3DShaderManager::resetShader(number);
+      Y3DShaderManager::getCloudOffset(offset[0], offset[1]);
+    });
+  };
+  const double vertex = 0xE6 / 255.0;
+  for (int32_t number = 2; number <= 3; ++number) {
+    for (TerrainSetShader* form : {&pixelForm, &stageForm}) {
+      const std::vector<uint8_t> shot = drawWith(*form, number);
+      const char* formName = form == &pixelForm ? "pixel shader" : "fixed-function passes";
+      for (const auto& [x, y] : {std::pair{60, 60}, std::pair{120, 100}, std::pair{200, 150}, std::pair{260, 190}}) {
+        const double u = (x + 0.5 + 100.0) / 315.0, v = (y + 0.5 + 50.0) / 315.0;
+        const double layer = number == 2 ? sampled(cloudTexels, u + offset[0], v + offset[1]) : sampled(noiseTexels, u, v);
+        const int value = Stored(layer * vertex);
+        EXPECT_TRUE(Shot_Near(Shot_Pixel(shot, W, H, x, y), {value, value, value}, 3,
+                              std::string(number == 2 ? "cloud" : "noise") + " layer, " + formName + ", pixel (" +
+                                  std::to_string(x) + ", " + std::to_string(y) + ")"));
       }
     }
   }

@@ -1,5 +1,6 @@
-// The terrain's pixel shader. The plain path draws as the fixed-function pixel shader does for the
-// terrain: stage texture 0 times stage texture 1 (an empty stage reads white) times the vertex colour.
+// The terrain's pixel shader. The plain path draws the base texture (stage 0) with the blend texture
+// (stage 1) over it by the blend's alpha, times the vertex colour, as the terrain's two fixed-function
+// passes draw them (an empty stage reads white: with both empty the vertex colour shows).
 // While the terrain pass is on the render core compiles variants with these defines:
 //
 // TERRAIN_DETAIL: the detail table (b6) maps the atlas cell under stage 0's coordinates to a class;
@@ -161,9 +162,9 @@ float3 Apply_Light(float3 colour, float3 world)
 
 float4 main(FixedFunctionVertexOutput input) : SV_Target
 {
-  const float4 texel0 = stageTexture0.Sample(stageSampler0, input.stage0.xy);
-  const float4 texel1 = stageTexture1.Sample(stageSampler1, input.stage1.xy);
-  float4 colour = texel0 * texel1 * input.diffuse;
+  const float4 base = stageTexture0.Sample(stageSampler0, input.stage0.xy);
+  const float4 blend = stageTexture1.Sample(stageSampler1, input.stage1.xy);
+  float4 colour = float4(lerp(base.rgb, blend.rgb, blend.a), base.a) * input.diffuse;
   const float3 world = input.stage3.xyz;
 #if TERRAIN_DETAIL
   colour.rgb = Apply_Detail(colour.rgb, input.stage0.xy);

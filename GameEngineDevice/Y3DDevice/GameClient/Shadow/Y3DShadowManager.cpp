@@ -1,0 +1,104 @@
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/NameLists.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
+#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "Renderer/YY3D2/Common/ShadowPass.h"
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+
+namespace {
+
+Vector3 toVector(const Coord3D& c) { return Vector3(c.x, c.y, c.z); }
+
+} // namespace
+
+Y3DShadowManager::Y3DShadowManager()
+{
+    if (TheWritableGlobalData != nullptr)
+        m_lightPosition = lightPositionFor(toVector(TheWritableGlobalData->currentTerrainLighting[0].lightPos));
+    TheShadowManager = this;
+}
+
+Y3DShadowManager::~Y3DShadowManager()
+{
+    if (TheShadowManager == this)
+        TheShadowManager = nullptr;
+    TheProjectedShadowManager = nullptr;
+}
+
+Vector3 Y3DShadowManager::lightPositionFor(const Vector3& direction)
+{
+    const float length = direction.Length();
+    const Vector3 unit = length > 0.0f ? direction / length : direction;
+    return unit * -LIGHT_DISTANCE;
+}
+
+bool Y3DShadowManager::init() { return true; }
+
+bool Y3DShadowManager::reAcquireResources() { return true; }
+
+void Y3DShadowManager::releaseResources() {}
+
+void Y3DShadowManager::reset() {}
+
+void Y3DShadowManager::setTimeOfDay(int32_t timeOfDay)
+{
+    if (TheWritableGlobalData == nullptr || timeOfDay < TIME_OF_DAY_MORNING || timeOfDay >= TIME_OF_DAY_COUNT)
+        return;
+    m_lightPosition = lightPositionFor(toVector(TheWritableGlobalData->terrainObjectsLighting[timeOfDay][0].lightPos));
+}
+
+Shadow* Y3DShadowManager::addShadow(RenderObjClass* object, const ShadowTypeInfo* info, Drawable* drawable)
+{
+    (void)object;
+    (void)drawable;
+    // Decals and projections go to the projected manager, volumes (and requests without a
+    // description) to the volumetric one; neither exists yet, so every kind answers none.
+    if (info == nullptr || info->type == SHADOW_VOLUME)
+        return nullptr;
+    if (info->type == SHADOW_DECAL || info->type == SHADOW_PROJECTION)
+        return nullptr;
+    return nullptr;
+}
+
+void Y3DShadowManager::removeShadow(Shadow* shadow)
+{
+    if (shadow != nullptr)
+        shadow->release();
+}
+
+void Y3DShadowManager::prepareShadowMapPass()
+{
+    if (TheTerrainRenderObject == nullptr || TheWritableGlobalData == nullptr ||
+        (TheWritableGlobalData->effectMask & EFFECT_SHADOW_MAP) == 0)
+        return;
+    ShadowLightDesc light = {};
+    light.direction[0] = m_lightPosition.X;
+    light.direction[1] = m_lightPosition.Y;
+    light.direction[2] = m_lightPosition.Z;
+    light.colour[0] = static_cast<float>((m_shadowColor >> 16) & 0xFF) / 255.0f;
+    light.colour[1] = static_cast<float>((m_shadowColor >> 8) & 0xFF) / 255.0f;
+    light.colour[2] = static_cast<float>(m_shadowColor & 0xFF) / 255.0f;
+    light.minHeight = TheTerrainRenderObject->getMinHeight();
+    light.maxHeight = TheTerrainRenderObject->getMaxHeight();
+    RenderDevice::Begin_Shadow_Map(&light);
+}
+
+uint32_t Y3DShadowManager::renderShadows(int32_t pass, CameraClass* camera)
+{
+    if (camera != nullptr)
+        camera->Get_Frustum();
+    uint32_t drew = 0;
+    if (pass == 0) {
+        if (m_shadowPassPending)
+            drew |= DREW_PROJECTED;
+        return drew;
+    }
+    if (pass == 1 && m_shadowPassPending && !RenderDevice::Is_Shadow_Map_Active())
+        drew |= DREW_VOLUMES;
+    m_shadowPassPending = false;
+    return drew;
+}

@@ -1,0 +1,368 @@
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
+
+#include "GameEngine/Common/INI/TerrainType.h"
+#include "GameEngine/Common/Map/MapObject.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/Thing/Geometry.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/FileSystem/CachedFileInputStream.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/Settings/Xfer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "Renderer/YY3D2/Common/renderdevice/Light.h"
+#include "Renderer/YY3D2/Common/renderdevice/Scene.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The largest cell count a map can have (WorldHeightMap::MAX_SIDE squared).
+constexpr int64_t MAX_SAVED_CELLS = int64_t{WorldHeightMap::MAX_SIDE} * WorldHeightMap::MAX_SIDE;
+constexpr int32_t HEIGHT_CHUNK = 4096;
+
+Vector3 colourOf(int32_t rgb)
+{
+    const auto c = static_cast<uint32_t>(rgb);
+    return Vector3(static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                   static_cast<float>(c & 0xFF) / 255.0f);
+}
+
+NameKeyType key(const char* name) { return TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey(name) : NAMEKEY_INVALID; }
+
+} // namespace
+
+Y3DTerrainVisual::Y3DTerrainVisual() = default;
+
+Y3DTerrainVisual::~Y3DTerrainVisual()
+{
+    if (m_terrainRenderObject != nullptr && TheTerrainRenderObject == m_terrainRenderObject)
+        TheTerrainRenderObject = nullptr;
+    m_shadowManager.reset();
+    if (m_terrainRenderObject != nullptr) {
+        if (m_terrainRenderObject->Peek_Scene() != nullptr)
+            m_terrainRenderObject->Peek_Scene()->Remove_Render_Object(m_terrainRenderObject);
+        m_terrainRenderObject->attachHeightMap(0, 0, nullptr, nullptr, false);
+        m_terrainRenderObject->Release_Ref();
+        m_terrainRenderObject = nullptr;
+    }
+    m_heightMap.reset();
+}
+
+void Y3DTerrainVisual::init()
+{
+    if (m_terrainRenderObject == nullptr) {
+        m_terrainRenderObject = new HeightMapRenderObjClass();
+        m_terrainRenderObject->Set_Collision_Mask(2);
+    }
+    if (m_shadowManager == nullptr) {
+        m_shadowManager = std::make_unique<Y3DShadowManager>();
+        m_shadowManager->init();
+    }
+}
+
+void Y3DTerrainVisual::reset()
+{
+    TerrainVisual::reset();
+    if (m_terrainRenderObject != nullptr)
+        m_terrainRenderObject->reset();
+    if (m_shadowManager != nullptr)
+        m_shadowManager->reset();
+    // The sky box goes back to the textures it had before the first replacement (the water object
+    // swaps the textures once it exists).
+    for (int32_t slot = 0; slot < SKYBOX_TEXTURE_COUNT; ++slot) {
+        const auto i = static_cast<std::size_t>(slot);
+        if (!m_initialSkybox[i].isEmpty() && m_currentSkybox[i] != m_initialSkybox[i])
+            m_currentSkybox[i] = m_initialSkybox[i];
+    }
+}
+
+const WorldHeightMap* Y3DTerrainVisual::getLogicHeightMap() const
+{
+    const auto* logic = dynamic_cast<const Y3DTerrainLogic*>(TheTerrainLogic);
+    return logic != nullptr ? logic->getHeightMap() : nullptr;
+}
+
+WorldHeightMap* Y3DTerrainVisual::liveHeightMap() const
+{
+    return m_heightMap != nullptr && getLogicHeightMap() == m_logicMapOfHeightMap ? m_heightMap.get() : nullptr;
+}
+
+bool Y3DTerrainVisual::load(const AsciiString& mapName)
+{
+    if (!TerrainVisual::load(mapName))
+        return false;
+    CachedFileInputStream stream;
+    // A map that cannot be opened answers false; the render object stays for the next load.
+    if (!stream.open(mapName.str()))
+        return false;
+    if (m_terrainRenderObject == nullptr)
+        return false;
+    const WorldHeightMap* logicMap = getLogicHeightMap();
+    if (logicMap == nullptr)
+        return false;
+    m_terrainRenderObject->attachHeightMap(0, 0, nullptr, nullptr, false);
+    m_heightMap.reset();
+    m_logicMapOfHeightMap = nullptr;
+    // The render map only reads the logic's height bytes; it never writes them.
+    auto map = std::make_unique<WorldHeightMap>(stream, const_cast<WorldHeightMap&>(*logicMap));
+    if (map->loadFailed())
+        throw ERROR_CORRUPT_FILE;
+    m_heightMap = std::move(map);
+    m_logicMapOfHeightMap = logicMap;
+    if (m_shadowManager != nullptr && m_heightMap->hasShadowColor())
+        m_shadowManager->setShadowColor(m_heightMap->getShadowColor());
+    placeMapLights();
+    SceneIterator* lights = m_scene != nullptr ? m_scene->createLightIterator() : nullptr;
+    m_terrainRenderObject->attachHeightMap(m_heightMap->getDrawWidth(), m_heightMap->getDrawHeight(), m_heightMap.get(),
+                                           lights, true);
+    if (lights != nullptr)
+        m_scene->destroyLightIterator(lights);
+    if (m_scene != nullptr && m_terrainRenderObject->Peek_Scene() == nullptr)
+        m_scene->Add_Render_Object(m_terrainRenderObject);
+    placeMapScorches();
+    return true;
+}
+
+void Y3DTerrainVisual::placeMapLights()
+{
+    for (MapObject* object = MapObject::getFirstMapObject(); object != nullptr; object = object->getNext()) {
+        if (!object->isLight())
+            continue;
+        const NameKeyDictionary& properties = *object->getProperties();
+        Coord3D position = *object->getLocation();
+        if (position.z < 0.0f)
+            position.z = m_terrainRenderObject->heightAndNormalAt(position.x, position.y, nullptr) +
+                         properties.getReal(key("lightHeightAboveTerrain"));
+        if (m_scene == nullptr)
+            continue;
+        auto* light = new LightClass(LightClass::POINT);
+        light->Set_Ambient(colourOf(properties.getInt(key("lightAmbientColor"))));
+        light->Set_Diffuse(colourOf(properties.getInt(key("lightDiffuseColor"))));
+        light->Set_Position(Vector3(position.x, position.y, position.z));
+        light->Set_Far_Attenuation_Range(properties.getReal(key("lightInnerRadius")),
+                                         properties.getReal(key("lightOuterRadius")));
+        m_scene->Add_Render_Object(light);
+        light->Release_Ref();
+    }
+}
+
+void Y3DTerrainVisual::placeMapScorches()
+{
+    for (MapObject* object = MapObject::getFirstMapObject(); object != nullptr; object = object->getNext()) {
+        if (!object->isScorch())
+            continue;
+        const NameKeyDictionary& properties = *object->getProperties();
+        const Coord3D& at = *object->getLocation();
+        m_terrainRenderObject->addScorch(Vector3(at.x, at.y, at.z), properties.getReal(key("objectRadius")),
+                                         properties.getInt(key("scorchType")));
+    }
+}
+
+const TerrainType* Y3DTerrainVisual::getTerrainTile(float x, float y) const
+{
+    const WorldHeightMap* map = liveHeightMap();
+    if (map == nullptr || TheTerrainTypes == nullptr)
+        return nullptr;
+    const AsciiString name = map->getTerrainNameAt(x, y);
+    return name.isEmpty() ? nullptr : TheTerrainTypes->findTerrain(name);
+}
+
+bool Y3DTerrainVisual::intersectTerrain(const Coord3D* start, const Coord3D* end, Coord3D* result)
+{
+    if (start == nullptr || end == nullptr || m_terrainRenderObject == nullptr)
+        return false;
+    CollisionResult hit;
+    RayCollisionQuery query(LineSegmentClass(Vector3(start->x, start->y, start->z), Vector3(end->x, end->y, end->z)), &hit);
+    if (!m_terrainRenderObject->Cast_Ray(query))
+        return false;
+    if (result != nullptr)
+        *result = {hit.ContactPoint.X, hit.ContactPoint.Y, hit.ContactPoint.Z};
+    return true;
+}
+
+std::array<Vector3, 4> Y3DTerrainVisual::bibCorners(const GeometryInfo& geometry, float exitWidth, float extraBibWidth,
+                                                    float extraWidth)
+{
+    const float m = extraWidth + extraBibWidth;
+    const float major = geometry.getMajorRadius();
+    const float side = (geometry.getGeomType() == GEOMETRY_BOX ? geometry.getMinorRadius() : major) + m;
+    const float x0 = -(major + m);
+    const float x1 = major + m + exitWidth;
+    return {Vector3(x0, -side, 0.0f), Vector3(x1, -side, 0.0f), Vector3(x1, side, 0.0f), Vector3(x0, side, 0.0f)};
+}
+
+void Y3DTerrainVisual::addFactionBib(const Object* object, bool highlight, float extraWidth)
+{
+    if (object == nullptr || liveHeightMap() == nullptr || m_terrainRenderObject == nullptr || object->getTemplate() == nullptr)
+        return;
+    const ThingTemplate* type = object->getTemplate()->getFinalOverride();
+    std::array<Vector3, 4> corners =
+        bibCorners(object->getGeometryInfo(), type->getFactoryExitWidth(), type->getFactoryExtraBibWidth(), extraWidth);
+    for (Vector3& corner : corners)
+        corner = object->getTransformMatrix()->Transform_Vector(corner);
+    m_terrainRenderObject->addBib(corners.data(), object->getID(), highlight);
+}
+
+void Y3DTerrainVisual::addFactionBibDrawable(const Drawable* drawable, bool highlight, float extraWidth)
+{
+    if (drawable == nullptr || liveHeightMap() == nullptr || m_terrainRenderObject == nullptr ||
+        drawable->getTemplate() == nullptr)
+        return;
+    const ThingTemplate* type = drawable->getTemplate()->getFinalOverride();
+    std::array<Vector3, 4> corners = bibCorners(type->getTemplateGeometryInfo(), type->getFactoryExitWidth(),
+                                                type->getFactoryExtraBibWidth(), extraWidth);
+    for (Vector3& corner : corners)
+        corner = drawable->getTransformMatrix()->Transform_Vector(corner);
+    m_terrainRenderObject->addBibDrawable(corners.data(), drawable->drawableId(), highlight);
+}
+
+void Y3DTerrainVisual::removeFactionBib(const Object* object)
+{
+    if (object != nullptr && m_terrainRenderObject != nullptr)
+        m_terrainRenderObject->removeBib(object->getID());
+}
+
+void Y3DTerrainVisual::removeFactionBibDrawable(const Drawable* drawable)
+{
+    if (drawable != nullptr && m_terrainRenderObject != nullptr)
+        m_terrainRenderObject->removeBibDrawable(drawable->drawableId());
+}
+
+void Y3DTerrainVisual::removeAllBibs()
+{
+    if (m_terrainRenderObject != nullptr)
+        m_terrainRenderObject->clearAllBibs();
+}
+
+void Y3DTerrainVisual::removeBibHighlighting()
+{
+    if (m_terrainRenderObject != nullptr)
+        m_terrainRenderObject->removeHighlighting();
+}
+
+void Y3DTerrainVisual::removeTreesAndPropsForConstruction(const Coord3D* position, const GeometryInfo& geometry, float angle)
+{
+    if (position != nullptr && m_terrainRenderObject != nullptr)
+        m_terrainRenderObject->removeObjectsUnderFootprint(*position, geometry, angle);
+}
+
+void Y3DTerrainVisual::addScorch(const Coord3D& position, float radius, int32_t scorchType)
+{
+    if (m_terrainRenderObject != nullptr)
+        m_terrainRenderObject->addScorch(Vector3(position.x, position.y, position.z), radius, scorchType);
+}
+
+void Y3DTerrainVisual::setRawMapHeight(const ICoord2D* cell, int32_t height)
+{
+    const WorldHeightMap* map = liveHeightMap();
+    if (cell == nullptr || map == nullptr || m_terrainRenderObject == nullptr)
+        return;
+    const int32_t x = cell->x + map->getBorderSize();
+    const int32_t y = cell->y + map->getBorderSize();
+    if (x < 0 || y < 0 || x >= map->getXExtent() || y >= map->getYExtent())
+        return;
+    if (height >= map->getHeight(x, y))
+        return;
+    // The height bytes are the logic's: its shaping lowers them, the visual only redraws.
+    m_terrainRenderObject->heightsChanged(IRegion2D{{x, y}, {x + 1, y + 1}});
+}
+
+int32_t Y3DTerrainVisual::getRawMapHeight(const ICoord2D* cell) const
+{
+    const WorldHeightMap* map = liveHeightMap();
+    if (cell == nullptr || map == nullptr)
+        return 0;
+    const int32_t x = cell->x + map->getBorderSize();
+    const int32_t y = cell->y + map->getBorderSize();
+    if (x < 0 || y < 0 || x >= map->getXExtent() || y >= map->getYExtent())
+        return 0;
+    return map->getHeight(x, y);
+}
+
+void Y3DTerrainVisual::lowerHeightSample(int32_t x, int32_t y, uint8_t height)
+{
+    (void)height;
+    const WorldHeightMap* map = liveHeightMap();
+    if (map == nullptr || m_terrainRenderObject == nullptr || x < 0 || y < 0 || x >= map->getXExtent() ||
+        y >= map->getYExtent())
+        return;
+    m_terrainRenderObject->heightsChanged(IRegion2D{{x, y}, {x + 1, y + 1}});
+}
+
+void Y3DTerrainVisual::setTimeOfDay(int32_t timeOfDay)
+{
+    if (m_shadowManager != nullptr)
+        m_shadowManager->setTimeOfDay(timeOfDay);
+}
+
+void Y3DTerrainVisual::replaceSkyboxTextures(const AsciiString* oldNames[SKYBOX_TEXTURE_COUNT],
+                                             const AsciiString* newNames[SKYBOX_TEXTURE_COUNT])
+{
+    if (oldNames == nullptr || newNames == nullptr)
+        return;
+    for (int32_t slot = 0; slot < SKYBOX_TEXTURE_COUNT; ++slot) {
+        const auto i = static_cast<std::size_t>(slot);
+        if (oldNames[slot] == nullptr || newNames[slot] == nullptr)
+            continue;
+        if (m_initialSkybox[i].isEmpty()) {
+            m_initialSkybox[i] = *oldNames[slot];
+            m_currentSkybox[i] = *oldNames[slot];
+        }
+        if (m_currentSkybox[i] != *newNames[slot])
+            m_currentSkybox[i] = *newNames[slot];
+    }
+}
+
+void Y3DTerrainVisual::xfer(Xfer& xfer)
+{
+    XferVersion version = 3;
+    xfer.xferVersion(version, 3);
+    TerrainVisual::xfer(xfer);
+    bool grid = m_waterGridEnabled;
+    xfer.xferBool(grid);
+    if (grid != m_waterGridEnabled)
+        throw XFER_STATUS_BAD_VALUE;
+    // The water object's block follows here once the water object exists.
+    if (version >= 2) {
+        const bool loading = xfer.mode() == XFER_MODE_LOAD;
+        const WorldHeightMap* map = liveHeightMap();
+        int32_t count = map != nullptr ? map->getXExtent() * map->getYExtent() : 0;
+        xfer.xferInt(count);
+        if (count < 0 || count > MAX_SAVED_CELLS)
+            throw XFER_STATUS_BAD_VALUE;
+        const std::vector<uint8_t>* heights = map != nullptr ? &map->getHeights() : nullptr;
+        uint8_t chunk[HEIGHT_CHUNK];
+        try {
+            for (int32_t offset = 0; offset < count; offset += HEIGHT_CHUNK) {
+                const int32_t n = std::min(HEIGHT_CHUNK, count - offset);
+                if (!loading) {
+                    std::memset(chunk, 0, sizeof(chunk));
+                    if (heights != nullptr && static_cast<std::size_t>(offset) < heights->size())
+                        std::memcpy(chunk, heights->data() + offset,
+                                    std::min(static_cast<std::size_t>(n), heights->size() - static_cast<std::size_t>(offset)));
+                }
+                xfer.xferUser(chunk, n);
+            }
+        } catch (XferStatus) {
+            if (!loading)
+                throw;
+            throw XFER_STATUS_BAD_VALUE; // the count ran past the bytes the save holds
+        } catch (ErrorCode) {
+            if (!loading)
+                throw;
+            throw XFER_STATUS_BAD_VALUE;
+        }
+        if (loading && m_terrainRenderObject != nullptr)
+            m_terrainRenderObject->invalidateAll();
+    }
+    if (version >= 3 && m_terrainRenderObject != nullptr)
+        xfer.xferSnapshot(m_terrainRenderObject);
+}
