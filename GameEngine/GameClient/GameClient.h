@@ -284,7 +284,6 @@ public:
     void uiShowLoadingBackground(const AsciiString& layout) override;
     void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override;
     bool moviePlaying() const override;
-    bool tacticalViewHoldsTime() const override;
     void particleCounts(int32_t& systems, int32_t& particles) const override;
     void setClientFrame(uint32_t frame) override { setFrame(frame); }
     // Scripts' requests: the tactical view (null without one), the selection's positions and a

@@ -647,6 +647,7 @@ public:
     void reset() override;
     bool isHeldByDebugWindow() const override { return heldByDebugWindow; }
     bool isTimeFrozen() const override { return timeFrozen; }
+    bool holdsTimeForCameraMove() const override { return cameraHoldsTime; }
     void continueFromDebugWindow() override;
     void appendDebugMessage(const char* text) override { debugMessages.push_back(text); }
     const AttackPriorityInfo* getDefaultAttackPrioritySet() const override { return defaultPrioritySet; }
@@ -696,6 +697,7 @@ public:
     std::vector<std::string> debugMessages;
     bool heldByDebugWindow = false;
     bool timeFrozen = false;
+    bool cameraHoldsTime = false;
     int changeCount = 0;
     std::vector<const Object*> destroyed;      // the object's id is already 0 here
     std::function<void(Object&)> onDestroyed; // called from the object's destructor
@@ -1046,9 +1048,7 @@ public:
     std::vector<uint32_t> clientFrames;
     // What the logic reads of the client.
     bool moviePlaying() const override { return playingMovie; }
-    bool tacticalViewHoldsTime() const override { return viewHoldsTime; }
     bool playingMovie = false;
-    bool viewHoldsTime = false;
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
     void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
                                 const std::vector<AsciiString>& hide) override;

@@ -155,7 +155,7 @@ struct DebrisDrawSettings {
 // only; what the view does with them is its own business.
 struct ViewRequest {
     enum Kind : int32_t {
-        FREEZE_TIME,          // the running scripted move freezes logic time while it lasts
+        FREEZE_TIME,          // logic time stands still for the running move (the logic's own clock holds it)
         TIME_MULTIPLIER,      // integer: the view's time multiplier
         FINAL_ZOOM,           // values: final zoom, ease-in, ease-out
         FINAL_PITCH,          // values: final pitch, ease-in, ease-out
@@ -249,11 +249,9 @@ public:
     virtual ShroudTarget* displayShroud() = 0; // null without a display
     virtual ShroudTarget* radarShroud() = 0;   // null without a radar
     // What the logic step reads of this machine's client while the main thread waits: whether a
-    // movie plays, whether the tactical view holds time (frozen while its camera still moves), and,
-    // for the diagnostic lines only, the live particle systems and particles. The defaults: no movie,
-    // no hold, no particles.
+    // movie plays and, for the diagnostic lines only, the live particle systems and particles. The
+    // defaults: no movie, no particles.
     virtual bool moviePlaying() const { return false; }
-    virtual bool tacticalViewHoldsTime() const { return false; }
     virtual void particleCounts(int32_t& systems, int32_t& particles) const { systems = particles = 0; }
 
     // The tactical view's replay camera: position, angle, pitch, zoom, cursor number, mouse pixel.
@@ -775,9 +773,8 @@ public:
     // without a wrapper of their own.
     void withTarget(std::function<void(LogicToClientTarget& target)> call) { queueForTarget(std::move(call)); }
 
-    // --- Reads (logic side): the target's answer now; no movie, no hold, no particles without one ---
+    // --- Reads (logic side): the target's answer now; no movie, no particles without one ---
     bool clientMoviePlaying() const { return m_target != nullptr && m_target->moviePlaying(); }
-    bool tacticalViewHoldsTime() const { return m_target != nullptr && m_target->tacticalViewHoldsTime(); }
     void clientParticleCounts(int32_t& systems, int32_t& particles) const
     {
         systems = particles = 0;

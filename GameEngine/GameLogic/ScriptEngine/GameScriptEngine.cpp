@@ -171,6 +171,8 @@ void GameScriptEngine::clearState()
     m_unspecificTeamWarnings = 0;
     m_musicTrack.clear();
     m_cameraMovementEnd = 0;
+    m_cameraFreezesTime = false;
+    m_cameraHoldsUpdate = false;
     m_movieClocks.clear();
     m_musicPlays.clear();
 }
@@ -290,6 +292,18 @@ void GameScriptEngine::reportVariables()
 }
 
 void GameScriptEngine::update()
+{
+    // The frame did not advance under a held update, but the camera moved on through it.
+    if (m_cameraHoldsUpdate && m_cameraMovementEnd > 0)
+        --m_cameraMovementEnd;
+    updateScripts();
+    // Decided once the update's actions ran, so the order of the move and the freeze in a script
+    // does not matter; a freeze without a move under way ends here.
+    m_cameraHoldsUpdate = m_cameraFreezesTime && isCameraMoving();
+    m_cameraFreezesTime = m_cameraHoldsUpdate;
+}
+
+void GameScriptEngine::updateScripts()
 {
     m_debugLink.updateFrame(currentFrame());
     if (isHeldByDebugWindow()) {

@@ -1,10 +1,15 @@
 // The camera and screen actions: what reaches the tactical view and the client, in order, with
-// which values, what a view's refusals change, and the camera clock the logic keeps.
+// which values, what a view's refusals change, the camera clock the logic keeps and the time freeze
+// held on it.
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
+#include "GameEngine/Settings/XferStatus.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
+#include "Tests/Support/MemoryXfer.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -190,6 +195,116 @@ TEST_F(ScriptCameraActionsTest, ScriptedMoveSteps)
     } cases[] = {{0, 1}, {1, 1}, {33, 2}, {34, 2}, {2000, 61}, {-50, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(GameScriptEngine::scriptedMoveSteps(c.milliseconds), c.steps) << c.milliseconds;
+}
+
+// --- The camera's time freeze, held on the script engine's camera clock ---
+
+class ScriptCameraFreezeTest : public ScriptCameraActionsTest {
+protected:
+    // From frame 100 a one-shot script moves the camera for 2 s (61 frames) and freezes time for
+    // the move, the freeze first or last.
+    void cinematicAt100(bool freezeFirst)
+    {
+        ScriptAction* move = action("MOVE_CAMERA_TO", {"Gate", 2.0f, 0.0f, 0.0f, 0.0f});
+        ScriptAction* freeze = action("CAMERA_MOD_FREEZE_TIME");
+        if (freezeFirst)
+            script(1, "Cinematic", {condition("CONDITION_TRUE")}, {freeze, move}).oneShot = true;
+        else
+            script(1, "Cinematic", {condition("CONDITION_TRUE")}, {move, freeze}).oneShot = true;
+        engine.newMap();
+        harness.logic.setFrame(100);
+    }
+    // The logic frame after each of `updates` whole logic updates.
+    std::vector<uint32_t> framesAfter(int updates)
+    {
+        std::vector<uint32_t> frames;
+        for (int i = 0; i < updates; ++i) {
+            harness.logic.update();
+            frames.push_back(harness.logic.getFrame());
+        }
+        return frames;
+    }
+    std::vector<uint8_t> block()
+    {
+        SaveMemoryXfer out;
+        out.xferSnapshot(&engine);
+        return out.bytes();
+    }
+    void load(const std::vector<uint8_t>& bytes)
+    {
+        LoadMemoryXfer in(bytes);
+        in.xferSnapshot(&engine);
+    }
+    // 61 updates hold frame 100; then frames 100, 101, ... run.
+    static std::vector<uint32_t> heldThenRun(std::size_t from, std::size_t count)
+    {
+        std::vector<uint32_t> all(61, 100u);
+        for (uint32_t frame = 101; all.size() < 70; ++frame)
+            all.push_back(frame);
+        return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(from + count)};
+    }
+};
+
+TEST_F(ScriptCameraFreezeTest, TimeStandsStillForTheWholeMoveWithOrWithoutAView)
+{
+    for (const bool view : {true, false})
+        for (const bool freezeFirst : {false, true}) {
+            SCOPED_TRACE(std::string(view ? "view" : "no view") + (freezeFirst ? ", freeze first" : ", move first"));
+            harness.client.hasTacticalView = view;
+            engine.reset(); // no script, no freeze, no camera clock
+            cinematicAt100(freezeFirst);
+            const std::vector<uint32_t> frames = framesAfter(61);
+            EXPECT_EQ(frames, std::vector<uint32_t>(61, 100u)) << "61 updates hold frame 100";
+            EXPECT_TRUE(engine.isCameraMoving());
+            EXPECT_EQ(engine.cameraMovementEnd(), 101u) << "60 held frames of the move counted off";
+            EXPECT_EQ(framesAfter(3), (std::vector<uint32_t>{101u, 102u, 103u})) << "then time runs";
+            EXPECT_EQ(engine.cameraMovementEnd(), 100u);
+            EXPECT_FALSE(engine.isCameraMoving());
+            EXPECT_FALSE(engine.holdsTimeForCameraMove());
+        }
+}
+
+TEST_F(ScriptCameraFreezeTest, AFreezeWithoutAMoveEndsAndHoldsNoLaterMove)
+{
+    harness.logic.setFrame(100);
+    run("CAMERA_MOD_FREEZE_TIME");
+    EXPECT_EQ(framesAfter(1), std::vector<uint32_t>{101u});
+    run("MOVE_CAMERA_TO", {"Gate", 2.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(framesAfter(2), (std::vector<uint32_t>{102u, 103u}));
+    EXPECT_EQ(engine.cameraMovementEnd(), 162u) << "the move's clock runs with the frames";
+}
+
+TEST_F(ScriptCameraFreezeTest, ASaveInTheFreezeLoadsAndEndsItOnTheSameUpdate)
+{
+    cinematicAt100(false);
+    EXPECT_EQ(framesAfter(30), heldThenRun(0, 30));
+    const std::vector<uint8_t> saved = block();
+    EXPECT_EQ(framesAfter(34), heldThenRun(30, 34));
+
+    load(saved);
+    harness.logic.setFrame(100);
+    EXPECT_EQ(block(), saved);
+    EXPECT_EQ(framesAfter(34), heldThenRun(30, 34)) << "the loaded game holds and runs the same frames";
+
+    // A block of version 6 ends before the freeze: it loads with the freeze off and the camera
+    // clock as saved, so time runs at once.
+    std::vector<uint8_t> older(saved.begin(), saved.end() - 2);
+    older[0] = 6;
+    load(older);
+    harness.logic.setFrame(100);
+    EXPECT_EQ(engine.cameraMovementEnd(), 132u) << "29 held frames of the move counted off";
+    EXPECT_EQ(framesAfter(2), (std::vector<uint32_t>{101u, 102u}));
+
+    // A held update without a freeze is no state a game reaches.
+    std::vector<uint8_t> held = saved;
+    held[held.size() - 2] = 0;
+    held[held.size() - 1] = 1;
+    try {
+        load(held);
+        ADD_FAILURE() << "a hold without a freeze loaded";
+    } catch (XferStatus status) {
+        EXPECT_EQ(status, XFER_STATUS_BAD_VALUE);
+    }
 }
 
 } // namespace
