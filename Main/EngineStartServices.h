@@ -10,6 +10,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
@@ -35,6 +36,13 @@ public:
     {
         if (TheGameClient != nullptr)
             TheGameClient->notifyDrawablesGameStarted();
+    }
+
+    // The radar takes the new map's extent and terrain.
+    void radarNewMap() override
+    {
+        if (TheRadar != nullptr)
+            TheRadar->newMap(TheTerrainLogic);
     }
 
     // The tactical view: its reset, and the camera on the start position.

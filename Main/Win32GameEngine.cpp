@@ -40,6 +40,7 @@
 #include "GameEngine/GameClient/LanguageName.h"
 #include "GameEngine/GameClient/MetaMap.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -340,6 +341,13 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createCrateSystem()
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createVictoryConditions()
 {
     return std::make_unique<VictoryConditions>();
+}
+
+std::unique_ptr<SubsystemInterface> Win32GameEngine::createRadar()
+{
+    auto radar = std::make_unique<Radar>();
+    logText(LogCategory::Engine, LogLevel::Info, "radar made");
+    return radar;
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createMetaMap()

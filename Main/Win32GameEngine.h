@@ -90,6 +90,8 @@ protected:
     std::unique_ptr<SubsystemInterface> createCaveSystem() override;
     std::unique_ptr<SubsystemInterface> createCrateSystem() override;
     std::unique_ptr<SubsystemInterface> createVictoryConditions() override;
+    // The radar model (TheRadar), in every run; the device layer's drawing derives from it.
+    std::unique_ptr<SubsystemInterface> createRadar() override;
     std::unique_ptr<SubsystemInterface> createMetaMap() override;
     std::unique_ptr<SubsystemInterface> createObjectCreationListStore() override;
     std::unique_ptr<SubsystemInterface> createDamageFXStore() override;

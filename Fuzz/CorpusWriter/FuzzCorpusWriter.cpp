@@ -418,6 +418,8 @@ void replaySeeds(const SeedWriter& seed);
 void writeSoundFileSeeds(const std::filesystem::path& root);
 // SuperweaponModuleSeeds.cpp
 void writeSuperweaponModuleSeeds(const std::filesystem::path& root);
+// RailAndMissileSeeds.cpp
+void writeRailAndMissileSeeds(const std::filesystem::path& root);
 // Lights and scene settings (RenderSceneSeeds.cpp).
 void writeRenderSceneSeeds(const std::filesystem::path& root);
 // CrateModuleSeeds.cpp
@@ -475,5 +477,6 @@ int main(int argc, char** argv)
     writeCrateModuleSeeds(corpusRoot);
     writeSuperweaponModuleSeeds(corpusRoot);
     writeUnitActionModuleSeeds(corpusRoot);
+    writeRailAndMissileSeeds(corpusRoot);
     return 0;
 }

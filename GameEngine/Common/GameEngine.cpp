@@ -147,6 +147,7 @@ std::unique_ptr<SubsystemInterface> GameEngine::createSubsystem(StartUpStep step
     case StartUpStep::Caves: return createCaveSystem();
     case StartUpStep::Crates: return createCrateSystem();
     case StartUpStep::VictoryConditions: return createVictoryConditions();
+    case StartUpStep::Radar: return createRadar();
     case StartUpStep::KeyBindings: return createMetaMap();
     case StartUpStep::GameText: return createGameText();
     case StartUpStep::LanguageData: return createGlobalLanguage();

@@ -124,6 +124,7 @@ protected:
     virtual std::unique_ptr<SubsystemInterface> createCaveSystem() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createCrateSystem() { return nullptr; }
     virtual std::unique_ptr<SubsystemInterface> createVictoryConditions() { return nullptr; }
+    virtual std::unique_ptr<SubsystemInterface> createRadar() { return nullptr; }
     // The key bindings (TheMetaMap).
     virtual std::unique_ptr<SubsystemInterface> createMetaMap() { return nullptr; }
     // The string table (TheGameText) at its step.

@@ -1,6 +1,7 @@
 // The in-game interface's life and frame: construction, init, reset, update, the draw order, input
 // and scrolling, the layouts to update, the command bar, the replay controls and the camera.
 #include "GameEngine/GameClient/ClientInGameUI.h"
+#include "GameEngine/GameClient/InGameChat.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
@@ -11,7 +12,9 @@
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GameFont.h"
@@ -66,6 +69,9 @@ ClientInGameUI::~ClientInGameUI()
     removeMilitarySubtitle();
     stopMovie();
     stopCameoMovie();
+    for (std::size_t index = 0; index < m_placeIcons.size(); ++index)
+        destroyPlacementGhost(index);
+    resetTimers();
     // The popup's windows go with it; the game is not resumed on the way out.
     if (m_popupMessage != nullptr && m_popupMessage->layout != nullptr) {
         m_popupMessage->layout->destroyWindows();
@@ -100,6 +106,11 @@ void ClientInGameUI::init()
         m_replayControls = TheWindowManager->loadLayout(AsciiString(ReplayControlLayout));
     createControlBar();
     m_layoutsToUpdate.clear();
+    // The ghosts of a wall line: as many as the global data allows now (a later raise is held to this).
+    const int32_t lineGhosts = TheWritableGlobalData != nullptr ? TheWritableGlobalData->maxLineBuildObjects : 0;
+    m_placeIcons.assign(static_cast<std::size_t>(std::max(lineGhosts, 1)), nullptr);
+    if (TheFunctionLexicon != nullptr)
+        TheFunctionLexicon->bind(FunctionLexicon::TABLE_GAME_WIN_SYSTEM, "IdleWorkerSystem", IdleWorkerSystem);
     logText(LogCategory::Client, LogLevel::Info, "in-game interface made, ControlBar.wnd loaded");
 }
 
@@ -124,6 +135,11 @@ void ClientInGameUI::createControlBar()
     m_controlBar->init();
 }
 
+void ClientInGameUI::closeChat()
+{
+    closeInGameChat();
+}
+
 void ClientInGameUI::reset()
 {
     m_quitMenuVisible = false;
@@ -144,6 +160,17 @@ void ClientInGameUI::reset()
     m_quitting = false;
     m_layoutsToUpdate.clear();
     m_militarySubtitleEndFrame = 0;
+    placeBuildAvailable(nullptr, nullptr);
+    setGUICommand(nullptr);
+    m_radiusCursor.clear();
+    m_radiusCursorType = 0;
+    m_radiusHoldFrames = 0;
+    m_mousedOverDrawableID = INVALID_DRAWABLE_ID;
+    m_dragSelectActive = false;
+    m_moveHints.fill(MoveHintInfo{});
+    m_moveHintIndex = 0;
+    resetIdleWorker();
+    resetTimers();
 }
 
 void ClientInGameUI::update()
@@ -156,6 +183,7 @@ void ClientInGameUI::update()
     updateMilitarySubtitle();
     updateMoneyDisplay();
     updateFloatingText();
+    updateIdleWorker();
     if (m_controlBar != nullptr)
         m_controlBar->update();
     // A layout's update callback may take itself off the list.
@@ -229,6 +257,8 @@ void ClientInGameUI::updateCameraKeys()
 
 void ClientInGameUI::preDraw()
 {
+    updatePlacementPreview();
+    updateRadiusCursorPosition();
     drawFloatingText();
     drawWorldAnimations();
 }
@@ -237,6 +267,9 @@ void ClientInGameUI::postDraw()
 {
     drawMessageLines();
     drawMilitarySubtitle();
+    drawSuperweapons();
+    drawGracePeriod();
+    drawNamedTimers();
     drawScrollAnchor();
     if (m_controlBar != nullptr)
         m_controlBar->postDraw();
@@ -323,6 +356,7 @@ void ClientInGameUI::recreateControlBar()
         if (GameWindow* bar = controlBarWindow("ControlBarParent"))
             TheWindowManager->winDestroy(bar);
     m_idleWorkerButton = WindowRef{};
+    m_lastIdleWorkerCount = -1;
     m_rightHUD = WindowRef{};
     loadControlBarLayout();
     if (m_controlBar != nullptr)

@@ -26,15 +26,25 @@
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/InGameUIData.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
+#include "GameEngine/GameClient/System/RadiusDecal.h"
+#include "GameEngine/Settings/Snapshot.h"
+#include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
+class CommandButton;
 class ControlBar;
+class GameMessage;
+class Player;
+class SpecialPowerTemplate;
+class ThingTemplate;
 class DefinitionLoader;
 class VideoBuffer;
 class VideoStream;
@@ -121,7 +131,75 @@ struct PopupMessageData {
     WindowLayout* layout = nullptr;
 };
 
-class ClientInGameUI : public SubsystemInterface, public InGameUI {
+// One superweapon timer: the special-power module of `objectID` that serves `powerTemplate`.
+class SuperweaponInfo : public MemoryPoolObject {
+    MEMORY_POOL_GLUE_WITH_NAME(SuperweaponInfo, "SuperweaponInfo")
+
+public:
+    SuperweaponInfo() = default;
+    ~SuperweaponInfo() override;
+
+    DisplayString* nameString = nullptr; // null where the client has no display strings
+    DisplayString* timeString = nullptr;
+    UnicodeString nameText;              // what the two strings show
+    UnicodeString timeText;
+    bool readyFont = false;              // the strings use the ready font
+    Color playerColor = 0;
+    const SpecialPowerTemplate* powerTemplate = nullptr;
+    ObjectID objectID = INVALID_ID;
+    uint32_t lastSeconds = 0xFFFFFFFFu;
+    bool hiddenByScript = false;
+    bool hiddenByScience = false;
+    bool wasReady = false;
+    bool readyAnnounced = false;
+    bool forceUpdate = false;
+};
+
+// One named timer over the script counter `timerName`.
+class NamedTimerInfo : public MemoryPoolObject {
+    MEMORY_POOL_GLUE_WITH_NAME(NamedTimerInfo, "NamedTimerInfo")
+
+public:
+    NamedTimerInfo() = default;
+    ~NamedTimerInfo() override;
+
+    AsciiString timerName;
+    UnicodeString timerText;
+    DisplayString* displayString = nullptr;
+    UnicodeString shownText; // what the display string shows
+    int32_t lastValue = -1;
+    Color color = 0;
+    bool isCountdown = false;
+};
+
+// The pooled timer records give their blocks back to their pools when deleted.
+using SuperweaponInfoPtr = std::unique_ptr<SuperweaponInfo>;
+using NamedTimerInfoPtr = std::unique_ptr<NamedTimerInfo>;
+
+// The announcer's ready messages of the superweapon timers (the announcer speaks them).
+enum SuperweaponReadyMessage : int32_t {
+    SUPERWEAPONREADY_NONE = -1,
+    SUPERWEAPONREADY_OWN_PARTICLECANNON = 0,
+    SUPERWEAPONREADY_ALLY_PARTICLECANNON,
+    SUPERWEAPONREADY_ENEMY_PARTICLECANNON,
+    SUPERWEAPONREADY_OWN_NUKE,
+    SUPERWEAPONREADY_ALLY_NUKE,
+    SUPERWEAPONREADY_ENEMY_NUKE,
+    SUPERWEAPONREADY_OWN_SCUDSTORM,
+    SUPERWEAPONREADY_ALLY_SCUDSTORM,
+    SUPERWEAPONREADY_ENEMY_SCUDSTORM,
+};
+
+// The 256 move markers' ring entries.
+struct MoveHintInfo {
+    Coord3D position{};
+    uint32_t frame = 0; // the game client's frame it was made in; 0: never used
+};
+
+// The system callback of the idle-worker window: its button selects the next idle worker.
+WindowMsgHandledType IdleWorkerSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+
+class ClientInGameUI : public SubsystemInterface, public InGameUI, public Snapshot {
 public:
     static constexpr int32_t MESSAGE_LINES = 6;
     static constexpr const char* DefinitionFile = "Data\\INI\\InGameUI.ini";
@@ -168,7 +246,8 @@ public:
     // The look-at translator's anchor point while the right-button scroll runs; null for none.
     void setScrollAnchorShown(const ICoord2D* anchor);
     void hideDiplomacy() override {}
-    void closeChat() override {}
+    // The in-game chat closes (keeping its typed line).
+    void closeChat() override;
     // The shown quit menu hides (through the shell menus' hook).
     void hideQuitMenu() override
     {
@@ -271,7 +350,179 @@ public:
     // The interface's windows of the bar, by name in "ControlBar.wnd"; null when absent.
     GameWindow* controlBarWindow(const char* name) const;
 
+    // ---- Selection (ClientInGameUISelection.cpp). The list holds the most recently selected first.
+    static constexpr int32_t MAX_PLAYER_COUNT = 16;
+    // A group message holds at most 255 arguments: the flag and 254 ids.
+    static constexpr int32_t MAX_IDS_PER_GROUP_MESSAGE = 254;
+    void selectDrawable(Drawable* drawable);
+    void deselectDrawable(Drawable* drawable) override;
+    // A discarded drawable leaves the selection and the placement ghosts.
+    void disregardDrawable(Drawable* drawable) override;
+    void deselectAllDrawables(bool postMessage = true) override;
+    void selectDrawableOf(ObjectID object) override;
+    void deselectDrawableOf(ObjectID object) override;
+    int32_t getSelectCount() const { return static_cast<int32_t>(m_selectedDrawables.size()); }
+    int32_t getMaxSelectCount() const { return m_data.maxSelectionSize; }
+    uint32_t getFrameSelectionChanged() const { return m_frameSelectionChanged; }
+    const std::vector<Drawable*>& selectedDrawables() const override { return m_selectedDrawables; }
+    // The selected drawables of the local player's objects, in selection order.
+    const std::vector<Drawable*>& getAllSelectedLocalDrawables();
+    Drawable* firstSelectedDrawable() const override
+    {
+        return m_selectedDrawables.empty() ? nullptr : m_selectedDrawables.front();
+    }
+    DrawableID getSoleMobNexusDrawableID() const { return m_soleMobNexusDrawableID; }
+    bool isDrawableSelected(DrawableID id) const;
+    bool isAnySelectedKindOf(KindOfType kind) const;
+    bool isAllSelectedKindOf(KindOfType kind) const;
+    bool getDisplayedMaxWarning() const { return m_displayedMaxWarning; }
+    void setDisplayedMaxWarning(bool shown) override { m_displayedMaxWarning = shown; }
+    // The by-type and matching queries: the number of drawables added (-1: nothing to match).
+    int32_t selectAllUnitsByType(const KindOfMaskType& required, const KindOfMaskType& forbidden);
+    int32_t selectAllUnitsByTypeAcrossScreen(const KindOfMaskType& required, const KindOfMaskType& forbidden);
+    int32_t selectAllUnitsByTypeAcrossMap(const KindOfMaskType& required, const KindOfMaskType& forbidden);
+    int32_t selectAllUnitsByTypeAcrossRegion(const IRegion2D* region, const KindOfMaskType& required,
+                                             const KindOfMaskType& forbidden);
+    int32_t selectMatchingUnits();
+    int32_t selectMatchingAcrossScreen();
+    int32_t selectMatchingAcrossMap();
+    int32_t selectMatchingAcrossRegion(const IRegion2D* region);
+    static void buildRegion(const ICoord2D& a, const ICoord2D& b, IRegion2D* region);
+    // Whether the drawable's screen point lies on the shown command bar.
+    bool isOverControlBar(const Drawable* drawable) const;
+    bool selectionAreControllable() const;
+    // What the selection can do through the action manager: mode 0 asks whether any selected
+    // object can, mode 1 whether every one can (an empty selection cannot). Type 15 (rally point)
+    // takes no target, every other type needs one.
+    bool selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode) const;
+    bool selectionCanRedirectSpecialPower(const Coord3D* position, int32_t mode, int32_t powerType) const;
+    // 0 for a broken target rule or an empty selection; for type 1 the lowest (takeMinimum) or
+    // highest attack classification (0 to 3) of the selected objects against the target, forced
+    // with `flag`; 1 for every other type.
+    int32_t selectionActionRangeState(int32_t actionType, const Object* target, bool takeMinimum, bool flag) const;
+    // The command's special power (at the target object, at the position or without target, by its
+    // options); `source` alone is asked when given, else the selection.
+    bool selectionCanUseSpecialPower(const CommandButton* command, const Object* target, const Coord3D* position,
+                                     int32_t mode, uint32_t options, const Object* source) const;
+    // The command's weapon slot at the target object, at the position, or at all.
+    bool selectionCanUseWeapon(const CommandButton* command, const Object* target, const Coord3D* position,
+                               int32_t mode) const;
+
+    // ---- Idle workers.
+    void addIdleWorker(Object& object) override;
+    void removeIdleWorker(ObjectID object, int32_t playerIndex) override;
+    void removeIdleWorker(const Object* object, int32_t playerIndex);
+    bool findIdleWorker(const Object* object) const;
+    int32_t getIdleWorkerCount() const;
+    const std::vector<Object*>& idleWorkers(int32_t playerIndex) const
+    {
+        return m_idleWorkers[static_cast<std::size_t>(playerIndex)];
+    }
+    void selectNextIdleWorker();
+    void showIdleWorkerLayout();
+    void hideIdleWorkerLayout();
+    void updateIdleWorker();
+    void resetIdleWorker();
+    GameWindow* idleWorkerButton() const;
+
+    // ---- Superweapon and named timers (ClientInGameUITimers.cpp).
+    using SuperweaponList = std::vector<SuperweaponInfoPtr>;
+    using SuperweaponMap = std::map<std::string, SuperweaponList>; // byte-wise name order
+    void addSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                        const SpecialPowerTemplate* power) override;
+    void removeSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                           const SpecialPowerTemplate* power) override
+    {
+        (void)eraseSuperweapon(playerIndex, powerName, object);
+    }
+    // True when an entry went.
+    bool eraseSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object);
+    void objectChangedTeam(ObjectID object, int32_t oldPlayerIndex, int32_t newPlayerIndex) override;
+    void objectChangedTeam(const Object* object, int32_t oldPlayerIndex, int32_t newPlayerIndex);
+    void setSuperweaponDisplayEnabledByScript(bool enabled) override { m_superweaponHiddenByScript = !enabled; }
+    bool isSuperweaponDisplayHiddenByScript() const { return m_superweaponHiddenByScript; }
+    void setObjectSuperweaponHiddenByScript(ObjectID object, bool hidden) override;
+    const SuperweaponMap& superweapons(int32_t playerIndex) const
+    {
+        return m_superweapons[static_cast<std::size_t>(playerIndex)];
+    }
+    void addNamedTimer(const AsciiString& name, const UnicodeString& text, bool countdown) override;
+    void removeNamedTimer(const AsciiString& name) override;
+    void showNamedTimerDisplay(bool show) override { m_showNamedTimers = show; }
+    const std::map<std::string, NamedTimerInfoPtr>& namedTimers() const { return m_namedTimers; }
+    const UnicodeString* gracePeriodText() const { return m_gracePeriodShown ? &m_gracePeriodText : nullptr; }
+    void drawSuperweapons();
+    void drawNamedTimers();
+    void drawGracePeriod();
+
+    // ---- Snapshot: the save block "CHUNK_InGameUI" (version 3).
+    static constexpr const char* SaveBlockName = "CHUNK_InGameUI";
+    void crc(Xfer& xfer) override { (void)xfer; }
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+    // ---- Building placement, the pending command and radius cursors (ClientInGameUIPlacement.cpp).
+    static constexpr float PlacementGhostOpacity = 0.45f;
+    void placeBuildAvailable(const ThingTemplate* thing, Drawable* builder);
+    const ThingTemplate* getPendingPlaceType() const { return m_pendingPlaceType; }
+    ObjectID getPendingPlaceSourceObjectID() const { return m_pendingPlaceSourceID; }
+    bool getKeepSelectionOnNextClick() const { return m_keepSelectionOnNextClick; }
+    void setKeepSelectionOnNextClick(bool keep) { m_keepSelectionOnNextClick = keep; }
+    void setPlacementStart(const ICoord2D* start);
+    void setPlacementEnd(const ICoord2D* end);
+    bool isPlacementAnchored() const override { return m_placementAnchored; }
+    void getPlacementPoints(ICoord2D* start, ICoord2D* end) const;
+    float getPlacementAngle() const;
+    const std::vector<Drawable*>& placeIcons() const { return m_placeIcons; }
+    void updatePlacementPreview();
+    void displayCantBuildMessage(int32_t reason);
+    void setGUICommand(const CommandButton* command);
+    const CommandButton* getGUICommand() const { return m_pendingGUICommand; }
+    const CommandButton* pendingCommandButton() const override { return m_pendingGUICommand; }
+    InGameUIMouseMode getMouseMode() const { return m_mouseMode; }
+    void setRadiusCursor(int32_t type, const SpecialPowerTemplate* power, int32_t weaponSlot);
+    void setRadiusCursorNone() { setRadiusCursor(0, nullptr, 0); }
+    int32_t getRadiusCursorType() const { return m_radiusCursorType; }
+    const RadiusDecal& radiusCursor() const { return m_radiusCursor; }
+    void updateRadiusCursorPosition();
+    void holdRadiusCursorAtMouse();
+    int32_t getRadiusHoldFrames() const { return m_radiusHoldFrames; }
+    void setMouseCursor(int32_t cursor);
+    int32_t getCurrentCursor() const { return m_currentCursor; }
+
+    // ---- Hints (ClientInGameUIHints.cpp). Each is given the hint message and leaves it.
+    static constexpr int32_t MOVE_HINT_COUNT = 256;
+    void beginAreaSelectHint(const GameMessage& message);
+    void endAreaSelectHint() override { m_dragSelectActive = false; }
+    bool isDragSelectActive() const { return m_dragSelectActive; }
+    const IRegion2D& dragSelectRegion() const { return m_dragSelectRegion; }
+    void createMoveHint(const GameMessage& message);
+    const MoveHintInfo& moveHint(int32_t index) const { return m_moveHints[static_cast<std::size_t>(index)]; }
+    int32_t moveHintIndex() const { return m_moveHintIndex; }
+    void createGarrisonHint(const GameMessage& message);
+    void buildObjectTooltip(const GameMessage& message);
+    void createCommandHint(const GameMessage& message);
+    DrawableID getMousedOverDrawableID() const { return m_mousedOverDrawableID; }
+
 protected:
+    // The announcer's ready message; nothing until the announcer exists.
+    virtual void announceSuperweaponReady(SuperweaponReadyMessage message) { (void)message; }
+    // The script counter's value; false when the script engine has no counter of that name.
+    virtual bool scriptCounterValue(const AsciiString& name, int32_t& value) const;
+    // Whether a replay is being played back.
+    virtual bool isReplayPlayback() const;
+    // The foundations under placement ghosts, through the terrain visual (nothing without one).
+    virtual void addBib(Drawable& ghost, bool highlight);
+    virtual void removeBib(Drawable& ghost);
+    virtual void removeAllBibs();
+    // The terrain point under the mouse (the view's projection of its position).
+    Coord3D terrainPointUnderMouse() const;
+    // Whether the window under the mouse hides the world (the radar does not).
+    bool isMouseOverOpaqueWindow() const;
+    // The radar window: the one whose input callback is "LeftHUDInput".
+    virtual bool isRadarWindow(const GameWindow* window) const;
+    // The mouse is over the radar and the radar cannot be used now.
+    virtual bool isMouseOverUnusableRadar() const;
     // The tactical view of the device; none in the base (the client's headless view stays).
     virtual View* createView() { return nullptr; }
     // Whether the local player sees `position` without shroud (floating text and world animations
@@ -311,6 +562,26 @@ private:
     void drawWorldAnimations();
     void drawScrollAnchor();
     void clearMessageLines();
+    // Selection helpers.
+    struct AreaSelectContext;
+    bool considerForAreaSelect(Drawable* drawable, AreaSelectContext& context);
+    bool considerForMatchingSelect(Drawable* drawable, AreaSelectContext& context);
+    bool admitUnderLimit(Drawable* drawable, AreaSelectContext& context);
+    void runAreaQuery(const IRegion2D* region, AreaSelectContext& context, bool matching);
+    void screenRegion(IRegion2D* region) const;
+    void updateSoleMobNexus(const Drawable* drawable);
+    // Sends the ids as group messages: the first of `type` with `newGroup`, the rest adding.
+    static void postSelectedGroup(int32_t type, bool newGroup, const std::vector<ObjectID>& ids);
+    void selectionWrapperMessage(int32_t result, bool screen);
+    SuperweaponInfo* findSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object) const;
+    SuperweaponInfo* newSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,
+                                    const SpecialPowerTemplate* power, bool hiddenByScience);
+    void setSuperweaponFont(SuperweaponInfo& info, bool ready);
+    void clearSuperweapons();
+    void clearNamedTimers();
+    void resetTimers();
+    Drawable* createPlacementGhost(const Drawable* builder);
+    void destroyPlacementGhost(std::size_t index);
     static int32_t lineHeight(const DisplayString* string);
 
     DefinitionLoader* m_definitions = nullptr;
@@ -355,4 +626,50 @@ private:
     VideoStream* m_cameoVideoStream = nullptr;
     std::unique_ptr<VideoBuffer> m_cameoVideoBuffer;
     std::unique_ptr<ControlBar> m_controlBar;
+
+    // Selection.
+    std::vector<Drawable*> m_selectedDrawables;
+    std::vector<Drawable*> m_selectedLocalDrawables;
+    uint32_t m_frameSelectionChanged = 0;
+    bool m_displayedMaxWarning = false;
+    DrawableID m_soleMobNexusDrawableID = INVALID_DRAWABLE_ID;
+    std::array<std::vector<Object*>, MAX_PLAYER_COUNT> m_idleWorkers{};
+    bool m_idleWorkerButtonLooked = false;
+    int32_t m_lastIdleWorkerCount = -1;
+
+    // Timers.
+    std::array<SuperweaponMap, MAX_PLAYER_COUNT> m_superweapons{};
+    std::map<std::string, NamedTimerInfoPtr> m_namedTimers;
+    bool m_superweaponHiddenByScript = false;
+    uint32_t m_superweaponFlashFrame = 0;
+    bool m_superweaponFlashOn = true;
+    int32_t m_namedTimerFlashFrame = 0;
+    bool m_namedTimerFlashOn = true;
+    bool m_showNamedTimers = true;
+    DisplayString* m_gracePeriodString = nullptr;
+    UnicodeString m_gracePeriodText;
+    bool m_gracePeriodShown = false;
+    int32_t m_gracePeriodLastSeconds = -1;
+
+    // Placement, the pending command, radius cursors.
+    InGameUIMouseMode m_mouseMode = MOUSEMODE_NORMAL;
+    const CommandButton* m_pendingGUICommand = nullptr;
+    int32_t m_currentCursor = 2;
+    const ThingTemplate* m_pendingPlaceType = nullptr;
+    ObjectID m_pendingPlaceSourceID = INVALID_ID;
+    bool m_keepSelectionOnNextClick = false;
+    std::vector<Drawable*> m_placeIcons; // sized at init from MaxLineBuildObjects
+    bool m_placementAnchored = false;
+    ICoord2D m_placementStart{0, 0};
+    ICoord2D m_placementEnd{0, 0};
+    RadiusDecal m_radiusCursor;
+    int32_t m_radiusCursorType = 0;
+    int32_t m_radiusHoldFrames = 0;
+    Coord3D m_radiusHoldPosition{};
+
+    // Hints.
+    bool m_dragSelectActive = false;
+    IRegion2D m_dragSelectRegion{};
+    std::array<MoveHintInfo, MOVE_HINT_COUNT> m_moveHints{};
+    int32_t m_moveHintIndex = 0;
 };

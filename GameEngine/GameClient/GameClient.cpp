@@ -15,6 +15,9 @@
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
+#include "GameEngine/GameClient/Eva.h"
+#include "GameEngine/GameClient/InGameChat.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
@@ -118,6 +121,9 @@ GameClient::~GameClient()
     if (m_display != nullptr)
         clearSingleton(TheDisplay, m_display.get());
     m_display.reset();
+    // The announcer; the chat's windows go with the window manager below.
+    m_eva.reset();
+    forgetInGameChat();
     // The in-game interface (with the command bar) and the shell's screens, before the windows they
     // are made of.
     if (m_inGameUI != nullptr)
@@ -329,8 +335,13 @@ void GameClient::init()
         m_mouse->setPosition(0, 0);
         m_mouse->fitToDisplay();
     }
-    // 21. video player, 22. language filter (made by the engine), 23. campaigns,
-    // 24. announcer: not yet.
+    // 21. video player, 22. language filter (made by the engine), 23. campaigns: not yet.
+    // 24. announcer.
+    if (m_eva == nullptr) {
+        m_eva = std::make_unique<Eva>(m_definitions);
+        m_eva->setName("TheEva");
+        m_eva->init();
+    }
     // 25. group-number strings.
     if (m_displayStrings != nullptr)
         m_displayStrings->postProcessLoad();
@@ -389,7 +400,7 @@ void GameClient::readAnimations()
 void GameClient::reset()
 {
     if (TheInGameUI != nullptr)
-        TheInGameUI->deselectAllDrawables();
+        TheInGameUI->deselectAllDrawables(false);
     while (m_drawableList != nullptr)
         discardDrawable(m_drawableList);
     m_idTable.assign(INITIAL_ID_TABLE_SIZE, nullptr);
@@ -402,6 +413,9 @@ void GameClient::reset()
         m_shell->reset();
     if (m_inGameUI != nullptr)
         m_inGameUI->reset();
+    destroyInGameChat();
+    if (m_eva != nullptr)
+        m_eva->reset();
     m_lastPassFrame = 0xFFFFFFFFu;
 }
 
@@ -443,6 +457,8 @@ void GameClient::update()
         m_keyboard->update();
         m_keyboard->postRawMessages();
     }
+    if (m_eva != nullptr)
+        m_eva->update();
     if (m_mouse != nullptr) {
         m_mouse->update();
         m_mouse->postRawMessages();
@@ -569,7 +585,7 @@ void GameClient::discardDrawable(Drawable* drawable)
     if (drawable == nullptr)
         return;
     if (TheInGameUI != nullptr)
-        TheInGameUI->deselectDrawable(drawable);
+        TheInGameUI->disregardDrawable(drawable);
     drawable->clearClientLink();
     std::erase(m_groupNumberDrawables, drawable);
     drawable->removeFromList(&m_drawableList);
@@ -918,6 +934,12 @@ void GameClient::uiSetDisplayedMaxWarning(bool shown)
         TheInGameUI->setDisplayedMaxWarning(shown);
 }
 
+void GameClient::uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex)
+{
+    if (TheInGameUI != nullptr)
+        TheInGameUI->objectChangedTeam(object, oldIndex, newIndex);
+}
+
 const Anim2DTemplate* GameClient::findAnim2DTemplate(const AsciiString& name) const
 {
     return m_animations != nullptr ? m_animations->findTemplateByName(name) : nullptr;
@@ -1056,4 +1078,105 @@ ObjectID GameClient::drawableObjectId(DrawableID id) const
 {
     const Drawable* drawable = drawableById(id);
     return drawable != nullptr && drawable->getObject() != nullptr ? drawable->getObject()->getID() : INVALID_ID;
+}
+
+// ---- The radar, the announcer and the chat (the logic's requests) ----------------------------
+
+ShroudTarget* GameClient::radarShroud()
+{
+    return TheRadar;
+}
+
+void GameClient::evaSetShouldPlay(int32_t announcerEvent)
+{
+    if (TheEva != nullptr)
+        TheEva->setShouldPlay(announcerEvent);
+}
+
+void GameClient::evaSetEnabled(bool enabled)
+{
+    if (TheEva != nullptr)
+        TheEva->setEnabled(enabled);
+}
+
+void GameClient::radarTryUnderAttackEvent(ObjectID object)
+{
+    if (TheRadar != nullptr)
+        TheRadar->tryUnderAttackEvent(findObject(object));
+}
+
+void GameClient::radarTryEvent(int32_t kind, const Coord3D& position)
+{
+    if (TheRadar != nullptr)
+        TheRadar->tryEvent(kind, &position);
+}
+
+bool GameClient::radarTryEventAccepted(int32_t kind, const Coord3D& position)
+{
+    return TheRadar != nullptr && TheRadar->tryEvent(kind, &position);
+}
+
+void GameClient::radarUntrackObject(ObjectID object)
+{
+    if (TheRadar != nullptr)
+        TheRadar->untrackObject(object);
+}
+
+void GameClient::radarTrackObject(ObjectID object)
+{
+    if (TheRadar != nullptr)
+        TheRadar->trackObject(findObject(object));
+}
+
+void GameClient::radarAddEvent(int32_t kind, const Coord3D& position, float seconds)
+{
+    if (TheRadar != nullptr)
+        TheRadar->addEvent(kind, &position, seconds);
+}
+
+void GameClient::addRadarEvent(const Coord3D& position, int32_t kind, float seconds)
+{
+    radarAddEvent(kind, position, seconds);
+}
+
+void GameClient::radarAddEventInColours(const Coord3D& position, int32_t kind, float seconds,
+                                        const RGBAColorInt& colour1, const RGBAColorInt& colour2)
+{
+    if (TheRadar != nullptr)
+        TheRadar->addEventInColours(&position, kind, seconds, colour1, colour2);
+}
+
+void GameClient::radarAddEventInPlayerColour(int32_t playerIndex, const Coord3D& position, int32_t kind, float seconds)
+{
+    if (TheRadar != nullptr && ThePlayerList != nullptr)
+        TheRadar->addEventInPlayerColour(ThePlayerList->getNthPlayer(playerIndex), &position, kind, seconds);
+}
+
+void GameClient::radarReportUnderAttack(ObjectID object)
+{
+    if (TheRadar != nullptr)
+        TheRadar->reportUnderAttack(findObject(object));
+}
+
+void GameClient::radarReportInfiltration(ObjectID object)
+{
+    if (TheRadar != nullptr)
+        TheRadar->reportInfiltration(findObject(object));
+}
+
+void GameClient::radarQueueTerrainRefresh()
+{
+    if (TheRadar != nullptr)
+        TheRadar->queueTerrainRefresh();
+}
+
+void GameClient::radarForceOn()
+{
+    if (TheRadar != nullptr)
+        TheRadar->forceOn(true);
+}
+
+void GameClient::setInGameChatType(int32_t recipients)
+{
+    ::setInGameChatType(recipients);
 }

@@ -45,6 +45,7 @@ class DefinitionLoader;
 class DisplayStringManager;
 class Drawable;
 class DrawGroupInfoReader;
+class Eva;
 class FontLibrary;
 class GameWindowManager;
 class HeaderTemplateManager;
@@ -172,12 +173,7 @@ public:
     }
     // Adds a radar event of the kind at the position for that many seconds (the radar; nothing
     // here while the game has none).
-    virtual void addRadarEvent(const Coord3D& position, int32_t kind, float seconds)
-    {
-        (void)position;
-        (void)kind;
-        (void)seconds;
-    }
+    virtual void addRadarEvent(const Coord3D& position, int32_t kind, float seconds);
     // Hands a scorch mark to the terrain renderer (device layer; nothing here).
     virtual void addScorchMark(const Coord3D* position, float radius, int32_t scorchType);
     void placeScorchMark(const Coord3D& position, float size, int32_t scorchType) override
@@ -225,13 +221,29 @@ public:
     bool tacticalViewExists() const override;
     bool inGameUIExists() const override;
     ShroudTarget* displayShroud() override { return nullptr; }
-    ShroudTarget* radarShroud() override { return nullptr; }
+    ShroudTarget* radarShroud() override;
     void replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
                       const ICoord2D& mouse) override;
     void flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour) override;
     void showEmoticon(Drawable& drawable, const AsciiString& name, int32_t durationFrames, uint32_t logicFrame) override;
-    void evaSetShouldPlay(int32_t announcerEvent) override { (void)announcerEvent; }
-    void evaSetEnabled(bool enabled) override { (void)enabled; }
+    // The announcer (TheEva) and the radar (TheRadar) carry these out; nothing without them.
+    void evaSetShouldPlay(int32_t announcerEvent) override;
+    void evaSetEnabled(bool enabled) override;
+    void radarTryUnderAttackEvent(ObjectID object) override;
+    void radarTryEvent(int32_t kind, const Coord3D& position) override;
+    bool radarTryEventAccepted(int32_t kind, const Coord3D& position) override;
+    void radarUntrackObject(ObjectID object) override;
+    void radarTrackObject(ObjectID object) override;
+    void radarAddEvent(int32_t kind, const Coord3D& position, float seconds) override;
+    void radarAddEventInColours(const Coord3D& position, int32_t kind, float seconds, const RGBAColorInt& colour1,
+                                const RGBAColorInt& colour2) override;
+    void radarAddEventInPlayerColour(int32_t playerIndex, const Coord3D& position, int32_t kind, float seconds) override;
+    void radarReportUnderAttack(ObjectID object) override;
+    void radarReportInfiltration(ObjectID object) override;
+    void radarQueueTerrainRefresh() override;
+    void radarForceOn() override;
+    // The in-game chat's recipients (0 allies, 1 everyone).
+    void setInGameChatType(int32_t recipients) override;
     void controlBarMarkUIDirty() override;
     void uiMessage(const UnicodeString& text, uint32_t logicFrame) override;
     void uiMilitarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) override;
@@ -250,6 +262,7 @@ public:
     void uiAddIdleWorker(Object& object) override;
     void uiRemoveIdleWorker(ObjectID object, int32_t playerIndex) override;
     void uiSetDisplayedMaxWarning(bool shown) override;
+    void uiObjectChangedPlayer(ObjectID object, int32_t oldIndex, int32_t newIndex) override;
     const Anim2DTemplate* findAnim2DTemplate(const AsciiString& name) const override;
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
     void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
@@ -366,6 +379,7 @@ private:
     std::unique_ptr<Display> m_display;
     View* m_tacticalView = nullptr; // the headless view this client made (owned by the display); null otherwise
     std::unique_ptr<RayEffectSystem> m_rayEffects;
+    std::unique_ptr<Eva> m_eva; // the announcer (TheEva)
     bool m_installed = false;
     // What the last pause found, for its resume: the interface's input switch and the cursor.
     bool m_pauseSavedInputEnabled = true;

@@ -50,7 +50,8 @@ public:
     // Selection of drawables on this machine, by their objects' ids.
     virtual void selectDrawableOf(ObjectID object) {}
     virtual void deselectDrawableOf(ObjectID object) {}
-    virtual void deselectAllDrawables() {}
+    // Empties the selection; with `postMessage` the logic's group goes too (MSG_DESTROY_SELECTED_GROUP).
+    virtual void deselectAllDrawables(bool postMessage = true) { (void)postMessage; }
     // Hides a beacon (and its particles) on this machine only.
     virtual void hideBeacon(ObjectID beacon) {}
     // A beacon's caption; an empty text clears it.
@@ -59,6 +60,8 @@ public:
     virtual void clearPopupMessage() {}
     // The client's side: a drawable that is hidden, unselectable or discarded leaves the selection.
     virtual void deselectDrawable(Drawable* drawable) { (void)drawable; }
+    // The game client discards the drawable: the interface forgets it wherever it holds it.
+    virtual void disregardDrawable(Drawable* drawable) { deselectDrawable(drawable); }
     // The drawable under the mouse cursor; INVALID_DRAWABLE_ID for none.
     virtual DrawableID mousedOverDrawableId() const { return INVALID_DRAWABLE_ID; }
     // The first drawable of the local selection, or null.
@@ -99,6 +102,8 @@ public:
     virtual void addIdleWorker(Object& object) {}
     virtual void removeIdleWorker(ObjectID object, int32_t playerIndex) {}
     virtual void setDisplayedMaxWarning(bool shown) {}
+    // The object changed sides (the logic's request): its superweapon timers move with it.
+    virtual void objectChangedTeam(ObjectID object, int32_t oldPlayerIndex, int32_t newPlayerIndex) {}
     // The interface's switch that silences the radar's on-line and off-line notices; read by the
     // players' radar bookkeeping, which affects nothing else.
     virtual bool areRadarSoundsSilenced() const { return false; }

@@ -6,7 +6,10 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/GameLogic/System/GameState.h"
 #include "Tests/Support/HeadlessMatch.h"
+#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/MeasuredDisplayStrings.h"
 #include "Tests/Support/RecordingDisplay.h"
 
@@ -16,15 +19,7 @@ namespace {
 
 std::string twoPlayerSetup()
 {
-    SkirmishGameInfo setup;
-    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
-    setup.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Ann"), 0x0100007F);
-    setup.slotAt(1)->setState(SLOT_MED_AI);
-    setup.slotAt(0)->setStartPosition(0);
-    setup.slotAt(1)->setStartPosition(1);
-    setup.slotAt(0)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue")));
-    setup.slotAt(1)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed")));
-    return formatGameInfoText(&setup).str();
+    return Tests::blueAgainstRedSetup();
 }
 
 const Tests::MeasuredDisplayString* measured(const DisplayString* string)
@@ -81,6 +76,49 @@ TEST(InGameUIHeadless, QueuedCaptionAndMessage)
         EXPECT_EQ(recording.draws.back().operation, "drawFillRect");
         EXPECT_EQ(recording.draws.back().colours.front(), caption->color);
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint8_t> savedBlock(Snapshot& block)
+{
+    Tests::SaveWideStringsXfer out;
+    block.xfer(out);
+    return out.bytes();
+}
+
+TEST(InGameUISave, AHeadlessGameWithTimersLoadsBackToEqualBytesThroughTheBlockRegistry)
+{
+    Tests::MeasuredDisplayStringManager strings;
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(twoPlayerSetup(), 4242));
+    const SpecialPowerTemplate* strike = TheSpecialPowerStore->findTemplate(AsciiString("SuperweaponSampleStrike"));
+    ASSERT_NE(strike, nullptr);
+    match.at(10, [&] {
+        TheLogicToClient->uiAddNamedTimer(AsciiString("Reinforcements"), UnicodeString(u"Help in"), true);
+        TheLogicToClient->uiAddNamedTimer(AsciiString("Score"), UnicodeString(u"Score"), false);
+        TheLogicToClient->uiAddSuperweapon(0, AsciiString("SuperweaponSampleStrike"), static_cast<ObjectID>(7), strike);
+        TheLogicToClient->uiAddSuperweapon(1, AsciiString("SuperweaponSampleStrike"), static_cast<ObjectID>(9), strike);
+    });
+    match.run(20);
+    ASSERT_EQ(match.fatal(), "");
+
+    ASSERT_NE(TheGameState, nullptr);
+    Snapshot* block = TheGameState->findBlock(AsciiString("CHUNK_InGameUI"));
+    ClientInGameUI* ui = TheGameClient->inGameUI();
+    ASSERT_EQ(block, static_cast<Snapshot*>(ui));
+    EXPECT_EQ(ui->namedTimers().size(), 2u);
+    const std::vector<uint8_t> first = savedBlock(*block);
+    ui->reset();
+    EXPECT_TRUE(ui->namedTimers().empty());
+    Tests::LoadWideStringsXfer in(first);
+    block->xfer(in);
+    EXPECT_EQ(ui->namedTimers().size(), 2u);
+    EXPECT_EQ(ui->superweapons(1).at("SuperweaponSampleStrike").size(), 1u);
+    EXPECT_EQ(savedBlock(*block), first);
 }
 
 } // namespace

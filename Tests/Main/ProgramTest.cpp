@@ -583,21 +583,10 @@ std::pair<int, int> framesInBothAndEqual(const std::map<uint32_t, Crc>& some, co
     return {both, equal};
 }
 
-// A human of the blue faction in slot 0 and a computer of the red one in slot 1 on the ridge lake
-// map, on its two start spots: each starts with a workshop, a rover and two troopers.
+// The blue human against the red computer on the ridge lake map.
 std::string replaySetupText()
 {
-    SkirmishGameInfo setup;
-    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
-    setup.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Ann"), 0x0100007F);
-    setup.slotAt(1)->setState(SLOT_MED_AI);
-    setup.slotAt(0)->setStartPosition(0);
-    setup.slotAt(1)->setStartPosition(1);
-    if (ThePlayerTemplateStore != nullptr) {
-        setup.slotAt(0)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue")));
-        setup.slotAt(1)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed")));
-    }
-    return formatGameInfoText(&setup).str();
+    return Tests::blueAgainstRedSetup();
 }
 
 // A 600-frame skirmish with the order bot for both players, recorded; the replay is copied to

@@ -615,6 +615,21 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "SampleHelicopter:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior JetAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "SampleMissileLauncher:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "SampleMissile:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior MissileAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "SampleLocomotive:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior RailroadBehavior ModuleTag_Rail 0x011\n"
+                        "SampleCarriage:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior RailroadBehavior ModuleTag_Rail 0x011\n"
+                        "SampleRailedTransport:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior RailedTransportAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior RailedTransportDockUpdate ModuleTag_Dock 0x001\n"
+                        "Behavior RailedTransportContain ModuleTag_Contain 0x057\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
@@ -703,7 +718,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
         // The locomotor store read the sample locomotors at its own step.
         ASSERT_NE(TheLocomotorStore, nullptr);
-        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 7u);
+        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 8u);
         const LocomotorTemplate* wheels = TheLocomotorStore->findTemplate(TheNameKeyGenerator->nameToKey("SampleRoverWheels"));
         ASSERT_NE(wheels, nullptr);
         EXPECT_EQ(wheels->values().appearance, LOCO_WHEELS_FOUR);

@@ -19,6 +19,7 @@
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/ShownMessages.h"
 
 #include <cmath>
 #include <string>
@@ -159,13 +160,8 @@ public:
     std::vector<Coord3D> lookedAt;
 };
 
-class FakeClientInGameUI : public InGameUI {
+class FakeClientInGameUI : public QuietInGameUI {
 public:
-    bool getInputEnabled() const override { return true; }
-    void setInputEnabled(bool) override {}
-    void hideDiplomacy() override {}
-    void closeChat() override {}
-    void hideQuitMenu() override {}
     void deselectDrawable(Drawable* drawable) override { deselected.push_back(drawable); }
     Drawable* firstSelectedDrawable() const override { return selected; }
     bool isCameraTrackingDrawable() const override { return cameraTracking; }

@@ -20,6 +20,7 @@
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/Singletons.h"
@@ -46,6 +47,23 @@
 #include <vector>
 
 namespace Tests {
+
+// A human of the blue faction in slot 0 and a computer of the red one in slot 1 on the ridge lake
+// map, on its two start spots: each starts with a workshop, a rover and two troopers.
+inline std::string blueAgainstRedSetup()
+{
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
+    setup.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Ann"), 0x0100007F);
+    setup.slotAt(1)->setState(SLOT_MED_AI);
+    setup.slotAt(0)->setStartPosition(0);
+    setup.slotAt(1)->setStartPosition(1);
+    if (ThePlayerTemplateStore != nullptr) {
+        setup.slotAt(0)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue")));
+        setup.slotAt(1)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed")));
+    }
+    return formatGameInfoText(&setup).str();
+}
 
 class HeadlessMatch {
 public:

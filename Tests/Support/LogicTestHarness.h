@@ -242,6 +242,9 @@ public:
     int markedDefeated = 0;
     int32_t energyProduction = 0;
     int32_t energyConsumption = 0;
+    // What the announcer asks of the player's power.
+    bool sufficientPower = true;
+    bool hasSufficientPower() const override { return sufficientPower; }
     // Kill bookkeeping.
     bool playable = true;
     std::vector<ObjectID> lost;

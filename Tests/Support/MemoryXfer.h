@@ -196,4 +196,33 @@ private:
     std::vector<std::size_t> m_blockEnds; // where the open blocks end, innermost last
 };
 
+// The two memory transfers with the save files' form of wide strings as well (a length byte, then
+// the UTF-16 units), for blocks whose loads read wide strings they do not know the length of.
+class SaveWideStringsXfer : public SaveMemoryXfer {
+public:
+    void xferUnicodeString(UnicodeString& value) override
+    {
+        if (value.getLength() > 255)
+            throw XFER_STATUS_STRING_TOO_LONG;
+        auto length = static_cast<uint8_t>(value.getLength());
+        xferUnsignedByte(length);
+        if (length > 0)
+            xferUser(const_cast<char16_t*>(value.str()), length * static_cast<int32_t>(sizeof(char16_t)));
+    }
+};
+
+class LoadWideStringsXfer : public LoadMemoryXfer {
+public:
+    using LoadMemoryXfer::LoadMemoryXfer;
+    void xferUnicodeString(UnicodeString& value) override
+    {
+        uint8_t length = 0;
+        xferUnsignedByte(length);
+        char16_t buffer[256] = {};
+        if (length > 0)
+            xferUser(buffer, length * static_cast<int32_t>(sizeof(char16_t)));
+        value.set(buffer);
+    }
+};
+
 } // namespace Tests

@@ -7,6 +7,7 @@
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/ScopedBoneTable.h"
+#include "Tests/Support/WaypointFixtures.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,11 +34,7 @@ inline void addUplinkBones(ScopedBoneTable& bones, const char* thing, int nodes)
 // A waypoint "W<id>" at the position, as a map's waypoint object makes one.
 inline Waypoint* addWaypoint(FlatTerrain& terrain, int32_t id, const Coord3D& at)
 {
-    NameKeyDictionary properties;
-    properties.setInt(TheNameKeyGenerator->nameToKey("waypointID"), id);
-    properties.setAsciiString(TheNameKeyGenerator->nameToKey("waypointName"), AsciiString(("W" + std::to_string(id)).c_str()));
-    terrain.addWaypoint(MapObject(at, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr));
-    return terrain.getWaypointByID(id);
+    return addNamedWaypoint(terrain, id, ("W" + std::to_string(id)).c_str(), at);
 }
 
 } // namespace Tests

@@ -345,6 +345,32 @@ MapWriter scriptDemo()
     return map;
 }
 
+MapWriter railTracks()
+{
+    MapWriter map = levelMap(64);
+    map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
+    const auto chain = [&map](const std::vector<MapWriter::Waypoint>& points, bool loop) {
+        std::vector<int32_t> ids;
+        for (const MapWriter::Waypoint& point : points)
+            ids.push_back(map.addWaypoint(point));
+        for (std::size_t i = 0; i + 1 < ids.size(); ++i)
+            map.addLink(ids[i], ids[i + 1]);
+        if (loop)
+            map.addLink(ids.back(), ids.front());
+    };
+    chain({{"Loop1", 100.0f, 100.0f}, {"Loop2", 500.0f, 100.0f}, {"Loop3Station", 500.0f, 300.0f},
+           {"Loop4Tunnel", 100.0f, 300.0f}},
+          true);
+    chain({{"Line1", 60.0f, 500.0f}, {"Line2Disembark", 200.0f, 500.0f}, {"Line3PingPong", 400.0f, 500.0f},
+           {"Line4", 580.0f, 500.0f}},
+          false);
+    chain({{"TrainStart01", 560.0f, 80.0f}, {"TrainEnd01", 560.0f, 400.0f}}, false);
+    chain({{"TrainStart02", 600.0f, 400.0f}, {"TrainEnd02", 600.0f, 80.0f}}, false);
+    map.addWaypoint({"TrainStart03", 620.0f, 60.0f});
+    chain({{"TrainStart04", 580.0f, 420.0f}, {"TrainEnd04", 580.0f, 60.0f}}, false);
+    return map;
+}
+
 std::string skirmishScripts()
 {
     SkirmishScriptsSpec file;

@@ -43,6 +43,14 @@ MapWriter twoSides();
 // "ScoutPost" (140, 200), reveal round it, raise the water area "Pond" from 5 to 30 over five
 // seconds, make rovers unbuildable and win 210 frames after the first frame.
 MapWriter scriptDemo();
+// 64 x 64 cells of level ground, border 4, laid with tracks for trains: a looping track of four
+// waypoints "Loop1" (100, 100) -> "Loop2" (500, 100) -> "Loop3Station" (500, 300) -> "Loop4Tunnel"
+// (100, 300) -> "Loop1" (length 1200), an open track "Line1" (60, 500) -> "Line2Disembark"
+// (200, 500) -> "Line3PingPong" (400, 500) -> "Line4" (580, 500), and the transport paths
+// "TrainStart01" (560, 80) -> "TrainEnd01" (560, 400), "TrainStart02" (600, 400) -> "TrainEnd02"
+// (600, 80) and "TrainStart04" (580, 420) -> "TrainEnd04" (580, 60); "TrainStart03" (620, 60) has no
+// end.
+MapWriter railTracks();
 // The sample data's skirmish scripts file: one script list each for "PlyrHighland" and
 // "PlyrLowland" (a script that builds, a script that attacks) and their attack teams.
 std::string skirmishScripts();

@@ -458,6 +458,8 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"ParticlePool", 4096, 1024},
     {"Anim2DTemplate", 32, 32},
     {"Anim2D", 32, 32},
+    {"SuperweaponInfo", 32, 32},
+    {"NamedTimerInfo", 32, 32},
     {"SoundFXNugget", 256, 64},
     {"TracerFXNugget", 32, 32},
     {"RayEffectFXNugget", 32, 32},
@@ -489,6 +491,8 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"CommandButton", 1024, 256},
     {"CommandSet", 512, 64},
     {"AnimateWindow", 64, 32},
+    {"RadarObject", 512, 128},
+    {"EvaCheckInfo", 64, 32},
     // Renderer
     {"DeviceVertexBufferClass", 256, 64},
     {"SortingVertexBufferClass", 256, 64},

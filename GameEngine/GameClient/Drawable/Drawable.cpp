@@ -813,6 +813,8 @@ std::optional<RGBColor> Drawable::selectionFlashColor() const
 
 std::optional<RGBColor> Drawable::colorTint() const
 {
+    if (m_heldTint.has_value())
+        return m_heldTint;
     if (m_colorTintEnvelope == nullptr || !m_colorTintEnvelope->isActive())
         return std::nullopt;
     return m_colorTintEnvelope->currentColor();

@@ -221,7 +221,13 @@ public:
     void setColorTint(const RGBColor* colour);
     // The current colour of each envelope while it is active; the renderer tints the model by them.
     std::optional<RGBColor> selectionFlashColor() const;
+    // The held tint when one is set, else the colour-tint envelope's colour.
     std::optional<RGBColor> colorTint() const;
+    // Holds the tint at `colour` until called with null (a refused placement ghost is tinted red).
+    void colorTint(const RGBColor* colour)
+    {
+        m_heldTint = colour != nullptr ? std::optional<RGBColor>(*colour) : std::nullopt;
+    }
     const TintEnvelope* selectionFlashEnvelope() const { return m_selectionFlashEnvelope.get(); }
     const TintEnvelope* colorTintEnvelope() const { return m_colorTintEnvelope.get(); }
     // Status tints (DrawableTintStatus bits).
@@ -258,6 +264,8 @@ public:
     void fadeOut(uint32_t frames) { startFade(FADE_OUT, frames); }
     int32_t fadeMode() const { return m_fadeMode; }
     float explicitOpacity() const { return m_explicitOpacity; }
+    // The opacity set directly (a placement ghost is drawn at 0.45); a fade replaces it.
+    void setDrawableOpacity(float opacity) { m_explicitOpacity = opacity; }
 
     // ---- Expiry and the transform history for render interpolation.
     uint32_t expirationFrame() const { return m_expirationFrame; }
@@ -354,6 +362,7 @@ private:
 
     std::unique_ptr<TintEnvelope> m_selectionFlashEnvelope; // made on first use
     std::unique_ptr<TintEnvelope> m_colorTintEnvelope;      // made on first use
+    std::optional<RGBColor> m_heldTint;
     int32_t m_decalType = TERRAIN_DECAL_NONE;
     float m_explicitOpacity = 1.0f;
     float m_stealthOpacity = 1.0f;

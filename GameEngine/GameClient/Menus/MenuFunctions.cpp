@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
+#include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
@@ -11,6 +12,8 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(system, "MessageBoxSystem", MessageBoxSystem);
     lexicon.bind(system, "QuitMessageBoxSystem", QuitMessageBoxSystem);
     lexicon.bind(system, "QuitMenuSystem", QuitMenuSystem);
+    lexicon.bind(system, "InGameChatSystem", InGameChatSystem);
+    lexicon.bind(FunctionLexicon::TABLE_GAME_WIN_INPUT, "InGameChatInput", InGameChatInput);
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;

@@ -74,6 +74,9 @@
 #include "GameEngine/GameLogic/Object/Update/MissileLauncherBuildingUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/MobMemberSlavedUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/MissileAIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/RailedTransportAIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/RailroadGuideAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/OCLUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ParticleUplinkCannonUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
@@ -228,6 +231,9 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<MissileLauncherBuildingUpdate>(),        // Update/MissileLauncherBuildingUpdate.h
         moduleKindBuild<MobMemberSlavedUpdate>(),                // Update/MobMemberSlavedUpdate.h
         moduleKindBuild<NeutronMissileUpdate>(),                 // Update/NeutronMissileUpdate.h
+        moduleKindBuild<MissileAIUpdate>(),                      // Update/MissileAIUpdate.h
+        moduleKindBuild<RailedTransportAIUpdate>(),              // Update/RailedTransportAIUpdate.h
+        moduleKindBuild<RailroadBehavior>(),                     // Update/RailroadGuideAIUpdate.h
         moduleKindBuild<OCLUpdate>(),                            // Update/OCLUpdate.h
         moduleKindBuild<ParticleUplinkCannonUpdate>(),           // Update/ParticleUplinkCannonUpdate.h
         moduleKindBuild<PhysicsBehavior>(),                      // Update/PhysicsBehavior.h

@@ -110,6 +110,9 @@ void Object::construct(const ThingTemplate* thing, uint64_t statusBits, Team* te
     static const KindOfType selectable = kindOf("SELECTABLE");
     m_selectable = thing->isKindOf(selectable);
     m_constructed = true;
+    // The radar decides whether it shows the object (by its radar priority).
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->radarTrackObject(m_id);
     TheGameLogic->registerObject(this);
     m_safeOcclusionFrame = currentFrame() + thing->getOcclusionDelay();
 }
@@ -204,6 +207,8 @@ Object::~Object()
         if (Pathfinder* pathfinder = TheAI->getPathfinder())
             pathfinder->updateObstacleForObject(*this, false);
     markObjectsChangedUnlessInert(*this);
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->radarUntrackObject(m_id);
     if (TheGameLogic != nullptr)
         TheGameLogic->destroyDrawableOfObject(this);
     changeTeam(nullptr, false);

@@ -98,7 +98,12 @@ void Object::changeTeam(Team* team, bool restoring)
         joinTeamList();
     if (oldTeam != nullptr && m_team != nullptr && !restoring)
         onCaptured(oldTeam->getControllingPlayer(), m_team->getControllingPlayer());
-    // The object's radar record would be renewed here; no radar exists yet.
+    // The radar entry is renewed (list and colour follow the new team); the radar keeps none for
+    // an object it does not show.
+    if (m_constructed && TheLogicToClient != nullptr) {
+        TheLogicToClient->radarUntrackObject(m_id);
+        TheLogicToClient->radarTrackObject(m_id);
+    }
     const int32_t newIndex = playerIndexOf(m_team);
     if (oldIndex != newIndex && TheLogicToClient != nullptr)
         TheLogicToClient->uiObjectChangedPlayer(m_id, oldIndex, newIndex);

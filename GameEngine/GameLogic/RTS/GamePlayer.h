@@ -212,6 +212,7 @@ public:
         return m_handicap.getHandicap(type, thing);
     }
     float getEnergySupplyRatio() const override { return m_energy.getEnergySupplyRatio(); }
+    bool hasSufficientPower() const override { return m_energy.hasSufficientPower(); }
 
     // --- Energy owner ---
     int32_t energyOwnerIndex() const override { return m_index; }

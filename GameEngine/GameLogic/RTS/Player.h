@@ -165,6 +165,8 @@ public:
     // One more radar (one more that works without power when `disableProof`), and one less.
     virtual void addRadar(bool disableProof) { (void)disableProof; }
     virtual void removeRadar(bool disableProof) { (void)disableProof; }
+    // Energy::hasSufficientPower of the player's energy; true while the player keeps none.
+    virtual bool hasSufficientPower() const { return true; }
     // Grants the science when it is grantable; false when it was not granted.
     virtual bool tryGrantScience(ScienceType science)
     {

@@ -1,5 +1,7 @@
 #include "GameEngine/GameLogic/System/GameState.h"
 
+#include "GameEngine/GameClient/InGameUI.h"
+
 #include "GameEngine/Common/Campaign/CampaignManager.h"
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -14,6 +16,7 @@
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -135,8 +138,9 @@ void GameState::init()
     Snapshot* const scripts = dynamic_cast<Snapshot*>(TheScriptEngine);
     Snapshot* const sides = TheSidesList;
     Snapshot* const partition = dynamic_cast<Snapshot*>(ThePartitionManager);
-    // The radar, the client, the in-game interface and the terrain visual register their blocks
-    // when they exist.
+    // The client, the in-game interface and the terrain visual register their blocks when they
+    // exist.
+    Snapshot* const radar = TheRadar;
     addBlock(AsciiString(GAME_STATE_BLOCK), this);
     addBlock(AsciiString(CAMPAIGN_BLOCK), campaign);
     addBlock(AsciiString("CHUNK_GameStateMap"), TheGameStateMap);
@@ -144,6 +148,7 @@ void GameState::init()
     addBlock(AsciiString("CHUNK_TeamFactory"), teams);
     addBlock(AsciiString("CHUNK_Players"), players);
     addBlock(AsciiString("CHUNK_GameLogic"), TheGameLogic);
+    addBlock(AsciiString("CHUNK_Radar"), radar);
     addBlock(AsciiString("CHUNK_ScriptEngine"), scripts);
     addBlock(AsciiString("CHUNK_SidesList"), sides);
     addBlock(AsciiString("CHUNK_TacticalView"), TheTacticalView);
@@ -151,6 +156,8 @@ void GameState::init()
     addBlock(AsciiString("CHUNK_ParticleSystem"), TheParticleSystemManager);
     addBlock(AsciiString("CHUNK_GhostObject"), TheGhostObjectManager);
     addBlock(AsciiString("CHUNK_AI"), TheAI);
+    // The interface's timers come after the client's own block.
+    addBlock(AsciiString("CHUNK_InGameUI"), dynamic_cast<Snapshot*>(TheInGameUI));
 
     addBlock(AsciiString("CHUNK_TeamFactory"), teams, DEEP_DUMP_LIST);
     addBlock(AsciiString("CHUNK_Players"), players, DEEP_DUMP_LIST);
@@ -280,6 +287,11 @@ void GameState::xferBlocks(Xfer* xfer, int32_t list)
         if (equalsNoCase(name, END_OF_FILE))
             return;
         Snapshot* snapshot = findBlock(name, list);
+        // The radar's block relinks the loaded objects: the radar requests the logic's blocks
+        // queued (untracking what their objects replaced) run first.
+        if (snapshot != nullptr && snapshot == static_cast<Snapshot*>(TheRadar) && TheLogicToClient != nullptr &&
+            xfer->mode() == XFER_MODE_LOAD)
+            TheLogicToClient->flush();
         const int32_t size = xfer->beginBlock();
         if (snapshot != nullptr)
             xfer->xferSnapshot(snapshot);

@@ -133,6 +133,7 @@ public:
     float getAttackRangeValue() const { return m_attackRange; }
     float getMinimumAttackRangeValue() const { return m_minimumAttackRange; }
     float getRequestAssistRange() const { return m_requestAssistRange; }
+    float getScatterRadius() const { return m_scatterRadius; }
     float getScatterTargetScalar() const { return m_scatterTargetScalar; }
     float getMinTargetPitch() const { return m_minTargetPitch; }
     float getMaxTargetPitch() const { return m_maxTargetPitch; }
@@ -142,6 +143,7 @@ public:
     float getWeaponSpeed() const { return m_weaponSpeed; }
     float getMinWeaponSpeed() const { return m_minWeaponSpeed; }
     bool isScaleWeaponSpeed() const { return m_scaleWeaponSpeed; }
+    bool isMissileCallsOnDie() const { return m_missileCallsOnDie; }
     const AsciiString& getProjectileName() const { return m_projectileName; }
     const ThingTemplate* getProjectileTemplate() const { return m_projectileTemplate; }
     const AsciiString& getFireOCLName(int level) const { return m_fireOCLNames[level]; }

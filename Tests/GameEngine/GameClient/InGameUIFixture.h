@@ -60,7 +60,22 @@ public:
         return true;
     }
     bool isClearForLocalPlayer(const Coord3D&) const override { return clear; }
+    void announceSuperweaponReady(SuperweaponReadyMessage message) override { announced.push_back(message); }
+    bool scriptCounterValue(const AsciiString& name, int32_t& value) const override
+    {
+        const auto found = counters.find(name.str());
+        if (found == counters.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void addBib(Drawable&, bool highlight) override { bibs.push_back(highlight ? "highlighted" : "plain"); }
+    void removeBib(Drawable&) override { bibs.push_back("remove"); }
+    void removeAllBibs() override { bibs.push_back("remove all"); }
 
+    std::vector<SuperweaponReadyMessage> announced;
+    std::map<std::string, int32_t> counters;
+    std::vector<std::string> bibs;
     bool frozen = false;
     bool clear = true;
     std::map<int32_t, int64_t> money;

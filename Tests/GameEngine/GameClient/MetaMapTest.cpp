@@ -13,6 +13,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "Tests/Support/ShownMessages.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FakeGameText.h"
 #include "Tests/Support/TempFolder.h"
@@ -254,22 +255,7 @@ public:
     void update() override {}
 };
 
-class ShownTexts final : public InGameUI {
-public:
-    bool getInputEnabled() const override { return true; }
-    void setInputEnabled(bool) override {}
-    void hideDiplomacy() override {}
-    void closeChat() override {}
-    void hideQuitMenu() override {}
-    void message(const UnicodeString& text, uint32_t) override
-    {
-        std::string bytes;
-        for (int32_t i = 0; i < text.getLength(); ++i)
-            bytes += static_cast<char>(text.str()[i]);
-        shown.push_back(bytes);
-    }
-    std::vector<std::string> shown;
-};
+using ShownTexts = Tests::ShownMessages;
 
 TEST_F(MetaMapTest, FastForwardDuringPlaybackTogglesAndShowsItsState)
 {

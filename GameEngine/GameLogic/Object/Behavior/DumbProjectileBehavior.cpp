@@ -239,6 +239,13 @@ void DumbProjectileBehavior::detonate()
 bool DumbProjectileBehavior::killGarrisoned(Object& building)
 {
     const Data& data = getData();
+    return killGarrisonedOccupants(building, findObject(m_launcherID), data.garrisonHitKillCount,
+                                   data.garrisonHitKillRequiredKindOf, data.garrisonHitKillForbiddenKindOf);
+}
+
+bool DumbProjectileBehavior::killGarrisonedOccupants(Object& building, Object* launcher, uint32_t count,
+                                                     const KindOfMaskType& required, const KindOfMaskType& forbidden)
+{
     ContainModuleInterface* contain = building.getContain();
     if (contain == nullptr || contain->getContainCount() == 0 || !contain->isGarrisonable() ||
         contain->isImmuneToClearBuildingAttacks())
@@ -246,15 +253,13 @@ bool DumbProjectileBehavior::killGarrisoned(Object& building)
     const std::list<Object*>* occupants = contain->getContainedItemsList();
     if (occupants == nullptr)
         return false;
-    Object* launcher = findObject(m_launcherID);
     uint32_t killed = 0;
     // A death may take the occupant out of the list: walk a copy.
     const std::vector<Object*> walk(occupants->begin(), occupants->end());
     for (Object* occupant : walk) {
-        if (killed >= data.garrisonHitKillCount)
+        if (killed >= count)
             break;
-        if (occupant->isEffectivelyDead() ||
-            !occupant->matchesKindOfMasks(data.garrisonHitKillRequiredKindOf, data.garrisonHitKillForbiddenKindOf))
+        if (occupant->isEffectivelyDead() || !occupant->matchesKindOfMasks(required, forbidden))
             continue;
         if (launcher != nullptr)
             launcher->awardKillCredit(occupant);

@@ -88,8 +88,17 @@ private:
     // (the path left empty) when the line crosses no terrain cell.
     bool calcFlightPath(bool newCount);
     void detonate();
-    // Kills matching occupants of `building`; true when at least one died.
     bool killGarrisoned(Object& building);
+
+public:
+    // A garrison hit (shared by the projectile kinds): kills up to `count` occupants of `building`
+    // that are not effectively dead and match the kinds, crediting `launcher` (may be null). Nothing
+    // for a building without occupants, not garrisonable or immune to clear-building attacks. True
+    // when at least one died.
+    static bool killGarrisonedOccupants(Object& building, Object* launcher, uint32_t count, const KindOfMaskType& required,
+                                        const KindOfMaskType& forbidden);
+
+private:
 
     ObjectID m_launcherID = INVALID_ID;
     ObjectID m_victimID = INVALID_ID;

@@ -368,6 +368,12 @@ public:
     virtual uint32_t getStealthDelay() const { return 0; }
     // The module data's FriendlyOpacityMin; -1 when it names none (the global opacity applies).
     virtual float getFriendlyOpacityMin() const { return -1.0f; }
+    // The announcer message of a discovery for the owner (`own`) or the detecting side; -1 none.
+    virtual int32_t getDetectionEvaEvent(bool own) const
+    {
+        (void)own;
+        return -1;
+    }
     // Reveals the object for `frames` (0: the module's StealthDelay from now, replacing a longer
     // reveal; more: extends the reveal to at least now + frames).
     virtual void markRevealed(uint32_t frames) { (void)frames; }

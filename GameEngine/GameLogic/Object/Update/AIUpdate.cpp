@@ -963,6 +963,17 @@ void AIUpdate::retargetReplacedObject(ObjectID oldId, ObjectID newId)
 // ---------------------------------------------------------------------------------------------
 // Save
 
+XferVersion AIUpdate::xferVersionAndAIPart(Xfer& xfer, uint8_t currentVersion, bool forChecksum)
+{
+    XferVersion version = currentVersion;
+    xfer.xferVersion(version, currentVersion);
+    if (forChecksum)
+        AIUpdate::crc(xfer);
+    else
+        AIUpdate::xfer(xfer);
+    return version;
+}
+
 void AIUpdate::crc(Xfer& xfer)
 {
     UpdateModule::crc(xfer);

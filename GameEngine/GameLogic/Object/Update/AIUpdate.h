@@ -215,6 +215,9 @@ public:
     void crc(Xfer& xfer) override;
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override;
+    // The start of a unit-kind module's transfer: its own version byte (`currentVersion`), then this
+    // module's part, its checksum layout when `forChecksum`. Returns the version read or written.
+    XferVersion xferVersionAndAIPart(Xfer& xfer, uint8_t currentVersion, bool forChecksum);
 
     // --- Turrets and attacks (AIUpdateTurrets.cpp) ---
     // Turret 0 (`Turret`) or 1 (`AltTurret`); an absent turret gives the neutral answer.

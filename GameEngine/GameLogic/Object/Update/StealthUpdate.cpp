@@ -9,6 +9,7 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameClient/EvaMessages.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
@@ -98,8 +99,8 @@ void StealthUpdateModuleData::buildFieldParse(FieldParseChain& chain)
          MODULE_DATA_OFFSET(D, disguiseRevealTransitionTime)},
         {"InnateStealth", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, innateStealth)},
         {"UseRiderStealth", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, useRiderStealth)},
-        {"EnemyDetectionEvaEvent", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, enemyDetectionEvaEvent)},
-        {"OwnDetectionEvaEvent", &INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, ownDetectionEvaEvent)},
+        {"EnemyDetectionEvaEvent", &parseEvaMessageName, nullptr, MODULE_DATA_OFFSET(D, enemyDetectionEvaEvent)},
+        {"OwnDetectionEvaEvent", &parseEvaMessageName, nullptr, MODULE_DATA_OFFSET(D, ownDetectionEvaEvent)},
         {"BlackMarketCheckDelay", &INI::parseMillisecondsToFrames, nullptr, MODULE_DATA_OFFSET(D, blackMarketCheckDelay)},
         {"GrantedBySpecialPower", &INI::parseBool, nullptr, MODULE_DATA_OFFSET(D, grantedBySpecialPower)},
         {nullptr, nullptr, nullptr, 0},
@@ -543,18 +544,25 @@ void StealthDetectorUpdate::announceDiscovery(const Object& target) const
         return;
     const ObjectID detectorId = detector->getID();
     const ObjectID targetId = target.getID();
+    const StealthUpdateInterface* stealth = target.getStealth();
+    const int32_t enemyEva = stealth != nullptr ? stealth->getDetectionEvaEvent(false) : -1;
+    const int32_t ownEva = stealth != nullptr ? stealth->getDetectionEvaEvent(true) : -1;
     if (isLocalPlayer(detector->getControllingPlayer()))
-        TheLogicToClient->radarTryEvent(8, *target.getPosition(), [detectorId] {
+        TheLogicToClient->radarTryEvent(8, *target.getPosition(), [detectorId, enemyEva] {
             if (const Object* found = findObject(detectorId))
                 playMiscSound(*found, &MiscAudio::stealthDiscoveredSound);
             TheLogicToClient->uiMessage(AsciiString("MESSAGE:StealthDiscovered"));
+            if (enemyEva >= 0)
+                TheLogicToClient->evaSetShouldPlay(enemyEva);
         });
     if (!isLocalPlayer(target.getControllingPlayer()))
         return;
-    const auto neutralized = [targetId] {
+    const auto neutralized = [targetId, ownEva] {
         if (const Object* found = findObject(targetId))
             playMiscSound(*found, &MiscAudio::stealthNeutralizedSound);
         TheLogicToClient->uiMessage(AsciiString("MESSAGE:StealthNeutralized"));
+        if (ownEva >= 0)
+            TheLogicToClient->evaSetShouldPlay(ownEva);
     };
     static const KindOfType mine = LogicHelpers::kindOf("MINE");
     static const KindOfType boobyTrap = LogicHelpers::kindOf("BOOBY_TRAP");

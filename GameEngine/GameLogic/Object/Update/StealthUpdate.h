@@ -90,9 +90,9 @@ public:
     uint32_t disguiseRevealTransitionTime = 0; // frames
     bool innateStealth = true;
     bool useRiderStealth = false;
-    // Announcer event names; kept until the announcer's event list exists in the logic.
-    AsciiString enemyDetectionEvaEvent;
-    AsciiString ownDetectionEvaEvent;
+    // Announcer messages (0..52, -1 none) for the detecting side and for the owner at a discovery.
+    int32_t enemyDetectionEvaEvent = -1;
+    int32_t ownDetectionEvaEvent = -1;
     uint32_t blackMarketCheckDelay = 0; // frames
     bool grantedBySpecialPower = false;
 };
@@ -122,6 +122,10 @@ public:
     bool isGrantedBySpecialPower() const override { return getData().grantedBySpecialPower; }
     uint32_t getStealthDelay() const override { return getData().stealthDelay; }
     float getFriendlyOpacityMin() const override { return getData().friendlyOpacityMin; }
+    int32_t getDetectionEvaEvent(bool own) const override
+    {
+        return own ? getData().ownDetectionEvaEvent : getData().enemyDetectionEvaEvent;
+    }
 
     bool isEnabled() const { return m_enabled; }
     uint32_t getRevealedUntilFrame() const { return m_revealedUntil; }

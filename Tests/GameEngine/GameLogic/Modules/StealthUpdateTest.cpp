@@ -305,6 +305,18 @@ TEST(StealthDetectorUpdateTest, AnAlreadyDetectedEnemyRaisesNoNewNotice)
     EXPECT_EQ(world.harness.client.radarAddedEvents.size(), 1u);
 }
 
+TEST(StealthDetectorUpdateTest, TheOwnersAnnouncerMessageIsRaisedAtTheDiscovery)
+{
+    StealthWorld world(stealthUnit("Sneak", "    OwnDetectionEvaEvent = unitlost\n    EnemyDetectionEvaEvent = BuildingLost\n") +
+                       detector("Tower", "    DetectionRate = 100\n"));
+    world.harness.place("Tower", 0, {});
+    world.harness.place("Sneak", 1, {60.0f, 0.0f, 0.0f});
+    world.run(10);
+    world.harness.queue.flush();
+    world.harness.queue.flush(); // what the notices queued
+    EXPECT_EQ(world.harness.client.announcements, std::vector<int32_t>{39}) << "UNITLOST, for the owner only";
+}
+
 TEST(StealthDetectorUpdateTest, TheFieldGrowsToItsEndAndGrantsLastingStealth)
 {
     StealthWorld world(stealthUnit("Ally", "    GrantedBySpecialPower = Yes\n    InnateStealth = No\n") +
