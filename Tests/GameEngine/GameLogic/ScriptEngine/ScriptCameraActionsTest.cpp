@@ -6,7 +6,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
-#include "Tests/Support/MemoryXfer.h"
+#include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptDemoGame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -224,17 +224,8 @@ protected:
         }
         return frames;
     }
-    std::vector<uint8_t> block()
-    {
-        SaveMemoryXfer out;
-        out.xferSnapshot(&engine);
-        return out.bytes();
-    }
-    void load(const std::vector<uint8_t>& bytes)
-    {
-        LoadMemoryXfer in(bytes);
-        in.xferSnapshot(&engine);
-    }
+    std::vector<uint8_t> block() { return saveBlock(engine); }
+    void load(const std::vector<uint8_t>& bytes) { loadBlock(engine, bytes); }
     // 61 updates hold frame 100; then frames 100, 101, ... run.
     static std::vector<uint32_t> heldThenRun(std::size_t from, std::size_t count)
     {
