@@ -15,6 +15,7 @@
 #include "Main/EngineLockstepHost.h"
 
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 
@@ -718,6 +719,12 @@ std::vector<std::string> Win32GameEngine::pathfinderStatisticsLines()
 {
     Pathfinder* pathfinder = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
     return pathfinder != nullptr ? pathfinder->statisticsLines() : std::vector<std::string>{};
+}
+
+void Win32GameEngine::finishPlayStatistics()
+{
+    if (TheStatsCollector != nullptr)
+        TheStatsCollector->writeFinalReport();
 }
 
 void Win32GameEngine::deleteLogicTimingReport()

@@ -139,6 +139,7 @@ protected:
     std::vector<std::string> logicTimingReportLines() override;
     std::vector<std::string> pathfinderStatisticsLines() override;
     void deleteLogicTimingReport() override;
+    void finishPlayStatistics() override;
     // Mounts the active mods ("Mods.Active", which "-mod" overrides) and, when "-dateiIndexAusgeben"
     // names a file, writes the file index there.
     void mountContent() override;

@@ -410,6 +410,7 @@ void GameEngine::writeEndOfRunStatistics()
     deleteLogicTimingReport();
     for (const std::string& line : pathfinderStatisticsLines())
         logText(LogCategory::Engine, LogLevel::Info, line);
+    finishPlayStatistics();
 }
 
 void GameEngine::shutdown()

@@ -168,6 +168,9 @@ protected:
     virtual std::vector<std::string> logicTimingReportLines() { return {}; }
     virtual void deleteLogicTimingReport() {}
     virtual std::vector<std::string> pathfinderStatisticsLines() { return {}; }
+    // At shutdown, before the subsystems go: a game still running closes its play-statistics file
+    // (its closing row and key), as a game that ends does.
+    virtual void finishPlayStatistics() {}
     // At shutdown, before the subsystems go (the global data still answers): writes the changed
     // settings files.
     virtual void saveSettings() {}

@@ -505,8 +505,8 @@ public:
     DrawableID getMousedOverDrawableID() const { return m_mousedOverDrawableID; }
 
 protected:
-    // The announcer's ready message; nothing until the announcer exists.
-    virtual void announceSuperweaponReady(SuperweaponReadyMessage message) { (void)message; }
+    // The announcer's ready message of the superweapon (nothing without an announcer).
+    virtual void announceSuperweaponReady(SuperweaponReadyMessage message);
     // The script counter's value; false when the script engine has no counter of that name.
     virtual bool scriptCounterValue(const AsciiString& name, int32_t& value) const;
     // Whether a replay is being played back.

@@ -15,6 +15,7 @@
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
@@ -107,8 +108,21 @@ bool ClientInGameUI::isRadarWindow(const GameWindow* window) const
 
 bool ClientInGameUI::isMouseOverUnusableRadar() const
 {
-    // The radar model decides once it exists; until then the radar is never in use.
-    return false;
+    if (TheWindowManager == nullptr || TheMouse == nullptr)
+        return false;
+    bool overRadar = false;
+    for (const GameWindow* window = TheWindowManager->getWindowUnderCursor(TheMouse->state().x, TheMouse->state().y);
+         window != nullptr && !overRadar; window = window->getParent())
+        overRadar = isRadarWindow(window);
+    if (!overRadar)
+        return false;
+    // Unusable unless forced on: hidden, or the local player has no radar.
+    if (TheRadar == nullptr)
+        return true;
+    if (TheRadar->isForced())
+        return false;
+    const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
+    return TheRadar->isHidden() || local == nullptr || !local->hasRadar();
 }
 
 bool ClientInGameUI::isMouseOverOpaqueWindow() const

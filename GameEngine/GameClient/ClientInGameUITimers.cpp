@@ -10,6 +10,8 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/Eva.h"
+#include "GameEngine/GameClient/EvaMessages.h"
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/View.h"
@@ -24,6 +26,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <string>
 
@@ -124,6 +127,18 @@ SuperweaponInfo* ClientInGameUI::findSuperweapon(int32_t playerIndex, const Asci
         if (info->objectID == object)
             return info.get();
     return nullptr;
+}
+
+void ClientInGameUI::announceSuperweaponReady(SuperweaponReadyMessage message)
+{
+    // The announcer's names of the ready messages, in the order of SuperweaponReadyMessage.
+    static constexpr const char* READY_NAMES[] = {
+        "SUPERWEAPONREADY_OWN_PARTICLECANNON", "SUPERWEAPONREADY_ALLY_PARTICLECANNON", "SUPERWEAPONREADY_ENEMY_PARTICLECANNON",
+        "SUPERWEAPONREADY_OWN_NUKE",           "SUPERWEAPONREADY_ALLY_NUKE",           "SUPERWEAPONREADY_ENEMY_NUKE",
+        "SUPERWEAPONREADY_OWN_SCUDSTORM",      "SUPERWEAPONREADY_ALLY_SCUDSTORM",      "SUPERWEAPONREADY_ENEMY_SCUDSTORM"};
+    if (TheEva == nullptr || message < 0 || message >= static_cast<int32_t>(std::size(READY_NAMES)))
+        return;
+    TheEva->setShouldPlay(evaMessageFromName(READY_NAMES[message]));
 }
 
 void ClientInGameUI::setSuperweaponFont(SuperweaponInfo& info, bool ready)

@@ -209,6 +209,38 @@ TEST(SampleMapGame, AUserMapStartsByItsMapsName)
     EXPECT_NE(log.find("extent 400 x 400"), std::string::npos) << log;
 }
 
+// A runner run with "-playStats 10" on the two-sides map writes its statistics file under the user
+// data folder: the first row, the row of frame 300 and, as the program quits after 400 frames, the
+// closing row and the key.
+TEST(SampleMapGame, PlayStatsFileIsWritten)
+{
+    SampleMapRun sample;
+    const RunResult result = sample.run({"-playStats", "10"}, "Maps\\TwoSides\\TwoSides.map", "400");
+    EXPECT_FALSE(result.timedOut);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string stats = sample.folder.path("home/Documents/Orvane/Tidecrest/Stats");
+    ASSERT_TRUE(std::filesystem::is_directory(stats)) << engineLogText(sample.folder);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(stats))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("TwoSides_", 0), 0u) << files[0];
+    const std::string text = Tests::readFileText(files[0].string());
+    EXPECT_NE(text.find("Map:\tMaps\\TwoSides\\TwoSides.map\n"), std::string::npos) << text;
+    // The rows are the lines of digits and tabs; the closing row stands before the key.
+    std::vector<int> seconds;
+    std::istringstream lines(text.substr(0, text.find("=KEY=")));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789\t") == std::string::npos)
+            seconds.push_back(std::stoi(line.substr(0, line.find('\t'))));
+    ASSERT_EQ(seconds.size(), 3u) << text;
+    EXPECT_EQ(seconds[0], 0);
+    EXPECT_EQ(seconds[1], 10);
+    EXPECT_GE(seconds[2], 10) << "the closing row: up to 100 frames after the row of frame 300";
+    EXPECT_LE(seconds[2], 13);
+    EXPECT_NE(text.find("Current fps is set to 30\n"), std::string::npos) << text;
+}
+
 // The map's sides list: the neutral side and the two named sides, with their default teams.
 TEST(SampleMapGame, TwoSidesMapReadsItsSides)
 {

@@ -329,7 +329,7 @@ public:
     uint32_t getMoneyAmount() const override { return money; }
     void addSupplyCenter(ObjectID object) override { supplyCenters.push_back(object); }
     void addSupplyWarehouse(ObjectID object) override { supplyWarehouses.push_back(object); }
-    void addAcademyUpgradeGranted() override { ++academyUpgradesGranted; }
+    void addAcademyUpgradeGranted(const UpgradeTemplate*) override { ++academyUpgradesGranted; }
     void addMineCleared() override { ++minesCleared; }
     void addAcademySpecialPowerUsed(const SpecialPowerTemplate*) override { ++academySpecialPowersUsed; }
     void addAcademyBuildingCaptured() override { ++academyBuildingsCaptured; }
@@ -1135,7 +1135,9 @@ public:
     void forEachUpgradeTemplate(
         const std::function<void(const AsciiString&, const UpgradeMaskType&)>& visit) const override;
     bool findUpgradeMask(const AsciiString& name, UpgradeMaskType& mask) const override;
-    AsciiString userDataFolder() const override { return AsciiString(); }
+    AsciiString userDataFolder() const override { return userData; }
+    // What userDataFolder answers (a disk path with its trailing separator); empty: none.
+    AsciiString userData;
     // The post-load queue until the game state keeps it: loads queue here, runPostProcess empties it
     // in queue order.
     void addPostProcessSnapshot(Snapshot& snapshot) override;

@@ -247,6 +247,8 @@ void GamePlayer::initFromTemplate(const PlayerTemplate* faction)
     }
     m_template = faction;
     resetRank();
+    m_academyStats.init(this);
+    m_money.setDepositListener(&m_academyStats);
 }
 
 void GamePlayer::init(const NameKeyDictionary& side)
@@ -693,6 +695,7 @@ void GamePlayer::update()
     if (m_computerOpponent != nullptr)
         m_computerOpponent->update();
     runTeamGenericScripts();
+    m_academyStats.update();
     const uint32_t sabotage = m_energy.getSabotagedUntilFrame();
     if (sabotage != 0 && TheGameLogic != nullptr && sabotage < TheGameLogic->getFrame()) {
         m_energy.setSabotagedUntilFrame(0);
@@ -1040,6 +1043,10 @@ void GamePlayer::xfer(Xfer& xfer)
     }
     if (version >= 10)
         xfer.xferBool(m_retaliationMode);
+    if (version >= 11)
+        xfer.xferSnapshot(&m_academyStats);
+    else if (loading)
+        m_academyStats.init(this);
 }
 
 void GamePlayer::addSupplyCenter(ObjectID object)

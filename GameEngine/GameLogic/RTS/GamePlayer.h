@@ -13,6 +13,7 @@
 #include "GameEngine/Common/Thing/ProductionPrerequisite.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
+#include "GameEngine/GameLogic/RTS/AcademyStats.h"
 #include "GameEngine/GameLogic/RTS/Energy.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/RTS/PlayerRecords.h"
@@ -47,7 +48,7 @@ public:
     // Test-aid flag bits.
     static constexpr uint32_t TEST_AID_FROZEN_MONEY = 1;
     static constexpr uint32_t TEST_AID_UNLIMITED_POWER = 2;
-    static constexpr uint8_t SAVE_VERSION = 10;
+    static constexpr uint8_t SAVE_VERSION = 11;
 
     GamePlayer(GamePlayerList& list, int32_t index);
     ~GamePlayer() override;
@@ -111,7 +112,7 @@ public:
     // --- Radar ---
     void addRadar(bool disableProof) override;
     void removeRadar(bool disableProof) override;
-    bool hasRadar() const;
+    bool hasRadar() const override;
     bool isRadarDisabled() const { return m_radarDisabled; }
     // How often the radar went on or off line with a sound (the sound itself is the client's).
     int32_t radarNotices() const { return m_radarNotices; }
@@ -277,7 +278,7 @@ public:
     // The logic frame of the last change of the selection (0 before any); the selection comes
     // from the command stream, so every peer keeps the same.
     uint32_t getSelectionChangeFrame() const { return m_selectionChangeFrame; }
-    int32_t getControlGroupUses() const { return m_controlGroupUses; }
+    int32_t getControlGroupUses() const { return static_cast<int32_t>(m_academyStats.getHotkeySelections()); }
     // The squads of a new match: all empty.
     void resetSquads();
     void markSelectionChanged();
@@ -285,7 +286,7 @@ public:
     void setCurrentSelection(const std::vector<ObjectID>& ids) override;
     bool getHotkeyTeam(int32_t number, std::vector<ObjectID>& ids) const override;
     void setHotkeyTeam(int32_t number, const std::vector<ObjectID>& ids) override;
-    void addControlGroupUse() override { ++m_controlGroupUses; }
+    void addControlGroupUse() override { m_academyStats.recordHotkeySelection(); }
 
     // --- Progression (GamePlayerProgression.cpp) ---
     // Sciences: availability 0 available, 1 disabled, 2 hidden.
@@ -356,11 +357,41 @@ public:
     void logBuildOrder(Object* builder, Object* object) const override;
     void removeObjectBuiltFromScore(Object& object) { m_scoreKeeper.removeObjectBuilt(object); }
 
+    // --- Academy statistics: the hooks the modules call fill them ---
+    AcademyStats& getAcademyStats() { return m_academyStats; }
+    const AcademyStats& getAcademyStats() const { return m_academyStats; }
+    void addAcademyBattlePlanUsed() override { m_academyStats.recordBattlePlanPicked(); }
+    void noteGuardOrder() override { m_academyStats.recordGuardAbilityUse(); }
+    void addAcademyUpgradeGranted(const UpgradeTemplate* upgrade) override
+    {
+        m_academyStats.noteUpgradeResearched(upgrade, true);
+    }
+    void addAcademyUpgradeResearched(const UpgradeTemplate* upgrade) override
+    {
+        m_academyStats.noteUpgradeResearched(upgrade, false);
+    }
+    void addAcademySpecialPowerUsed(const SpecialPowerTemplate* power) override
+    {
+        m_academyStats.noteSpecialPowerUsed(power);
+    }
+    void addAcademySalvageCollected() override { m_academyStats.recordSalvagePickedUp(); }
+    void addAcademyBuildingCaptured() override { m_academyStats.recordStructureCaptured(); }
+    // Kept on the neutral player, which receives the vehicles.
+    void addPilotKilled() override { m_academyStats.recordVehicleMadeUnmanned(); }
+    void addMineCleared() override { m_academyStats.recordMineCleared(); }
+    void addGarrisonKilled() override { m_academyStats.recordOccupantKilledByClearing(); }
+    void addAcademyGarrisonEntered() override { m_academyStats.recordStructureGarrisoned(); }
+    void addAcademyTunnelUse() override { m_academyStats.recordTunnelNetworkUse(); }
+    void addAcademyDisguiseUsed() override { m_academyStats.recordDisguiseUsed(); }
+    void addAcademyFirestormCreated() override { m_academyStats.recordFirestormCreated(); }
+    void applyStagedInterfaceNotes() override { m_academyStats.applyStagedNotes(); }
+
     // --- Snapshot ---
     // Whether battle-plan bonuses exist (then their seven values), the skill points and the purchase
     // points.
     void crc(Xfer& xfer) override;
-    // Save block version 10 (versions 1 to 9 load with the defaults of the fields they lack). A load
+    // Save block version 11 (versions 1 to 10 load with the defaults of the fields they lack; the
+    // academy statistics of version 11 are reset for older files). A load
     // runs on a player set up by init for the same map: a presence flag of the opponent, the
     // resource gathering manager or the tunnel network that disagrees with the player, an upgrade or
     // team prototype (by id in the team factory) that does not exist, a default team id naming no team, a player index outside
@@ -398,6 +429,7 @@ private:
     PlayerType m_playerType = PLAYER_COMPUTER;
     Money m_money;
     Energy m_energy;
+    AcademyStats m_academyStats;
     int32_t m_radarCount = 0;
     int32_t m_disableProofRadarCount = 0;
     bool m_radarDisabled = false;
@@ -417,7 +449,6 @@ private:
     std::vector<TeamPrototype*> m_teamPrototypes;
     std::array<std::unique_ptr<Squad>, HOTKEY_SQUAD_COUNT> m_hotkeySquads;
     std::unique_ptr<Squad> m_currentSelection;
-    int32_t m_controlGroupUses = 0;
     ScienceVec m_sciences;
     ScienceVec m_disabledSciences;
     ScienceVec m_hiddenSciences;

@@ -284,7 +284,6 @@ void GamePlayer::resetSquads()
     for (auto& squad : m_hotkeySquads)
         squad = std::make_unique<Squad>();
     m_currentSelection = std::make_unique<Squad>();
-    m_controlGroupUses = 0;
 }
 
 Squad* GamePlayer::getHotkeySquad(int32_t number) const

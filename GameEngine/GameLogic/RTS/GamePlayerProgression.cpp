@@ -230,7 +230,9 @@ void GamePlayer::purchaseScience(ScienceType science)
 {
     if (!canPurchaseScience(science))
         return;
-    addSciencePurchasePoints(-TheScienceStore->purchaseCost(science));
+    const int32_t cost = TheScienceStore->purchaseCost(science);
+    addSciencePurchasePoints(-cost);
+    m_academyStats.recordPurchasePointsSpent(static_cast<uint32_t>(std::max(cost, 0)));
     grantScience(science);
     markControlBarDirtyIfLocal();
 }
@@ -714,6 +716,7 @@ void GamePlayer::onStructureCompleted(Object* builder, Object& structure, bool i
         m_scoreKeeper.addMoneySpent(static_cast<int32_t>(structure.getTemplate()->calcCostForPlayer(this)));
     }
     structure.adjustPowerForPlayer(true);
+    m_academyStats.recordProduction(structure, builder);
     if (TheLogicToClient == nullptr)
         return;
     TheLogicToClient->controlBarMarkUIDirty();
@@ -733,6 +736,7 @@ void GamePlayer::onUnitProduced(Object* factory, Object& unit)
     if (TheScriptEngine != nullptr)
         TheScriptEngine->markObjectsChanged();
     m_scoreKeeper.addObjectBuilt(unit);
+    m_academyStats.recordProduction(unit, factory);
     if (m_computerOpponent != nullptr)
         m_computerOpponent->onUnitProduced(factory, unit);
 }

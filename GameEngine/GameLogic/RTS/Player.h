@@ -165,6 +165,8 @@ public:
     // One more radar (one more that works without power when `disableProof`), and one less.
     virtual void addRadar(bool disableProof) { (void)disableProof; }
     virtual void removeRadar(bool disableProof) { (void)disableProof; }
+    // Whether the player has a working radar; none in the base.
+    virtual bool hasRadar() const { return false; }
     // Energy::hasSufficientPower of the player's energy; true while the player keeps none.
     virtual bool hasSufficientPower() const { return true; }
     // Grants the science when it is grantable; false when it was not granted.
@@ -215,8 +217,19 @@ public:
     // The supply buildings the resource gathering knows.
     virtual void addSupplyCenter(ObjectID object) { (void)object; }
     virtual void addSupplyWarehouse(ObjectID object) { (void)object; }
-    // The academy statistics count an upgrade granted at creation.
-    virtual void addAcademyUpgradeGranted() {}
+    // The academy statistics count an upgrade granted at creation and one researched (null when the
+    // upgrade is not known).
+    virtual void addAcademyUpgradeGranted(const UpgradeTemplate* upgrade) { (void)upgrade; }
+    virtual void addAcademyUpgradeResearched(const UpgradeTemplate* upgrade) { (void)upgrade; }
+    // The academy statistics count a unit of the player entering a garrison and a tunnel network, a
+    // disguise of one of its units started and a firestorm of the player started.
+    virtual void addAcademyGarrisonEntered() {}
+    virtual void addAcademyTunnelUse() {}
+    virtual void addAcademyDisguiseUsed() {}
+    virtual void addAcademyFirestormCreated() {}
+    // The counters the interface staged on the main thread reach the statistics (at the start of a
+    // logic step).
+    virtual void applyStagedInterfaceNotes() {}
     // The academy statistics count one use of the power (superpowers only).
     virtual void addAcademySpecialPowerUsed(const SpecialPowerTemplate* power) { (void)power; }
     // The academy statistics count one more salvage crate picked up.

@@ -116,6 +116,9 @@ public:
     virtual std::unique_ptr<ScriptEngine> createScriptEngine();
     // The play-statistics recorder of the match (published as TheStatsCollector).
     void setStatsCollector(std::unique_ptr<StatsCollector> collector);
+    // The end of a game start (not on the shell map): the play-statistics recorder begins a new file,
+    // made first when the global data's PlayStats is 1 or more.
+    void startPlayStatsFile();
 
     // --- Match state ---
     int32_t getGameMode() const { return m_gameMode; }

@@ -103,6 +103,13 @@ void GameLogic::update()
 
 void GameLogic::runFrame()
 {
+    // What the interface counted on the main thread since the last step.
+    if (TheStatsCollector != nullptr)
+        TheStatsCollector->applyStagedNotes();
+    if (ThePlayerList != nullptr)
+        for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i)
+            if (Player* player = ThePlayerList->getNthPlayer(i))
+                player->applyStagedInterfaceNotes();
     if (m_newGamePending && !(TheLogicToClient != nullptr && TheLogicToClient->clientMoviePlaying())) {
         startNewGame(false);
         m_newGamePending = false;

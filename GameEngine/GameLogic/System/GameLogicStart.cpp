@@ -7,6 +7,7 @@
 
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/RTS/PlayStatsFile.h"
 #include "GameEngine/GameLogic/System/WatchdogSuspension.h"
 
 #include "GameEngine/Common/GameEngine.h"
@@ -479,6 +480,23 @@ bool GameLogic::loadMapIniFiles(const AsciiString& mapPath)
             services()->preloadAssetUsage(AsciiString(folder.c_str()));
     }
     return true;
+}
+
+void GameLogic::startPlayStatsFile()
+{
+    // Never for the shell's background map; an existing recorder begins a new file.
+    if (m_gameMode == GAME_SHELL)
+        return;
+    if (auto* existing = dynamic_cast<PlayStatsFile*>(m_statsCollector.get())) {
+        existing->startFile();
+        return;
+    }
+    if (m_statsCollector != nullptr || TheWritableGlobalData == nullptr || TheWritableGlobalData->playStats < 1)
+        return;
+    auto file = std::make_unique<PlayStatsFile>(clock());
+    PlayStatsFile& made = *file;
+    setStatsCollector(std::move(file));
+    made.startFile();
 }
 
 void GameLogic::startNewGame(bool loadingSaveGame)
@@ -1010,6 +1028,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         global->loading = false;
     if (!loadingSaveGame && hooks != nullptr)
         hooks->drawablesGameStarted();
+    startPlayStatsFile();
     m_loadingGame = false;
     if (m_gameMode == GAME_REPLAY && TheInGameUI != nullptr && TheGameText != nullptr &&
         TheGameText->labelExists(AsciiString("GUI:FastForwardInstructions")) && hooks != nullptr)

@@ -96,7 +96,9 @@ inline void showMouseCursor(bool visible)
 // The particle system manager (TheParticleSystemManager): GameEngine/GameClient/ParticleSystemManager.h
 // (the state line reads its two counts through the logic-to-client queue's target).
 
-// The per-frame updates of the logic's stores.
+// The play-statistics recorder (TheStatsCollector; the real one is PlayStatsFile). The logic calls
+// update, writeFinalReport, observeMessage and applyStagedNotes within the logic step; the
+// interface's notes come from the main thread and are staged until the next applyStagedNotes.
 class StatsCollector {
 public:
     virtual ~StatsCollector() = default;
@@ -105,6 +107,13 @@ public:
     virtual void writeFinalReport() = 0;
     // Shown every player message before it runs (it counts the local player's build orders).
     virtual void observeMessage(const GameMessage& message) {}
+    // Main thread: a move-type or attack command of the interface, a map scroll starting and ending.
+    virtual void noteMoveCommand() {}
+    virtual void noteAttackCommand() {}
+    virtual void noteScrollStart() {}
+    virtual void noteScrollEnd() {}
+    // Logic thread, at the start of each logic step: the staged notes are counted.
+    virtual void applyStagedNotes() {}
 };
 
 class Xfer;

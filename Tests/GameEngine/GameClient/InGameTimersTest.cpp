@@ -1,5 +1,7 @@
 // The superweapon timers (order, shared timers, the bottom limit, announcements, team changes),
 // the named timers' texts, the grace-period timer, and the interface's save block.
+#include "GameEngine/GameClient/Eva.h"
+#include "GameEngine/GameClient/EvaMessages.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
@@ -15,6 +17,7 @@ namespace {
 
 using Tests::InGameUIWorld;
 using Tests::MeasuredDisplayString;
+using Tests::TestInGameUI;
 
 const MeasuredDisplayString* measured(const DisplayString* string)
 {
@@ -39,6 +42,25 @@ protected:
         return *ui->superweapons(player).at(name).at(index);
     }
 };
+
+TEST_F(InGameTimersTest, AReadyMessageRaisesTheAnnouncersMessageOfItsName)
+{
+    begin();
+    Eva announcer;
+    Eva* saved = TheEva;
+    TheEva = &announcer;
+    ui->announceThroughTheAnnouncer(SUPERWEAPONREADY_ENEMY_NUKE);
+    ui->announceThroughTheAnnouncer(SUPERWEAPONREADY_OWN_PARTICLECANNON);
+    ui->announceThroughTheAnnouncer(SUPERWEAPONREADY_NONE);
+    TheEva = saved;
+    int32_t raised = 0;
+    for (int32_t message = 0; message < EVA_MESSAGE_COUNT; ++message)
+        raised += announcer.isRaised(message) ? 1 : 0;
+    EXPECT_EQ(raised, 2);
+    EXPECT_TRUE(announcer.isRaised(evaMessageFromName("SuperweaponReady_Enemy_Nuke")));
+    EXPECT_TRUE(announcer.isRaised(evaMessageFromName("SUPERWEAPONREADY_OWN_PARTICLECANNON")));
+    ui->announceThroughTheAnnouncer(SUPERWEAPONREADY_ALLY_SCUDSTORM); // no announcer: nothing happens
+}
 
 TEST_F(InGameTimersTest, TimersDrawByPlayerIndexAndASharedTimerShowsOnce)
 {

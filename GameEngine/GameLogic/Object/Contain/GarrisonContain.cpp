@@ -246,6 +246,8 @@ void GarrisonContain::onContaining(Object* object, bool wasSelected)
     OpenContain::onContaining(object, wasSelected);
     if (object == nullptr)
         return;
+    if (Player* player = object->getControllingPlayer())
+        player->addAcademyGarrisonEntered();
     object->setDisabled(DISABLED_HELD);
     getObject()->setStatus(objectStatusBit(OBJECT_STATUS_CAN_ATTACK), true);
     object->setWeaponBonusCondition(WEAPONBONUS_GARRISONED);

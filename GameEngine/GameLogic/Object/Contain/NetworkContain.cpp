@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 
 NetworkContain::NetworkContain(Thing* thing, const ModuleData* moduleData) : OpenContain(thing, moduleData) {}
 
@@ -106,8 +107,11 @@ void NetworkContain::orderAllPassengersToExit(CommandSourceType source, bool ins
 void NetworkContain::onContaining(Object* object, bool wasSelected)
 {
     OpenContain::onContaining(object, wasSelected);
-    if (object != nullptr)
-        object->setDisabled(DISABLED_HELD);
+    if (object == nullptr)
+        return;
+    object->setDisabled(DISABLED_HELD);
+    if (Player* player = isTunnelContain() ? object->getControllingPlayer() : nullptr)
+        player->addAcademyTunnelUse();
 }
 
 void NetworkContain::onRemoving(Object* object)

@@ -125,7 +125,10 @@ void GrantUpgradeCreate::onCreate()
         return;
     if (grant())
         if (Player* player = object->getControllingPlayer())
-            player->addAcademyUpgradeGranted();
+            player->addAcademyUpgradeGranted(TheUpgradeCenter != nullptr && TheNameKeyGenerator != nullptr
+                                                 ? TheUpgradeCenter->findUpgradeByKey(
+                                                       TheNameKeyGenerator->nameToKey(getData().upgradeToGrant))
+                                                 : nullptr);
 }
 
 void GrantUpgradeCreate::onBuildComplete()

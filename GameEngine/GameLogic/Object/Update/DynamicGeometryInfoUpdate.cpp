@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
@@ -166,6 +167,8 @@ void FirestormDynamicGeometryInfoUpdate::startEffects(Object& object)
     if (data.fxList != nullptr && TheLogicToClient != nullptr)
         TheLogicToClient->playFXListAtObject(data.fxList, object.getID(), INVALID_ID);
     m_effectsStarted = true;
+    if (Player* player = object.getControllingPlayer())
+        player->addAcademyFirestormCreated();
 }
 
 void FirestormDynamicGeometryInfoUpdate::burn(Object& object)

@@ -547,6 +547,7 @@ void ProductionUpdate::completeUpgrade(ProductionEntry& entry)
         object->giveUpgrade(upgrade->getUpgradeMask());
     else
         player->addUpgrade(upgrade, Upgrade::STATUS_COMPLETE);
+    player->addAcademyUpgradeResearched(upgrade);
     if (TheLogicToClient != nullptr)
         TheLogicToClient->controlBarMarkUIDirty();
     removeEntry(&entry);

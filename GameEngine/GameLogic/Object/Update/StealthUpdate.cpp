@@ -20,6 +20,7 @@
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicSound.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 
@@ -302,6 +303,8 @@ void StealthUpdate::startDisguise(const Object* target)
             m_disguiseType = target->getTemplate();
             m_disguisePlayer = target->getControllingPlayer()->getPlayerIndex();
         }
+        if (Player* player = getObject()->getControllingPlayer())
+            player->addAcademyDisguiseUsed();
         m_enabled = true;
         m_fadingIn = true;
         m_transitionFrames = data.disguiseTransitionTime;
