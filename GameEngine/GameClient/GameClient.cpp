@@ -423,7 +423,8 @@ bool GameClient::isTimeFrozen() const
 {
     if (TheTacticalView != nullptr && TheTacticalView->isTimeFrozen() && !TheTacticalView->isCameraMovementFinished())
         return true;
-    if (TheScriptEngine != nullptr && (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen()))
+    if (TheScriptEngine != nullptr && (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen() ||
+                                       TheScriptEngine->holdsTimeForCameraMove()))
         return true;
     return TheGameLogic != nullptr && TheGameLogic->isGamePaused();
 }

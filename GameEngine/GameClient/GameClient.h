@@ -297,9 +297,13 @@ public:
     void uiShowLoadingBackground(const AsciiString& layout) override;
     void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override;
     bool moviePlaying() const override;
-    bool tacticalViewHoldsTime() const override;
     void particleCounts(int32_t& systems, int32_t& particles) const override;
     void setClientFrame(uint32_t frame) override { setFrame(frame); }
+    // Scripts' requests: the tactical view (null without one), the selection's positions and a
+    // drawable's flashes. The rest of them wait for their subsystems and keep the neutral defaults.
+    TacticalViewTarget* tacticalView() override;
+    std::vector<Coord3D> selectedDrawablePositions() const override;
+    void drawableFlash(Drawable& drawable, Color colour, int32_t count) override;
 
     // ---- AudioDrawableLookup.
     bool drawablePosition(DrawableID id, Coord3D& position) const override;

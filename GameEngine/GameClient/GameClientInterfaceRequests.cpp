@@ -153,11 +153,6 @@ bool GameClient::moviePlaying() const
     return TheDisplay != nullptr && TheDisplay->isMoviePlaying();
 }
 
-bool GameClient::tacticalViewHoldsTime() const
-{
-    return TheTacticalView != nullptr && TheTacticalView->isTimeFrozen() && !TheTacticalView->isCameraMovementFinished();
-}
-
 void GameClient::particleCounts(int32_t& systems, int32_t& particles) const
 {
     systems = TheParticleSystemManager != nullptr ? TheParticleSystemManager->getParticleSystemCount() : 0;

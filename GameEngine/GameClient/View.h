@@ -4,7 +4,8 @@
 // angle, pitch, zoom and wanted height above the ground, an optional lock on a unit, and declares
 // every camera, picking and conversion operation a concrete view answers (the headless view, or the
 // device layer's view). The display keeps its views in a list chained through each view's own next
-// link; the logic asks the tactical view only whether a scripted camera move holds time frozen.
+// link. The logic never asks the view: a scripted move's time freeze runs on the script engine's
+// camera clock, and the view's own freeze answers only the client.
 //
 // The view is saved in the save game's tactical-view block: the angle and the position, each applied
 // through its setter; the zoom is not saved.

@@ -48,6 +48,7 @@
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/LogicModuleKinds.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -658,6 +659,7 @@ public:
     void reset() override;
     bool isHeldByDebugWindow() const override { return heldByDebugWindow; }
     bool isTimeFrozen() const override { return timeFrozen; }
+    bool holdsTimeForCameraMove() const override { return cameraHoldsTime; }
     void continueFromDebugWindow() override;
     void appendDebugMessage(const char* text) override { debugMessages.push_back(text); }
     const AttackPriorityInfo* getDefaultAttackPrioritySet() const override { return defaultPrioritySet; }
@@ -707,6 +709,7 @@ public:
     std::vector<std::string> debugMessages;
     bool heldByDebugWindow = false;
     bool timeFrozen = false;
+    bool cameraHoldsTime = false;
     int changeCount = 0;
     std::vector<const Object*> destroyed;      // the object's id is already 0 here
     std::function<void(Object&)> onDestroyed; // called from the object's destructor
@@ -730,9 +733,11 @@ struct RecordingDrawable {
     // "sparks COUNT", "fade in|out FRAMES", "hide with CONTAINER", "hand over FROM>TO".
     std::vector<std::string> looks;
     std::vector<DebrisDrawSettings> debris;
+    // What scripts asked of it: "flash RRGGBB COUNT", "emoticon NAME FRAMES", "ambient on|off".
+    std::vector<std::string> scriptLooks;
 };
 
-class RecordingClient : public LogicToClientTarget, public ThingClientInterface {
+class RecordingClient : public LogicToClientTarget, public ThingClientInterface, public TacticalViewTarget {
 public:
     // --- ThingClientInterface ---
     Drawable* createDrawable(const ThingTemplate* thing, uint32_t) override;
@@ -758,7 +763,10 @@ public:
     ShroudTarget* radarShroud() override { return nullptr; }
     void replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) override {}
     void flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour) override;
-    void showEmoticon(Drawable&, const AsciiString&, int32_t, uint32_t) override {}
+    void showEmoticon(Drawable& drawable, const AsciiString& name, int32_t frames, uint32_t) override
+    {
+        fromHandle(&drawable)->scriptLooks.push_back(std::string("emoticon ") + name.str() + " " + std::to_string(frames));
+    }
     void evaSetShouldPlay(int32_t announcerEvent) override { announcements.push_back(announcerEvent); }
     void evaSetEnabled(bool) override {}
     void controlBarMarkUIDirty() override { ++controlBarDirty; }
@@ -782,7 +790,10 @@ public:
                                  std::to_string(request.slot));
     }
     void uiMessage(const UnicodeString& text, uint32_t) override { uiMessages.push_back(text); }
-    void uiMilitarySubtitle(const AsciiString&, int32_t, uint32_t) override {}
+    void uiMilitarySubtitle(const AsciiString& label, int32_t ms, uint32_t) override
+    {
+        subtitles.push_back(std::string(label.str()) + " " + std::to_string(ms));
+    }
     void uiFloatingText(const UnicodeString& text, const Coord3D&, Color, uint32_t) override
     {
         floatingTexts.push_back(text);
@@ -915,6 +926,133 @@ public:
         noteRequest("view " + std::to_string(static_cast<int>(request.kind)));
         viewRequests.push_back(request);
     }
+    // --- Scripts' view and screen requests, noted as "NAME ARGS" (numbers as %g, positions as
+    // three numbers) in the same list. The view answers its filters as set here: a refused filter
+    // or mode leaves the filter in force unchanged.
+    // `view` (when set) stands for the tactical view instead of this recording.
+    TacticalViewTarget* tacticalView() override { return !hasTacticalView ? nullptr : view != nullptr ? view : this; }
+    TacticalViewTarget* view = nullptr;
+    std::vector<Coord3D> selectedDrawablePositions() const override { return selectedPositions; }
+    std::vector<Coord3D> selectedPositions;
+    static std::string numbers(std::initializer_list<double> values)
+    {
+        std::string text;
+        for (double value : values) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, " %g", value);
+            text += buffer;
+        }
+        return text;
+    }
+    void note(const char* name, std::initializer_list<double> values) { noteRequest(name + numbers(values)); }
+    void moveCameraTo(const Coord3D& at, int32_t ms, int32_t shutter, bool orient, float in, float out) override
+    {
+        note("moveCameraTo", {at.x, at.y, at.z, double(ms), double(shutter), double(orient), in, out});
+    }
+    void moveCameraAlongWaypointPath(const Waypoint* first, int32_t ms, int32_t shutter, bool orient, float in,
+                                     float out) override
+    {
+        noteRequest(std::string("moveCameraAlongWaypointPath ") + first->getName().str() +
+                    numbers({double(ms), double(shutter), double(orient), in, out}));
+    }
+    void resetCamera(const Coord3D& at, int32_t ms, float in, float out) override
+    {
+        note("resetCamera", {at.x, at.y, at.z, double(ms), in, out});
+    }
+    void rotateCamera(float turns, int32_t ms, float in, float out) override
+    {
+        note("rotateCamera", {turns, double(ms), in, out});
+    }
+    void rotateCameraTowardObject(ObjectID object, int32_t ms, int32_t hold, float in, float out) override
+    {
+        note("rotateCameraTowardObject", {double(object), double(ms), double(hold), in, out});
+    }
+    void rotateCameraTowardPosition(const Coord3D& at, int32_t ms, float in, float out, bool reverse) override
+    {
+        note("rotateCameraTowardPosition", {at.x, at.y, at.z, double(ms), in, out, double(reverse)});
+    }
+    void zoomCamera(float zoom, int32_t ms, float in, float out) override { note("zoomCamera", {zoom, double(ms), in, out}); }
+    void pitchCamera(float pitch, int32_t ms, float in, float out) override
+    {
+        note("pitchCamera", {pitch, double(ms), in, out});
+    }
+    void cameraModLookToward(const Coord3D& at) override { note("cameraModLookToward", {at.x, at.y, at.z}); }
+    void cameraModFinalLookToward(const Coord3D& at) override { note("cameraModFinalLookToward", {at.x, at.y, at.z}); }
+    void cameraModFinalMoveTo(const Coord3D& at) override { note("cameraModFinalMoveTo", {at.x, at.y, at.z}); }
+    void cameraModFinalZoom(float zoom, float in, float out) override { note("cameraModFinalZoom", {zoom, in, out}); }
+    void cameraModFinalPitch(float pitch, float in, float out) override { note("cameraModFinalPitch", {pitch, in, out}); }
+    void setDefaultView(float pitch, float angle, float height) override { note("setDefaultView", {pitch, angle, height}); }
+    void setCameraLock(ObjectID object) override { note("setCameraLock", {double(object)}); }
+    void snapToCameraLock() override { note("snapToCameraLock", {}); }
+    void setSnapMode(int32_t mode, float play) override { note("setSnapMode", {double(mode), play}); }
+    Coord3D position() const override { return viewPosition; }
+    Coord3D viewPosition{};
+    void shakeAt(const Coord3D& at, int32_t intensity) override { note("shakeAt", {at.x, at.y, at.z, double(intensity)}); }
+    void lookAt(const Coord3D& at) override { note("lookAt", {at.x, at.y, at.z}); }
+    void scrollBy(float dx, float dy) override { note("scrollBy", {dx, dy}); }
+    int32_t viewFilter() const override { return filterInForce; }
+    bool setViewFilter(int32_t filter) override
+    {
+        note("setViewFilter", {double(filter)});
+        const bool accepted = filter != 2 || acceptsMotionBlur;
+        if (accepted)
+            filterInForce = filter;
+        return accepted;
+    }
+    bool setViewFilterMode(int32_t mode) override
+    {
+        note("setViewFilterMode", {double(mode)});
+        return acceptsFilterModes;
+    }
+    void setViewFilterPos(const Coord3D& at) override { note("setViewFilterPos", {at.x, at.y, at.z}); }
+    void setFadeParameters(int32_t frames, int32_t direction) override
+    {
+        note("setFadeParameters", {double(frames), double(direction)});
+    }
+    void setGuardBandBias(float width, float height) override { note("setGuardBandBias", {width, height}); }
+    void cameraDisableSlaveMode() override { note("cameraDisableSlaveMode", {}); }
+    int32_t filterInForce = 0;
+    bool acceptsMotionBlur = true;
+    bool acceptsFilterModes = true;
+    // The rest of the scripts' screen requests.
+    void uiShowCommandBar(bool shown) override { noteRequest(shown ? "show command bar" : "hide command bar"); }
+    void displayEnableLetterBox(bool on) override { noteRequest(on ? "letterbox on" : "letterbox off"); }
+    void displayCinematicText(const UnicodeString& text, const AsciiString& font, int32_t size, bool bold,
+                              int32_t frames) override
+    {
+        AsciiString plain;
+        plain.setFromUnicode(text);
+        noteRequest(std::string("cinematic ") + plain.str() + " font " + font.str() + " " + std::to_string(size) +
+                    (bold ? " bold " : " plain ") + std::to_string(frames));
+    }
+    void uiShowPopupMessage(const AsciiString& label, int32_t x, int32_t y, int32_t width, bool pause) override
+    {
+        noteRequest(std::string("popup ") + label.str() + numbers({double(x), double(y), double(width), double(pause)}));
+    }
+    void controlBarFlashButton(const AsciiString& button, int32_t count) override
+    {
+        noteRequest(std::string("flash button ") + button.str() + " " + std::to_string(count));
+    }
+    void terrainOversize(int32_t steps) override { noteRequest("oversize " + std::to_string(steps)); }
+    void setWeatherVisible(bool visible) override { noteRequest(visible ? "weather on" : "weather off"); }
+    void drawableFlash(Drawable& drawable, Color colour, int32_t count) override
+    {
+        char buffer[48];
+        std::snprintf(buffer, sizeof buffer, "flash %06X %d", static_cast<unsigned>(colour), count);
+        fromHandle(&drawable)->scriptLooks.push_back(buffer);
+    }
+    void radarSetHiddenByScript(bool hidden) override { noteRequest(hidden ? "radar hidden" : "radar shown"); }
+    void radarSetForcedByScript(bool forced) override { noteRequest(forced ? "radar forced" : "radar normal"); }
+    void displayPlayMovie(const AsciiString& movie) override { noteRequest(std::string("movie ") + movie.str()); }
+    void uiPlayMovieInRadar(const AsciiString& movie) override
+    {
+        noteRequest(std::string("radar movie ") + movie.str());
+    }
+    void drawableSetAmbientSoundEnabled(Drawable& drawable, bool enabled) override
+    {
+        fromHandle(&drawable)->scriptLooks.push_back(enabled ? "ambient on" : "ambient off");
+    }
+    std::vector<std::string> subtitles; // "LABEL MILLISECONDS"
     std::vector<std::string> loadedWindows;
     std::vector<ViewRequest> viewRequests;
     std::vector<std::string> interfaceRequests;
@@ -922,9 +1060,7 @@ public:
     std::vector<uint32_t> clientFrames;
     // What the logic reads of the client.
     bool moviePlaying() const override { return playingMovie; }
-    bool tacticalViewHoldsTime() const override { return viewHoldsTime; }
     bool playingMovie = false;
-    bool viewHoldsTime = false;
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
     void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
                                 const std::vector<AsciiString>& hide) override;

@@ -108,6 +108,7 @@ void AudioEventRTS::copyPlayData(const AudioEventRTS& other)
     m_timeOfDay = other.m_timeOfDay;
     m_logicalAudio = other.m_logicalAudio;
     m_uninterruptible = other.m_uninterruptible;
+    m_shouldFade = other.m_shouldFade;
     m_pitch = other.m_pitch;
     m_volumeShift = other.m_volumeShift;
     m_delay = other.m_delay;

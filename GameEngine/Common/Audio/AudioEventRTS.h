@@ -149,6 +149,11 @@ public:
     bool isLogicalAudio() const { return m_logicalAudio; }
     void setIsLogicalAudio(bool logical) { m_logicalAudio = logical; }
     bool isUninterruptible() const { return m_uninterruptible; }
+    // Speech that must not overlap other speech is uninterruptible.
+    void setUninterruptible(bool uninterruptible) { m_uninterruptible = uninterruptible; }
+    // Music only: the track fades in.
+    bool getShouldFade() const { return m_shouldFade; }
+    void setShouldFade(bool fade) { m_shouldFade = fade; }
     // The global data's TimeOfDay (0 none, 1 morning, 2 afternoon, 3 evening, 4 night), set by the
     // drawable; stored and copied only.
     int32_t getTimeOfDay() const { return m_timeOfDay; }
@@ -184,6 +189,7 @@ private:
     AudioOwnerKind m_ownerKind = AUDIO_OWNER_NONE;
     bool m_logicalAudio = false;
     bool m_uninterruptible = false;
+    bool m_shouldFade = false;
     float m_pitch = 1.0f;
     float m_volumeShift = 0.0f;
     float m_delay = 0.0f;

@@ -646,3 +646,26 @@ void LogicToClient::viewRequest(const ViewRequest& request)
     }
     camera([this, request] { m_target->viewRequest(request); });
 }
+
+void LogicToClient::cameraView(std::function<void(TacticalViewTarget& view)> closure)
+{
+    if (!closure)
+        return;
+    cameraViewWithTarget(
+        [closure = std::move(closure)](TacticalViewTarget& view, LogicToClientTarget&) { closure(view); });
+}
+
+void LogicToClient::cameraViewWithTarget(std::function<void(TacticalViewTarget& view, LogicToClientTarget& target)> closure)
+{
+    if (!closure)
+        return;
+    camera([this, closure = std::move(closure)] {
+        if (TacticalViewTarget* view = m_target->tacticalView())
+            closure(*view, *m_target);
+    });
+}
+
+void LogicToClient::drawableFlash(Drawable* drawable, Color colour, int32_t count)
+{
+    this->drawable(drawable, [this, colour, count](Drawable* found) { m_target->drawableFlash(*found, colour, count); });
+}

@@ -24,6 +24,7 @@
 
 class Drawable;
 class GameWindow;
+class Waypoint;
 class FXList;
 class Object;
 class Anim2DTemplate;
@@ -154,7 +155,7 @@ struct DebrisDrawSettings {
 // only; what the view does with them is its own business.
 struct ViewRequest {
     enum Kind : int32_t {
-        FREEZE_TIME,          // the running scripted move freezes logic time while it lasts
+        FREEZE_TIME,          // logic time stands still for the running move (the logic's own clock holds it)
         TIME_MULTIPLIER,      // integer: the view's time multiplier
         FINAL_ZOOM,           // values: final zoom, ease-in, ease-out
         FINAL_PITCH,          // values: final pitch, ease-in, ease-out
@@ -186,6 +187,50 @@ struct AircraftLockonCursor {
     bool shown = true;
 };
 
+// The tactical view as the logic's queued camera requests drive it; the game client answers it over
+// its tactical view. Times are milliseconds (the view turns them into frames); ease times are float
+// milliseconds. Main thread, during flush only.
+class TacticalViewTarget {
+public:
+    virtual ~TacticalViewTarget() = default;
+    virtual void moveCameraTo(const Coord3D& position, int32_t milliseconds, int32_t shutter, bool orient, float easeIn,
+                              float easeOut) = 0;
+    virtual void moveCameraAlongWaypointPath(const Waypoint* first, int32_t milliseconds, int32_t shutter, bool orient,
+                                             float easeIn, float easeOut) = 0;
+    virtual void resetCamera(const Coord3D& position, int32_t milliseconds, float easeIn, float easeOut) = 0;
+    virtual void rotateCamera(float turns, int32_t milliseconds, float easeIn, float easeOut) = 0;
+    virtual void rotateCameraTowardObject(ObjectID object, int32_t milliseconds, int32_t holdMilliseconds, float easeIn,
+                                          float easeOut) = 0;
+    virtual void rotateCameraTowardPosition(const Coord3D& position, int32_t milliseconds, float easeIn, float easeOut,
+                                            bool reverse) = 0;
+    virtual void zoomCamera(float zoom, int32_t milliseconds, float easeIn, float easeOut) = 0;
+    virtual void pitchCamera(float pitch, int32_t milliseconds, float easeIn, float easeOut) = 0;
+    virtual void cameraModLookToward(const Coord3D& position) = 0;
+    virtual void cameraModFinalLookToward(const Coord3D& position) = 0;
+    virtual void cameraModFinalMoveTo(const Coord3D& position) = 0;
+    // Fractions of the move: the script requests pass 0 and 0.
+    virtual void cameraModFinalZoom(float zoom, float easeIn, float easeOut) = 0;
+    virtual void cameraModFinalPitch(float pitch, float easeIn, float easeOut) = 0;
+    virtual void setDefaultView(float pitch, float angle, float maxHeightScale) = 0;
+    // 0 releases the lock. Snap modes: 0 follow, 1 tether (with `play` in world units).
+    virtual void setCameraLock(ObjectID object) = 0;
+    virtual void snapToCameraLock() = 0;
+    virtual void setSnapMode(int32_t mode, float play) = 0;
+    virtual Coord3D position() const = 0;
+    virtual void shakeAt(const Coord3D& position, int32_t intensity) = 0;
+    virtual void lookAt(const Coord3D& position) = 0;
+    virtual void scrollBy(float dx, float dy) = 0;
+    // Filters 0 none, 1 black-and-white, 2 motion blur; the setters answer whether they took effect.
+    virtual int32_t viewFilter() const = 0;
+    virtual bool setViewFilter(int32_t filter) = 0;
+    virtual bool setViewFilterMode(int32_t mode) = 0;
+    virtual void setViewFilterPos(const Coord3D& position) = 0;
+    // Direction 1 fades in, -1 out.
+    virtual void setFadeParameters(int32_t frames, int32_t direction) = 0;
+    virtual void setGuardBandBias(float width, float height) = 0;
+    virtual void cameraDisableSlaveMode() = 0;
+};
+
 // The client side the queued requests call on the main thread. Contract for the game client, which
 // implements it over its services (drawables, in-game interface, command bar, announcer, tactical
 // view, display and radar). Every operation runs on the main thread during flush.
@@ -204,11 +249,9 @@ public:
     virtual ShroudTarget* displayShroud() = 0; // null without a display
     virtual ShroudTarget* radarShroud() = 0;   // null without a radar
     // What the logic step reads of this machine's client while the main thread waits: whether a
-    // movie plays, whether the tactical view holds time (frozen while its camera still moves), and,
-    // for the diagnostic lines only, the live particle systems and particles. The defaults: no movie,
-    // no hold, no particles.
+    // movie plays and, for the diagnostic lines only, the live particle systems and particles. The
+    // defaults: no movie, no particles.
     virtual bool moviePlaying() const { return false; }
-    virtual bool tacticalViewHoldsTime() const { return false; }
     virtual void particleCounts(int32_t& systems, int32_t& particles) const { systems = particles = 0; }
 
     // The tactical view's replay camera: position, angle, pitch, zoom, cursor number, mouse pixel.
@@ -530,6 +573,54 @@ public:
     virtual void setFramesPerSecondLimit(int32_t limit) { (void)limit; }
     virtual void setInfantryLightingOverride(float value) { (void)value; }
     virtual void viewRequest(const ViewRequest& request) { (void)request; }
+    // The rest of what scripts show (the defaults ignore them): the tactical view the camera
+    // requests drive (null: none); the positions of the drawables selected now; the command bar
+    // (the window "ControlBar.wnd:ControlBarParent") hidden or shown; the display's letterbox bars;
+    // the cinematic text with the font of that name at the unscaled point size, shown for `frames`;
+    // the popup message of a string-table label (percent of the screen, width in pixels, pausing
+    // the game when asked); the command button of that name flashing `count` times; the drawn
+    // terrain area enlarged by steps of 32 cells (1 to 4; other values restore it); the weather
+    // shown or hidden; a drawable flashing `count` times in `colour` (0xRRGGBB); the radar hidden
+    // and forced on by script; a movie on the whole screen and one in the radar.
+    virtual TacticalViewTarget* tacticalView() { return nullptr; }
+    virtual std::vector<Coord3D> selectedDrawablePositions() const { return {}; }
+    virtual void uiShowCommandBar(bool shown) { (void)shown; }
+    virtual void displayEnableLetterBox(bool on) { (void)on; }
+    virtual void displayCinematicText(const UnicodeString& text, const AsciiString& fontName, int32_t pointSize,
+                                      bool bold, int32_t frames)
+    {
+        (void)text;
+        (void)fontName;
+        (void)pointSize;
+        (void)bold;
+        (void)frames;
+    }
+    virtual void uiShowPopupMessage(const AsciiString& label, int32_t xPercent, int32_t yPercent, int32_t width,
+                                    bool pause)
+    {
+        (void)label;
+        (void)xPercent;
+        (void)yPercent;
+        (void)width;
+        (void)pause;
+    }
+    virtual void controlBarFlashButton(const AsciiString& buttonName, int32_t count)
+    {
+        (void)buttonName;
+        (void)count;
+    }
+    virtual void terrainOversize(int32_t steps) { (void)steps; }
+    virtual void setWeatherVisible(bool visible) { (void)visible; }
+    virtual void drawableFlash(Drawable& drawable, Color colour, int32_t count)
+    {
+        (void)drawable;
+        (void)colour;
+        (void)count;
+    }
+    virtual void radarSetHiddenByScript(bool hidden) { (void)hidden; }
+    virtual void radarSetForcedByScript(bool forced) { (void)forced; }
+    virtual void displayPlayMovie(const AsciiString& movie) { (void)movie; }
+    virtual void uiPlayMovieInRadar(const AsciiString& movie) { (void)movie; }
 };
 
 class LogicToClient {
@@ -672,10 +763,18 @@ public:
     void setFramesPerSecondLimit(int32_t limit);
     void setInfantryLightingOverride(float value);
     void viewRequest(const ViewRequest& request);
+    // Runs `closure` with the target's tactical view at flush; skipped without one. Counts as a
+    // camera request.
+    void cameraView(std::function<void(TacticalViewTarget& view)> closure);
+    void cameraViewWithTarget(std::function<void(TacticalViewTarget& view, LogicToClientTarget& target)> closure);
+    // The target's drawableFlash. Nothing for a null drawable.
+    void drawableFlash(Drawable* drawable, Color colour, int32_t count);
+    // Runs `call` with the target at flush (skipped while there is none): the script requests
+    // without a wrapper of their own.
+    void withTarget(std::function<void(LogicToClientTarget& target)> call) { queueForTarget(std::move(call)); }
 
-    // --- Reads (logic side): the target's answer now; no movie, no hold, no particles without one ---
+    // --- Reads (logic side): the target's answer now; no movie, no particles without one ---
     bool clientMoviePlaying() const { return m_target != nullptr && m_target->moviePlaying(); }
-    bool tacticalViewHoldsTime() const { return m_target != nullptr && m_target->tacticalViewHoldsTime(); }
     void clientParticleCounts(int32_t& systems, int32_t& particles) const
     {
         systems = particles = 0;

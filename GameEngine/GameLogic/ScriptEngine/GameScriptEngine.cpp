@@ -171,6 +171,8 @@ void GameScriptEngine::clearState()
     m_unspecificTeamWarnings = 0;
     m_musicTrack.clear();
     m_cameraMovementEnd = 0;
+    m_cameraFreezesTime = false;
+    m_cameraHoldsUpdate = false;
     m_movieClocks.clear();
     m_musicPlays.clear();
 }
@@ -232,6 +234,16 @@ bool GameScriptEngine::isHeldByDebugWindow() const
     return m_debugLink.isHeld(m_scriptFrameCount);
 }
 
+uint32_t GameScriptEngine::scriptedMoveSteps(int32_t milliseconds)
+{
+    return static_cast<uint32_t>(std::max(milliseconds, 1) / 33) + 1;
+}
+
+void GameScriptEngine::startScriptedCameraMove(int32_t milliseconds)
+{
+    m_cameraMovementEnd = std::max(m_cameraMovementEnd, currentFrame() + scriptedMoveSteps(milliseconds));
+}
+
 void GameScriptEngine::startMovieClock(const AsciiString& name, uint32_t endFrame) { m_movieClocks.push_back({name, endFrame}); }
 
 void GameScriptEngine::setMusicPlays(const AsciiString& track, uint32_t plays)
@@ -280,6 +292,18 @@ void GameScriptEngine::reportVariables()
 }
 
 void GameScriptEngine::update()
+{
+    // The frame did not advance under a held update, but the camera moved on through it.
+    if (m_cameraHoldsUpdate && m_cameraMovementEnd > 0)
+        --m_cameraMovementEnd;
+    updateScripts();
+    // Decided once the update's actions ran, so the order of the move and the freeze in a script
+    // does not matter; a freeze without a move under way ends here.
+    m_cameraHoldsUpdate = m_cameraFreezesTime && isCameraMoving();
+    m_cameraFreezesTime = m_cameraHoldsUpdate;
+}
+
+void GameScriptEngine::updateScripts()
 {
     m_debugLink.updateFrame(currentFrame());
     if (isHeldByDebugWindow()) {

@@ -15,7 +15,7 @@
 // While the engine exists, the "ScriptAction" and "ScriptCondition" definition blocks read into its
 // templates (installScriptTemplateBlocks); without it they are skipped.
 //
-// Save block ("CHUNK_ScriptEngine"), version 6: see ScriptEngineSave.cpp. The engine adds nothing to
+// Save block ("CHUNK_ScriptEngine"), version 7: see ScriptEngineSave.cpp. The engine adds nothing to
 // the logic CRC.
 //
 // Logic thread only; the client and display read the time-freeze flag, the fade and the wind
@@ -56,7 +56,7 @@ public:
     static constexpr int32_t MAX_FLAGS = 256;
     static constexpr int32_t MAX_ATTACK_PRIORITY_SETS = 256;
     static constexpr int32_t MAX_PLAYERS = 16;
-    static constexpr uint8_t SAVE_VERSION = 6;
+    static constexpr uint8_t SAVE_VERSION = 7;
     // Warnings about a team named without a specific instance, per engine.
     static constexpr int32_t MAX_UNSPECIFIC_TEAM_WARNINGS = 10;
 
@@ -272,7 +272,20 @@ public:
     // The camera and movie actions say when what they start ends; every peer answers alike, with
     // or without a display. The scripted camera moves until `frame` (0: not moving).
     void setCameraMovementEnd(uint32_t frame) { m_cameraMovementEnd = frame; }
+    // Logic frames a scripted camera move of `milliseconds` takes: floor(max(1, t) / 33) + 1.
+    static uint32_t scriptedMoveSteps(int32_t milliseconds);
+    // A scripted move of `milliseconds` starts now: the camera moves until the later of the end
+    // already set and now + scriptedMoveSteps.
+    void startScriptedCameraMove(int32_t milliseconds);
+    uint32_t cameraMovementEnd() const { return m_cameraMovementEnd; }
     bool isCameraMoving() const { return m_cameraMovementEnd != 0 && currentFrame() < m_cameraMovementEnd; }
+    // Logic time stands still for the scripted move under way at the end of this script update
+    // (one started after this call in the same update counts too); the freeze ends with the move.
+    void freezeTimeForCameraMove() { m_cameraFreezesTime = true; }
+    // This update is held for the camera: the logic frame does not advance. A held update still
+    // moves the camera one frame, so the next update counts that frame off the clock: the freeze
+    // lasts exactly the move's frames, and the clock shows the move finished when time runs again.
+    bool holdsTimeForCameraMove() const override { return m_cameraHoldsUpdate; }
     // The movie counts as completed once the logic reaches `endFrame`.
     void startMovieClock(const AsciiString& name, uint32_t endFrame);
     // The track has been played `plays` times in all.
@@ -318,6 +331,8 @@ private:
 
     // Everything a reset clears but the logic rate.
     void clearState();
+    // The script update without the camera freeze's count around it.
+    void updateScripts();
     void clearVariables();
     void clearNotices();
     void startNewMapFade();
@@ -405,6 +420,8 @@ private:
     std::vector<NameAndPosition> m_toppleDirections;
 
     uint32_t m_cameraMovementEnd = 0;
+    bool m_cameraFreezesTime = false;  // a script froze time for the move under way
+    bool m_cameraHoldsUpdate = false;  // the last update was held for it
     std::vector<NameAndValue> m_movieClocks; // value: the end frame
     std::vector<NameAndValue> m_musicPlays;  // value: the plays so far
 

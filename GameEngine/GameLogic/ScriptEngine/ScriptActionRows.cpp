@@ -52,4 +52,5 @@ void registerScriptActionRows(ScriptActions& actions)
     registerTeamActionRows(actions);
     registerComputerPlayerActionRows(actions);
     registerUnitStateAndPlayerActions(actions);
+    registerCameraAndMediaActions(actions);
 }

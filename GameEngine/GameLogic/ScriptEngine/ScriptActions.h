@@ -147,3 +147,18 @@ void registerComputerPlayerActionRows(ScriptActions& actions);
 // `userData` is not read.
 void updateTeamAndPlayerStuff(Object* object, void* userData);
 void registerUnitStateAndPlayerActions(ScriptActions& actions);
+
+// Camera and screen, messages and displays, sound, music and movies.
+void registerCameraAndMediaActions(ScriptActions& actions);
+void registerMessageAndDisplayActionRows(ScriptActions& actions);
+void registerSoundActionRows(ScriptActions& actions);
+
+// A cinematic text's font description: the name is the text up to the first blank, '-' or ':'; the
+// point size is the decimal number after the first ':' that follows (0 without one); bold when the
+// description ends with "[Bold]". Only its first 255 characters count.
+struct CinematicFont {
+    AsciiString name;
+    int32_t pointSize = 0;
+    bool bold = false;
+};
+CinematicFont parseCinematicFont(const AsciiString& description);

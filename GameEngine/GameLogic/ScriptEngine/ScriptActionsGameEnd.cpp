@@ -297,7 +297,12 @@ void registerGameEndActionRowsIn(ScriptActions& actions)
 
 void registerClientEffectActionRowsIn(ScriptActions& actions)
 {
-    actions.setRow(CAMERA_MOD_FREEZE_TIME, [](ScriptAction&) { queueView(viewRequest(ViewRequest::FREEZE_TIME)); });
+    // The logic holds time on its own camera clock, with or without a view; the view only learns of it.
+    actions.setRow(CAMERA_MOD_FREEZE_TIME, [](ScriptAction&) {
+        if (GameScriptEngine* engine = scriptEngine())
+            engine->freezeTimeForCameraMove();
+        queueView(viewRequest(ViewRequest::FREEZE_TIME));
+    });
     actions.setRow(SET_VISUAL_SPEED_MULTIPLIER,
                    [](ScriptAction& action) { queueView(viewRequest(ViewRequest::TIME_MULTIPLIER, intOf(action, 0))); });
     actions.setRow(CAMERA_MOD_SET_FINAL_ZOOM,

@@ -64,6 +64,9 @@ public:
     // The display skips drawing this frame (the script debugger runs the game fast).
     virtual bool skipDrawForDebugWindow() const { return false; }
     virtual bool isTimeFrozen() const = 0;
+    // A script froze time for the scripted camera move still under way (logic data: the script
+    // engine's own camera clock, never the view).
+    virtual bool holdsTimeForCameraMove() const { return false; }
     // A script's screen fade is running (the overlay over units is not drawn meanwhile).
     virtual bool isScreenFadeActive() const { return false; }
     // Lets the debug window go on (the game is being cleared).

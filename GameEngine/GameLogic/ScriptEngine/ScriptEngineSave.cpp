@@ -1,4 +1,4 @@
-// The script engine's save block ("CHUNK_ScriptEngine"), version 6:
+// The script engine's save block ("CHUNK_ScriptEngine"), version 7:
 //   version byte; sequential scripts (unsigned 16 count, always 0 here); counters (unsigned 16 n,
 //   n records {int32 value, name, bool timer} for indexes 0..n-1, int32 number in use); flags (the
 //   same with {bool value, name}); attack priority sets (unsigned 16 n, n set records, int32
@@ -15,15 +15,17 @@
 //   difficulty; from 6 the clocks the client's effects are answered from (unsigned 32 frame the
 //   scripted camera moves until, movie clocks and music plays as name-and-value lists) and the
 //   units the condition evaluator watches for an emptying (list of {object id, unsigned 32 frame,
-//   int32 count}, the count not negative).
+//   int32 count}, the count not negative); from 7 the camera's time freeze (bool a script froze time
+//   for the move under way, bool the last update was held for it; an older block loads with the
+//   freeze off and the camera clock as saved).
 // Each small list is version byte 1, unsigned 16 count, entries.
 //
 // A load reads into a fresh engine and takes its state only when the whole block was valid, so a
 // refused load leaves the engine as it was. Refusals: counts above 256 or a number in use outside
 // 1..256, a per-player count other than 16, a named-object id that names no object, a value outside
-// its range (fade kind, difficulty, wind frames), sequential scripts (none are kept yet), a list of
-// this engine that is not empty, and a repeated object-type list name: XFER_STATUS_BAD_VALUE. A
-// loaded fade that is off restarts the new map's fade-in.
+// its range (fade kind, difficulty, wind frames, a held update without a freeze), sequential
+// scripts (none are kept yet), a list of this engine that is not empty, and a repeated object-type
+// list name: XFER_STATUS_BAD_VALUE. A loaded fade that is off restarts the new map's fade-in.
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
@@ -167,6 +169,8 @@ void GameScriptEngine::takeSavedState(GameScriptEngine& loaded)
     m_musicTrack = loaded.m_musicTrack;
     m_victimUsesNormalDifficulty = loaded.m_victimUsesNormalDifficulty;
     m_cameraMovementEnd = loaded.m_cameraMovementEnd;
+    m_cameraFreezesTime = loaded.m_cameraFreezesTime;
+    m_cameraHoldsUpdate = loaded.m_cameraHoldsUpdate;
     m_movieClocks = std::move(loaded.m_movieClocks);
     m_musicPlays = std::move(loaded.m_musicPlays);
     if (auto* conditions = dynamic_cast<ScriptConditions*>(TheScriptConditions))
@@ -352,6 +356,12 @@ void GameScriptEngine::xferState(Xfer& xfer)
         xfer.xferBool(m_victimUsesNormalDifficulty);
     if (version >= 6)
         xferClocksAndWatches(xfer);
+    if (version >= 7) {
+        xfer.xferBool(m_cameraFreezesTime);
+        xfer.xferBool(m_cameraHoldsUpdate);
+        if (m_cameraHoldsUpdate && !m_cameraFreezesTime)
+            throw XFER_STATUS_BAD_VALUE;
+    }
 
     if (loading && m_fade.type == FADE_NONE)
         startNewMapFade();

@@ -220,6 +220,11 @@ public:
     // --- The icons and bars over units (a script switches them off and on) ---
     bool isDrawIconUIEnabled() const { return m_drawIconUI; }
     void setDrawIconUIEnabled(bool enabled) { m_drawIconUI = enabled; }
+    // Units drawn behind buildings, and the particle cap, as scripts switch them (read by the client).
+    bool isOcclusionEnabled() const { return m_occlusion; }
+    void setOcclusionEnabled(bool enabled) { m_occlusion = enabled; }
+    bool isParticleCapEnabled() const { return m_particleCap; }
+    void setParticleCapEnabled(bool enabled) { m_particleCap = enabled; }
 
     // --- Pause ---
     bool isGamePaused() const { return m_paused; }
@@ -426,6 +431,8 @@ private:
     uint32_t m_slotProgressTime[NETWORK_SLOTS] = {};
     bool m_paused = false;
     bool m_drawIconUI = true;
+    bool m_occlusion = true;
+    bool m_particleCap = true;
     uint32_t m_graceEndFrame = 0;
     uint16_t m_superweaponLimit = 0;
     int32_t m_rankLevelLimit = 1000;

@@ -131,10 +131,12 @@ void GameLogic::runFrame()
     if (TheLogicToClient != nullptr)
         TheLogicToClient->onLogicFrame();
 
-    const bool viewFrozen = TheLogicToClient != nullptr && TheLogicToClient->tacticalViewHoldsTime();
+    // Frozen time is the scripts' own state, the camera's freeze included: the view is never asked,
+    // so every peer, with or without a display, holds the same frames.
     const bool scriptsFrozen = TheScriptEngine != nullptr &&
-                               (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen());
-    if (viewFrozen || scriptsFrozen) {
+                               (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen() ||
+                                TheScriptEngine->holdsTimeForCameraMove());
+    if (scriptsFrozen) {
         if (TheCommandList == nullptr || !TheCommandList->hasType(MSG_CLEAR_GAME_DATA))
             return;
         if (TheScriptEngine != nullptr)

@@ -60,6 +60,7 @@ TEST_F(GameClientUpdateTest, FrozenTimeStopsDrawablesButNotTheDisplay)
              c.view.timeFrozen = on;
              c.view.cameraFinished = !on;
          }},
+        {"scripts' camera clock", [&](bool on) { c.h.scripts.cameraHoldsTime = on; }},
     };
     uint32_t frame = 0;
     for (const Freeze& freeze : freezes) {

@@ -1,8 +1,9 @@
 // The script engine's save block loaded over any bytes, after the script demo map's game started
 // (its sides and scripts, the real player list and team factory, the condition evaluator and the
-// action executor, a named object, a watched transport): a load either succeeds and saves again,
-// or is refused with a transfer status, and a refused load leaves the engine saving exactly as
-// before it; a loaded engine runs a few frames. Never a crash or an allocation beyond the bounds.
+// action executor, a named object, a watched transport, a camera move that holds time): a load
+// either succeeds and saves again, or is refused with a transfer status, and a refused load leaves
+// the engine saving exactly as before it; a loaded engine runs a few frames. Never a crash or an
+// allocation beyond the bounds.
 //
 // The first input byte chooses: bit 1 clear, the engine's block, set, the sides list's block (the
 // scripts' state and their conditions' caches) loaded and run the same way. Bit 0 clear, the next
@@ -84,6 +85,11 @@ World& world()
         // finished fade would start again).
         for (uint32_t frame = 1; frame <= 20; ++frame) {
             w->game.harness.logic.setFrame(frame);
+            // A move of 61 frames with time frozen for it: still held at frame 20.
+            if (frame == 5) {
+                w->engine.startScriptedCameraMove(2000);
+                w->engine.freezeTimeForCameraMove();
+            }
             w->engine.update();
         }
         w->conditions.evaluateCondition(emptied);

@@ -104,23 +104,24 @@ TEST_F(LogicFrameTest, FrozenTimeRunsOnlyTheScriptsUnlessTheGameIsBeingCleared)
     struct Case {
         bool scriptsFrozen;
         bool heldByDebugWindow;
+        bool cameraHoldsTime;
         bool viewFrozen;
-        bool cameraFinished;
         bool frozen;
     };
     const Case cases[] = {
-        {true, false, false, true, true},
-        {false, true, false, true, true},
-        {false, false, true, false, true},
-        {false, false, true, true, false}, // the camera has arrived: time runs
+        {true, false, false, false, true},
+        {false, true, false, false, true},
+        {false, false, true, false, true},  // the scripts' camera clock holds time
+        {false, false, false, true, false}, // a view that would hold time is never asked
     };
-    // The game client answers whether the tactical view holds time.
+    // The real game client is the queue's target, over a view whose camera still moves.
     harness.queue.setTarget(&services.client);
     for (const Case& c : cases) {
         harness.scripts.timeFrozen = c.scriptsFrozen;
         harness.scripts.heldByDebugWindow = c.heldByDebugWindow;
+        harness.scripts.cameraHoldsTime = c.cameraHoldsTime;
         services.view.timeFrozen = c.viewFrozen;
-        services.view.cameraFinished = c.cameraFinished;
+        services.view.cameraFinished = !c.viewFrozen;
         const uint32_t before = logic.getFrame();
         logicCalls().clear();
         logic.update();
