@@ -932,9 +932,10 @@ TEST(SaveGameResume, ASecondEngineLoadingTheSaveFileRunsOnWithTheSameCRCs)
         if (saveAfter == 1u) {
             const std::vector<std::string> expected{"CHUNK_GameState", "CHUNK_Campaign", "CHUNK_GameStateMap",
                                                     "CHUNK_TerrainLogic", "CHUNK_TeamFactory", "CHUNK_Players",
-                                                    "CHUNK_GameLogic", "CHUNK_ScriptEngine", "CHUNK_SidesList",
-                                                    "CHUNK_TacticalView", "CHUNK_Partition", "CHUNK_ParticleSystem",
-                                                    "CHUNK_GhostObject", "CHUNK_AI"};
+                                                    "CHUNK_GameLogic", "CHUNK_Radar", "CHUNK_ScriptEngine",
+                                                    "CHUNK_SidesList", "CHUNK_TacticalView", "CHUNK_Partition",
+                                                    "CHUNK_ParticleSystem", "CHUNK_GhostObject", "CHUNK_AI",
+                                                    "CHUNK_InGameUI"};
             EXPECT_EQ(names, expected);
         }
     }

@@ -8,6 +8,7 @@
 // (40c, 200); the helipad stands at (-30, 0).
 
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "Tests/Support/SampleDefinitions.h"
 #include "Tests/Support/ScopedBoneTable.h"
 
 #include <cstdint>
@@ -52,6 +53,20 @@ inline void addAirfieldBones(ScopedBoneTable& bones, const char* type)
     }
     add("HeliPark01", -30.0f, 0.0f);
     bones.add(type, std::move(list));
+}
+
+// The sample airfield's block with the airfield kind the aircraft look for. The sample data cannot
+// carry it: the two games spell it differently ("FS_AIRFIELD", "AIRFIELD") and each program reads
+// only its own names; the test programs read the expansion's. Unchanged when the block's kinds
+// line differs (the aircraft then find no home).
+inline std::string sampleAirfieldBlock(const std::string& structures)
+{
+    std::string block = objectBlock(structures, "SampleAirfield");
+    const std::string kinds = "KindOf = STRUCTURE IMMOBILE";
+    const std::size_t at = block.find(kinds);
+    if (at != std::string::npos)
+        block.insert(at + kinds.size(), " FS_AIRFIELD");
+    return block;
 }
 
 // An airfield "Airfield" of 2 x 2 spaces with runways (module tag "ModuleTag_Parking") and a

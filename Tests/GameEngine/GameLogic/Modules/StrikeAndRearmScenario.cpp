@@ -130,7 +130,7 @@ StrikeRun runStrike(const char* source, const StrikeSetup& setup = {})
     EXPECT_NE(moduleEnd, std::string::npos);
     if (moduleEnd != std::string::npos)
         jetType.insert(moduleEnd + 1, setup.jetLines);
-    s.loadTypes(objectBlock(structures, "SampleAirfield") + jetType + objectBlock(units, "SampleRover"));
+    s.loadTypes(sampleAirfieldBlock(structures) + jetType + objectBlock(units, "SampleRover"));
     weapons.postProcessLoad();
     s.setFlatMap(128, 128);
     s.h.logic.players.setRelation(0, 1, ENEMIES);

@@ -46,7 +46,7 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
     s.loadTypes("SpecialPower SuperweaponSampleAirDrop\nEnd\n");
     const std::string structures = sampleFile(source, "Object/SampleStructures.ini");
     s.loadTypes(objectBlock(structures, "SampleWorkshop") + objectBlock(structures, "SampleWarehouse") +
-                objectBlock(structures, "SampleRepairPad") + objectBlock(structures, "SampleAirfield") +
+                objectBlock(structures, "SampleRepairPad") + sampleAirfieldBlock(structures) +
                 objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleRover") +
                 "Object ScenarioTruck\n  KindOf = VEHICLE HARVESTER\n"
                 "  Geometry = BOX\n  GeometryMajorRadius = 8\n  GeometryMinorRadius = 5\n  GeometryHeight = 6\n"
