@@ -90,16 +90,16 @@ TEST_F(ScriptDispatchTest, NumbersThatDoNothingHereAreNeverReported)
 
 TEST_F(ScriptDispatchTest, AnUnfilledRowIsReportedOnce)
 {
-    ASSERT_FALSE(actions.isRowFilled(13)) << "MOVE_TEAM_TO";
-    const int32_t before = reports(13);
-    run(13);
-    run(13);
-    EXPECT_EQ(reports(13), before + 1);
+    ASSERT_FALSE(actions.isRowFilled(187)) << "UNIT_EXECUTE_SEQUENTIAL_SCRIPT";
+    const int32_t before = reports(187);
+    run(187);
+    run(187);
+    EXPECT_EQ(reports(187), before + 1);
     ScriptActions other;
     ScriptAction made;
-    made.type = 13;
+    made.type = 187;
     other.executeAction(made);
-    EXPECT_EQ(reports(13), before + 2) << "once per executor";
+    EXPECT_EQ(reports(187), before + 2) << "once per executor";
 }
 
 TEST_F(ScriptDispatchTest, GuardingAndIdlingForFramesShareOneRow)
