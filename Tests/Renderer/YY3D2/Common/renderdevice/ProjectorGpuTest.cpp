@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/MeshFixture.h"
+#include "Tests/Support/CodeMadeTexture.h"
 #include "Tests/Support/EngineFrameHarness.h"
 #include "Tests/Support/ShotCheck.h"
 
@@ -146,16 +146,10 @@ constexpr uint32_t QUADRANTS[2][2] = {{0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 
 
 TextureClass* Make_Quadrant_Texture()
 {
-  auto* texture = new TextureClass(QUADRANT_SIZE, QUADRANT_SIZE, YY3D_FORMAT_A8R8G8B8, 1, TextureClass::POOL_MANAGED,
-                                   false, false);
-  YY3DLockedRect locked = {};
-  if (RenderDevice::Lock_Texture_Level(texture->Peek_Device_Texture(), 0, &locked, nullptr, 0) != YY3D_OK) return texture;
-  for (int y = 0; y < QUADRANT_SIZE; ++y)
-    for (int x = 0; x < QUADRANT_SIZE; ++x)
-      std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch + size_t(x) * 4,
-                  &QUADRANTS[2 * y / QUADRANT_SIZE][2 * x / QUADRANT_SIZE], 4);
-  RenderDevice::Unlock_Texture_Level(texture->Peek_Device_Texture(), 0);
-  return texture;
+  constexpr uint32_t SIZE = QUADRANT_SIZE;
+  return GpuTest::Make_Code_Texture(SIZE, SIZE, true, [](uint32_t x, uint32_t y) {
+    return QUADRANTS[2 * y / SIZE][2 * x / SIZE];
+  });
 }
 
 TEST_F(ProjectorGpuTest, ATexturedDecalShowsTheTexelsOfTheProjectorMapping)
