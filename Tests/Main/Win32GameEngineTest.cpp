@@ -637,7 +637,12 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior DeliverPayloadAIUpdate ModuleTag_AI 0x001\n"
                         "Behavior TransportContain ModuleTag_Contain 0x057\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "SampleBoobyTrap:\nBehavior StickyBombUpdate ModuleTag_Sticky 0x001\n");
+                        "SampleBoobyTrap:\nBehavior StickyBombUpdate ModuleTag_Sticky 0x001\n"
+                        "SampleTransportHelicopter:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior ChinookAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior TransportContain ModuleTag_Contain 0x057\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "SampleRope:\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.
