@@ -29,7 +29,7 @@ using namespace Tests;
 enum Block : std::size_t { MODULE_BLOCK = 0, MACHINE_BLOCK = 1, BLOCK_COUNT = 2 };
 
 const char* const AI_LINES = "    RopeName = Rope\n    NumRopes = 2\n    WaitForRopesToDrop = No\n"
-                             "    PerRopeDelayMin = 100\n    PerRopeDelayMax = 200\n";
+                             "    PerRopeDelayMin = 300\n    PerRopeDelayMax = 300\n";
 
 // A helicopter over its drop point with four troopers, two of them on the ropes.
 ChinookAIUpdate& dropping(TransportHelicopterWorld& world)

@@ -7,6 +7,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/SampleDefinitions.h"
@@ -51,12 +52,14 @@ DropRun dropOnTheBunker(const char* source, bool drawables, int reloadAfterRappe
                 objectBlock(units, "SampleTrooper") + objectBlock(units, "SampleTransportHelicopter") +
                 objectBlock(units, "SampleRope"));
     s.setFlatMap(64, 64);
+    s.h.logic.players.setRelation(1, 2, ENEMIES);
+    s.h.logic.players.setRelation(2, 1, ENEMIES);
 
     ThingClientInterface* client = TheThingClient;
     if (!drawables)
         TheThingClient = nullptr;
-    Object* bunker = s.place("SampleBunker", 0, 400.0f, 400.0f);
-    Object* enemy = s.place("SampleTrooper", 0, 380.0f, 380.0f);
+    Object* bunker = s.place("SampleBunker", 2, 400.0f, 400.0f);
+    Object* enemy = s.place("SampleTrooper", 2, 380.0f, 380.0f);
     bunker->getContain()->addToContain(enemy);
     const ObjectID enemyId = enemy->getID();
     Object* helicopter = s.place("SampleTransportHelicopter", 1, 150.0f, 150.0f);
@@ -88,6 +91,11 @@ DropRun dropOnTheBunker(const char* source, bool drawables, int reloadAfterRappe
     for (int frame = 0; frame < 900; ++frame) {
         run.crcs.push_back(s.step());
         const uint32_t now = s.frame();
+        if (std::getenv("DROP_DEBUG") != nullptr && now % 20 == 0)
+            std::printf("f%u state %u status %d at %.1f %.1f %.1f inside %u\n", now, ai->stateId(),
+                        static_cast<int>(ai->getFlightStatus()), helicopter->getPosition()->x,
+                        helicopter->getPosition()->y, helicopter->getPosition()->z,
+                        helicopter->getContain()->getContainCount());
         for (std::size_t i = 0; i < troopers.size(); ++i) {
             const Object* trooper = s.h.logic.logic.findObjectByID(troopers[i]);
             if (trooper == nullptr)
@@ -109,9 +117,12 @@ DropRun dropOnTheBunker(const char* source, bool drawables, int reloadAfterRappe
         if (reloadAfterRappels > 0 && !reloaded && rappels >= reloadAfterRappels) {
             reloaded = true;
             const std::vector<uint8_t> bytes = Tests::savedBytes([&](Xfer& xfer) { ai->xfer(xfer); });
+            // The logic generator is the game's save, not the module's: ending the machine may draw.
+            const RandomState random = getLogicRandomState();
             ai->getStateMachine()->clear();
             helicopter->setDisabled(DISABLED_HELD);
             Tests::loadBytes(bytes, [&](Xfer& xfer) { ai->xfer(xfer); });
+            setLogicRandomState(random);
             s.h.logic.logic.rebuildSleepyHeap({});
             ai->loadPostProcess();
         }

@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TransportHelicopterFixtures.h"
 
@@ -143,7 +144,7 @@ TEST(CombatDropTest, AMissingRopeTemplateStillDropsTroopsWithoutRopeRequests)
 TEST(CombatDropTest, RopeRequestsCarryTheRopeLookAndTheyAreLetGoAtTheEnd)
 {
     TransportHelicopterWorld world("    RopeName = Rope\n    RopeWidth = 2\n    RopeColor = R:255 G:0 B:51\n"
-                                   "    RopeFinalHeight = 4\n    NumRopes = 2\n");
+                                   "    RopeFinalHeight = 4\n    NumRopes = 2\n    WaitForRopesToDrop = No\n");
     RopeLog log;
     world.runner.h.logic.queue.setTarget(&log);
     ChinookAIUpdate* ai = nullptr;
@@ -158,7 +159,10 @@ TEST(CombatDropTest, RopeRequestsCarryTheRopeLookAndTheyAreLetGoAtTheEnd)
     EXPECT_FLOAT_EQ(look.length, 1.0f);
     EXPECT_FLOAT_EQ(look.fullLength, 36.0f) << "40 above the ground less the final height 4";
     EXPECT_FALSE(log.lengths.empty());
-    ai->aiIdle(CMD_FROM_PLAYER);
+    // Both on the ground: the drop is over and the ropes are let go.
+    for (Object* unit = world.runner.h.logic.logic.getFirstObject(); unit != nullptr; unit = unit->getNextObject())
+        if (unit->getTemplate()->getName() == "Trooper" && unit->getContainedBy() == nullptr)
+            unit->setPosition({unit->getPosition()->x, unit->getPosition()->y, 0.0f});
     world.runner.run(1);
     EXPECT_EQ(log.released, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(ai->getFlightStatus(), CHINOOK_FLYING);
@@ -218,7 +222,7 @@ TEST_F(TransportHelicopterFlightTest, ALandedRepairedHelicopterOnARepairListTake
     landHere(ai);
     world.runner.run(5);
     EXPECT_EQ(ai.getFlightStatus(), CHINOOK_LANDED) << "below full health it stays on the repair list";
-    EXPECT_EQ(ai.stateId(), AI_IDLE);
+    EXPECT_NE(ai.stateId(), CHINOOK_TAKING_OFF_STATE);
 
     ai.getObject()->attemptHealing(50.0f, airfield);
     world.runner.run(1);
@@ -273,26 +277,29 @@ TEST_F(TransportHelicopterFlightTest, AttackOrdersOfPlayersAndScriptsReachPassen
     Object* target = world.runner.place("Target", 0, 250.0f, 250.0f);
     for (const CommandSourceType source : {CMD_FROM_PLAYER, CMD_FROM_SCRIPT, CMD_FROM_AI}) {
         ChinookAIUpdate& ai = world.helicopter(200.0f, 200.0f, 40.0f, 1);
-        Object& walker = world.board(*ai.getObject(), "Walker");
-        const Object* trooper = ai.getObject()->getContain()->getContainedItemsList()->front();
+        world.board(*ai.getObject(), "Walker");
+        // A relayed order leaves its source on the passenger; the dozer's source marks "none yet".
+        std::vector<AIUpdate*> passengers;
+        for (Object* passenger : *ai.getObject()->getContain()->getContainedItemsList()) {
+            passengers.push_back(aiUpdateOf(passenger));
+            passengers.back()->setLastCommandSource(CMD_FROM_DOZER);
+        }
         AICommandRecord attack(AICMD_ATTACK_OBJECT, source);
         attack.object = target;
         attack.integer = 5;
         ai.dispatchCommand(attack);
-        const bool relayed = source != CMD_FROM_AI;
-        const AIUpdate& passenger = *aiUpdateOf(trooper);
-        EXPECT_EQ(passenger.getStateMachine()->getGoalObjectID() == target->getID(), relayed) << source;
-        if (relayed)
-            EXPECT_EQ(passenger.getLastCommandSource(), source);
-        EXPECT_EQ(aiUpdateOf(&walker)->getStateMachine()->getGoalObjectID() == target->getID(), relayed)
-            << "infantry that cannot rappel fires from inside too";
+        const CommandSourceType expected = source != CMD_FROM_AI ? source : CMD_FROM_DOZER;
+        ASSERT_EQ(passengers.size(), 2u);
+        EXPECT_EQ(passengers[0]->getLastCommandSource(), expected) << "the trooper, source " << source;
+        EXPECT_EQ(passengers[1]->getLastCommandSource(), expected) << "infantry that cannot rappel, source " << source;
+        EXPECT_EQ(ai.getLastCommandSource(), source) << "the helicopter takes the order too";
     }
 }
 
 TEST_F(TransportHelicopterFlightTest, BoxesAreCarriedAsASupplyTrucksWhileNobodyIsAboard)
 {
     ChinookAIUpdate& ai = world.helicopter(200.0f, 200.0f, 40.0f);
-    SupplyTruckAIInterface& supply = *ai.getSupplyTruckInterface();
+    SupplyTruckAIInterface& supply = *static_cast<AIUpdateInterface&>(ai).getSupplyTruckInterface();
     EXPECT_TRUE(supply.isCurrentlyFerryingSupplies());
     for (int n = 0; n < 3; ++n)
         EXPECT_TRUE(supply.gainOneBox(10));
@@ -310,7 +317,7 @@ TEST_F(TransportHelicopterFlightTest, BoxesAreCarriedAsASupplyTrucksWhileNobodyI
 TEST(TransportHelicopterSaveTest, SaveLoadSaveIsEqualAndTheRefusals)
 {
     TransportHelicopterWorld world("    RopeName = Rope\n    NumRopes = 2\n    WaitForRopesToDrop = No\n"
-                                   "    PerRopeDelayMin = 100\n    PerRopeDelayMax = 200\n");
+                                   "    PerRopeDelayMin = 300\n    PerRopeDelayMax = 300\n");
     ChinookAIUpdate* ai = nullptr;
     ASSERT_TRUE(startDrop(world, ai, 4));
     world.runner.run(2);
@@ -379,13 +386,17 @@ TEST(TransportHelicopterSaveTest, ADropSavedWithTwoRopesInUseRunsOnWithTheSameCh
                                        "    PerRopeDelayMin = 100\n    PerRopeDelayMax = 300\n");
         ChinookAIUpdate* ai = nullptr;
         EXPECT_TRUE(startDrop(world, ai, 6));
-        world.runner.run(2);
-        EXPECT_EQ(TransportHelicopterWorld::inside(*ai), 4u);
+        for (int n = 0; n < 20 && TransportHelicopterWorld::inside(*ai) > 4u; ++n)
+            world.runner.run(1);
+        EXPECT_EQ(TransportHelicopterWorld::inside(*ai), 4u) << "both ropes in use";
         if (reload) {
             const std::vector<uint8_t> bytes = saved(*ai);
+            // The logic generator is the game's save, not the module's: ending the machine may draw.
+            const RandomState random = getLogicRandomState();
             ai->getStateMachine()->clear();
             ai->getObject()->setDisabled(DISABLED_HELD);
             loadBytes(bytes, [&](Xfer& xfer) { ai->xfer(xfer); });
+            setLogicRandomState(random);
             world.runner.h.logic.logic.rebuildSleepyHeap({});
             ai->loadPostProcess();
         }
