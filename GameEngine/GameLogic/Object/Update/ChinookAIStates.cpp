@@ -567,6 +567,7 @@ int32_t chinookRopeCount(const State* state)
 ChinookAIStateMachine::ChinookAIStateMachine(Object* owner) : AIStateMachine(owner, "ChinookAIStateMachine")
 {
     using namespace ChinookStates;
+    refuseUnknownLoadedStates();
     defineState(CHINOOK_TAKING_OFF_STATE, new ChinookTakeoffOrLandingState(this, false), AI_IDLE, AI_IDLE);
     defineState(CHINOOK_LANDING_STATE, new ChinookTakeoffOrLandingState(this, true), AI_IDLE, AI_IDLE);
     defineState(CHINOOK_MOVE_TO_BUILDING, new ChinookMoveToBldgState(this), CHINOOK_COMBAT_DROP, AI_IDLE);

@@ -340,11 +340,18 @@ TEST(TransportHelicopterSaveTest, SaveLoadSaveIsEqualAndTheRefusals)
     const auto at = std::search(good.begin(), good.end(), drop.begin(), drop.end());
     ASSERT_NE(at, good.end());
     const std::size_t ropes = static_cast<std::size_t>(at - good.begin()) + 1;
+    // The machine's versions (its own and the base's), sleep frame and default id: then the current id.
+    const std::vector<uint8_t> machine = savedBytes([&](Xfer& xfer) { xfer.xferSnapshot(ai->getStateMachine()); });
+    const auto machineAt = std::search(good.begin(), good.end(), machine.begin(), machine.end());
+    ASSERT_NE(machineAt, good.end());
+    const std::size_t current = static_cast<std::size_t>(machineAt - good.begin()) + 1 + 1 + 4 + 4;
     int32_t stored = 0;
     std::memcpy(&stored, &good[status], sizeof(stored));
     ASSERT_EQ(stored, CHINOOK_DOING_COMBAT_DROP);
     std::memcpy(&stored, &good[ropes], sizeof(stored));
     ASSERT_EQ(stored, 2);
+    std::memcpy(&stored, &good[current], sizeof(stored));
+    ASSERT_EQ(stored, CHINOOK_COMBAT_DROP);
 
     struct Case {
         std::size_t offset;
@@ -355,6 +362,7 @@ TEST(TransportHelicopterSaveTest, SaveLoadSaveIsEqualAndTheRefusals)
         {status, -1, "negative flight status"},
         {ropes, 3, "more ropes than NumRopes (2)"},
         {ropes, -1, "negative rope count"},
+        {current, 1015, "a state id the machine does not have"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
