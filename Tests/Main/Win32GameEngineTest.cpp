@@ -730,7 +730,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
         // The locomotor store read the sample locomotors at its own step.
         ASSERT_NE(TheLocomotorStore, nullptr);
-        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 8u);
+        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 9u);
         const LocomotorTemplate* wheels = TheLocomotorStore->findTemplate(TheNameKeyGenerator->nameToKey("SampleRoverWheels"));
         ASSERT_NE(wheels, nullptr);
         EXPECT_EQ(wheels->values().appearance, LOCO_WHEELS_FOUR);

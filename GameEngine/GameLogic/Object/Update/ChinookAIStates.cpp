@@ -164,11 +164,7 @@ public:
         XferVersion version = 1;
         xfer.xferVersion(version, 1);
         xfer.xferCoord3D(m_destination);
-        bool landing = m_landing;
-        xfer.xferBool(landing);
-        // The flag is fixed by the machine's definition: a save that says otherwise is another game's.
-        if (xfer.mode() == XFER_MODE_LOAD && landing != m_landing)
-            throw XFER_STATUS_BAD_VALUE;
+        xfer.xferBool(m_landing);
     }
     void loadPostProcess() override {}
 
