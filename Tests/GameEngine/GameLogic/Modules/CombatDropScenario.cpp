@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -158,6 +160,61 @@ TEST(CombatDrop, FourTroopersRappelIntoTheBunker)
     const DropRun reloaded = dropOnTheBunker(source, true, 2);
     EXPECT_EQ(reloaded.log, first.log);
     EXPECT_EQ(reloaded.crcs, first.crcs) << "the loaded helicopter runs on with the same CRCs";
+}
+
+// A reinforcement delivery: from off the map's west edge the helicopter flies to the drop point,
+// lands, lets its troopers out, takes off and flies back past the edge, where it is removed.
+TEST(CombatDrop, AReinforcementDeliveryUnloadsAndLeavesTheMap)
+{
+    const char* source = std::getenv("ORVANE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ScenarioRunner s;
+    ActionManager actions;
+    GlobalData globalData;
+    Tests::useLogicModuleKinds(s.h.logic.modules);
+    s.loadLocomotors(sampleFile(source, "Locomotor.ini"));
+    const std::string units = sampleFile(source, "Object/SampleUnits.ini");
+    s.loadTypes(objectBlock(units, "SampleTrooper") + objectBlock(units, "SampleTransportHelicopter"));
+    s.setFlatMap(64, 64);
+    Object* helicopter = s.place("SampleTransportHelicopter", 1, -40.0f, 300.0f);
+    helicopter->setPosition({-40.0f, 300.0f, 60.0f});
+    std::vector<ObjectID> troopers;
+    for (int n = 0; n < 3; ++n) {
+        Object* trooper = s.place("SampleTrooper", 1, -40.0f, 300.0f);
+        helicopter->getContain()->addToContain(trooper);
+        troopers.push_back(trooper->getID());
+    }
+    const ObjectID id = helicopter->getID();
+    s.at(2, [&] {
+        AICommandRecord deliver(AICMD_MOVE_TO_POSITION_AND_EVACUATE_AND_EXIT, CMD_FROM_SCRIPT);
+        deliver.position = {300.0f, 300.0f, 0.0f};
+        chinookAIOf(helicopter)->dispatchCommand(deliver);
+    });
+    std::vector<StateID> states;
+    uint32_t removed = 0;
+    for (int frame = 0; frame < 1500 && removed == 0; ++frame) {
+        s.step();
+        const Object* flying = s.h.logic.logic.findObjectByID(id);
+        if (flying == nullptr) {
+            removed = s.frame();
+            break;
+        }
+        const StateID state = chinookAIOf(flying)->stateId();
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+    }
+    std::printf("reinforcement: removed at %u\n", removed);
+    EXPECT_NE(removed, 0u) << "the helicopter is removed past the map's edge";
+    const std::vector<StateID> route{CHINOOK_MOVE_TO_AND_EVACUATE_AND_EXIT, CHINOOK_LAND_AND_EVACUATE_AND_EXIT,
+                                     CHINOOK_TAKE_OFF_AND_EXIT, CHINOOK_HEAD_OFF_MAP};
+    EXPECT_NE(std::search(states.begin(), states.end(), route.begin(), route.end()), states.end())
+        << "fly, land, unload, take off, leave";
+    for (ObjectID trooper : troopers) {
+        const Object* unit = s.h.logic.logic.findObjectByID(trooper);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->getContainedBy(), nullptr);
+        EXPECT_LT(std::hypot(unit->getPosition()->x - 300.0f, unit->getPosition()->y - 300.0f), 60.0f);
+    }
 }
 
 } // namespace
