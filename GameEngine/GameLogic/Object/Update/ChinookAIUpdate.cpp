@@ -505,8 +505,3 @@ void ChinookAIUpdate::xferBody(Xfer& xfer, bool forChecksum)
     m_airfieldForHealing = airfield;
     m_creationPoint = version >= 2 ? creation : Coord3D{};
 }
-
-void ChinookAIUpdate::loadPostProcess()
-{
-    SupplyTruckAIUpdate::loadPostProcess();
-}

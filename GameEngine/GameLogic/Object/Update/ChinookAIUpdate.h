@@ -124,7 +124,6 @@ public:
     // --- Save ---
     void crc(Xfer& xfer) override;
     void xfer(Xfer& xfer) override;
-    void loadPostProcess() override;
 
 protected:
     AIStateMachine* makeStateMachine() override;
