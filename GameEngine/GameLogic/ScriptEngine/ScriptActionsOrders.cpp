@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace OrderActions {
 
@@ -483,15 +484,19 @@ void registerTeamOrders(ScriptActions& actions)
 
 void registerUnitOrders(ScriptActions& actions)
 {
-    actions.setRow(MOVE_NAMED_UNIT_TO, [](ScriptAction& action) {
-        Object* unit = orderedUnit(action);
-        const Waypoint* waypoint = unit != nullptr ? findWaypoint(textOf(action, 1)) : nullptr;
-        if (waypoint == nullptr)
-            return;
-        resetPathProgress(*unit);
-        prepare(*unit);
-        issue(*unit, atPosition(AICMD_MOVE_TO_POSITION, *waypoint->getLocation()));
-    });
+    // Moving to a waypoint and facing one: the path progress is forgotten first.
+    for (const auto& [number, kind] : {std::pair{MOVE_NAMED_UNIT_TO, AICMD_MOVE_TO_POSITION},
+                                       std::pair{NAMED_FACE_WAYPOINT, AICMD_FACE_POSITION}}) {
+        actions.setRow(number, [kind = kind](ScriptAction& action) {
+            Object* unit = orderedUnit(action);
+            const Waypoint* waypoint = unit != nullptr ? findWaypoint(textOf(action, 1)) : nullptr;
+            if (waypoint == nullptr)
+                return;
+            resetPathProgress(*unit);
+            prepare(*unit);
+            issue(*unit, atPosition(kind, *waypoint->getLocation()));
+        });
+    }
     actions.setRow(NAMED_ATTACK_NAMED, [](ScriptAction& action) {
         Object* unit = orderedUnit(action);
         Object* target = findObject(textOf(action, 1));
@@ -569,15 +574,6 @@ void registerUnitOrders(ScriptActions& actions)
         resetPathProgress(*unit);
         prepare(*unit);
         issue(*unit, atObject(AICMD_FACE_OBJECT, other));
-    });
-    actions.setRow(NAMED_FACE_WAYPOINT, [](ScriptAction& action) {
-        Object* unit = orderedUnit(action);
-        const Waypoint* waypoint = unit != nullptr ? findWaypoint(textOf(action, 1)) : nullptr;
-        if (waypoint == nullptr)
-            return;
-        resetPathProgress(*unit);
-        prepare(*unit);
-        issue(*unit, atPosition(AICMD_FACE_POSITION, *waypoint->getLocation()));
     });
     actions.setRow(NAMED_GARRISON_SPECIFIC_BUILDING, [](ScriptAction& action) {
         Object* unit = orderedUnit(action);
