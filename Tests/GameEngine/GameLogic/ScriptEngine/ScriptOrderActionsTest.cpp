@@ -281,6 +281,58 @@ TEST_F(ScriptTeamOrdersTest, WanderStartsEachMemberNearItselfOnTheWanderSet)
     EXPECT_EQ(last(east).command, AICMD_WANDER_IN_PLACE);
 }
 
+TEST_F(ScriptTeamOrdersTest, EachOrderGivesEveryMemberItsKindAndArgument)
+{
+    Object* a = put("Grunt", squad(), 10.0f, 10.0f);
+    Object* b = put("Jeep", squad(), 30.0f, 10.0f);
+    Object* target = put("Truck", defaultTeam(human()), 200.0f, 10.0f, "Target");
+    auto* area = new PolygonTrigger(4);
+    area->setTriggerName(AsciiString("Field"));
+    PolygonTrigger::addPolygonTrigger(area);
+    struct Case {
+        const char* action;
+        std::vector<Arg> args;
+        int32_t kind;
+    };
+    const std::vector<Case> cases = {
+        {"TEAM_ATTACK_AREA", {"teamSquad", "Field"}, AICMD_ATTACK_AREA},
+        {"TEAM_ENTER_NAMED", {"teamSquad", "Target"}, AICMD_ENTER},
+        {"TEAM_EXIT_ALL", {"teamSquad"}, AICMD_EVACUATE},
+        {"TEAM_EXIT_ALL_BUILDINGS", {"teamSquad"}, AICMD_EXIT},
+        {"TEAM_GUARD", {"teamSquad"}, AICMD_GUARD_POSITION},
+        {"TEAM_GUARD_POSITION", {"teamSquad", "Spot"}, AICMD_GUARD_POSITION},
+        {"TEAM_GUARD_OBJECT", {"teamSquad", "Target"}, AICMD_GUARD_OBJECT},
+        {"TEAM_GUARD_AREA", {"teamSquad", "Field"}, AICMD_GUARD_AREA},
+        {"TEAM_GUARD_IN_TUNNEL_NETWORK", {"teamSquad"}, AICMD_GUARD_TUNNEL_NETWORK},
+        {"TEAM_HUNT", {"teamSquad"}, AICMD_HUNT},
+        {"TEAM_STOP", {"teamSquad"}, AICMD_IDLE},
+        {"TEAM_FACE_NAMED", {"teamSquad", "Target"}, AICMD_FACE_OBJECT},
+        {"TEAM_FACE_WAYPOINT", {"teamSquad", "Spot"}, AICMD_FACE_POSITION}};
+    for (const Case& c : cases) {
+        std::unique_ptr<ScriptAction> made(action(c.action));
+        for (std::size_t i = 0; i < c.args.size(); ++i)
+            made->getParameter(static_cast<int32_t>(i))->string = AsciiString(c.args[i].text.c_str());
+        actions.executeAction(*made);
+        for (Object* member : {a, b}) {
+            const AICommandRecord order = last(member);
+            EXPECT_EQ(order.command, c.kind) << c.action;
+            EXPECT_EQ(order.source, CMD_FROM_SCRIPT) << c.action;
+            if (c.kind == AICMD_GUARD_POSITION || c.kind == AICMD_GUARD_OBJECT || c.kind == AICMD_GUARD_AREA ||
+                c.kind == AICMD_GUARD_TUNNEL_NETWORK || c.kind == AICMD_EVACUATE)
+                EXPECT_EQ(order.integer, 0) << c.action << ": guard mode 0, evacuation flag 0";
+        }
+        ai(a).commands.clear();
+        ai(b).commands.clear();
+    }
+    // Guarding in place uses each member's own position; the waypoint guard uses the waypoint's.
+    run("TEAM_GUARD", {"teamSquad"});
+    EXPECT_FLOAT_EQ(last(b).position.x, 30.0f);
+    run("TEAM_GUARD_POSITION", {"teamSquad", "Spot"});
+    EXPECT_FLOAT_EQ(last(b).position.x, 50.0f);
+    run("TEAM_ENTER_NAMED", {"teamSquad", "Target"});
+    EXPECT_EQ(last(a).object, target);
+}
+
 TEST_F(ScriptTeamOrdersTest, StopAndDisbandLeavesRecruitableMembersInTheDefaultTeam)
 {
     Object* a = put("Grunt", squad(), 0.0f, 0.0f);
