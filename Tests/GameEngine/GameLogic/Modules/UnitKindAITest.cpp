@@ -71,6 +71,13 @@ const char* const UNIT_KIND_TYPES =
     "  Body = ActiveBody ModuleTag_Body\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
     "  Behavior = DeployStyleAIUpdate ModuleTag_AI\n    UnpackTime = 1000\n    PackTime = 2000\n  End\n"
     "  Locomotor = SET_NORMAL Tracks\nEnd\n"
+    "Object TurretGun\n  KindOf = VEHICLE CAN_ATTACK\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY TestGun\n  End\n"
+    "  Geometry = BOX\n  GeometryMajorRadius = 6\n  GeometryMinorRadius = 4\n  GeometryHeight = 4\n"
+    "  Body = ActiveBody ModuleTag_Body\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
+    "  Behavior = DeployStyleAIUpdate ModuleTag_AI\n    UnpackTime = 1000\n    PackTime = 2000\n"
+    "    TurretsMustCenterBeforePacking = Yes\n"
+    "    Turret\n      TurretTurnRate = 60\n      ControlledWeaponSlots = PRIMARY\n    End\n  End\n"
+    "  Locomotor = SET_NORMAL Tracks\nEnd\n"
     "Object DeployTruck\n  KindOf = VEHICLE\n  Geometry = BOX\n  GeometryMajorRadius = 6\n  GeometryMinorRadius = 4\n"
     "  GeometryHeight = 4\n  Body = ActiveBody ModuleTag_Body\n  End\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
     "  Behavior = DeployStyleAIUpdate ModuleTag_AI\n    UnpackTime = 1000\n    PackTime = 2000\n  End\n"
@@ -252,6 +259,40 @@ TEST_F(UnitKindWorld, DeployInRangeDeploysAndMarksTheStatus)
     steps(32);
     EXPECT_EQ(unit.getDeployState(), DEPLOY_DEPLOYED);
     EXPECT_TRUE(gun->testStatus(OBJECT_STATUS_DEPLOYED));
+}
+
+TEST_F(UnitKindWorld, DeployCentresItsTurretBeforePackingAndRedeploysForAnEnemyMeanwhile)
+{
+    Object* gun = make("TurretGun", 100, 100);
+    Object* target = make("Crate2", 100, 250, 1); // a quarter turn from the gun's heading
+    auto& unit = ai<DeployStyleAIUpdate>(gun);
+    m.step();
+    unit.commandAttackObject(target, 1000, CMD_FROM_PLAYER);
+    steps(100);
+    const int32_t turret = unit.turretForCurrentWeapon();
+    ASSERT_GE(turret, 0);
+    ASSERT_EQ(unit.getDeployState(), DEPLOY_DEPLOYED);
+    ASSERT_FALSE(unit.isTurretInNaturalPosition(turret)) << "the turret turned to the target";
+
+    m.order(unit, 400, 100);
+    m.step();
+    EXPECT_EQ(unit.getDeployState(), DEPLOY_CENTERING_TURRET);
+    steps(3);
+    unit.commandAttackObject(target, 1000, CMD_FROM_PLAYER);
+    m.step();
+    EXPECT_EQ(unit.getDeployState(), DEPLOY_DEPLOYED) << "an enemy in range deploys it again at once";
+
+    steps(60);
+    m.order(unit, 400, 100);
+    int centring = 0;
+    for (int frame = 0; frame < 200 && unit.getDeployState() != DEPLOY_PACKING; ++frame) {
+        m.step();
+        if (unit.getDeployState() == DEPLOY_CENTERING_TURRET)
+            ++centring;
+    }
+    ASSERT_EQ(unit.getDeployState(), DEPLOY_PACKING);
+    EXPECT_GT(centring, 5) << "it waited for the turret";
+    EXPECT_TRUE(unit.isTurretInNaturalPosition(turret));
 }
 
 TEST_F(UnitKindWorld, DeployWithoutWeaponOnlyWhenGuardingIdle)
