@@ -50,15 +50,7 @@ struct UnitKindAIWorld {
 // One seed per fixture: its selector byte, then the module's save after the fixture's frames.
 inline std::vector<std::vector<uint8_t>> unitKindAISeeds()
 {
-    std::vector<std::vector<uint8_t>> seeds;
-    for (std::size_t index = 0; index < UNIT_KIND_AI_FIXTURE_COUNT; ++index) {
-        UnitKindAIWorld world;
-        Object* object = world.place(index);
-        for (uint32_t frame = 0; frame < UNIT_KIND_AI_FIXTURES[index].framesBeforeSeed; ++frame)
-            world.harness.runFrame();
-        seeds.push_back(moduleSeed(UnitKindAIWorld::module(*object, index), index));
-    }
-    return seeds;
+    return fixtureSeeds<UnitKindAIWorld>(UNIT_KIND_AI_FIXTURES);
 }
 
 } // namespace Fuzz

@@ -125,6 +125,17 @@ protected:
         return -1;
     }
     void hack(AIUpdate& unit) { unit.dispatchCommand(AICommandRecord(AICMD_HACK_INTERNET, CMD_FROM_PLAYER)); }
+    // A deploy-style unit of `type` at (100, 100), after its first update ordered by a player to
+    // attack an enemy at (x, y).
+    DeployStyleAIUpdate& deployerAttacking(const char* type, float x, float y)
+    {
+        Object* unit = make(type, 100, 100);
+        Object* target = make("Crate2", x, y, 1);
+        auto& deploy = ai<DeployStyleAIUpdate>(unit);
+        m.step();
+        deploy.commandAttackObject(target, 1000, CMD_FROM_PLAYER);
+        return deploy;
+    }
 
     MovementHarness m;
     WeaponStore weapons;
@@ -226,11 +237,8 @@ TEST_F(UnitKindWorld, HackedHackerNeitherCountsDownNorEarns)
 
 TEST_F(UnitKindWorld, DeployOrderedToMoveHalfWayPacksInTheTimeSpent)
 {
-    Object* gun = make("DeployGun", 100, 100);
-    Object* target = make("Crate2", 250, 100, 1);
-    auto& unit = ai<DeployStyleAIUpdate>(gun);
-    m.step();
-    unit.commandAttackObject(target, 1000, CMD_FROM_PLAYER);
+    auto& unit = deployerAttacking("DeployGun", 250, 100);
+    Object* gun = unit.getObject();
     m.step();
     ASSERT_EQ(unit.getDeployState(), DEPLOY_UNPACKING);
     EXPECT_EQ(unit.getTransitionEnd(), m.frame() - 1 + 30);
@@ -251,23 +259,17 @@ TEST_F(UnitKindWorld, DeployOrderedToMoveHalfWayPacksInTheTimeSpent)
 
 TEST_F(UnitKindWorld, DeployInRangeDeploysAndMarksTheStatus)
 {
-    Object* gun = make("DeployGun", 100, 100);
-    Object* target = make("Crate2", 250, 100, 1);
-    auto& unit = ai<DeployStyleAIUpdate>(gun);
-    m.step();
-    unit.commandAttackObject(target, 1000, CMD_FROM_PLAYER);
+    auto& unit = deployerAttacking("DeployGun", 250, 100);
     steps(32);
     EXPECT_EQ(unit.getDeployState(), DEPLOY_DEPLOYED);
-    EXPECT_TRUE(gun->testStatus(OBJECT_STATUS_DEPLOYED));
+    EXPECT_TRUE(unit.getObject()->testStatus(OBJECT_STATUS_DEPLOYED));
 }
 
 TEST_F(UnitKindWorld, DeployCentresItsTurretBeforePackingAndRedeploysForAnEnemyMeanwhile)
 {
-    Object* gun = make("TurretGun", 100, 100);
-    Object* target = make("Crate2", 100, 250, 1); // a quarter turn from the gun's heading
-    auto& unit = ai<DeployStyleAIUpdate>(gun);
-    m.step();
-    unit.commandAttackObject(target, 1000, CMD_FROM_PLAYER);
+    auto& unit = deployerAttacking("TurretGun", 100, 250); // a quarter turn from the gun's heading
+    Object* target = TheGameLogic->findObjectByID(unit.getStateMachine()->getGoalObjectID());
+    ASSERT_NE(target, nullptr);
     steps(100);
     const int32_t turret = unit.turretForCurrentWeapon();
     ASSERT_GE(turret, 0);
@@ -297,11 +299,8 @@ TEST_F(UnitKindWorld, DeployCentresItsTurretBeforePackingAndRedeploysForAnEnemyM
 
 TEST_F(UnitKindWorld, DeployWithoutWeaponOnlyWhenGuardingIdle)
 {
-    Object* truck = make("DeployTruck", 100, 100);
-    Object* target = make("Crate2", 120, 100, 1);
-    auto& unit = ai<DeployStyleAIUpdate>(truck);
-    m.step();
-    unit.commandAttackObject(target, 1000, CMD_FROM_PLAYER);
+    auto& unit = deployerAttacking("DeployTruck", 120, 100);
+    Object* truck = unit.getObject();
     steps(10);
     EXPECT_EQ(unit.getDeployState(), DEPLOY_STOWED);
     AICommandRecord guard(AICMD_GUARD_POSITION, CMD_FROM_PLAYER);
