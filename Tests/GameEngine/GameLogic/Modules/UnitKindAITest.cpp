@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/Update/DeployStyleAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HackInternetAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/TransportAndWanderAIUpdate.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -47,6 +48,14 @@ const char* const UNIT_KIND_TYPES =
     "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
     "  Behavior = AssaultTransportAIUpdate ModuleTag_AI\n    MembersGetHealedAtLifeRatio = 0.5\n  End\n"
     "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 11\n  End\n"
+    "  Locomotor = SET_NORMAL Tracks\nEnd\n"
+    "Object CallingCarrier\n  KindOf = VEHICLE CAN_ATTACK\n"
+    "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY CallGun\n  End\n"
+    "  Geometry = BOX\n  GeometryMajorRadius = 8\n  GeometryMinorRadius = 4\n"
+    "  GeometryHeight = 4\n  Body = ActiveBody ModuleTag_Body\n  End\n"
+    "  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n"
+    "  Behavior = AssaultTransportAIUpdate ModuleTag_AI\n    MembersGetHealedAtLifeRatio = 0.5\n  End\n"
+    "  Behavior = TransportContain ModuleTag_Contain\n    Slots = 4\n  End\n"
     "  Locomotor = SET_NORMAL Tracks\nEnd\n"
     "Object Ferry\n  KindOf = VEHICLE\n  Geometry = BOX\n  GeometryMajorRadius = 8\n  GeometryMinorRadius = 4\n"
     "  GeometryHeight = 4\n  Body = ActiveBody ModuleTag_Body\n  End\n"
@@ -93,7 +102,9 @@ protected:
             Tests::useLogicModuleKind(m.h.logic.modules, kind);
         std::string message;
         EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(),
-                                     "Weapon TestGun\n  PrimaryDamage = 1\n  AttackRange = 200\n  DelayBetweenShots = 400\n  AntiGround = Yes\nEnd\n",
+                                     "Weapon TestGun\n  PrimaryDamage = 1\n  AttackRange = 200\n  DelayBetweenShots = 400\n  AntiGround = Yes\nEnd\n"
+                                           "Weapon CallGun\n  PrimaryDamage = 0\n  AttackRange = 200\n  DamageType = DEPLOY\n"
+                                           "  AntiGround = Yes\nEnd\n",
                                      &message, INI_LOAD_NORMAL, "Weapon.ini"),
                   ErrorCode{})
             << message;
@@ -407,6 +418,25 @@ TEST_F(UnitKindWorld, AssaultMembersOfADeadTransportCarryOnItsAttackMove)
     EXPECT_EQ(member.getLastCommandSource(), CMD_FROM_PLAYER);
     EXPECT_FLOAT_EQ(member.getStateMachine()->getGoalPosition()->x, 500.0f);
     EXPECT_FALSE(member.isInAssaultTeam());
+}
+
+TEST_F(UnitKindWorld, AssaultCallToAttackSendsTheHealthyMembersOut)
+{
+    Object* carrier = make("CallingCarrier", 300, 300);
+    Object* target = make("Crate2", 450, 300, 1);
+    Object* rider = make("Hacker", 300, 300);
+    carrier->getContain()->addToContain(rider);
+    auto& unit = ai<AssaultTransportAIUpdate>(carrier);
+    steps(2);
+    ASSERT_TRUE(unit.isMember(rider->getID()));
+    Weapon* call = carrier->getCurrentWeapon();
+    ASSERT_NE(call, nullptr);
+    call->loadAmmoNow(carrier);
+    call->fireWeapon(carrier, target, nullptr);
+    EXPECT_EQ(unit.getDesignatedTarget(), target->getID()) << "the deploying shot names the target";
+    m.step();
+    EXPECT_EQ(aiUpdateOf(rider)->currentStateId(), static_cast<StateID>(AI_EXIT)) << "a member at full health goes out";
+    EXPECT_EQ(aiUpdateOf(rider)->getLastCommandSource(), CMD_FROM_AI);
 }
 
 TEST_F(UnitKindWorld, AssaultBlockWithElevenMembersIsRefused)
