@@ -282,15 +282,44 @@ int32_t HeightMapRenderObjClass::relightBlock(int32_t block, int32_t x0, int32_t
     auto* locked = static_cast<TerrainVertex*>(lock.Get_Data());
     if (locked == nullptr)
         return 0;
+    // Per row the lights whose ranges reach it, per cell those of them that reach the cell (with the
+    // directional ones, which reach every cell): lights outside a cell's ranges add nothing to it.
+    Y3DDynamicLight* rowLights[MAX_FRAME_LIGHTS];
+    Y3DDynamicLight* cellLights[MAX_FRAME_LIGHTS];
+    const auto reaches = [](const Y3DDynamicLight& light, const int32_t* c, int32_t r) {
+        for (const Y3DDynamicLight::CellRange* range : {&light.terrainRange, &light.terrainPreviousRange})
+            if (r + 1 >= range->y0 && range->y1 >= r && (c == nullptr || (*c + 1 >= range->x0 && range->x1 >= *c)))
+                return true;
+        return false;
+    };
+    count = std::min(count, MAX_FRAME_LIGHTS);
     for (int32_t b = y0; b < y1; ++b) {
         const int32_t my = mapRow(b);
         const int32_t r = my - border;
-        if (!touches(nullptr, r))
+        int32_t rowCount = 0;
+        bool rowTouched = false;
+        for (int32_t n = 0; n < count; ++n) {
+            const bool reached = reaches(*lights[n], nullptr, r);
+            rowTouched = rowTouched || reached;
+            if (reached || lights[n]->Get_Type() == LightClass::DIRECTIONAL)
+                rowLights[rowCount++] = lights[n];
+        }
+        if (!rowTouched)
+            rowCount = 0;
+        if (rowCount == 0)
             continue;
         for (int32_t a = x0; a < x1; ++a) {
             const int32_t mx = mapColumn(a);
             const int32_t c = mx - border;
-            if (!touches(&c, r))
+            bool touched = false;
+            int32_t cellCount = 0;
+            for (int32_t n = 0; n < rowCount; ++n) {
+                const bool reached = reaches(*rowLights[n], &c, r);
+                touched = touched || reached;
+                if (reached || rowLights[n]->Get_Type() == LightClass::DIRECTIONAL)
+                    cellLights[cellCount++] = rowLights[n];
+            }
+            if (!touched)
                 continue;
             const int32_t cornerX[4] = {mx, mx + 1, mx + 1, mx};
             const int32_t cornerY[4] = {my, my, my + 1, my + 1};
@@ -301,7 +330,7 @@ int32_t HeightMapRenderObjClass::relightBlock(int32_t block, int32_t x0, int32_t
                 const Vector3 normal =
                     cornerNormal(*map, std::min(cornerX[corner], width - 1), std::min(cornerY[corner], height - 1));
                 TerrainVertex out = copy[cell + k];
-                addDynamicLightColour(out, copy[cell + k], normal, lights, count);
+                addDynamicLightColour(out, copy[cell + k], normal, cellLights, cellCount);
                 locked[cell + k - ROW_VERTICES * first].diffuse = out.diffuse;
             }
         }
@@ -325,10 +354,12 @@ void HeightMapRenderObjClass::addDynamicLightColour(TerrainVertex& out, const Te
             l = light.Get_Spot_Direction();
         } else {
             const Vector3 v = Vector3(vertex.x, vertex.y, vertex.z) - light.Get_Transform().Get_Translation();
-            const float dist = v.Length();
             const float inner = innerRadius(light);
             const float outer = outerRadius(light);
-            if (!(dist < outer) || inner < MIN_INNER_RADIUS)
+            if (inner < MIN_INNER_RADIUS || !(Vector3::Dot_Product(v, v) < outer * outer))
+                continue;
+            const float dist = v.Length();
+            if (!(dist < outer))
                 continue;
             a = std::clamp(1.0f - (dist - inner) / (outer - inner), 0.0f, 1.0f);
             l = dist > 0.0f ? v * (1.0f / dist) : Vector3(0.0f, 0.0f, 0.0f);
