@@ -3,7 +3,9 @@
 // units per cell east of it. The ground carries its vertex colours (no tile atlas is bound here).
 // - CPU lighting: each probe (flat ground, the slope, a second flat cell) reads the static light
 //   255 x (ambient + diffuse x (n . l)) computed here from the map's normal.
-// - GPU lighting: the vertex colours are white; the fixed-function path shows them as they are.
+// - GPU lighting: the vertex colours are white; the fixed-function path shows them as they are, and
+//   with the terrain set-ups and the terrain light effect the render core lights flat ground per
+//   pixel to the same static light.
 // - The shroud pass over GPU-lit (white) ground: a fogged cell reads ShroudColor x FogAlpha as the
 //   5-6-5 texel holds it, a clear one white.
 // - A scorch mark with the tessellation effect on: the draw builds the tessellation mask and writes
@@ -191,6 +193,36 @@ TEST_F(TerrainDrawGpuTest, CpuLitGroundShowsTheStaticLightAndGpuLitGroundItsWhit
     EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(gpu, SHOT_WIDTH, SHOT_HEIGHT, px, py), {255, 255, 255}, 3,
                                  "GPU-lit cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
   }
+}
+
+TEST_F(TerrainDrawGpuTest, GpuLitGroundIsLitPerPixelFromTheLightRecord)
+{
+  // The terrain set-ups and the render core's per-pixel terrain light: white vertices, the light
+  // from the record gatherTerrainLights fills (the object sits in no game scene here).
+  Y3DShaderManager::init();
+  EffectSettings effects = RenderDevice::Get_Effect_Settings();
+  const EffectSettings saved = effects;
+  effects.flags |= EFFECT_TERRAIN_LIGHT;
+  RenderDevice::Set_Effect_Settings(effects);
+  makeTerrain(false);
+  ASSERT_TRUE(terrain->isGpuLighting());
+  ASSERT_TRUE(terrain->gatherTerrainLights());
+  const std::vector<uint8_t> gpu = draw("terrain-draw-lit-gpu-pixel");
+  RenderDevice::Set_Effect_Settings(saved);
+  for (const auto& [x, y] : PROBES) {
+    const auto [px, py] = pixelOf(x, y);
+    const int light = staticLight(x);
+    const Tests::ShotColour read = Tests::Shot_Pixel(gpu, SHOT_WIDTH, SHOT_HEIGHT, px, py);
+    const std::string what = "GPU-lit cell (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    if (heightAt(x) == heightAt(x + 1)) {
+      EXPECT_TRUE(Tests::Shot_Near(read, {light, light, light}, 3, what));
+    } else {
+      // The slope: the render core's per-pixel normal is its own (noted with the issue); shown only.
+      std::cout << what << " on the slope: read (" << read.r << ", " << read.g << ", " << read.b << "), static light "
+                << light << std::endl;
+    }
+  }
+  Y3DShaderManager::shutdown();
 }
 
 TEST_F(TerrainDrawGpuTest, AFoggedCellIsTheLightScaledByTheFogLevel)
