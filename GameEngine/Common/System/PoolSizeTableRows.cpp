@@ -304,6 +304,11 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"ChinookMoveToBldgState", 32, 32},
     {"ChinookCombatDropState", 32, 32},
     {"ChinookRecordCreationState", 32, 32},
+    // The hacker's machine and its three states
+    {"HackInternetStateMachine", 32, 32},
+    {"UnpackingState", 32, 32},
+    {"HackInternetState", 32, 32},
+    {"PackingState", 32, 32},
     {"DozerPrimaryStateMachine", 32, 32},
     {"DozerActionStateMachine", 96, 96},
     {"DozerPrimaryIdleState", 32, 32},
