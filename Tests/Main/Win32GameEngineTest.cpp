@@ -772,9 +772,10 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_EQ(TheThingFactory, nullptr);
     }
 
+    // Every behaviour kind has its class now: a module name that no kind has stops start-up.
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = ChinookAIUpdate ModuleTag_AI\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = NoSuchUpdate ModuleTag_AI\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");
