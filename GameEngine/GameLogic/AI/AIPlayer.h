@@ -254,8 +254,25 @@ protected:
     void queueSupplyTruck();
 
     GamePlayer* owner() const { return m_player; }
-    // Whether this opponent plays (the mission opponent with an owner).
-    bool plays() const { return m_player != nullptr && !m_skirmish; }
+    // Whether this opponent plays: the mission opponent with an owner (the skirmish opponent's own
+    // class answers for itself; a bare skirmish record of a kind not built yet does not play).
+    virtual bool plays() const { return m_player != nullptr && !m_skirmish; }
+
+    // Sends the pieces as one line to the script debug output; `debugOnly` lines only while DebugAI
+    // is on.
+    static void debugMessage(std::initializer_list<std::string_view> pieces, bool debugOnly = false);
+    static uint32_t frameNow();
+    // The type of that name, or null (also for an empty name); the object of that id, or null.
+    static const ThingTemplate* findThing(const AsciiString& name);
+    static Object* findObject(ObjectID id);
+    // One frame off a step timer or delay. A loaded value may be anything: the lowest stays as it is.
+    static int32_t countDown(int32_t& frames);
+    // The legality check without placement marks (the opponent must not touch a human's preview).
+    int32_t checkPlacement(const Coord3D& position, const ThingTemplate* thing, float angle, uint32_t options,
+                           const Object* builder) const;
+    // The structure step's bookkeeping after `started` was begun for `entry`: rebuilds, readiness,
+    // the pacing delay and the last structure frame.
+    void noteStructureStarted(BuildListInfo& entry, const Object& started);
 
 private:
     // The player may build units while the opponent orders a service unit; the former flag comes
@@ -272,22 +289,10 @@ private:
         bool m_former;
     };
 
-    // Sends the pieces as one line to the script debug output; `debugOnly` lines only while DebugAI
-    // is on.
-    static void debugMessage(std::initializer_list<std::string_view> pieces, bool debugOnly = false);
-    static uint32_t frameNow();
-    // The type of that name, or null (also for an empty name); the object of that id, or null.
-    static const ThingTemplate* findThing(const AsciiString& name);
-    static Object* findObject(ObjectID id);
-    // One frame off a step timer or delay. A loaded value may be anything: the lowest stays as it is.
-    static int32_t countDown(int32_t& frames);
     bool isTeamQueued(const TeamPrototype& prototype) const;
     // The recruit moves into the entry's team; the message names both teams.
     void takeRecruit(Object& recruit, GameTeam& team, const AsciiString& teamName);
     void disband(std::unique_ptr<TeamInQueue> entry);
-    // The legality check without placement marks (the opponent must not touch a human's preview).
-    int32_t checkPlacement(const Coord3D& position, const ThingTemplate* thing, float angle, uint32_t options,
-                           const Object* builder) const;
     // What completing a structure for an entry gives it: properties, cleared construction bits,
     // upgrade modules, name, object script and the supply set-up.
     void completeStructure(BuildListInfo& entry, Object& structure);
@@ -302,6 +307,8 @@ private:
     Object* findAttackedSupplyObject() const;
     void xferQueue(Xfer& xfer, TeamQueue& queue, bool ready);
 
+protected:
+    // The working state the skirmish opponent's replaced steps share.
     GamePlayer* m_player;
     TeamQueue m_teamBuildQueue;
     TeamQueue m_teamReadyQueue;

@@ -129,19 +129,26 @@ void AIPlayer::processBaseBuilding()
         Object* started = buildStructureWithDozer(thing, *entry);
         if (started == nullptr)
             continue;
-        entry->objectID = started->getID();
-        if (entry->numRebuilds != 0xFFFFFFFFu)
-            --entry->numRebuilds;
-        m_structureBuildReady = false;
-        m_structureDelay = truncated(static_cast<double>(data.structureSeconds * 30.0f));
-        const int64_t money = m_player->getMoneyAmount();
-        if (money < data.poor && data.structuresPoorRate > 0.0f)
-            m_structureDelay = truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresPoorRate));
-        else if (money > data.wealthy && data.structuresWealthyRate > 0.0f)
-            m_structureDelay = truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresWealthyRate));
-        m_lastStructureFrame = now;
+        noteStructureStarted(*entry, *started);
         return;
     }
+}
+
+void AIPlayer::noteStructureStarted(BuildListInfo& entry, const Object& started)
+{
+    static const TAiDataValues defaults;
+    const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
+    entry.objectID = started.getID();
+    if (entry.numRebuilds != 0 && entry.numRebuilds != 0xFFFFFFFFu)
+        --entry.numRebuilds;
+    m_structureBuildReady = false;
+    m_structureDelay = truncated(static_cast<double>(data.structureSeconds * 30.0f));
+    const int64_t money = m_player->getMoneyAmount();
+    if (money < data.poor && data.structuresPoorRate > 0.0f)
+        m_structureDelay = truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresPoorRate));
+    else if (money > data.wealthy && data.structuresWealthyRate > 0.0f)
+        m_structureDelay = truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresWealthyRate));
+    m_lastStructureFrame = frameNow();
 }
 
 Object* AIPlayer::buildStructureWithDozer(const ThingTemplate* thing, BuildListInfo& entry)
