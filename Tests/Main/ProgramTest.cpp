@@ -1361,3 +1361,55 @@ TEST(EngineAfterEngine, EachStartsASkirmishWithItsStartingObjects)
 }
 
 } // namespace
+
+namespace {
+
+// A headless skirmish of two computer opponents on the duel map, started by the run command's
+// switches; the long form (to 36,000 frames) carries the label "long" and stays outside CI.
+struct SkirmishRunResult {
+    RunResult run;
+    std::string log;
+};
+
+SkirmishRunResult runDuel(const char* frames)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+    const std::string crcLog = folder.path("a.txt");
+    SkirmishRunResult result;
+    result.run = ProgramRun(folder).run({"-runner", "-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-skirmishSeed", "7",
+                                         "-quitAfter", frames, "-crcLog", crcLog, "-aiStats", "900"},
+                                        600);
+    result.log = Tests::readFileText(crcLog);
+    return result;
+}
+
+std::size_t countOf(const std::string& text, const std::string& piece)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
+{
+    const char* frames = std::getenv("ORVANE_SKIRMISH_FRAMES") != nullptr ? std::getenv("ORVANE_SKIRMISH_FRAMES") : "3000";
+    const auto started = std::chrono::steady_clock::now();
+    const SkirmishRunResult first = runDuel(frames);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("duel of %s frames: %.1f s\n", frames, seconds);
+    EXPECT_FALSE(first.run.timedOut);
+    EXPECT_EQ(first.run.exitCode, 0) << first.run.output;
+    EXPECT_EQ(countOf(first.run.output, "SKIRMISH frames "), 1u) << first.run.output;
+    EXPECT_NE(first.run.output.find(" crc "), std::string::npos);
+    EXPECT_NE(first.run.output.find(" winner "), std::string::npos);
+    EXPECT_NE(first.log.find("KISTAT 900 spieler 1 "), std::string::npos) << first.log.substr(0, 2000);
+    EXPECT_NE(first.log.find("KISTAT 900 spieler 2 "), std::string::npos);
+    const SkirmishRunResult second = runDuel(frames);
+    EXPECT_EQ(second.run.exitCode, 0);
+    EXPECT_TRUE(first.log == second.log) << "a second run writes another -crcLog file";
+}
+
+} // namespace

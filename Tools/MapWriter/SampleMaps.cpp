@@ -456,7 +456,9 @@ std::string skirmishScripts()
     SkirmishScriptsSpec file;
     file.scriptLists = {skirmishList("PlyrHighland", "HighlandHall"), skirmishList("PlyrLowland", "LowlandKeep")};
     file.playerNames = {"PlyrHighland", "PlyrLowland"};
-    file.teams = {teamProperties("teamPlyrHighlandAttack", "PlyrHighland"), teamProperties("teamPlyrLowlandAttack", "PlyrLowland")};
+    // Each side's own default team comes first, so that a computer player taking the side gets one.
+    file.teams = {teamProperties("teamPlyrHighland", "PlyrHighland"), teamProperties("teamPlyrLowland", "PlyrLowland"),
+                  teamProperties("teamPlyrHighlandAttack", "PlyrHighland"), teamProperties("teamPlyrLowlandAttack", "PlyrLowland")};
     return writeSkirmishScripts(file);
 }
 
