@@ -115,6 +115,8 @@ public:
     static constexpr int32_t TEAM_STEP_FRAMES = 150;
     // A ready team whose members do not go idle is activated this many frames after its entry.
     static constexpr uint32_t READY_TIMEOUT_FRAMES = 1800;
+    // A new supply centre's own first truck is trained after all when it has not come by then.
+    static constexpr uint32_t FIRST_TRUCK_WAIT_FRAMES = 300;
 
     using TeamQueue = std::list<std::unique_ptr<TeamInQueue>>;
 
