@@ -51,6 +51,7 @@ protected:
         TheVictoryConditions = m_previousVictory;
         TheWritableGlobalData = m_previousGlobal;
     }
+    // Every line so far (the next line opens the file anew, replacing it).
     std::vector<std::string> lines()
     {
         closeDiagnosticLogFile();
@@ -110,17 +111,15 @@ TEST_F(AIEventLogTest, APathFailureIsWrittenOncePerThreeHundredFramesAndTablesSt
         harness.logic.setFrame(frame);
         log().writePathFailureLine(tank, &destination, true, false, &end);
     }
-    std::vector<std::string> written = lines();
-    ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(written[0].rfind("WEGFEHL 10 id ", 0), 0u);
-    EXPECT_NE(written[0].find(" nach 50 60 ziel_gueltig 1 erreichbar 0 ende_abstand 30"), std::string::npos) << written[0];
-    EXPECT_EQ(written[1].rfind("WEGFEHL 310 ", 0), 0u);
     // A new game: the unit's last failure is forgotten (no wrapped frame difference).
     log().clear();
     harness.logic.setFrame(5);
     log().writePathFailureLine(tank, &destination, true, false, nullptr);
-    written = lines();
+    const std::vector<std::string> written = lines();
     ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0].rfind("WEGFEHL 10 id ", 0), 0u);
+    EXPECT_NE(written[0].find(" nach 50 60 ziel_gueltig 1 erreichbar 0 ende_abstand 30"), std::string::npos) << written[0];
+    EXPECT_EQ(written[1].rfind("WEGFEHL 310 ", 0), 0u);
     EXPECT_NE(written[2].find("ende_abstand -1"), std::string::npos);
 }
 

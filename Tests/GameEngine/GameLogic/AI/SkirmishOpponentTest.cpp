@@ -27,7 +27,7 @@ public:
     {
         harness.load("Object Hall\n  KindOf = STRUCTURE COMMANDCENTER\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\nEnd\n"
                      "Object Post\n  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 10\nEnd\n"
-                     "Object Flag\n  KindOf = STRUCTURE\nEnd\n");
+                     "Object Flag\n  KindOf = STRUCTURE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 0\nEnd\n");
     }
     // The computer plays as a skirmish opponent.
     AISkirmishPlayer& skirmish()
