@@ -1409,7 +1409,58 @@ TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
     EXPECT_NE(first.log.find("KISTAT 900 spieler 2 "), std::string::npos);
     const SkirmishRunResult second = runDuel(frames);
     EXPECT_EQ(second.run.exitCode, 0);
-    EXPECT_TRUE(first.log == second.log) << "a second run writes another -crcLog file";
+    // The timing lines read a clock; every other line is the same in a second run.
+    const auto withoutTimings = [](const std::string& text) {
+        std::string kept;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("LOGIK", 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
+    EXPECT_GT(first.log.size(), 0u);
+    EXPECT_TRUE(withoutTimings(first.log) == withoutTimings(second.log)) << "a second run writes another -crcLog file";
+}
+
+} // namespace
+
+namespace {
+
+// Two computer opponents of the sample factions on the duel map's two start spots.
+std::string duelSetupText()
+{
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\Duel\\Duel.map");
+    for (int32_t i = 0; i < 2; ++i) {
+        setup.slotAt(i)->setState(SLOT_MED_AI);
+        setup.slotAt(i)->setStartPosition(i);
+        if (ThePlayerTemplateStore != nullptr)
+            setup.slotAt(i)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
+    }
+    return formatGameInfoText(&setup).str();
+}
+
+// Saved while both build their bases (their structure and team steps, supply trucks and the enemy
+// choice mid-way) and loaded, the duel runs on with the uninterrupted run's light checksums.
+TEST(SkirmishRun, ResumesFromASave)
+{
+    constexpr uint32_t SAVE_AFTER = 1500;
+    constexpr uint32_t RUN_ON = 1500;
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(duelSetupText(), 7));
+    match.run(SAVE_AFTER);
+    const uint32_t saveFrame = TheGameLogic->getFrame();
+    const std::vector<uint8_t> saved = match.save();
+    ASSERT_FALSE(saved.empty());
+    const std::vector<uint32_t> uninterrupted = match.run(RUN_ON);
+    ASSERT_TRUE(match.loadSaved(saved));
+    ASSERT_EQ(TheGameLogic->getFrame(), saveFrame);
+    const std::vector<uint32_t> resumed = match.run(RUN_ON);
+    EXPECT_EQ(match.fatal(), "");
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (std::size_t i = 0; i < resumed.size(); ++i)
+        ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveFrame + i + 1;
 }
 
 } // namespace

@@ -202,6 +202,8 @@ void AIPlayer::doBaseBuilding()
 {
     if (!m_player->getCanBuildBase())
         return;
+    if (!m_structureBuildReady)
+        capFirstDelay(m_structureDelay);
     if (!m_structureBuildReady && countDown(m_structureDelay) <= 0) {
         m_structureBuildReady = true;
         m_structureTimer = 0;
@@ -218,6 +220,8 @@ void AIPlayer::doTeamBuilding()
 {
     if (!m_player->getCanBuildUnits())
         return;
+    if (!m_teamBuildReady)
+        capFirstDelay(m_teamDelay);
     if (!m_teamBuildReady && countDown(m_teamDelay) <= 0) {
         m_teamBuildReady = true;
         m_teamTimer = 0;
@@ -227,7 +231,7 @@ void AIPlayer::doTeamBuilding()
     checkTeamProduction();
     if (m_teamBuildReady)
         processTeamBuilding();
-    m_teamTimer = TEAM_STEP_FRAMES;
+    m_teamTimer = teamStepFrames();
 }
 
 void AIPlayer::processTeamBuilding()

@@ -157,6 +157,10 @@ public:
     // The (x, y) rectangle of the player's structures (without conservative buildings when asked);
     // all zero without any.
     static Region2D structureBounds(int32_t playerIndex, bool withoutConservative);
+    // The centre of that rectangle (with conservative buildings).
+    static Coord3D structureCentre(int32_t playerIndex);
+    // The unit vector from `from` to `to` in the plane; a zero vector stays zero.
+    static Coord3D planeDirection(const Coord3D& from, const Coord3D& to);
     virtual bool checkBridges(Object*, Path*) { return false; }
     // The base centre while it is known; `center` is left alone otherwise.
     bool getBaseCenter(Coord3D* center) const
@@ -275,6 +279,15 @@ protected:
     // The structure step's bookkeeping after `started` was begun for `entry`: rebuilds, readiness,
     // the pacing delay and the last structure frame.
     void noteStructureStarted(BuildListInfo& entry, const Object& started);
+    // The entry's own standing structure, or null: a lost one is forgotten (a rebuild hole standing
+    // for it becomes the entry's object) and so is one another player took, both stamped `now` + 1.
+    Object* checkEntryObject(BuildListInfo& entry, uint32_t now);
+    // Builds the initially built entries from `first` on at once; the others get one more rebuild.
+    void buildInitialEntries(BuildListInfo* first);
+    // A first structure or team delay as the opponent kind wants it (the mission opponent's as it is).
+    virtual void capFirstDelay(int32_t& delay) const {}
+    // Frames between two team steps.
+    virtual int32_t teamStepFrames() const { return TEAM_STEP_FRAMES; }
 
 private:
     // The player may build units while the opponent orders a service unit; the former flag comes

@@ -84,7 +84,6 @@ void AIPlayer::processBaseBuilding()
 {
     if (!m_structureBuildReady || TheGameLogic == nullptr)
         return;
-    static const KindOfType rebuildHole = kindOf("REBUILD_HOLE");
     const uint32_t now = frameNow();
     static const TAiDataValues defaults;
     const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
@@ -92,24 +91,8 @@ void AIPlayer::processBaseBuilding()
         const ThingTemplate* thing = findThing(entry->templateName);
         if (thing == nullptr)
             continue;
-        if (entry->objectID != INVALID_ID) {
-            Object* standing = findObject(entry->objectID);
-            if (standing == nullptr) {
-                const ObjectID lost = entry->objectID;
-                entry->objectID = INVALID_ID;
-                entry->objectTimestamp = now + 1;
-                // A rebuild hole standing for the lost structure takes its place.
-                for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
-                    if (!object->hasKindOf(rebuildHole))
-                        continue;
-                    const RebuildHoleBehaviorInterface* hole = object->findRebuildHoleInterface();
-                    if (hole != nullptr && hole->getFormerStructureID() == lost)
-                        entry->objectID = object->getID();
-                }
-            } else if (standing->getControllingPlayer() != m_player) {
-                entry->objectID = INVALID_ID;
-                entry->objectTimestamp = now + 1;
-            } else if (standing->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) {
+        if (Object* standing = checkEntryObject(*entry, now)) {
+            if (standing->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) {
                 Object* builder = findObject(standing->getBuilderID());
                 if (builder == nullptr)
                     builder = findDozer(*standing->getPosition());
@@ -132,6 +115,34 @@ void AIPlayer::processBaseBuilding()
         noteStructureStarted(*entry, *started);
         return;
     }
+}
+
+Object* AIPlayer::checkEntryObject(BuildListInfo& entry, uint32_t now)
+{
+    if (entry.objectID == INVALID_ID || TheGameLogic == nullptr)
+        return nullptr;
+    static const KindOfType rebuildHole = kindOf("REBUILD_HOLE");
+    Object* standing = findObject(entry.objectID);
+    if (standing == nullptr) {
+        const ObjectID lost = entry.objectID;
+        entry.objectID = INVALID_ID;
+        entry.objectTimestamp = now + 1;
+        // A rebuild hole standing for the lost structure takes its place.
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+            if (!object->hasKindOf(rebuildHole))
+                continue;
+            const RebuildHoleBehaviorInterface* hole = object->findRebuildHoleInterface();
+            if (hole != nullptr && hole->getFormerStructureID() == lost)
+                entry.objectID = object->getID();
+        }
+        return nullptr;
+    }
+    if (standing->getControllingPlayer() != m_player) {
+        entry.objectID = INVALID_ID;
+        entry.objectTimestamp = now + 1;
+        return nullptr;
+    }
+    return standing;
 }
 
 void AIPlayer::noteStructureStarted(BuildListInfo& entry, const Object& started)

@@ -680,7 +680,12 @@ void AIPlayer::newMap()
         if (object->getControllingPlayer() == m_player && object->findProductionUpdate() != nullptr)
             m_player->addBuildListEntryForObject(*object);
     computeBaseCenter(m_baseCenter, m_baseRadius);
-    for (BuildListInfo* entry = mapEntries; entry != nullptr; entry = entry->getNext()) {
+    buildInitialEntries(mapEntries);
+}
+
+void AIPlayer::buildInitialEntries(BuildListInfo* first)
+{
+    for (BuildListInfo* entry = first; entry != nullptr; entry = entry->getNext()) {
         const ThingTemplate* thing = findThing(entry->templateName);
         if (thing == nullptr)
             continue;

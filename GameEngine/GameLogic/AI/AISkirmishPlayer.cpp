@@ -65,11 +65,6 @@ bool skirmishCanStillFight(const GamePlayer& player)
     return player.hasAnyPrerequisiteObject() || player.hasAnyBuildings(commandCenter);
 }
 
-Coord3D skirmishStructureCentre(int32_t playerIndex)
-{
-    const Region2D bounds = AIPlayer::structureBounds(playerIndex, false);
-    return {(bounds.lo.x + bounds.hi.x) / 2.0f, (bounds.lo.y + bounds.hi.y) / 2.0f, 0.0f};
-}
 
 // The index of the first human player of the list; -1 without one.
 int32_t skirmishFirstHumanIndex()
@@ -83,18 +78,6 @@ int32_t skirmishFirstHumanIndex()
             return i;
     }
     return -1;
-}
-
-// The unit direction in the plane from `from` to `to`; the raw difference when it has no length.
-Coord3D skirmishPlaneDirection(const Coord3D& from, const Coord3D& to)
-{
-    Coord3D d{to.x - from.x, to.y - from.y, 0.0f};
-    const float length = GameMath::sqrt(d.x * d.x + d.y * d.y);
-    if (length > 0.0f) {
-        d.x /= length;
-        d.y /= length;
-    }
-    return d;
 }
 
 } // namespace
@@ -137,7 +120,7 @@ void AISkirmishPlayer::chooseEnemy()
             continue;
         double d = FAR_ENEMY_SCORE;
         if (skirmishCanStillFight(*candidate)) {
-            const Coord3D centre = skirmishStructureCentre(i);
+            const Coord3D centre = structureCentre(i);
             const double dx = static_cast<double>(centre.x - m_baseCenter.x);
             const double dy = static_cast<double>(centre.y - m_baseCenter.y);
             d = static_cast<double>(static_cast<float>(dx * dx + dy * dy));
@@ -187,15 +170,7 @@ void AISkirmishPlayer::newMap()
         m_player->setBuildList(copy);
         computeBaseCenter(m_baseCenter, m_baseRadius);
     }
-    for (BuildListInfo* entry = m_player->getBuildList(); entry != nullptr; entry = entry->getNext()) {
-        const ThingTemplate* thing = findThing(entry->templateName);
-        if (thing == nullptr)
-            continue;
-        if (entry->isInitiallyBuilt)
-            buildStructureNow(thing, *entry);
-        else if (entry->numRebuilds != 0xFFFFFFFFu)
-            ++entry->numRebuilds;
-    }
+    buildInitialEntries(m_player->getBuildList());
 }
 
 void AISkirmishPlayer::adjustBuildList(BuildListInfo* list)
@@ -301,9 +276,9 @@ void AISkirmishPlayer::buildAIBaseDefenseStructure(const AsciiString& name, bool
             if (flank)
                 return;
             const int32_t enemy = m_currentEnemy != nullptr ? m_currentEnemy->getPlayerIndex() : skirmishFirstHumanIndex();
-            target = enemy >= 0 ? skirmishStructureCentre(enemy) : Coord3D{};
+            target = enemy >= 0 ? structureCentre(enemy) : Coord3D{};
         }
-        const Coord3D direction = skirmishPlaneDirection(m_baseCenter, target);
+        const Coord3D direction = planeDirection(m_baseCenter, target);
         static const TAiDataValues defaults;
         const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
         const float g = data.skirmishBaseDefenseExtraDistance + m_baseRadius;
@@ -370,38 +345,10 @@ void AISkirmishPlayer::buildSpecificAIBuilding(const AsciiString& name)
 
 // --- Steps ------------------------------------------------------------------------------------------
 
-void AISkirmishPlayer::doBaseBuilding()
-{
-    if (!m_structureBuildReady && m_structureDelay > FIRST_DELAY_CAP_FRAMES)
-        m_structureDelay = FIRST_DELAY_CAP_FRAMES;
-    AIPlayer::doBaseBuilding();
-}
-
-void AISkirmishPlayer::doTeamBuilding()
-{
-    if (!m_player->getCanBuildUnits())
-        return;
-    if (!m_teamBuildReady) {
-        if (m_teamDelay > FIRST_DELAY_CAP_FRAMES)
-            m_teamDelay = FIRST_DELAY_CAP_FRAMES;
-        if (countDown(m_teamDelay) <= 0) {
-            m_teamBuildReady = true;
-            m_teamTimer = 0;
-        }
-    }
-    if (countDown(m_teamTimer) > 0)
-        return;
-    checkTeamProduction();
-    if (m_teamBuildReady)
-        processTeamBuilding();
-    m_teamTimer = SKIRMISH_TEAM_STEP_FRAMES;
-}
-
 void AISkirmishPlayer::processBaseBuilding()
 {
     if (!m_structureBuildReady || TheGameLogic == nullptr)
         return;
-    static const KindOfType rebuildHole = kindOf("REBUILD_HOLE");
     static const KindOfType powerKind = kindOf("FS_POWER");
     static const KindOfType cashKind = kindOf("CASH_GENERATOR");
     static const TAiDataValues defaults;
@@ -417,23 +364,8 @@ void AISkirmishPlayer::processBaseBuilding()
         const ThingTemplate* thing = findThing(entry->templateName);
         if (thing == nullptr)
             continue;
-        if (entry->objectID != INVALID_ID) {
-            Object* standing = findObject(entry->objectID);
-            if (standing == nullptr) {
-                const ObjectID lost = entry->objectID;
-                entry->objectID = INVALID_ID;
-                entry->objectTimestamp = now + 1;
-                for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
-                    if (!object->hasKindOf(rebuildHole))
-                        continue;
-                    const RebuildHoleBehaviorInterface* hole = object->findRebuildHoleInterface();
-                    if (hole != nullptr && hole->getFormerStructureID() == lost)
-                        entry->objectID = object->getID();
-                }
-            } else if (standing->getControllingPlayer() != m_player) {
-                entry->objectID = INVALID_ID;
-                entry->objectTimestamp = now + 1;
-            } else if (standing->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) {
+        if (Object* standing = checkEntryObject(*entry, now)) {
+            if (standing->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) {
                 if (isPowerPlant(standing->getTemplate()))
                     powerPlantUnderConstruction = true;
                 Object* builder = findObject(standing->getBuilderID());
@@ -526,8 +458,8 @@ bool AISkirmishPlayer::computeSuperweaponTarget(const SpecialPowerTemplate* powe
             const char* label = pick == 1 ? "Flank" : (pick == 2 ? "Backdoor" : "Center");
             Coord3D target{};
             if (!pathTarget(label, target))
-                target = skirmishStructureCentre(enemyPlayerIndex());
-            const Coord3D direction = skirmishPlaneDirection(m_baseCenter, target);
+                target = structureCentre(enemyPlayerIndex());
+            const Coord3D direction = planeDirection(m_baseCenter, target);
             position->x = m_baseCenter.x + m_baseRadius * direction.x;
             position->y = m_baseCenter.y + m_baseRadius * direction.y;
             position->z = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(position->x, position->y) : 0.0f;

@@ -63,8 +63,12 @@ public:
 
 protected:
     bool plays() const override { return owner() != nullptr; }
-    void doBaseBuilding() override;
-    void doTeamBuilding() override;
+    void capFirstDelay(int32_t& delay) const override
+    {
+        if (delay > FIRST_DELAY_CAP_FRAMES)
+            delay = FIRST_DELAY_CAP_FRAMES;
+    }
+    int32_t teamStepFrames() const override { return SKIRMISH_TEAM_STEP_FRAMES; }
     void processBaseBuilding() override;
 
 private:

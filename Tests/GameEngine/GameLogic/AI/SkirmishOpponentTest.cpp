@@ -148,23 +148,6 @@ TEST_F(SkirmishOpponentTest, AnUnknownBuildingIsReportedAndChangesNothing)
 
 // --- Save -------------------------------------------------------------------------------------------
 
-std::vector<uint8_t> saved(AIPlayer& opponent)
-{
-    SaveMemoryXfer out;
-    opponent.xfer(out);
-    return out.bytes();
-}
-
-XferStatus load(AIPlayer& opponent, const std::vector<uint8_t>& bytes)
-{
-    try {
-        LoadMemoryXfer in(bytes);
-        opponent.xfer(in);
-    } catch (XferStatus status) {
-        return status;
-    }
-    return XFER_STATUS_OK;
-}
 
 class SkirmishOpponentSaveTest : public ::testing::Test, public SkirmishFixture {
 protected:
