@@ -1444,8 +1444,9 @@ std::string duelSetupText()
 // choice mid-way) and loaded, the duel runs on with the uninterrupted run's light checksums.
 TEST(SkirmishRun, ResumesFromASave)
 {
-    constexpr uint32_t SAVE_AFTER = 1500;
-    constexpr uint32_t RUN_ON = 1500;
+    // At 700 the dozer builds the first power plant and the supply trucks are on order.
+    constexpr uint32_t SAVE_AFTER = 700;
+    constexpr uint32_t RUN_ON = 500;
     Tests::HeadlessMatch match({});
     ASSERT_EQ(match.fatal(), "");
     ASSERT_TRUE(match.start(duelSetupText(), 7));

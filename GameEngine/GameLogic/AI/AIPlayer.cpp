@@ -122,8 +122,10 @@ void TeamInQueue::xfer(Xfer& xfer)
         if (!workOrders.empty())
             throw XFER_STATUS_BAD_VALUE;
         for (uint16_t i = 0; i < count; ++i) {
+            // Read in place of xferSnapshot: a loaded record is copied or dropped at once, so it must
+            // not wait in the load's post-process list (it has no post-process step).
             WorkOrder order;
-            xfer.xferSnapshot(&order);
+            order.xfer(xfer);
             if (order.thing == nullptr) {
                 logFormat(LogCategory::Engine, LogLevel::Warn, "computer opponent: a work order of an unknown unit type dropped at load");
                 continue;
@@ -289,7 +291,8 @@ void AIPlayer::xferQueue(Xfer& xfer, TeamQueue& queue, bool ready)
         throw XFER_STATUS_BAD_VALUE;
     for (uint16_t i = 0; i < count; ++i) {
         auto entry = std::make_unique<TeamInQueue>();
-        xfer.xferSnapshot(entry.get());
+        entry->xfer(xfer); // not xferSnapshot: a dropped entry must not wait for the post-process step
+
         if (entry->team == nullptr) {
             logFormat(LogCategory::Engine, LogLevel::Warn, "computer opponent %d: a %s entry of a team that no longer exists dropped at load",
                       m_ownerIndex, ready ? "ready" : "build");
