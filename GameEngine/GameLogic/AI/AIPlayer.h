@@ -49,6 +49,7 @@ class SpecialPowerTemplate;
 class Team;
 class TeamPrototype;
 class ThingTemplate;
+class Waypoint;
 class BuildListInfo;
 
 // One unit type a queued team still needs: recruited or trained until `numCompleted` reaches
@@ -161,7 +162,7 @@ public:
     static Coord3D structureCentre(int32_t playerIndex);
     // The unit vector from `from` to `to` in the plane; a zero vector stays zero.
     static Coord3D planeDirection(const Coord3D& from, const Coord3D& to);
-    virtual bool checkBridges(Object*, Path*) { return false; }
+    virtual bool checkBridges(Object*, const Waypoint*) { return false; }
     // The base centre while it is known; `center` is left alone otherwise.
     bool getBaseCenter(Coord3D* center) const
     {

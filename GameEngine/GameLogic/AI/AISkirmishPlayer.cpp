@@ -9,7 +9,6 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
-#include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -428,18 +427,23 @@ void AISkirmishPlayer::processBaseBuilding()
 
 // --- Bridges and superweapons -----------------------------------------------------------------------
 
-bool AISkirmishPlayer::checkBridges(Object* unit, Path* path)
+bool AISkirmishPlayer::checkBridges(Object* unit, const Waypoint* path)
 {
     auto* grid = TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
     const AIUpdate* ai = unit != nullptr ? aiUpdateOf(unit) : nullptr;
-    if (grid == nullptr || ai == nullptr || path == nullptr)
+    if (grid == nullptr || ai == nullptr)
         return false;
     const PathfindMover mover = PathfindMover::of(ai->getLocomotorSet());
-    for (const PathNode* node = path->getFirstNode(); node != nullptr; node = node->getNext()) {
-        if (grid->isGoalReachable(mover, *unit->getPosition(), node->getPosition()))
+    // The path's waypoints along their first links; a path that loops back ends at its start again.
+    int32_t steps = 0;
+    for (const Waypoint* waypoint = path; waypoint != nullptr && steps < MAX_BRIDGE_CHECK_WAYPOINTS;
+         waypoint = waypoint->getLink(0), ++steps) {
+        if (steps > 0 && waypoint == path)
+            break;
+        if (grid->isGoalReachable(mover, *unit->getPosition(), *waypoint->getLocation()))
             continue;
         ObjectID bridge = INVALID_ID;
-        if (grid->findBrokenBridge(mover, *unit->getPosition(), node->getPosition(), &bridge)) {
+        if (grid->findBrokenBridge(mover, *unit->getPosition(), *waypoint->getLocation(), &bridge)) {
             repairStructure(bridge);
             return true;
         }

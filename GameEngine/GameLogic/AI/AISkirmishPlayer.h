@@ -30,6 +30,7 @@ public:
     static constexpr int32_t SKIRMISH_TEAM_STEP_FRAMES = 60;
     // Tries of one buildAIBaseDefenseStructure call at most.
     static constexpr int32_t MAX_DEFENSE_TRIES = 64;
+    static constexpr int32_t MAX_BRIDGE_CHECK_WAYPOINTS = 256;
 
     AISkirmishPlayer(int32_t ownerIndex, int32_t kind, int32_t personality, int32_t difficulty, GamePlayer* owner);
 
@@ -39,7 +40,9 @@ public:
     void buildSpecificAIBuilding(const AsciiString& name) override;
     bool computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position, int32_t enemyIndex,
                                   float weaponRadius) override;
-    bool checkBridges(Object* unit, Path* path) override;
+    // Asks for the repair of a broken bridge that cuts the unit off from a waypoint of the path (the
+    // waypoints along their first links, at most MAX_BRIDGE_CHECK_WAYPOINTS); true when one was found.
+    bool checkBridges(Object* unit, const Waypoint* path) override;
     // Chooses again when the choice is due (at most once per 150 frames), then the current enemy.
     Player* getAIEnemy() override;
     // The current enemy without choosing (statistics read this).
