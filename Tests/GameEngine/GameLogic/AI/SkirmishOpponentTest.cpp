@@ -74,6 +74,30 @@ TEST_F(SkirmishOpponentTest, AnEnemyThatCanStillFightIsChosenAndKept)
     EXPECT_TRUE(saw("PlyrComputer acquiring target enemy player: PlyrHuman"));
 }
 
+TEST_F(SkirmishOpponentTest, EqualDistancesGoToTheFirstInPlayerOrderAndAFarEnemyOnlyWithoutOthers)
+{
+    twoSides([&] { addSide("PlyrThird", true); });
+    GamePlayer& third = *players.playerAt(3);
+    for (GamePlayer* enemy : {&human(), &third})
+        computer().setPlayerRelationship(enemy, ENEMIES);
+    // The third player has only a structure that is neither a prerequisite nor a command centre.
+    harness.create("Post", defaultTeam(third))->setPosition({100.0f, 0.0f, 0.0f});
+    EXPECT_EQ(skirmish().getAIEnemy(), &third) << "a far enemy when no other qualifies";
+
+    harness.logic.setFrame(150);
+    Object* near = harness.create("Hall", defaultTeam(human()));
+    near->setPosition({0.0f, 100.0f, 0.0f});
+    harness.create("Soldier", defaultTeam(human()));
+    harness.create("Soldier", defaultTeam(third));
+    EXPECT_EQ(skirmish().getAIEnemy(), &human()) << "the one that can still fight";
+
+    // Both at the same distance from the base centre (0, 0): the first in player order.
+    AISkirmishPlayer fresh(computer().getPlayerIndex(), 0, 0, 1, &computer());
+    Object* other = harness.create("Hall", defaultTeam(third));
+    other->setPosition({100.0f, 0.0f, 0.0f});
+    EXPECT_EQ(fresh.getAIEnemy(), &human());
+}
+
 TEST_F(SkirmishOpponentTest, TheBuildListTurnsAboutItsCommandCentreOntoTheOldCentresSpot)
 {
     twoSides();
