@@ -283,6 +283,11 @@ protected:
     // The entry's own standing structure, or null: a lost one is forgotten (a rebuild hole standing
     // for it becomes the entry's object) and so is one another player took, both stamped `now` + 1.
     Object* checkEntryObject(BuildListInfo& entry, uint32_t now);
+    // The builder (when there is one) resumes building the structure.
+    static void resumeConstruction(Object* builder, Object& structure);
+    // An entry without object whose structure was lost waits RebuildDelayTimeSeconds from its
+    // timestamp; once over, the timestamp is cleared.
+    bool isWaitingForRebuild(BuildListInfo& entry, uint32_t now) const;
     // Builds the initially built entries from `first` on at once; the others get one more rebuild.
     void buildInitialEntries(BuildListInfo* first);
     // A first structure or team delay as the opponent kind wants it (the mission opponent's as it is).

@@ -85,8 +85,6 @@ void AIPlayer::processBaseBuilding()
     if (!m_structureBuildReady || TheGameLogic == nullptr)
         return;
     const uint32_t now = frameNow();
-    static const TAiDataValues defaults;
-    const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
     for (BuildListInfo* entry = m_player->getBuildList(); entry != nullptr; entry = entry->getNext()) {
         const ThingTemplate* thing = findThing(entry->templateName);
         if (thing == nullptr)
@@ -96,17 +94,11 @@ void AIPlayer::processBaseBuilding()
                 Object* builder = findObject(standing->getBuilderID());
                 if (builder == nullptr)
                     builder = findDozer(*standing->getPosition());
-                if (builder != nullptr)
-                    if (AICommandInterface* orders = ordersOf(*builder))
-                        orders->commandResumeConstruction(standing, CMD_FROM_AI);
+                resumeConstruction(builder, *standing);
             }
         }
-        if (entry->objectID == INVALID_ID && entry->objectTimestamp != 0) {
-            const int64_t due = int64_t{entry->objectTimestamp} + int64_t{data.rebuildDelayTimeSeconds} * 30;
-            if (int64_t{now} < due)
-                continue;
-            entry->objectTimestamp = 0;
-        }
+        if (isWaitingForRebuild(*entry, now))
+            continue;
         if (entry->numRebuilds == 0 || findObject(entry->objectID) != nullptr)
             continue;
         Object* started = buildStructureWithDozer(thing, *entry);
@@ -143,6 +135,26 @@ Object* AIPlayer::checkEntryObject(BuildListInfo& entry, uint32_t now)
         return nullptr;
     }
     return standing;
+}
+
+void AIPlayer::resumeConstruction(Object* builder, Object& structure)
+{
+    if (builder != nullptr)
+        if (AICommandInterface* orders = ordersOf(*builder))
+            orders->commandResumeConstruction(&structure, CMD_FROM_AI);
+}
+
+bool AIPlayer::isWaitingForRebuild(BuildListInfo& entry, uint32_t now) const
+{
+    if (entry.objectID != INVALID_ID || entry.objectTimestamp == 0)
+        return false;
+    static const TAiDataValues defaults;
+    const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
+    const int64_t due = int64_t{entry.objectTimestamp} + int64_t{data.rebuildDelayTimeSeconds} * 30;
+    if (int64_t{now} < due)
+        return true;
+    entry.objectTimestamp = 0;
+    return false;
 }
 
 void AIPlayer::noteStructureStarted(BuildListInfo& entry, const Object& started)

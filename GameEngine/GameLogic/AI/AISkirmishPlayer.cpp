@@ -350,8 +350,6 @@ void AISkirmishPlayer::processBaseBuilding()
         return;
     static const KindOfType powerKind = kindOf("FS_POWER");
     static const KindOfType cashKind = kindOf("CASH_GENERATOR");
-    static const TAiDataValues defaults;
-    const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
     const uint32_t now = frameNow();
     const bool powerSufficient = m_player->hasSufficientPower();
     bool powerPlantUnderConstruction = false;
@@ -370,23 +368,16 @@ void AISkirmishPlayer::processBaseBuilding()
                 Object* builder = findObject(standing->getBuilderID());
                 if (builder != nullptr && builder->getControllingPlayer() == m_player &&
                     !builder->isDisabledByType(DISABLED_UNMANNED)) {
-                    if (auto* orders = dynamic_cast<AICommandInterface*>(builder->getAI()))
-                        orders->commandResumeConstruction(standing, CMD_FROM_AI);
+                    resumeConstruction(builder, *standing);
                 } else {
                     standing->setBuilder(nullptr);
                     queueDozer();
-                    if (Object* dozer = findDozer(*standing->getPosition()))
-                        if (auto* orders = dynamic_cast<AICommandInterface*>(dozer->getAI()))
-                            orders->commandResumeConstruction(standing, CMD_FROM_AI);
+                    resumeConstruction(findDozer(*standing->getPosition()), *standing);
                 }
             }
         }
-        if (entry->objectID == INVALID_ID && entry->objectTimestamp != 0) {
-            const int64_t due = int64_t{entry->objectTimestamp} + int64_t{data.rebuildDelayTimeSeconds} * 30;
-            if (int64_t{now} < due)
-                continue;
-            entry->objectTimestamp = 0;
-        }
+        if (isWaitingForRebuild(*entry, now))
+            continue;
         if (findObject(entry->objectID) != nullptr)
             continue;
         if (TheGameLogic->getSuperweaponLimit() > 0 && !m_player->canBuildMoreOfType(thing))
