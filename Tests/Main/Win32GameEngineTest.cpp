@@ -521,6 +521,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior SupplyWarehouseCripplingBehavior ModuleTag_Crippling 0x005\n"
                         "SampleSupplyCenter:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior SupplyCenterDockUpdate ModuleTag_SupplyDock 0x001\n"
+                        "Behavior SupplyCenterCreate ModuleTag_SupplyCreate 0x008\n"
                         "SampleRepairPad:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior RepairDockUpdate ModuleTag_Dock 0x001\n"
                         "SampleStrategyCenter:\nBehavior StructureBody ModuleTag_Body 0x020\n"

@@ -134,20 +134,43 @@ BuildEntrySpec structure(const std::string& name, float x, float y, float angle,
     return entry;
 }
 
-// A skirmish list: build a structure, then attack.
+// A skirmish list: build a structure, keep an attack team in production and send it hunting every
+// ten seconds while the side has an enemy (asking for it makes the opponent choose one).
 ScriptListSpec skirmishList(const std::string& side, const std::string& structure)
 {
     ScriptSpec build;
     build.name = "Build";
     build.orConditions = {{{3, "CONDITION_TRUE", {}}}};
     build.trueActions = {{244, "SKIRMISH_BUILD_BUILDING", {parameter(P_OBJECT_TYPE, 0, structure)}}};
+    ScriptSpec army;
+    army.name = side + "Army";
+    army.comment = "The attack team's production condition";
+    army.oneShot = false;
+    army.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    army.trueActions = {{5, "NO_OP", {}}};
     ScriptSpec attack;
     attack.name = "Attack";
+    attack.oneShot = false;
     attack.intervalSeconds = 10;
-    attack.orConditions = {{{3, "CONDITION_TRUE", {}}}};
-    attack.trueActions = {{265, "TEAM_ALL_USE_COMMANDBUTTON_ON_NEAREST_KINDOF",
-                           {parameter(P_TEAM, 0, "team" + side + "Attack"), parameter(41, 0, "Command_Charge"), parameter(P_KIND, 0, "STRUCTURE")}}};
-    return {{build, attack}, {}};
+    attack.orConditions = {{{26, "PLAYER_HAS_CREDITS", {parameter(P_INT, 0), parameter(P_COMPARISON, 3), parameter(P_PLAYER, 0, "<This Player's Enemy>")}}}};
+    attack.trueActions = {{60, "TEAM_HUNT", {parameter(P_TEAM, 0, "team" + side + "Attack")}}};
+    return {{build, army, attack}, {}};
+}
+
+// A side's attack team: rovers and troopers from the workshop, one team at a time.
+std::vector<ChunkDictionaryEntry> attackTeam(const std::string& side)
+{
+    std::vector<ChunkDictionaryEntry> team = teamProperties("team" + side + "Attack", side);
+    team.insert(team.end(), {ChunkDictionaryEntry::string("teamUnitType1", "SampleRover"),
+                             ChunkDictionaryEntry::integer("teamUnitMinCount1", 2),
+                             ChunkDictionaryEntry::integer("teamUnitMaxCount1", 2),
+                             ChunkDictionaryEntry::string("teamUnitType2", "SampleTrooper"),
+                             ChunkDictionaryEntry::integer("teamUnitMinCount2", 3),
+                             ChunkDictionaryEntry::integer("teamUnitMaxCount2", 3),
+                             ChunkDictionaryEntry::integer("teamProductionPriority", 10),
+                             ChunkDictionaryEntry::string("teamProductionCondition", side + "Army"),
+                             ChunkDictionaryEntry::integer("teamMaxInstances", 1)});
+    return team;
 }
 
 } // namespace
@@ -476,7 +499,7 @@ std::string skirmishScripts()
     file.playerNames = {"PlyrHighland", "PlyrLowland"};
     // Each side's own default team comes first, so that a computer player taking the side gets one.
     file.teams = {teamProperties("teamPlyrHighland", "PlyrHighland"), teamProperties("teamPlyrLowland", "PlyrLowland"),
-                  teamProperties("teamPlyrHighlandAttack", "PlyrHighland"), teamProperties("teamPlyrLowlandAttack", "PlyrLowland")};
+                  attackTeam("PlyrHighland"), attackTeam("PlyrLowland")};
     return writeSkirmishScripts(file);
 }
 

@@ -148,6 +148,8 @@ public:
     // Queues a loaded snapshot for the post-load step; null is ignored.
     void queuePostProcess(Snapshot* snapshot);
     bool isLoading() const { return m_loading; }
+    // Whether a save file's blocks are being read; set by the load itself (and by tests).
+    void setLoading(bool loading) { m_loading = loading; }
 
     SaveGameInfo& info() { return m_info; }
     const SaveGameInfo& info() const { return m_info; }

@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/GameState.h"
 #include "GameEngine/Settings/Xfer.h"
 
 namespace {
@@ -76,7 +77,9 @@ void SupplyCenterCreate::onBuildComplete()
 
 void SupplyWarehouseCreate::onCreate()
 {
-    if (TheGameLogic != nullptr && TheGameLogic->isLoadingGame())
+    // A saved game brings its players' warehouse lists; every game start, a new one too, runs with the
+    // logic's loading flag set, so only a save file being read counts here.
+    if (TheGameState != nullptr && TheGameState->isLoading())
         return;
     if (Object* object = getObject()) {
         const ObjectID id = object->getID();

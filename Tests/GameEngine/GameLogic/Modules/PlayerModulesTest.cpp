@@ -11,6 +11,7 @@
 #include "GameEngine/GameLogic/Object/Update/PowerPlantUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/RadarUpdate.h"
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
+#include "GameEngine/GameLogic/System/GameState.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ProductionTestModules.h"
 #include "Tests/Support/SnapshotFile.h"
@@ -341,14 +342,22 @@ TEST(CreateModulesTest, ASupplyCenterRegistersOnceWithEveryPlayer)
 
 TEST(CreateModulesTest, AWarehouseRegistersAtCreationButNotWhileASaveLoads)
 {
-    for (bool loading : {false, true}) {
+    // A new game's map objects are made while the logic's loading flag is set: they register; only a
+    // save file being read keeps them out.
+    for (bool saveLoading : {false, true}) {
         PlayerModuleWorld world;
-        world.harness.logic.setLoadingGame(loading);
+        GameState state;
+        GameState* const previous = TheGameState;
+        TheGameState = &state;
+        state.setLoading(saveLoading);
+        world.harness.logic.setLoadingGame(true);
         Object* warehouse = world.make("Object Warehouse\n  Behavior = SupplyWarehouseCreate ModuleTag_Create\n  End\nEnd\n",
                                        "Warehouse", LOCAL);
         world.harness.logic.setLoadingGame(false);
-        EXPECT_EQ(world.player(OTHER).supplyWarehouses.size(), loading ? 0u : 1u) << loading;
-        if (!loading) {
+        state.setLoading(false);
+        TheGameState = previous;
+        EXPECT_EQ(world.player(OTHER).supplyWarehouses.size(), saveLoading ? 0u : 1u) << saveLoading;
+        if (!saveLoading) {
             EXPECT_EQ(world.player(OTHER).supplyWarehouses[0], warehouse->getID());
         }
     }
