@@ -152,7 +152,7 @@ ScriptListSpec skirmishList(const std::string& side, const std::string& structur
     attack.name = "Attack";
     attack.oneShot = false;
     attack.intervalSeconds = 10;
-    attack.orConditions = {{{26, "PLAYER_HAS_CREDITS", {parameter(P_INT, 0), parameter(P_COMPARISON, 3), parameter(P_PLAYER, 0, "<This Player's Enemy>")}}}};
+    attack.orConditions = {{{26, "PLAYER_HAS_CREDITS", {parameter(P_INT, 0), parameter(P_COMPARISON, 1), parameter(P_PLAYER, 0, "<This Player's Enemy>")}}}};
     attack.trueActions = {{60, "TEAM_HUNT", {parameter(P_TEAM, 0, "team" + side + "Attack")}}};
     return {{build, army, attack}, {}};
 }
