@@ -1407,6 +1407,19 @@ TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
     EXPECT_NE(first.run.output.find(" winner "), std::string::npos);
     EXPECT_NE(first.log.find("KISTAT 900 spieler 1 "), std::string::npos) << first.log.substr(0, 2000);
     EXPECT_NE(first.log.find("KISTAT 900 spieler 2 "), std::string::npos);
+    // Both economies run: by frame 1,800 each player's trucks have delivered.
+    for (const char* player : {"1", "2"}) {
+        const std::size_t line = first.log.find(std::string("KISTAT 1800 spieler ") + player + " ");
+        ASSERT_NE(line, std::string::npos) << player;
+        const std::size_t income = first.log.find(" einnahmen ", line);
+        ASSERT_NE(income, std::string::npos) << player;
+        EXPECT_GT(std::atoi(first.log.c_str() + income + 11), 0) << first.log.substr(line, 200);
+    }
+    // The full duel is fought out: somebody wins before the last frame.
+    if (std::atoi(frames) >= 36000) {
+        EXPECT_EQ(first.run.output.find(" winner keiner"), std::string::npos) << first.run.output;
+        EXPECT_NE(first.log.find("KISIEG "), std::string::npos);
+    }
     const SkirmishRunResult second = runDuel(frames);
     EXPECT_EQ(second.run.exitCode, 0);
     // The timing lines read a clock; every other line is the same in a second run.
