@@ -54,7 +54,7 @@ struct TankWorld {
     }
 
     Tests::ClientHarness client;
-    MemoryFileFactoryClass files;
+    Tests::MemoryFileFactoryClass files;
     Y3DAssetManager assets;
     std::vector<Y3DModelDraw*> draws;
     std::vector<Matrix3D> transforms;

@@ -46,6 +46,9 @@ std::string stateBlock(const std::string& key, const std::string& body)
 std::string modelTypes()
 {
     std::string text = gunTankType("TestGun");
+    std::string aimed = gunTankType("TestAimedGun");
+    aimed.insert(aimed.find("  Draw ="), "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n");
+    text += aimed;
     text += drawType("TestKeep", "  KindOf = SELECTABLE\n  ShadowTexture = TestShadowTex\n",
                      "    OkToChangeModelColor = Yes\n" +
                          stateBlock("DefaultConditionState", "      Model = Gun\n      Turret = TURRET\n") +
@@ -514,6 +517,27 @@ TEST_F(ModelDrawWeaponTest, LaunchTransformsMatchTheBoneSourceAndOutOfRangeBarre
     Matrix3D identity;
     EXPECT_FALSE(draw.getBoneTransformOrIdentity("NoSuchBone", identity));
     EXPECT_EQ(identity, Matrix3D());
+}
+
+TEST_F(ModelDrawWeaponTest, TheTurretBoneFollowsTheObjectsTurretAngle)
+{
+    Object* tank = place("TestAimedGun");
+    Y3DModelDraw& draw = model(tank->getDrawable());
+    Coord3D muzzles[2];
+    const Coord3D& muzzle = muzzles[0];
+    this->draw(draw);
+    ASSERT_EQ(draw.getCurrentBonePositions("MUZZLE", 1, muzzles, nullptr, 2), 2);
+    EXPECT_NEAR(muzzle.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(muzzle.y, 0.0f, 1e-4f);
+    auto* ai = dynamic_cast<TestAIUpdate*>(tank->getAI());
+    ASSERT_NE(ai, nullptr);
+    ai->hasTurret = true;
+    ai->turretAngle = 1.5707964f;
+    this->draw(draw);
+    ASSERT_EQ(draw.getCurrentBonePositions("MUZZLE", 1, muzzles, nullptr, 2), 2);
+    EXPECT_NEAR(muzzle.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(muzzle.y, 3.0f, 1e-4f);
+    EXPECT_NEAR(muzzle.z, 2.0f, 1e-4f);
 }
 
 TEST_F(ModelDrawWeaponTest, OneShotLeftOfFourHidesTheFirstThreeAndSuppliesSetCarrying)

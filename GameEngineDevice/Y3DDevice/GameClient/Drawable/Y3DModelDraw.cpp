@@ -79,6 +79,12 @@ void Y3DModelDraw::resolveEnvironment() const
     getData().resolveStatesForEnvironment(drawable() != nullptr ? drawable()->scale() : 1.0f, night, snow);
 }
 
+void Y3DModelDraw::preloadAssets(uint32_t timeOfDay)
+{
+    (void)timeOfDay;
+    getData().preloadModels();
+}
+
 Animatable3DObjClass* Y3DModelDraw::animatable() const
 {
     if (m_renderObject == nullptr || m_renderObject->Get_Class_Id() != RenderObjClass::CLASS_ID_HLOD)
@@ -351,11 +357,7 @@ void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
     Matrix3D posed = transform != nullptr ? *transform : (owner != nullptr ? *owner->getTransformMatrix() : Matrix3D());
     const float scale = owner != nullptr ? owner->scale() : 1.0f;
     if (scale != 1.0f) {
-        for (Vector4& row : posed.Row) {
-            row.X *= scale;
-            row.Y *= scale;
-            row.Z *= scale;
-        }
+        posed = scaledRotation(posed, scale);
         if (m_renderObject != nullptr)
             m_renderObject->Set_Object_Scale(scale);
     }

@@ -63,6 +63,10 @@ public:
     ~Y3DModelDraw() override;
 
     // ---- DrawModule.
+    // Resolves the states for the current time of day and weather.
+    void onDrawableBoundToObject() override { resolveEnvironment(); }
+    // Asks the display to preload every state's model (the time of day is not used).
+    void preloadAssets(uint32_t timeOfDay) override;
     void doDrawModule(const Matrix3D* transform) override;
     void setShadowsEnabled(bool enabled) override;
     void releaseShadows() override;

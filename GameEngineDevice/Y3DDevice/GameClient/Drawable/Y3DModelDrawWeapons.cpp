@@ -11,6 +11,7 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 
 #include <algorithm>
@@ -298,14 +299,9 @@ int32_t Y3DModelDraw::getCurrentBonePositions(const char* boneName, int32_t star
     if (m_renderObject == nullptr || boneName == nullptr)
         return 0;
     maximum = std::min(maximum, MAX_BONE_POSITIONS);
-    Matrix3D inverse;
-    m_renderObject->Get_Transform().Get_Orthogonal_Inverse(inverse);
-    const float scale = drawable() != nullptr ? drawable()->scale() : 1.0f;
-    for (Vector4& row : inverse.Row) {
-        row.X *= scale;
-        row.Y *= scale;
-        row.Z *= scale;
-    }
+    Matrix3D rigidInverse;
+    m_renderObject->Get_Transform().Get_Orthogonal_Inverse(rigidInverse);
+    const Matrix3D inverse = scaledRotation(rigidInverse, drawable() != nullptr ? drawable()->scale() : 1.0f);
     int32_t count = 0;
     for (int32_t i = startIndex; i <= LAST_NUMBERED_BONE && count < maximum; ++i) {
         const AsciiString name = boneNameAt(boneName, i);
