@@ -85,11 +85,12 @@ void Y3DModelDraw::preloadAssets(uint32_t timeOfDay)
     getData().preloadModels();
 }
 
-Animatable3DObjClass* Y3DModelDraw::animatable() const
+void Y3DModelDraw::setRenderObject(RenderObjClass* object)
 {
-    if (m_renderObject == nullptr || m_renderObject->Get_Class_Id() != RenderObjClass::CLASS_ID_HLOD)
-        return nullptr;
-    return dynamic_cast<Animatable3DObjClass*>(m_renderObject);
+    m_renderObject = object;
+    m_animatable = object != nullptr && object->Get_Class_Id() == RenderObjClass::CLASS_ID_HLOD
+                       ? dynamic_cast<Animatable3DObjClass*>(object)
+                       : nullptr;
 }
 
 bool Y3DModelDraw::drawableHidden() const
@@ -172,7 +173,7 @@ void Y3DModelDraw::setModelState(const ModelConditionState* state)
         const float scale = owner != nullptr ? owner->scale() : 1.0f;
         if (!state->modelName.isEmpty()) {
             // The object joins the draw modules' scene with the drawable's record as its user data.
-            m_renderObject = createDrawModuleRenderObject(state->modelName, scale, m_indicatorColor, &m_renderInfo);
+            setRenderObject(createDrawModuleRenderObject(state->modelName, scale, m_indicatorColor, &m_renderInfo));
             if (m_renderObject != nullptr)
                 ++m_renderObjectsMade;
         }
@@ -256,6 +257,7 @@ void Y3DModelDraw::releaseRenderObject(Matrix3D* transformOut)
         if (transformOut != nullptr)
             *transformOut = m_renderObject->Get_Transform();
         releaseDrawModuleRenderObject(m_renderObject);
+        setRenderObject(nullptr);
     } else if (transformOut != nullptr) {
         *transformOut = drawable() != nullptr ? *drawable()->getTransformMatrix() : Matrix3D();
     }

@@ -159,7 +159,9 @@ protected:
 
 private:
     Drawable* drawable() const { return getDrawable(); }
-    Animatable3DObjClass* animatable() const;
+    // The render object as a hierarchical object, or null (kept with the render object).
+    Animatable3DObjClass* animatable() const { return m_animatable; }
+    void setRenderObject(RenderObjClass* object);
     bool drawableHidden() const;
     bool isTransitionState(const ModelConditionState* state) const;
     void resolveEnvironment() const;
@@ -185,7 +187,7 @@ private:
     void hideMuzzleFlashes(const ModelConditionState& state);
     void poseTurrets();
     void updateRecoil();
-    void setMuzzleFlashHidden(int32_t muzzleBone, bool hidden);
+    void setMuzzleFlashHidden(int32_t slot, std::size_t barrel, bool hidden);
 
     const ModelConditionState* m_curState = nullptr;
     const ModelConditionState* m_nextState = nullptr;
@@ -197,6 +199,7 @@ private:
     bool m_fullyObscuredByShroud = false;
     bool m_shadowsEnabled = true;
     RenderObjClass* m_renderObject = nullptr; // one reference
+    Animatable3DObjClass* m_animatable = nullptr;
     Shadow* m_shadow = nullptr;
     Shadow* m_terrainDecal = nullptr;
     std::vector<AttachedParticleSystem> m_particleSystems;
@@ -208,4 +211,15 @@ private:
     AsciiString m_decalTexture;
     uint32_t m_renderObjectsMade = 0;
     float m_loadedAnimationFraction = -1.0f;
+
+    // What this frame's bone work last set on the render object, so that unchanged bones and
+    // flashes are not set again (made anew with each state's preparation; not saved).
+    struct BarrelPose {
+        RenderObjClass* flash = nullptr; // the first sub-object on the muzzle-flash bone; owned by the render object
+        float posedShift = -1.0f;        // -1: not posed yet
+        int8_t flashHidden = -1;         // -1: not set yet
+    };
+    std::array<std::vector<BarrelPose>, MODEL_DRAW_WEAPON_SLOTS> m_barrelPoses;
+    std::array<float, MODEL_DRAW_TURRETS * 2> m_posedTurretAngles{};
+    bool m_turretsPosed = false;
 };

@@ -57,18 +57,33 @@ bool slotInRange(int32_t slot)
 
 void Y3DModelDraw::resetRecoil(const ModelConditionState& state)
 {
-    for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot)
-        m_recoil[static_cast<std::size_t>(slot)].assign(state.weaponBarrels[static_cast<std::size_t>(slot)].size(), RecoilInfo{});
+    m_turretsPosed = false;
+    for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
+        const auto& barrels = state.weaponBarrels[static_cast<std::size_t>(slot)];
+        m_recoil[static_cast<std::size_t>(slot)].assign(barrels.size(), RecoilInfo{});
+        auto& poses = m_barrelPoses[static_cast<std::size_t>(slot)];
+        poses.assign(barrels.size(), BarrelPose{});
+        if (m_renderObject == nullptr)
+            continue;
+        for (std::size_t i = 0; i < barrels.size(); ++i) {
+            if (barrels[i].muzzleFlashBone == 0)
+                continue;
+            // The render object keeps its parts for as long as it lives; no reference is kept here.
+            if (RenderObjClass* flash = m_renderObject->Get_Sub_Object_On_Bone(0, barrels[i].muzzleFlashBone); flash != nullptr) {
+                poses[i].flash = flash;
+                flash->Release_Ref();
+            }
+        }
+    }
 }
 
-void Y3DModelDraw::setMuzzleFlashHidden(int32_t muzzleBone, bool hidden)
+void Y3DModelDraw::setMuzzleFlashHidden(int32_t slot, std::size_t barrel, bool hidden)
 {
-    if (m_renderObject == nullptr || muzzleBone == 0)
+    auto& poses = m_barrelPoses[static_cast<std::size_t>(slot)];
+    if (barrel >= poses.size() || poses[barrel].flash == nullptr || poses[barrel].flashHidden == (hidden ? 1 : 0))
         return;
-    if (RenderObjClass* flash = m_renderObject->Get_Sub_Object_On_Bone(0, muzzleBone); flash != nullptr) {
-        flash->Set_Hidden(hidden);
-        flash->Release_Ref();
-    }
+    poses[barrel].flash->Set_Hidden(hidden);
+    poses[barrel].flashHidden = hidden ? 1 : 0;
 }
 
 void Y3DModelDraw::hideMuzzleFlashes(const ModelConditionState& state)
@@ -78,8 +93,14 @@ void Y3DModelDraw::hideMuzzleFlashes(const ModelConditionState& state)
     for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
         if (!state.weaponHasRecoil[static_cast<std::size_t>(slot)])
             continue;
-        for (const ModelConditionState::Barrel& barrel : state.weaponBarrels[static_cast<std::size_t>(slot)])
-            setMuzzleFlashHidden(barrel.muzzleFlashBone, true);
+        for (const ModelConditionState::Barrel& barrel : state.weaponBarrels[static_cast<std::size_t>(slot)]) {
+            if (barrel.muzzleFlashBone == 0)
+                continue;
+            if (RenderObjClass* flash = m_renderObject->Get_Sub_Object_On_Bone(0, barrel.muzzleFlashBone); flash != nullptr) {
+                flash->Set_Hidden(true);
+                flash->Release_Ref();
+            }
+        }
     }
 }
 
@@ -88,22 +109,25 @@ void Y3DModelDraw::updateRecoil()
     if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 || m_renderObject == nullptr)
         return;
     const Y3DModelDrawModuleData& data = getData();
-    const bool frozen = TheGameClient != nullptr && TheGameClient->isTimeFrozen();
+    int8_t frozen = -1; // asked once, when a barrel moves
     for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
         if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
             continue;
         const auto& barrels = m_curState->weaponBarrels[static_cast<std::size_t>(slot)];
         auto& records = m_recoil[static_cast<std::size_t>(slot)];
-        const std::size_t count = std::min(barrels.size(), records.size());
+        auto& poses = m_barrelPoses[static_cast<std::size_t>(slot)];
+        const std::size_t count = std::min({barrels.size(), records.size(), poses.size()});
         for (std::size_t i = 0; i < count; ++i) {
             const ModelConditionState::Barrel& barrel = barrels[i];
             RecoilInfo& record = records[i];
-            setMuzzleFlashHidden(barrel.muzzleFlashBone, record.state != RECOIL_START);
+            setMuzzleFlashHidden(slot, i, record.state != RECOIL_START);
             if (barrel.recoilBone == 0) {
                 record.state = RECOIL_IDLE;
                 continue;
             }
-            if (!frozen) {
+            if (record.state != RECOIL_IDLE && frozen < 0)
+                frozen = TheGameClient != nullptr && TheGameClient->isTimeFrozen() ? 1 : 0;
+            if (frozen <= 0) {
                 if (record.state == RECOIL_START) {
                     record.shift += record.speed;
                     record.speed *= data.recoilDamping();
@@ -121,10 +145,13 @@ void Y3DModelDraw::updateRecoil()
                     }
                 }
             }
+            if (poses[i].posedShift == record.shift)
+                continue; // the bone stands where this shift put it
             Matrix3D push;
             push.Set_Translation(Vector3(-record.shift, 0.0f, 0.0f));
             m_renderObject->Capture_Bone(barrel.recoilBone);
             m_renderObject->Control_Bone(barrel.recoilBone, push, false);
+            poses[i].posedShift = record.shift;
         }
     }
 }
@@ -160,7 +187,7 @@ bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
             records[index].state = RECOIL_START;
             records[index].speed = getData().initialRecoilSpeed();
         }
-        setMuzzleFlashHidden(barrel.muzzleFlashBone, false);
+        setMuzzleFlashHidden(shot.slot, index, false);
     }
     return played;
 }
@@ -183,6 +210,12 @@ void Y3DModelDraw::poseTurrets()
             angle = 0.0f;
             pitch = 0.0f;
         }
+        float& posedAngle = m_posedTurretAngles[static_cast<std::size_t>(2 * i)];
+        float& posedPitch = m_posedTurretAngles[static_cast<std::size_t>(2 * i + 1)];
+        if (m_turretsPosed && posedAngle == angle && posedPitch == pitch)
+            continue; // the bones stand at these angles already
+        posedAngle = angle;
+        posedPitch = pitch;
         if (turret.turretBone != 0) {
             m_renderObject->Capture_Bone(turret.turretBone);
             m_renderObject->Control_Bone(turret.turretBone, zRotation(angle + turret.artAngle), false);
@@ -192,6 +225,7 @@ void Y3DModelDraw::poseTurrets()
             m_renderObject->Control_Bone(turret.pitchBone, yRotation(-(pitch + turret.artPitch)), false);
         }
     }
+    m_turretsPosed = true;
 }
 
 // ---- Bone queries.

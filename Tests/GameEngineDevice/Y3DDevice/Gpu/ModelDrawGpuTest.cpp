@@ -32,7 +32,7 @@
 
 using namespace Tests;
 
-namespace {
+namespace model_draw_gpu {
 
 constexpr int VIEW_WIDTH = GpuTest::DeviceLayerHarness::WIDTH;
 constexpr int VIEW_HEIGHT = GpuTest::DeviceLayerHarness::HEIGHT;
@@ -207,4 +207,4 @@ TEST_F(ModelDrawGpuTest, TheMuzzleCubeShowsWhereTheBonesProjectPristineDamagedTu
   EXPECT_LE(std::abs(recoiled.y - expected.y), 1);
 }
 
-} // namespace
+} // namespace model_draw_gpu
