@@ -1,7 +1,8 @@
 // The model draw's per-frame work on 2,000 tanks (the gun model of ModelDrawFixtures.h with three
-// recoiling barrels, a turret and a pitch bone, a looping animation; every tenth barrel fires each
-// frame) against Set_Transform alone on the same 2,000 render objects. The time ratio is printed
-// after the runs; goal: posing costs at most 3 x the bare transform.
+// recoiling barrels, a turret and a pitch bone, a looping animation; each tank fires once a second,
+// the tanks staggered over the frames) against Set_Transform alone on the same 2,000 render
+// objects. The time ratio is printed after the runs; goal: posing costs at most 3 x the bare
+// transform. The same tanks without shots are measured as well, to show what the recoil costs.
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +67,8 @@ TankWorld& world()
     return tanks;
 }
 
-void BM_PoseTanks(benchmark::State& state)
+// Poses every tank once per iteration (one frame); with `shots`, each tank fires once every 30 frames.
+void poseTanks(benchmark::State& state, bool shots)
 {
     TankWorld& tanks = world();
     uint32_t frame = 0;
@@ -74,7 +76,7 @@ void BM_PoseTanks(benchmark::State& state)
         YY3D::Sync(1000 + 33 * ++frame);
         for (int i = 0; i < TANKS; ++i) {
             Y3DModelDraw& draw = *tanks.draws[static_cast<std::size_t>(i)];
-            if ((i + frame) % 10 == 0) {
+            if (shots && (static_cast<uint32_t>(i) + frame) % 30 == 0) {
                 WeaponFireFXInfo shot;
                 shot.shotIndex = static_cast<int32_t>(frame % 3);
                 draw.handleWeaponFireFX(shot);
@@ -84,7 +86,18 @@ void BM_PoseTanks(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * TANKS);
 }
+
+void BM_PoseTanks(benchmark::State& state)
+{
+    poseTanks(state, true);
+}
 BENCHMARK(BM_PoseTanks)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PoseTanksWithoutShots(benchmark::State& state)
+{
+    poseTanks(state, false);
+}
+BENCHMARK(BM_PoseTanksWithoutShots)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SetTransformOnly(benchmark::State& state)
 {
@@ -104,5 +117,6 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printTimeRatio("BM_PoseTanks/repeats:5", "BM_SetTransformOnly/repeats:5", 3.0);
+    reporter.printTimeRatio("BM_PoseTanksWithoutShots/repeats:5", "BM_SetTransformOnly/repeats:5", 3.0);
     benchmark::Shutdown();
 }

@@ -512,7 +512,14 @@ void Y3DModelDraw::xfer(Xfer& xfer)
         xfer.xferUnsignedByte(count);
         if (loading) {
             checkCount(count, 12);
-            slot.assign(count, RecoilInfo{});
+            // The loaded records replace the list; records of the same barrels keep their bones.
+            std::vector<RecoilInfo> loaded(count);
+            for (std::size_t i = 0; i < loaded.size() && i < slot.size(); ++i) {
+                loaded[i].flash = slot[i].flash;
+                loaded[i].recoilBone = slot[i].recoilBone;
+            }
+            slot = std::move(loaded);
+            m_recoilActive = true;
         }
         for (std::size_t i = 0; i < count; ++i) {
             RecoilInfo& record = slot[i];

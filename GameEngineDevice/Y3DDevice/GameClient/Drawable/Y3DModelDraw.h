@@ -48,6 +48,12 @@ public:
         int32_t state = RECOIL_IDLE;
         float shift = 0.0f; // how far the recoil bone is pushed back along its X axis
         float speed = 0.0f; // per frame
+        // Not saved: what the frame's bone work last set on the render object, so that unchanged
+        // bones and flashes are not set again (made anew with each state's preparation).
+        RenderObjClass* flash = nullptr; // the first sub-object on the muzzle-flash bone; the render object's
+        int32_t recoilBone = 0;
+        float posedShift = -1.0f; // -1: not posed yet
+        int8_t flashHidden = -1;  // -1: not set yet
     };
     struct AttachedParticleSystem {
         uint32_t id = 0;
@@ -187,7 +193,7 @@ private:
     void hideMuzzleFlashes(const ModelConditionState& state);
     void poseTurrets();
     void updateRecoil();
-    void setMuzzleFlashHidden(int32_t slot, std::size_t barrel, bool hidden);
+    void setMuzzleFlashHidden(RecoilInfo& record, bool hidden);
 
     const ModelConditionState* m_curState = nullptr;
     const ModelConditionState* m_nextState = nullptr;
@@ -212,14 +218,9 @@ private:
     uint32_t m_renderObjectsMade = 0;
     float m_loadedAnimationFraction = -1.0f;
 
-    // What this frame's bone work last set on the render object, so that unchanged bones and
-    // flashes are not set again (made anew with each state's preparation; not saved).
-    struct BarrelPose {
-        RenderObjClass* flash = nullptr; // the first sub-object on the muzzle-flash bone; owned by the render object
-        float posedShift = -1.0f;        // -1: not posed yet
-        int8_t flashHidden = -1;         // -1: not set yet
-    };
-    std::array<std::vector<BarrelPose>, MODEL_DRAW_WEAPON_SLOTS> m_barrelPoses;
     std::array<float, MODEL_DRAW_TURRETS * 2> m_posedTurretAngles{};
+    // Some barrel recoils, shows its flash or has not been posed yet; clear: the recoil pass has
+    // nothing to do.
+    bool m_recoilActive = false;
     bool m_turretsPosed = false;
 };

@@ -58,32 +58,44 @@ bool slotInRange(int32_t slot)
 void Y3DModelDraw::resetRecoil(const ModelConditionState& state)
 {
     m_turretsPosed = false;
+    m_recoilActive = true;
+    const bool barrelsKnown = (state.validationFlags & MODEL_STATE_BARRELS) != 0;
     for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
         const auto& barrels = state.weaponBarrels[static_cast<std::size_t>(slot)];
-        m_recoil[static_cast<std::size_t>(slot)].assign(barrels.size(), RecoilInfo{});
-        auto& poses = m_barrelPoses[static_cast<std::size_t>(slot)];
-        poses.assign(barrels.size(), BarrelPose{});
-        if (m_renderObject == nullptr)
+        auto& records = m_recoil[static_cast<std::size_t>(slot)];
+        records.assign(barrels.size(), RecoilInfo{});
+        if (m_renderObject == nullptr || !barrelsKnown)
             continue;
         for (std::size_t i = 0; i < barrels.size(); ++i) {
+            RecoilInfo& record = records[i];
+            record.recoilBone = barrels[i].recoilBone;
+            // Captured once for the object's life with this state; controlled when the shift changes.
+            if (record.recoilBone != 0 && state.weaponHasRecoil[static_cast<std::size_t>(slot)])
+                m_renderObject->Capture_Bone(record.recoilBone);
             if (barrels[i].muzzleFlashBone == 0)
                 continue;
             // The render object keeps its parts for as long as it lives; no reference is kept here.
             if (RenderObjClass* flash = m_renderObject->Get_Sub_Object_On_Bone(0, barrels[i].muzzleFlashBone); flash != nullptr) {
-                poses[i].flash = flash;
+                record.flash = flash;
                 flash->Release_Ref();
             }
         }
     }
+    if (m_renderObject != nullptr && (state.validationFlags & MODEL_STATE_TURRETS) != 0)
+        for (const ModelConditionState::Turret& turret : state.turrets) {
+            if (turret.turretBone != 0)
+                m_renderObject->Capture_Bone(turret.turretBone);
+            if (turret.pitchBone != 0)
+                m_renderObject->Capture_Bone(turret.pitchBone);
+        }
 }
 
-void Y3DModelDraw::setMuzzleFlashHidden(int32_t slot, std::size_t barrel, bool hidden)
+void Y3DModelDraw::setMuzzleFlashHidden(RecoilInfo& record, bool hidden)
 {
-    auto& poses = m_barrelPoses[static_cast<std::size_t>(slot)];
-    if (barrel >= poses.size() || poses[barrel].flash == nullptr || poses[barrel].flashHidden == (hidden ? 1 : 0))
+    if (record.flash == nullptr || record.flashHidden == (hidden ? 1 : 0))
         return;
-    poses[barrel].flash->Set_Hidden(hidden);
-    poses[barrel].flashHidden = hidden ? 1 : 0;
+    record.flash->Set_Hidden(hidden);
+    record.flashHidden = hidden ? 1 : 0;
 }
 
 void Y3DModelDraw::hideMuzzleFlashes(const ModelConditionState& state)
@@ -106,22 +118,20 @@ void Y3DModelDraw::hideMuzzleFlashes(const ModelConditionState& state)
 
 void Y3DModelDraw::updateRecoil()
 {
-    if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 || m_renderObject == nullptr)
+    if (!m_recoilActive || m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 ||
+        m_renderObject == nullptr)
         return;
     const Y3DModelDrawModuleData& data = getData();
     int8_t frozen = -1; // asked once, when a barrel moves
+    bool active = false;
     for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
         if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
             continue;
-        const auto& barrels = m_curState->weaponBarrels[static_cast<std::size_t>(slot)];
-        auto& records = m_recoil[static_cast<std::size_t>(slot)];
-        auto& poses = m_barrelPoses[static_cast<std::size_t>(slot)];
-        const std::size_t count = std::min({barrels.size(), records.size(), poses.size()});
-        for (std::size_t i = 0; i < count; ++i) {
-            const ModelConditionState::Barrel& barrel = barrels[i];
-            RecoilInfo& record = records[i];
-            setMuzzleFlashHidden(slot, i, record.state != RECOIL_START);
-            if (barrel.recoilBone == 0) {
+        // One record per barrel of the current state (made by its preparation).
+        for (RecoilInfo& record : m_recoil[static_cast<std::size_t>(slot)]) {
+            setMuzzleFlashHidden(record, record.state != RECOIL_START);
+            active = active || record.flashHidden == 0; // a shown flash is hidden by a later pass
+            if (record.recoilBone == 0) {
                 record.state = RECOIL_IDLE;
                 continue;
             }
@@ -145,15 +155,17 @@ void Y3DModelDraw::updateRecoil()
                     }
                 }
             }
-            if (poses[i].posedShift == record.shift)
+            active = active || record.state != RECOIL_IDLE;
+            if (record.posedShift == record.shift)
                 continue; // the bone stands where this shift put it
             Matrix3D push;
             push.Set_Translation(Vector3(-record.shift, 0.0f, 0.0f));
-            m_renderObject->Capture_Bone(barrel.recoilBone);
-            m_renderObject->Control_Bone(barrel.recoilBone, push, false);
-            poses[i].posedShift = record.shift;
+            m_renderObject->Control_Bone(record.recoilBone, push, false);
+            record.posedShift = record.shift;
         }
     }
+    // Every barrel rests, posed at its shift, with its flash hidden: nothing to do until a shot.
+    m_recoilActive = active;
 }
 
 bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
@@ -186,8 +198,10 @@ bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
         if (index < records.size()) {
             records[index].state = RECOIL_START;
             records[index].speed = getData().initialRecoilSpeed();
+            m_recoilActive = true;
         }
-        setMuzzleFlashHidden(shot.slot, index, false);
+        if (index < records.size())
+            setMuzzleFlashHidden(records[index], false);
     }
     return played;
 }
@@ -217,11 +231,9 @@ void Y3DModelDraw::poseTurrets()
         posedAngle = angle;
         posedPitch = pitch;
         if (turret.turretBone != 0) {
-            m_renderObject->Capture_Bone(turret.turretBone);
             m_renderObject->Control_Bone(turret.turretBone, zRotation(angle + turret.artAngle), false);
         }
         if (turret.pitchBone != 0) {
-            m_renderObject->Capture_Bone(turret.pitchBone);
             m_renderObject->Control_Bone(turret.pitchBone, yRotation(-(pitch + turret.artPitch)), false);
         }
     }
