@@ -24,6 +24,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/GameEngineDevice/Y3DDevice/ModelDrawFixtures.h"
+#include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 #include "Tests/Support/DrawableFakes.h"
 #include "Tests/Support/FixedFunctionQuads.h"
@@ -81,23 +82,30 @@ protected:
     assets = new Y3DAssetManager;
     ASSERT_EQ(harness.Start(), "");
     ASSERT_NE(YY3D::Peek_Mesh_Renderer(), nullptr) << "meshes are drawn";
-    files.Add("gun.y3d", gunModelFile());
-    files.Add("gunb.y3d", gunModelFile());
-    assets->Set_Load_On_Demand(true);
-    TheWritableGlobalData->cameraPitch = 89.0f; // looking down
-    TheWritableGlobalData->cameraYaw = 0.0f;
-    TheWritableGlobalData->cameraHeight = 310.0f;
+    {
+      // The model's file, read once; the shaders keep coming from the program's folder.
+      MemoryFileFactoryClass files;
+      files.Add("gun.y3d", gunModelFile());
+      ASSERT_TRUE(assets->Load_3D_Assets("gun.y3d"));
+    }
+    scope.data->cameraPitch = 37.5f;
+    scope.data->cameraYaw = 0.0f;
+    scope.data->cameraHeight = 310.0f;
     terrain = new PlaneTerrainObject(0.0f);
+    // The camera is placed over flat ground at height 0, not over the logic harness's terrain.
+    TerrainLogic* const logicTerrain = TheTerrainLogic;
+    TheTerrainLogic = nullptr;
     view = std::make_unique<Y3DView>();
     view->setTerrainObject(terrain);
     view->init();
     view->setWidth(VIEW_WIDTH);
     view->setHeight(VIEW_HEIGHT);
     view->updatePivotHeight();
-    view->setZoom(0.1f);
-    view->setAngle(0.0f);
-    view->lookAt({100.0f, 50.0f, 0.0f});
+    view->setZoom(0.2f);
+    view->setAngle(0.3f);
+    view->lookAt({112.0f, 60.0f, 0.0f});
     view->camera()->Validate_Transform();
+    TheTerrainLogic = logicTerrain;
     scene = new SimpleSceneClass;
     TheDrawModuleScene = scene;
   }
@@ -151,8 +159,9 @@ protected:
     return computed;
   }
 
+  // The global data first: the client's logic harness then installs its own logic.
+  SceneDataScope scope;
   ClientHarness client;
-  MemoryFileFactoryClass files;
   GpuTest::DeviceLayerHarness harness;
   PlaneTerrainObject* terrain = nullptr;
   std::unique_ptr<Y3DView> view;
