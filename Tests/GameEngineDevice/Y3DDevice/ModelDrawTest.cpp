@@ -50,7 +50,7 @@ std::string modelTypes()
     aimed.insert(aimed.find("  Draw ="), "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n");
     text += aimed;
     text += drawType("TestKeep", "  KindOf = SELECTABLE\n  ShadowTexture = TestShadowTex\n",
-                     "    OkToChangeModelColor = Yes\n" +
+                     "    OkToChangeModelColor = Yes\n    ReceivesDynamicLights = No\n" +
                          stateBlock("DefaultConditionState", "      Model = Gun\n      Turret = TURRET\n") +
                          stateBlock("ConditionState = DAMAGED", "      Model = Gun\n      Turret = TURRET\n") +
                          stateBlock("ConditionState = REALLYDAMAGED", "      Model = GunB\n      Turret = TURRET\n"));
@@ -206,6 +206,8 @@ TEST_F(ModelDrawStateTest, TheSameModelAndTurretKeysKeepTheObjectAndAnotherModel
 {
     Y3DModelDraw& draw = model(make("TestKeep"));
     ASSERT_NE(draw.renderObject(), nullptr);
+    EXPECT_FALSE(draw.getDrawable()->receivesDynamicLights());
+    EXPECT_TRUE(model(make("TestGun")).getDrawable()->receivesDynamicLights());
     EXPECT_EQ(draw.renderObject()->Peek_Scene(), scene);
     EXPECT_EQ(static_cast<DrawableRenderInfo*>(draw.renderObject()->Get_User_Data())->drawable, draw.getDrawable());
     RenderObjClass* first = draw.renderObject();

@@ -61,8 +61,8 @@ Y3DModelDraw::Y3DModelDraw(Thing* thing, const ModuleData* moduleData) : DrawMod
         const bool night = TheWritableGlobalData != nullptr && TheWritableGlobalData->timeOfDay == TIME_OF_DAY_NIGHT;
         m_indicatorColor = night ? object.getNightIndicatorColor() : object.getIndicatorColor();
     }
-    if (!getData().receivesDynamicLights())
-        m_renderInfo.facts.receivesDynamicLights = false;
+    if (!getData().receivesDynamicLights() && owner != nullptr)
+        owner->setReceivesDynamicLights(false);
     setModelState(initial);
 }
 

@@ -136,7 +136,9 @@ void Y3DModelDraw::updateRecoil()
                 continue;
             }
             if (record.state != RECOIL_IDLE && frozen < 0)
-                frozen = TheGameClient != nullptr && TheGameClient->isTimeFrozen() ? 1 : 0;
+                // Recoil moves in real frames only: a render-only frame between two logic steps poses
+                // the barrel where it stands.
+                frozen = TheGameClient != nullptr && (TheGameClient->isTimeFrozen() || TheGameClient->isRenderOnlyFrame()) ? 1 : 0;
             if (frozen <= 0) {
                 if (record.state == RECOIL_START) {
                     record.shift += record.speed;
