@@ -324,6 +324,17 @@ TEST_F(ModelDrawStateTest, HalfBuiltTwentyHighLowersTheObjectByTen)
     object->setConstructionPercent(-1.0f); // not under construction
     draw.doDrawModule(object->getDrawable()->getTransformMatrix());
     EXPECT_FLOAT_EQ(draw.renderObject()->Get_Transform().Get_Translation().Z, object->getPosition()->z);
+    // The oriented box follows the posed object (the model's parts lie within 3 units of its origin).
+    Matrix3D moved;
+    moved.Set_Translation({40.0f, 30.0f, 0.0f});
+    draw.doDrawModule(&moved);
+    Vector3 centre;
+    Vector3 extent;
+    Matrix3x3 axes;
+    ASSERT_TRUE(draw.getRenderObjectBox(centre, extent, axes));
+    EXPECT_NEAR(centre.X, 40.0f, 3.0f);
+    EXPECT_NEAR(centre.Y, 30.0f, 3.0f);
+    EXPECT_GT(extent.X, 1.0f);
 }
 
 // ---- Animations.

@@ -12,6 +12,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
+#include "Renderer/BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
@@ -311,6 +312,19 @@ bool Y3DModelDraw::clientOnlyGetRenderObjInfo(Coord3D* position, float* radius, 
         *radius = m_renderObject->Get_Bounding_Sphere().Radius;
     if (transform != nullptr)
         *transform = m_renderObject->Get_Transform();
+    return true;
+}
+
+bool Y3DModelDraw::getRenderObjectBox(Vector3& centre, Vector3& extent, Matrix3x3& axes) const
+{
+    if (m_renderObject == nullptr)
+        return false;
+    AxisBoxClass local;
+    m_renderObject->Get_Local_Box(local);
+    const Matrix3D& transform = m_renderObject->Get_Transform();
+    centre = transform.Transform_Vector(local.Center);
+    extent = local.Extent;
+    axes = transform.Get_Rotation();
     return true;
 }
 

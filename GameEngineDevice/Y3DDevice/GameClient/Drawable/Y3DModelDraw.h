@@ -120,6 +120,9 @@ public:
     bool handleWeaponFireFX(const WeaponFireFXInfo& shot) override;
 
     // ---- Further operations of the model draw.
+    // The render object's oriented box: the centre of its local box placed by its transform, the
+    // local box's extent and the transform's rotation as the axes; false without a render object.
+    bool getRenderObjectBox(Vector3& centre, Vector3& extent, Matrix3x3& axes) const;
     // The pristine bones of the best state for the conditions.
     int32_t getPristineBonePositions(const ModelConditionFlags& conditions, const char* boneName, int32_t startIndex,
                                      Coord3D* positions, Matrix3D* transforms, int32_t maximum) const;
