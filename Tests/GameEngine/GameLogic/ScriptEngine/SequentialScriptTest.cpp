@@ -1,6 +1,8 @@
 // Sequential scripts of teams and named units: the advance on idle owners and frame counts, the
 // repeats and the queue behind a running script, the wait steps, the removal of dead or missing
 // owners, scripts that stop or disband their own team mid-step, and the table in the engine's save.
+#include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
@@ -8,8 +10,11 @@
 #include "GameEngine/GameLogic/ScriptEngine/SequentialScript.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
+#include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptDemoGame.h"
 #include "Tests/Support/MemoryXfer.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,6 +59,15 @@ protected:
         return object;
     }
     static TestAIUpdate& ai(Object* object) { return *dynamic_cast<TestAIUpdate*>(object->getAI()); }
+    // A waypoint of the path `label`.
+    void pathPoint(int32_t id, const char* name, const Coord3D& at, const char* label)
+    {
+        NameKeyDictionary properties;
+        properties.setInt(key("waypointID"), id);
+        properties.setAsciiString(key("waypointName"), AsciiString(name));
+        properties.setAsciiString(key("waypointPathLabel1"), AsciiString(label));
+        harness.terrain.addWaypoint(MapObject(at, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr));
+    }
     // A script only sequential runs use: no conditions, so the side's pass never runs it.
     void seq(const char* name, std::initializer_list<ScriptAction*> steps) { script(2, name, {}, steps); }
     ScriptAction* count(const char* counter = "runs") { return action("INCREMENT_COUNTER", {1, counter}); }
@@ -437,6 +451,178 @@ TEST_F(SequentialScriptSaveTest, ATeamThatIsGoneIsRefusedAndAScriptThatIsGoneIsD
     load(loaded, bytes);
     EXPECT_TRUE(loaded.sequentialScripts().empty());
     EXPECT_EQ(logLines("names the script 'A'"), lines + 1);
+}
+
+// --- Resume ---
+
+constexpr uint32_t SAVE_FRAME = 600;
+constexpr uint32_t LAST_FRAME = 1800;
+const Coord3D ROAD_END{200.0f, 0.0f, 0.0f};
+const Coord3D HOME{0.0f, 40.0f, 0.0f};
+// The members' stand-in movement: this far per frame toward the path's end, idle on arrival.
+constexpr float STEP = 2.0f;
+
+struct ResumeRun {
+    std::vector<uint32_t> crcs;        // frames after the save frame
+    std::vector<std::string> reports;  // "Advancing SeqScript" lines after the save frame
+    std::vector<uint8_t> sides, teams, players, ai, engine; // the blocks at the save frame
+    std::vector<Coord3D> positions;    // the members' positions then
+    RandomState random{};              // the logic generator then
+    bool oneGroupPerFollow = true;
+};
+
+// The squad loops "follow the road / idle 90 / follow home" with a second script queued behind. The
+// members walk toward the end of the path their running step follows and report idle on arrival: a
+// stand-in for the locomotion that depends only on saved state (their positions and the step).
+class LoopGame : public SequentialWorld {
+public:
+    explicit LoopGame(bool start)
+    {
+        pathPoint(40, "Road", ROAD_END, "Road");
+        pathPoint(41, "Home", HOME, "Home");
+        seq("Patrol", {action("TEAM_FOLLOW_WAYPOINTS", {"teamSquad", "Road", 1}),
+                       action("TEAM_IDLE_FOR_FRAMECOUNT", {"teamSquad", 90}),
+                       action("TEAM_FOLLOW_WAYPOINTS", {"teamSquad", "Home", 1})});
+        seq("Second", {count()});
+        for (Object* member : {a, b})
+            ai(member).onCommand = [member](const AICommandRecord& command) {
+                if (command.command != AICMD_IDLE)
+                    ai(member).idle = false;
+            };
+        seedLogicRandom(1612); // every run starts the generator alike
+        if (start) {
+            run("TEAM_EXECUTE_SEQUENTIAL_SCRIPT_LOOPING", {"teamSquad", "Patrol", 0});
+            run("TEAM_EXECUTE_SEQUENTIAL_SCRIPT", {"teamSquad", "Second"});
+        }
+    }
+    void TestBody() override {}
+    using SequentialWorld::counted;
+
+    void play(uint32_t from, uint32_t to, ResumeRun& out)
+    {
+        const AIGroup* following = nullptr;
+        for (uint32_t frame = from; frame <= to; ++frame) {
+            move();
+            debug.clear();
+            updateAt(frame);
+            if (frame > SAVE_FRAME) {
+                out.crcs.push_back(harness.logic.getCRC());
+                for (const std::string& line : advancing())
+                    out.reports.push_back(std::to_string(frame) + " " + line);
+            }
+            // While the road is followed the squad stays in the group its order made.
+            if (target() == &ROAD_END) {
+                if (following != nullptr && a->getGroup() != following)
+                    out.oneGroupPerFollow = false;
+                following = a->getGroup();
+            } else {
+                following = nullptr;
+            }
+            if (frame == SAVE_FRAME) {
+                out.sides = saveBlock(sides);
+                out.teams = saved(teams);
+                out.players = saved(players);
+                out.ai = saved(harness.ai);
+                out.engine = saveBlock(engine);
+                out.positions = {*a->getPosition(), *b->getPosition()};
+                out.random = getLogicRandomState();
+            }
+        }
+    }
+    void resumeFrom(const ResumeRun& saved)
+    {
+        a->setPosition(saved.positions[0]);
+        b->setPosition(saved.positions[1]);
+        loadBlock(sides, saved.sides);
+        loaded(teams, saved.teams);
+        loaded(players, saved.players);
+        loaded(harness.ai, saved.ai);
+        harness.upgrades.runPostProcess(); // the groups take their members
+        loadBlock(engine, saved.engine);
+        setLogicRandomState(saved.random);
+    }
+
+private:
+    static std::vector<uint8_t> saved(Snapshot& snapshot)
+    {
+        SaveMemoryXfer out;
+        out.xferSnapshot(&snapshot);
+        return out.bytes();
+    }
+    static void loaded(Snapshot& snapshot, const std::vector<uint8_t>& bytes)
+    {
+        LoadMemoryXfer in(bytes);
+        in.xferSnapshot(&snapshot);
+        EXPECT_EQ(in.remaining(), 0u);
+    }
+    // The end of the path the squad's running step follows (null: none).
+    const Coord3D* target() const
+    {
+        if (engine.sequentialScripts().empty())
+            return nullptr;
+        const SequentialScript& running = first();
+        if (running.script == nullptr || running.script->name != "Patrol")
+            return nullptr;
+        return running.actionIndex == 0 ? &ROAD_END : running.actionIndex == 2 ? &HOME : nullptr;
+    }
+    void move()
+    {
+        const Coord3D* goal = target();
+        for (Object* member : {a, b}) {
+            if (goal == nullptr) {
+                ai(member).idle = true;
+                continue;
+            }
+            const Coord3D at = *member->getPosition();
+            const float dx = goal->x - at.x;
+            const float dy = goal->y - at.y;
+            const float distance = std::sqrt(dx * dx + dy * dy);
+            if (distance <= STEP) {
+                member->setPosition(*goal);
+                ai(member).idle = true;
+                continue;
+            }
+            member->setPosition({at.x + dx / distance * STEP, at.y + dy / distance * STEP, 0.0f});
+            ai(member).idle = false;
+        }
+    }
+};
+
+TEST(SequentialScriptResume, LoopingTeamResumesWithTheSameReports)
+{
+    ResumeRun unsaved;
+    {
+        LoopGame game(true);
+        game.play(2, LAST_FRAME, unsaved);
+    }
+    EXPECT_TRUE(unsaved.oneGroupPerFollow) << "the runner's idle test takes nobody out of the follow's group";
+    ASSERT_EQ(unsaved.crcs.size(), 1200u);
+
+    ResumeRun first;
+    {
+        LoopGame game(true);
+        game.play(2, SAVE_FRAME, first);
+    }
+    ResumeRun resumed;
+    LoopGame loaded(false);
+    loaded.resumeFrom(first);
+    loaded.play(SAVE_FRAME + 1, LAST_FRAME, resumed);
+
+    ASSERT_EQ(resumed.crcs.size(), unsaved.crcs.size());
+    std::size_t equalCrcs = 0;
+    while (equalCrcs < unsaved.crcs.size() && resumed.crcs[equalCrcs] == unsaved.crcs[equalCrcs])
+        ++equalCrcs;
+    std::size_t equalReports = 0;
+    while (equalReports < unsaved.reports.size() && equalReports < resumed.reports.size() &&
+           resumed.reports[equalReports] == unsaved.reports[equalReports])
+        ++equalReports;
+    std::printf("frames %u to %u after the load: %zu of %zu per-frame CRCs equal; %zu of %zu \"Advancing SeqScript\" "
+                "reports match in order\n",
+                SAVE_FRAME + 1, LAST_FRAME, equalCrcs, unsaved.crcs.size(), equalReports, unsaved.reports.size());
+    EXPECT_EQ(equalCrcs, 1200u);
+    EXPECT_EQ(resumed.reports, unsaved.reports);
+    EXPECT_GE(unsaved.reports.size(), 12u) << "several rounds of the loop after the save";
+    EXPECT_GT(loaded.counted(), 0) << "the queued script ran";
 }
 
 } // namespace SequentialScripts
