@@ -205,8 +205,9 @@ TEST_F(SequentialScriptTest, SpinFor90AdvancesAtThe91stVisitWhateverTheTeamDoes)
             const bool busy = c.idleFrom != 0 && frame < c.idleFrom;
             ai(a).idle = !busy;
             ai(b).idle = !busy;
-            if (frame == 90)
+            if (frame == 90) {
                 EXPECT_EQ(counted("runs"), before) << c.what;
+            }
         }
         EXPECT_EQ(counted("runs"), before + 1) << c.what << ": the count ends at the 91st visit";
         ai(a).idle = ai(b).idle = true;
