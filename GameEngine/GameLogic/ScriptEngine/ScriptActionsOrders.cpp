@@ -625,35 +625,38 @@ void registerUnitOrders(ScriptActions& actions)
 // The repeats a looping start gives: the loop count minus one; a count of 0 (or below) runs forever.
 int32_t repeatsOf(int32_t loops) { return loops > 0 ? loops - 1 : -1; }
 
+// Hands the engine a sequential script of the owner in `model` running the script the action's
+// second parameter names (none: nothing), once or, looping, as often as its third says.
+void queueSequential(SequentialScript& model, const ScriptAction& action, bool looping)
+{
+    GameScriptEngine* engine = ScriptActionSupport::scriptEngine();
+    model.script = engine->findScript(textOf(action, 1));
+    model.repeatsLeft = looping ? repeatsOf(ScriptParameters::intOf(action, 2)) : 0;
+    if (model.script != nullptr)
+        engine->queueSequentialScript(model);
+}
+
 void registerSequentialScriptActions(ScriptActions& actions)
 {
     for (const bool looping : {false, true}) {
         actions.setRow(looping ? UNIT_EXECUTE_SEQUENTIAL_SCRIPT_LOOPING : UNIT_EXECUTE_SEQUENTIAL_SCRIPT,
                        [looping](ScriptAction& action) {
-                           GameScriptEngine* engine = ScriptActionSupport::scriptEngine();
-                           Object* unit = findObject(textOf(action, 0));
-                           Script* script = unit != nullptr ? engine->findScript(textOf(action, 1)) : nullptr;
-                           if (script == nullptr)
-                               return;
-                           SequentialScript model;
-                           model.unitId = unit->getID();
-                           model.script = script;
-                           model.repeatsLeft = looping ? repeatsOf(ScriptParameters::intOf(action, 2)) : 0;
-                           engine->queueSequentialScript(model);
+                           if (Object* unit = findObject(textOf(action, 0))) {
+                               SequentialScript model;
+                               model.unitId = unit->getID();
+                               queueSequential(model, action, looping);
+                           }
                        });
+        // The team goes idle first, when the script exists.
         actions.setRow(looping ? TEAM_EXECUTE_SEQUENTIAL_SCRIPT_LOOPING : TEAM_EXECUTE_SEQUENTIAL_SCRIPT,
                        [looping](ScriptAction& action) {
-                           GameScriptEngine* engine = ScriptActionSupport::scriptEngine();
                            GameTeam* team = findTeam(textOf(action, 0));
-                           Script* script = team != nullptr ? engine->findScript(textOf(action, 1)) : nullptr;
-                           if (script == nullptr)
+                           if (team == nullptr || ScriptActionSupport::scriptEngine()->findScript(textOf(action, 1)) == nullptr)
                                return;
                            orderTeamGroup(*team, [](AIGroup& group) { group.groupIdle(CMD_FROM_SCRIPT); });
                            SequentialScript model;
                            model.teamId = team->getTeamID();
-                           model.script = script;
-                           model.repeatsLeft = looping ? repeatsOf(ScriptParameters::intOf(action, 2)) : 0;
-                           engine->queueSequentialScript(model);
+                           queueSequential(model, action, looping);
                        });
     }
     actions.setRow(UNIT_STOP_SEQUENTIAL_SCRIPT, [](ScriptAction& action) {

@@ -11,7 +11,7 @@
 #include "GameEngine/Settings/Xfer.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptActionsFixture.h"
 #include "Tests/GameEngine/GameLogic/ScriptEngine/ScriptDemoGame.h"
-#include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/MatchSave.h"
 
 #include <cmath>
 #include <cstdio>
@@ -216,16 +216,10 @@ TEST_F(SequentialScriptTest, SpinFor90AdvancesAtThe91stVisitWhateverTheTeamDoes)
     }
     // A team without a running script: nothing changes.
     run("TEAM_EXECUTE_SEQUENTIAL_SCRIPT", {"teamSquad", "Spin"});
-    const std::vector<uint8_t> before = [&] {
-        SaveMemoryXfer out;
-        out.xferSnapshot(&engine);
-        return out.bytes();
-    }();
+    const std::vector<uint8_t> before = snapshotBytes(engine);
     run("TEAM_SPIN_FOR_FRAMECOUNT", {"teamEmpty", 90});
     run("UNIT_IDLE_FOR_FRAMECOUNT", {"Hero", 90});
-    SaveMemoryXfer after;
-    after.xferSnapshot(&engine);
-    EXPECT_EQ(after.bytes(), before);
+    EXPECT_EQ(snapshotBytes(engine), before);
 }
 
 TEST_F(SequentialScriptTest, AnOrderThatLeavesTheUnitIdleLetsTheNextActionRunInTheSameFrame)
@@ -365,17 +359,10 @@ TEST_F(SequentialScriptTest, AStepThatStopsOrDisbandsItsOwnTeamRunsClean)
 
 class SequentialScriptSaveTest : public SequentialWorld {
 protected:
-    std::vector<uint8_t> save()
-    {
-        SaveMemoryXfer out;
-        out.xferSnapshot(&engine);
-        return out.bytes();
-    }
+    std::vector<uint8_t> save() { return snapshotBytes(engine); }
     static void load(GameScriptEngine& into, const std::vector<uint8_t>& bytes)
     {
-        LoadMemoryXfer in(bytes);
-        in.xferSnapshot(&into);
-        EXPECT_EQ(in.remaining(), 0u);
+        EXPECT_EQ(loadSnapshotBytes(into, bytes), 0u);
     }
     // A unit running "A" with "B" and "C" queued behind it.
     void runningWithTwoQueued()
@@ -408,9 +395,7 @@ TEST_F(SequentialScriptSaveTest, QueuedScriptsReloadAndAnOlderBlockKeepsOnlyTheR
         EXPECT_EQ(names(loaded), (std::vector<std::string>{"A", "B", "C"}));
         EXPECT_EQ(loaded.sequentialScripts()[0].front()->actionIndex, 0);
         EXPECT_EQ(loaded.sequentialScripts()[0].front()->unitId, hero->getID());
-        SaveMemoryXfer again;
-        again.xferSnapshot(&loaded);
-        EXPECT_EQ(again.bytes(), bytes) << "save, load, save: the same bytes";
+        EXPECT_EQ(snapshotBytes(loaded), bytes) << "save, load, save: the same bytes";
     }
     // The same game as a version 6 block: no queued rows (two records and their count) and no
     // camera freeze (two bools).
@@ -544,17 +529,10 @@ public:
     }
 
 private:
-    static std::vector<uint8_t> saved(Snapshot& snapshot)
-    {
-        SaveMemoryXfer out;
-        out.xferSnapshot(&snapshot);
-        return out.bytes();
-    }
+    static std::vector<uint8_t> saved(Snapshot& snapshot) { return snapshotBytes(snapshot); }
     static void loaded(Snapshot& snapshot, const std::vector<uint8_t>& bytes)
     {
-        LoadMemoryXfer in(bytes);
-        in.xferSnapshot(&snapshot);
-        EXPECT_EQ(in.remaining(), 0u);
+        EXPECT_EQ(loadSnapshotBytes(snapshot, bytes), 0u);
     }
     // The end of the path the squad's running step follows (null: none).
     const Coord3D* target() const
