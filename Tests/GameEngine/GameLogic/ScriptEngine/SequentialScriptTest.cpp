@@ -2,6 +2,7 @@
 // repeats and the queue behind a running script, the wait steps, the removal of dead or missing
 // owners, scripts that stop or disband their own team mid-step, and the table in the engine's save.
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SequentialScripts {
@@ -289,6 +291,23 @@ TEST_F(SequentialScriptTest, WaitStepsHoldWhileTheirTestSaysSo)
             EXPECT_EQ(counted("runs"), before) << step << " " << team;
             run("TEAM_STOP_SEQUENTIAL_SCRIPT", {"teamSquad"});
         }
+    // A known button: a team without members has it ready on every member that can use it, so the
+    // every-member wait goes on and the one-member wait holds.
+    CommandButtonStore buttons;
+    CommandButtonStore* const previousButtons = TheCommandButtonStore;
+    TheCommandButtonStore = &buttons;
+    harness.load("CommandButton Command_Stop\n  Command = STOP\nEnd\n");
+    for (const auto& [step, holds] : {std::pair{"SKIRMISH_WAIT_FOR_COMMANDBUTTON_AVAILABLE_ALL", false},
+                                      std::pair{"SKIRMISH_WAIT_FOR_COMMANDBUTTON_AVAILABLE_PARTIAL", true}}) {
+        const std::string name = std::string(step) + "Empty";
+        seq(name.c_str(), {action(step, {"PlyrComputer", "teamEmpty", "Command_Stop"}), count()});
+        const int32_t before = counted();
+        run("TEAM_EXECUTE_SEQUENTIAL_SCRIPT", {"teamSquad", name.c_str()});
+        frames(2);
+        EXPECT_EQ(counted(), before + (holds ? 0 : 1)) << step << " on a team without members";
+        run("TEAM_STOP_SEQUENTIAL_SCRIPT", {"teamSquad"});
+    }
+    TheCommandButtonStore = previousButtons;
     // Outside a sequential script the steps do nothing.
     run("TEAM_WAIT_FOR_NOT_CONTAINED_ALL", {"teamSquad"});
     TheScriptConditions = &conditions;
