@@ -2,7 +2,8 @@
 // GameScriptEngine: the script engine of a running game (TheScriptEngine, owned by the logic). Once
 // per logic frame its update evaluates every side's scripts with that side as the current player,
 // runs their true or false actions, counts the script timers and both end countdowns down, advances
-// the screen fade and then runs the teams' update. It owns the script templates, the counters,
+// the screen fade, runs the teams' update and then advances the sequential scripts (one queue of
+// them per team or named unit, ScriptEngineSequential.cpp). It owns the script templates, the counters,
 // flags and timers, the attack priority sets, the object-type lists, the named objects, the event
 // notices, the wind, the fade, the time-freeze flag, the global difficulty and the clocks the
 // client's camera, movie and music effects are answered from (logic data, alike on every peer).
