@@ -6,6 +6,8 @@
 #include "GameEngine/Settings/XferSave.h"
 #include "GameEngine/Settings/XferServices.h"
 
+#include <algorithm>
+
 XferLoad::XferLoad()
 {
     m_mode = XFER_MODE_LOAD;
@@ -46,6 +48,15 @@ int64_t XferLoad::bytesLeft() const
     }
     const int64_t position = static_cast<int64_t>(ftello(m_file.get()));
     return position < 0 || position > m_fileSize ? 0 : m_fileSize - position;
+}
+
+int64_t XferLoad::bytesLeftToRead() const
+{
+    const int64_t left = bytesLeft();
+    if (m_blockEnds.empty())
+        return left;
+    const int64_t inBlock = m_blockEnds.back() - position();
+    return inBlock < 0 ? 0 : std::min(left, inBlock);
 }
 
 int64_t XferLoad::position() const
