@@ -146,7 +146,9 @@ void Drawable::xfer(Xfer& xfer)
     xfer.xferUnsignedInt(m_status);
     xfer.xferUnsignedInt(m_tintStatus);
     xfer.xferUnsignedInt(m_previousTintStatus);
-    xferRawEnum(xfer, m_fadeMode, FADE_OUT);
+    int32_t fadeMode = m_fadeMode;
+    xferRawEnum(xfer, fadeMode, FADE_OUT);
+    m_fadeMode = fadeMode;
     xfer.xferUnsignedInt(m_fadeFrame);
     xfer.xferUnsignedInt(m_fadeLength);
 
@@ -166,7 +168,9 @@ void Drawable::xfer(Xfer& xfer)
 
     xferDrawModules(xfer);
 
-    xferRawEnum(xfer, m_stealthLook, STEALTHLOOK_INVISIBLE);
+    int32_t look = m_stealthLook;
+    xferRawEnum(xfer, look, STEALTHLOOK_INVISIBLE);
+    m_stealthLook = look;
     xfer.xferInt(m_flashCount);
     xfer.xferColor(m_flashColor);
     xfer.xferBool(m_hidden);
@@ -268,7 +272,12 @@ void Drawable::xferIcons(Xfer& xfer)
             throw SAVE_CODE_INVALID_DATA;
         delete info->icons[index];
         info->icons[index] = new Anim2D(animation, TheAnim2DCollection);
-        xfer.xferSnapshot(info->icons[index]);
+        try {
+            xfer.xferSnapshot(info->icons[index]);
+        } catch (...) {
+            info->killIcon(type); // a refused animation is not kept
+            throw;
+        }
     }
 }
 
