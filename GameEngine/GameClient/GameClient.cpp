@@ -406,6 +406,7 @@ void GameClient::reset()
     m_idTable.assign(INITIAL_ID_TABLE_SIZE, nullptr);
     m_garrisonGuns.clear();
     m_groupNumberDrawables.clear();
+    m_templateNameTable.clear();
     if (TheDisplay != nullptr)
         TheDisplay->reset();
     m_rayEffects->reset();
@@ -421,12 +422,17 @@ void GameClient::reset()
 
 bool GameClient::isTimeFrozen() const
 {
+    return isTimeHeld() || (TheGameLogic != nullptr && TheGameLogic->isGamePaused());
+}
+
+bool GameClient::isTimeHeld() const
+{
     if (TheTacticalView != nullptr && TheTacticalView->isTimeFrozen() && !TheTacticalView->isCameraMovementFinished())
         return true;
     if (TheScriptEngine != nullptr && (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen() ||
                                        TheScriptEngine->holdsTimeForCameraMove()))
         return true;
-    return TheGameLogic != nullptr && TheGameLogic->isGamePaused();
+    return false;
 }
 
 bool GameClient::skipsDrawing() const
@@ -562,14 +568,7 @@ Drawable* GameClient::allocateDrawable(const ThingTemplate* thing, uint32_t stat
 
 void GameClient::enrolDrawable(Drawable* drawable)
 {
-    if (m_nextDrawableId >= DRAWABLE_ID_LIMIT) {
-        logFormat(LogCategory::Client, LogLevel::Error,
-                  "%llu drawables made in this run: the drawable id table cannot grow further",
-                  static_cast<unsigned long long>(m_nextDrawableId - 1));
-        throw ERROR_BUG;
-    }
-    const auto id = static_cast<DrawableID>(m_nextDrawableId++);
-    drawable->setDrawableId(id);
+    drawable->setDrawableId(freshDrawableId());
     drawable->prependToList(m_drawableList);
     m_drawableList = drawable;
 }
@@ -621,8 +620,29 @@ void GameClient::storeDrawableId(Drawable* drawable)
 void GameClient::clearDrawableId(Drawable* drawable)
 {
     const uint32_t id = drawable->drawableId();
-    if (id < m_idTable.size())
+    if (id < m_idTable.size() && m_idTable[id] == drawable)
         m_idTable[id] = nullptr;
+}
+
+DrawableID GameClient::freshDrawableId()
+{
+    while (m_nextDrawableId < DRAWABLE_ID_LIMIT && drawableById(static_cast<DrawableID>(m_nextDrawableId)) != nullptr)
+        ++m_nextDrawableId;
+    if (m_nextDrawableId >= DRAWABLE_ID_LIMIT) {
+        logFormat(LogCategory::Client, LogLevel::Error,
+                  "%llu drawables made in this run: the drawable id table cannot grow further",
+                  static_cast<unsigned long long>(m_nextDrawableId - 1));
+        throw ERROR_BUG;
+    }
+    return static_cast<DrawableID>(m_nextDrawableId++);
+}
+
+void GameClient::claimDrawableId(Drawable* drawable, DrawableID id)
+{
+    Drawable* holder = drawableById(id);
+    if (holder != nullptr && holder != drawable)
+        holder->setDrawableId(freshDrawableId());
+    drawable->setDrawableId(id);
 }
 
 void GameClient::forEachDrawableInBox(const Region3D* box, DrawableCallback callback, void* userData)

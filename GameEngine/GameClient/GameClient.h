@@ -29,6 +29,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/GameClient/Display.h"
+#include "GameEngine/Settings/Snapshot.h"
 
 #include <array>
 #include <cstdint>
@@ -65,6 +66,7 @@ class View;
 struct RayEffectData;
 
 class GameClient : public SubsystemInterface,
+                   public Snapshot,
                    public ThingClientInterface,
                    public LogicToClientTarget,
                    public AudioDrawableLookup {
@@ -111,6 +113,9 @@ public:
     // Time stands still: a frozen view whose camera still moves, the script debug window holding,
     // a script freeze, or a paused game.
     bool isTimeFrozen() const;
+    // The same without the pause: the view, the debug window or a script holds time (the client
+    // physics stands still then).
+    bool isTimeHeld() const;
 
     // ---- Drawables.
     // A new drawable of the template from the "Drawable" pool; null for a null template.
@@ -131,8 +136,22 @@ public:
     void setNextDrawableId(DrawableID id) { m_nextDrawableId = static_cast<uint32_t>(id); }
     // Grows the table until it holds the drawable's id, then stores it there.
     void storeDrawableId(Drawable* drawable);
-    // Nulls the slot of the drawable's id when the id lies inside the table.
+    // Nulls the slot of the drawable's id when it holds that drawable.
     void clearDrawableId(Drawable* drawable);
+    // A loaded drawable takes its saved id; a drawable that holds that id now moves to a fresh one.
+    void claimDrawableId(Drawable* drawable, DrawableID id);
+
+    // ---- The save block "CHUNK_GameClient" (GameClientSave.cpp), version 3: the logic frame, the
+    // template table, every saved drawable by template index and object id, the briefing labels.
+    static constexpr const char* SaveBlockName = "CHUNK_GameClient";
+    void crc(Xfer& xfer) override { (void)xfer; }
+    void xfer(Xfer& xfer) override;
+    // The next id goes past the largest loaded one.
+    void loadPostProcess() override;
+    // The mission briefing's labels, in order (kept here until the shell menus own the list).
+    const std::vector<AsciiString>& briefingLabels() const { return m_briefingLabels; }
+    void addBriefingLabel(const AsciiString& label) { m_briefingLabels.push_back(label); }
+    void clearBriefingLabels() { m_briefingLabels.clear(); }
     using DrawableCallback = void (*)(Drawable* drawable, void* userData);
     // Every drawable (null box) or those whose position lies inside the box on all three axes,
     // faces included.
@@ -272,6 +291,9 @@ public:
     void drawableSetDebrisLook(Drawable& drawable, const DebrisDrawSettings& settings) override;
     void drawableSetExtraTransform(Drawable& drawable, const Matrix3D* transform) override;
     void drawableNotifySupplyLevel(Drawable& drawable, int32_t boxes, int32_t full) override;
+    void drawableSetAmbientSoundEnabled(Drawable& drawable, bool enabled) override;
+    void drawableSetAmbientSoundEnabledByScript(Drawable& drawable, bool enabled) override;
+    void resumeAmbientSounds() override;
     void drawableSetModelColour(Drawable& drawable, Color colour) override;
     void drawableHideWithContainer(Drawable& drawable, ObjectID container) override;
     void drawableHandOverSelection(Drawable& from, ObjectID fromId, ObjectID to, bool deselectFirst) override;
@@ -336,6 +358,10 @@ private:
     // The display's draw, then the interface's.
     void drawFrame();
     void drawablePass(int32_t localPlayerIndex);
+    // The next id no drawable holds.
+    DrawableID freshDrawableId();
+    // Whether the save keeps the drawable (not a no-save drawable without object).
+    static bool isSaved(const Drawable& drawable);
     void checkMainThread() const;
     void readDrawGroupInfo();
     void readMappedImages();
@@ -353,6 +379,8 @@ private:
     Drawable* m_drawableList = nullptr;
     std::vector<Drawable*> m_idTable;
     std::vector<Drawable*> m_groupNumberDrawables;
+    std::vector<std::pair<AsciiString, uint16_t>> m_templateNameTable; // only during save and load
+    std::vector<AsciiString> m_briefingLabels;
     // The gun drawables at garrisoned buildings' fire positions, by building id and slot.
     std::map<std::pair<ObjectID, int32_t>, DrawableID> m_garrisonGuns;
     uint64_t m_nextDrawableId = 1;

@@ -1052,6 +1052,10 @@ public:
     {
         fromHandle(&drawable)->scriptLooks.push_back(enabled ? "ambient on" : "ambient off");
     }
+    void drawableSetAmbientSoundEnabledByScript(Drawable& drawable, bool enabled) override
+    {
+        fromHandle(&drawable)->scriptLooks.push_back(enabled ? "script ambient on" : "script ambient off");
+    }
     std::vector<std::string> subtitles; // "LABEL MILLISECONDS"
     std::vector<std::string> loadedWindows;
     std::vector<ViewRequest> viewRequests;
