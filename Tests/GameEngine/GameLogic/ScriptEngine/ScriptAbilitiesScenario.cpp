@@ -5,6 +5,7 @@
 // destruction and of the firing are printed; a second run and a run without drawables give the
 // same checksum every frame.
 
+#include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
@@ -187,6 +188,7 @@ public:
     }
 
     ScenarioRunner s;
+    SpecialPowerStore powers;
     WeaponStore weapons; // real weapons for the gunners, read with the types
     PlayerWorld world;
     ScriptedMapGame scripted;

@@ -79,11 +79,14 @@ protected:
         addSide("PlyrComputer", false);
         addTeam("teamSquad", "PlyrComputer", true);
         players.newGame();
-        for (Team* team : {defaultTeam(human()), defaultTeam(computer()), neutral()})
+        for (GameTeam* team : {defaultTeam(human()), defaultTeam(computer()), neutral()})
             team->setActive();
         squad()->setActive();
+        computer().setPlayerRelationship(&human(), ENEMIES);
+        human().setPlayerRelationship(&computer(), ENEMIES);
         engine.newMap();
         updateAt(1);
+        debug.clear();
         addWaypoint("Spot", 30, {50.0f, 60.0f, 0.0f});
     }
     ~AbilitiesWorld() override
@@ -132,6 +135,8 @@ protected:
     }
     void valdors(bool on) { TheWritableGlobalData->scriptsLikeValdors = on; }
 
+    GlobalData globalData; // installs itself while no global data exists
+    SpecialPowerStore powers;
     CommandButtonStore buttons;
     CommandSetStore sets{buttons};
     ActionManager actionManager;
@@ -234,9 +239,11 @@ TEST_F(ScriptAbilityActionsTest, PartialUseCountsOnlyAbleMembersAndBoundsThePerc
 
 TEST_F(ScriptAbilityActionsTest, FoundTargetsFollowRelationshipKindAndTheButtonsValidity)
 {
-    // The shooter has neither the power nor a button of its command type: the blaster is the user.
-    Object* shooter = put("Shooter", squad(), 0.0f, 0.0f);
+    // The shooter (first in team order) has neither the power nor a button of its command type:
+    // the blaster is the user.
     Object* blaster = put("Blaster", squad(), 0.0f, 0.0f);
+    Object* shooter = put("Shooter", squad(), 0.0f, 0.0f);
+    ASSERT_EQ(squad()->getFirstMember(), shooter);
     put("Hut", neutral(), 20.0f, 0.0f);                         // nearer, but neutral
     Object* tank = put("Tank", enemy(), 200.0f, 0.0f);          // enemy vehicle
     Object* hut = put("Hut", enemy(), 300.0f, 0.0f);            // enemy structure
@@ -309,10 +316,11 @@ TEST_F(ScriptAbilityActionsTest, HuntingWithAButtonChecksItsKindAndEachMembersSe
     run("TEAM_HUNT_WITH_COMMAND_BUTTON", {"teamSquad", "Command_Sabotage"});
     EXPECT_EQ(hunting(), "Command_Sabotage");
     EXPECT_EQ(debug, (std::vector<std::string>{
-                         "Error - Team hunt with command button - unit type 'Plain' requires CommandButtonHuntUpdate in "
-                         ".ini definition to hunt with Command_Sabotage",
                          "Error - Team hunt with command button - unit type 'Blaster' requires CommandButtonHuntUpdate "
-                         "in .ini definition to hunt with Command_Sabotage"}));
+                         "in .ini definition to hunt with Command_Sabotage",
+                         "Error - Team hunt with command button - unit type 'Plain' requires CommandButtonHuntUpdate in "
+                         ".ini definition to hunt with Command_Sabotage"}))
+        << "in team order, the walk going on past each";
     (void)plain;
     (void)blaster;
 
