@@ -40,7 +40,8 @@ constexpr uint32_t GUNNERS = 3;
 
 const char* const LOCOMOTORS = "Locomotor Legs\n  Surfaces = GROUND\n  Speed = 20\nEnd\n";
 
-// The gun: 10 damage every 10 frames within 100; the shed has 100 health. The strike recharges in
+// The gun: 10 damage every 10 frames within 100; the shed has 100 health. The gunners do not acquire
+// targets by themselves: only the button's order makes them fire. The strike recharges in
 // 60 s (1,800 frames).
 const char* const TYPES =
     "Weapon ScenarioGun\n  PrimaryDamage = 10\n  AttackRange = 100\n  DamageType = EXPLOSION\n"
@@ -51,12 +52,12 @@ const char* const TYPES =
     "Object ScenarioGunner\n  KindOf = INFANTRY\n  VisionRange = 150\n"
     "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
     "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY ScenarioGun\n  End\n"
-    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 50\n  End\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 50\n    InitialHealth = 50\n  End\n"
     "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n"
     "  Locomotor = SET_NORMAL Legs\nEnd\n"
     "Object ScenarioShed\n  KindOf = STRUCTURE\n"
     "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\n"
-    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n  End\nEnd\n"
+    "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n"
     "Object ScenarioLauncher\n  KindOf = STRUCTURE\n"
     "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\n"
     "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n  End\n"
@@ -132,7 +133,7 @@ public:
             TheThingClient = nullptr;
         shed = place("ScenarioShed", world.players.playerAt(2)->getDefaultTeam(), 400.0f, 300.0f, "Shed");
         for (uint32_t i = 0; i < GUNNERS; ++i)
-            place("ScenarioGunner", gunners, 150.0f + 15.0f * static_cast<float>(i), 300.0f);
+            place("ScenarioGunner", gunners, 320.0f + 15.0f * static_cast<float>(i), 300.0f);
         launcher = place("ScenarioLauncher", world.players.playerAt(1)->getDefaultTeam(), 100.0f, 100.0f, "Launcher");
         TheThingClient = client;
         EXPECT_EQ(shed->getDrawable() != nullptr, drawables);
@@ -234,7 +235,7 @@ TEST(ScriptAbilitiesScenario, WeaponButtonAndPowerAtWaypoint)
                 "%u after the countdown was set to 5 s)\n",
                 first.destroyedFrame, first.firedFrame, first.readyBeforeFiring);
     EXPECT_GT(first.destroyedFrame, 0u) << "the gunners destroy the shed";
-    EXPECT_LE(first.destroyedFrame, FRAMES);
+    EXPECT_LE(first.destroyedFrame, 90u) << "three guns of 10 damage every 10 frames against 100 health";
     EXPECT_EQ(first.readyBeforeFiring, 150u) << "5 s from frame 0";
     EXPECT_GE(first.firedFrame, 150u) << "the clock of 150 frames runs out first";
     EXPECT_LE(first.firedFrame, 152u);
