@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Power/PowerModule.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ScriptAbilityActions {
@@ -35,6 +37,8 @@ const char* const ABILITY_TYPES =
     "CommandButton Command_ShootUnit\n  Command = FIRE_WEAPON\n  Options = NEED_TARGET_ENEMY_OBJECT\nEnd\n"
     "CommandButton Command_Blast\n  Command = SPECIAL_POWER\n  SpecialPower = PowerBlast\n"
     "  Options = NEED_TARGET_ENEMY_OBJECT NEED_TARGET_NEUTRAL_OBJECT\nEnd\n"
+    "CommandButton Command_BlastAlong\n  Command = SPECIAL_POWER\n  SpecialPower = PowerBlast\n"
+    "  Options = CAN_USE_WAYPOINTS\nEnd\n"
     "CommandButton Command_BlastNoTarget\n  Command = SPECIAL_POWER\n  SpecialPower = PowerBlast\nEnd\n"
     "CommandButton Command_PowerlessSpecial\n  Command = SPECIAL_POWER\n  Options = NEED_TARGET_ENEMY_OBJECT\nEnd\n"
     "CommandButton Command_Rally\n  Command = SPECIAL_POWER\n  SpecialPower = PowerRally\nEnd\n"
@@ -43,7 +47,7 @@ const char* const ABILITY_TYPES =
     "CommandButton Command_Switch\n  Command = SWITCH_WEAPON\n  WeaponSlot = SECONDARY\nEnd\n"
     "CommandButton Command_Stop\n  Command = STOP\nEnd\n"
     "CommandSet ShooterSet\n  2 = Command_Shoot\n  4 = Command_ShootAt\n  7 = Command_Shoot\n  9 = Command_Sabotage\nEnd\n"
-    "CommandSet BlasterSet\n  1 = Command_Blast\n  2 = Command_Rally\n  3 = Command_Sabotage\nEnd\n"
+    "CommandSet BlasterSet\n  1 = Command_Blast\n  5 = Command_BlastAlong\n  2 = Command_Rally\n  3 = Command_Sabotage\nEnd\n"
     "Object Shooter\n  KindOf = INFANTRY\n  CommandSet = ShooterSet\n"
     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n"
     "  Behavior = CommandButtonHuntUpdate ModuleTag_Hunt\n  End\nEnd\n"
@@ -169,6 +173,19 @@ TEST_F(ScriptAbilityActionsTest, ANamedUnitPressesEverySlotOfTheExactNameOnly)
     run("NAMED_USE_COMMANDBUTTON_ABILITY_ON_NAMED", {"Blaster1", "Command_Blast", "Tank1"});
     EXPECT_EQ(blasted(blaster), std::vector<Object*>{tank});
     EXPECT_EQ(power(blaster, "PowerBlast").uses.back().options & 0x40000u, 0x40000u);
+
+    // Along a path: from the labelled waypoint nearest the unit, the label in any letter case.
+    for (const auto& [id, name, x] : {std::tuple{40, "Near", 30.0f}, std::tuple{41, "Far", 900.0f}}) {
+        NameKeyDictionary properties;
+        properties.setInt(key("waypointID"), id);
+        properties.setAsciiString(key("waypointName"), AsciiString(name));
+        properties.setAsciiString(key("waypointPathLabel2"), AsciiString("Lane"));
+        harness.terrain.addWaypoint(MapObject({x, 0.0f, 0.0f}, AsciiString("*Waypoints/Waypoint"), 0.0f, 0, properties, nullptr));
+    }
+    run("NAMED_USE_COMMANDBUTTON_ABILITY_USING_WAYPOINT_PATH", {"Blaster1", "Command_BlastAlong", "LANE"});
+    ASSERT_EQ(power(blaster, "PowerBlast").uses.size(), 2u);
+    ASSERT_NE(power(blaster, "PowerBlast").uses.back().path, nullptr);
+    EXPECT_EQ(power(blaster, "PowerBlast").uses.back().path->getName(), "Near");
 }
 
 TEST_F(ScriptAbilityActionsTest, WaypointAndTeamButtonsReachTheMembersAsScriptOrders)
