@@ -9,6 +9,15 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 
+// Command kinds the translators test besides those of CommandButton.h (their GUICommandType numbers).
+enum TranslatorCommandKind : int32_t {
+    GUI_COMMAND_GUARD = 9,
+    GUI_COMMAND_GUARD_WITHOUT_PURSUIT = 10,
+    GUI_COMMAND_GUARD_FLYING_UNITS_ONLY = 11,
+    GUI_COMMAND_SPECIAL_POWER_CONSTRUCT = 32,
+    GUI_COMMAND_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT = 33,
+};
+
 namespace Translators {
 
 // The client's interface, or null (none, or another kind in the slot).

@@ -197,11 +197,13 @@ using PickContextTest = TranslatorChain;
 
 TEST_F(PickContextTest, PickKindsFollowThePendingCommandAndForceAttack)
 {
+    // Only buttons that wait for a target become pending.
     CommandButton plain{AsciiString("Plain")};
+    plain.definition().options = NEED_TARGET_POS;
     CommandButton shrubs{AsciiString("Shrubs")};
-    shrubs.definition().options = ALLOW_SHRUBBERY_TARGET;
+    shrubs.definition().options = NEED_TARGET_POS | ALLOW_SHRUBBERY_TARGET;
     CommandButton both{AsciiString("Both")};
-    both.definition().options = ALLOW_SHRUBBERY_TARGET | ALLOW_MINE_TARGET;
+    both.definition().options = NEED_TARGET_POS | ALLOW_SHRUBBERY_TARGET | ALLOW_MINE_TARGET;
     struct Case {
         const CommandButton* pending;
         bool forceAttack;
@@ -301,10 +303,12 @@ TEST_F(SelectionTranslatorTest, ARightClickCancelsAPendingCommandAndARightDragCh
 {
     CommandButton fire{AsciiString("Fire")};
     fire.definition().command = GUI_COMMAND_FIRE_WEAPON;
+    fire.definition().options = NEED_TARGET_ENEMY_OBJECT;
     Object* tank = place("TTank", OWN, 100.0f, 100.0f);
     ui->selectDrawable(drawableOf(tank));
 
     ui->setGUICommand(&fire);
+    ASSERT_EQ(ui->getGUICommand(), &fire);
     raw(MSG_RAW_MOUSE_RIGHT_BUTTON_DOWN, {300, 300});
     run();
     view.lookAt({600.0f, 400.0f, 0.0f}); // the camera moved on (a right drag scrolls it)
