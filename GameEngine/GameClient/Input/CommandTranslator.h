@@ -20,6 +20,7 @@
 
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/GameType.h"
 
 #include <cstdint>
 #include <vector>
