@@ -401,8 +401,9 @@ public:
     bool selectionAreControllable() const;
     // What the selection can do through the action manager: mode 0 asks whether any selected
     // object can, mode 1 whether every one can (an empty selection cannot). Type 15 (rally point)
-    // takes no target, every other type needs one.
-    bool selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode) const;
+    // takes no target, every other type needs one. For entering (type 7) the flag asks for room
+    // in the container: without it a full container still counts.
+    bool selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode, bool flag = false) const;
     bool selectionCanRedirectSpecialPower(const Coord3D* position, int32_t mode, int32_t powerType) const;
     // 0 for a broken target rule or an empty selection; for type 1 the lowest (takeMinimum) or
     // highest attack classification (0 to 3) of the selected objects against the target, forced

@@ -222,13 +222,16 @@ bool actionTargetRuleHolds(int32_t actionType, const Object* target)
 
 } // namespace
 
-bool ClientInGameUI::selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode) const
+bool ClientInGameUI::selectionCanDoAction(int32_t actionType, const Object* target, int32_t mode, bool flag) const
 {
     constexpr int32_t LastAction = 17;
     if (!actionTargetRuleHolds(actionType, target) || actionType < 0 || actionType > LastAction ||
         TheActionManager == nullptr)
         return false;
     return selectionPasses(m_selectedDrawables, mode, [&](const Object& object) {
+        if (actionType == ACTIONTYPE_ENTER_OBJECT)
+            return TheActionManager->canEnterObject(&object, target, CMD_FROM_PLAYER,
+                                                    flag ? ENTER_NORMAL : ENTER_WITHOUT_CAPACITY_CHECK);
         return TheActionManager->isActionAllowed(static_cast<ActionKind>(actionType), &object, target, CMD_FROM_PLAYER);
     });
 }

@@ -274,9 +274,9 @@ TEST(SampleMapGame, ScriptDemoRunsItsScripts)
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string log = engineLogText(sample.folder);
-    // Nine scripts of the highland side (two in its group), one of the lowland side; the start adds
+    // Ten scripts of the highland side (two in its group), one of the lowland side; the start adds
     // the observer's side to the map's three.
-    EXPECT_NE(log.find("scripts: 10 scripts in 1 groups for 4 sides"), std::string::npos) << log;
+    EXPECT_NE(log.find("scripts: 11 scripts in 1 groups for 4 sides"), std::string::npos) << log;
     EXPECT_NE(log.find("script created Scout1 (object "), std::string::npos) << log;
     EXPECT_NE(log.find(" of type SampleRover)"), std::string::npos) << log;
     EXPECT_NE(log.find("script victory: the game ends with Menus/"), std::string::npos) << log;

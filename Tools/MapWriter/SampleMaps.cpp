@@ -341,7 +341,23 @@ MapWriter scriptDemo()
     mill.mapFlag3 = false;
     sides.sides[1].buildList = {structure("HighlandHall", 120.0f, 140.0f, 0.0f, true, 1), mill};
     sides.sides[2].buildList = {structure("LowlandKeep", 280.0f, 260.0f, 3.1415927f, true, 0)};
-    sides.scriptLists = {ScriptListSpec{}, highlandScripts(), lowlandScripts()};
+    // A reinforcement team: a cargo plane flies two troopers in from the west edge and drops them
+    // near the highland hall, called in by the highland side's first frame.
+    sides.teams.push_back(teamProperties("teamHighlandCargo", "PlyrHighland"));
+    sides.teams.back().insert(sides.teams.back().end(),
+                              {ChunkDictionaryEntry::string("teamUnitType1", "SampleTrooper"),
+                               ChunkDictionaryEntry::integer("teamUnitMinCount1", 1),
+                               ChunkDictionaryEntry::integer("teamUnitMaxCount1", 2),
+                               ChunkDictionaryEntry::string("teamTransport", "SampleCargoPlane"),
+                               ChunkDictionaryEntry::string("teamReinforcementOrigin", "CargoEntry")});
+    ScriptListSpec highland = highlandScripts();
+    ScriptSpec cargo;
+    cargo.name = "CallCargo";
+    cargo.comment = "A cargo plane brings two troopers";
+    cargo.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    cargo.trueActions = {{34, "CREATE_REINFORCEMENT_TEAM", {parameter(P_TEAM, 0, "teamHighlandCargo"), parameter(P_WAYPOINT, 0, "CargoDrop")}}};
+    highland.scripts.push_back(cargo);
+    sides.scriptLists = {ScriptListSpec{}, highland, lowlandScripts()};
     map.setSidesList(std::move(sides));
     MapWriter::Trigger ford;
     ford.name = "Ford";
@@ -355,6 +371,8 @@ MapWriter scriptDemo()
     pond.points = {{40, 300, 5}, {120, 300, 5}, {120, 380, 5}, {40, 380, 5}};
     map.addTrigger(pond);
     map.addWaypoint({"ScoutPost", 140.0f, 200.0f});
+    map.addWaypoint({"CargoEntry", 10.0f, 100.0f});
+    map.addWaypoint({"CargoDrop", 220.0f, 100.0f});
     return map;
 }
 

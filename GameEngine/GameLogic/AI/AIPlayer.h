@@ -49,6 +49,7 @@ class SpecialPowerTemplate;
 class Team;
 class TeamPrototype;
 class ThingTemplate;
+class Waypoint;
 class BuildListInfo;
 
 // One unit type a queued team still needs: recruited or trained until `numCompleted` reaches
@@ -155,7 +156,7 @@ public:
     // The (x, y) rectangle of the player's structures (without conservative buildings when asked);
     // all zero without any.
     static Region2D structureBounds(int32_t playerIndex, bool withoutConservative);
-    virtual bool checkBridges(Object*, Path*) { return false; }
+    virtual bool checkBridges(Object*, const Waypoint*) { return false; }
     // The base centre while it is known; `center` is left alone otherwise.
     bool getBaseCenter(Coord3D* center) const
     {

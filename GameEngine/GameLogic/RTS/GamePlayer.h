@@ -180,7 +180,7 @@ public:
     // --- Handed on to the computer opponent (GamePlayerOrders.cpp); defaults without one ---
     bool computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position, int32_t playerIndex,
                                   float radius) override;
-    bool checkBridges(Object* unit, Path* path) override;
+    bool checkBridges(Object* unit, const Waypoint* path) override;
     bool getAIBaseCenter(Coord3D* center) const override;
     void repairStructure(ObjectID structure) override;
     void buildSpecificAITeam(TeamPrototype* prototype);

@@ -411,7 +411,7 @@ bool GamePlayer::computeSuperweaponTarget(const SpecialPowerTemplate* power, Coo
     return m_computerOpponent && m_computerOpponent->computeSuperweaponTarget(power, position, playerIndex, radius);
 }
 
-bool GamePlayer::checkBridges(Object* unit, Path* path)
+bool GamePlayer::checkBridges(Object* unit, const Waypoint* path)
 {
     return m_computerOpponent && m_computerOpponent->checkBridges(unit, path);
 }

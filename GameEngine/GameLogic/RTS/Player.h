@@ -122,8 +122,9 @@ public:
     {
         return false;
     }
-    // A broken bridge on the unit's path, whose repair is then queued.
-    virtual bool checkBridges(Object* unit, Path* path) { return false; }
+    // A broken bridge on the unit's way along the waypoint path starting at `path`, whose repair
+    // is then queued.
+    virtual bool checkBridges(Object* unit, const Waypoint* path) { return false; }
     // The base centre into `center` while the opponent knows it (else `center` is left alone).
     virtual bool getAIBaseCenter(Coord3D* center) const { return false; }
     // A structure for the opponent's dozers to repair.

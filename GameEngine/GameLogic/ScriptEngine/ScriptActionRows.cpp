@@ -51,6 +51,7 @@ void registerScriptActionRows(ScriptActions& actions)
     registerMapActionRows(actions);
     registerTeamActionRows(actions);
     registerComputerPlayerActionRows(actions);
+    registerOrderActions(actions);
     registerUnitStateAndPlayerActions(actions);
     registerCameraAndMediaActions(actions);
 }

@@ -31,6 +31,20 @@ inline AIGroup* groupOfTeam(const GameTeam& team)
     return group;
 }
 
+// A fresh group of the team's members given one order. A group left without members afterwards (an
+// empty team, or members that left during the order) is removed: the group list is saved and
+// CRC'd, and a script that orders an empty team every frame must not grow it.
+template <typename Order> void orderTeamGroup(const GameTeam& team, Order&& order)
+{
+    AIGroup* group = groupOfTeam(team);
+    if (group == nullptr)
+        return;
+    const uint32_t id = group->getID();
+    order(*group);
+    if (AIGroup* left = TheAI != nullptr ? TheAI->findGroup(id) : nullptr; left != nullptr && left->isEmpty())
+        TheAI->removeGroup(left);
+}
+
 // The object a script names (null when none or while no game script engine runs).
 inline Object* objectNamed(const AsciiString& name)
 {

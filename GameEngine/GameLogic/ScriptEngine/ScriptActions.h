@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+class GameTeam;
 class GameWindow;
 class Object;
 struct Coord3D;
@@ -99,6 +100,9 @@ public:
     // Every member of the source joins the target (found, else created from its prototype); the
     // source is deleted and the target made active. A team merged into itself stays as it is.
     void doMergeTeamIntoTeam(const AsciiString& sourceName, const AsciiString& targetName);
+    // The same for teams in hand: every member moves to the target (with its owner's upgrades and
+    // colour), the source is deleted and the target made active; nothing when they are one team.
+    void mergeTeamIntoTeam(GameTeam& source, GameTeam& target);
     // The current player's computer opponent builds the structure on its base's front or flank.
     void doBuildStructureOnPerimeter(const AsciiString& typeName, bool flank);
     // The acting player's teams fire the power at the current player's enemy's most valuable spot.
@@ -141,6 +145,8 @@ void registerUnitPropertyActionRows(ScriptActions& actions);
 void registerMapActionRows(ScriptActions& actions);
 void registerTeamActionRows(ScriptActions& actions);
 void registerComputerPlayerActionRows(ScriptActions& actions);
+// Orders to teams and to named units (ScriptActionsOrders.cpp).
+void registerOrderActions(ScriptActions& actions);
 
 // After an object changed team: the new owner's upgrades apply and its drawable takes the owner's
 // colour (the night colour while the time of day is night) through the logic-to-client queue.

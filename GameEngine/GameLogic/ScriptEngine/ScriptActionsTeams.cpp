@@ -70,8 +70,6 @@ bool isOfTemplate(const Object& object, const ThingTemplate* type)
            object.getTemplate()->getFinalOverride() == type->getFinalOverride();
 }
 
-AIGroup* groupOf(const GameTeam& team) { return ScriptActionSupport::groupOfTeam(team); }
-
 void order(Object& object, AICommandType kind, const Coord3D& position)
 {
     auto* orders = dynamic_cast<AICommandInterface*>(object.getAI());
@@ -233,8 +231,8 @@ void ScriptActions::doCreateReinforcementTeam(const AsciiString& teamName, const
     if (transport == nullptr) {
         team->setActive();
         if (needsMove)
-            if (AIGroup* group = groupOf(*team))
-                group->groupMoveToPosition(destination, false, CMD_FROM_SCRIPT);
+            ScriptActionSupport::orderTeamGroup(
+                *team, [&](AIGroup& group) { group.groupMoveToPosition(destination, false, CMD_FROM_SCRIPT); });
         return;
     }
 
@@ -302,17 +300,23 @@ void ScriptActions::doMergeTeamIntoTeam(const AsciiString& sourceName, const Asc
             target = dynamic_cast<GameTeam*>(factory->findOrCreateTeam(targetName));
     // Merging a team into itself would move every member onto the team it leaves and then delete
     // them with it: nothing happens.
-    if (source == nullptr || target == nullptr || source == target)
+    if (source != nullptr && target != nullptr)
+        mergeTeamIntoTeam(*source, *target);
+}
+
+void ScriptActions::mergeTeamIntoTeam(GameTeam& source, GameTeam& target)
+{
+    if (&source == &target)
         return;
-    for (Object* member = source->getFirstMember(); member != nullptr;) {
+    for (Object* member = source.getFirstMember(); member != nullptr;) {
         Object* next = member->getNextTeamMember();
-        member->setTeam(target);
+        member->setTeam(&target);
         updateTeamAndPlayerStuff(member, nullptr);
         member = next;
     }
-    source->deleteTeam(false);
-    if (!target->isActive())
-        target->setActive();
+    source.deleteTeam(false);
+    if (!target.isActive())
+        target.setActive();
 }
 
 namespace TeamActions {
@@ -328,18 +332,19 @@ void registerRowsIn(ScriptActions& actions)
     });
     actions.setRow(MOVE_TEAM_TO, [](ScriptAction& action) {
         GameTeam* team = findTeam(textOf(action, 0));
-        AIGroup* group = team != nullptr ? groupOf(*team) : nullptr;
         const Waypoint* waypoint = findWaypoint(textOf(action, 1));
-        if (group != nullptr && waypoint != nullptr)
-            group->groupMoveToPosition(*waypoint->getLocation(), false, CMD_FROM_SCRIPT);
+        if (team != nullptr && waypoint != nullptr)
+            ScriptActionSupport::orderTeamGroup(*team, [waypoint](AIGroup& group) {
+                group.groupMoveToPosition(*waypoint->getLocation(), false, CMD_FROM_SCRIPT);
+            });
     });
     actions.setRow(TEAM_ATTACK_TEAM, [](ScriptAction& action) {
         GameTeam* team = findTeam(textOf(action, 0));
         GameTeam* victim = findTeam(textOf(action, 1));
         if (team == nullptr || victim == nullptr)
             return;
-        if (AIGroup* group = groupOf(*team))
-            group->groupAttackTeam(victim, 0x7fffffff, CMD_FROM_SCRIPT);
+        ScriptActionSupport::orderTeamGroup(
+            *team, [victim](AIGroup& group) { group.groupAttackTeam(victim, AIGroup::UNLIMITED_SHOTS, CMD_FROM_SCRIPT); });
     });
     actions.setRow(TEAM_SET_STATE, [](ScriptAction& action) {
         if (GameTeam* team = findTeam(textOf(action, 0)))
@@ -358,8 +363,8 @@ void registerRowsIn(ScriptActions& actions)
     });
     actions.setRow(TEAM_SET_ATTITUDE, [](ScriptAction& action) {
         GameTeam* team = findTeam(textOf(action, 0));
-        if (AIGroup* group = team != nullptr ? groupOf(*team) : nullptr)
-            group->setAttitude(intOf(action, 1));
+        if (team != nullptr)
+            ScriptActionSupport::orderTeamGroup(*team, [&](AIGroup& group) { group.setAttitude(intOf(action, 1)); });
     });
     actions.setRow(TEAM_LOAD_TRANSPORTS, [&actions](ScriptAction& action) {
         actions.doLoadTeamIntoTransports(textOf(action, 0));

@@ -2,6 +2,9 @@
 // move markers and the held guard cursor after a double-click guard order.
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
+#include "GameEngine/GameClient/GUI/FunctionLexicon.h"
+#include "GameEngine/GameClient/GUI/WindowLayout.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpawnSlavedInterfaces.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
@@ -134,6 +137,53 @@ TEST_F(HintTest, TenHintsAfterADoubleClickGuardKeepTheGuardCursorAndRadius)
     hint(MSG_DO_MOVETO_HINT);
     EXPECT_EQ(mouse.getCursor(), 5) << "the hold is over";
     EXPECT_EQ(ui->getRadiusCursorType(), 0);
+}
+
+TEST_F(HintTest, AMoveHintOverTheRadarShowsTheArrowWhileTheRadarCannotBeUsed)
+{
+    // The HUD's own input function comes with the control bar; any function bound to the name will do.
+    FunctionLexicon lexicon;
+    lexicon.init();
+    ASSERT_TRUE(lexicon.bind(FunctionLexicon::TABLE_GAME_WIN_INPUT, "LeftHUDInput",
+                             +[](GameWindow*, uint32_t, WindowMsgData, WindowMsgData) { return MSG_IGNORED; }));
+    FunctionLexicon* const savedLexicon = TheFunctionLexicon;
+    TheFunctionLexicon = &lexicon;
+    write("Radar.wnd", "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\nENDLAYOUTBLOCK\n"
+                       "WINDOW\n  WINDOWTYPE = USER;\n"
+                       "  SCREENRECT = UPPERLEFT: 0 0, BOTTOMRIGHT: 138 138, CREATIONRESOLUTION: 800 600;\n"
+                       "  NAME = \"ControlBar.wnd:LeftHUD\";\n  STATUS = ENABLED;\n"
+                       "  INPUTCALLBACK = \"LeftHUDInput\";\nEND\n");
+    begin();
+    WindowLayout* layout = world.manager.loadLayout(AsciiString("Radar.wnd"));
+    ASSERT_NE(layout, nullptr);
+    ui->selectDrawable(drawableOf(place("Guard", OWN)));
+    // 5 is the move cursor, 2 the arrow: over the radar window the arrow shows while no radar
+    // exists, or it is hidden and not forced on (the local player has none either).
+    mouse.setPosition(400, 300);
+    hint(MSG_DO_MOVETO_HINT);
+    EXPECT_EQ(mouse.getCursor(), 5) << "beside the radar";
+    mouse.setPosition(60, 60);
+    hint(MSG_DO_MOVETO_HINT);
+    EXPECT_EQ(mouse.getCursor(), 2) << "no radar";
+    {
+        ASSERT_EQ(TheRadar, nullptr);
+        Radar radar;
+        struct Case {
+            const char* what;
+            bool hidden, forced;
+            int32_t cursor;
+        };
+        for (const Case& state : {Case{"forced on", true, true, 5}, Case{"hidden", true, false, 2},
+                                  Case{"shown, but the player has no radar", false, false, 2}}) {
+            radar.hide(state.hidden);
+            radar.forceOn(state.forced);
+            hint(MSG_DO_MOVETO_HINT);
+            EXPECT_EQ(mouse.getCursor(), state.cursor) << state.what;
+        }
+    }
+    layout->destroyWindows();
+    delete layout;
+    TheFunctionLexicon = savedLexicon;
 }
 
 } // namespace

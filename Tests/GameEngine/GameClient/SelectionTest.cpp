@@ -6,6 +6,7 @@
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
+#include "Tests/Support/GarrisonContain.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,13 @@ TEST_F(SelectionTest, CapabilityQueriesAskEveryOrAnySelectedObject)
     EXPECT_EQ(interface.selectionActionRangeState(5, target, true, false), 1) << "not the attack type";
     EXPECT_EQ(interface.selectionActionRangeState(5, nullptr, true, false), 0) << "the target rule";
     EXPECT_EQ(interface.selectionActionRangeState(1, target, false, false), 0) << "unarmed vehicles";
+
+    // Entering: the flag asks for room, which a vehicle without transport slots never finds.
+    Tests::Garrison::registerWith(c.h);
+    c.h.load("Object Barracks\n  KindOf = SELECTABLE STRUCTURE\n  Behavior = Garrison ModuleTag_Contain\n  End\nEnd\n");
+    Object* barracks = place("Barracks", OWN);
+    EXPECT_TRUE(interface.selectionCanDoAction(7, barracks, 1, false)) << "room is not asked for";
+    EXPECT_FALSE(interface.selectionCanDoAction(7, barracks, 0, true)) << "no slot finds room";
 
     CommandButton fire{AsciiString("Fire")};
     fire.definition().specialPower = powers.findTemplate(AsciiString("DownloadPower"));

@@ -513,6 +513,13 @@ public:
         m_currentWaypointID = current;
     }
     void setCompletedWaypoint(const Waypoint* waypoint) { m_completedWaypoint = waypoint; }
+    // Forgets how far the unit got along a waypoint path: no completed, prior or current waypoint.
+    void resetPathProgress()
+    {
+        m_completedWaypoint = nullptr;
+        m_priorWaypointID = NO_WAYPOINT_ID;
+        m_currentWaypointID = NO_WAYPOINT_ID;
+    }
     const Waypoint* getCompletedWaypoint() const { return m_completedWaypoint; }
     ObjectID getMovedAsideFor() const { return m_movedAsideFor; }
     void clearMovedAsideFor()
