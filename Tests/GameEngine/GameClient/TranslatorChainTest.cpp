@@ -322,6 +322,46 @@ TEST_F(SelectionTranslatorTest, ARightClickCancelsAPendingCommandAndARightDragCh
     EXPECT_EQ(ui->getSelectCount(), 1) << "the cancelling click is destroyed and leaves the selection";
 }
 
+TEST_F(SelectionTranslatorTest, GroupKeysSelectAddAndViewAndASecondPressInTimeOnlyCentresTheCamera)
+{
+    Object* near = place("TTank", OWN, 100.0f, 100.0f);
+    Object* far = place("TTank", OWN, 300.0f, 200.0f);
+    const auto press = [&](int32_t type, int32_t framesBefore) {
+        for (int32_t i = 0; i < framesBefore; ++i)
+            c.h.runFrame();
+        stream.newMessage(type);
+        run();
+    };
+    Coord3D camera{};
+    for (int32_t group = 0; group < 10; ++group) {
+        c.h.players.player(OWN).setHotkeyTeam(group, {near->getID(), far->getID()});
+        ui->deselectAllDrawables(false);
+        lines.clear();
+        press(MSG_META_SELECT_TEAM0 + group, 20);
+        EXPECT_EQ(ui->getSelectCount(), 2) << group;
+        EXPECT_EQ(linesOf(MSG_SELECT_TEAM0 + group).size(), 1u) << group;
+        ui->deselectAllDrawables(false);
+        press(MSG_META_ADD_TEAM0 + group, 20);
+        EXPECT_EQ(ui->getSelectCount(), 2) << group;
+        EXPECT_EQ(linesOf(MSG_ADD_TEAM0 + group).size(), 1u) << group;
+        view.lookAt({0.0f, 0.0f, 0.0f});
+        press(MSG_META_VIEW_TEAM0 + group, 0);
+        view.position(&camera);
+        EXPECT_EQ(camera.x, 300.0f - 400.0f) << "centred on the group's last member, " << group;
+    }
+
+    ui->deselectAllDrawables(false);
+    press(MSG_META_SELECT_TEAM3, 20);
+    ui->deselectDrawable(drawableOf(near));
+    view.lookAt({0.0f, 0.0f, 0.0f});
+    press(MSG_META_SELECT_TEAM3, 19);
+    EXPECT_EQ(ui->getSelectCount(), 1) << "the second press within 19 frames leaves the selection";
+    view.position(&camera);
+    EXPECT_EQ(camera.y, 200.0f - 300.0f);
+    press(MSG_META_SELECT_TEAM3, 20);
+    EXPECT_EQ(ui->getSelectCount(), 2) << "20 frames on it selects again";
+}
+
 // ---- The command translator.
 
 using CommandTranslatorTest = TranslatorChain;
