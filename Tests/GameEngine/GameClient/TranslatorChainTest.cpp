@@ -414,6 +414,40 @@ TEST_F(CommandTranslatorTest, TheAlternateMouseOrdersWithTheRightButtonOtherwise
     EXPECT_EQ(ui->getPendingPlaceType(), nullptr);
 }
 
+TEST_F(CommandTranslatorTest, ABoxAndAPreferSelectionClickOnAnOwnUnitGiveNoOrder)
+{
+    selectWithGroup(place("TTank", OWN, 100.0f, 100.0f));
+    drag({300, 200}, {360, 260});
+    EXPECT_TRUE(linesOf(MSG_DO_MOVETO).empty()) << "a box is no order";
+
+    place("TTank", OWN, 400.0f, 200.0f);
+    ui->setCommandKey(COMMAND_KEY_PREFER_SELECTION, true);
+    leftClick({400, 200});
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.rfind("1068", 0) != 0 && line.rfind("1059", 0) != 0 && line.rfind("1066", 0) != 0) << line;
+}
+
+TEST_F(CommandTranslatorTest, APendingWeaponOnAnInvalidTargetStaysWithTheInvalidHint)
+{
+    CommandButton fire{AsciiString("Fire")};
+    fire.definition().command = GUI_COMMAND_FIRE_WEAPON;
+    fire.definition().options = CONTEXTMODE_COMMAND | NEED_TARGET_ENEMY_OBJECT; // waits for the click's target
+    selectWithGroup(place("TTank", OWN, 100.0f, 100.0f));
+    place("TTank", OWN, 400.0f, 200.0f);
+    ui->setGUICommand(&fire);
+    leftClick({400, 200});
+    EXPECT_EQ(linesOf(MSG_INVALID_GUICOMMAND_HINT), (std::vector<std::string>{"159 #0"})) << "an own unit is no enemy";
+    EXPECT_EQ(ui->getGUICommand(), &fire);
+    ui->setGUICommand(nullptr);
+}
+
+TEST_F(CommandTranslatorTest, ClearGroundNoSelectedUnitCanReachShowsTheInvalidHint)
+{
+    selectWithGroup(place("TTank", OWN, 100.0f, 100.0f)); // its AI has no locomotor
+    moveTo({400, 200});
+    EXPECT_EQ(linesOf(MSG_DO_INVALID_HINT), (std::vector<std::string>{"184 (400,200)"}));
+}
+
 TEST_F(CommandTranslatorTest, ACarBombsMoveAddsTheCarBombSound)
 {
     selectWithGroup(place("TTank", OWN, 100.0f, 100.0f, 1ull << OBJECT_STATUS_IS_CARBOMB));
