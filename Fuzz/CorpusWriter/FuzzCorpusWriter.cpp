@@ -420,6 +420,8 @@ void writeSoundFileSeeds(const std::filesystem::path& root);
 void writeSuperweaponModuleSeeds(const std::filesystem::path& root);
 // RailAndMissileSeeds.cpp
 void writeRailAndMissileSeeds(const std::filesystem::path& root);
+// UnitKindAISeeds.cpp
+void writeUnitKindAISeeds(const std::filesystem::path& root);
 // Lights and scene settings (RenderSceneSeeds.cpp).
 void writeRenderSceneSeeds(const std::filesystem::path& root);
 // CrateModuleSeeds.cpp
@@ -478,5 +480,6 @@ int main(int argc, char** argv)
     writeSuperweaponModuleSeeds(corpusRoot);
     writeUnitActionModuleSeeds(corpusRoot);
     writeRailAndMissileSeeds(corpusRoot);
+    writeUnitKindAISeeds(corpusRoot);
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,23 @@ inline std::vector<std::uint8_t> moduleSeed(BehaviorModule& module, std::size_t 
     std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(selector)};
     seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
     return seed;
+}
+
+// One seed per fixture of a world (`World::place(index)` makes fixture `index`,
+// `World::module(object, index)` finds its module): the selector byte, then the module's save after
+// the fixture's `framesBeforeSeed` frames.
+template <typename World, typename Fixtures>
+inline std::vector<std::vector<std::uint8_t>> fixtureSeeds(const Fixtures& fixtures)
+{
+    std::vector<std::vector<std::uint8_t>> seeds;
+    for (std::size_t index = 0; index < std::size(fixtures); ++index) {
+        World world;
+        Object* object = world.place(index);
+        for (std::uint32_t frame = 0; frame < fixtures[index].framesBeforeSeed; ++frame)
+            world.harness.runFrame();
+        seeds.push_back(moduleSeed(World::module(*object, index), index));
+    }
+    return seeds;
 }
 
 // One seed per tagged module of `object`: the module's index in `tags` as the selector byte, then its

@@ -571,7 +571,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior StealthUpdate ModuleTag_Stealth 0x001\n"
                         "SampleArtillery:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
-                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior DeployStyleAIUpdate ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior InstantDeathBehavior ModuleTag_Death 0x002\n"
                         "SampleTracer:\n"
@@ -637,7 +637,15 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior DeliverPayloadAIUpdate ModuleTag_AI 0x001\n"
                         "Behavior TransportContain ModuleTag_Contain 0x057\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "SampleBoobyTrap:\nBehavior StickyBombUpdate ModuleTag_Sticky 0x001\n");
+                        "SampleBoobyTrap:\nBehavior StickyBombUpdate ModuleTag_Sticky 0x001\n"
+                        // Hackers and assault transports
+                        "SampleHacker:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior HackInternetAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "SampleAssaultTransport:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AssaultTransportAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior TransportContain ModuleTag_Contain 0x057\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.
@@ -760,7 +768,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = HackInternetAIUpdate ModuleTag_AI\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = ChinookAIUpdate ModuleTag_AI\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");

@@ -24,7 +24,7 @@ struct RecordedCall {
   const void* pointer = nullptr;
 };
 
-class RecordingBackend final : public RenderBackend {
+class RecordingBackend : public RenderBackend {
 public:
   // ---- what was sent ----
   std::vector<RecordedCall> calls;
@@ -448,6 +448,36 @@ public:
     tessellationHeightsSent.emplace_back(classes->heights, classes->heights + bytes);
   }
   void Set_Terrain_Tessellation(bool on) override { Record(124, on); }
+  // The terrain's switches and lights: slots 119 (on), 120 (width, height, border), 121, 127
+  // (width, height), 129 (count), 130 (on) and 131 (1 with a set, 0 for none), with copies of what
+  // the lights and masks carried.
+  void Set_Terrain_Pass(bool on) override { Record(119, on); }
+  void Set_Terrain_Height_Field(const uint8_t*, uint32_t width, uint32_t height, uint32_t border, float, float) override
+  {
+    Record(120, width, height, border);
+  }
+  void Set_Terrain_Lighting(const TerrainLightSet* lights) override
+  {
+    Record(121).pointer = lights;
+    if (lights != nullptr) terrainLightingSent.push_back(*lights);
+  }
+  void Upload_Tessellation_Mask(const uint8_t* mask, uint32_t width, uint32_t height) override
+  {
+    Record(127, width, height);
+    masksUploaded.emplace_back(mask, mask + size_t(width) * height);
+  }
+  bool Has_Device() override { return hasDevice; }
+  void Set_Terrain_Lights(const TerrainLightRecord* lights, uint32_t count) override
+  {
+    Record(129, count);
+    terrainLightsSent.emplace_back(lights, lights + count);
+  }
+  void Enable_Terrain_Lights(bool on) override { Record(130, on); }
+  void Set_Terrain_Light_Set(const TerrainLightSet* lights) override { Record(131, lights != nullptr).pointer = lights; }
+  bool hasDevice = false;
+  std::vector<TerrainLightSet> terrainLightingSent;
+  std::vector<std::vector<TerrainLightRecord>> terrainLightsSent;
+  std::vector<std::vector<uint8_t>> masksUploaded;
   float Get_Terrain_Displacement() override { return Record(125), 2.5f; }
   void Begin_Shadow_Map(const ShadowLightDesc* light) override
   {
@@ -500,8 +530,7 @@ public:
   std::vector<float> skinPalette;
 
 
-private:
-  uintptr_t imageSurfaceCount = 0;
+protected:
   RecordedCall& Record(uint32_t slot, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0, uint32_t e = 0,
                        uint32_t f = 0)
   {
@@ -515,6 +544,9 @@ private:
     call.args[5] = f;
     return call;
   }
+
+private:
+  uintptr_t imageSurfaceCount = 0;
 
   YY3DResult New_Buffer(uint32_t size, CoreBuffer** buffer)
   {

@@ -22,6 +22,9 @@ public:
     static constexpr uint32_t FLAG_WAYPOINT = 0x4;
     static constexpr uint32_t FLAG_SCORCH = 0x8;
     static constexpr uint32_t DEFAULT_COLOR = 0x0000FF00;
+    // The file's flag bits of a road: its start point, immediately followed by its end point.
+    static constexpr int32_t FILE_FLAG_ROAD_POINT1 = 0x2;
+    static constexpr int32_t FILE_FLAG_ROAD_POINT2 = 0x4;
     // The file's flag bits of a road bridge: its start point, immediately followed in the list by
     // its end point.
     static constexpr int32_t FILE_FLAG_BRIDGE_POINT1 = 0x10;

@@ -402,9 +402,14 @@ void LogicToClient::uiFloatingText(const UnicodeString& text, const Coord3D& pos
 
 void LogicToClient::uiCashText(int32_t amount, const Coord3D& position, Color playerColour)
 {
+    uiCashTextInColour(amount, position, (playerColour & 0x00FFFFFFu) | 0xE6000000u);
+}
+
+void LogicToClient::uiCashTextInColour(int32_t amount, const Coord3D& position, Color colour)
+{
     UnicodeString text;
     text.format(lookupText("GUI:AddCash"), amount);
-    uiFloatingText(text, position, (playerColour & 0x00FFFFFFu) | 0xE6000000u);
+    uiFloatingText(text, position, colour);
 }
 
 void LogicToClient::uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,

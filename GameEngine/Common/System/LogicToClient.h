@@ -66,6 +66,7 @@ struct DrawableRequest {
         // moved by a shake of up to `shudder` in y, then x, drawn from the client generator.
         SET_EXTRA_TRANSLATION,
         SET_POISONED_TINT,     // flag: tinted (true) or not
+        SET_ANIMATION_FRAME,   // values[0]: the frame the current animations show
     };
     Kind kind = SET_OBJECT;
     ObjectID objectId = INVALID_ID;
@@ -716,6 +717,8 @@ public:
     void uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour);
     // "GUI:AddCash" for `amount`, floating at `position` in a player's colour (alpha 0xE6).
     void uiCashText(int32_t amount, const Coord3D& position, Color playerColour);
+    // The same text in exactly `colour` (alpha in the top byte).
+    void uiCashTextInColour(int32_t amount, const Coord3D& position, Color colour);
     // Options bit 1: fade out.
     void uiAddWorldAnimation(const Anim2DTemplate* animation, const Coord3D& position, int32_t options,
                              float durationSeconds, float risePerSecond);

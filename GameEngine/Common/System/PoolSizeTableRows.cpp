@@ -297,6 +297,11 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"JetOrHeliCirclingDeadAirfieldState", 32, 32},
     {"HeliTakeoffOrLandingState", 64, 64},
     {"JetSuccessState", 64, 64},
+    // The hacker's machine and its three states
+    {"HackInternetStateMachine", 32, 32},
+    {"UnpackingState", 32, 32},
+    {"HackInternetState", 32, 32},
+    {"PackingState", 32, 32},
     {"DozerPrimaryStateMachine", 32, 32},
     {"DozerActionStateMachine", 96, 96},
     {"DozerPrimaryIdleState", 32, 32},

@@ -918,6 +918,9 @@ void Drawable::applyRequest(const DrawableRequest& request)
     case DrawableRequest::SET_ANIMATION_FRAMES:
         setAnimationDuration(static_cast<uint32_t>(std::max(request.values[0], 0)));
         break;
+    case DrawableRequest::SET_ANIMATION_FRAME:
+        setAnimationFrame(request.values[0]);
+        break;
     case DrawableRequest::SET_HIDDEN:
         setHidden(request.flag);
         break;

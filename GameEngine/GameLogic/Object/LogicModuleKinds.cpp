@@ -53,6 +53,7 @@
 #include "GameEngine/GameLogic/Object/Upgrade/ObjectUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Upgrade/PlayerUpgradeKinds.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
+#include "GameEngine/GameLogic/Object/Update/AssaultTransportAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BattlePlanUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/BoneFXUpdate.h"
@@ -63,11 +64,13 @@
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DeliverPayloadAIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/DeployStyleAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicGeometryInfoUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DynamicShroudClearingRangeUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/EMPUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/HackInternetAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HeightFloatProneUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/HijackerUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/HordeUpdate.h"
@@ -98,6 +101,7 @@
 #include "GameEngine/GameLogic/Object/Update/SupplyTruckAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/TensileFormationUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ToppleUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/TransportAndWanderAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
 #include "GameEngine/GameLogic/Object/Update/WaveGuideUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/WeaponLinkedUpdates.h"
@@ -203,12 +207,14 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SpyVisionSpecialPower>(),                // Power/PowerKindModules.h
         moduleKindBuild<AIUpdate>(),                             // Update/AIUpdate.h
         moduleKindBuild<SpecialAbilityUpdate>(),                 // Update/AbilityUpdate.h
+        moduleKindBuild<AssaultTransportAIUpdate>(),             // Update/AssaultTransportAIUpdate.h
         moduleKindBuild<AutoDepositUpdate>(),                    // Update/AutoDepositUpdate.h
         moduleKindBuild<BattlePlanUpdate>(),                     // Update/BattlePlanUpdate.h
         moduleKindBuild<BoneFXUpdate>(),                         // Update/BoneFXUpdate.h
         moduleKindBuild<CheckpointUpdate>(),                     // Update/CheckpointUpdate.h
         moduleKindBuild<CommandButtonHuntUpdate>(),              // Update/CommandButtonHuntUpdate.h
         moduleKindBuild<DeliverPayloadAIUpdate>(),               // Update/DeliverPayloadAIUpdate.h
+        moduleKindBuild<DeployStyleAIUpdate>(),                  // Update/DeployStyleAIUpdate.h
         moduleKindBuild<RailedTransportDockUpdate>(),            // Update/DockUpdate/RailedTransportDockUpdate.h
         moduleKindBuild<RepairDockUpdate>(),                     // Update/DockUpdate/RepairDockUpdate.h
         moduleKindBuild<SupplyCenterDockUpdate>(),               // Update/DockUpdate/SupplyCenterDockUpdate.h
@@ -222,6 +228,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<FlammableUpdate>(),                      // Update/FlammableUpdate.h
         moduleKindBuild<SpectreGunshipDeploymentUpdate>(),       // Update/GunshipDeploymentUpdate.h
         moduleKindBuild<SpectreGunshipUpdate>(),                 // Update/GunshipUpdate.h
+        moduleKindBuild<HackInternetAIUpdate>(),                 // Update/HackInternetAIUpdate.h
         moduleKindBuild<FloatUpdate>(),                          // Update/HeightFloatProneUpdates.h
         moduleKindBuild<HeightDieUpdate>(),                      // Update/HeightFloatProneUpdates.h
         moduleKindBuild<ProneUpdate>(),                          // Update/HeightFloatProneUpdates.h
@@ -264,6 +271,8 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<SupplyTruckAIUpdate>(),                  // Update/SupplyTruckAIUpdate.h
         moduleKindBuild<TensileFormationUpdate>(),               // Update/TensileFormationUpdate.h
         moduleKindBuild<ToppleUpdate>(),                         // Update/ToppleUpdate.h
+        moduleKindBuild<TransportAIUpdate>(),                    // Update/TransportAndWanderAIUpdate.h
+        moduleKindBuild<WanderAIUpdate>(),                       // Update/TransportAndWanderAIUpdate.h
         moduleKindBuild<AutoFindHealingUpdate>(),                // Update/UnitActionUpdates.h
         moduleKindBuild<CleanupHazardUpdate>(),                  // Update/UnitActionUpdates.h
         moduleKindBuild<DemoTrapUpdate>(),                       // Update/UnitActionUpdates.h

@@ -96,4 +96,15 @@ inline void setAnimationFrames(Object& object, uint32_t frames)
     TheLogicToClient->drawableRequest(object.getDrawable(), animation);
 }
 
+// Tells the object's drawable, when it has one, to show `frame` of its current animations.
+inline void setAnimationFrame(Object& object, int32_t frame)
+{
+    if (object.getDrawable() == nullptr || TheLogicToClient == nullptr)
+        return;
+    DrawableRequest animation;
+    animation.kind = DrawableRequest::SET_ANIMATION_FRAME;
+    animation.values[0] = frame;
+    TheLogicToClient->drawableRequest(object.getDrawable(), animation);
+}
+
 } // namespace LogicHelpers

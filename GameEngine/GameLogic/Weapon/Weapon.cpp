@@ -363,8 +363,7 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
         *projectileId = INVALID_ID;
     if (m_template == nullptr)
         return false;
-    // Units of the shooter's type around it that can help attack the victim with it; deploying into
-    // an assault transport waits for its module.
+    // Units of the shooter's type around it that can help attack the victim with it.
     if (victim != nullptr && source != nullptr && m_template->getRequestAssistRange() > 0.0f)
         AssistedTargetingUpdate::requestAssistance(*source, *victim, m_template->getRequestAssistRange());
     if (m_template->isLeechRangeWeapon())
@@ -394,6 +393,10 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
         m_numShotsForCurBarrel = m_template->getShotsPerBarrel();
     }
 
+    // A deploying shot of an assault transport sends its passengers against the victim.
+    if (m_template->getDamageType() == WEAPON_DAMAGE_DEPLOY && source != nullptr && source->getAI() != nullptr)
+        if (AssaultTransportAIInterface* assault = source->getAI()->getAssaultTransportAIInterface())
+            assault->beginAssault(victim);
     Coord3D target{};
     if (victim != nullptr)
         target = *victim->getPosition();

@@ -29,6 +29,17 @@ public:
   // Enabled, with no fade and no decaying range or colour (as acquireDynamicLight hands it out).
   void resetFade();
 
+  // The terrain's bookkeeping (kept by the height-map render object): cell ranges x0, y0, x1, y1
+  // relative to the map's border, half-open; the enabled state the terrain saw last frame and
+  // whether the light touched the drawn window this frame.
+  struct CellRange {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  CellRange terrainRange{};
+  CellRange terrainPreviousRange{};
+  bool terrainWasEnabled = false;
+  bool terrainTouchesWindow = false;
+
 protected:
   ~Y3DDynamicLight() override = default;
 

@@ -60,6 +60,8 @@ public:
   // A free dynamic light, enabled, without fade; the first disabled one is reused.
   Y3DDynamicLight* acquireDynamicLight();
   int32_t dynamicLightCount() const { return dynamicLights.Count(); }
+  // The dynamic lights in the order they were made (each a Y3DDynamicLight).
+  RefMultiListClass<RenderObjClass>& dynamicLightList() { return dynamicLights; }
   void renderDrawables(RenderInfoClass& info, int32_t count, Drawable* const* drawables);
   // Every shown (or, with `includeHidden`, every) object sharing a bit of `collisionMask` whose own
   // ray cast hits: the ray ends at each contact so later hits must be nearer. True when any hit;
@@ -88,6 +90,7 @@ public:
   int32_t getPassMode() const { return passMode; }
   // Set while the water's reflection pass draws the scene.
   void setReflectionPass(bool on) { reflectionPass = on; }
+  bool isReflectionPass() const { return reflectionPass; }
 
   // The lists of the last visibility check.
   int32_t translucentCount() const { return translucentObjects.count; }

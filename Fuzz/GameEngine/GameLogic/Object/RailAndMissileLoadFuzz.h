@@ -56,15 +56,7 @@ struct RailAndMissileWorld {
 // One seed per fixture: its selector byte, then the module's save after the fixture's frames.
 inline std::vector<std::vector<uint8_t>> railAndMissileSeeds()
 {
-    std::vector<std::vector<uint8_t>> seeds;
-    for (std::size_t index = 0; index < RAIL_AND_MISSILE_FIXTURE_COUNT; ++index) {
-        RailAndMissileWorld world;
-        Object* object = world.place(index);
-        for (uint32_t frame = 0; frame < RAIL_AND_MISSILE_FIXTURES[index].framesBeforeSeed; ++frame)
-            world.harness.runFrame();
-        seeds.push_back(moduleSeed(RailAndMissileWorld::module(*object, index), index));
-    }
-    return seeds;
+    return fixtureSeeds<RailAndMissileWorld>(RAIL_AND_MISSILE_FIXTURES);
 }
 
 } // namespace Fuzz

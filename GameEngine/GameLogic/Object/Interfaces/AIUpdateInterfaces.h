@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <utility>
 
+class AssaultTransportAIInterface;
+class HackInternetAIInterface;
 class JetAIUpdateInterface;
 class Locomotor;
 class Object;
@@ -202,6 +204,33 @@ public:
     // True while an aircraft goes through its airfield's ground routine (taxiing, parking,
     // reloading); false for every other unit.
     virtual bool isInAirfieldSequence() const { return false; }
+    // Non-null for hackers (HackInternetAIUpdate).
+    virtual const HackInternetAIInterface* getHackInternetAIInterface() const { return nullptr; }
+    HackInternetAIInterface* getHackInternetAIInterface()
+    {
+        return const_cast<HackInternetAIInterface*>(std::as_const(*this).getHackInternetAIInterface());
+    }
+    // Non-null for assault transports (AssaultTransportAIUpdate).
+    virtual const AssaultTransportAIInterface* getAssaultTransportAIInterface() const { return nullptr; }
+    AssaultTransportAIInterface* getAssaultTransportAIInterface()
+    {
+        return const_cast<AssaultTransportAIInterface*>(std::as_const(*this).getAssaultTransportAIInterface());
+    }
+};
+
+// A hacker's queries: hacking (paying), and hacking, packing or unpacking.
+class HackInternetAIInterface {
+public:
+    virtual ~HackInternetAIInterface() = default;
+    virtual bool isHacking() const = 0;
+    virtual bool isHackingPackingOrUnpacking() const = 0;
+};
+
+// What a transport's weapon tells an assault transport's AI: it fired at `target` (null: nothing).
+class AssaultTransportAIInterface {
+public:
+    virtual ~AssaultTransportAIInterface() = default;
+    virtual void beginAssault(const Object* target) = 0;
 };
 
 // What the airfields and carrier decks ask of a jet's AI.

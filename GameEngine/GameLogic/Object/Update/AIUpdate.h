@@ -207,6 +207,11 @@ public:
     void setCrateToCollect(ObjectID crate) { m_crateID = crate; }
     ObjectID getCrateToCollect() const { return m_crateID; }
 
+    // The mark of a unit an assault transport counts among its team (kept for the unit's own
+    // queries; nothing decides by it, so it is not saved).
+    void setIsInAssaultTeam(bool member) { m_inAssaultTeam = member; }
+    bool isInAssaultTeam() const { return m_inAssaultTeam; }
+
     // The group column layout (high 16 bits: column at the destination, low: along the path).
     void setGroupColumns(int32_t columns) { m_groupColumns = columns; }
     int32_t getGroupColumns() const { return m_groupColumns; }
@@ -419,6 +424,7 @@ private:
     bool m_insideUpdate = false;
     bool m_isMoving = false;
     bool m_isRecruitable = true;
+    bool m_inAssaultTeam = false;
 
     // ---------------------------------------------------------------------------------------------
     // Orders held while a state updates an inner machine with this module's machine locked (the

@@ -9,6 +9,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextureClasses.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
@@ -83,7 +84,7 @@ void RenderCleanupHook::reacquireCurrent()
 
 // ---- construction ----
 
-BaseHeightMapRenderObjClass::BaseHeightMapRenderObjClass()
+BaseHeightMapRenderObjClass::BaseHeightMapRenderObjClass() : m_shroud(std::make_unique<Y3DShroud>())
 {
     TheTerrainRenderObject = this;
     RenderCleanupHook::install(this);
@@ -167,6 +168,10 @@ int32_t BaseHeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t 
         m_vertexMaterial = VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY);
         m_shaderWord = SHADER_ATTACHED;
     }
+    if (map != nullptr) {
+        const float cell = TheWritableGlobalData != nullptr ? TheWritableGlobalData->partitionCellSize : 0.0f;
+        m_shroud->init(map, cell, cell);
+    }
     return 0;
 }
 
@@ -180,6 +185,10 @@ int32_t BaseHeightMapRenderObjClass::releaseMapResources()
     releaseRef(m_lightMapTexture);
     releaseRef(m_shorelineAlphaTexture);
     m_map = nullptr;
+    if (m_shroud != nullptr) {
+        m_shroud->reset();
+        m_shroud->setBorderShroudLevel(TheWritableGlobalData != nullptr ? TheWritableGlobalData->shroudAlpha : 0);
+    }
     return 0;
 }
 
@@ -252,6 +261,7 @@ void BaseHeightMapRenderObjClass::releaseResources()
     WorldHeightMap* map = m_map;
     releaseMapResources();
     m_map = map;
+    m_shroud->releaseTexture();
     if (TheShadowManager != nullptr)
         TheShadowManager->releaseResources();
 }
@@ -260,6 +270,7 @@ void BaseHeightMapRenderObjClass::reacquireResources()
 {
     if (TheShadowManager != nullptr)
         TheShadowManager->reAcquireResources();
+    m_shroud->reacquireTexture();
     if (m_map != nullptr) {
         attachHeightMap(m_drawWidth, m_drawHeight, m_map, nullptr, true);
         m_needFullUpdate = true;

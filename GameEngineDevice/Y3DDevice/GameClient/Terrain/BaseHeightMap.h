@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class WorldHeightMap;
@@ -39,6 +40,7 @@ class TextureClass;
 class VertexMaterialClass;
 class TerrainLogic;
 class GeometryInfo;
+class Y3DShroud;
 
 // What the render device calls around a device reset. Exactly one hook is current: the terrain
 // render object registers itself when it is made, and leaves when it is destroyed.
@@ -177,6 +179,9 @@ public:
     // at its nearest edge sample).
     static uint32_t litCorner(const WorldHeightMap& map, int32_t x, int32_t y, const Vector3* lightDirections,
                               SceneIterator* lights, uint8_t alpha);
+    // The normal of map corner (x, y) from central differences (neighbours outside the map at its
+    // nearest edge sample): what the vertex fill and the relighting use.
+    static Vector3 cornerNormal(const WorldHeightMap& map, int32_t x, int32_t y);
     // The global terrain lights' directions toward the ground (MAX_GLOBAL_LIGHTS entries).
     static void globalLightDirections(Vector3* directions);
 
@@ -194,6 +199,8 @@ public:
     ScorchTextureClass* peekScorchTexture() const { return m_scorchTexture; }
     CloudMapTerrainTextureClass* peekCloudTexture() const { return m_cloudTexture; }
     LightMapTerrainTextureClass* peekLightMapTexture() const { return m_lightMapTexture; }
+    // The shroud texture this object owns (made with it).
+    Y3DShroud* getShroud() const { return m_shroud.get(); }
 
 protected:
     ~BaseHeightMapRenderObjClass() override;
@@ -230,6 +237,7 @@ protected:
     CloudMapTerrainTextureClass* m_cloudTexture = nullptr;
     LightMapTerrainTextureClass* m_lightMapTexture = nullptr;
     TextureClass* m_shorelineAlphaTexture = nullptr;
+    std::unique_ptr<Y3DShroud> m_shroud;
 };
 
 // Whether a ray start lies under the ground of `map` (inside the array, below its triangles).

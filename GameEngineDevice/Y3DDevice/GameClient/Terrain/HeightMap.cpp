@@ -5,6 +5,9 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/JobSystem.h"
 #include "GameEngine/GameClient/View.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTessellationMask.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainUnits.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "Renderer/BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -18,21 +21,13 @@
 
 namespace {
 
-constexpr float CELL_UNITS = 10.0f;
-constexpr float HEIGHT_UNITS = 0.625f;
-constexpr int32_t ROW_VERTICES = 4 * HeightMapRenderObjClass::BLOCK_CELLS;
+using TerrainUnits::CELL_UNITS;
+using TerrainUnits::HEIGHT_UNITS;
+using TerrainUnits::positiveModulo;
+using TerrainUnits::ROW_VERTICES;
+using TerrainUnits::saturatingInt;
 // Rays that come down less steeply than this never reach the ground in the estimate.
 constexpr float LEVEL_RAY = 1e-6f;
-
-int32_t positiveModulo(int32_t value, int32_t modulus) { return ((value % modulus) + modulus) % modulus; }
-
-// One saturating float-to-int conversion (truncation toward zero); NaN gives 0.
-int32_t saturatingInt(float value)
-{
-    if (!(value == value))
-        return 0;
-    return static_cast<int32_t>(std::clamp(value, -16777216.0f, 16777216.0f));
-}
 
 // Where ray P + t d meets height z, in x and y, each kept within +-GROUND_REACH; a ray that never
 // comes down to z reaches the limit in its own direction.
@@ -59,24 +54,9 @@ HeightMapRenderObjClass::~HeightMapRenderObjClass()
 {
     BaseHeightMapRenderObjClass::releaseMapResources();
     freeBlocks();
+    m_tessellationMask.reset();
     if (TheHeightMapRenderObject == this)
         TheHeightMapRenderObject = nullptr;
-}
-
-void HeightMapRenderObjClass::Render(RenderInfoClass& info)
-{
-    // The ground itself is drawn here once the block renderer exists; then the companions follow in
-    // their fixed order (each missing companion is passed over).
-    m_steps.clear();
-    m_steps.emplace_back("shoreline");
-    m_steps.emplace_back("props");
-    m_steps.emplace_back("scorches");
-    drawScorches(info);
-    m_steps.emplace_back("tracks");
-    m_steps.emplace_back("waypoints");
-    m_steps.emplace_back("trees");
-    m_steps.emplace_back("roads");
-    m_steps.emplace_back("bridges");
 }
 
 int32_t HeightMapRenderObjClass::mapColumnOf(int32_t c) const
@@ -113,6 +93,8 @@ int32_t HeightMapRenderObjClass::releaseMapResources()
 {
     BaseHeightMapRenderObjClass::releaseMapResources();
     freeBlocks();
+    if (m_tessellationMask != nullptr)
+        m_tessellationMask->release();
     return 0;
 }
 
@@ -401,7 +383,7 @@ void HeightMapRenderObjClass::oversizeTerrain(int32_t amount)
     map->setDrawOffset(x, y);
     m_ringOffsetX = 0;
     m_ringOffsetY = 0;
-    // The shroud is reset here once it exists.
+    m_shroud->reset();
     attachHeightMap(map->getDrawWidth(), map->getDrawHeight(), map, nullptr, false);
     m_needFullUpdate = true;
 }

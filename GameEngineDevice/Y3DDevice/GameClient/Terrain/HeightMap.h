@@ -20,10 +20,15 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "Renderer/YY3D2/Common/TerrainRecords.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class FrustumClass;
+class TerrainAtlas;
+class LightClass;
+class TerrainTessellationMask;
+class Y3DDynamicLight;
 
 class HeightMapRenderObjClass : public BaseHeightMapRenderObjClass {
 public:
@@ -47,10 +52,60 @@ public:
         int32_t left, top;
     };
 
+    // Dynamic lights considered per frame.
+    static constexpr int32_t MAX_FRAME_LIGHTS = 20;
+    // The 3-way quad budget: shared by every terrain object, grown by 16 after a frame that used it all.
+    static constexpr int32_t THREE_WAY_FIRST_BUDGET = 256;
+    static constexpr int32_t THREE_WAY_MAX_BUDGET = 10000;
+    static constexpr int32_t THREE_WAY_BUDGET_STEP = 16;
+    static constexpr uint32_t SHADER_OVERLAY = 0x0008441B;
+    static constexpr uint32_t SHADER_THREE_WAY = 0x00094413;
+    static constexpr uint32_t SHADER_THREE_WAY_DIAGNOSTIC = 0x00084013;
+    static constexpr uint32_t OVERLAY_TEXTURE_FACTOR = 0xFF808080;
+    static constexpr uint32_t RESTORED_TEXTURE_FACTOR = 0xFF008000;
+
     // Registers itself as the current height-map render object.
     HeightMapRenderObjClass();
 
+    // Draws the blocks (overlay, mask, plain or normal mode) and the terrain's layers in their
+    // fixed order: shoreline, 3-way blends, roads, terrain shadow, props, scorch marks, bridges,
+    // tracks, the shroud pass, waypoints and bibs (see HeightMapDraw.cpp).
     void Render(RenderInfoClass& info) override;
+    // Once a frame, outside the reflection pass: the lighting mode, the dynamic lights near the
+    // window, the GPU light list or the CPU relighting (see TerrainLights.cpp).
+    void On_Frame_Update() override;
+
+    // --- Lights.
+    // Fills the light record from the global and scene lights; true when the GPU may light the
+    // terrain (no -cpuTerrainLights, a device, at most 3 global and 16 scene lights).
+    bool gatherTerrainLights();
+    // Re-colours the cells of window cells [x0, x1) x [y0, y1) (block's first cell (left, top))
+    // that the lights' current or previous ranges touch, from the block's CPU copy. -1 without
+    // blocks or map, else 0.
+    int32_t relightBlock(int32_t block, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t left, int32_t top,
+                         Y3DDynamicLight* const* lights, int32_t count);
+    // The static vertex's colour plus the enabled lights' contribution at `normal`, alpha kept.
+    static void addDynamicLightColour(TerrainVertex& out, const TerrainVertex& vertex, const Vector3& normal,
+                                      Y3DDynamicLight* const* lights, int32_t count);
+    // The dynamic lights collected by the last On_Frame_Update.
+    const std::vector<Y3DDynamicLight*>& collectedLights() const { return m_collected; }
+    const TerrainLightSet& lightRecord() const { return m_lightRecord; }
+    bool isGpuPointLights() const { return m_gpuPointLights; }
+
+    // --- Drawing.
+    bool isBlockVisible(int32_t block, CameraClass* camera);
+    void renderAllBlocks(CameraClass* camera, bool cull);
+    void renderThreeWayBlends(bool reflection);
+    static int32_t getThreeWayBudget() { return s_threeWayBudget; }
+    static void setThreeWayBudget(int32_t budget) { s_threeWayBudget = budget; }
+    const BlockBox& blockBox(int32_t block) const { return m_blockBounds[static_cast<std::size_t>(block)]; }
+    TerrainTessellationMask* peekTessellationMask() const { return m_tessellationMask.get(); }
+    // The atlas the 3-way query reads (owned by whoever made it; null: no 3-way cell is drawn).
+    void setTerrainAtlas(const TerrainAtlas* atlas) { m_atlas = atlas; }
+    // The 3-way query of map cell (x, y): the third tile's coordinates, the corner alphas, the flip
+    // flag and the height-diagonal flag; false when the cell has no third tile.
+    virtual bool threeWayCell(int32_t x, int32_t y, float u[4], float v[4], uint8_t alpha[4], bool* flip,
+                              bool* heightDiagonal) const;
 
     // bindHeightMap: the 3-way cell list (when `rebuildBlendList`), the block buffers when the
     // window size changed, the wanted lighting mode, then every cell of the window.
@@ -119,6 +174,15 @@ private:
     // The ring on one axis after the map moved the start by d lines: the offset moves and the lines
     // that entered (and the one next to them) are rewritten.
     void scrollRing(bool columns, int32_t d, WorldHeightMap* map, SceneIterator* lights);
+    void drawBlock(int32_t block);
+    // Unbinds stages 0 and 1, restores the default stage states and marks the shader changed.
+    static void resetStages();
+    void sendTerrainSwitches(bool tessellation, bool heightField, bool detail);
+
+    static inline int32_t s_threeWayBudget = THREE_WAY_FIRST_BUDGET;
+    std::vector<Y3DDynamicLight*> m_collected;
+    std::unique_ptr<TerrainTessellationMask> m_tessellationMask;
+    const TerrainAtlas* m_atlas = nullptr;
 
     std::vector<std::string> m_steps;
     std::vector<uint32_t> m_threeWayCells; // (y << 16) | x, map cells

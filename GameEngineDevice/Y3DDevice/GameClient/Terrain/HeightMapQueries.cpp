@@ -349,6 +349,16 @@ uint32_t BaseHeightMapRenderObjClass::litCorner(const WorldHeightMap& map, int32
 {
     const int32_t width = map.getXExtent();
     const int32_t height = map.getYExtent();
+    const float z = static_cast<float>(map.getHeight(std::clamp(cellX, 0, width - 1), std::clamp(cellY, 0, height - 1))) * SCALE;
+    const int32_t border = map.getBorderSize();
+    const Vector3 vertex(static_cast<float>(cellX - border) * CELL, static_cast<float>(cellY - border) * CELL, z);
+    return shadeVertex(vertex, directions, cornerNormal(map, cellX, cellY), lights, alpha);
+}
+
+Vector3 BaseHeightMapRenderObjClass::cornerNormal(const WorldHeightMap& map, int32_t cellX, int32_t cellY)
+{
+    const int32_t width = map.getXExtent();
+    const int32_t height = map.getYExtent();
     const auto h = [&map, width, height](int32_t x, int32_t y) {
         return static_cast<float>(map.getHeight(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1))) * SCALE;
     };
@@ -356,10 +366,7 @@ uint32_t BaseHeightMapRenderObjClass::litCorner(const WorldHeightMap& map, int32
     const float dy = h(cellX, cellY + 1) - h(cellX, cellY - 1);
     Vector3 normal(-20.0f * dx, -20.0f * dy, 400.0f);
     normal.Normalize();
-    const int32_t border = map.getBorderSize();
-    const Vector3 vertex(static_cast<float>(cellX - border) * CELL, static_cast<float>(cellY - border) * CELL,
-                         h(cellX, cellY));
-    return shadeVertex(vertex, directions, normal, lights, alpha);
+    return normal;
 }
 
 uint32_t BaseHeightMapRenderObjClass::litColourAt(int32_t cellX, int32_t cellY) const

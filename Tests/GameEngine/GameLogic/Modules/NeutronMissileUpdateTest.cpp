@@ -25,8 +25,8 @@ std::string missileTypes(const std::string& fields)
            fields + "  End\nEnd\n";
 }
 
-struct MissileWorld {
-    explicit MissileWorld(const std::string& fields)
+struct NeutronMissileWorld {
+    explicit NeutronMissileWorld(const std::string& fields)
     {
         Tests::useLogicModuleKinds(harness.modules);
         harness.load(missileTypes(fields));
@@ -64,7 +64,7 @@ struct MissileWorld {
 TEST(NeutronMissileUpdateTest, WithoutAPointAboveTheTargetItSteersStraightAtFullSpeed)
 {
     // The default turn rate turns at once: the nose points at the goal every frame.
-    MissileWorld world("    RelativeSpeed = 4\n");
+    NeutronMissileWorld world("    RelativeSpeed = 4\n");
     world.launch({400.0f, 300.0f, 0.0f});
     world.run(2);
     ASSERT_EQ(world.flight->getState(), NEUTRON_ATTACK);
@@ -83,7 +83,7 @@ TEST(NeutronMissileUpdateTest, WithoutAPointAboveTheTargetItSteersStraightAtFull
 
 TEST(NeutronMissileUpdateTest, ALimitedTurnRateTurnsByAtMostItsStep)
 {
-    MissileWorld world("    MaxTurnRate = 30\n"); // degrees a second: 1 degree a frame
+    NeutronMissileWorld world("    MaxTurnRate = 30\n"); // degrees a second: 1 degree a frame
     world.launch({0.0f, 400.0f, 0.0f});            // the nose starts along +x, the goal is along +y
     world.run(3);
     const float step = 1.0f * 3.14159265f / 180.0f;
@@ -99,7 +99,7 @@ TEST(NeutronMissileUpdateTest, ALimitedTurnRateTurnsByAtMostItsStep)
 
 TEST(NeutronMissileUpdateTest, ALauncherDeadBeforeTheLaunchTakesTheMissileWithIt)
 {
-    MissileWorld world("");
+    NeutronMissileWorld world("");
     world.launch({400.0f, 0.0f, 0.0f});
     world.harness.logic.destroyObject(world.silo);
     const ObjectID missile = world.missile->getID();
@@ -109,7 +109,7 @@ TEST(NeutronMissileUpdateTest, ALauncherDeadBeforeTheLaunchTakesTheMissileWithIt
 
 TEST(NeutronMissileUpdateTest, OnlyArmedContactsWithOthersThanTheLauncherDetonateIt)
 {
-    MissileWorld world("    TargetFromDirectlyAbove = 200\n");
+    NeutronMissileWorld world("    TargetFromDirectlyAbove = 200\n");
     Object* bystander = world.harness.place("Silo", 1, {50.0f, 0.0f, 0.0f});
     EXPECT_TRUE(world.flight->handleCollision(bystander, nullptr, nullptr));
     EXPECT_FALSE(world.missile->isEffectivelyDead()) << "not armed before the launch";

@@ -1,7 +1,8 @@
 // A scorch mark drawn by the terrain render object on Mesa's CPU renderer under the validation
 // layers: one scorch of radius 20 on flat ground, picture 0 of the sample scorch texture (a red disc
 // on transparent texels) under ambient light 1, seen by a top-down camera. The pixel at its projected
-// centre reads red; pixels beyond 25 units keep the clear colour. The read-back is saved as PNG.
+// centre reads red; pixels beyond 25 units show the ground itself (white under that light). The
+// read-back is saved as PNG.
 
 #include <gtest/gtest.h>
 
@@ -22,40 +23,12 @@
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Tests/GameEngineDevice/Y3DDevice/Gpu/ScorchArtFiles.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/MemoryFileClass.h"
 
 namespace {
-
-// Serves the sample scorch texture from the committed sample data; every other name goes to the
-// factory in place before (the shaders beside the program come through it).
-class ScorchArtFiles : public FileFactoryClass {
-public:
-  explicit ScorchArtFiles(std::string texture)
-      : bytes(std::move(texture)), installed(TheFileFactory), previous(&Current_File_Factory())
-  {
-    TheFileFactory = this;
-  }
-  ~ScorchArtFiles() override { TheFileFactory = installed; }
-  ScorchArtFiles(const ScorchArtFiles&) = delete;
-  ScorchArtFiles& operator=(const ScorchArtFiles&) = delete;
-  FileClass* Get_File(const char* name) override
-  {
-    if (name != nullptr && std::string(name) == ScorchTextureClass::FILE_NAME) return new Tests::MemoryFileClass(bytes, name);
-    return previous->Get_File(name);
-  }
-  void Return_File(FileClass* file) override
-  {
-    if (dynamic_cast<Tests::MemoryFileClass*>(file) != nullptr) delete file;
-    else previous->Return_File(file);
-  }
-  std::string bytes;
-
-private:
-  FileFactoryClass* installed; // null: the raw-file factory stands in
-  FileFactoryClass* previous;
-};
 
 constexpr int WIDTH = GpuTest::DeviceLayerHarness::WIDTH;
 constexpr int HEIGHT = GpuTest::DeviceLayerHarness::HEIGHT;
@@ -73,7 +46,7 @@ TEST(TerrainVisualGpuTest, AScorchShowsRedAtItsCentreAndNothingBeyondItsRadius)
   std::unique_ptr<Y3DAssetManager> assets = std::make_unique<Y3DAssetManager>();
   GpuTest::DeviceLayerHarness harness;
   ASSERT_EQ(harness.Start(), "");
-  ScorchArtFiles files(std::move(texture));
+  Tests::ScorchArtFiles files(std::move(texture));
   ASSERT_GT(files.bytes.size(), 18u) << "the sample scorch texture is read";
   GlobalData global;
   GlobalData* const previousGlobal = TheWritableGlobalData;
@@ -106,7 +79,7 @@ TEST(TerrainVisualGpuTest, AScorchShowsRedAtItsCentreAndNothingBeyondItsRadius)
 
     const int cx = WIDTH / 2;
     const int cy = HEIGHT / 2;
-    const Tests::ShotColour clearColour{0, 0, 64};
+    const Tests::ShotColour ground{255, 255, 255};
     EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(shot, WIDTH, HEIGHT, cx, cy), {255, 0, 0}, 3,
                                  "centre (" + std::to_string(cx) + ", " + std::to_string(cy) + ")"));
     // 15 units out is still inside the disc (6 of its 8 texels).
@@ -117,7 +90,7 @@ TEST(TerrainVisualGpuTest, AScorchShowsRedAtItsCentreAndNothingBeyondItsRadius)
     const std::pair<int, int> edges[] = {{cx + beyond, cy}, {cx - beyond, cy}, {cx, cy + beyond}, {cx, cy - beyond},
                                          {cx + beyond, cy + beyond}};
     for (const auto& [x, y] : edges)
-      EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(shot, WIDTH, HEIGHT, x, y), clearColour, 3,
+      EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(shot, WIDTH, HEIGHT, x, y), ground, 3,
                                    "beyond 25 units (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
     camera->Release_Ref();
     scene->Remove_Render_Object(terrain);
