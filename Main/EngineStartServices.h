@@ -6,7 +6,10 @@
 // until its subsystem is built.
 
 #include "GameEngine/Common/Campaign/CampaignManager.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
@@ -16,6 +19,7 @@
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/GameLogic/System/GameState.h"
 
@@ -100,6 +104,25 @@ public:
     // The skirmish setup of the game being started (a test's headless match sets one; null when none).
     GameInfo* skirmishGameInfo() override { return m_skirmish; }
     void setSkirmishGameInfo(GameInfo* setup) { m_skirmish = setup; }
+    // Starts the skirmish of `setup` (its slots and map filled in) with `seed` as the skirmish
+    // screen does: the seed goes into the setup and every generator, the setup becomes the start's
+    // (it must outlive the game), and the new-game message of mode 2 is queued.
+    void startSkirmish(GameInfo& setup, int32_t seed)
+    {
+        setup.setSeed(seed);
+        setup.startGame(0);
+        seedRandom(static_cast<uint32_t>(seed));
+        setSkirmishGameInfo(&setup);
+        if (TheWritableGlobalData != nullptr)
+            TheWritableGlobalData->pendingMapName = setup.getMap();
+        if (TheMessageStream == nullptr)
+            return;
+        GameMessage* newGame = TheMessageStream->newMessage(MSG_NEW_GAME);
+        newGame->pushInteger(GAME_SKIRMISH);
+        newGame->pushInteger(1);
+        newGame->pushInteger(0);
+        newGame->pushInteger(30);
+    }
     // A save game's load makes the setup it reads (kept until destroyed or replaced).
     GameInfo* makeSkirmishGameInfo() override
     {

@@ -435,6 +435,11 @@ void Win32GameEngine::startFirstGame()
     if (switches == nullptr || switches->startMapName.empty() || TheWritableGlobalData == nullptr ||
         TheMessageStream == nullptr)
         return;
+    if (switches->skirmishAIGiven) {
+        startCommandLineSkirmish(*switches);
+        m_firstGamePending = true;
+        return;
+    }
     TheWritableGlobalData->pendingMapName = AsciiString(switches->startMapName.c_str());
     TheMessageStream->newMessage(MSG_NEW_GAME)->pushInteger(GAME_SINGLE_PLAYER);
     logFormat(LogCategory::Engine, LogLevel::Info, "-karte asks for a game on %s",

@@ -107,6 +107,13 @@ protected:
     // After the -karte start: an abandoned start is reported on standard error and, in a runner
     // run, ends the run with StartFailedExitCode.
     void checkFirstGameStart();
+    // -karte with -skirmishAI n: a skirmish of n computer opponents (SkirmishRunner.cpp).
+    void startCommandLineSkirmish(const CommandLineTarget& switches);
+    // With -aiStats the victory line once per run; in a runner run of a command-line skirmish the
+    // outcome line at its end (victory or -quitAfter), after the logic stopped.
+    void endOfRunStep() override;
+    // "SKIRMISH frames %u crc %08X winner %s" to the engine log and standard output.
+    void writeSkirmishOutcome();
     // The replay recorder (TheRecorder) and what the main loop asks of it: the automation's playback,
     // the running replay's path, a live playback behind its writer (logic frames without the timer)
     // or waiting for it (no logic step without a network), and whether the game is multiplayer.
@@ -201,6 +208,9 @@ private:
     std::string m_language; // empty until fixed
     bool m_active = true;
     bool m_firstGamePending = false; // the -karte start has neither read its map nor been abandoned
+    std::unique_ptr<SkirmishGameInfo> m_commandLineSkirmish; // the setup of the -skirmishAI start
+    bool m_victoryLineWritten = false;
+    bool m_outcomeWritten = false;
     std::unique_ptr<CampaignManager> m_campaigns; // TheCampaignManager, made at the game client step
     std::unique_ptr<MapCache> m_mapCache; // TheMapCache while it exists
 };

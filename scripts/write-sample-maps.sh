@@ -16,6 +16,8 @@ write flat64 Flat64
 write ridge-lake RidgeLake
 write two-sides TwoSides
 write script-demo ScriptDemo
+write duel Duel
+write quad Quad
 mkdir -p SampleData/Data/Scripts
 "$build/Tools/MapWriter/MapWriterTool" --skirmish-scripts SampleData/Data/Scripts/SkirmishScripts.scb
 "$build/Tools/MapWriter/MapWriterTool" --multiplayer-scripts SampleData/Data/Scripts/MultiplayerScripts.scb

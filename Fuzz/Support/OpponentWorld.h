@@ -5,8 +5,10 @@
 // empty queues; the valid block is the opponent's of such a game with teamA queued for building (a
 // required and an optional order, a Soldier in training) and teamB recruited from an idle Soldier;
 // the repairs block is that opponent's later, with a damaged Tank waiting for repair and the supply
-// check frame set by an attack on the player.
+// check frame set by an attack on the player; the skirmish block is a skirmish opponent's of the
+// computer that has chosen the human (who has a Soldier) as its enemy.
 
+#include "GameEngine/GameLogic/AI/AISkirmishPlayer.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 #include "Tests/Support/MemoryXfer.h"
 
@@ -42,6 +44,14 @@ public:
         Tests::SaveMemoryXfer later;
         opponent().xfer(later);
         repairs = later.bytes();
+
+        computer().setPlayerRelationship(&human(), ENEMIES);
+        harness.create("Soldier", defaultTeam(human()));
+        AISkirmishPlayer chooser(computer().getPlayerIndex(), 0, 0, 1, &computer());
+        chooser.getAIEnemy();
+        Tests::SaveMemoryXfer chosen;
+        chooser.xfer(chosen);
+        skirmish = chosen.bytes();
     }
 
     // A new game: no objects but the computer's Barracks; with `withTeams`, the two team instances
@@ -59,6 +69,7 @@ public:
 
     std::vector<uint8_t> valid;
     std::vector<uint8_t> repairs;
+    std::vector<uint8_t> skirmish;
 };
 
 } // namespace Fuzz

@@ -297,7 +297,11 @@ const CommandLineOption kGameOptions[] = {
     {"-noDeadlockFix", 0, FLAG(deadlockFix, false)},
     {"-deadlockFixFrom", 1, NUMBER(deadlockFixFromFrame)},
     {"-skirmishSeed", 1, NUMBER(skirmishSeed)},
-    {"-skirmishAI", 1, NUMBER(skirmishAI)},
+    {"-skirmishAI", 1,
+     [](CommandLineContext& c, Args a) {
+         if (readNumber(c, a[0], c.globalData->skirmishAI))
+             c.globalData->skirmishAIGiven = true;
+     }},
     {"-nofx", 0, FLAG(effectsOn, false)},
     {"-noShellAnim", 0, FLAG(shellAnimation, false)},
     {"-scriptDebug", 0,

@@ -108,6 +108,7 @@ public:
     int deadlockFixFromFrame = 0;
     int skirmishSeed = 1;
     int skirmishAI = 3;
+    bool skirmishAIGiven = false; // -skirmishAI was on the command line (a -karte map then starts a skirmish)
     bool effectsOn = true;
     bool scriptDebug = false;
     bool winCursors = false;

@@ -342,6 +342,15 @@ void GameEngine::runLogicStep()
     ++m_logicFrames;
 }
 
+void GameEngine::enableFixedTimeStep()
+{
+    if (m_fixedTimeStep)
+        return;
+    m_fixedTimeStep = true;
+    m_pacer.setFixedTimeStep(true);
+    setFixedTimeStepSource([] { return true; });
+}
+
 void GameEngine::update()
 {
     const auto failure = catchFailure(UpdateFailureText, [this] {
@@ -360,6 +369,7 @@ void GameEngine::update()
         ++m_engineFrames;
         if (m_automation && m_automation->frameStep(m_engineFrames, m_logicFrames, replayControl()) == Automation::Outcome::Quit)
             setQuitting(true);
+        endOfRunStep();
         if (m_fixedTimeStep && m_framesPerSecondLimit > 0)
             advanceFixedTimeStepClock(static_cast<uint32_t>(1000 / m_framesPerSecondLimit));
     });

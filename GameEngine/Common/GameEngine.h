@@ -179,6 +179,12 @@ protected:
     virtual void propagateMessages() {}
     virtual void updateNetwork() {}
     virtual void clientPostLogicStep() {}
+    // The end of every engine update, after the automation step: the end-of-run handling of a game
+    // (its victory line and outcome line).
+    virtual void endOfRunStep() {}
+    // From now on as with -fixedTimeStep: one logic step per pass, no waiting, and engine time that
+    // advances by one logic period per update (a headless run that computes as fast as it can).
+    void enableFixedTimeStep();
     // After the update's logic step: further steps back to back while a returning machine's stream
     // is far ahead (runLogicStep each), for at most one slice of time.
     virtual void catchUpLogic() {}

@@ -45,6 +45,10 @@ public:
     // Steps over `bytes` bytes (a block's size when skipping it).
     virtual void skip(int32_t bytes) = 0;
     virtual void xferSnapshot(Snapshot* snapshot) = 0;
+    // Loading: how many bytes may still be read (to the end of the innermost open block or of the
+    // input), so that a loader can refuse a count before allocating for it; -1 when not known
+    // (saving, checksums, loads without a bound).
+    virtual int64_t bytesLeftToRead() const { return -1; }
 
     // Transfers the version byte, then (in every mode) throws XFER_STATUS_VERSION_TOO_NEW when it
     // is above currentVersion.

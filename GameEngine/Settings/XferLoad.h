@@ -44,6 +44,7 @@ public:
     // Reads the bytes as one item; anything short of that (0 bytes included) throws
     // XFER_STATUS_READ_FAILED.
     void xferImplementation(void* data, int32_t bytes) override;
+    int64_t bytesLeftToRead() const override;
 
 private:
     // Bytes between the file position and the end of the file.

@@ -1361,3 +1361,107 @@ TEST(EngineAfterEngine, EachStartsASkirmishWithItsStartingObjects)
 }
 
 } // namespace
+
+namespace {
+
+// A headless skirmish of two computer opponents on the duel map, started by the run command's
+// switches; the long form (to 36,000 frames) carries the label "long" and stays outside CI.
+struct SkirmishRunResult {
+    RunResult run;
+    std::string log;
+};
+
+SkirmishRunResult runDuel(const char* frames)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+    const std::string crcLog = folder.path("a.txt");
+    SkirmishRunResult result;
+    result.run = ProgramRun(folder).run({"-runner", "-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-skirmishSeed", "7",
+                                         "-quitAfter", frames, "-crcLog", crcLog, "-aiStats", "900"},
+                                        600);
+    result.log = Tests::readFileText(crcLog);
+    return result;
+}
+
+std::size_t countOf(const std::string& text, const std::string& piece)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
+{
+    const char* frames = std::getenv("ORVANE_SKIRMISH_FRAMES") != nullptr ? std::getenv("ORVANE_SKIRMISH_FRAMES") : "3000";
+    const auto started = std::chrono::steady_clock::now();
+    const SkirmishRunResult first = runDuel(frames);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("duel of %s frames: %.1f s\n", frames, seconds);
+    EXPECT_FALSE(first.run.timedOut);
+    EXPECT_EQ(first.run.exitCode, 0) << first.run.output;
+    EXPECT_EQ(countOf(first.run.output, "SKIRMISH frames "), 1u) << first.run.output;
+    EXPECT_NE(first.run.output.find(" crc "), std::string::npos);
+    EXPECT_NE(first.run.output.find(" winner "), std::string::npos);
+    EXPECT_NE(first.log.find("KISTAT 900 spieler 1 "), std::string::npos) << first.log.substr(0, 2000);
+    EXPECT_NE(first.log.find("KISTAT 900 spieler 2 "), std::string::npos);
+    const SkirmishRunResult second = runDuel(frames);
+    EXPECT_EQ(second.run.exitCode, 0);
+    // The timing lines read a clock; every other line is the same in a second run.
+    const auto withoutTimings = [](const std::string& text) {
+        std::string kept;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("LOGIK", 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
+    EXPECT_GT(first.log.size(), 0u);
+    EXPECT_TRUE(withoutTimings(first.log) == withoutTimings(second.log)) << "a second run writes another -crcLog file";
+}
+
+} // namespace
+
+namespace {
+
+// Two computer opponents of the sample factions on the duel map's two start spots.
+std::string duelSetupText()
+{
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\Duel\\Duel.map");
+    for (int32_t i = 0; i < 2; ++i) {
+        setup.slotAt(i)->setState(SLOT_MED_AI);
+        setup.slotAt(i)->setStartPosition(i);
+        if (ThePlayerTemplateStore != nullptr)
+            setup.slotAt(i)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
+    }
+    return formatGameInfoText(&setup).str();
+}
+
+// Saved while both build their bases (their structure and team steps, supply trucks and the enemy
+// choice mid-way) and loaded, the duel runs on with the uninterrupted run's light checksums.
+TEST(SkirmishRun, ResumesFromASave)
+{
+    // At 700 the dozer builds the first power plant and the supply trucks are on order.
+    constexpr uint32_t SAVE_AFTER = 700;
+    constexpr uint32_t RUN_ON = 500;
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(duelSetupText(), 7));
+    match.run(SAVE_AFTER);
+    const uint32_t saveFrame = TheGameLogic->getFrame();
+    const std::vector<uint8_t> saved = match.save();
+    ASSERT_FALSE(saved.empty());
+    const std::vector<uint32_t> uninterrupted = match.run(RUN_ON);
+    ASSERT_TRUE(match.loadSaved(saved));
+    ASSERT_EQ(TheGameLogic->getFrame(), saveFrame);
+    const std::vector<uint32_t> resumed = match.run(RUN_ON);
+    EXPECT_EQ(match.fatal(), "");
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (std::size_t i = 0; i < resumed.size(); ++i)
+        ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveFrame + i + 1;
+}
+
+} // namespace

@@ -645,7 +645,13 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleAssaultTransport:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior AssaultTransportAIUpdate ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "Behavior TransportContain ModuleTag_Contain 0x057\n");
+                        "Behavior TransportContain ModuleTag_Contain 0x057\n"
+                        // Transport helicopter
+                        "SampleTransportHelicopter:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior ChinookAIUpdate ModuleTag_AI 0x001\n"
+                        "Behavior TransportContain ModuleTag_Contain 0x057\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "SampleRope:\n");
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.
@@ -733,7 +739,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 
         // The locomotor store read the sample locomotors at its own step.
         ASSERT_NE(TheLocomotorStore, nullptr);
-        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 8u);
+        EXPECT_EQ(TheLocomotorStore->getTemplateCount(), 9u);
         const LocomotorTemplate* wheels = TheLocomotorStore->findTemplate(TheNameKeyGenerator->nameToKey("SampleRoverWheels"));
         ASSERT_NE(wheels, nullptr);
         EXPECT_EQ(wheels->values().appearance, LOCO_WHEELS_FOUR);
@@ -766,9 +772,10 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_EQ(TheThingFactory, nullptr);
     }
 
+    // Every behaviour kind has its class now: a module name that no kind has stops start-up.
     const SampleDataFolder data({});
     data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = ChinookAIUpdate ModuleTag_AI\n  End\nEnd\n");
+                            "Object Extra\n  Behavior = NoSuchUpdate ModuleTag_AI\n  End\nEnd\n");
     SampleDataEngine engine;
     engine.init();
     EXPECT_NE(engine.fatal, "");

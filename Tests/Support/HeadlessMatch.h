@@ -106,18 +106,8 @@ public:
         m_setup.enterSetup();
         if (!parseGameInfoText(&m_setup, setupText))
             return false;
-        m_setup.setSeed(seed);
-        m_setup.startGame(0);
         m_seed = static_cast<uint32_t>(seed);
-        // As the skirmish screen does: every generator starts from the setup's seed.
-        seedRandom(m_seed);
-        m_engine->startServices().setSkirmishGameInfo(&m_setup);
-        TheWritableGlobalData->pendingMapName = m_setup.getMap();
-        GameMessage* newGame = TheMessageStream->newMessage(MSG_NEW_GAME);
-        newGame->pushInteger(GAME_SKIRMISH);
-        newGame->pushInteger(1);
-        newGame->pushInteger(0);
-        newGame->pushInteger(30);
+        m_engine->startServices().startSkirmish(m_setup, seed);
         return true;
     }
 

@@ -72,6 +72,7 @@ public:
 
 private:
     std::vector<uint8_t> m_bytes;
+    int64_t bytesLeftToRead() const override { return static_cast<int64_t>(m_bytes.size() - m_read); }
     std::size_t m_read = 0;
 };
 
@@ -192,6 +193,7 @@ public:
 
 private:
     std::vector<uint8_t> m_bytes;
+    int64_t bytesLeftToRead() const override { return static_cast<int64_t>(m_bytes.size() - m_read); }
     std::size_t m_read = 0;
     std::vector<std::size_t> m_blockEnds; // where the open blocks end, innermost last
 };

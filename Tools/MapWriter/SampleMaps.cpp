@@ -154,7 +154,7 @@ ScriptListSpec skirmishList(const std::string& side, const std::string& structur
 
 std::vector<std::string> names()
 {
-    return {"flat64", "ridge-lake", "bridge-river", "dam-break", "two-sides", "script-demo"};
+    return {"flat64", "ridge-lake", "bridge-river", "dam-break", "two-sides", "script-demo", "duel", "quad"};
 }
 
 MapWriter sampleMap(const std::string& name)
@@ -171,6 +171,10 @@ MapWriter sampleMap(const std::string& name)
         return twoSides();
     if (name == "script-demo")
         return scriptDemo();
+    if (name == "duel")
+        return duel();
+    if (name == "quad")
+        return quad();
     throw std::invalid_argument("no sample map named \"" + name + "\"");
 }
 
@@ -178,6 +182,69 @@ MapWriter flat64()
 {
     MapWriter map = levelMap(64);
     map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
+    return map;
+}
+
+namespace {
+
+// A skirmish map's start spot n (1-based) with its approach paths "Center<n>", "Flank<n>" and
+// "Backdoor<n>": waypoints of those labels toward `toward`, the flank and backdoor to either side.
+void addStart(MapWriter& map, int32_t n, float x, float y, float towardX, float towardY)
+{
+    const std::string number = std::to_string(n);
+    map.addWaypoint({"Player_" + number + "_Start", x, y, {}, false});
+    const float dx = (towardX - x) / 3.0f;
+    const float dy = (towardY - y) / 3.0f;
+    map.addWaypoint({"Center" + number, x + dx, y + dy, {"Center" + number}, false});
+    map.addWaypoint({"Flank" + number, x + dx - dy, y + dy + dx, {"Flank" + number}, false});
+    map.addWaypoint({"Backdoor" + number, x + dx + dy, y + dy - dx, {"Backdoor" + number}, false});
+}
+
+// The sides a skirmish map brings: the civilians and one computer side for each sample faction, whose
+// skirmish scripts and build lists the computer players take.
+SidesListSpec skirmishSidesList()
+{
+    SidesListSpec sides;
+    sides.sides = {{sideProperties("", "FactionCivilian", false), {}},
+                   {sideProperties("PlyrHighland", "SampleBlue", false, "", "PlyrLowland"), {}},
+                   {sideProperties("PlyrLowland", "SampleRed", false, "", "PlyrHighland"), {}}};
+    return sides;
+}
+
+void addWarehouse(MapWriter& map, float x, float y)
+{
+    map.addObject({"SampleWarehouse", {x, y, GROUND * 0.625f}, 0.0f, 0, {}});
+}
+
+} // namespace
+
+MapWriter duel()
+{
+    MapWriter map = levelMap(64);
+    map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
+    map.setSidesList(skirmishSidesList());
+    addStart(map, 1, 160.0f, 320.0f, 480.0f, 320.0f);
+    addStart(map, 2, 480.0f, 320.0f, 160.0f, 320.0f);
+    addWarehouse(map, 250.0f, 220.0f);
+    addWarehouse(map, 390.0f, 420.0f);
+    addWarehouse(map, 320.0f, 320.0f);
+    return map;
+}
+
+MapWriter quad()
+{
+    MapWriter map = levelMap(64);
+    map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
+    map.setSidesList(skirmishSidesList());
+    addStart(map, 1, 150.0f, 150.0f, 320.0f, 320.0f);
+    addStart(map, 2, 490.0f, 490.0f, 320.0f, 320.0f);
+    addStart(map, 3, 490.0f, 150.0f, 320.0f, 320.0f);
+    addStart(map, 4, 150.0f, 490.0f, 320.0f, 320.0f);
+    addWarehouse(map, 320.0f, 320.0f);
+    addWarehouse(map, 320.0f, 150.0f);
+    addWarehouse(map, 320.0f, 490.0f);
+    addWarehouse(map, 150.0f, 320.0f);
+    addWarehouse(map, 490.0f, 320.0f);
     return map;
 }
 
@@ -407,7 +474,9 @@ std::string skirmishScripts()
     SkirmishScriptsSpec file;
     file.scriptLists = {skirmishList("PlyrHighland", "HighlandHall"), skirmishList("PlyrLowland", "LowlandKeep")};
     file.playerNames = {"PlyrHighland", "PlyrLowland"};
-    file.teams = {teamProperties("teamPlyrHighlandAttack", "PlyrHighland"), teamProperties("teamPlyrLowlandAttack", "PlyrLowland")};
+    // Each side's own default team comes first, so that a computer player taking the side gets one.
+    file.teams = {teamProperties("teamPlyrHighland", "PlyrHighland"), teamProperties("teamPlyrLowland", "PlyrLowland"),
+                  teamProperties("teamPlyrHighlandAttack", "PlyrHighland"), teamProperties("teamPlyrLowlandAttack", "PlyrLowland")};
     return writeSkirmishScripts(file);
 }
 

@@ -54,6 +54,15 @@ MapWriter scriptDemo();
 // (600, 80) and "TrainStart04" (580, 420) -> "TrainEnd04" (580, 60); "TrainStart03" (620, 60) has no
 // end.
 MapWriter railTracks();
+// 64 x 64 cells of level ground, border 4, for a skirmish of two, with the sides of a skirmish map
+// (the civilians, "PlyrHighland" of SampleBlue and "PlyrLowland" of SampleRed): "Player_1_Start" (160, 320) and
+// "Player_2_Start" (480, 320), each with its approach paths "Center<n>", "Flank<n>" and
+// "Backdoor<n>" (waypoints of those labels a third of the way toward the other start, the flank
+// and backdoor to its sides), and three supply warehouses "SampleWarehouse" between the starts.
+MapWriter duel();
+// duel's ground for four: starts in the four corners (150/490), their approach paths toward the
+// centre, and five warehouses (the centre and the middle of each edge).
+MapWriter quad();
 // The sample data's skirmish scripts file: one script list each for "PlyrHighland" and
 // "PlyrLowland" (a script that builds, a script that attacks) and their attack teams.
 std::string skirmishScripts();

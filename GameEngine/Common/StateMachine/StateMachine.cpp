@@ -4,6 +4,7 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
+#include "GameEngine/Settings/XferStatus.h"
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -268,6 +269,8 @@ void StateMachine::xfer(Xfer& xfer)
         // Made current without onEnter or onExit; an id without a state gives the default state.
         if (currentID != INVALID_STATE_ID && m_states.empty())
             throw SAVE_CODE_INVALID_DATA;
+        if (m_refusesUnknownLoadedStates && currentID != INVALID_STATE_ID && m_states.count(currentID) == 0)
+            throw XFER_STATUS_BAD_VALUE;
         m_currentState = m_states.empty() ? nullptr : internalGetState(currentID);
     }
 

@@ -181,6 +181,9 @@ protected:
     // first state defined is the default state.
     void defineState(StateID id, State* state, StateID successID, StateID failureID,
                      const StateConditionInfo* conditions = nullptr);
+    // A loaded current state id that names no state of the machine is XFER_STATUS_BAD_VALUE rather
+    // than the default state (machines whose saves must name one of their own states).
+    void refuseUnknownLoadedStates() { m_refusesUnknownLoadedStates = true; }
 
 private:
     std::map<StateID, State*> m_states;
@@ -193,6 +196,7 @@ private:
     Coord3D m_goalPosition;
     bool m_locked = false;
     bool m_defaultStateEntered = false;
+    bool m_refusesUnknownLoadedStates = false;
 };
 
 // Ready-made states: onEnter and update answer STATE_CONTINUE, STATE_FAILURE or STATE_SUCCESS.

@@ -111,6 +111,29 @@ void LogicToClient::aircraftLockonCursorEnd(ObjectID aircraft)
     queueForTarget([aircraft](LogicToClientTarget& target) { target.aircraftLockonCursorEnd(aircraft); });
 }
 
+void LogicToClient::ropeCreate(ObjectID transport, int32_t rope, const RopeLook& look)
+{
+    queueForTarget([transport, rope, look](LogicToClientTarget& target) { target.ropeCreate(transport, rope, look); });
+}
+
+void LogicToClient::ropeSetLength(ObjectID transport, int32_t rope, float length)
+{
+    queueForTarget([transport, rope, length](LogicToClientTarget& target) { target.ropeSetLength(transport, rope, length); });
+}
+
+void LogicToClient::ropeRelease(ObjectID transport, int32_t rope, const RopeRelease& release)
+{
+    queueForTarget(
+        [transport, rope, release](LogicToClientTarget& target) { target.ropeRelease(transport, rope, release); });
+}
+
+void LogicToClient::rotorWash(const AsciiString& systemName, const Coord3D& position, float heightAbove)
+{
+    queueForTarget([systemName, position, heightAbove](LogicToClientTarget& target) {
+        target.rotorWash(systemName, position, heightAbove);
+    });
+}
+
 void LogicToClient::drawableSetExtraTransform(Drawable* drawable, const std::optional<Matrix3D>& transform)
 {
     this->drawable(drawable, [this, transform](Drawable* found) {

@@ -188,6 +188,30 @@ struct AircraftLockonCursor {
     bool shown = true;
 };
 
+// A rope of a transport's combat drop, which the client owns and knows by the transport's id and the
+// rope's index: made of `ropeTemplate` (a thing template name) hanging from `start`, `length` long
+// of `fullLength`, with its look. The logic keeps no handle of it.
+struct RopeLook {
+    AsciiString ropeTemplate;
+    Coord3D start{};
+    float length = 1.0f;
+    float fullLength = 0.0f;
+    float width = 0.5f;
+    float colour[3] = {0.9f, 0.8f, 0.7f}; // red, green, blue, 0..1
+    float wobbleLength = 10.0f;
+    float wobbleAmplitude = 1.0f;
+    float wobbleRate = 0.1f;
+};
+
+// A rope let go: it falls at `initialSpeed` (units a frame) growing by `gravity` each frame up to
+// `maxSpeed`, and its drawable expires `expiryFrames` frames later.
+struct RopeRelease {
+    float initialSpeed = 0.0f;
+    float maxSpeed = 0.0f;
+    float gravity = 0.0f;
+    uint32_t expiryFrames = 150;
+};
+
 // The tactical view as the logic's queued camera requests drive it; the game client answers it over
 // its tactical view. Times are milliseconds (the view turns them into frames); ease times are float
 // milliseconds. Main thread, during flush only.
@@ -487,6 +511,36 @@ public:
         (void)look;
     }
     virtual void aircraftLockonCursorEnd(ObjectID aircraft) { (void)aircraft; }
+    // The ropes of a transport's combat drop (RopeLook, RopeRelease): made, lengthened, let go.
+    // The defaults ignore them.
+    virtual void ropeCreate(ObjectID transport, int32_t rope, const RopeLook& look)
+    {
+        (void)transport;
+        (void)rope;
+        (void)look;
+    }
+    virtual void ropeSetLength(ObjectID transport, int32_t rope, float length)
+    {
+        (void)transport;
+        (void)rope;
+        (void)length;
+    }
+    virtual void ropeRelease(ObjectID transport, int32_t rope, const RopeRelease& release)
+    {
+        (void)transport;
+        (void)rope;
+        (void)release;
+    }
+    // The rotor wash under a hovering aircraft: a particle system of `systemName` at `position` (the
+    // ground 3 above), shown when a client random real between 0 and `heightAbove` (the aircraft's
+    // height above that point) is below 5. The client's generator draws it, never the logic's. The
+    // default ignores it.
+    virtual void rotorWash(const AsciiString& systemName, const Coord3D& position, float heightAbove)
+    {
+        (void)systemName;
+        (void)position;
+        (void)heightAbove;
+    }
     // The rest of the drawable's looks the logic asks for (the defaults ignore them):
     // Drawable::notifySupplyLevel of a supply pile holding `boxes` of `full`;
     virtual void drawableNotifySupplyLevel(Drawable& drawable, int32_t boxes, int32_t full)
@@ -671,6 +725,11 @@ public:
     void drawableSetAmbientSoundEnabled(Drawable* drawable, bool enabled);
     void aircraftLockonCursor(ObjectID aircraft, const AircraftLockonCursor& look);
     void aircraftLockonCursorEnd(ObjectID aircraft);
+    // The target's rope and rotor-wash requests of the same names.
+    void ropeCreate(ObjectID transport, int32_t rope, const RopeLook& look);
+    void ropeSetLength(ObjectID transport, int32_t rope, float length);
+    void ropeRelease(ObjectID transport, int32_t rope, const RopeRelease& release);
+    void rotorWash(const AsciiString& systemName, const Coord3D& position, float heightAbove);
     // The target's drawable looks of the same names. Nothing for a null drawable.
     void drawableNotifySupplyLevel(Drawable* drawable, int32_t boxes, int32_t full);
     void drawableSetModelColour(Drawable* drawable, Color colour);

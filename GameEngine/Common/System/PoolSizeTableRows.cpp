@@ -297,6 +297,13 @@ constexpr PoolSizeRow BUILT_IN_ROWS[] = {
     {"JetOrHeliCirclingDeadAirfieldState", 32, 32},
     {"HeliTakeoffOrLandingState", 64, 64},
     {"JetSuccessState", 64, 64},
+    {"ChinookAIStateMachine", 32, 32},
+    {"ChinookTakeoffOrLandingState", 160, 32},
+    {"ChinookEvacuateState", 64, 32},
+    {"ChinookHeadOffMapState", 32, 32},
+    {"ChinookMoveToBldgState", 32, 32},
+    {"ChinookCombatDropState", 32, 32},
+    {"ChinookRecordCreationState", 32, 32},
     // The hacker's machine and its three states
     {"HackInternetStateMachine", 32, 32},
     {"UnpackingState", 32, 32},

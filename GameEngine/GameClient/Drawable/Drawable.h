@@ -160,6 +160,9 @@ public:
     bool isShroudHidden() const { return m_shroudHidden; }
     void setSelectable(bool selectable);
     void setShadowsEnabled(bool enabled);
+    // Whether the scene lights the model with dynamic lights (a model draw's ReceivesDynamicLights).
+    void setReceivesDynamicLights(bool receives) { m_receivesDynamicLights = receives; }
+    bool receivesDynamicLights() const { return m_receivesDynamicLights; }
     bool shadowsEnabled() const { return (m_status & DRAWABLE_STATUS_SHADOWS) != 0; }
     void allocateShadows();
     void releaseShadows();
@@ -407,4 +410,5 @@ private:
     bool m_instanceIsIdentity = true;
     bool m_shroudHidden = false;
     bool m_conditionsDirty = true;
+    bool m_receivesDynamicLights = true;
 };

@@ -1,5 +1,7 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 
+#include "GameEngine/GameLogic/System/GameLogic.h"
+
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
@@ -249,6 +251,12 @@ void AI::reset()
     destroyAllGroups();
     m_nextFormationId = 1;
     m_nextGroupId = 0;
+}
+
+void AI::writeStatistics(uint32_t frame)
+{
+    if (TheGameLogic != nullptr)
+        TheGameLogic->aiEventLog().writeAiStatistics(frame);
 }
 
 void AI::update()

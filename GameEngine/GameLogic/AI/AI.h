@@ -292,8 +292,8 @@ public:
     void reset() override;
     // The logic frame's AI phase: the pathfinder's queued requests, then the players.
     void update() override;
-    // Writes the -aiStats line of the frame (no statistics are kept yet).
-    virtual void writeStatistics(uint32_t frame) {}
+    // The -aiStats statistics of the frame: the game logic's event log writes them.
+    virtual void writeStatistics(uint32_t frame);
 
     // The current data block; readers read its fields directly.
     virtual const TAiData& getAiData() const { return *m_data; }

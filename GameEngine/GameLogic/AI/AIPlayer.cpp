@@ -122,8 +122,10 @@ void TeamInQueue::xfer(Xfer& xfer)
         if (!workOrders.empty())
             throw XFER_STATUS_BAD_VALUE;
         for (uint16_t i = 0; i < count; ++i) {
+            // Read in place of xferSnapshot: a loaded record is copied or dropped at once, so it must
+            // not wait in the load's post-process list (it has no post-process step).
             WorkOrder order;
-            xfer.xferSnapshot(&order);
+            order.xfer(xfer);
             if (order.thing == nullptr) {
                 logFormat(LogCategory::Engine, LogLevel::Warn, "computer opponent: a work order of an unknown unit type dropped at load");
                 continue;
@@ -202,6 +204,8 @@ void AIPlayer::doBaseBuilding()
 {
     if (!m_player->getCanBuildBase())
         return;
+    if (!m_structureBuildReady)
+        capFirstDelay(m_structureDelay);
     if (!m_structureBuildReady && countDown(m_structureDelay) <= 0) {
         m_structureBuildReady = true;
         m_structureTimer = 0;
@@ -218,6 +222,8 @@ void AIPlayer::doTeamBuilding()
 {
     if (!m_player->getCanBuildUnits())
         return;
+    if (!m_teamBuildReady)
+        capFirstDelay(m_teamDelay);
     if (!m_teamBuildReady && countDown(m_teamDelay) <= 0) {
         m_teamBuildReady = true;
         m_teamTimer = 0;
@@ -227,7 +233,7 @@ void AIPlayer::doTeamBuilding()
     checkTeamProduction();
     if (m_teamBuildReady)
         processTeamBuilding();
-    m_teamTimer = TEAM_STEP_FRAMES;
+    m_teamTimer = teamStepFrames();
 }
 
 void AIPlayer::processTeamBuilding()
@@ -285,7 +291,8 @@ void AIPlayer::xferQueue(Xfer& xfer, TeamQueue& queue, bool ready)
         throw XFER_STATUS_BAD_VALUE;
     for (uint16_t i = 0; i < count; ++i) {
         auto entry = std::make_unique<TeamInQueue>();
-        xfer.xferSnapshot(entry.get());
+        entry->xfer(xfer); // not xferSnapshot: a dropped entry must not wait for the post-process step
+
         if (entry->team == nullptr) {
             logFormat(LogCategory::Engine, LogLevel::Warn, "computer opponent %d: a %s entry of a team that no longer exists dropped at load",
                       m_ownerIndex, ready ? "ready" : "build");

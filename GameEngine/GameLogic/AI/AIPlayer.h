@@ -116,6 +116,8 @@ public:
     static constexpr int32_t TEAM_STEP_FRAMES = 150;
     // A ready team whose members do not go idle is activated this many frames after its entry.
     static constexpr uint32_t READY_TIMEOUT_FRAMES = 1800;
+    // A new supply centre's own first truck is trained after all when it has not come by then.
+    static constexpr uint32_t FIRST_TRUCK_WAIT_FRAMES = 300;
 
     using TeamQueue = std::list<std::unique_ptr<TeamInQueue>>;
 
@@ -156,6 +158,10 @@ public:
     // The (x, y) rectangle of the player's structures (without conservative buildings when asked);
     // all zero without any.
     static Region2D structureBounds(int32_t playerIndex, bool withoutConservative);
+    // The centre of that rectangle (with conservative buildings).
+    static Coord3D structureCentre(int32_t playerIndex);
+    // The unit vector from `from` to `to` in the plane; a zero vector stays zero.
+    static Coord3D planeDirection(const Coord3D& from, const Coord3D& to);
     virtual bool checkBridges(Object*, const Waypoint*) { return false; }
     // The base centre while it is known; `center` is left alone otherwise.
     bool getBaseCenter(Coord3D* center) const
@@ -255,8 +261,39 @@ protected:
     void queueSupplyTruck();
 
     GamePlayer* owner() const { return m_player; }
-    // Whether this opponent plays (the mission opponent with an owner).
-    bool plays() const { return m_player != nullptr && !m_skirmish; }
+    // Whether this opponent plays: the mission opponent with an owner (the skirmish opponent's own
+    // class answers for itself; a bare skirmish record of a kind not built yet does not play).
+    virtual bool plays() const { return m_player != nullptr && !m_skirmish; }
+
+    // Sends the pieces as one line to the script debug output; `debugOnly` lines only while DebugAI
+    // is on.
+    static void debugMessage(std::initializer_list<std::string_view> pieces, bool debugOnly = false);
+    static uint32_t frameNow();
+    // The type of that name, or null (also for an empty name); the object of that id, or null.
+    static const ThingTemplate* findThing(const AsciiString& name);
+    static Object* findObject(ObjectID id);
+    // One frame off a step timer or delay. A loaded value may be anything: the lowest stays as it is.
+    static int32_t countDown(int32_t& frames);
+    // The legality check without placement marks (the opponent must not touch a human's preview).
+    int32_t checkPlacement(const Coord3D& position, const ThingTemplate* thing, float angle, uint32_t options,
+                           const Object* builder) const;
+    // The structure step's bookkeeping after `started` was begun for `entry`: rebuilds, readiness,
+    // the pacing delay and the last structure frame.
+    void noteStructureStarted(BuildListInfo& entry, const Object& started);
+    // The entry's own standing structure, or null: a lost one is forgotten (a rebuild hole standing
+    // for it becomes the entry's object) and so is one another player took, both stamped `now` + 1.
+    Object* checkEntryObject(BuildListInfo& entry, uint32_t now);
+    // The builder (when there is one) resumes building the structure.
+    static void resumeConstruction(Object* builder, Object& structure);
+    // An entry without object whose structure was lost waits RebuildDelayTimeSeconds from its
+    // timestamp; once over, the timestamp is cleared.
+    bool isWaitingForRebuild(BuildListInfo& entry, uint32_t now) const;
+    // Builds the initially built entries from `first` on at once; the others get one more rebuild.
+    void buildInitialEntries(BuildListInfo* first);
+    // A first structure or team delay as the opponent kind wants it (the mission opponent's as it is).
+    virtual void capFirstDelay(int32_t& delay) const {}
+    // Frames between two team steps.
+    virtual int32_t teamStepFrames() const { return TEAM_STEP_FRAMES; }
 
 private:
     // The player may build units while the opponent orders a service unit; the former flag comes
@@ -273,22 +310,10 @@ private:
         bool m_former;
     };
 
-    // Sends the pieces as one line to the script debug output; `debugOnly` lines only while DebugAI
-    // is on.
-    static void debugMessage(std::initializer_list<std::string_view> pieces, bool debugOnly = false);
-    static uint32_t frameNow();
-    // The type of that name, or null (also for an empty name); the object of that id, or null.
-    static const ThingTemplate* findThing(const AsciiString& name);
-    static Object* findObject(ObjectID id);
-    // One frame off a step timer or delay. A loaded value may be anything: the lowest stays as it is.
-    static int32_t countDown(int32_t& frames);
     bool isTeamQueued(const TeamPrototype& prototype) const;
     // The recruit moves into the entry's team; the message names both teams.
     void takeRecruit(Object& recruit, GameTeam& team, const AsciiString& teamName);
     void disband(std::unique_ptr<TeamInQueue> entry);
-    // The legality check without placement marks (the opponent must not touch a human's preview).
-    int32_t checkPlacement(const Coord3D& position, const ThingTemplate* thing, float angle, uint32_t options,
-                           const Object* builder) const;
     // What completing a structure for an entry gives it: properties, cleared construction bits,
     // upgrade modules, name, object script and the supply set-up.
     void completeStructure(BuildListInfo& entry, Object& structure);
@@ -303,6 +328,8 @@ private:
     Object* findAttackedSupplyObject() const;
     void xferQueue(Xfer& xfer, TeamQueue& queue, bool ready);
 
+protected:
+    // The working state the skirmish opponent's replaced steps share.
     GamePlayer* m_player;
     TeamQueue m_teamBuildQueue;
     TeamQueue m_teamReadyQueue;

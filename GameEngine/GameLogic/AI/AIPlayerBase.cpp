@@ -84,64 +84,94 @@ void AIPlayer::processBaseBuilding()
 {
     if (!m_structureBuildReady || TheGameLogic == nullptr)
         return;
-    static const KindOfType rebuildHole = kindOf("REBUILD_HOLE");
     const uint32_t now = frameNow();
-    static const TAiDataValues defaults;
-    const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
     for (BuildListInfo* entry = m_player->getBuildList(); entry != nullptr; entry = entry->getNext()) {
         const ThingTemplate* thing = findThing(entry->templateName);
         if (thing == nullptr)
             continue;
-        if (entry->objectID != INVALID_ID) {
-            Object* standing = findObject(entry->objectID);
-            if (standing == nullptr) {
-                const ObjectID lost = entry->objectID;
-                entry->objectID = INVALID_ID;
-                entry->objectTimestamp = now + 1;
-                // A rebuild hole standing for the lost structure takes its place.
-                for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
-                    if (!object->hasKindOf(rebuildHole))
-                        continue;
-                    const RebuildHoleBehaviorInterface* hole = object->findRebuildHoleInterface();
-                    if (hole != nullptr && hole->getFormerStructureID() == lost)
-                        entry->objectID = object->getID();
-                }
-            } else if (standing->getControllingPlayer() != m_player) {
-                entry->objectID = INVALID_ID;
-                entry->objectTimestamp = now + 1;
-            } else if (standing->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) {
+        if (Object* standing = checkEntryObject(*entry, now)) {
+            if (standing->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) {
                 Object* builder = findObject(standing->getBuilderID());
                 if (builder == nullptr)
                     builder = findDozer(*standing->getPosition());
-                if (builder != nullptr)
-                    if (AICommandInterface* orders = ordersOf(*builder))
-                        orders->commandResumeConstruction(standing, CMD_FROM_AI);
+                resumeConstruction(builder, *standing);
             }
         }
-        if (entry->objectID == INVALID_ID && entry->objectTimestamp != 0) {
-            const int64_t due = int64_t{entry->objectTimestamp} + int64_t{data.rebuildDelayTimeSeconds} * 30;
-            if (int64_t{now} < due)
-                continue;
-            entry->objectTimestamp = 0;
-        }
+        if (isWaitingForRebuild(*entry, now))
+            continue;
         if (entry->numRebuilds == 0 || findObject(entry->objectID) != nullptr)
             continue;
         Object* started = buildStructureWithDozer(thing, *entry);
         if (started == nullptr)
             continue;
-        entry->objectID = started->getID();
-        if (entry->numRebuilds != 0xFFFFFFFFu)
-            --entry->numRebuilds;
-        m_structureBuildReady = false;
-        m_structureDelay = truncated(static_cast<double>(data.structureSeconds * 30.0f));
-        const int64_t money = m_player->getMoneyAmount();
-        if (money < data.poor && data.structuresPoorRate > 0.0f)
-            m_structureDelay = truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresPoorRate));
-        else if (money > data.wealthy && data.structuresWealthyRate > 0.0f)
-            m_structureDelay = truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresWealthyRate));
-        m_lastStructureFrame = now;
+        noteStructureStarted(*entry, *started);
         return;
     }
+}
+
+Object* AIPlayer::checkEntryObject(BuildListInfo& entry, uint32_t now)
+{
+    if (entry.objectID == INVALID_ID || TheGameLogic == nullptr)
+        return nullptr;
+    static const KindOfType rebuildHole = kindOf("REBUILD_HOLE");
+    Object* standing = findObject(entry.objectID);
+    if (standing == nullptr) {
+        const ObjectID lost = entry.objectID;
+        entry.objectID = INVALID_ID;
+        entry.objectTimestamp = now + 1;
+        // A rebuild hole standing for the lost structure takes its place.
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+            if (!object->hasKindOf(rebuildHole))
+                continue;
+            const RebuildHoleBehaviorInterface* hole = object->findRebuildHoleInterface();
+            if (hole != nullptr && hole->getFormerStructureID() == lost)
+                entry.objectID = object->getID();
+        }
+        return nullptr;
+    }
+    if (standing->getControllingPlayer() != m_player) {
+        entry.objectID = INVALID_ID;
+        entry.objectTimestamp = now + 1;
+        return nullptr;
+    }
+    return standing;
+}
+
+void AIPlayer::resumeConstruction(Object* builder, Object& structure)
+{
+    if (builder != nullptr)
+        if (AICommandInterface* orders = ordersOf(*builder))
+            orders->commandResumeConstruction(&structure, CMD_FROM_AI);
+}
+
+bool AIPlayer::isWaitingForRebuild(BuildListInfo& entry, uint32_t now) const
+{
+    if (entry.objectID != INVALID_ID || entry.objectTimestamp == 0)
+        return false;
+    static const TAiDataValues defaults;
+    const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
+    const int64_t due = int64_t{entry.objectTimestamp} + int64_t{data.rebuildDelayTimeSeconds} * 30;
+    if (int64_t{now} < due)
+        return true;
+    entry.objectTimestamp = 0;
+    return false;
+}
+
+void AIPlayer::noteStructureStarted(BuildListInfo& entry, const Object& started)
+{
+    static const TAiDataValues defaults;
+    const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
+    entry.objectID = started.getID();
+    if (entry.numRebuilds != 0 && entry.numRebuilds != 0xFFFFFFFFu)
+        --entry.numRebuilds;
+    m_structureBuildReady = false;
+    m_structureDelay = truncated(static_cast<double>(data.structureSeconds * 30.0f));
+    const int64_t money = m_player->getMoneyAmount();
+    if (money < data.poor && data.structuresPoorRate > 0.0f)
+        m_structureDelay = truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresPoorRate));
+    else if (money > data.wealthy && data.structuresWealthyRate > 0.0f)
+        m_structureDelay = truncated(static_cast<double>(static_cast<float>(m_structureDelay) / data.structuresWealthyRate));
+    m_lastStructureFrame = frameNow();
 }
 
 Object* AIPlayer::buildStructureWithDozer(const ThingTemplate* thing, BuildListInfo& entry)

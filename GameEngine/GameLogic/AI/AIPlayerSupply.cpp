@@ -123,21 +123,9 @@ Coord3D scriptEnemyCentre()
     const Player* enemy = scripts != nullptr ? scripts->thisPlayersEnemy() : nullptr;
     if (enemy == nullptr)
         return {};
-    const Region2D bounds = AIPlayer::structureBounds(enemy->getPlayerIndex(), false);
-    return {(bounds.lo.x + bounds.hi.x) / 2.0f, (bounds.lo.y + bounds.hi.y) / 2.0f, 0.0f};
+    return AIPlayer::structureCentre(enemy->getPlayerIndex());
 }
 
-// The unit vector from `from` to `to` in the plane; a zero vector stays zero.
-Coord3D directionTo(const Coord3D& from, const Coord3D& to)
-{
-    Coord3D d{to.x - from.x, to.y - from.y, 0.0f};
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    if (length > 0.0f) {
-        d.x /= length;
-        d.y /= length;
-    }
-    return d;
-}
 
 // Whether an enemy of the player that counts as a threat stands within `radius` of the position.
 bool isThreatNear(const Player& player, const Coord3D& position, float radius)
@@ -387,7 +375,7 @@ void AIPlayer::guardSupplyCenter(Team* team, int32_t minimum)
     if (group == nullptr || members == nullptr)
         return;
     members->addMembersToGroup(group);
-    const Coord3D towards = directionTo(scriptEnemyCentre(), *target->getPosition());
+    const Coord3D towards = planeDirection(scriptEnemyCentre(), *target->getPosition());
     const float reach = 0.8f * target->getGeometryInfo().getBoundingCircleRadius();
     Coord3D point = *target->getPosition();
     point.x += towards.x * reach;
@@ -427,7 +415,7 @@ void AIPlayer::buildBySupplies(int32_t minimum, const AsciiString& name)
     if (source == nullptr || thing == nullptr)
         return;
     const Coord3D& at = *source->getPosition();
-    const Coord3D away = generator ? directionTo(m_baseCenter, at) : directionTo(scriptEnemyCentre(), at);
+    const Coord3D away = generator ? planeDirection(m_baseCenter, at) : planeDirection(scriptEnemyCentre(), at);
     const float distance = generator ? 30.0f : source->getGeometryInfo().getBoundingCircleRadius();
     Coord3D position{at.x - away.x * distance, at.y - away.y * distance, at.z};
     const float angle = thing->getPlacementViewAngle();
@@ -521,6 +509,23 @@ void AIPlayer::buildUpgrade(const AsciiString& name)
 }
 
 // --- Superweapon targets ----------------------------------------------------------------------------
+
+Coord3D AIPlayer::planeDirection(const Coord3D& from, const Coord3D& to)
+{
+    Coord3D d{to.x - from.x, to.y - from.y, 0.0f};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length > 0.0f) {
+        d.x /= length;
+        d.y /= length;
+    }
+    return d;
+}
+
+Coord3D AIPlayer::structureCentre(int32_t playerIndex)
+{
+    const Region2D bounds = structureBounds(playerIndex, false);
+    return {(bounds.lo.x + bounds.hi.x) / 2.0f, (bounds.lo.y + bounds.hi.y) / 2.0f, 0.0f};
+}
 
 Region2D AIPlayer::structureBounds(int32_t playerIndex, bool withoutConservative)
 {

@@ -17,6 +17,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
@@ -387,6 +388,22 @@ bool AIPlayer::selectTeamToReinforce(int32_t minimumPriority)
 
 // --- Production, build time and activation ----------------------------------------------------------
 
+namespace {
+
+// Whether the factory's queue holds a unit of the type.
+bool isTypeInProduction(const Object& factory, const ThingTemplate* thing)
+{
+    const ProductionUpdateInterface* production = factory.findProductionUpdate();
+    if (production == nullptr || thing == nullptr)
+        return false;
+    for (const ProductionEntry* entry = production->firstProduction(); entry != nullptr; entry = production->nextProduction(entry))
+        if (entry->thing != nullptr && entry->thing->isSameTypeAs(thing))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void AIPlayer::checkTeamProduction()
 {
     queueSupplyTruck();
@@ -413,6 +430,11 @@ void AIPlayer::checkTeamProduction()
             if (order.factoryId != INVALID_ID) {
                 const Object* factory = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(order.factoryId) : nullptr;
                 if (factory == nullptr || factory->getControllingPlayer() != m_player)
+                    order.factoryId = INVALID_ID;
+                // A new centre's own first truck that has not come (a centre without a truck of its
+                // own to deliver) is trained after all, else the opponent would wait for ever.
+                else if (order.isResourceGatherer && frameNow() - entry->frameStarted >= FIRST_TRUCK_WAIT_FRAMES &&
+                         !isTypeInProduction(*factory, order.thing))
                     order.factoryId = INVALID_ID;
             }
             if (order.isWaitingToBuild())
@@ -658,7 +680,12 @@ void AIPlayer::newMap()
         if (object->getControllingPlayer() == m_player && object->findProductionUpdate() != nullptr)
             m_player->addBuildListEntryForObject(*object);
     computeBaseCenter(m_baseCenter, m_baseRadius);
-    for (BuildListInfo* entry = mapEntries; entry != nullptr; entry = entry->getNext()) {
+    buildInitialEntries(mapEntries);
+}
+
+void AIPlayer::buildInitialEntries(BuildListInfo* first)
+{
+    for (BuildListInfo* entry = first; entry != nullptr; entry = entry->getNext()) {
         const ThingTemplate* thing = findThing(entry->templateName);
         if (thing == nullptr)
             continue;

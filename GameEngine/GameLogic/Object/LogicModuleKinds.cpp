@@ -63,6 +63,7 @@
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyCenterDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
+#include "GameEngine/GameLogic/Object/Update/ChinookAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DeliverPayloadAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DeployStyleAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIUpdate.h"
@@ -234,6 +235,7 @@ std::span<const ModuleKindBuild> logicModuleKindBuilds()
         moduleKindBuild<ProneUpdate>(),                          // Update/HeightFloatProneUpdates.h
         moduleKindBuild<HijackerUpdate>(),                       // Update/HijackerUpdate.h
         moduleKindBuild<HordeUpdate>(),                          // Update/HordeUpdate.h
+        moduleKindBuild<ChinookAIUpdate>(),                      // Update/ChinookAIUpdate.h
         moduleKindBuild<JetAIUpdate>(),                          // Update/JetAIUpdate.h
         moduleKindBuild<DeletionUpdate>(),                       // Update/LifetimeUpdate.h
         moduleKindBuild<LifetimeUpdate>(),                       // Update/LifetimeUpdate.h

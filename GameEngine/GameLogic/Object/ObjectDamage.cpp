@@ -301,7 +301,8 @@ void Object::awardKillCredit(const Object* victim)
     if (victimPlayer == nullptr || !victimPlayer->isPlayableSide())
         return;
     victimPlayer->addObjectLost(*victim);
-    // The computer players' statistics log writes its loss line once it exists.
+    if (TheGameLogic != nullptr)
+        TheGameLogic->aiEventLog().writeLossLine(this, victim);
 
     Player* killerPlayer = getControllingPlayer();
     if (getRelationshipTo(victim) != ENEMIES || killerPlayer == victimPlayer)
@@ -332,6 +333,12 @@ void Object::onUnmanned()
         kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
         return;
     }
+    // The crew is lost to whoever dealt the last damage: the event log counts it as a loss.
+    static const KindOfType ignoredInGui = kindOf("IGNORED_IN_GUI");
+    const Player* owner = getControllingPlayer();
+    const DamageInfo* last = m_body != nullptr ? m_body->getLastDamageInfo() : nullptr;
+    if (last != nullptr && TheGameLogic != nullptr && owner != nullptr && owner->isPlayableSide() && !hasKindOf(ignoredInGui))
+        TheGameLogic->aiEventLog().writeLossLine(TheGameLogic->findObjectByID(last->in.sourceID), this);
     if (m_experienceTracker != nullptr) {
         m_experienceTracker->setVeterancyLevel(LEVEL_REGULAR, false);
         m_experienceTracker->setExperienceAndLevel(0, false);

@@ -21,6 +21,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
+#include "GameEngine/GameLogic/AI/AISkirmishPlayer.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -351,8 +352,12 @@ void GamePlayer::setPlayerType(PlayerType type, bool skirmish, int32_t opponentK
         return;
     // A campaign's computer plays as a skirmish opponent when the AI data forces it.
     const bool skirmishOpponent = skirmish || (TheAI != nullptr && TheAI->getAiData().forceSkirmishAI);
-    m_computerOpponent = std::make_unique<AIPlayer>(m_index, skirmishOpponent, skirmish ? opponentKind : 0,
-                                                    skirmish && opponentKind == AIPlayer::KIND_COMMANDER ? personality : 0, 1, this);
+    const int32_t kind = skirmish ? opponentKind : 0;
+    if (skirmishOpponent && kind != AIPlayer::KIND_COMMANDER)
+        m_computerOpponent = std::make_unique<AISkirmishPlayer>(m_index, kind, 0, 1, this);
+    else
+        m_computerOpponent = std::make_unique<AIPlayer>(m_index, skirmishOpponent, kind,
+                                                        skirmish && opponentKind == AIPlayer::KIND_COMMANDER ? personality : 0, 1, this);
     // A campaign's opponent builds no units until a script allows it.
     m_canBuildUnits = skirmishOpponent;
 }

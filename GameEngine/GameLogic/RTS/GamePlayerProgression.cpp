@@ -743,7 +743,6 @@ void GamePlayer::onUnitProduced(Object* factory, Object& unit)
 
 void GamePlayer::logBuildOrder(Object* builder, Object* object) const
 {
-    // The computer opponent's work-order diagnostics come with its build orders.
-    (void)builder;
-    (void)object;
+    if (builder != nullptr && object != nullptr && TheGameLogic != nullptr)
+        TheGameLogic->aiEventLog().writeOrderLine(this, true, object->getTemplate());
 }

@@ -23,6 +23,7 @@
 //
 // Logic thread only.
 
+#include "GameEngine/GameLogic/AI/AIEventLog.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/GameType.h"
@@ -122,6 +123,8 @@ public:
 
     // --- Match state ---
     int32_t getGameMode() const { return m_gameMode; }
+    // The computer opponents' event log of this game (cleared at every new game and load).
+    AIEventLog& aiEventLog() { return m_aiEventLog; }
     void setGameMode(int32_t mode) { m_gameMode = mode; }
     bool isInUpdate() const { return m_inUpdate; }
     float getMapWidth() const { return m_mapWidth; }
@@ -482,5 +485,6 @@ private:
     std::unique_ptr<ScriptActionsInterface> m_scriptActions;
     std::unique_ptr<ScriptConditionsInterface> m_scriptConditions;
     std::unique_ptr<ScriptEngine> m_scriptEngine;
+    AIEventLog m_aiEventLog;
     std::unique_ptr<StatsCollector> m_statsCollector;
 };

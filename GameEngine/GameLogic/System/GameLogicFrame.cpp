@@ -265,7 +265,8 @@ void GameLogic::writeFrameDiagnostics()
     if (!data->diagnosticLogFile.empty() && m_frame % logInterval == 0 &&
         !(TheNetwork != nullptr && TheNetwork->hasLeftGame()))
         writeDiagnosticLine("%u %08X", m_frame, computed ? m_lastLogicCRC : getCRC());
-    if (data->aiStatsInterval > 0 && m_frame % static_cast<uint32_t>(data->aiStatsInterval) == 0 && TheAI != nullptr)
+    if (data->aiStatsInterval > 0 && m_frame % static_cast<uint32_t>(data->aiStatsInterval) == 0 && TheAI != nullptr &&
+        m_gameMode != GAME_SHELL && m_gameMode != GAME_NONE)
         TheAI->writeStatistics(m_frame);
     if (!data->diagnosticLogFile.empty() && data->deepCRCFirstFrame >= 0 &&
         m_frame >= static_cast<uint32_t>(data->deepCRCFirstFrame) && data->deepCRCLastFrame >= 0 &&
@@ -301,6 +302,7 @@ void GameLogic::prepareForNewMap(bool keepObjectIDs)
     m_mapWidth = m_mapHeight = 64.0f;
     m_frame = 0;
     m_objectList = nullptr;
+    m_aiEventLog.clear();
     clearSleepyHeap();
     m_currentUpdateModule = nullptr;
     if (!keepObjectIDs)

@@ -56,7 +56,6 @@
 #include "Platform/Os/Processes.h"
 
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -96,6 +95,24 @@ Player* findPlayerByName(const AsciiString& name)
     for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i)
         if (Player* player = ThePlayerList->getNthPlayer(i); player != nullptr && player->getPlayerName() == name)
             return player;
+    return nullptr;
+}
+
+// The player of game slot `index`: "player<index>", or, for a computer that took a skirmish side of
+// the map (and with it that side's start-qualified name), the computer player on the slot's start
+// position.
+Player* findSlotPlayer(int32_t index, const GameSlot& slot)
+{
+    if (Player* named = findPlayerByName(slotName("player%d", index)))
+        return named;
+    if (ThePlayerList == nullptr || !slot.isComputer())
+        return nullptr;
+    for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i) {
+        auto* player = dynamic_cast<GamePlayer*>(ThePlayerList->getNthPlayer(i));
+        if (player != nullptr && player->isComputerPlayer() && player->getMultiplayerStartIndex() == slot.getStartPosition() &&
+            player != ThePlayerList->getNeutralPlayer())
+            return player;
+    }
     return nullptr;
 }
 
@@ -935,7 +952,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
                 continue;
             }
             const StartFaction* faction = factionAt(slot->getPlayerTemplate());
-            Player* player = findPlayerByName(slotName("player%d", i));
+            Player* player = findSlotPlayer(i, *slot);
             if (faction == nullptr || player == nullptr || faction->hasUnplayablePersona ||
                 (m_gameMode == GAME_INTERNET && setup->isOldFactionsOnly() && !faction->oldFaction))
                 continue;

@@ -2,9 +2,11 @@
 // with their work orders, versions 1 and 2) must load or be refused with a save code, a transfer
 // status or an engine error code, never crash or allocate by an unchecked count. A block that loads
 // plays two updates with what it loaded (build times, activation, production) and is saved again.
+// With bit 2 of the first byte set the block is a skirmish opponent's (versions 1 and 2: the mission
+// block, the defence counts and angles, the enemy index and the next choice frame).
 //
 // Input as Fuzz::withValidPrefix reads it; the valid block is that of Fuzz::OpponentWorld, whose
-// games hold the teams it names.
+// games hold the teams it names (the skirmish one with a skirmish input).
 
 #include "Fuzz/Support/OpponentWorld.h"
 #include "Fuzz/Support/SmallQuarantine.h"
@@ -16,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -42,10 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fuzz::OpponentWorld* world = new Fuzz::OpponentWorld();
     if (size == 0)
         return 0;
-    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, world->valid);
+    const bool skirmish = (data[0] & 4) != 0;
+    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, skirmish ? world->skirmish : world->valid);
     Fuzz::beginSteadyInput();
     world->start(true);
-    AIPlayer& opponent = world->opponent();
+    std::unique_ptr<AISkirmishPlayer> skirmishOpponent;
+    if (skirmish)
+        skirmishOpponent = std::make_unique<AISkirmishPlayer>(world->computer().getPlayerIndex(), 0, 0, 1, &world->computer());
+    AIPlayer& opponent = skirmish ? *skirmishOpponent : world->opponent();
     if (loads(opponent, bytes)) {
         world->computer().setCanBuildUnits(true);
         for (int frame = 0; frame < 2; ++frame) {
@@ -55,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Tests::SaveMemoryXfer out;
         opponent.xfer(out);
     }
+    skirmishOpponent.reset();
     world->harness.logic.reset();
     world->teams.reset();
     Fuzz::endSteadyLogicInput(world->harness);

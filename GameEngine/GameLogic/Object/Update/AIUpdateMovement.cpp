@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 #include "GameEngine/GameLogic/AI/UnitAIBits.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
@@ -325,6 +326,13 @@ bool AIUpdate::computePath(const Coord3D& requested)
             found = pathfinder->findClosestPath(&object, mover, *object.getPosition(), destination, m_isBlockedAndStuck,
                                                 0.2f);
             m_closestApproach = true;
+            // The diagnostic log's path failure (a query only: nothing here changes the search).
+            if (TheGameLogic != nullptr && TheWritableGlobalData != nullptr && !TheWritableGlobalData->diagnosticLogFile.empty()) {
+                const bool reachable = pathfinder->isGoalReachable(mover, *object.getPosition(), destination);
+                const PathNode* end = found != nullptr ? found->getLastNode() : nullptr;
+                TheGameLogic->aiEventLog().writePathFailureLine(&object, &destination, acceptable, reachable,
+                                                               end != nullptr ? &end->getPosition() : nullptr);
+            }
         }
     }
 

@@ -234,6 +234,8 @@ bool ProductionUpdate::queueCreateUnit(const ThingTemplate* unitType, uint32_t p
     entry->exitDoor = door;
     appendEntry(entry);
     markActivelyConstructing();
+    if (TheGameLogic != nullptr)
+        TheGameLogic->aiEventLog().writeOrderLine(player, false, unitType);
     return true;
 }
 

@@ -395,7 +395,8 @@ TEST(SampleMapsTest, SampleDataMapsAreUpToDate)
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     };
     const std::pair<const char*, const char*> maps[] = {
-        {"flat64", "Flat64"}, {"ridge-lake", "RidgeLake"}, {"two-sides", "TwoSides"}, {"script-demo", "ScriptDemo"}};
+        {"flat64", "Flat64"}, {"ridge-lake", "RidgeLake"}, {"two-sides", "TwoSides"}, {"script-demo", "ScriptDemo"},
+        {"duel", "Duel"}, {"quad", "Quad"}};
     for (const auto& [name, folder] : maps)
         EXPECT_EQ(stored(std::string("Maps/") + folder + "/" + folder + ".map"), SampleMaps::sampleMap(name).write()) << name;
     EXPECT_EQ(stored("Data/Scripts/SkirmishScripts.scb"), SampleMaps::skirmishScripts());

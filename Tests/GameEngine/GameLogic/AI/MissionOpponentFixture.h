@@ -8,14 +8,35 @@
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/Settings/XferStatus.h"
+#include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ProductionTestModules.h"
 #include "Tests/Support/TeamFixture.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace Tests {
+
+// An opponent's save block, and the status its load throws (XFER_STATUS_OK when it loads).
+inline std::vector<uint8_t> saved(AIPlayer& opponent)
+{
+    SaveMemoryXfer out;
+    opponent.xfer(out);
+    return out.bytes();
+}
+inline XferStatus load(AIPlayer& opponent, const std::vector<uint8_t>& bytes)
+{
+    try {
+        LoadMemoryXfer in(bytes);
+        opponent.xfer(in);
+    } catch (XferStatus status) {
+        return status;
+    }
+    return XFER_STATUS_OK;
+}
 
 // Lets a Barracks make Soldiers.
 class BarracksAssistant : public BuildAssistant {

@@ -17,24 +17,6 @@ namespace {
 
 using namespace Tests;
 
-std::vector<uint8_t> saved(AIPlayer& opponent)
-{
-    SaveMemoryXfer out;
-    opponent.xfer(out);
-    return out.bytes();
-}
-
-// The status a load throws; XFER_STATUS_OK when it loads.
-XferStatus load(AIPlayer& opponent, const std::vector<uint8_t>& bytes)
-{
-    try {
-        LoadMemoryXfer in(bytes);
-        opponent.xfer(in);
-    } catch (XferStatus status) {
-        return status;
-    }
-    return XFER_STATUS_OK;
-}
 
 std::vector<std::string> names(const AIPlayer::TeamQueue& queue)
 {

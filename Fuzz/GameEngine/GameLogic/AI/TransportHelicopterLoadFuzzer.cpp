@@ -1,0 +1,112 @@
+// The transport helicopter's save blocks: any bytes loaded as its AI module or as its state machine,
+// on a helicopter in the middle of a combat drop with two ropes in use, must load or be refused with
+// a save code, a transfer status or an engine error code, never crash or leave a flight status or a
+// rope count outside their ranges. A load that succeeds runs a few frames, a checksum and a save.
+//
+// The first input byte chooses: bit 1 picks the block (module, machine); bit 0 even, the next two
+// bytes give how much of a valid block (the drop of the save tests) comes before the rest of the
+// input; odd, the bytes are the whole block. The world is set up once per process.
+#include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/GameLogic/Object/Update/ChinookAIStates.h"
+#include "GameEngine/GameLogic/Object/Update/ChinookAIUpdate.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/XferStatus.h"
+#include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ValidPrefix.h"
+#include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/TransportHelicopterFixtures.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Tests;
+
+enum Block : std::size_t { MODULE_BLOCK = 0, MACHINE_BLOCK = 1, BLOCK_COUNT = 2 };
+
+const char* const AI_LINES = "    RopeName = Rope\n    NumRopes = 2\n    WaitForRopesToDrop = No\n"
+                             "    PerRopeDelayMin = 300\n    PerRopeDelayMax = 300\n";
+
+// A helicopter over its drop point with four troopers, two of them on the ropes.
+ChinookAIUpdate& dropping(TransportHelicopterWorld& world)
+{
+    ChinookAIUpdate& ai = world.helicopter(300.0f, 300.0f, 40.0f, 4);
+    TransportHelicopterWorld::dropAt(ai, 300.0f, 300.0f);
+    world.runUntil(ai, CHINOOK_COMBAT_DROP, 30);
+    world.runner.run(2);
+    return ai;
+}
+
+template <typename Save> std::vector<uint8_t> saved(Save save)
+{
+    SnapshotXfer<RecordingXfer> out;
+    save(out);
+    return out.bytes();
+}
+
+const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
+{
+    static const std::array<std::vector<uint8_t>, BLOCK_COUNT> blocks = [] {
+        TransportHelicopterWorld world(AI_LINES);
+        ChinookAIUpdate& ai = dropping(world);
+        std::array<std::vector<uint8_t>, BLOCK_COUNT> made = {
+            saved([&](Xfer& xfer) { ai.xfer(xfer); }),
+            saved([&](Xfer& xfer) { xfer.xferSnapshot(ai.getStateMachine()); }),
+        };
+        world.runner.h.logic.logic.reset();
+        return made;
+    }();
+    return blocks;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    Fuzz::beginSteadyInput();
+    const auto block = static_cast<Block>((data[0] >> 1) % BLOCK_COUNT);
+    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlocks()[block]);
+
+    static std::unique_ptr<TransportHelicopterWorld> world = std::make_unique<TransportHelicopterWorld>(AI_LINES);
+    // A fresh helicopter: a loaded game's states start with no ropes.
+    ChinookAIUpdate& ai = world->helicopter(300.0f, 300.0f, 40.0f, 4);
+    bool loaded = false;
+    try {
+        SnapshotXfer<ReplayXfer> in(bytes);
+        if (block == MODULE_BLOCK)
+            ai.xfer(in);
+        else
+            in.xferSnapshot(ai.getStateMachine());
+        loaded = true;
+    } catch (SaveCode) {
+    } catch (XferStatus) {
+    } catch (ErrorCode) {
+    }
+    if (loaded) {
+        if (ai.getFlightStatus() < CHINOOK_TAKING_OFF || ai.getFlightStatus() > CHINOOK_LANDED)
+            __builtin_trap();
+        const int32_t ropes = chinookRopeCount(ai.getStateMachine()->getCurrentState());
+        if (ropes > 2)
+            __builtin_trap();
+        world->runner.h.logic.logic.rebuildSleepyHeap({});
+        try {
+            ai.loadPostProcess();
+            world->runner.run(3);
+            SnapshotXfer<RecordingXfer> crc;
+            ai.crc(crc);
+            SnapshotXfer<RecordingXfer> out;
+            ai.xfer(out);
+        } catch (XferStatus) {
+        } catch (SaveCode) {
+        }
+    }
+    world->runner.h.logic.logic.reset();
+    Fuzz::endSteadyLogicInput(world->runner.h.logic);
+    return 0;
+}

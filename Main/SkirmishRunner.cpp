@@ -1,0 +1,126 @@
+// The headless skirmish of the run command: -karte <map> with -skirmishAI <n> starts a skirmish of
+// n computer opponents (medium, the classic kind) on the map's first n start positions, their
+// factions alternating over the playable ones, seeded by -skirmishSeed. With -aiStats the victory
+// line goes to the -crcLog file once per run; a runner run ends at the victory (or -quitAfter) with
+// one outcome line "SKIRMISH frames N crc XXXXXXXX winner ...", written after the logic stopped.
+
+#include "Main/Win32GameEngine.h"
+
+#include "GameEngine/Common/CommandLineTarget.h"
+#include "GameEngine/Common/GameSetup/GameSlot.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/StringFormat.h"
+#include "GameEngine/GameLogic/AI/AIEventLog.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
+#include "GameEngine/GameLogic/RTS/GamePlayerList.h"
+#include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicNeighbours.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The start positions a map offers (its cache entry's player count; 2 when the map is not listed,
+// so that the start itself reports a map it cannot read).
+int32_t startPositionsOf(const std::string& map)
+{
+    const MapCacheEntry* entry = TheMapCache != nullptr ? TheMapCache->entryForPath(map) : nullptr;
+    return entry != nullptr ? entry->numPlayers : 2;
+}
+
+// The winners as "slot/template" separated by commas; "keiner" without one.
+std::string winnerText()
+{
+    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    std::string text;
+    if (players != nullptr && TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0) {
+        for (int32_t i = 0; i < players->getPlayerCount(); ++i) {
+            const Player* player = players->getNthPlayer(i);
+            if (player == nullptr || !AIEventLog::isListed(*player) || !TheVictoryConditions->isWinner(player))
+                continue;
+            if (!text.empty())
+                text += ",";
+            text += std::to_string(AIEventLog::slotIndexFromName(player->getPlayerName())) + "/" +
+                    player->getPlayerTemplateName().str();
+        }
+    }
+    return text.empty() ? "keiner" : text;
+}
+
+} // namespace
+
+void Win32GameEngine::startCommandLineSkirmish(const CommandLineTarget& switches)
+{
+    const int32_t positions = std::clamp(startPositionsOf(switches.startMapName), 2, MAX_SLOTS);
+    const int32_t computers = std::clamp(switches.skirmishAI, 2, positions);
+    std::vector<int32_t> factions;
+    if (ThePlayerTemplateStore != nullptr)
+        for (int32_t i = 0; i < ThePlayerTemplateStore->templateCount(); ++i)
+            if (const PlayerTemplate* faction = ThePlayerTemplateStore->templateAt(i); faction != nullptr && faction->isPlayableSide())
+                factions.push_back(i);
+    m_commandLineSkirmish = std::make_unique<SkirmishGameInfo>();
+    SkirmishGameInfo& setup = *m_commandLineSkirmish;
+    setup.closeAllSlots();
+    setup.reset();
+    setup.enterSetup();
+    setup.setMap(AsciiString(switches.startMapName.c_str()));
+    for (int32_t i = 0; i < computers; ++i) {
+        GameSlot* slot = setup.slotAt(i);
+        slot->setState(SLOT_MED_AI);
+        slot->setComputerKind(COMPUTER_KIND_CLASSIC);
+        slot->setStartPosition(i);
+        if (!factions.empty())
+            slot->setPlayerTemplate(factions[static_cast<std::size_t>(i) % factions.size()]);
+    }
+    m_victoryLineWritten = false;
+    m_outcomeWritten = false;
+    // A runner run computes the match as fast as it can (pacing never reaches the simulation).
+    if (switches.runnerMode)
+        enableFixedTimeStep();
+    logFormat(LogCategory::Engine, LogLevel::Info, "a skirmish on %s starts, %d computer players, seed %d",
+              setup.getMap().str(), computers, switches.skirmishSeed);
+    m_startServices.startSkirmish(setup, switches.skirmishSeed);
+}
+
+void Win32GameEngine::endOfRunStep()
+{
+    const CommandLineTarget* switches = commandLineTarget();
+    if (switches == nullptr || TheGameLogic == nullptr)
+        return;
+    const int32_t mode = TheGameLogic->getGameMode();
+    const bool inGame = mode != GAME_SHELL && mode != GAME_NONE;
+    ReplayRecorder* recorder = theReplayRecorder();
+    bool ended = false;
+    if (switches->aiStatsInterval > 0 && !isQuitting() && inGame && !m_victoryLineWritten && recorder != nullptr &&
+        recorder->getMode() != RecorderClass::PLAYBACK && TheGameLogic->aiEventLog().writeVictoryLine(TheGameLogic->getFrame())) {
+        m_victoryLineWritten = true;
+        ended = true;
+    }
+    if (m_commandLineSkirmish == nullptr || !switches->runnerMode || m_outcomeWritten || !inGame)
+        return;
+    if (!ended && TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0)
+        ended = true;
+    if (ended || isQuitting()) {
+        writeSkirmishOutcome();
+        setQuitting(true);
+    }
+}
+
+void Win32GameEngine::writeSkirmishOutcome()
+{
+    m_outcomeWritten = true;
+    char line[512];
+    formatChecked(line, sizeof(line), "SKIRMISH frames %u crc %08X winner %s", TheGameLogic->getFrame(),
+                  TheGameLogic->getCRC(), winnerText().c_str());
+    logText(LogCategory::Engine, LogLevel::Info, line);
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
