@@ -33,7 +33,10 @@
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Win32Keyboard.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "GameEngine/GameClient/Input/CommandTranslator.h"
 #include "GameEngine/GameClient/Input/MetaEventTranslator.h"
+#include "GameEngine/GameClient/Input/PlaceEventTranslator.h"
+#include "GameEngine/GameClient/Input/SelectionTranslator.h"
 #include "GameEngine/GameClient/Input/WindowTranslator.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/RayEffect.h"
@@ -159,6 +162,7 @@ GameClient::~GameClient()
         for (int32_t i = 0; i < m_translatorCount; ++i)
             TheMessageStream->dropTranslator(m_translatorIds[static_cast<std::size_t>(i)]);
     m_translatorCount = 0;
+    m_commandTranslatorId = 0;
     if (m_animations != nullptr)
         clearSingleton(TheAnim2DCollection, m_animations.get());
     m_animations.reset();
@@ -239,15 +243,7 @@ void GameClient::init()
     readMappedImages();
     readAnimations();
     // 7. translators.
-    if (TheMessageStream != nullptr && m_translatorCount == 0) {
-        m_translatorIds[0] = TheMessageStream->addTranslator(std::make_unique<WindowTranslator>(),
-                                                             WindowTranslator::PRIORITY);
-        m_translatorIds[1] = TheMessageStream->addTranslator(std::make_unique<MetaEventTranslator>(),
-                                                             MetaEventTranslator::PRIORITY);
-        m_translatorIds[2] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
-                                                             GameClientMessageDispatcher::PRIORITY);
-        m_translatorCount = 3;
-    }
+    registerTranslators();
     // 8. font library (the device's).
     m_fonts = newFontLibrary();
     if (m_fonts != nullptr) {
@@ -523,6 +519,24 @@ void GameClient::drawFrame()
     // The interface over the views.
     if (m_inGameUI != nullptr)
         m_inGameUI->draw();
+}
+
+void GameClient::registerTranslators()
+{
+    if (TheMessageStream == nullptr || m_translatorCount != 0)
+        return;
+    m_translatorIds[0] = TheMessageStream->addTranslator(std::make_unique<WindowTranslator>(), WindowTranslator::PRIORITY);
+    m_translatorIds[1] = TheMessageStream->addTranslator(std::make_unique<MetaEventTranslator>(),
+                                                         MetaEventTranslator::PRIORITY);
+    m_translatorIds[2] = TheMessageStream->addTranslator(std::make_unique<PlaceEventTranslator>(),
+                                                         PlaceEventTranslator::PRIORITY);
+    m_translatorIds[3] = TheMessageStream->addTranslator(std::make_unique<SelectionTranslator>(),
+                                                         SelectionTranslator::PRIORITY);
+    m_translatorIds[4] = TheMessageStream->addTranslator(std::make_unique<CommandTranslator>(), CommandTranslator::PRIORITY);
+    m_commandTranslatorId = m_translatorIds[4];
+    m_translatorIds[5] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
+                                                         GameClientMessageDispatcher::PRIORITY);
+    m_translatorCount = 6;
 }
 
 void GameClient::trackCamera()

@@ -61,6 +61,7 @@ class KeyboardSystem;
 class RayEffectSystem;
 class Shell;
 struct DrawGroupInfo;
+struct SelectionCounts;
 class ThingTemplate;
 class View;
 struct RayEffectData;
@@ -180,16 +181,22 @@ public:
     virtual void createRayEffect(const Coord3D* start, const Coord3D* end, const ThingTemplate* thing);
     void removeRayEffect(Drawable* drawable);
     void rayEffectData(Drawable* drawable, RayEffectData* out) const;
-    // Hands a click on the drawable at the position to the command translator; mode 2 only
-    // evaluates: the answer is the type of the order message the click would make, 0 for none (and
-    // always 0 here while no command translator exists).
-    virtual int32_t forwardToCommandTranslator(Drawable* drawable, const Coord3D& position, int32_t mode)
-    {
-        (void)drawable;
-        (void)position;
-        (void)mode;
-        return 0;
-    }
+    // Hands a click on the drawable at the position to the command translator the client registered
+    // (CommandTranslator::evaluateContextCommand); mode 2 only evaluates: the answer is the type of
+    // the order message the click would make, 0 for none (always 0 without the translator).
+    virtual int32_t forwardToCommandTranslator(Drawable* drawable, const Coord3D& position, int32_t mode);
+    // Adds the client's translator chain to the message stream (init does; once while it stands):
+    // window 10, meta events 20, placement 30, selection 50, commands 70, the dispatcher last.
+    void registerTranslators();
+    // The pick kinds of a mouse pick under the current command context (currentPickMask).
+    uint32_t pickKindsForContext(bool forceAttack) const;
+    // The selection candidates inside the region (a point region: under the point) for the current
+    // pick kinds, through the region filter of the selection helpers.
+    void regionSelect(const IRegion2D& region, std::vector<Drawable*>& candidates) const;
+    // Whether a click over the candidates is an order for the selection (isCommandClick, with the
+    // point click as the default answer); fills the counts.
+    bool clickAnalysis(const std::vector<Drawable*>* selection, const std::vector<Drawable*>* candidates,
+                       SelectionCounts* counts, bool pointClick) const;
     // Adds a radar event of the kind at the position for that many seconds (the radar; nothing
     // here while the game has none).
     virtual void addRadarEvent(const Coord3D& position, int32_t kind, float seconds);
@@ -386,6 +393,7 @@ private:
     uint64_t m_nextDrawableId = 1;
     std::array<uint32_t, 32> m_translatorIds{};
     int32_t m_translatorCount = 0;
+    uint32_t m_commandTranslatorId = 0; // the stream's id of the command translator; 0 for none
     DefinitionLoader* m_definitions = nullptr;
     std::function<std::string()> m_languageName;
     Os::KeyboardSystem* m_keyboardSystem = nullptr;
