@@ -1,5 +1,7 @@
 // The terrain's per-frame lighting and its tessellation mask, on the recording render back end:
-// - a frame (the frame update and the draw) of a 257 x 257 window in CPU lighting mode with 20
+// - a whole terrain frame of a 257 x 257 window over a 300 x 300 map in CPU lighting mode, as the
+//   game makes it while the view pans: the camera tracking (the window's height range, the rows
+//   and columns that scroll in rebuilt and statically lit), the frame update and the draw, with 20
 //   dynamic lights of radius 40 moving over the window, against the same frame with no dynamic
 //   light. Goal: at most 8 times.
 // - 31 mask updates of a 512 x 512 map with 200 scorch marks where the 31st only hashes the
@@ -81,6 +83,11 @@ struct LitWorld {
   void drawFrame()
   {
     ++frame;
+    // The view pans 20 cells either way and back, so the window scrolls now and then.
+    Matrix3D view;
+    view.Set_Translation(Vector3(1280.0f + 200.0f * std::sin(0.02f * static_cast<float>(frame)), 1280.0f, 3000.0f));
+    camera->Set_Transform(view);
+    terrain->trackCamera(camera, nullptr);
     for (size_t i = 0; i < lights.size(); ++i) {
       const float t = 0.05f * static_cast<float>(frame) + static_cast<float>(i);
       Matrix3D placement;

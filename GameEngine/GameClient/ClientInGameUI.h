@@ -265,6 +265,11 @@ public:
     // Held keys and modes.
     bool isCommandKeyDown(int32_t key) const;
     void setCommandKey(int32_t key, bool down);
+    bool isInWaypointMode() const { return isCommandKeyDown(COMMAND_KEY_WAYPOINT_MODE); }
+    bool isInForceAttackMode() const override { return isCommandKeyDown(COMMAND_KEY_FORCE_ATTACK); }
+    bool isInForceMoveMode() const override { return isCommandKeyDown(COMMAND_KEY_FORCE_MOVE); }
+    bool isInAttackMoveMode() const { return isCommandKeyDown(COMMAND_KEY_ATTACK_MOVE); }
+    bool isInPreferSelectionMode() const override { return isCommandKeyDown(COMMAND_KEY_PREFER_SELECTION); }
 
     // ---- Messages.
     // The logic's message: shown, then stamped with the frame it was queued in.
@@ -388,6 +393,9 @@ public:
     int32_t selectMatchingAcrossMap();
     int32_t selectMatchingAcrossRegion(const IRegion2D* region);
     static void buildRegion(const ICoord2D& a, const ICoord2D& b, IRegion2D* region);
+    // Sends the ids as group messages of at most 254 ids: the first of `type` with `newGroup`, the
+    // rest adding. Nothing for no ids.
+    static void postSelectedGroup(int32_t type, bool newGroup, const std::vector<ObjectID>& ids);
     // Whether the drawable's screen point lies on the shown command bar.
     bool isOverControlBar(const Drawable* drawable) const;
     bool selectionAreControllable() const;
@@ -571,8 +579,6 @@ private:
     void runAreaQuery(const IRegion2D* region, AreaSelectContext& context, bool matching);
     void screenRegion(IRegion2D* region) const;
     void updateSoleMobNexus(const Drawable* drawable);
-    // Sends the ids as group messages: the first of `type` with `newGroup`, the rest adding.
-    static void postSelectedGroup(int32_t type, bool newGroup, const std::vector<ObjectID>& ids);
     void selectionWrapperMessage(int32_t result, bool screen);
     SuperweaponInfo* findSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object) const;
     SuperweaponInfo* newSuperweapon(int32_t playerIndex, const AsciiString& powerName, ObjectID object,

@@ -33,7 +33,10 @@
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Win32Keyboard.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "GameEngine/GameClient/Input/CommandTranslator.h"
 #include "GameEngine/GameClient/Input/MetaEventTranslator.h"
+#include "GameEngine/GameClient/Input/PlaceEventTranslator.h"
+#include "GameEngine/GameClient/Input/SelectionTranslator.h"
 #include "GameEngine/GameClient/Input/WindowTranslator.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/RayEffect.h"
@@ -159,6 +162,7 @@ GameClient::~GameClient()
         for (int32_t i = 0; i < m_translatorCount; ++i)
             TheMessageStream->dropTranslator(m_translatorIds[static_cast<std::size_t>(i)]);
     m_translatorCount = 0;
+    m_commandTranslatorId = 0;
     if (m_animations != nullptr)
         clearSingleton(TheAnim2DCollection, m_animations.get());
     m_animations.reset();
@@ -239,15 +243,7 @@ void GameClient::init()
     readMappedImages();
     readAnimations();
     // 7. translators.
-    if (TheMessageStream != nullptr && m_translatorCount == 0) {
-        m_translatorIds[0] = TheMessageStream->addTranslator(std::make_unique<WindowTranslator>(),
-                                                             WindowTranslator::PRIORITY);
-        m_translatorIds[1] = TheMessageStream->addTranslator(std::make_unique<MetaEventTranslator>(),
-                                                             MetaEventTranslator::PRIORITY);
-        m_translatorIds[2] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
-                                                             GameClientMessageDispatcher::PRIORITY);
-        m_translatorCount = 3;
-    }
+    registerTranslators();
     // 8. font library (the device's).
     m_fonts = newFontLibrary();
     if (m_fonts != nullptr) {
@@ -406,6 +402,7 @@ void GameClient::reset()
     m_idTable.assign(INITIAL_ID_TABLE_SIZE, nullptr);
     m_garrisonGuns.clear();
     m_groupNumberDrawables.clear();
+    m_templateNameTable.clear();
     if (TheDisplay != nullptr)
         TheDisplay->reset();
     m_rayEffects->reset();
@@ -421,12 +418,17 @@ void GameClient::reset()
 
 bool GameClient::isTimeFrozen() const
 {
+    return isTimeHeld() || (TheGameLogic != nullptr && TheGameLogic->isGamePaused());
+}
+
+bool GameClient::isTimeHeld() const
+{
     if (TheTacticalView != nullptr && TheTacticalView->isTimeFrozen() && !TheTacticalView->isCameraMovementFinished())
         return true;
     if (TheScriptEngine != nullptr && (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen() ||
                                        TheScriptEngine->holdsTimeForCameraMove()))
         return true;
-    return TheGameLogic != nullptr && TheGameLogic->isGamePaused();
+    return false;
 }
 
 bool GameClient::skipsDrawing() const
@@ -519,6 +521,24 @@ void GameClient::drawFrame()
         m_inGameUI->draw();
 }
 
+void GameClient::registerTranslators()
+{
+    if (TheMessageStream == nullptr || m_translatorCount != 0)
+        return;
+    m_translatorIds[0] = TheMessageStream->addTranslator(std::make_unique<WindowTranslator>(), WindowTranslator::PRIORITY);
+    m_translatorIds[1] = TheMessageStream->addTranslator(std::make_unique<MetaEventTranslator>(),
+                                                         MetaEventTranslator::PRIORITY);
+    m_translatorIds[2] = TheMessageStream->addTranslator(std::make_unique<PlaceEventTranslator>(),
+                                                         PlaceEventTranslator::PRIORITY);
+    m_translatorIds[3] = TheMessageStream->addTranslator(std::make_unique<SelectionTranslator>(),
+                                                         SelectionTranslator::PRIORITY);
+    m_translatorIds[4] = TheMessageStream->addTranslator(std::make_unique<CommandTranslator>(), CommandTranslator::PRIORITY);
+    m_commandTranslatorId = m_translatorIds[4];
+    m_translatorIds[5] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
+                                                         GameClientMessageDispatcher::PRIORITY);
+    m_translatorCount = 6;
+}
+
 void GameClient::trackCamera()
 {
     if (TheInGameUI == nullptr || !TheInGameUI->isCameraTrackingDrawable())
@@ -562,14 +582,7 @@ Drawable* GameClient::allocateDrawable(const ThingTemplate* thing, uint32_t stat
 
 void GameClient::enrolDrawable(Drawable* drawable)
 {
-    if (m_nextDrawableId >= DRAWABLE_ID_LIMIT) {
-        logFormat(LogCategory::Client, LogLevel::Error,
-                  "%llu drawables made in this run: the drawable id table cannot grow further",
-                  static_cast<unsigned long long>(m_nextDrawableId - 1));
-        throw ERROR_BUG;
-    }
-    const auto id = static_cast<DrawableID>(m_nextDrawableId++);
-    drawable->setDrawableId(id);
+    drawable->setDrawableId(freshDrawableId());
     drawable->prependToList(m_drawableList);
     m_drawableList = drawable;
 }
@@ -621,8 +634,29 @@ void GameClient::storeDrawableId(Drawable* drawable)
 void GameClient::clearDrawableId(Drawable* drawable)
 {
     const uint32_t id = drawable->drawableId();
-    if (id < m_idTable.size())
+    if (id < m_idTable.size() && m_idTable[id] == drawable)
         m_idTable[id] = nullptr;
+}
+
+DrawableID GameClient::freshDrawableId()
+{
+    while (m_nextDrawableId < DRAWABLE_ID_LIMIT && drawableById(static_cast<DrawableID>(m_nextDrawableId)) != nullptr)
+        ++m_nextDrawableId;
+    if (m_nextDrawableId >= DRAWABLE_ID_LIMIT) {
+        logFormat(LogCategory::Client, LogLevel::Error,
+                  "%llu drawables made in this run: the drawable id table cannot grow further",
+                  static_cast<unsigned long long>(m_nextDrawableId - 1));
+        throw ERROR_BUG;
+    }
+    return static_cast<DrawableID>(m_nextDrawableId++);
+}
+
+void GameClient::claimDrawableId(Drawable* drawable, DrawableID id)
+{
+    Drawable* holder = drawableById(id);
+    if (holder != nullptr && holder != drawable)
+        holder->setDrawableId(freshDrawableId());
+    drawable->setDrawableId(id);
 }
 
 void GameClient::forEachDrawableInBox(const Region3D* box, DrawableCallback callback, void* userData)

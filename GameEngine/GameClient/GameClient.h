@@ -29,6 +29,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/GameClient/Display.h"
+#include "GameEngine/Settings/Snapshot.h"
 
 #include <array>
 #include <cstdint>
@@ -60,11 +61,13 @@ class KeyboardSystem;
 class RayEffectSystem;
 class Shell;
 struct DrawGroupInfo;
+struct SelectionCounts;
 class ThingTemplate;
 class View;
 struct RayEffectData;
 
 class GameClient : public SubsystemInterface,
+                   public Snapshot,
                    public ThingClientInterface,
                    public LogicToClientTarget,
                    public AudioDrawableLookup {
@@ -111,6 +114,9 @@ public:
     // Time stands still: a frozen view whose camera still moves, the script debug window holding,
     // a script freeze, or a paused game.
     bool isTimeFrozen() const;
+    // The same without the pause: the view, the debug window or a script holds time (the client
+    // physics stands still then).
+    bool isTimeHeld() const;
 
     // ---- Drawables.
     // A new drawable of the template from the "Drawable" pool; null for a null template.
@@ -131,8 +137,22 @@ public:
     void setNextDrawableId(DrawableID id) { m_nextDrawableId = static_cast<uint32_t>(id); }
     // Grows the table until it holds the drawable's id, then stores it there.
     void storeDrawableId(Drawable* drawable);
-    // Nulls the slot of the drawable's id when the id lies inside the table.
+    // Nulls the slot of the drawable's id when it holds that drawable.
     void clearDrawableId(Drawable* drawable);
+    // A loaded drawable takes its saved id; a drawable that holds that id now moves to a fresh one.
+    void claimDrawableId(Drawable* drawable, DrawableID id);
+
+    // ---- The save block "CHUNK_GameClient" (GameClientSave.cpp), version 3: the logic frame, the
+    // template table, every saved drawable by template index and object id, the briefing labels.
+    static constexpr const char* SaveBlockName = "CHUNK_GameClient";
+    void crc(Xfer& xfer) override { (void)xfer; }
+    void xfer(Xfer& xfer) override;
+    // The next id goes past the largest loaded one.
+    void loadPostProcess() override;
+    // The mission briefing's labels, in order (kept here until the shell menus own the list).
+    const std::vector<AsciiString>& briefingLabels() const { return m_briefingLabels; }
+    void addBriefingLabel(const AsciiString& label) { m_briefingLabels.push_back(label); }
+    void clearBriefingLabels() { m_briefingLabels.clear(); }
     using DrawableCallback = void (*)(Drawable* drawable, void* userData);
     // Every drawable (null box) or those whose position lies inside the box on all three axes,
     // faces included.
@@ -161,16 +181,22 @@ public:
     virtual void createRayEffect(const Coord3D* start, const Coord3D* end, const ThingTemplate* thing);
     void removeRayEffect(Drawable* drawable);
     void rayEffectData(Drawable* drawable, RayEffectData* out) const;
-    // Hands a click on the drawable at the position to the command translator; mode 2 only
-    // evaluates: the answer is the type of the order message the click would make, 0 for none (and
-    // always 0 here while no command translator exists).
-    virtual int32_t forwardToCommandTranslator(Drawable* drawable, const Coord3D& position, int32_t mode)
-    {
-        (void)drawable;
-        (void)position;
-        (void)mode;
-        return 0;
-    }
+    // Hands a click on the drawable at the position to the command translator the client registered
+    // (CommandTranslator::evaluateContextCommand); mode 2 only evaluates: the answer is the type of
+    // the order message the click would make, 0 for none (always 0 without the translator).
+    virtual int32_t forwardToCommandTranslator(Drawable* drawable, const Coord3D& position, int32_t mode);
+    // Adds the client's translator chain to the message stream (init does; once while it stands):
+    // window 10, meta events 20, placement 30, selection 50, commands 70, the dispatcher last.
+    void registerTranslators();
+    // The pick kinds of a mouse pick under the current command context (currentPickMask).
+    uint32_t pickKindsForContext(bool forceAttack) const;
+    // The selection candidates inside the region (a point region: under the point) for the current
+    // pick kinds, through the region filter of the selection helpers.
+    void regionSelect(const IRegion2D& region, std::vector<Drawable*>& candidates) const;
+    // Whether a click over the candidates is an order for the selection (isCommandClick, with the
+    // point click as the default answer); fills the counts.
+    bool clickAnalysis(const std::vector<Drawable*>* selection, const std::vector<Drawable*>* candidates,
+                       SelectionCounts* counts, bool pointClick) const;
     // Adds a radar event of the kind at the position for that many seconds (the radar; nothing
     // here while the game has none).
     virtual void addRadarEvent(const Coord3D& position, int32_t kind, float seconds);
@@ -272,6 +298,9 @@ public:
     void drawableSetDebrisLook(Drawable& drawable, const DebrisDrawSettings& settings) override;
     void drawableSetExtraTransform(Drawable& drawable, const Matrix3D* transform) override;
     void drawableNotifySupplyLevel(Drawable& drawable, int32_t boxes, int32_t full) override;
+    void drawableSetAmbientSoundEnabled(Drawable& drawable, bool enabled) override;
+    void drawableSetAmbientSoundEnabledByScript(Drawable& drawable, bool enabled) override;
+    void resumeAmbientSounds() override;
     void drawableSetModelColour(Drawable& drawable, Color colour) override;
     void drawableHideWithContainer(Drawable& drawable, ObjectID container) override;
     void drawableHandOverSelection(Drawable& from, ObjectID fromId, ObjectID to, bool deselectFirst) override;
@@ -336,6 +365,10 @@ private:
     // The display's draw, then the interface's.
     void drawFrame();
     void drawablePass(int32_t localPlayerIndex);
+    // The next id no drawable holds.
+    DrawableID freshDrawableId();
+    // Whether the save keeps the drawable (not a no-save drawable without object).
+    static bool isSaved(const Drawable& drawable);
     void checkMainThread() const;
     void readDrawGroupInfo();
     void readMappedImages();
@@ -353,11 +386,14 @@ private:
     Drawable* m_drawableList = nullptr;
     std::vector<Drawable*> m_idTable;
     std::vector<Drawable*> m_groupNumberDrawables;
+    std::vector<std::pair<AsciiString, uint16_t>> m_templateNameTable; // only during save and load
+    std::vector<AsciiString> m_briefingLabels;
     // The gun drawables at garrisoned buildings' fire positions, by building id and slot.
     std::map<std::pair<ObjectID, int32_t>, DrawableID> m_garrisonGuns;
     uint64_t m_nextDrawableId = 1;
     std::array<uint32_t, 32> m_translatorIds{};
     int32_t m_translatorCount = 0;
+    uint32_t m_commandTranslatorId = 0; // the stream's id of the command translator; 0 for none
     DefinitionLoader* m_definitions = nullptr;
     std::function<std::string()> m_languageName;
     Os::KeyboardSystem* m_keyboardSystem = nullptr;

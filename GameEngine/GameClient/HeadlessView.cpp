@@ -5,6 +5,7 @@
 #include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -94,7 +95,8 @@ int32_t HeadlessView::iterateDrawablesInRegion(const PixelRegion* region, Drawab
         return 0;
     if (region != nullptr && region->lo == region->hi) {
         // A click: the one drawable under the pixel.
-        Drawable* picked = pickDrawable(&region->lo, true, DEFAULT_CLICK_PICK_MASK);
+        const bool forceAttack = TheInGameUI != nullptr && TheInGameUI->isInForceAttackMode();
+        Drawable* picked = pickDrawable(&region->lo, forceAttack, static_cast<int32_t>(TheGameClient->pickKindsForContext(forceAttack)));
         return picked != nullptr && callback(picked, userData) ? 1 : 0;
     }
     const int32_t left = region != nullptr ? std::min(region->lo.x, region->hi.x) : 0;

@@ -19,8 +19,6 @@ public:
     static constexpr int32_t PICK_SHRUBBERY = 8;
     static constexpr int32_t PICK_MINE = 16;
     static constexpr int32_t PICK_FORCEATTACKABLE = 32;
-    // The pick mask of a click while no translator answers one.
-    static constexpr int32_t DEFAULT_CLICK_PICK_MASK = PICK_SELECTABLE;
 
     Drawable* pickDrawable(const PixelPoint* pixel, bool forceAttack, int32_t pickTypeMask) override;
     int32_t iterateDrawablesInRegion(const PixelRegion* region, DrawableRegionCallback callback,

@@ -44,6 +44,10 @@ public:
     virtual void endBlock() = 0;
     // Steps over `bytes` bytes (a block's size when skipping it).
     virtual void skip(int32_t bytes) = 0;
+    // The bytes a load can still read: to the end of the innermost open block, else of the data;
+    // -1 when the transfer cannot tell (saves, checksums). Loaders check a count against it before
+    // they allocate for it.
+    virtual int64_t bytesLeftToRead() const { return -1; }
     virtual void xferSnapshot(Snapshot* snapshot) = 0;
 
     // Transfers the version byte, then (in every mode) throws XFER_STATUS_VERSION_TOO_NEW when it

@@ -6,6 +6,8 @@
 #include "GameEngine/Settings/XferSave.h"
 #include "GameEngine/Settings/XferServices.h"
 
+#include <algorithm>
+
 XferLoad::XferLoad()
 {
     m_mode = XFER_MODE_LOAD;
@@ -46,6 +48,12 @@ int64_t XferLoad::bytesLeft() const
     }
     const int64_t position = static_cast<int64_t>(ftello(m_file.get()));
     return position < 0 || position > m_fileSize ? 0 : m_fileSize - position;
+}
+
+int64_t XferLoad::bytesLeftToRead() const
+{
+    const int64_t left = bytesLeft();
+    return m_blockEnds.empty() ? left : std::min(left, std::max<int64_t>(0, m_blockEnds.back() - position()));
 }
 
 int64_t XferLoad::position() const

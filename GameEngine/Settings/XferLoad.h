@@ -36,6 +36,7 @@ public:
     // Steps over bytes; a negative count, or one past the end of the file, throws
     // XFER_STATUS_SKIP_FAILED.
     void skip(int32_t bytes) override;
+    int64_t bytesLeftToRead() const override;
     // Throws XFER_STATUS_NO_SNAPSHOT for null; else runs the snapshot's xfer, then queues the
     // snapshot for its post-load step unless XFER_OPTION_NO_POST_PROCESS is set.
     void xferSnapshot(Snapshot* snapshot) override;

@@ -892,7 +892,7 @@ TEST(SaveGameResume, ASecondEngineLoadingTheSaveFileRunsOnWithTheSameCRCs)
             ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveAfter + i + 1;
 
         // Blocks whose second save differs for a reason of their own: the client's next drawable id
-        // (the client saves no block yet, so the loaded game's drawables are numbered anew); the
+        // (the loaded objects make their drawables before the client's block restores the ids); the
         // script engine's screen fade (a loaded game without a fade starts the new-map fade); and a
         // team's per-frame flag that the loaded objects set when they join their teams (cleared by
         // the next frame). The resumed CRCs above are equal all the same.
@@ -933,7 +933,8 @@ TEST(SaveGameResume, ASecondEngineLoadingTheSaveFileRunsOnWithTheSameCRCs)
             const std::vector<std::string> expected{"CHUNK_GameState", "CHUNK_Campaign", "CHUNK_GameStateMap",
                                                     "CHUNK_TerrainLogic", "CHUNK_TeamFactory", "CHUNK_Players",
                                                     "CHUNK_GameLogic", "CHUNK_Radar", "CHUNK_ScriptEngine",
-                                                    "CHUNK_SidesList", "CHUNK_TacticalView", "CHUNK_Partition",
+                                                    "CHUNK_SidesList", "CHUNK_TacticalView", "CHUNK_GameClient",
+                                                    "CHUNK_Partition",
                                                     "CHUNK_ParticleSystem", "CHUNK_GhostObject", "CHUNK_AI",
                                                     "CHUNK_InGameUI"};
             EXPECT_EQ(names, expected);

@@ -35,7 +35,7 @@ TEST(TerrainDumpProgram, WritesTheSampleAtlasAndSummary)
     run.errorFile = folder.path("err.txt");
     const ChildResult result = runChild(run);
     ASSERT_EQ(result.exitCode, 0) << result.output << result.error;
-    for (const char* line : {"chunk \"GlobalLighting\" v3 ", "texture classes 3\n", "blended tiles 2\n",
+    for (const char* line : {"chunk \"GlobalLighting\" v3 ", "texture classes 3\n", "blended tiles 3\n",
                              "  SampleMeadow first tile 0 tiles 4 width 2 atlas 4, 4 loaded 4\n",
                              "atlas 2048 x 256 scale 1 written to "})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;

@@ -53,6 +53,9 @@ public:
     void setExtraFriction(float value) override { extraFriction = value; }
     void setAllowAirborneFriction(bool value) override { airborneFriction = value; }
     void setStickToGround(bool value) override { stickToGround = value; }
+    Coord3D getAcceleration() const override { return acceleration; }
+    ObjectID getCurrentOverlap() const override { return currentOverlap; }
+    ObjectID getPreviousOverlap() const override { return previousOverlap; }
 
     // Moving at `speed` along `facing` (radians) in the plane.
     void moveAlong(float speed, float facing);
@@ -71,6 +74,9 @@ public:
     float extraFriction = -1.0f;
     bool airborneFriction = false;
     bool stickToGround = false;
+    Coord3D acceleration{};
+    ObjectID currentOverlap = INVALID_ID;
+    ObjectID previousOverlap = INVALID_ID;
 };
 
 // An AI module holding the locomotor set, the way the unit AI will.

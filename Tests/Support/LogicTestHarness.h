@@ -1052,6 +1052,10 @@ public:
     {
         fromHandle(&drawable)->scriptLooks.push_back(enabled ? "ambient on" : "ambient off");
     }
+    void drawableSetAmbientSoundEnabledByScript(Drawable& drawable, bool enabled) override
+    {
+        fromHandle(&drawable)->scriptLooks.push_back(enabled ? "script ambient on" : "script ambient off");
+    }
     std::vector<std::string> subtitles; // "LABEL MILLISECONDS"
     std::vector<std::string> loadedWindows;
     std::vector<ViewRequest> viewRequests;
@@ -1235,6 +1239,19 @@ public:
     void retargetReplacedObject(ObjectID oldId, ObjectID newId) override;
 
     ObjectID getIgnoredObstacleID() const override { return ignoredObstacle; }
+    // Turret 0 when `hasTurret`: the angle and pitch the test sets.
+    bool getTurretAngleAndPitch(int32_t turret, float* angle, float* pitch) const override
+    {
+        const bool known = hasTurret && turret == 0;
+        if (angle != nullptr)
+            *angle = known ? turretAngle : 0.0f;
+        if (pitch != nullptr)
+            *pitch = known ? turretPitch : 0.0f;
+        return known;
+    }
+    bool hasTurret = false;
+    float turretAngle = 0.0f;
+    float turretPitch = 0.0f;
     Object* getAttackTargetObject() const override
     {
         return TheGameLogic != nullptr && attackTarget != INVALID_ID ? TheGameLogic->findObjectByID(attackTarget) : nullptr;

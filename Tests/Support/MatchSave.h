@@ -5,17 +5,28 @@
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace Tests {
 
-inline std::vector<uint8_t> saveMatch(GameLogic& logic)
+// One snapshot's bytes as a save writes them, and those bytes loaded into a snapshot (answers how
+// many were left unread: a block is read to its end).
+inline std::vector<uint8_t> snapshotBytes(Snapshot& snapshot)
 {
     SaveMemoryXfer out;
-    out.xferSnapshot(&logic);
+    out.xferSnapshot(&snapshot);
     return out.bytes();
 }
+inline std::size_t loadSnapshotBytes(Snapshot& snapshot, const std::vector<uint8_t>& bytes)
+{
+    LoadMemoryXfer in(bytes);
+    in.xferSnapshot(&snapshot);
+    return in.remaining();
+}
+
+inline std::vector<uint8_t> saveMatch(GameLogic& logic) { return snapshotBytes(logic); }
 
 inline void loadMatch(LogicTestHarness& harness, const std::vector<uint8_t>& bytes)
 {

@@ -72,6 +72,7 @@ public:
 
 private:
     std::vector<uint8_t> m_bytes;
+    int64_t bytesLeftToRead() const override { return static_cast<int64_t>(m_bytes.size() - m_read); }
     std::size_t m_read = 0;
 };
 
@@ -189,6 +190,11 @@ public:
         m_read += static_cast<std::size_t>(bytes);
     }
     std::size_t remaining() const { return m_bytes.size() - m_read; }
+    int64_t bytesLeftToRead() const override
+    {
+        const std::size_t end = m_blockEnds.empty() ? m_bytes.size() : m_blockEnds.back();
+        return end > m_read ? static_cast<int64_t>(end - m_read) : 0;
+    }
 
 private:
     std::vector<uint8_t> m_bytes;

@@ -1,5 +1,7 @@
 #include "Tools/MapWriter/SampleMaps.h"
 
+#include "GameEngine/Common/Map/MapObject.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -324,6 +326,15 @@ MapWriter ridgeLake()
         map.setBlend(10 + BORDER, i, eastBlend);
         map.setBlend(i, 10 + BORDER, northBlend);
     }
+    // Two three-way cells on the meadow east of the ridge: the scree blends in from the west and
+    // the shingle, as their third layer, from the south (scree tile 4, blend index 16).
+    WorldHeightMap::BlendedTile screeEast = east;
+    screeEast.blendIndex = 16;
+    const int32_t screeBlend = map.addBlendedTile(screeEast);
+    for (int32_t y = 8 + BORDER; y < 10 + BORDER; ++y) {
+        map.setBlend(20 + BORDER, y, screeBlend);
+        map.setExtraBlend(20 + BORDER, y, northBlend);
+    }
     // Afternoon, with the lights of the default game data ("Data\INI\Default\GameData.ini"): only
     // light 1 of the afternoon is set there; the others are dark.
     MapWriter::Lights terrain{};
@@ -359,6 +370,20 @@ MapWriter ridgeLake()
     // A skirmish's two start spots, one on each bank of the ridge.
     map.addWaypoint({"Player_1_Start", 90.0f, 230.0f, {}, false});
     map.addWaypoint({"Player_2_Start", 300.0f, 230.0f, {}, false});
+    // A lane through the gap in the ridge and two lamps either side of it (set above the ground:
+    // their height below zero).
+    map.addObject({"SampleLane", {100.0f, 180.0f, 0.0f}, 0.0f, MapObject::FILE_FLAG_ROAD_POINT1, {}});
+    map.addObject({"SampleLane", {300.0f, 180.0f, 0.0f}, 0.0f, MapObject::FILE_FLAG_ROAD_POINT2, {}});
+    const auto lamp = [&map](float x, float y, int32_t diffuse) {
+        map.addObject({"Light", {x, y, -1.0f}, 0.0f, 0,
+                       {ChunkDictionaryEntry::real("lightHeightAboveTerrain", 15.0f),
+                        ChunkDictionaryEntry::integer("lightAmbientColor", 0x000000),
+                        ChunkDictionaryEntry::integer("lightDiffuseColor", diffuse),
+                        ChunkDictionaryEntry::real("lightInnerRadius", 20.0f),
+                        ChunkDictionaryEntry::real("lightOuterRadius", 60.0f)}});
+    };
+    lamp(150.0f, 150.0f, 0xFFC080);
+    lamp(250.0f, 210.0f, 0x80A0FF);
     return map;
 }
 

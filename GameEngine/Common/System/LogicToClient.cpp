@@ -101,6 +101,17 @@ void LogicToClient::drawableSetAmbientSoundEnabled(Drawable* drawable, bool enab
     this->drawable(drawable, [this, enabled](Drawable* found) { m_target->drawableSetAmbientSoundEnabled(*found, enabled); });
 }
 
+void LogicToClient::drawableSetAmbientSoundEnabledByScript(Drawable* drawable, bool enabled)
+{
+    this->drawable(drawable,
+                   [this, enabled](Drawable* found) { m_target->drawableSetAmbientSoundEnabledByScript(*found, enabled); });
+}
+
+void LogicToClient::resumeAmbientSounds()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.resumeAmbientSounds(); });
+}
+
 void LogicToClient::aircraftLockonCursor(ObjectID aircraft, const AircraftLockonCursor& look)
 {
     queueForTarget([aircraft, look](LogicToClientTarget& target) { target.aircraftLockonCursor(aircraft, look); });

@@ -497,12 +497,21 @@ public:
         (void)drawable;
         (void)transform;
     }
-    // The drawable's ambient sound on or off (Drawable::setAmbientSoundEnabled). The default ignores it.
+    // The drawable's ambient sound on or off (Drawable::enableAmbientSound), and the scripts' own
+    // switch of it (Drawable::enableAmbientSoundFromScript). The defaults ignore them.
     virtual void drawableSetAmbientSoundEnabled(Drawable& drawable, bool enabled)
     {
         (void)drawable;
         (void)enabled;
     }
+    virtual void drawableSetAmbientSoundEnabledByScript(Drawable& drawable, bool enabled)
+    {
+        (void)drawable;
+        (void)enabled;
+    }
+    // A map has finished loading: every drawable starts the ambient sound it should play. The
+    // default does nothing.
+    virtual void resumeAmbientSounds() {}
     // The lock-on cursor of the aircraft `aircraft`: made (first look) and placed, or destroyed
     // (end). The defaults ignore them.
     virtual void aircraftLockonCursor(ObjectID aircraft, const AircraftLockonCursor& look)
@@ -723,6 +732,8 @@ public:
     void drawableSetExtraTransform(Drawable* drawable, const std::optional<Matrix3D>& transform);
     // The target's operations of the same names; the first nothing for a null drawable.
     void drawableSetAmbientSoundEnabled(Drawable* drawable, bool enabled);
+    void drawableSetAmbientSoundEnabledByScript(Drawable* drawable, bool enabled);
+    void resumeAmbientSounds();
     void aircraftLockonCursor(ObjectID aircraft, const AircraftLockonCursor& look);
     void aircraftLockonCursorEnd(ObjectID aircraft);
     // The target's rope and rotor-wash requests of the same names.

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
@@ -19,6 +20,9 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/GameState.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
+#include "GameEngine/Common/Audio/DynamicAudioEventRTS.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +71,12 @@ void logUnbuildableModule(const ThingTemplate& thing, const AsciiString& name, c
               list, thing.getName().str(), list, name.str());
 }
 
+// A map is being loaded (its objects' drawables start their sounds once it is done).
+bool mapLoading()
+{
+    return TheWritableGlobalData != nullptr && TheWritableGlobalData->loading;
+}
+
 bool isFakeStructure(const ThingTemplate* thing)
 {
     static const KindOfType fake = KindOfMaskType::bitOf("FS_FAKE");
@@ -100,6 +110,9 @@ Drawable::Drawable(const ThingTemplate* thingTemplate, uint32_t statusBits) : Th
         for (; *updates != nullptr; ++updates)
             (*updates)->onModulesCreated();
     loadIconImages();
+    // A map or a save game that loads starts the sounds when it is done.
+    if (!mapLoading() && !(TheGameState != nullptr && TheGameState->isLoading()))
+        startAmbientSound();
 }
 
 void Drawable::buildModules(const ThingTemplate& thing)
@@ -151,6 +164,10 @@ void Drawable::buildModules(const ThingTemplate& thing)
 
 Drawable::~Drawable()
 {
+    stopAmbientHandle();
+    delete m_ambientSound;
+    m_ambientSound = nullptr;
+    m_customAmbientSound = nullptr;
     clearCaptionText();
     if (m_constructionString != nullptr && TheDisplayStringManager != nullptr)
         TheDisplayStringManager->freeDisplayString(m_constructionString);
@@ -282,11 +299,18 @@ void Drawable::setBodyDamageState(int32_t state)
         m_conditions = changed;
         setModelConditionsDirty();
     }
-    // The ambient sound of the damage state starts with the drawable's sound.
+    if (!mapLoading() && m_ambientSoundEnabled && m_ambientSoundEnabledByScript)
+        startAmbientSoundForState(state, TheWritableGlobalData != nullptr ? TheWritableGlobalData->timeOfDay : 2);
 }
 
 void Drawable::setTimeOfDay(int32_t timeOfDay)
 {
+    if (m_ambientSoundEnabled && m_ambientSoundEnabledByScript) {
+        int32_t state = 0;
+        if (m_object != nullptr && m_object->getBodyModule() != nullptr)
+            state = static_cast<int32_t>(m_object->getBodyModule()->getDamageState());
+        startAmbientSoundForState(state, timeOfDay);
+    }
     if (timeOfDay == TIME_OF_DAY_NIGHT)
         changeModelConditionBit(-1, MODELCONDITION_NIGHT);
     else
@@ -323,6 +347,8 @@ void Drawable::setDrawableId(DrawableID id)
     m_id = id;
     if (m_id != INVALID_DRAWABLE_ID && TheGameClient != nullptr)
         TheGameClient->storeDrawableId(this);
+    if (m_id != INVALID_DRAWABLE_ID && m_ambientSound != nullptr)
+        m_ambientSound->m_event.setDrawableId(m_id);
 }
 
 Drawable* Drawable::prependToList(Drawable* head)
@@ -622,10 +648,18 @@ bool Drawable::handleWeaponFireEffects(int32_t slot, int32_t shotIndex, const FX
                                        float recoilAmount, float recoilAngle, const Coord3D* victimPosition,
                                        float damageRadius)
 {
-    // The recoil moves the client physics; a drawable without them (created on first use by the
-    // client physics) has nothing to move.
-    (void)recoilAmount;
-    (void)recoilAngle;
+    // The recoil kicks the client physics' acceleration tilt, against the shot's direction
+    // relative to the facing; a drawable whose physics never ran has nothing to kick.
+    if (recoilAmount != 0.0f) {
+        float angle = recoilAngle;
+        if (m_object != nullptr)
+            angle -= m_object->getOrientation();
+        angle += 3.1415927f;
+        if (m_locoInfo != nullptr) {
+            m_locoInfo->accelerationPitchRate += GameMath::cos(angle) * recoilAmount;
+            m_locoInfo->accelerationRollRate += GameMath::sin(angle) * recoilAmount;
+        }
+    }
     const WeaponFireFXInfo shot{slot, shotIndex, fx, weaponSpeed, victimPosition, damageRadius};
     bool played = false;
     forEachDrawInterface(drawModules(), [&](ObjectDrawInterface& draw) {

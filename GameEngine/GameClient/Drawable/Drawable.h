@@ -22,6 +22,7 @@
 #include "GameEngine/GameClient/Drawable/DrawModule.h"
 #include "GameEngine/GameClient/Drawable/DrawableIconInfo.h"
 #include "GameEngine/GameClient/Drawable/TintEnvelope.h"
+#include "GameEngine/Settings/Snapshot.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,12 @@
 
 class Anim2D;
 class Anim2DTemplate;
+class AudioEventInfo;
+class AudioEventRTS;
+class DynamicAudioEventInfo;
+class DynamicAudioEventRTS;
+class Locomotor;
+class Xfer;
 class DisplayString;
 class Object;
 class ThingTemplate;
@@ -80,7 +87,48 @@ enum StealthLookType : int32_t {
     STEALTHLOOK_INVISIBLE = 5,
 };
 
-class Drawable : public Thing {
+// The client-side sway state of a vehicle (the client physics): springs of pitch and roll, the
+// acceleration tilt, the bump of treads, the wobble of thrust, the oscillator phases of hovering and
+// flying, and the four wheels' suspension offsets. Radians and world units. Made on first use by a
+// physics model, by a load, never by the simulation, which never reads it.
+class DrawableLocoInfo : public MemoryPoolObject {
+    MEMORY_POOL_GLUE_WITH_NAME(DrawableLocoInfo, "DrawableLocoInfo")
+
+public:
+    DrawableLocoInfo() = default;
+
+    float pitch = 0.0f;
+    float pitchRate = 0.0f;
+    float roll = 0.0f;
+    float rollRate = 0.0f;
+    float yaw = 0.0f;
+    float accelerationPitch = 0.0f;
+    float accelerationPitchRate = 0.0f;
+    float accelerationRoll = 0.0f;
+    float accelerationRollRate = 0.0f;
+    float bumpVelocity = 0.0f;
+    float bumpHeight = 0.0f;
+    float wobbleDirection = 1.0f; // +1 or -1
+    float rudderPhase = 0.0f;     // not saved
+    float elevatorPhase = 0.0f;   // not saved
+    float frontLeftWheel = 0.0f;
+    float frontRightWheel = 0.0f;
+    float rearLeftWheel = 0.0f;
+    float rearRightWheel = 0.0f;
+    float frontWheelAngle = 0.0f;
+    int32_t airborneFrames = 0;         // consecutive airborne updates
+    int32_t previousAirborneFrames = 0; // airborneFrames at the last landing
+};
+
+// What one physics model hands to the render transform.
+struct PhysicsXform {
+    float pitch = 0.0f;
+    float roll = 0.0f;
+    float yaw = 0.0f;
+    float height = 0.0f;
+};
+
+class Drawable : public Thing, public Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(Drawable, "Drawable")
 
 public:
@@ -160,6 +208,9 @@ public:
     bool isShroudHidden() const { return m_shroudHidden; }
     void setSelectable(bool selectable);
     void setShadowsEnabled(bool enabled);
+    // Whether the scene lights the model with dynamic lights (a model draw's ReceivesDynamicLights).
+    void setReceivesDynamicLights(bool receives) { m_receivesDynamicLights = receives; }
+    bool receivesDynamicLights() const { return m_receivesDynamicLights; }
     bool shadowsEnabled() const { return (m_status & DRAWABLE_STATUS_SHADOWS) != 0; }
     void allocateShadows();
     void releaseShadows();
@@ -318,8 +369,64 @@ public:
     // Carries out a drawable request of the logic (LogicToClient.h).
     void applyRequest(const DrawableRequest& request);
 
-    // Frees what the class shares between drawables (engine shutdown).
+    // Frees what the class shares between drawables (engine shutdown): the no-sound marker.
     static void releaseClassStatics();
+
+    // ---- Client physics (DrawablePhysics.cpp). Client-side only: never read by the simulation;
+    // random bounces and bumps draw from the client generator.
+    // Tilts, turns and lifts the render transform by the model of the current locomotor's
+    // appearance; nothing unless bound to an object that is not held, ShowClientPhysics is on,
+    // time is not held and the object's AI has a current locomotor.
+    void applyClientPhysics(Matrix3D& transform);
+    // The models, over the locomotor's last override; each makes the locoInfo when missing.
+    void physicsFourWheels(const Locomotor& locomotor, PhysicsXform& out);
+    void physicsMotorcycle(const Locomotor& locomotor, PhysicsXform& out);
+    void physicsTreads(const Locomotor& locomotor, PhysicsXform& out);
+    void physicsHoverOrWings(const Locomotor& locomotor, PhysicsXform& out);
+    void physicsThrust(const Locomotor& locomotor, PhysicsXform& out);
+    const DrawableLocoInfo* locoInfo() const { return m_locoInfo.get(); }
+    DrawableLocoInfo& ensureLocoInfo();
+
+    // ---- Ambient sound (DrawableAmbientSound.cpp). Without an audio manager nothing starts.
+    // The sound of the bound object's damage state (pristine without object) at the global time of
+    // day, when both switches are on; with onlyIfPermanent only an endless loop starts.
+    void startAmbientSound(bool onlyIfPermanent = false);
+    // 0 pristine, 1 damaged, 2 really damaged, 3 rubble.
+    void startAmbientSoundForState(int32_t damageState, int32_t timeOfDay, bool onlyIfPermanent = false);
+    // Stops the playing sound; the sound object stays.
+    void silenceAmbientSound();
+    void enableAmbientSound(bool enable);
+    void enableAmbientSoundFromScript(bool enable);
+    bool isAmbientSoundEnabled() const { return m_ambientSoundEnabled; }
+    bool isAmbientSoundEnabledByScript() const { return m_ambientSoundEnabledByScript; }
+    // The description stays its owner's; it replaces the template's sounds except the rubble one.
+    void setCustomAmbientSound(DynamicAudioEventInfo* description);
+    // No ambient sound but the rubble one until clearCustomAmbientSound.
+    void setCustomAmbientSoundNone();
+    void clearCustomAmbientSound(bool restart);
+    // The template's event for the state (pristine for a state outside 0..3).
+    const AudioEventRTS& baseAmbientSoundForState(int32_t damageState) const;
+    // The description of the template's pristine sound, or null.
+    const AudioEventInfo* baseAmbientSoundInfo() const;
+    // Names the description " CUSTOM <id> " followed by its current name.
+    void nameCustomAmbientInfo(DynamicAudioEventInfo& description) const;
+    // Starts the sound when both switches are on and it is missing or has a name and does not play.
+    void resumeAmbientSound();
+    // The playing sound (null: none made yet) and the custom description (null: none; the marker:
+    // no sound).
+    const AudioEventRTS* ambientSound() const;
+    const DynamicAudioEventInfo* customAmbientSound() const { return m_customAmbientSound; }
+    // The shared empty description that means "no ambient sound" (made on first use).
+    static DynamicAudioEventInfo* noAmbientSoundMarker();
+
+    // ---- Saves (DrawableSave.cpp): version 7 of the drawable, its envelopes, modules, icons,
+    // physics and sound switches. Loaded floats that are not finite are XFER_STATUS_BAD_VALUE.
+    void crc(Xfer& xfer) override { (void)xfer; }
+    void xfer(Xfer& xfer) override;
+    // Takes the object's transform and restarts an endless ambient loop.
+    void loadPostProcess() override;
+    // Version 1: the two module lists by tag name, each module in a block a reader can skip.
+    void xferDrawModules(Xfer& xfer);
 
 protected:
     // Thing's transform-change notification: records the render history, then tells every draw module.
@@ -339,10 +446,14 @@ private:
     static DisplayString* newCaptionFontString();
     void stepDecalFade();
     void stepStatusTint();
-    // Adjusts the render transform by the client physics (pitch, roll, bounce); none yet.
-    void applyClientPhysics(Matrix3D& transform) { (void)transform; }
-    // Restarts an ambient sound that should still play; nothing until drawables carry one.
-    void keepAmbientSoundAlive() {}
+    // The client update's keep-alive: an endless loop that stopped (or was never admitted) starts
+    // again; one-shot sounds are not repeated.
+    void keepAmbientSoundAlive();
+    // Removes the playing handle from the audio manager (the sound stays).
+    void stopAmbientHandle();
+    static void releaseAmbientStatics();
+    void xferIcons(Xfer& xfer);
+    void xferCustomAmbientSound(Xfer& xfer);
     void paintHealthBar(const std::optional<IRegion2D>& region);
     void paintEmoticon(const std::optional<IRegion2D>& region);
     void paintCaption();
@@ -407,4 +518,10 @@ private:
     bool m_instanceIsIdentity = true;
     bool m_shroudHidden = false;
     bool m_conditionsDirty = true;
+    bool m_receivesDynamicLights = true;
+    std::unique_ptr<DrawableLocoInfo> m_locoInfo;   // made on first use
+    DynamicAudioEventRTS* m_ambientSound = nullptr;  // owned; made on the first start that finds an event
+    DynamicAudioEventInfo* m_customAmbientSound = nullptr; // not owned (the marker or its setter's)
+    bool m_ambientSoundEnabled = true;
+    bool m_ambientSoundEnabledByScript = true;
 };

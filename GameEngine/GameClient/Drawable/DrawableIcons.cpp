@@ -196,6 +196,7 @@ void Drawable::loadIconImages()
 void Drawable::releaseClassStatics()
 {
     iconImages() = IconImages{};
+    releaseAmbientStatics();
 }
 
 DrawableIconInfo* Drawable::ensureIconInfo()

@@ -1,5 +1,7 @@
 #include "GameEngine/GameClient/Drawable/TintEnvelope.h"
 
+#include "GameEngine/Settings/Xfer.h"
+
 #include <cmath>
 
 namespace {
@@ -77,4 +79,23 @@ void TintEnvelope::update()
             m_state = DECAY;
         break;
     }
+}
+
+void TintEnvelope::xfer(Xfer& xfer)
+{
+    XferVersion version = 1;
+    xfer.xferVersion(version, 1);
+    for (RGBColor* colour : {&m_attackRate, &m_decayRate, &m_peakColor, &m_currentColor}) {
+        xfer.xferUser(colour, sizeof(RGBColor));
+        if (xfer.mode() == XFER_MODE_LOAD &&
+            !(std::isfinite(colour->red) && std::isfinite(colour->green) && std::isfinite(colour->blue)))
+            throw XFER_STATUS_BAD_VALUE;
+    }
+    xfer.xferUnsignedInt(m_sustainFrames);
+    xfer.xferBool(m_active);
+    uint8_t state = m_state;
+    xfer.xferUnsignedByte(state);
+    if (state > SUSTAIN)
+        throw XFER_STATUS_BAD_VALUE;
+    m_state = static_cast<State>(state);
 }

@@ -10,10 +10,11 @@
 
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
+#include "GameEngine/Settings/Snapshot.h"
 
 #include <cstdint>
 
-class TintEnvelope : public MemoryPoolObject {
+class TintEnvelope : public MemoryPoolObject, public Snapshot {
     MEMORY_POOL_GLUE_WITH_NAME(TintEnvelope, "TintEnvelope")
 
 public:
@@ -39,6 +40,12 @@ public:
     const RGBColor& currentColor() const { return m_currentColor; }
     const RGBColor& peakColor() const { return m_peakColor; }
     uint32_t sustainFrames() const { return m_sustainFrames; }
+
+    // Version 1: the four colours (three reals each), sustain frames, active, then the state byte.
+    // A loaded colour that is not finite or a state outside the four is XFER_STATUS_BAD_VALUE.
+    void crc(Xfer& xfer) override { (void)xfer; }
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
 
 private:
     RGBColor m_attackRate;

@@ -11,6 +11,7 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/Input/SelectionTranslator.h"
 #include "GameEngine/GameClient/View.h"
 
 #include <algorithm>
@@ -49,8 +50,11 @@ WindowMsgHandledType GameWinBlockInput(GameWindow*, uint32_t message, WindowMsgD
     if (message == WMSG_KEY || message == WMSG_MOUSE_POSITION)
         return MSG_IGNORED;
     if (message == WMSG_LEFT_UP) {
-        // A drag selection that began in the world ends here. The selection translator's part joins
-        // when the translator exists.
+        // A drag selection that began in the world ends here.
+        if (SelectionTranslator* selection = SelectionTranslator::current()) {
+            selection->setLeftButtonHeld(false);
+            selection->setDragSelecting(false);
+        }
         if (TheTacticalView != nullptr)
             TheTacticalView->setMouseLock(false);
         if (TheInGameUI != nullptr) {

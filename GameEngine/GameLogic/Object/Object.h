@@ -72,9 +72,6 @@ enum ObjectHelperSlot : int32_t {
     HELPER_SLOT_COUNT
 };
 
-// A model-condition set in a save: version byte 1, the count of set conditions, then their names in
-// index order; a loaded name no condition has fails the load (XFER_STATUS_READ_FAILED).
-void xferModelConditionSet(Xfer& xfer, ModelConditionFlags& flags);
 
 // Every AI of the game moves its references from `oldId` to `newId` (an object replaced by another).
 void retargetEveryAI(ObjectID oldId, ObjectID newId);

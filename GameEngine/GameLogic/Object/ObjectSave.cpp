@@ -21,6 +21,8 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/Thing/BitNamesXfer.h"
+#include "GameEngine/Common/Thing/ModuleListXfer.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -40,58 +42,6 @@ namespace {
 
 static_assert(DISABLED_COUNT == 13, "the save holds 13 disabled until-frames");
 
-// A bit set by name: version 1; saving: the count of set bits (int) and each set bit's name in bit
-// order; loading: the set cleared, then the count and the names (matched ignoring case; an unknown
-// name is XFER_STATUS_READ_FAILED); CRC: `crcBytes` raw.
-void xferBitsByName(Xfer& xfer, uint64_t* words, int32_t bitCount, const char* const* names, const void* crcBytes,
-                    int32_t crcSize)
-{
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
-    switch (xfer.mode()) {
-    case XFER_MODE_SAVE: {
-        int32_t count = 0;
-        for (int32_t bit = 0; bit < bitCount; ++bit)
-            if ((words[bit / 64] >> (bit % 64)) & 1u)
-                ++count;
-        xfer.xferInt(count);
-        for (int32_t bit = 0; bit < bitCount; ++bit)
-            if ((words[bit / 64] >> (bit % 64)) & 1u) {
-                AsciiString name(names[bit]);
-                xfer.xferAsciiString(name);
-            }
-        break;
-    }
-    case XFER_MODE_LOAD: {
-        for (int32_t word = 0; word < (bitCount + 63) / 64; ++word)
-            words[word] = 0;
-        int32_t count = 0;
-        xfer.xferInt(count);
-        if (count < 0)
-            throw XFER_STATUS_READ_FAILED;
-        for (int32_t i = 0; i < count; ++i) {
-            AsciiString name;
-            xfer.xferAsciiString(name);
-            int32_t found = -1;
-            for (int32_t bit = 0; names[bit] != nullptr; ++bit)
-                if (name.compareNoCase(names[bit]) == 0) {
-                    found = bit;
-                    break;
-                }
-            if (found < 0 || found >= bitCount)
-                throw XFER_STATUS_READ_FAILED;
-            words[found / 64] |= uint64_t{1} << (found % 64);
-        }
-        break;
-    }
-    case XFER_MODE_CRC:
-        xfer.xferUser(const_cast<void*>(crcBytes), crcSize);
-        break;
-    default:
-        throw XFER_STATUS_BAD_MODE;
-    }
-}
-
 // A 32-bit set through the 64-bit form.
 void xferBitsByName32(Xfer& xfer, uint32_t& bits, int32_t bitCount, const char* const* names, const void* crcBytes,
                       int32_t crcSize)
@@ -102,18 +52,6 @@ void xferBitsByName32(Xfer& xfer, uint32_t& bits, int32_t bitCount, const char* 
 }
 
 } // namespace
-
-void xferModelConditionSet(Xfer& xfer, ModelConditionFlags& flags)
-{
-    uint64_t conditions[2] = {flags.words()[0], flags.words()[1]};
-    xferBitsByName(xfer, conditions, MODEL_CONDITION_COUNT, ModelConditionNames, conditions, sizeof(conditions));
-    if (xfer.mode() == XFER_MODE_LOAD) {
-        flags.clear();
-        for (int bit = 0; bit < MODEL_CONDITION_COUNT; ++bit)
-            if ((conditions[bit / 64] >> (bit % 64)) & 1u)
-                flags.set(bit);
-    }
-}
 
 void Object::xfer(Xfer& xfer)
 {
@@ -131,7 +69,16 @@ void Object::xfer(Xfer& xfer)
             if (holder != nullptr && holder != this)
                 throw SAVE_CODE_INVALID_DATA; // two objects of one id
         }
+        const bool renumbered = id != m_id;
         setID(id);
+        // The drawable's binding request carried the id the object was made with: bind it again by
+        // the loaded one (requests run in order, so this one wins).
+        if (renumbered && m_drawable != nullptr && TheLogicToClient != nullptr) {
+            DrawableRequest request;
+            request.kind = DrawableRequest::SET_OBJECT;
+            request.objectId = id;
+            TheLogicToClient->drawableRequest(m_drawable, request);
+        }
     }
 
     // A placement that is not a number would have the object destroyed while it loads: refused first.
@@ -302,36 +249,7 @@ void Object::xfer(Xfer& xfer)
         xfer.xferReal(offset.y);
     }
 
-    auto moduleCount = static_cast<uint16_t>(m_modules.size());
-    xfer.xferUnsignedShort(moduleCount);
-    if (!loading) {
-        for (BehaviorModule* module : m_modules) {
-            AsciiString tag = TheNameKeyGenerator->keyToName(module->getModuleTagNameKey());
-            xfer.xferAsciiString(tag);
-            xfer.beginBlock();
-            xfer.xferSnapshot(module);
-            xfer.endBlock();
-        }
-    } else {
-        for (uint16_t i = 0; i < moduleCount; ++i) {
-            AsciiString tag;
-            xfer.xferAsciiString(tag);
-            const NameKeyType key = TheNameKeyGenerator->nameToKey(tag);
-            BehaviorModule* found = nullptr;
-            for (BehaviorModule* module : m_modules)
-                if (module->getModuleTagNameKey() == key) {
-                    found = module;
-                    break;
-                }
-            const int32_t size = xfer.beginBlock();
-            if (found == nullptr) {
-                xfer.skip(size); // a module since removed from the object type
-            } else {
-                xfer.xferSnapshot(found);
-            }
-            xfer.endBlock();
-        }
-    }
+    xferModulesByTag(xfer, m_modules.data(), m_modules.size());
 
     if (version >= 3) {
         xfer.xferObjectID(m_soleHealingBenefactorID);
@@ -376,7 +294,7 @@ void Object::xfer(Xfer& xfer)
     }
 
     if (version >= 11) {
-        xferModelConditionSet(xfer, m_modelConditions);
+        xferModelConditionFlags(m_modelConditions, xfer);
     } else if (loading) {
         m_modelConditions.clear();
     }

@@ -141,6 +141,8 @@ void GameScriptEngine::clearState()
         TheScriptActions->reset();
     if (TheScriptConditions != nullptr)
         TheScriptConditions->reset();
+    // Before the sides' scripts go: the table points at them.
+    clearSequentialScripts();
     clearVariables();
     m_numPrioritySets = 1;
     for (AttackPrioritySet& set : m_prioritySets)
@@ -351,6 +353,9 @@ void GameScriptEngine::updateScripts()
     if (ThePlayerList != nullptr)
         ThePlayerList->updateTeamsAfterScripts();
     m_shellEventsThisFrame.clear();
+    // A side's script may have started the end of the game in this frame.
+    if (m_endGameTimer < 0)
+        runSequentialScripts();
     reportVariables();
     ++m_scriptFrameCount;
 }

@@ -2,7 +2,8 @@
 // GameScriptEngine: the script engine of a running game (TheScriptEngine, owned by the logic). Once
 // per logic frame its update evaluates every side's scripts with that side as the current player,
 // runs their true or false actions, counts the script timers and both end countdowns down, advances
-// the screen fade and then runs the teams' update. It owns the script templates, the counters,
+// the screen fade, runs the teams' update and then advances the sequential scripts (one queue of
+// them per team or named unit, ScriptEngineSequential.cpp). It owns the script templates, the counters,
 // flags and timers, the attack priority sets, the object-type lists, the named objects, the event
 // notices, the wind, the fade, the time-freeze flag, the global difficulty and the clocks the
 // client's camera, movie and music effects are answered from (logic data, alike on every peer).
@@ -15,7 +16,7 @@
 // While the engine exists, the "ScriptAction" and "ScriptCondition" definition blocks read into its
 // templates (installScriptTemplateBlocks); without it they are skipped.
 //
-// Save block ("CHUNK_ScriptEngine"), version 7: see ScriptEngineSave.cpp. The engine adds nothing to
+// Save block ("CHUNK_ScriptEngine"), version 8: see ScriptEngineSave.cpp. The engine adds nothing to
 // the logic CRC.
 //
 // Logic thread only; the client and display read the time-freeze flag, the fade and the wind
@@ -28,10 +29,12 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptTemplates.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptVariables.h"
+#include "GameEngine/GameLogic/ScriptEngine/SequentialScript.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,7 +59,9 @@ public:
     static constexpr int32_t MAX_FLAGS = 256;
     static constexpr int32_t MAX_ATTACK_PRIORITY_SETS = 256;
     static constexpr int32_t MAX_PLAYERS = 16;
-    static constexpr uint8_t SAVE_VERSION = 7;
+    static constexpr uint8_t SAVE_VERSION = 8;
+    // Visits of one table position in a row per pass of the sequential scripts.
+    static constexpr int32_t MAX_SEQUENTIAL_VISITS = 21;
     // Warnings about a team named without a specific instance, per engine.
     static constexpr int32_t MAX_UNSPECIFIC_TEAM_WARNINGS = 10;
 
@@ -113,6 +118,8 @@ public:
         Coord3D position{};
     };
     using NoticeLists = std::array<std::vector<NameAndValue>, MAX_PLAYERS>;
+    // One owner's sequential scripts: the running one first, the queued ones behind it.
+    using SequentialSlot = std::deque<std::unique_ptr<SequentialScript>>;
     using DebugSink = std::function<void(const AsciiString& text)>;
 
     GameScriptEngine();
@@ -302,6 +309,26 @@ public:
     // Completed script updates since construction.
     uint32_t getScriptFrameCount() const { return m_scriptFrameCount; }
 
+    // --- Sequential scripts (ScriptEngineSequential.cpp) ---
+    // A pooled copy of `model` (action index -1) joins the end of the queue of the first slot whose
+    // first script has the same non-zero unit id or the same team, else starts a slot at the end.
+    // The caller keeps `model`.
+    void queueSequentialScript(const SequentialScript& model);
+    // Every slot whose first script belongs to the team (the unit) goes with its whole queue; the
+    // current team and the condition team are cleared when they are that team.
+    void stopTeamSequentialScripts(const Team& team);
+    void stopUnitSequentialScripts(ObjectID unitId);
+    // The wait of the first script of the first slot of the team (the unit); nothing without one.
+    void setTeamSequentialWait(const Team& team, int32_t frames);
+    void setUnitSequentialWait(ObjectID unitId, int32_t frames);
+    // Deletes the slot's first script (every script with `wholeQueue`) and takes an emptied slot
+    // out; returns `position`, where the caller goes on.
+    std::size_t dropSequentialScriptSlot(std::size_t position, bool wholeQueue);
+    // One pass over the table (the per-frame update runs it after the sides' scripts).
+    void runSequentialScripts();
+    void notifyOfTeamDestruction(Team& team) override { stopTeamSequentialScripts(team); }
+    const std::vector<SequentialSlot>& sequentialScripts() const { return m_sequentialScripts; }
+
     // --- Save ---
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
@@ -371,6 +398,19 @@ private:
     void xferClocksAndWatches(Xfer& xfer);
     // The block's body, read into or written from this engine.
     void xferState(Xfer& xfer);
+    // Row 2 of the block and, from version 8, the queued scripts behind each slot's first.
+    void xferSequentialSlots(Xfer& xfer);
+    void xferQueuedSequentialScripts(Xfer& xfer);
+    // A loaded record whose script resolves, in the slot; a team id naming no team is refused.
+    void addLoadedSequentialScript(SequentialSlot& slot, std::unique_ptr<SequentialScript> loaded);
+    // The sequential script's team (null for none or a team that is gone) and unit.
+    static Team* sequentialTeam(const SequentialScript& script);
+    static Object* sequentialUnit(const SequentialScript& script);
+    // Runs one action of the script for its owner; the four wait steps set holdAction instead.
+    void runSequentialAction(SequentialScript& script, ScriptAction& action, Team* team, Object* unit);
+    // Deletes the scripts stopped while an action ran and the slots left empty.
+    void sweepStoppedSequentialScripts();
+    void clearSequentialScripts();
     // The saved fields of an engine that loaded a whole block.
     void takeSavedState(GameScriptEngine& loaded);
 
@@ -426,6 +466,11 @@ private:
     std::vector<NameAndValue> m_musicPlays;  // value: the plays so far
 
     uint32_t m_scriptFrameCount = 0;
+    // The sequential-script table. While a sequential action runs (depth > 0) stops only mark
+    // scripts; the runner deletes them when the action returns.
+    std::vector<SequentialSlot> m_sequentialScripts;
+    int32_t m_sequentialActionDepth = 0;
+    bool m_sequentialSweepPending = false;
     mutable ScriptDebugLink m_debugLink;
     // The evaluator's watched units between reading a block and taking its state.
     std::vector<ScriptConditions::TransportRecord> m_loadedTransportRecords;

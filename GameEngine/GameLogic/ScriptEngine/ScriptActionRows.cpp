@@ -52,6 +52,7 @@ void registerScriptActionRows(ScriptActions& actions)
     registerTeamActionRows(actions);
     registerComputerPlayerActionRows(actions);
     registerOrderActions(actions);
+    registerAbilityActions(actions);
     registerUnitStateAndPlayerActions(actions);
     registerCameraAndMediaActions(actions);
 }

@@ -147,6 +147,8 @@ void registerTeamActionRows(ScriptActions& actions);
 void registerComputerPlayerActionRows(ScriptActions& actions);
 // Orders to teams and to named units (ScriptActionsOrders.cpp).
 void registerOrderActions(ScriptActions& actions);
+// Command-button abilities and special powers (ScriptActionsAbilities.cpp).
+void registerAbilityActions(ScriptActions& actions);
 
 // After an object changed team: the new owner's upgrades apply and its drawable takes the owner's
 // colour (the night colour while the time of day is night) through the logic-to-client queue.

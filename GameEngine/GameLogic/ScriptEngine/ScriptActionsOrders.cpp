@@ -1,6 +1,7 @@
 // Orders to whole teams and to single named units: waypoint paths, attacks, transports and
 // buildings, guarding, hunting, facing and stopping, a weapon fired along a path and a unit's
-// stopping distance. Every order carries CMD_FROM_SCRIPT. A name that finds nothing ends the action
+// stopping distance; the sequential scripts of teams and units, started, stopped and held for a
+// number of frames. Every order carries CMD_FROM_SCRIPT. A name that finds nothing ends the action
 // without a message or a change; members and units without an AI are given no order.
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
@@ -621,10 +622,85 @@ void registerUnitOrders(ScriptActions& actions)
     });
 }
 
+// The repeats a looping start gives: the loop count minus one; a count of 0 (or below) runs forever.
+int32_t repeatsOf(int32_t loops) { return loops > 0 ? loops - 1 : -1; }
+
+// Hands the engine a sequential script of the owner in `model` running the script the action's
+// second parameter names (none: nothing), once or, looping, as often as its third says.
+void queueSequential(SequentialScript& model, const ScriptAction& action, bool looping)
+{
+    GameScriptEngine* engine = ScriptActionSupport::scriptEngine();
+    model.script = engine->findScript(textOf(action, 1));
+    model.repeatsLeft = looping ? repeatsOf(ScriptParameters::intOf(action, 2)) : 0;
+    if (model.script != nullptr)
+        engine->queueSequentialScript(model);
+}
+
+void registerSequentialScriptActions(ScriptActions& actions)
+{
+    for (const bool looping : {false, true}) {
+        actions.setRow(looping ? UNIT_EXECUTE_SEQUENTIAL_SCRIPT_LOOPING : UNIT_EXECUTE_SEQUENTIAL_SCRIPT,
+                       [looping](ScriptAction& action) {
+                           if (Object* unit = findObject(textOf(action, 0))) {
+                               SequentialScript model;
+                               model.unitId = unit->getID();
+                               queueSequential(model, action, looping);
+                           }
+                       });
+        // The team goes idle first, when the script exists.
+        actions.setRow(looping ? TEAM_EXECUTE_SEQUENTIAL_SCRIPT_LOOPING : TEAM_EXECUTE_SEQUENTIAL_SCRIPT,
+                       [looping](ScriptAction& action) {
+                           GameTeam* team = findTeam(textOf(action, 0));
+                           if (team == nullptr || ScriptActionSupport::scriptEngine()->findScript(textOf(action, 1)) == nullptr)
+                               return;
+                           orderTeamGroup(*team, [](AIGroup& group) { group.groupIdle(CMD_FROM_SCRIPT); });
+                           SequentialScript model;
+                           model.teamId = team->getTeamID();
+                           queueSequential(model, action, looping);
+                       });
+    }
+    actions.setRow(UNIT_STOP_SEQUENTIAL_SCRIPT, [](ScriptAction& action) {
+        if (Object* unit = findObject(textOf(action, 0)))
+            ScriptActionSupport::scriptEngine()->stopUnitSequentialScripts(unit->getID());
+    });
+    actions.setRow(TEAM_STOP_SEQUENTIAL_SCRIPT, [](ScriptAction& action) {
+        if (GameTeam* team = findTeam(textOf(action, 0)))
+            ScriptActionSupport::scriptEngine()->stopTeamSequentialScripts(*team);
+    });
+    // Guarding in place (normal locomotors, normal mode) or idling, then the unit's script waits.
+    for (const bool guard : {true, false}) {
+        actions.setRow(guard ? UNIT_GUARD_FOR_FRAMECOUNT : UNIT_IDLE_FOR_FRAMECOUNT, [guard](ScriptAction& action) {
+            Object* unit = findObject(textOf(action, 0));
+            if (unit == nullptr)
+                return;
+            if (guard) {
+                chooseLocomotor(*unit, LOCOMOTORSET_NORMAL);
+                issue(*unit, atPosition(AICMD_GUARD_POSITION, *unit->getPosition(), GUARD_NORMAL));
+            } else {
+                issue(*unit, record(AICMD_IDLE));
+            }
+            ScriptActionSupport::scriptEngine()->setUnitSequentialWait(unit->getID(), ScriptParameters::intOf(action, 1));
+        });
+    }
+    // Also the row of TEAM_IDLE_FOR_FRAMECOUNT.
+    actions.setRow(TEAM_GUARD_FOR_FRAMECOUNT, [](ScriptAction& action) {
+        if (GameTeam* team = findTeam(textOf(action, 0))) {
+            orderTeamGroup(*team, [](AIGroup& group) { group.groupIdle(CMD_FROM_SCRIPT); });
+            ScriptActionSupport::scriptEngine()->setTeamSequentialWait(*team, ScriptParameters::intOf(action, 1));
+        }
+    });
+    // The team goes on with what it does.
+    actions.setRow(TEAM_SPIN_FOR_FRAMECOUNT, [](ScriptAction& action) {
+        if (GameTeam* team = findTeam(textOf(action, 0)))
+            ScriptActionSupport::scriptEngine()->setTeamSequentialWait(*team, ScriptParameters::intOf(action, 1));
+    });
+}
+
 } // namespace OrderActions
 
 void registerOrderActions(ScriptActions& actions)
 {
     OrderActions::registerTeamOrders(actions);
     OrderActions::registerUnitOrders(actions);
+    OrderActions::registerSequentialScriptActions(actions);
 }

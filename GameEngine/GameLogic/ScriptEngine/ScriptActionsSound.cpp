@@ -142,7 +142,7 @@ void objectSound(const ScriptAction& action, bool enabled)
     GameScriptEngine* engine = scriptEngine();
     const Object* unit = engine != nullptr ? engine->findObject(textOf(action, 0)) : nullptr;
     if (unit != nullptr && unit->getDrawable() != nullptr && TheLogicToClient != nullptr)
-        TheLogicToClient->drawableSetAmbientSoundEnabled(unit->getDrawable(), enabled);
+        TheLogicToClient->drawableSetAmbientSoundEnabledByScript(unit->getDrawable(), enabled);
 }
 
 // The movie counts as completed once its length has passed, on every peer alike.

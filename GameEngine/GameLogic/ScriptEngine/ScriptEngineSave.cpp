@@ -1,5 +1,6 @@
-// The script engine's save block ("CHUNK_ScriptEngine"), version 7:
-//   version byte; sequential scripts (unsigned 16 count, always 0 here); counters (unsigned 16 n,
+// The script engine's save block ("CHUNK_ScriptEngine"), version 8:
+//   version byte; sequential scripts (unsigned 16 count, then the first script of each slot, a
+//   SequentialScript record); counters (unsigned 16 n,
 //   n records {int32 value, name, bool timer} for indexes 0..n-1, int32 number in use); flags (the
 //   same with {bool value, name}); attack priority sets (unsigned 16 n, n set records, int32
 //   number in use); end-of-game and close-window countdowns (int32 each); named objects (unsigned
@@ -17,23 +18,31 @@
 //   units the condition evaluator watches for an emptying (list of {object id, unsigned 32 frame,
 //   int32 count}, the count not negative); from 7 the camera's time freeze (bool a script froze time
 //   for the move under way, bool the last update was held for it; an older block loads with the
-//   freeze off and the camera clock as saved).
+//   freeze off and the camera clock as saved); from 8 the scripts queued behind each slot's first
+//   (per slot of the sequential-script row, in its order: unsigned 16 count, then the records; an
+//   older block loads with empty queues).
 // Each small list is version byte 1, unsigned 16 count, entries.
 //
 // A load reads into a fresh engine and takes its state only when the whole block was valid, so a
 // refused load leaves the engine as it was. Refusals: counts above 256 or a number in use outside
 // 1..256, a per-player count other than 16, a named-object id that names no object, a value outside
-// its range (fade kind, difficulty, wind frames, a held update without a freeze), sequential
-// scripts (none are kept yet), a list of this engine that is not empty, and a repeated object-type
-// list name: XFER_STATUS_BAD_VALUE. A loaded fade that is off restarts the new map's fade-in.
+// its range (fade kind, difficulty, wind frames, a held update without a freeze), a sequential
+// script whose team id names no team, a table or list of this engine that is not empty, and a
+// repeated object-type list name: XFER_STATUS_BAD_VALUE. A sequential script whose name names no
+// script of the map (the map's scripts changed) is dropped with an engine-log line. A loaded fade
+// that is off restarts the new map's fade-in.
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptConditions.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/Xfer.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -124,7 +133,7 @@ void GameScriptEngine::xfer(Xfer& xfer)
     // The lists a load fills must be empty (the save-game load resets the game first).
     bool listsEmpty = m_finishedMovies.empty() && m_speechClocks.empty() && m_soundClocks.empty() &&
                       m_shellEventsThisFrame.empty() && m_toppleDirections.empty() && m_namedReveals.empty() &&
-                      m_objectTypeLists.empty();
+                      m_objectTypeLists.empty() && m_sequentialScripts.empty();
     for (const NoticeLists* lists : {&m_startedPowers, &m_midwayPowers, &m_finishedPowers, &m_builtUpgrades})
         for (const auto& list : *lists)
             listsEmpty = listsEmpty && list.empty();
@@ -173,6 +182,10 @@ void GameScriptEngine::takeSavedState(GameScriptEngine& loaded)
     m_cameraHoldsUpdate = loaded.m_cameraHoldsUpdate;
     m_movieClocks = std::move(loaded.m_movieClocks);
     m_musicPlays = std::move(loaded.m_musicPlays);
+    // Slots whose every record was dropped are not kept.
+    for (SequentialSlot& slot : loaded.m_sequentialScripts)
+        if (!slot.empty())
+            m_sequentialScripts.push_back(std::move(slot));
     if (auto* conditions = dynamic_cast<ScriptConditions*>(TheScriptConditions))
         conditions->setTransportRecords(loaded.m_loadedTransportRecords);
 }
@@ -213,11 +226,7 @@ void GameScriptEngine::xferState(Xfer& xfer)
     XferVersion version = SAVE_VERSION;
     xfer.xferVersion(version, SAVE_VERSION);
 
-    // Sequential scripts: none are kept by this engine yet.
-    uint16_t sequential = 0;
-    xfer.xferUnsignedShort(sequential);
-    if (sequential != 0)
-        throw XFER_STATUS_BAD_VALUE;
+    xferSequentialSlots(xfer);
 
     uint16_t count = static_cast<uint16_t>(m_numCounters);
     xfer.xferUnsignedShort(count);
@@ -362,9 +371,69 @@ void GameScriptEngine::xferState(Xfer& xfer)
         if (m_cameraHoldsUpdate && !m_cameraFreezesTime)
             throw XFER_STATUS_BAD_VALUE;
     }
+    if (version >= 8)
+        xferQueuedSequentialScripts(xfer);
 
     if (loading && m_fade.type == FADE_NONE)
         startNewMapFade();
+}
+
+void GameScriptEngine::addLoadedSequentialScript(SequentialSlot& slot, std::unique_ptr<SequentialScript> loaded)
+{
+    if (loaded->teamId != 0 && sequentialTeam(*loaded) == nullptr)
+        throw XFER_STATUS_BAD_VALUE;
+    loaded->script = findScript(loaded->loadedScriptName);
+    if (loaded->script == nullptr) {
+        logFormat(LogCategory::Engine, LogLevel::Warn,
+                  "scripts: a saved sequential script names the script '%s', which the map does not have; dropped",
+                  loaded->loadedScriptName.str());
+        return;
+    }
+    loaded->loadedScriptName.clear();
+    slot.push_back(std::move(loaded));
+}
+
+void GameScriptEngine::xferSequentialSlots(Xfer& xfer)
+{
+    // A u16 count cannot say more: slots beyond it are not saved (a map never has that many owners).
+    uint16_t count = static_cast<uint16_t>(std::min<std::size_t>(m_sequentialScripts.size(), UINT16_MAX));
+    xfer.xferUnsignedShort(count);
+    if (xfer.mode() != XFER_MODE_LOAD) {
+        for (uint16_t i = 0; i < count; ++i)
+            m_sequentialScripts[i].front()->xfer(xfer);
+        return;
+    }
+    if (!m_sequentialScripts.empty())
+        throw XFER_STATUS_BAD_VALUE;
+    // Records are read one by one: a count larger than the block fails at the block's end, before
+    // it makes more than one record. A slot keeps its place while empty so that the queued rows of
+    // version 8 find their slot.
+    for (uint16_t i = 0; i < count; ++i) {
+        auto loaded = std::make_unique<SequentialScript>();
+        loaded->xfer(xfer);
+        m_sequentialScripts.emplace_back();
+        addLoadedSequentialScript(m_sequentialScripts.back(), std::move(loaded));
+    }
+}
+
+void GameScriptEngine::xferQueuedSequentialScripts(Xfer& xfer)
+{
+    const bool loading = xfer.mode() == XFER_MODE_LOAD;
+    const std::size_t slots = std::min<std::size_t>(m_sequentialScripts.size(), UINT16_MAX);
+    for (std::size_t i = 0; i < slots; ++i) {
+        SequentialSlot& slot = m_sequentialScripts[i];
+        uint16_t count = loading ? 0 : static_cast<uint16_t>(std::min<std::size_t>(slot.size() - 1, UINT16_MAX));
+        xfer.xferUnsignedShort(count);
+        for (uint16_t j = 0; j < count; ++j) {
+            if (!loading) {
+                slot[j + 1u]->xfer(xfer);
+                continue;
+            }
+            auto loaded = std::make_unique<SequentialScript>();
+            loaded->xfer(xfer);
+            addLoadedSequentialScript(slot, std::move(loaded));
+        }
+    }
 }
 
 void GameScriptEngine::loadPostProcess()

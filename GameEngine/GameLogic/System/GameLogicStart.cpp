@@ -18,6 +18,7 @@
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
@@ -1043,6 +1044,8 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         hooks->buildSpecialPowerShortcuts();
     if (global != nullptr)
         global->loading = false;
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->resumeAmbientSounds();
     if (!loadingSaveGame && hooks != nullptr)
         hooks->drawablesGameStarted();
     startPlayStatsFile();

@@ -14,6 +14,7 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/Radar.h"
@@ -152,6 +153,7 @@ void GameState::init()
     addBlock(AsciiString("CHUNK_ScriptEngine"), scripts);
     addBlock(AsciiString("CHUNK_SidesList"), sides);
     addBlock(AsciiString("CHUNK_TacticalView"), TheTacticalView);
+    addBlock(AsciiString("CHUNK_GameClient"), TheGameClient);
     addBlock(AsciiString("CHUNK_Partition"), partition);
     addBlock(AsciiString("CHUNK_ParticleSystem"), TheParticleSystemManager);
     addBlock(AsciiString("CHUNK_GhostObject"), TheGhostObjectManager);

@@ -150,6 +150,7 @@ void RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo& info, Scene
   facts.shroudObscured = drawable->isShroudHidden();
   facts.effectiveOpacity = drawable->effectiveStealthOpacity();
   facts.stealthLook = drawable->stealthLook();
+  facts.receivesDynamicLights = drawable->receivesDynamicLights();
   facts.glowOpacity = drawable->detectedGlow();
   // The selection flash and the colour tint, each while it plays, summed.
   for (const std::optional<RGBColor>& colour : {drawable->selectionFlashColor(), drawable->colorTint()}) {

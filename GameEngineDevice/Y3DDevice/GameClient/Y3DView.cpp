@@ -946,7 +946,8 @@ int32_t Y3DView::iterateDrawablesInRegion(const PixelRegion* region, DrawableReg
   if (callback == nullptr || TheGameClient == nullptr)
     return 0;
   if (region != nullptr && region->lo == region->hi) {
-    Drawable* picked = pickDrawable(&region->lo, true, HeadlessView::DEFAULT_CLICK_PICK_MASK);
+    const bool forceAttack = TheInGameUI != nullptr && TheInGameUI->isInForceAttackMode();
+    Drawable* picked = pickDrawable(&region->lo, forceAttack, static_cast<int32_t>(TheGameClient->pickKindsForContext(forceAttack)));
     return picked != nullptr && callback(picked, userData) ? 1 : 0;
   }
   float left = 0.0f;

@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 
+#include "GameEngine/Common/Thing/BitNamesXfer.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -813,7 +814,7 @@ void OpenContain::xfer(Xfer& xfer)
     if (loading && m_stealthUnitsContained > m_containCount)
         throw SAVE_CODE_INVALID_DATA;
 
-    xferModelConditionSet(xfer, m_deployedModelState);
+    xferModelConditionFlags(m_deployedModelState, xfer);
     xfer.xferUser(m_firePoints, MAX_FIRE_POINTS * FIRE_POINT_BYTES);
     xfer.xferInt(m_reservedFirePoint);
     xfer.xferInt(m_nextFirePoint);

@@ -146,6 +146,17 @@ public:
         return -1;
     }
     virtual bool isTurretEnabled(int32_t) const { return true; }
+    // The current angle and pitch of turret 0 or 1 (either output may be null); false, with both 0,
+    // without that turret. Read by the client's model draw between logic steps, never written.
+    virtual bool getTurretAngleAndPitch(int32_t turret, float* angle, float* pitch) const
+    {
+        (void)turret;
+        if (angle != nullptr)
+            *angle = 0.0f;
+        if (pitch != nullptr)
+            *pitch = 0.0f;
+        return false;
+    }
     virtual bool isWeaponSlotOnTurretAndAimingAtTarget(int32_t, const Object*) const { return false; }
     // Whether the current locomotor has the pathfinder move an approach point to a cell from which
     // the object can attack.

@@ -228,6 +228,10 @@ public:
     // Turret 0 (`Turret`) or 1 (`AltTurret`); an absent turret gives the neutral answer.
     TurretAI* getTurretAI(int32_t index) const;
     bool getTurretRotAndPitch(int32_t index, float* angle, float* pitch) const;
+    bool getTurretAngleAndPitch(int32_t index, float* angle, float* pitch) const override
+    {
+        return getTurretRotAndPitch(index, angle, pitch);
+    }
     float getTurretTurnRate(int32_t index) const;
     // The first turret controlling the current weapon's slot, or -1.
     int32_t turretForCurrentWeapon() const;

@@ -111,6 +111,11 @@ public:
     virtual void limitVerticalSpeed(float speed) { (void)speed; }
     // The turning indicator the locomotor last set (0: not turning).
     virtual int32_t getTurning() const { return 0; }
+    // This frame's acceleration, and the object whose geometry the body overlaps in the latest
+    // contact pass and in the one before (read by the client's sway of vehicles).
+    virtual Coord3D getAcceleration() const { return Coord3D{}; }
+    virtual ObjectID getCurrentOverlap() const { return INVALID_ID; }
+    virtual ObjectID getPreviousOverlap() const { return INVALID_ID; }
 };
 
 // The physics module: forces gathered over a frame are integrated in update phase 1 (before the
@@ -206,13 +211,15 @@ public:
     void applyRandomRotation();
     void addVelocity(const Coord3D& velocity);
     void scaleAngularRates(float factor);
-    Coord3D getAcceleration() const { return m_acceleration; }
+    Coord3D getAcceleration() const override { return m_acceleration; }
     Coord3D getPreviousAcceleration() const { return m_previousAcceleration; }
     int32_t getTurning() const override { return m_turning; }
     uint32_t getFlags() const { return m_flags; }
     float getYawRate() const { return m_yawRate; }
     float getRollRate() const { return m_rollRate; }
     float getPitchRate() const { return m_pitchRate; }
+    ObjectID getCurrentOverlap() const override { return m_currentOverlap; }
+    ObjectID getPreviousOverlap() const override { return m_previousOverlap; }
     // Set by a parachute container: above the ground the object is disabled by free fall.
     void setFreefall(bool on) { setFlag(IS_IN_FREEFALL, on); }
     void setStunned(bool on) { setFlag(IS_STUNNED, on); }

@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 
+#include "GameEngine/Common/Thing/BitNamesXfer.h"
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
@@ -644,8 +645,8 @@ void ProductionUpdate::xfer(Xfer& xfer)
             std::memcpy(&m_doors[door].closingStart, record + 8, 4);
             m_doors[door].holdOpen = record[12] != 0;
         }
-    xferModelConditionSet(xfer, m_clearFlags);
-    xferModelConditionSet(xfer, m_setFlags);
+    xferModelConditionFlags(m_clearFlags, xfer);
+    xferModelConditionFlags(m_setFlags, xfer);
     xfer.xferBool(m_flagsDirty);
 
     // Version 2: the price paid per entry; an older block keeps the current price set above.

@@ -1,6 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDefaultDraw.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawModuleData.h"
 
 #include <memory>
@@ -16,7 +17,7 @@ Module* noModuleYet(Thing*, const ModuleData*)
 const ModuleKindBuild DrawKindBuilds[] = {
     moduleKindBuild<Y3DDefaultDraw>(),
     moduleKindBuild<Y3DDebrisDraw>(),
-    {"Y3DModelDraw", MODULE_KIND_DRAW, &noModuleYet, &createModelDrawModuleData},
+    {"Y3DModelDraw", MODULE_KIND_DRAW, &Y3DModelDraw::createInstance, &createModelDrawModuleData},
     {"Y3DRopeDraw", MODULE_KIND_DRAW, &noModuleYet, &createModuleDataOf<ModuleData>},
     {"Y3DTracerDraw", MODULE_KIND_DRAW, &noModuleYet, &createModuleDataOf<ModuleData>},
 };

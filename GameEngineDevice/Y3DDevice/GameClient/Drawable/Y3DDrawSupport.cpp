@@ -34,18 +34,23 @@ void releaseDrawModuleRenderObject(RenderObjClass*& object)
     object = nullptr;
 }
 
-void poseDrawModuleRenderObject(RenderObjClass& object, const Matrix3D& transform, float scale)
+Matrix3D scaledRotation(const Matrix3D& transform, float scale)
 {
-    if (scale == 1.0f) {
-        object.Set_Transform(transform);
-        return;
-    }
     Matrix3D scaled = transform;
     for (Vector4& row : scaled.Row) {
         row.X *= scale;
         row.Y *= scale;
         row.Z *= scale;
     }
+    return scaled;
+}
+
+void poseDrawModuleRenderObject(RenderObjClass& object, const Matrix3D& transform, float scale)
+{
+    if (scale == 1.0f) {
+        object.Set_Transform(transform);
+        return;
+    }
     object.Set_Object_Scale(scale);
-    object.Set_Transform(scaled);
+    object.Set_Transform(scaledRotation(transform, scale));
 }

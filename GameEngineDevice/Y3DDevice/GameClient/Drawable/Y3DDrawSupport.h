@@ -27,6 +27,8 @@ RenderObjClass* createDrawModuleRenderObject(const AsciiString& modelName, float
                                              DrawableRenderInfo* info);
 // Takes the object out of its scene and drops the reference; nothing for null.
 void releaseDrawModuleRenderObject(RenderObjClass*& object);
+// The transform with its nine rotation entries times the scale (the translation kept).
+Matrix3D scaledRotation(const Matrix3D& transform, float scale);
 // Sets the object's transform: unchanged at scale 1, else with the nine rotation entries times the
 // scale (the translation kept) and the scale handed to the object.
 void poseDrawModuleRenderObject(RenderObjClass& object, const Matrix3D& transform, float scale);

@@ -5,6 +5,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/JobSystem.h"
 #include "GameEngine/GameClient/View.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainAtlas.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTessellationMask.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainUnits.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
@@ -196,17 +197,25 @@ void HeightMapRenderObjClass::fillBlockCells(TerrainVertex* locked, int32_t lock
             const int32_t mapX = startX + positiveModulo(a - m_ringOffsetX, columns);
             const int32_t cornerX[4] = {mapX, mapX + 1, mapX + 1, mapX};
             const int32_t cornerY[4] = {mapY, mapY, mapY + 1, mapY + 1};
-            // The tile and blend coordinates come from the map's texture atlas once the terrain
-            // visual binds one; until then they are 0 with no blend weight.
-            const uint8_t alpha[4] = {0, 0, 0, 0};
-            const bool flip = map.getFlipState(mapX, mapY);
+            // The tile and blend coordinates, blend weights and diagonal from the map's texture
+            // atlas; without one they are 0 with no blend weight.
+            float baseU[4] = {}, baseV[4] = {}, blendU[4] = {}, blendV[4] = {};
+            uint8_t alpha[4] = {0, 0, 0, 0};
+            bool flip = map.getFlipState(mapX, mapY);
+            if (m_atlas != nullptr) {
+                m_atlas->getUVData(mapX - startX, mapY - startY, baseU, baseV, false);
+                m_atlas->getAlphaUVData(mapX - startX, mapY - startY, blendU, blendV, alpha, &flip, false);
+            }
             TerrainVertex corners[4];
             for (int32_t k = 0; k < 4; ++k) {
                 TerrainVertex& v = corners[k];
                 v.x = static_cast<float>(cornerX[k] - border) * CELL_UNITS;
                 v.y = static_cast<float>(cornerY[k] - border) * CELL_UNITS;
                 v.z = static_cast<float>(sample(cornerX[k], cornerY[k])) * HEIGHT_UNITS;
-                v.u1 = v.v1 = v.u2 = v.v2 = 0.0f;
+                v.u1 = baseU[k];
+                v.v1 = baseV[k];
+                v.u2 = blendU[k];
+                v.v2 = blendV[k];
                 if (m_gpuTerrainLighting)
                     v.diffuse = (static_cast<uint32_t>(alpha[k]) << 24) | 0x00FFFFFFu;
                 else
@@ -281,6 +290,19 @@ void HeightMapRenderObjClass::updateBlock(int32_t x0, int32_t y0, int32_t x1, in
         mapped.push_back(static_cast<TerrainVertex*>(locks.back()->Get_Data()));
     }
     const WorldHeightMap& field = *map;
+    // The atlas keeps its tile answers in a cache it fills on demand: filled here first, the jobs
+    // only read it.
+    if (m_atlas != nullptr) {
+        const int32_t columns = std::max(1, m_drawWidth - 1);
+        const int32_t rows = std::max(1, m_drawHeight - 1);
+        float u[4];
+        float v[4];
+        for (const TerrainBlockUpdate& r : records)
+            for (int32_t b = r.y0; b < r.y1; ++b)
+                for (int32_t a = r.x0; a < r.x1; ++a)
+                    m_atlas->getUVData(positiveModulo(a - m_ringOffsetX, columns),
+                                       positiveModulo(b - m_ringOffsetY, rows), u, v, false);
+    }
     TheJobSystem->parallelFor(static_cast<int>(records.size()), 1, [&](int begin, int end) {
         for (int n = begin; n < end; ++n) {
             const TerrainBlockUpdate& r = records[static_cast<std::size_t>(n)];

@@ -100,8 +100,16 @@ public:
     static void setThreeWayBudget(int32_t budget) { s_threeWayBudget = budget; }
     const BlockBox& blockBox(int32_t block) const { return m_blockBounds[static_cast<std::size_t>(block)]; }
     TerrainTessellationMask* peekTessellationMask() const { return m_tessellationMask.get(); }
-    // The atlas the 3-way query reads (owned by whoever made it; null: no 3-way cell is drawn).
-    void setTerrainAtlas(const TerrainAtlas* atlas) { m_atlas = atlas; }
+    // The map's texture atlas and its two device textures (the tiles and the blend layer), owned by
+    // whoever made them: the vertex fill takes every cell's tile and blend coordinates from it, the
+    // draws bind the textures and the 3-way query reads it. Without one the coordinates are 0 with
+    // no blend weight, no texture is bound and no 3-way cell is drawn. The next fill uses it.
+    void setTerrainAtlas(const TerrainAtlas* atlas, TextureClass* terrain = nullptr, TextureClass* blend = nullptr)
+    {
+        m_atlas = atlas;
+        m_terrainTexture = atlas != nullptr ? terrain : nullptr;
+        m_blendTexture = atlas != nullptr ? blend : nullptr;
+    }
     // The 3-way query of map cell (x, y): the third tile's coordinates, the corner alphas, the flip
     // flag and the height-diagonal flag; false when the cell has no third tile.
     virtual bool threeWayCell(int32_t x, int32_t y, float u[4], float v[4], uint8_t alpha[4], bool* flip,
@@ -183,6 +191,8 @@ private:
     std::vector<Y3DDynamicLight*> m_collected;
     std::unique_ptr<TerrainTessellationMask> m_tessellationMask;
     const TerrainAtlas* m_atlas = nullptr;
+    TextureClass* m_terrainTexture = nullptr;
+    TextureClass* m_blendTexture = nullptr;
 
     std::vector<std::string> m_steps;
     std::vector<uint32_t> m_threeWayCells; // (y << 16) | x, map cells

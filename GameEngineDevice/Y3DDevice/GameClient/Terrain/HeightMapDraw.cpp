@@ -233,8 +233,8 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
             kind = 0;
             passes = 1;
         }
-        Y3DShaderManager::setTexture(0, nullptr);
-        Y3DShaderManager::setTexture(1, nullptr);
+        Y3DShaderManager::setTexture(0, m_terrainTexture);
+        Y3DShaderManager::setTexture(1, m_blendTexture);
         Y3DShaderManager::setTexture(2, m_cloudTexture);
         Y3DShaderManager::setTexture(3, m_lightMapTexture);
         if (RenderDevice::Get_Shader_Level() == 2)
@@ -429,7 +429,7 @@ void HeightMapRenderObjClass::renderThreeWayBlends(bool reflection)
         m_threeWayDrawn += quads;
         return;
     }
-    Y3DShaderManager::setTexture(0, nullptr);
+    Y3DShaderManager::setTexture(0, m_blendTexture);
     Y3DShaderManager::setTexture(1, m_cloudTexture);
     Y3DShaderManager::setTexture(2, m_lightMapTexture);
     const int32_t kind = Y3DShaderManager::ST_ROAD_BASE + (useCloud() ? 1 : 0) + (useLightMap() ? 2 : 0);

@@ -88,6 +88,58 @@ bool lightEntry(const LightClass& light, const Vector3& directionToGround, Terra
     return true;
 }
 
+// The colour of `vertex` with the lights added; `normalOf` gives the vertex normal, asked at most
+// once and only when some light reaches the vertex. A vertex no light reaches keeps its colour.
+template <typename NormalOf>
+void addLightColour(TerrainVertex& out, const TerrainVertex& vertex, const NormalOf& normalOf,
+                    Y3DDynamicLight* const* lights, int32_t count)
+{
+    bool reached = false;
+    Vector3 normal;
+    float colour[3] = {static_cast<float>((vertex.diffuse >> 16) & 0xFFu) / 255.0f,
+                       static_cast<float>((vertex.diffuse >> 8) & 0xFFu) / 255.0f,
+                       static_cast<float>(vertex.diffuse & 0xFFu) / 255.0f};
+    for (int32_t n = 0; n < count; ++n) {
+        const Y3DDynamicLight& light = *lights[n];
+        if (!light.isEnabled())
+            continue;
+        Vector3 l;
+        float a = 1.0f;
+        if (light.Get_Type() == LightClass::DIRECTIONAL) {
+            l = light.Get_Spot_Direction();
+        } else {
+            const Vector3 v = Vector3(vertex.x, vertex.y, vertex.z) - light.Get_Transform().Get_Translation();
+            const float inner = innerRadius(light);
+            const float outer = outerRadius(light);
+            if (inner < MIN_INNER_RADIUS || !(Vector3::Dot_Product(v, v) < outer * outer))
+                continue;
+            const float dist = v.Length();
+            if (!(dist < outer))
+                continue;
+            a = std::clamp(1.0f - (dist - inner) / (outer - inner), 0.0f, 1.0f);
+            l = dist > 0.0f ? v * (1.0f / dist) : Vector3(0.0f, 0.0f, 0.0f);
+        }
+        if (!reached) {
+            normal = normalOf();
+            reached = true;
+        }
+        const float k = std::clamp(-Vector3::Dot_Product(l, normal) * a, 0.0f, 1.0f);
+        const Vector3& diffuse = light.Get_Diffuse();
+        const Vector3& ambient = light.Get_Ambient();
+        colour[0] += k * diffuse.X + a * ambient.X;
+        colour[1] += k * diffuse.Y + a * ambient.Y;
+        colour[2] += k * diffuse.Z + a * ambient.Z;
+    }
+    if (!reached) {
+        out.diffuse = vertex.diffuse;
+        return;
+    }
+    uint32_t channels[3];
+    for (int32_t c = 0; c < 3; ++c)
+        channels[c] = static_cast<uint32_t>(std::clamp(colour[c], 0.0f, 1.0f) * 255.0f);
+    out.diffuse = (vertex.diffuse & 0xFF000000u) | (channels[0] << 16) | (channels[1] << 8) | channels[2];
+}
+
 } // namespace
 
 bool HeightMapRenderObjClass::gatherTerrainLights()
@@ -327,10 +379,11 @@ int32_t HeightMapRenderObjClass::relightBlock(int32_t block, int32_t x0, int32_t
             const int32_t cell = 4 * ((b - top) * BLOCK_CELLS + (a - left));
             for (int32_t k = 0; k < 4; ++k) {
                 const int32_t corner = flip ? (k + 1) % 4 : k;
-                const Vector3 normal =
-                    cornerNormal(*map, std::min(cornerX[corner], width - 1), std::min(cornerY[corner], height - 1));
                 TerrainVertex out = copy[cell + k];
-                addDynamicLightColour(out, copy[cell + k], normal, cellLights, cellCount);
+                addLightColour(
+                    out, copy[cell + k],
+                    [&] { return cornerNormal(*map, std::min(cornerX[corner], width - 1), std::min(cornerY[corner], height - 1)); },
+                    cellLights, cellCount);
                 locked[cell + k - ROW_VERTICES * first].diffuse = out.diffuse;
             }
         }
@@ -341,38 +394,5 @@ int32_t HeightMapRenderObjClass::relightBlock(int32_t block, int32_t x0, int32_t
 void HeightMapRenderObjClass::addDynamicLightColour(TerrainVertex& out, const TerrainVertex& vertex,
                                                     const Vector3& normal, Y3DDynamicLight* const* lights, int32_t count)
 {
-    float colour[3] = {static_cast<float>((vertex.diffuse >> 16) & 0xFFu) / 255.0f,
-                       static_cast<float>((vertex.diffuse >> 8) & 0xFFu) / 255.0f,
-                       static_cast<float>(vertex.diffuse & 0xFFu) / 255.0f};
-    for (int32_t n = 0; n < count; ++n) {
-        const Y3DDynamicLight& light = *lights[n];
-        if (!light.isEnabled())
-            continue;
-        Vector3 l;
-        float a = 1.0f;
-        if (light.Get_Type() == LightClass::DIRECTIONAL) {
-            l = light.Get_Spot_Direction();
-        } else {
-            const Vector3 v = Vector3(vertex.x, vertex.y, vertex.z) - light.Get_Transform().Get_Translation();
-            const float inner = innerRadius(light);
-            const float outer = outerRadius(light);
-            if (inner < MIN_INNER_RADIUS || !(Vector3::Dot_Product(v, v) < outer * outer))
-                continue;
-            const float dist = v.Length();
-            if (!(dist < outer))
-                continue;
-            a = std::clamp(1.0f - (dist - inner) / (outer - inner), 0.0f, 1.0f);
-            l = dist > 0.0f ? v * (1.0f / dist) : Vector3(0.0f, 0.0f, 0.0f);
-        }
-        const float k = std::clamp(-Vector3::Dot_Product(l, normal) * a, 0.0f, 1.0f);
-        const Vector3& diffuse = light.Get_Diffuse();
-        const Vector3& ambient = light.Get_Ambient();
-        colour[0] += k * diffuse.X + a * ambient.X;
-        colour[1] += k * diffuse.Y + a * ambient.Y;
-        colour[2] += k * diffuse.Z + a * ambient.Z;
-    }
-    uint32_t channels[3];
-    for (int32_t c = 0; c < 3; ++c)
-        channels[c] = static_cast<uint32_t>(std::clamp(colour[c], 0.0f, 1.0f) * 255.0f);
-    out.diffuse = (vertex.diffuse & 0xFF000000u) | (channels[0] << 16) | (channels[1] << 8) | channels[2];
+    addLightColour(out, vertex, [&normal] { return normal; }, lights, count);
 }

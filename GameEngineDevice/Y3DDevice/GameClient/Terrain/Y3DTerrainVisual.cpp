@@ -15,6 +15,8 @@
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTiles.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
@@ -50,10 +52,32 @@ Y3DTerrainVisual::~Y3DTerrainVisual()
         if (m_terrainRenderObject->Peek_Scene() != nullptr)
             m_terrainRenderObject->Peek_Scene()->Remove_Render_Object(m_terrainRenderObject);
         m_terrainRenderObject->attachHeightMap(0, 0, nullptr, nullptr, false);
+    }
+    releaseTerrainAtlas();
+    if (m_terrainRenderObject != nullptr) {
         m_terrainRenderObject->Release_Ref();
         m_terrainRenderObject = nullptr;
     }
     m_heightMap.reset();
+}
+
+void Y3DTerrainVisual::bindTerrainAtlas()
+{
+    if (m_scene == nullptr || m_heightMap == nullptr || m_terrainRenderObject == nullptr)
+        return;
+    m_tiles = std::make_unique<TerrainTiles>();
+    m_tiles->loadClassTiles(*m_heightMap);
+    m_textures = std::make_unique<TerrainTextureSet>(*m_heightMap, *m_tiles);
+    m_terrainRenderObject->setTerrainAtlas(&m_textures->atlas(), m_textures->getTerrainTexture(),
+                                           m_textures->getAlphaTerrainTexture());
+}
+
+void Y3DTerrainVisual::releaseTerrainAtlas()
+{
+    if (m_terrainRenderObject != nullptr)
+        m_terrainRenderObject->setTerrainAtlas(nullptr);
+    m_textures.reset();
+    m_tiles.reset();
 }
 
 void Y3DTerrainVisual::init()
@@ -109,6 +133,7 @@ bool Y3DTerrainVisual::load(const AsciiString& mapName)
     if (logicMap == nullptr)
         return false;
     m_terrainRenderObject->attachHeightMap(0, 0, nullptr, nullptr, false);
+    releaseTerrainAtlas();
     m_heightMap.reset();
     m_logicMapOfHeightMap = nullptr;
     // The render map only reads the logic's height bytes; it never writes them.
@@ -120,6 +145,7 @@ bool Y3DTerrainVisual::load(const AsciiString& mapName)
     if (m_shadowManager != nullptr && m_heightMap->hasShadowColor())
         m_shadowManager->setShadowColor(m_heightMap->getShadowColor());
     placeMapLights();
+    bindTerrainAtlas();
     SceneIterator* lights = m_scene != nullptr ? m_scene->createLightIterator() : nullptr;
     m_terrainRenderObject->attachHeightMap(m_heightMap->getDrawWidth(), m_heightMap->getDrawHeight(), m_heightMap.get(),
                                            lights, true);

@@ -2,7 +2,8 @@
 // Y3DTerrainVisual: the device layer's terrain visual and the terrain logic's client. At init it
 // makes the terrain render object (HeightMapRenderObjClass, collision mask 2) and the shadow
 // manager; each map load reads the map again in render mode over the logic's height bytes, places
-// the map's lights and scorch marks and binds the map to the render object. The logic's terrain
+// the map's lights and scorch marks, builds the map's tile atlas (with a scene) and binds the map
+// and the atlas to the render object. The logic's terrain
 // requests (TerrainClient) arrive through the logic-to-client queue: a lowered height sample only
 // marks the render object for a rebuild, because the logic has already lowered the one height field.
 //
@@ -25,6 +26,8 @@
 
 class HeightMapRenderObjClass;
 class RTS3DScene;
+class TerrainTextureSet;
+class TerrainTiles;
 class Y3DShadowManager;
 class GeometryInfo;
 
@@ -94,10 +97,15 @@ private:
     WorldHeightMap* liveHeightMap() const;
     void placeMapLights();
     void placeMapScorches();
+    // Loads the map's tiles, builds its atlas and binds it to the render object (with a scene only).
+    void bindTerrainAtlas();
+    void releaseTerrainAtlas();
 
     HeightMapRenderObjClass* m_terrainRenderObject = nullptr; // one reference
     std::unique_ptr<WorldHeightMap> m_heightMap;              // render mode, over the logic's heights
     const WorldHeightMap* m_logicMapOfHeightMap = nullptr;    // the logic map m_heightMap reads
+    std::unique_ptr<TerrainTiles> m_tiles;                    // the tiles of m_heightMap's classes
+    std::unique_ptr<TerrainTextureSet> m_textures;            // their atlas, bound to the render object
     std::unique_ptr<Y3DShadowManager> m_shadowManager;
     RTS3DScene* m_scene = nullptr;
     bool m_waterGridEnabled = false;

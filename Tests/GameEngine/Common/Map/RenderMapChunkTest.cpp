@@ -370,13 +370,20 @@ TEST(RenderMapChunkTest, RidgeLakeRenderRead)
     const WorldHeightMap& map = *read.render;
     ASSERT_EQ(map.getTextureClasses().size(), 3u);
     EXPECT_EQ(map.getTextureClasses()[2].name, AsciiString("SampleShingle"));
-    EXPECT_EQ(map.getBlendedTileCount(), 3);
+    EXPECT_EQ(map.getBlendedTileCount(), 4);
     const int32_t border = map.getBorderSize();
     EXPECT_EQ(map.getBlendTileIndex(border + 10, border), 1);
     EXPECT_EQ(map.getBlendTileIndex(border, border + 10), 2);
     EXPECT_EQ(map.getBlendTileIndex(border + 9, border), 0);
     EXPECT_EQ(map.getBlendedTile(1).blendIndex, 32);
     EXPECT_EQ(map.getBlendedTile(2).vert, 1);
+    // The two three-way cells east of the ridge: the scree's blend and the shingle's as their third.
+    for (int32_t y : {border + 8, border + 9}) {
+        EXPECT_EQ(map.getBlendTileIndex(border + 20, y), 3);
+        EXPECT_EQ(map.getExtraBlendTileIndex(border + 20, y), 2);
+    }
+    EXPECT_EQ(map.getExtraBlendTileIndex(border + 20, border + 10), 0);
+    EXPECT_EQ(map.getBlendedTile(3).blendIndex, 16);
     EXPECT_EQ(global.data.timeOfDay, TIME_OF_DAY_AFTERNOON);
     EXPECT_FLOAT_EQ(global.data.terrainLighting[TIME_OF_DAY_AFTERNOON][0].diffuse.red, 200 / 255.0f);
     EXPECT_FLOAT_EQ(global.data.terrainObjectsLighting[TIME_OF_DAY_AFTERNOON][0].ambient.blue, 110 / 255.0f);

@@ -146,17 +146,9 @@ public:
     std::unique_ptr<GameScriptEngine> engine;
 
 private:
-    static std::vector<uint8_t> snapshotBytes(Snapshot& snapshot)
-    {
-        SaveMemoryXfer out;
-        out.xferSnapshot(&snapshot);
-        return out.bytes();
-    }
     static void loadSnapshot(Snapshot& snapshot, const std::vector<uint8_t>& bytes)
     {
-        LoadMemoryXfer in(bytes);
-        in.xferSnapshot(&snapshot);
-        EXPECT_EQ(in.remaining(), 0u) << "the block is read to its end";
+        EXPECT_EQ(loadSnapshotBytes(snapshot, bytes), 0u) << "the block is read to its end";
     }
 
     ScriptConditionsInterface* m_savedConditions = nullptr;

@@ -90,16 +90,16 @@ TEST_F(ScriptDispatchTest, NumbersThatDoNothingHereAreNeverReported)
 
 TEST_F(ScriptDispatchTest, AnUnfilledRowIsReportedOnce)
 {
-    ASSERT_FALSE(actions.isRowFilled(187)) << "UNIT_EXECUTE_SEQUENTIAL_SCRIPT";
-    const int32_t before = reports(187);
-    run(187);
-    run(187);
-    EXPECT_EQ(reports(187), before + 1);
+    ASSERT_FALSE(actions.isRowFilled(164)) << "NAMED_STOP_SPECIAL_POWER_COUNTDOWN";
+    const int32_t before = reports(164);
+    run(164);
+    run(164);
+    EXPECT_EQ(reports(164), before + 1);
     ScriptActions other;
     ScriptAction made;
-    made.type = 187;
+    made.type = 164;
     other.executeAction(made);
-    EXPECT_EQ(reports(187), before + 2) << "once per executor";
+    EXPECT_EQ(reports(164), before + 2) << "once per executor";
 }
 
 TEST_F(ScriptDispatchTest, GuardingAndIdlingForFramesShareOneRow)

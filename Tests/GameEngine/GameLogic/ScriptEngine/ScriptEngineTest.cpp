@@ -553,7 +553,6 @@ TEST_F(ScriptEngineSaveTest, RefusedLoadsLeaveTheEngineAsItWas)
     };
     std::vector<Case> cases = {
         {"257 counters", patched(3, {0x01, 0x01})},
-        {"sequential scripts", patched(1, {0x01, 0x00})},
     };
     // A named object id that names nothing: find the hero's id in the block and change it.
     {
@@ -579,7 +578,7 @@ TEST_F(ScriptEngineSaveTest, RefusedLoadsLeaveTheEngineAsItWas)
         copy[i - 2] = 15;
         cases.push_back({"15 players", copy});
     }
-    ASSERT_EQ(cases.size(), 4u);
+    ASSERT_EQ(cases.size(), 3u);
     for (const Case& c : cases) {
         GameScriptEngine loaded;
         loaded.init();

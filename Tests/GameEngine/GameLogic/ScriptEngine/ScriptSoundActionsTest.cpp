@@ -155,7 +155,7 @@ TEST_F(ScriptSoundActionsTest, AnObjectsAmbientSoundIsSwitchedOnItsDrawable)
     run("ENABLE_OBJECT_SOUND", {"Tank1"});
     run("ENABLE_OBJECT_SOUND", {"Nobody"});
     harness.queue.flush();
-    EXPECT_EQ(RecordingClient::fromHandle(tank->getDrawable())->scriptLooks, (Lines{"ambient off", "ambient on"}));
+    EXPECT_EQ(RecordingClient::fromHandle(tank->getDrawable())->scriptLooks, (Lines{"script ambient off", "script ambient on"}));
 }
 
 } // namespace

@@ -1,0 +1,229 @@
+#pragma once
+// Y3DModelDraw: the draw module that shows one posed render object chosen from the condition states
+// of its Y3DModelDrawModuleData. A change of the drawable's model conditions picks the best state and
+// switches to it: the render object stays when the model and the turret keys are the same, a keyed
+// pair plays its transition state first, and a state may wait for the current animation to finish.
+// The shadow and the terrain decal are made again with each new render object. Every rendered frame
+// places the object at the drawable's transform and advances the per-frame effects: animation speed,
+// turret and pitch bones, particle systems on bones, recoil and muzzle flashes.
+//
+// Client side only: which animation plays, its start frame and its speed factor come from the
+// client's random generator; the logic never asks this module (its bone questions go to
+// TheBoneSource, which answers from the same module data). Particle systems on bones are decoration
+// and are not saved; the next draw after a load makes them again.
+//
+// Files: Y3DModelDraw.cpp (states, render objects, shadows, decals, save), Y3DModelDrawAnimation.cpp
+// (animations, sub-objects, bone particle systems), Y3DModelDrawWeapons.cpp (bones, turrets, recoil).
+//
+// Main thread only.
+
+#include "GameEngine/GameClient/Drawable/DrawModule.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/DrawableRenderInfo.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawModuleData.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class Animatable3DObjClass;
+class HAnimClass;
+class RenderObjClass;
+class Shadow;
+
+class Y3DModelDraw : public DrawModule, public ObjectDrawInterface {
+    MODULE_GLUE(Y3DModelDraw, Y3DModelDrawModuleData)
+
+public:
+    // Version 2 adds the current animation's mode and fraction.
+    static constexpr uint8_t CURRENT_VERSION = 2;
+    // A logic frame in milliseconds where animation time is concerned.
+    static constexpr float MS_PER_FRAME = 33.333332f;
+    // Bone-position queries answer at most this many bones.
+    static constexpr int32_t MAX_BONE_POSITIONS = 64;
+    // The drawable's status bit that suppresses the states' particle systems.
+    static constexpr uint32_t STATUS_NO_STATE_PARTICLES = 0x8;
+
+    enum RecoilState : int32_t { RECOIL_IDLE = 0, RECOIL_START = 1, RECOIL_SETTLE = 3 };
+    struct RecoilInfo {
+        int32_t state = RECOIL_IDLE;
+        float shift = 0.0f; // how far the recoil bone is pushed back along its X axis
+        float speed = 0.0f; // per frame
+        // Not saved: what the frame's bone work last set on the render object, so that unchanged
+        // bones and flashes are not set again (made anew with each state's preparation).
+        RenderObjClass* flash = nullptr; // the first sub-object on the muzzle-flash bone; the render object's
+        int32_t recoilBone = 0;
+        float posedShift = -1.0f; // -1: not posed yet
+        int8_t flashHidden = -1;  // -1: not set yet
+    };
+    struct AttachedParticleSystem {
+        uint32_t id = 0;
+        int32_t boneIndex = 0;
+    };
+    struct SubObjectOverride {
+        AsciiString name;
+        bool hidden = false;
+    };
+
+    // Throws ERROR_BAD_INI when the data has no state for the empty condition set.
+    Y3DModelDraw(Thing* thing, const ModuleData* moduleData);
+    ~Y3DModelDraw() override;
+
+    // ---- DrawModule.
+    // Resolves the states for the current time of day and weather.
+    void onDrawableBoundToObject() override { resolveEnvironment(); }
+    // Asks the display to preload every state's model (the time of day is not used).
+    void preloadAssets(uint32_t timeOfDay) override;
+    void doDrawModule(const Matrix3D* transform) override;
+    void setShadowsEnabled(bool enabled) override;
+    void releaseShadows() override;
+    void allocateShadows() override;
+    void setTerrainDecal(int32_t type) override;
+    void setTerrainDecalSize(float width, float height) override;
+    void setTerrainDecalOpacity(float opacity) override;
+    void setFullyObscuredByShroud(bool obscured) override;
+    bool isVisible() const override;
+    void reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle) override;
+    ObjectDrawInterface* getObjectDrawInterface() override { return this; }
+
+    // Version byte 2, DrawModule's part, the three recoil lists, the sub-object overrides and (from
+    // version 2) the current animation's mode and fraction. Counts are checked against the bytes
+    // left before anything is allocated; a fraction outside 0..1 is clamped (non-finite: 0).
+    void xfer(Xfer& xfer) override;
+
+    // ---- ObjectDrawInterface.
+    void replaceModelConditionState(const ModelConditionFlags& conditions) override;
+    void setHidden(bool hidden) override;
+    void setSelectable(bool selectable) override;
+    // The indicator colour (alpha forced to 0xFF; 0 none); with OkToChangeModelColor a change makes
+    // the render object again in the new colour.
+    void replaceIndicatorColor(Color colour) override;
+    void setAnimationLoopDuration(uint32_t frames) override;
+    void setAnimationCompletionTime(uint32_t frames) override;
+    void setAnimationFrame(int32_t frame) override;
+    void showSubObject(const AsciiString& name, bool show) override;
+    void updateSubObjects() override;
+    // Sets CARRYING while the current supply is above 0.
+    void updateDrawModuleSupplyStatus(int32_t current, int32_t maximum) override;
+    void updateProjectileClipStatus(uint32_t shotsRemaining, uint32_t maxShots, int32_t slot) override;
+    bool clientOnlyGetRenderObjInfo(Coord3D* position, float* radius, Matrix3D* transform) const override;
+    int32_t getBarrelCount(int32_t slot) const override;
+    // Of the drawable's current conditions.
+    int32_t getPristineBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
+                                     Matrix3D* transforms, int32_t maximum) const override;
+    int32_t getCurrentBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
+                                    Matrix3D* transforms, int32_t maximum) const override;
+    bool getCurrentWorldspaceClientBonePositions(const char* boneName, Matrix3D& transform) const override;
+    bool getProjectileLaunchOffset(const ModelConditionFlags& conditions, int32_t slot, int32_t barrel,
+                                   Matrix3D* launch, int32_t turret, Coord3D* turretRotationPosition,
+                                   Coord3D* turretPitchPosition) const override;
+    bool updateBonesForClientParticleSystems() override;
+    bool handleWeaponFireFX(const WeaponFireFXInfo& shot) override;
+
+    // ---- Further operations of the model draw.
+    // The render object's oriented box: the centre of its local box placed by its transform, the
+    // local box's extent and the transform's rotation as the axes; false without a render object.
+    bool getRenderObjectBox(Vector3& centre, Vector3& extent, Matrix3x3& axes) const;
+    // The pristine bones of the best state for the conditions.
+    int32_t getPristineBonePositions(const ModelConditionFlags& conditions, const char* boneName, int32_t startIndex,
+                                     Coord3D* positions, Matrix3D* transforms, int32_t maximum) const;
+    // A found bone's world transform and true; a missing one the identity and false (false without a
+    // render object).
+    bool getBoneTransformOrIdentity(const char* boneName, Matrix3D& transform) const;
+    void setPauseAnimation(bool pause);
+    // Sets the speed so that the current animation lasts that long; false without an animation.
+    bool setAnimationDurationMs(float milliseconds);
+    // The current animation's fraction 0..1 when the state keeps frames across states, else -1.
+    float currentAnimationProgress() const;
+    void updateHeadlights(bool hidden);
+
+    // For the draw kinds and tests.
+    const ModelConditionState* currentState() const { return m_curState; }
+    const ModelConditionState* nextState() const { return m_nextState; }
+    RenderObjClass* renderObject() const { return m_renderObject; }
+    int32_t currentAnimationIndex() const { return m_curAnimationIndex; }
+    int32_t pendingCompletionFrames() const { return m_pendingCompletionFrames; }
+    Color indicatorColor() const { return m_indicatorColor; }
+    bool shadowsEnabled() const { return m_shadowsEnabled; }
+    bool isAnimationPaused() const { return m_animationPaused; }
+    bool headlightsHidden() const { return m_headlightsHidden; }
+    const std::array<std::vector<RecoilInfo>, MODEL_DRAW_WEAPON_SLOTS>& recoil() const { return m_recoil; }
+    const std::vector<SubObjectOverride>& subObjectOverrides() const { return m_subObjectOverrides; }
+    const std::vector<AttachedParticleSystem>& attachedParticleSystems() const { return m_particleSystems; }
+    // The texture the last terrain decal asked for ("" for none); the decal itself needs the
+    // projected shadow manager.
+    const AsciiString& terrainDecalTexture() const { return m_decalTexture; }
+    // The animation fraction the last load read (after clamping); -1 before any.
+    float loadedAnimationFraction() const { return m_loadedAnimationFraction; }
+    // How many render objects the module has made.
+    uint32_t renderObjectsMade() const { return m_renderObjectsMade; }
+
+protected:
+    // A new render object replaced the old one (the tank and truck kinds use it).
+    virtual void onRenderObjectReplaced() {}
+    // Attach offset and rising construction, applied to the transform the object is posed with.
+    virtual void adjustTransform(Matrix3D& transform) const;
+
+    void setModelState(const ModelConditionState* state);
+    void releaseRenderObject(Matrix3D* transformOut);
+
+private:
+    Drawable* drawable() const { return getDrawable(); }
+    // The render object as a hierarchical object, or null (kept with the render object).
+    Animatable3DObjClass* animatable() const { return m_animatable; }
+    void setRenderObject(RenderObjClass* object);
+    bool drawableHidden() const;
+    bool isTransitionState(const ModelConditionState* state) const;
+    void resolveEnvironment() const;
+    void prepareState(const ModelConditionState& state);
+    void applyRenderObjectSetUp(const Matrix3D& transform);
+    uint32_t collisionMaskFor() const;
+    Shadow* makeShadow(Drawable* owner);
+
+    // Animations and sub-objects (Y3DModelDrawAnimation.cpp).
+    void startStateAnimation(const ModelConditionState* previous, float progress);
+    // The entry's animation with a reference (its duration filled the first time), or null.
+    HAnimClass* animationOf(const ModelConditionState::Animation& entry) const;
+    float firstAnimationDuration(const ModelConditionState& state) const;
+    void adjustAnimationSpeedForMotion();
+    void applySubObjects(const std::vector<ModelConditionState::SubObject>& list);
+    void setSubObjectTreeHidden(RenderObjClass& sub, bool hidden);
+    void createBoneParticleSystems();
+    void stopAttachedParticleSystems();
+    void updateAttachedParticleSystemsEmission();
+
+    // Weapons (Y3DModelDrawWeapons.cpp).
+    void resetRecoil(const ModelConditionState& state);
+    void hideMuzzleFlashes(const ModelConditionState& state);
+    void poseTurrets();
+    void updateRecoil();
+    void setMuzzleFlashHidden(RecoilInfo& record, bool hidden);
+
+    const ModelConditionState* m_curState = nullptr;
+    const ModelConditionState* m_nextState = nullptr;
+    int32_t m_pendingCompletionFrames = -1;
+    Color m_indicatorColor = 0;
+    int32_t m_curAnimationIndex = -1;
+    std::array<std::vector<RecoilInfo>, MODEL_DRAW_WEAPON_SLOTS> m_recoil;
+    bool m_particleSystemsPending = false;
+    bool m_fullyObscuredByShroud = false;
+    bool m_shadowsEnabled = true;
+    RenderObjClass* m_renderObject = nullptr; // one reference
+    Animatable3DObjClass* m_animatable = nullptr;
+    Shadow* m_shadow = nullptr;
+    Shadow* m_terrainDecal = nullptr;
+    std::vector<AttachedParticleSystem> m_particleSystems;
+    std::vector<SubObjectOverride> m_subObjectOverrides;
+    bool m_headlightsHidden = true;
+    bool m_animationPaused = false;
+    int32_t m_pausedMode = 1;
+    DrawableRenderInfo m_renderInfo;
+    AsciiString m_decalTexture;
+    uint32_t m_renderObjectsMade = 0;
+    float m_loadedAnimationFraction = -1.0f;
+
+    std::array<float, MODEL_DRAW_TURRETS * 2> m_posedTurretAngles{};
+    // Some barrel recoils, shows its flash or has not been posed yet; clear: the recoil pass has
+    // nothing to do.
+    bool m_recoilActive = false;
+    bool m_turretsPosed = false;
+};

@@ -1,0 +1,432 @@
+// The weapon side of the model draw: launch, pristine and current bones, barrel counts, fire
+// effects, recoil and muzzle flashes, projectiles shown per shot left, turret and pitch bones.
+// The bone data comes from the condition states' resolution in the module data, so launch
+// transforms equal the bone source's on every machine.
+
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
+
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/FXList.h"
+#include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int32_t LAST_NUMBERED_BONE = 99;
+
+Matrix3D zRotation(float angle)
+{
+    Matrix3D turn;
+    turn.Set_Z_Rotation(angle, Vector3(0.0f, 0.0f, 0.0f));
+    return turn;
+}
+
+Matrix3D yRotation(float angle)
+{
+    Matrix3D turn;
+    turn.Rotate_Y(angle);
+    return turn;
+}
+
+// "prefix" for index 0, else "prefixNN".
+AsciiString boneNameAt(const char* prefix, int32_t index)
+{
+    if (index == 0)
+        return AsciiString(prefix);
+    char name[256];
+    std::snprintf(name, sizeof(name), "%s%02d", prefix, index);
+    return AsciiString(name);
+}
+
+bool slotInRange(int32_t slot)
+{
+    return slot >= 0 && slot < MODEL_DRAW_WEAPON_SLOTS;
+}
+
+} // namespace
+
+// ---- Recoil and muzzle flashes.
+
+void Y3DModelDraw::resetRecoil(const ModelConditionState& state)
+{
+    m_turretsPosed = false;
+    m_recoilActive = true;
+    const bool barrelsKnown = (state.validationFlags & MODEL_STATE_BARRELS) != 0;
+    for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
+        const auto& barrels = state.weaponBarrels[static_cast<std::size_t>(slot)];
+        auto& records = m_recoil[static_cast<std::size_t>(slot)];
+        records.assign(barrels.size(), RecoilInfo{});
+        if (m_renderObject == nullptr || !barrelsKnown)
+            continue;
+        for (std::size_t i = 0; i < barrels.size(); ++i) {
+            RecoilInfo& record = records[i];
+            record.recoilBone = barrels[i].recoilBone;
+            // Captured once for the object's life with this state; controlled when the shift changes.
+            if (record.recoilBone != 0 && state.weaponHasRecoil[static_cast<std::size_t>(slot)])
+                m_renderObject->Capture_Bone(record.recoilBone);
+            if (barrels[i].muzzleFlashBone == 0)
+                continue;
+            // The render object keeps its parts for as long as it lives; no reference is kept here.
+            if (RenderObjClass* flash = m_renderObject->Get_Sub_Object_On_Bone(0, barrels[i].muzzleFlashBone); flash != nullptr) {
+                record.flash = flash;
+                flash->Release_Ref();
+            }
+        }
+    }
+    if (m_renderObject != nullptr && (state.validationFlags & MODEL_STATE_TURRETS) != 0)
+        for (const ModelConditionState::Turret& turret : state.turrets) {
+            if (turret.turretBone != 0)
+                m_renderObject->Capture_Bone(turret.turretBone);
+            if (turret.pitchBone != 0)
+                m_renderObject->Capture_Bone(turret.pitchBone);
+        }
+}
+
+void Y3DModelDraw::setMuzzleFlashHidden(RecoilInfo& record, bool hidden)
+{
+    if (record.flash == nullptr || record.flashHidden == (hidden ? 1 : 0))
+        return;
+    record.flash->Set_Hidden(hidden);
+    record.flashHidden = hidden ? 1 : 0;
+}
+
+void Y3DModelDraw::hideMuzzleFlashes(const ModelConditionState& state)
+{
+    if ((state.validationFlags & MODEL_STATE_BARRELS) == 0 || m_renderObject == nullptr)
+        return;
+    for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
+        if (!state.weaponHasRecoil[static_cast<std::size_t>(slot)])
+            continue;
+        for (const ModelConditionState::Barrel& barrel : state.weaponBarrels[static_cast<std::size_t>(slot)]) {
+            if (barrel.muzzleFlashBone == 0)
+                continue;
+            if (RenderObjClass* flash = m_renderObject->Get_Sub_Object_On_Bone(0, barrel.muzzleFlashBone); flash != nullptr) {
+                flash->Set_Hidden(true);
+                flash->Release_Ref();
+            }
+        }
+    }
+}
+
+void Y3DModelDraw::updateRecoil()
+{
+    if (!m_recoilActive || m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 ||
+        m_renderObject == nullptr)
+        return;
+    const Y3DModelDrawModuleData& data = getData();
+    int8_t frozen = -1; // asked once, when a barrel moves
+    bool active = false;
+    for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
+        if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
+            continue;
+        // One record per barrel of the current state (made by its preparation).
+        for (RecoilInfo& record : m_recoil[static_cast<std::size_t>(slot)]) {
+            setMuzzleFlashHidden(record, record.state != RECOIL_START);
+            active = active || record.flashHidden == 0; // a shown flash is hidden by a later pass
+            if (record.recoilBone == 0) {
+                record.state = RECOIL_IDLE;
+                continue;
+            }
+            if (record.state != RECOIL_IDLE && frozen < 0)
+                // Recoil moves in real frames only: a render-only frame between two logic steps poses
+                // the barrel where it stands.
+                frozen = TheGameClient != nullptr && (TheGameClient->isTimeFrozen() || TheGameClient->isRenderOnlyFrame()) ? 1 : 0;
+            if (frozen <= 0) {
+                if (record.state == RECOIL_START) {
+                    record.shift += record.speed;
+                    record.speed *= data.recoilDamping();
+                    if (record.shift >= data.maxRecoilDistance()) {
+                        record.shift = data.maxRecoilDistance();
+                        record.state = RECOIL_SETTLE;
+                    } else if (std::fabs(record.speed) < 0.01f) {
+                        record.state = RECOIL_SETTLE;
+                    }
+                } else if (record.state == RECOIL_SETTLE) {
+                    record.shift -= data.recoilSettleSpeed();
+                    if (record.shift <= 0.0f) {
+                        record.shift = 0.0f;
+                        record.state = RECOIL_IDLE;
+                    }
+                }
+            }
+            active = active || record.state != RECOIL_IDLE;
+            if (record.posedShift == record.shift)
+                continue; // the bone stands where this shift put it
+            Matrix3D push;
+            push.Set_Translation(Vector3(-record.shift, 0.0f, 0.0f));
+            m_renderObject->Control_Bone(record.recoilBone, push, false);
+            record.posedShift = record.shift;
+        }
+    }
+    // Every barrel rests, posed at its shift, with its flash hidden: nothing to do until a shot.
+    m_recoilActive = active;
+}
+
+bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
+{
+    if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 || !slotInRange(shot.slot))
+        return false;
+    const auto& barrels = m_curState->weaponBarrels[static_cast<std::size_t>(shot.slot)];
+    if (barrels.empty())
+        return false;
+    const std::size_t index =
+        shot.shotIndex < 0 || static_cast<std::size_t>(shot.shotIndex) >= barrels.size() ? 0 : static_cast<std::size_t>(shot.shotIndex);
+    const ModelConditionState::Barrel& barrel = barrels[index];
+    bool played = false;
+    if (shot.fx != nullptr && barrel.fireFXBone != 0 && m_renderObject != nullptr) {
+        const Drawable* owner = drawable();
+        const Object* object = owner != nullptr ? owner->getObject() : nullptr;
+        if (m_renderObject->Is_Hidden() && object != nullptr) {
+            shot.fx->playAtPosition(object->getPosition(), object->getTransformMatrix(), shot.weaponSpeed, shot.victimPosition,
+                                    shot.damageRadius);
+        } else {
+            const Matrix3D at = m_renderObject->Get_Bone_Transform(barrel.fireFXBone);
+            const Vector3 t = at.Get_Translation();
+            const Coord3D position{t.X, t.Y, t.Z};
+            shot.fx->playAtPosition(&position, &at, shot.weaponSpeed, shot.victimPosition, shot.damageRadius);
+        }
+        played = true;
+    }
+    if (barrel.recoilBone != 0 || barrel.muzzleFlashBone != 0) {
+        auto& records = m_recoil[static_cast<std::size_t>(shot.slot)];
+        if (index < records.size()) {
+            records[index].state = RECOIL_START;
+            records[index].speed = getData().initialRecoilSpeed();
+            m_recoilActive = true;
+        }
+        if (index < records.size())
+            setMuzzleFlashHidden(records[index], false);
+    }
+    return played;
+}
+
+// ---- Turrets.
+
+void Y3DModelDraw::poseTurrets()
+{
+    if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_TURRETS) == 0 || m_renderObject == nullptr)
+        return;
+    const Object* object = drawable() != nullptr ? drawable()->getObject() : nullptr;
+    const AIUpdateInterface* ai = object != nullptr ? object->getAI() : nullptr;
+    for (int32_t i = 0; i < MODEL_DRAW_TURRETS; ++i) {
+        const ModelConditionState::Turret& turret = m_curState->turrets[static_cast<std::size_t>(i)];
+        if (turret.turretBone == 0 && turret.pitchBone == 0)
+            continue;
+        float angle = 0.0f;
+        float pitch = 0.0f;
+        if (ai != nullptr && !ai->getTurretAngleAndPitch(i, &angle, &pitch)) {
+            angle = 0.0f;
+            pitch = 0.0f;
+        }
+        float& posedAngle = m_posedTurretAngles[static_cast<std::size_t>(2 * i)];
+        float& posedPitch = m_posedTurretAngles[static_cast<std::size_t>(2 * i + 1)];
+        if (m_turretsPosed && posedAngle == angle && posedPitch == pitch)
+            continue; // the bones stand at these angles already
+        posedAngle = angle;
+        posedPitch = pitch;
+        if (turret.turretBone != 0) {
+            m_renderObject->Control_Bone(turret.turretBone, zRotation(angle + turret.artAngle), false);
+        }
+        if (turret.pitchBone != 0) {
+            m_renderObject->Control_Bone(turret.pitchBone, yRotation(-(pitch + turret.artPitch)), false);
+        }
+    }
+    m_turretsPosed = true;
+}
+
+// ---- Bone queries.
+
+int32_t Y3DModelDraw::getBarrelCount(int32_t slot) const
+{
+    if (m_curState == nullptr || !slotInRange(slot) || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0)
+        return 0;
+    return static_cast<int32_t>(m_curState->weaponBarrels[static_cast<std::size_t>(slot)].size());
+}
+
+bool Y3DModelDraw::getProjectileLaunchOffset(const ModelConditionFlags& conditions, int32_t slot, int32_t barrel,
+                                             Matrix3D* launch, int32_t turret, Coord3D* turretRotationPosition,
+                                             Coord3D* turretPitchPosition) const
+{
+    const ModelConditionState* state = getData().findBestState(conditions);
+    if (state == nullptr || !slotInRange(slot))
+        return false;
+    Drawable* owner = drawable();
+    const_cast<ModelConditionState*>(state)->resolveBones(nullptr, owner != nullptr ? owner->scale() : 1.0f,
+                                                          getData().extraPublicBones());
+    const bool turretKnown = turret >= 0 && turret < MODEL_DRAW_TURRETS;
+    bool written = false;
+    const auto& barrels = state->weaponBarrels[static_cast<std::size_t>(slot)];
+    if (!barrels.empty() && launch != nullptr) {
+        const std::size_t index = barrel < 0 || static_cast<std::size_t>(barrel) >= barrels.size() ? 0 : static_cast<std::size_t>(barrel);
+        *launch = barrels[index].launchTransform;
+        if (turretKnown) {
+            const ModelConditionState::Turret& bones = state->turrets[static_cast<std::size_t>(turret)];
+            *launch = yRotation(-bones.artPitch) * (zRotation(bones.artAngle) * *launch);
+        }
+        written = true;
+    }
+    if (turretRotationPosition != nullptr)
+        *turretRotationPosition = Coord3D{0.0f, 0.0f, 0.0f};
+    if (turretPitchPosition != nullptr)
+        *turretPitchPosition = Coord3D{0.0f, 0.0f, 0.0f};
+    if (!turretKnown)
+        return written;
+    const ModelConditionState::Turret& bones = state->turrets[static_cast<std::size_t>(turret)];
+    const Coord3D* offset = owner != nullptr ? getData().attachBoneOffset(*owner) : nullptr;
+    const auto place = [&](Coord3D* out, NameKeyType key) {
+        if (out == nullptr)
+            return;
+        if (key != NAMEKEY_INVALID)
+            state->pristineBonePosition(key, *out);
+        if (offset != nullptr) {
+            out->x += offset->x;
+            out->y += offset->y;
+            out->z += offset->z;
+        }
+    };
+    place(turretRotationPosition, bones.turretNameKey);
+    place(turretPitchPosition, bones.pitchNameKey);
+    return written;
+}
+
+int32_t Y3DModelDraw::getPristineBonePositions(const ModelConditionFlags& conditions, const char* boneName, int32_t startIndex,
+                                               Coord3D* positions, Matrix3D* transforms, int32_t maximum) const
+{
+    const ModelConditionState* state = getData().findBestState(conditions);
+    if (state == nullptr || boneName == nullptr)
+        return 0;
+    Drawable* owner = drawable();
+    const_cast<ModelConditionState*>(state)->resolveBones(state == m_curState ? m_renderObject : nullptr,
+                                                          owner != nullptr ? owner->scale() : 1.0f, getData().extraPublicBones());
+    maximum = std::min(maximum, MAX_BONE_POSITIONS);
+    Matrix3D found[MAX_BONE_POSITIONS];
+    int32_t count = 0;
+    for (int32_t i = startIndex; i <= LAST_NUMBERED_BONE && count < maximum; ++i) {
+        AsciiString name = boneNameAt(boneName, i);
+        name.toLower();
+        const ModelConditionState::PristineBone* bone = state->findPristineBone(TheNameKeyGenerator->nameToKey(name));
+        if (bone == nullptr) {
+            const Object* object = owner != nullptr ? owner->getObject() : nullptr;
+            if (transforms != nullptr)
+                transforms[count] = object != nullptr ? *object->getTransformMatrix() : Matrix3D();
+            break;
+        }
+        found[count++] = bone->transform;
+        if (startIndex == 0)
+            break;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (transforms != nullptr)
+            transforms[i] = found[i];
+        if (positions != nullptr) {
+            const Vector3 t = found[i].Get_Translation();
+            positions[i] = Coord3D{t.X, t.Y, t.Z};
+        }
+    }
+    return count;
+}
+
+int32_t Y3DModelDraw::getPristineBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
+                                               Matrix3D* transforms, int32_t maximum) const
+{
+    const ModelConditionFlags conditions = drawable() != nullptr ? drawable()->modelConditions() : ModelConditionFlags();
+    return getPristineBonePositions(conditions, boneName, startIndex, positions, transforms, maximum);
+}
+
+int32_t Y3DModelDraw::getCurrentBonePositions(const char* boneName, int32_t startIndex, Coord3D* positions,
+                                              Matrix3D* transforms, int32_t maximum) const
+{
+    if (m_renderObject == nullptr || boneName == nullptr)
+        return 0;
+    maximum = std::min(maximum, MAX_BONE_POSITIONS);
+    Matrix3D rigidInverse;
+    m_renderObject->Get_Transform().Get_Orthogonal_Inverse(rigidInverse);
+    const Matrix3D inverse = scaledRotation(rigidInverse, drawable() != nullptr ? drawable()->scale() : 1.0f);
+    int32_t count = 0;
+    for (int32_t i = startIndex; i <= LAST_NUMBERED_BONE && count < maximum; ++i) {
+        const AsciiString name = boneNameAt(boneName, i);
+        const int32_t bone = m_renderObject->Get_Bone_Index(name.str());
+        if (bone == 0)
+            break;
+        const Matrix3D local = inverse * m_renderObject->Get_Bone_Transform(bone);
+        if (transforms != nullptr)
+            transforms[count] = local;
+        if (positions != nullptr) {
+            const Vector3 t = local.Get_Translation();
+            positions[count] = Coord3D{t.X, t.Y, t.Z};
+        }
+        ++count;
+        if (startIndex == 0)
+            break;
+    }
+    return count;
+}
+
+bool Y3DModelDraw::getCurrentWorldspaceClientBonePositions(const char* boneName, Matrix3D& transform) const
+{
+    if (m_renderObject == nullptr || boneName == nullptr)
+        return false;
+    const int32_t bone = m_renderObject->Get_Bone_Index(boneName);
+    if (bone == 0)
+        return false;
+    transform = m_renderObject->Get_Bone_Transform(bone);
+    return true;
+}
+
+bool Y3DModelDraw::getBoneTransformOrIdentity(const char* boneName, Matrix3D& transform) const
+{
+    if (m_renderObject == nullptr)
+        return false;
+    if (getCurrentWorldspaceClientBonePositions(boneName, transform))
+        return true;
+    transform.Make_Identity();
+    return false;
+}
+
+// ---- Clips and supplies.
+
+void Y3DModelDraw::updateProjectileClipStatus(uint32_t shotsRemaining, uint32_t maxShots, int32_t slot)
+{
+    if (!slotInRange(slot) || (getData().projectileBoneFeedbackEnabledSlots() & (1u << slot)) == 0 || maxShots < shotsRemaining ||
+        m_renderObject == nullptr || m_curState == nullptr)
+        return;
+    const uint32_t fired = maxShots - shotsRemaining;
+    const auto show = [this](const AsciiString& name, bool hidden) {
+        if (RenderObjClass* sub = m_renderObject->Find_Sub_Object(name.str()); sub != nullptr) {
+            setSubObjectTreeHidden(*sub, hidden);
+            sub->Release_Ref();
+        }
+    };
+    const AsciiString& hideShow = m_curState->weaponHideShowBone[static_cast<std::size_t>(slot)];
+    if (!hideShow.isEmpty()) {
+        show(hideShow, fired > 0);
+    } else {
+        const AsciiString& launch = m_curState->weaponLaunchBone[static_cast<std::size_t>(slot)];
+        const uint32_t last = std::min<uint32_t>(maxShots, LAST_NUMBERED_BONE);
+        for (uint32_t i = 1; i <= last && !launch.isEmpty(); ++i)
+            show(boneNameAt(launch.str(), static_cast<int32_t>(i)), i <= fired);
+    }
+    if (!m_subObjectOverrides.empty())
+        updateSubObjects();
+}
+
+void Y3DModelDraw::updateDrawModuleSupplyStatus(int32_t current, int32_t maximum)
+{
+    (void)maximum;
+    Drawable* owner = drawable();
+    if (owner == nullptr)
+        return;
+    static const int32_t carrying = ModelConditionFlags::bitOf("CARRYING");
+    if (current > 0)
+        owner->setModelConditionBit(carrying);
+    else
+        owner->clearModelConditionBit(carrying);
+}
