@@ -90,12 +90,15 @@ TEST_F(ScriptDispatchTest, NumbersThatDoNothingHereAreNeverReported)
 
 TEST_F(ScriptDispatchTest, AnUnfilledRowIsReportedOnce)
 {
-    ASSERT_FALSE(actions.isRowFilled(164)) << "NAMED_STOP_SPECIAL_POWER_COUNTDOWN";
+    // Emptied here, so the case does not depend on which rows the action groups fill.
+    actions.setRow(164, {});
+    ASSERT_FALSE(actions.isRowFilled(164));
     const int32_t before = reports(164);
     run(164);
     run(164);
     EXPECT_EQ(reports(164), before + 1);
     ScriptActions other;
+    other.setRow(164, {});
     ScriptAction made;
     made.type = 164;
     other.executeAction(made);
