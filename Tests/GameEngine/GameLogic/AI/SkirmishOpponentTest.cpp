@@ -5,6 +5,7 @@
 #include "GameEngine/Common/Map/BuildListInfo.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AISkirmishPlayer.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DozerAIInterface.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 #include "Tests/Support/MemoryXfer.h"
 
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -156,6 +159,42 @@ TEST_F(SkirmishOpponentTest, ADefenceSearchWithoutAFiniteStepEndsAtOnce)
     EXPECT_EQ(skirmish().getFlankDefenseCount(), 0);
 }
 
+// Every place is legal.
+class OpenGroundAssistant : public BarracksAssistant {
+public:
+    int32_t checkPlacement(const Coord3D&, const ThingTemplate*, float, uint32_t, const Object*, const Player*) override
+    {
+        return LBC_OK;
+    }
+};
+
+TEST_F(SkirmishOpponentTest, WithoutPathWaypointsTheCentreAimsAtTheEnemysStructuresAndNoFlankIsDefended)
+{
+    OpenGroundAssistant open;
+    TheBuildAssistant = &open;
+    twoSides([&] { addSide("PlyrThird", true); });
+    GamePlayer& third = *players.playerAt(3);
+    computer().setPlayerRelationship(&human(), ALLIES);
+    computer().setPlayerRelationship(&third, ENEMIES);
+    // The first human (an ally) north, the enemy east of the base centre (0, 0).
+    harness.create("Hall", defaultTeam(human()))->setPosition({0.0f, 100.0f, 0.0f});
+    harness.create("Hall", defaultTeam(third))->setPosition({100.0f, 0.0f, 0.0f});
+    harness.create("Soldier", defaultTeam(third));
+    ASSERT_EQ(skirmish().getAIEnemy(), &third);
+    harness.ai.data.skirmishBaseDefenseExtraDistance = 200.0f;
+    skirmish().buildAIBaseDefenseStructure(AsciiString("Post"), true);
+    EXPECT_EQ(skirmish().getFlankDefenseCount(), 0);
+    EXPECT_EQ(computer().getBuildList(), nullptr) << "no flank defence";
+    skirmish().buildAIBaseDefenseStructure(AsciiString("Post"), false);
+    const BuildListInfo* placed = computer().getBuildList();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->templateName, AsciiString("Post"));
+    EXPECT_TRUE(placed->priorityBuild);
+    EXPECT_NEAR(placed->location.x, 200.0f, 1e-3f) << "200 towards the enemy's structures";
+    EXPECT_NEAR(placed->location.y, 0.0f, 1e-3f);
+    TheBuildAssistant = &assistant;
+}
+
 TEST_F(SkirmishOpponentTest, AnUnknownBuildingIsReportedAndChangesNothing)
 {
     twoSides();
@@ -168,6 +207,63 @@ TEST_F(SkirmishOpponentTest, AnUnknownBuildingIsReportedAndChangesNothing)
     EXPECT_TRUE(computer().getBuildList()->priorityBuild);
     skirmish().buildSpecificAIBuilding(AsciiString("Post"));
     EXPECT_TRUE(saw("Warning - all instances of building 'Post' are already built or queued for build, not queueing."));
+}
+
+// A dozer that starts whatever it is told to build at once, as a structure under construction.
+class TestBuilderAI : public TestAIUpdate, public DozerAIInterface {
+    MODULE_GLUE(TestBuilderAI, TestAIUpdateData)
+public:
+    TestBuilderAI(Thing* thing, const ModuleData* data) : TestAIUpdate(thing, data) {}
+    DozerAIInterface* getDozerInterface() override { return this; }
+    Object* buildStructureAt(const ThingTemplate* what, const Coord3D&, float, Player*, bool) override
+    {
+        return build ? build(what) : nullptr;
+    }
+    int32_t getCurrentTask() const override { return DOZER_TASK_INVALID; }
+    bool isTaskPending(int32_t) const override { return false; }
+    bool isAnyTaskPending() const override { return false; }
+    void cancelTask(int32_t) override {}
+
+    static inline std::function<Object*(const ThingTemplate*)> build;
+};
+
+TEST_F(SkirmishOpponentTest, WithoutPowerAndNoPlantUnderConstructionThePowerEntryGoesBeforeAPriorityEntry)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("TestBuilderAI"))
+        theMemoryPoolRegistry().addPoolSizeRow("TestBuilderAI", 64, 64);
+    harness.modules.registerModuleKind(&TestBuilderAI::createInstance, &createModuleDataOf<TestAIUpdateData>,
+                                       MODULE_KIND_BEHAVIOR, "TestBuilderAI", MODULE_IFACE_UPDATE);
+    harness.load("Object Builder\n  KindOf = DOZER\n  Behavior = TestBuilderAI ModuleTag_AI\n  End\nEnd\n"
+                 "Object Plant\n  KindOf = STRUCTURE FS_POWER\nEnd\n"
+                 "Object Mill\n  KindOf = STRUCTURE FS_POWER CASH_GENERATOR\nEnd\n");
+    OpenGroundAssistant open;
+    TheBuildAssistant = &open;
+    std::vector<std::string> started;
+    TestBuilderAI::build = [&](const ThingTemplate* thing) {
+        started.push_back(thing->getName().str());
+        return harness.create(thing->getName().str(), defaultTeam(computer()), objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    };
+    twoSides();
+    computer().depositMoney(100000, false);
+    computer().getEnergy().adjustConsumption(5);
+    ASSERT_FALSE(computer().hasSufficientPower());
+    harness.create("Builder", defaultTeam(computer()));
+    // A cash generator that also makes power is no power plant.
+    BuildListInfo* list = entry("Mill", 0.0f, 40.0f);
+    list->appendToList(entry("Post", 0.0f, 80.0f));
+    list->appendToList(entry("Plant", 0.0f, 120.0f));
+    for (BuildListInfo* e = list; e != nullptr; e = e->getNext())
+        e->numRebuilds = 1;
+    list->getNext()->priorityBuild = true;
+    computer().setBuildList(list);
+    // The plant first; once it stands under construction the priority entry comes next.
+    for (uint32_t frame = 0; frame < 6000 && started.size() < 2; ++frame) {
+        harness.logic.setFrame(frame);
+        skirmish().update();
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{"Plant", "Post"}));
+    TestBuilderAI::build = nullptr;
+    TheBuildAssistant = &assistant;
 }
 
 // --- Save -------------------------------------------------------------------------------------------
