@@ -513,7 +513,7 @@ void RTS3DScene::renderDescribedObject(RenderInfoClass& info, RenderObjClass* ob
   if (user != nullptr) {
     if (facts.hidden || facts.stealthInvisible) return;
     if (facts.hasObject) {
-      const int32_t cached = facts.cachedShroud != 0 ? int32_t{facts.cachedShroud} : int32_t{SceneRules::SHROUD_CLEAR};
+      const int32_t cached = facts.cachedShroud != 0 ? facts.cachedShroud : SceneRules::SHROUD_CLEAR;
       shroud = SceneRules::shroudStateForDraw(cached, passFrame, user->lastSeenClear, facts.longShroudGrace);
       if (!inCheckedScene && !object->Is_In_Scene()) return;
     } else {

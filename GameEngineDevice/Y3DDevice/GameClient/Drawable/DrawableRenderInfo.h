@@ -10,36 +10,34 @@
 class Drawable;
 class GhostObject;
 
-// What the scene reads about the drawable behind one render object, in one record. Kept small:
-// the scene reads one per object in view every frame, so it shares a cache line with the render
-// flags of its DrawableRenderInfo.
+// What the scene reads about the drawable behind one render object, in one record.
 struct SceneObjectFacts {
   // Opacity x stealth factor.
   float effectiveOpacity = 1.0f;
   float glowOpacity = 0.0f;
   // Creation frame + the template's OcclusionDelay.
   uint32_t occlusionStart = 0;
-  uint32_t playerColor = 0;
-  Vector3 tint{0.0f, 0.0f, 0.0f};
   // The controlling player; -1 for none.
-  int16_t playerIndex = -1;
+  int32_t playerIndex = -1;
+  uint32_t playerColor = 0;
   // 0 when the cached shroud status is not valid, else 1 clear .. 4 shrouded.
-  int8_t cachedShroud = 0;
-  int8_t stealthLook = 0;
-  bool hasTint : 1 = false;
-  bool hasDrawable : 1 = false;
-  bool hasObject : 1 = false;
-  bool hidden : 1 = false;
-  bool stealthInvisible : 1 = false;
-  bool shroudObscured : 1 = false;
-  bool structure : 1 = false;
+  int32_t cachedShroud = 0;
+  int32_t stealthLook = 0;
+  Vector3 tint{0.0f, 0.0f, 0.0f};
+  bool hasTint = false;
+  bool hasDrawable = false;
+  bool hasObject = false;
+  bool hidden = false;
+  bool stealthInvisible = false;
+  bool shroudObscured = false;
+  bool structure = false;
   // SCORE, SCORE_CREATE, SCORE_DESTROY or MP_COUNT_FOR_VICTORY.
-  bool scoreKind : 1 = false;
-  bool infantry : 1 = false;
-  bool castsReflections : 1 = false;
+  bool scoreKind = false;
+  bool infantry = false;
+  bool castsReflections = false;
   // The object status bit that lengthens the shroud grace.
-  bool longShroudGrace : 1 = false;
-  bool receivesDynamicLights : 1 = true;
+  bool longShroudGrace = false;
+  bool receivesDynamicLights = true;
 };
 
 struct DrawableRenderInfo {
@@ -53,16 +51,15 @@ struct DrawableRenderInfo {
     RENDER_FLAG_IN_LISTS = 0x1E,
   };
 
-  // The facts read by the scene's last visibility check, valid for that check's passes only; with
-  // the fields the check writes beside them.
-  SceneObjectFacts facts;
-  uint32_t factsCheck = 0;
-  uint32_t renderFlags = RENDER_FLAG_NONE;
-  // The logic frame this object was last drawn clear of the shroud (0: never), for the grace of
-  // fogged objects.
-  uint32_t lastSeenClear = 0;
   // Saved as an object id by ghost objects.
   uint32_t id = 0;
   Drawable* drawable = nullptr;
   GhostObject* ghostObject = nullptr;
+  uint32_t renderFlags = RENDER_FLAG_NONE;
+  // The logic frame this object was last drawn clear of the shroud (0: never), for the grace of
+  // fogged objects.
+  uint32_t lastSeenClear = 0;
+  // The facts read by the scene's last visibility check, valid for that check's passes only.
+  SceneObjectFacts facts;
+  uint32_t factsCheck = 0;
 };
