@@ -48,13 +48,21 @@ inline bool loadModuleBlock(BehaviorModule& module, const std::uint8_t* data, st
     return resolved;
 }
 
+// The bytes `save(xfer)` writes into a recording transfer.
+template <typename Save>
+std::vector<std::uint8_t> savedBytes(Save save)
+{
+    Tests::SnapshotXfer<Tests::RecordingXfer> out;
+    save(out);
+    return out.bytes();
+}
+
 // A seed: the selector byte, then the module's save.
 inline std::vector<std::uint8_t> moduleSeed(BehaviorModule& module, std::size_t selector)
 {
-    Tests::SnapshotXfer<Tests::RecordingXfer> out;
-    module.xfer(out);
+    const std::vector<std::uint8_t> bytes = savedBytes([&](Xfer& xfer) { module.xfer(xfer); });
     std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(selector)};
-    seed.insert(seed.end(), out.bytes().begin(), out.bytes().end());
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
     return seed;
 }
 

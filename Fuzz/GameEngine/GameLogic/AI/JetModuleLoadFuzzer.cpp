@@ -14,6 +14,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/AirfieldFixtures.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -86,22 +87,15 @@ Fleet makeFleet(ScenarioRunner& runner)
     return fleet;
 }
 
-template <typename Save> std::vector<uint8_t> saved(Save save)
-{
-    SnapshotXfer<RecordingXfer> out;
-    save(out);
-    return out.bytes();
-}
-
 const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 {
     static const std::array<std::vector<uint8_t>, BLOCK_COUNT> blocks = [] {
         World world;
         Fleet fleet = makeFleet(world.runner);
         std::array<std::vector<uint8_t>, BLOCK_COUNT> made = {
-            saved([&](Xfer& xfer) { fleet.jet->xfer(xfer); }),
-            saved([&](Xfer& xfer) { xfer.xferSnapshot(fleet.jet->getStateMachine()); }),
-            saved([&](Xfer& xfer) { xfer.xferSnapshot(fleet.heli->getStateMachine()); }),
+            Fuzz::savedBytes([&](Xfer& xfer) { fleet.jet->xfer(xfer); }),
+            Fuzz::savedBytes([&](Xfer& xfer) { xfer.xferSnapshot(fleet.jet->getStateMachine()); }),
+            Fuzz::savedBytes([&](Xfer& xfer) { xfer.xferSnapshot(fleet.heli->getStateMachine()); }),
         };
         world.runner.h.logic.logic.reset();
         return made;

@@ -12,6 +12,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TransportHelicopterFixtures.h"
@@ -41,21 +42,14 @@ ChinookAIUpdate& dropping(TransportHelicopterWorld& world)
     return ai;
 }
 
-template <typename Save> std::vector<uint8_t> saved(Save save)
-{
-    SnapshotXfer<RecordingXfer> out;
-    save(out);
-    return out.bytes();
-}
-
 const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 {
     static const std::array<std::vector<uint8_t>, BLOCK_COUNT> blocks = [] {
         TransportHelicopterWorld world(AI_LINES);
         ChinookAIUpdate& ai = dropping(world);
         std::array<std::vector<uint8_t>, BLOCK_COUNT> made = {
-            saved([&](Xfer& xfer) { ai.xfer(xfer); }),
-            saved([&](Xfer& xfer) { xfer.xferSnapshot(ai.getStateMachine()); }),
+            Fuzz::savedBytes([&](Xfer& xfer) { ai.xfer(xfer); }),
+            Fuzz::savedBytes([&](Xfer& xfer) { xfer.xferSnapshot(ai.getStateMachine()); }),
         };
         world.runner.h.logic.logic.reset();
         return made;
