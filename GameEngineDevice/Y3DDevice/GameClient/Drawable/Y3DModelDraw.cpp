@@ -92,6 +92,8 @@ void Y3DModelDraw::setRenderObject(RenderObjClass* object)
     m_animatable = object != nullptr && object->Get_Class_Id() == RenderObjClass::CLASS_ID_HLOD
                        ? dynamic_cast<Animatable3DObjClass*>(object)
                        : nullptr;
+    if (m_animatable != nullptr)
+        m_animatable->Set_Bone_Control_Source(this);
 }
 
 bool Y3DModelDraw::drawableHidden() const
@@ -257,6 +259,11 @@ void Y3DModelDraw::releaseRenderObject(Matrix3D* transformOut)
     if (m_renderObject != nullptr) {
         if (transformOut != nullptr)
             *transformOut = m_renderObject->Get_Transform();
+        if (m_animatable != nullptr) {
+            // Others may keep the object: it carries the recoil as set so far.
+            m_animatable->Apply_Requested_Bone_Controls();
+            m_animatable->Set_Bone_Control_Source(nullptr);
+        }
         releaseDrawModuleRenderObject(m_renderObject);
         setRenderObject(nullptr);
     } else if (transformOut != nullptr) {
@@ -366,6 +373,18 @@ void Y3DModelDraw::reactToTransformChange(const Matrix3D*, const Coord3D*, float
 
 void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
 {
+    if (m_recoilActive) {
+        // The recoil records and the shown flashes are read last; their lines load while the object
+        // is placed.
+        for (const std::vector<RecoilInfo>& slot : m_recoil)
+            if (!slot.empty()) {
+                __builtin_prefetch(slot.data());
+                __builtin_prefetch(reinterpret_cast<const char*>(slot.data() + slot.size()) - 1);
+            }
+        for (uint8_t i = 0; i < m_activeBarrelCount; ++i)
+            if (m_activeBarrels[i].shownFlash != nullptr)
+                __builtin_prefetch(m_activeBarrels[i].shownFlash);
+    }
     Drawable* owner = drawable();
     const bool mayRun = owner == nullptr || owner->mayAnimate(getData().animationsRequirePower());
     setPauseAnimation(!mayRun);
@@ -521,6 +540,8 @@ void Y3DModelDraw::xfer(Xfer& xfer)
             throw XFER_STATUS_BAD_VALUE;
     };
 
+    if (loading)
+        applyPendingRecoilControls();
     for (std::vector<RecoilInfo>& slot : m_recoil) {
         uint8_t count = static_cast<uint8_t>(std::min<std::size_t>(slot.size(), 255));
         xfer.xferUnsignedByte(count);
@@ -534,6 +555,7 @@ void Y3DModelDraw::xfer(Xfer& xfer)
             }
             slot = std::move(loaded);
             m_recoilActive = true;
+            m_walkAllBarrels = true;
         }
         for (std::size_t i = 0; i < count; ++i) {
             RecoilInfo& record = slot[i];
