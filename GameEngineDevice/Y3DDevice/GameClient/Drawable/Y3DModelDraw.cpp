@@ -374,16 +374,20 @@ void Y3DModelDraw::reactToTransformChange(const Matrix3D*, const Coord3D*, float
 void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
 {
     if (m_recoilActive) {
-        // The recoil records and the shown flashes are read last; their lines load while the object
-        // is placed.
-        for (const std::vector<RecoilInfo>& slot : m_recoil)
-            if (!slot.empty()) {
-                __builtin_prefetch(slot.data());
-                __builtin_prefetch(reinterpret_cast<const char*>(slot.data() + slot.size()) - 1);
+        // The recoil pass comes last; the records it steps load while the object is placed.
+        if (m_walkAllBarrels) {
+            for (const std::vector<RecoilInfo>& slot : m_recoil)
+                if (!slot.empty()) {
+                    __builtin_prefetch(slot.data());
+                    __builtin_prefetch(reinterpret_cast<const char*>(slot.data() + slot.size()) - 1);
+                }
+        } else {
+            for (uint8_t i = 0; i < m_activeBarrelCount; ++i) {
+                const std::vector<RecoilInfo>& slot = m_recoil[m_activeBarrels[i].slot];
+                if (m_activeBarrels[i].index < slot.size())
+                    __builtin_prefetch(&slot[m_activeBarrels[i].index]);
             }
-        for (uint8_t i = 0; i < m_activeBarrelCount; ++i)
-            if (m_activeBarrels[i].shownFlash != nullptr)
-                __builtin_prefetch(m_activeBarrels[i].shownFlash);
+        }
     }
     Drawable* owner = drawable();
     const bool mayRun = owner == nullptr || owner->mayAnimate(getData().animationsRequirePower());

@@ -233,7 +233,6 @@ private:
     bool m_walkAllBarrels = true;
     uint8_t m_activeBarrelCount = 0;
     struct ActiveBarrel {
-        RenderObjClass* shownFlash = nullptr; // the record's flash while shown (loaded early)
         uint8_t slot = 0;
         uint8_t index = 0;
     };

@@ -196,14 +196,10 @@ void Y3DModelDraw::markBarrelActive(int32_t slot, std::size_t index)
 {
     if (m_walkAllBarrels || m_curState == nullptr || !m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
         return; // the pass walks them all, or does not step this slot
-    const RecoilInfo& record = m_recoil[static_cast<std::size_t>(slot)][index];
-    const ActiveBarrel entry{record.flashHidden == 0 ? record.flash : nullptr, static_cast<uint8_t>(slot),
-                             static_cast<uint8_t>(index)};
+    const ActiveBarrel entry{static_cast<uint8_t>(slot), static_cast<uint8_t>(index)};
     for (uint8_t i = 0; i < m_activeBarrelCount; ++i)
-        if (m_activeBarrels[i].slot == entry.slot && m_activeBarrels[i].index == entry.index) {
-            m_activeBarrels[i].shownFlash = entry.shownFlash;
+        if (m_activeBarrels[i].slot == entry.slot && m_activeBarrels[i].index == entry.index)
             return;
-        }
     if (index > UINT8_MAX || m_activeBarrelCount == m_activeBarrels.size()) {
         m_walkAllBarrels = true;
         return;
@@ -234,12 +230,10 @@ void Y3DModelDraw::updateRecoil()
         // Only the listed barrels move or flash; the others rest posed at their shift.
         uint8_t kept = 0;
         for (uint8_t i = 0; i < m_activeBarrelCount; ++i) {
-            ActiveBarrel entry = m_activeBarrels[i];
+            const ActiveBarrel entry = m_activeBarrels[i];
             auto& records = m_recoil[entry.slot];
-            if (entry.index < records.size() && stepRecoil(records[entry.index], pass)) {
-                entry.shownFlash = records[entry.index].flashHidden == 0 ? records[entry.index].flash : nullptr;
+            if (entry.index < records.size() && stepRecoil(records[entry.index], pass))
                 m_activeBarrels[kept++] = entry;
-            }
         }
         m_activeBarrelCount = kept;
     }
