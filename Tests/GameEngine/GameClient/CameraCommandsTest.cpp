@@ -217,12 +217,27 @@ TEST_F(LookAtTranslatorTest, EightBookmarksStoreAndRestoreAndAnUnsetOneChangesNo
     }
 }
 
-TEST_F(LookAtTranslatorTest, TheMouseCountsAsMovingForThirtyLogicFrames)
+TEST_F(LookAtTranslatorTest, TheReplayCameraLeavesTheCursorAloneWhileTheMouseWasUsedWithinThirtyFrames)
 {
     LookAtTranslator lookAt;
-    EXPECT_EQ(LookAtTranslator::instance(), &lookAt);
+    ASSERT_EQ(LookAtTranslator::instance(), &lookAt);
+    mouse.setVisibility(true);
+    mouse.setCursor(1);
+    c.h.logic.setFrame(100);
     send(lookAt, MSG_RAW_MOUSE_POSITION, {10, 10});
-    EXPECT_TRUE(lookAt.hasMouseMovedRecently());
+    c.h.logic.setFrame(130);
+    client.replayCamera({300.0f, 200.0f, 0.0f}, 0.2f, 0.1f, 1.0f, 7, {50, 60});
+    EXPECT_EQ(cameraAt().x, 300.0f) << "the view follows the recording";
+    EXPECT_FLOAT_EQ(view.getAngle(), 0.2f);
+    EXPECT_EQ(mouse.getCursor(), 1) << "30 frames after a move the mouse counts as in use";
+    c.h.logic.setFrame(131);
+    client.replayCamera({310.0f, 200.0f, 0.0f}, 0.2f, 0.1f, 1.0f, 40, {50, 60});
+    EXPECT_EQ(mouse.getCursor(), 1) << "cursor numbers above 39 are ignored";
+    client.replayCamera({320.0f, 200.0f, 0.0f}, 0.2f, 0.1f, 1.0f, 7, {50, 60});
+    EXPECT_EQ(mouse.getCursor(), 7);
+    EXPECT_EQ(mouse.state().x, 50);
+    c.h.logic.setFrame(40);
+    EXPECT_FALSE(lookAt.hasMouseMovedRecently()) << "a stamp ahead of the frame (a new game) is forgotten";
 }
 
 // ---- The GUI-command and hint translators.
@@ -416,8 +431,13 @@ TEST_F(MetaCommandTest, TwoPressesOfLowerDetailsRestoreEveryValue)
     global.useCloudMap = true;
     global.useLightMap = true;
     global.maxParticleCount = 2500;
+    place("Tank", OWN, 100.0f, 100.0f);
+    ASSERT_TRUE(c.h.logic.isOcclusionEnabled());
+    const uint32_t crc = c.h.logic.getCRC();
     CommandTranslator translator;
     send(translator, MSG_META_TOGGLE_LOWER_DETAILS);
+    EXPECT_FALSE(c.h.logic.isOcclusionEnabled());
+    EXPECT_EQ(c.h.logic.getCRC(), crc) << "the occlusion switch is a drawing option, outside the CRC";
     EXPECT_FALSE(global.useShadowVolumes);
     EXPECT_FALSE(global.useCloudMap);
     EXPECT_FALSE(global.useLightMap);
@@ -428,6 +448,7 @@ TEST_F(MetaCommandTest, TwoPressesOfLowerDetailsRestoreEveryValue)
     EXPECT_TRUE(global.useCloudMap);
     EXPECT_TRUE(global.useLightMap);
     EXPECT_EQ(global.maxParticleCount, 2500);
+    EXPECT_TRUE(c.h.logic.isOcclusionEnabled());
     EXPECT_EQ(line(0), u"GUI:ReturnGraphicsToPreviousSettings");
 }
 
