@@ -226,7 +226,7 @@ TEST(TranslatorsHeadless, BoxSelectAndMove)
                     "the leader)\n",
                     i, first.distances[i], first.startDistances[i], expected);
         EXPECT_LT(first.distances[i], first.startDistances[i] * 0.6f) << i;
-        EXPECT_NEAR(first.distances[i], expected, 30.0f) << i;
+        EXPECT_NEAR(first.distances[i], expected, 10.0f) << i; // the goal is adjusted to free cells
     }
     EXPECT_LE(first.distances[leader], 30.0f);
 
