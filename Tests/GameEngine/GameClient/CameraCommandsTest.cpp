@@ -10,6 +10,7 @@
 #include "GameEngine/GameClient/Input/GUICommandTranslator.h"
 #include "GameEngine/GameClient/Input/HintSpyTranslator.h"
 #include "GameEngine/GameClient/Input/HotKey.h"
+#include "GameEngine/GameClient/Input/Keyboard.h"
 #include "GameEngine/GameClient/Input/LookAtTranslator.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -358,6 +359,45 @@ TEST_F(HotKeyTest, TheFirstBinderKeepsTheKeyAndTheWindowStateDecides)
     EXPECT_TRUE(audio.played.empty());
     keys.reset();
     EXPECT_TRUE(keys.hotKeys().empty());
+}
+
+// A keyboard with the preset character table and no queue.
+class TableKeyboard : public Keyboard {
+public:
+    bool isCapsLockOn() const override { return false; }
+
+protected:
+    void nextQueuedKey(KeyEvent& event) override { event = KeyEvent{}; }
+    Os::KeyboardLayoutNames activeLayoutNames() const override { return {}; }
+};
+
+TEST_F(HotKeyTest, OnlyAPlainReleaseOfTheLetterPressesTheButton)
+{
+    TableKeyboard keyboard;
+    keyboard.fillCharacterTable();
+    ASSERT_EQ(keyboard.characterOf(KEY_B, 0), u'b');
+    Keyboard* savedKeyboard = TheKeyboard;
+    HotKeyManager* savedKeys = TheHotKeyManager;
+    HotKeyManager keys;
+    TheKeyboard = &keyboard;
+    TheHotKeyManager = &keys;
+    keys.addHotKey(barWindow("MoneyDisplay"), HotKeyManager::searchHotKey(UnicodeString(u"&Build")));
+    HotKeyTranslator translator;
+    const auto release = [&](int32_t type, int32_t state) {
+        GameMessage message(type, 0);
+        message.pushInteger(KEY_B);
+        message.pushInteger(state);
+        return translator.translate(message);
+    };
+    for (const int32_t modifier : {KEY_BIT_LSHIFT, KEY_BIT_RSHIFT, KEY_BIT_SHIFT2, KEY_BIT_LCTRL, KEY_BIT_RCTRL,
+                                   KEY_BIT_LALT, KEY_BIT_RALT})
+        EXPECT_EQ(release(MSG_RAW_KEY_UP, KEY_BIT_UP | modifier), VERDICT_KEEP) << modifier;
+    EXPECT_EQ(release(MSG_RAW_KEY_DOWN, KEY_BIT_DOWN), VERDICT_KEEP);
+    EXPECT_TRUE(audio.played.empty());
+    EXPECT_EQ(release(MSG_RAW_KEY_UP, KEY_BIT_UP | KEY_BIT_CAPSLOCK), VERDICT_DESTROY);
+    EXPECT_EQ(audio.played, (std::vector<std::string>{"GUIClick"}));
+    TheKeyboard = savedKeyboard;
+    TheHotKeyManager = savedKeys;
 }
 
 // ---- Meta commands.
