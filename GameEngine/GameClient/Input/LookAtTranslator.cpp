@@ -300,8 +300,10 @@ void LookAtTranslator::frameTick()
 
 void LookAtTranslator::mousePosition(const ICoord2D& position)
 {
-    if (position.x != m_cursor.x || position.y != m_cursor.y)
+    if (position.x != m_cursor.x || position.y != m_cursor.y) {
         stampMouse();
+        m_cursorMoved = true;
+    }
     m_cursor = position;
     if (!lookInputEnabled()) {
         if (m_scrolling)
@@ -310,7 +312,8 @@ void LookAtTranslator::mousePosition(const ICoord2D& position)
     }
     const bool atEdge = position.x < EdgeBorder || position.y < EdgeBorder ||
                         position.y >= lookDisplayHeight() - EdgeBorder || position.x >= lookDisplayWidth() - EdgeBorder;
-    const bool allowed = edgeScrollAllowed();
+    // A cursor that never moved has no place of its own (a run without a window keeps it at 0, 0).
+    const bool allowed = m_cursorMoved && edgeScrollAllowed();
     if (m_scrolling && m_scrollKind == SCROLL_SCREEN_EDGE) {
         if (!atEdge || !allowed)
             stopScrolling();

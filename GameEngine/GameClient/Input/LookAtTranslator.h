@@ -1,9 +1,10 @@
 #pragma once
 // LookAtTranslator (priority 60): the tactical camera from input. Scrolling with the right button
-// held (drag), at the screen edge and with the arrow keys, at a speed that follows the real frame
-// time; turning with the middle button (a click without moving resets the camera); zooming with the
-// wheel; the horizontal wheel scrolls; eight camera bookmarks; and, while the camera is recorded in
-// replays, one camera record per frame. Every message is kept except the bookmark keys.
+// held (drag), at the screen edge (once the cursor has moved: a run without a window keeps it at
+// 0, 0) and with the arrow keys, at a speed that follows the real frame time; turning with the
+// middle button (a click without moving resets the camera); zooming with the wheel; the horizontal
+// wheel scrolls; eight camera bookmarks; and, while the camera is recorded in replays, one camera
+// record per frame. Every message is kept except the bookmark keys.
 //
 // The game client registers the translator it creates as the process's look-at translator
 // (instance()); the replay camera asks it whether the player is using the mouse. Main thread only.
@@ -68,6 +69,7 @@ private:
     ICoord2D m_middlePress{0, 0};
     uint32_t m_middlePressFrame = 0;
     ICoord2D m_cursor{0, 0};
+    bool m_cursorMoved = false; // the screen edge scrolls only once the cursor has moved
     bool m_scrolling = false;
     int32_t m_scrollKind = SCROLL_NONE;
     bool m_middleHeld = false;
