@@ -175,8 +175,9 @@ TEST_F(LookAtTranslatorTest, AMiddleClickResetsTheCameraAndAMoveOfSixPixelsDoesN
         const bool reset = move <= 5;
         EXPECT_EQ(view.getAngle() == 0.0f && view.getPitch() == 0.0f, reset) << move;
         EXPECT_EQ(view.getHeightAboveGround() == 300.0f, reset) << move;
-        if (!reset)
+        if (!reset) {
             EXPECT_EQ(view.getAngle(), turned);
+        }
     }
 }
 
