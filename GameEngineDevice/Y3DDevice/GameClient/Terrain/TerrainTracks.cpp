@@ -236,7 +236,7 @@ void TerrainTracksRenderObjClassSystem::createDeviceResources()
     m_opaqueEdges = std::min(m_opaqueEdges, m_edgeLimit);
     const int32_t tracks = TheWritableGlobalData != nullptr ? std::max(TheWritableGlobalData->maxTerrainTracks, 0) : 0;
     const int32_t indexCount = (m_edgeLimit - 1) * 6;
-    m_indexBuffer = new DeviceIndexBufferClass(static_cast<uint16_t>(indexCount), USAGE_DYNAMIC);
+    m_indexBuffer = new DeviceIndexBufferClass(static_cast<uint16_t>(indexCount), 0); // filled once
     {
         IndexBufferLockClass lock(m_indexBuffer, 0);
         uint16_t* indices = lock.Get_Index_Array();
@@ -412,7 +412,8 @@ void TerrainTracksRenderObjClassSystem::drawTracks(bool reflectionPass)
     };
     std::vector<Written> written;
     {
-        VertexBufferLockClass lock(m_vertexBuffer, 0);
+        // Refilled whole every frame.
+        VertexBufferLockClass lock(m_vertexBuffer, LOCK_DISCARD);
         auto* vertices = static_cast<Vertex*>(lock.Get_Data());
         int32_t at = 0;
         for (TerrainTracksRenderObjClass* track = m_used; vertices != nullptr && track != nullptr; track = track->m_nextInList) {

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <strings.h>
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
@@ -36,6 +37,8 @@
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
+// Its own namespace: the GPU suites share unity batches.
+namespace WaterTracksGpu {
 namespace {
 
 constexpr int W = GpuTest::DeviceLayerHarness::WIDTH;
@@ -57,7 +60,8 @@ public:
   ~TreadFiles() override { TheFileFactory = installed; }
   FileClass* Get_File(const char* name) override
   {
-    if (name != nullptr && std::string(name) == TREAD) return new Tests::MemoryFileClass(bytes, name);
+    // The texture table keys names in lower case.
+    if (name != nullptr && strcasecmp(name, TREAD) == 0) return new Tests::MemoryFileClass(bytes, name);
     return previous->Get_File(name);
   }
   void Return_File(FileClass* file) override
@@ -80,6 +84,12 @@ public:
   void Render(RenderInfoClass&) override
   {
     if (TheTerrainTracksManager != nullptr) TheTerrainTracksManager->drawTracks();
+  }
+  // Over the whole map, so the scene never culls it.
+  void Get_Local_Sphere(SphereClass& sphere) const override
+  {
+    sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
+    sphere.Radius = 4000.0f;
   }
 };
 
@@ -232,6 +242,8 @@ TEST_F(WaterTracksGpuTest, TrackEdgesFadeByAgeOverABlackFrame)
   YY3D::Sync(NOW);
   tracks->updateFading();
   const std::vector<uint8_t> shot = draw("water-tracks-tread", nullptr);
+  EXPECT_EQ(tracks->lastDrawCalls(), 1);
+  EXPECT_EQ(tracks->lastVerticesWritten(), 40);
   const struct {
     float x;
     int computed;
@@ -251,3 +263,4 @@ TEST_F(WaterTracksGpuTest, TrackEdgesFadeByAgeOverABlackFrame)
 }
 
 } // namespace
+} // namespace WaterTracksGpu
