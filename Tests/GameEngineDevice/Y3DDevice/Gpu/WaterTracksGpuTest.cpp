@@ -103,12 +103,7 @@ protected:
     ASSERT_EQ(harness->Start(), "");
     previousGlobal = TheWritableGlobalData;
     TheWritableGlobalData = &global;
-    camera = new CameraClass();
-    Matrix3D placement;
-    placement.Set_Translation(Vector3(100.0f, 100.0f, 300.0f));
-    camera->Set_Transform(placement);
-    camera->Set_View_Plane(Vector2(-0.4f, -0.3f), Vector2(0.4f, 0.3f));
-    camera->Set_Clip_Planes(1.0f, 1000.0f);
+    camera = GpuTest::Top_Down_Camera();
     scene = new SimpleSceneClass();
   }
   void TearDown() override
@@ -127,12 +122,7 @@ protected:
     assets.reset();
     YY3D::Sync(0);
   }
-  std::pair<int, int> pixelOf(float x, float y, float z)
-  {
-    Vector3 ndc;
-    camera->Project(ndc, Vector3(x, y, z));
-    return {static_cast<int>((ndc.X + 1.0f) * 0.5f * W), static_cast<int>((1.0f - ndc.Y) * 0.5f * H)};
-  }
+  std::pair<int, int> pixelOf(float x, float y, float z) { return GpuTest::Pixel_Of(*camera, Vector3(x, y, z)); }
   // The frame's colours (window read-back) and its alpha bytes (the render core's read-back).
   std::vector<uint8_t> draw(const std::string& name, std::vector<uint8_t>* alpha)
   {
