@@ -299,7 +299,7 @@ void Y3DModelDraw::setHidden(bool hidden)
     if (m_terrainDecal != nullptr)
         m_terrainDecal->enabled = hidden ? 0 : 1;
     m_shadowsEnabled = !hidden;
-    if (hidden && m_treadMarks != nullptr && drawable() != nullptr)
+    if (hidden && m_treadMarks != nullptr && TheTerrainTracksManager != nullptr && drawable() != nullptr)
         m_treadMarks->endTrack(drawable()->getPosition()->x, drawable()->getPosition()->y);
     updateAttachedParticleSystemsEmission();
 }
@@ -372,7 +372,8 @@ void Y3DModelDraw::reactToTransformChange(const Matrix3D*, const Coord3D*, float
     Matrix3D transform = *drawable()->getTransformMatrix();
     adjustTransform(transform);
     m_renderObject->Set_Transform(transform);
-    if (m_treadMarks != nullptr) {
+    // The tracks go with their manager (terrain visual teardown).
+    if (m_treadMarks != nullptr && TheTerrainTracksManager != nullptr) {
         const Drawable* owner = drawable();
         const Object* object = owner->getObject();
         const Coord3D& at = *owner->getPosition();
