@@ -1,0 +1,316 @@
+// The tree buffer: types and their limits, the placement grid, the buffer pairs, removal, the save;
+// and its motion: bending, toppling in and out of fog, the sway channels and the animation steps.
+#include "GameEngine/Common/Thing/Geometry.h"
+#include "GameEngine/Settings/XferStatus.h"
+#include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
+#include "Tests/Support/MemoryXfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace Tests;
+
+namespace {
+
+class TreeBufferTest : public ::testing::Test, public TreeWorld {};
+using TreeMotionTest = TreeBufferTest;
+
+Coord3D at(float x, float y, float z = 0.0f) { return Coord3D{x, y, z}; }
+
+TEST_F(TreeBufferTest, TypesAreSharedByModelAndTextureAndLimited)
+{
+    auto oak = treeData("Tree.CROWN", "Oak.tga");
+    auto oakAgain = treeData("tree.crown", "OAK.TGA");
+    auto pine = treeData("Tree.CROWN", "Pine.tga");
+    auto wrapped = treeData("TreeLod", "Pine.tga");
+    auto missing = treeData("Tree.NOTHING", "Oak.tga");
+    buffer->addTree(1, at(10, 10), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(2, at(20, 10), 1.0f, 0.0f, 0.0f, oakAgain.get());
+    buffer->addTree(3, at(30, 10), 1.0f, 0.0f, 0.0f, pine.get());
+    buffer->addTree(4, at(40, 10), 1.0f, 0.0f, 0.0f, wrapped.get());
+    buffer->addTree(5, at(50, 10), 1.0f, 0.0f, 0.0f, missing.get());
+    ASSERT_EQ(buffer->getTreeCount(), 4);
+    EXPECT_EQ(buffer->getTypeCount(), 3);
+    EXPECT_EQ(buffer->getTree(1).type, 0);
+    EXPECT_EQ(buffer->getTree(2).type, 1);
+    // The wrapper's first sub-object sits on the turret bone: its translation is the offset.
+    const Y3DTreeBuffer::TreeType& lod = buffer->getType(2);
+    EXPECT_NE(lod.mesh, nullptr);
+    EXPECT_GT(lod.offset.Length(), 0.0f);
+
+    // 64 types at most.
+    std::vector<std::unique_ptr<Y3DTreeDrawModuleData>> many;
+    for (int i = 0; i < 70; ++i)
+        many.push_back(treeData("Tree.CROWN", ("T" + std::to_string(i) + ".tga").c_str()));
+    for (auto& data : many)
+        buffer->addTree(9, at(5, 5), 1.0f, 0.0f, 0.0f, data.get());
+    EXPECT_EQ(buffer->getTypeCount(), 64);
+}
+
+TEST_F(TreeBufferTest, TheFourThousandAndFirstTreeIsDroppedAndBadPositionsRefused)
+{
+    auto oak = treeData("Tree.CROWN", "Oak.tga");
+    const float nan = std::nanf("");
+    buffer->addTree(1, at(nan, 0), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(1, at(0, INFINITY), 1.0f, 0.0f, 0.0f, oak.get());
+    EXPECT_EQ(buffer->getTreeCount(), 0);
+    for (int i = 0; i < 4001; ++i)
+        buffer->addTree(1, at(static_cast<float>(i % 100) * 10.0f, 0.0f), 1.0f, 0.0f, 0.0f, oak.get());
+    EXPECT_EQ(buffer->getTreeCount(), 4000);
+}
+
+TEST_F(TreeBufferTest, PlacementGridCellsAndDegenerateAreas)
+{
+    struct Case {
+        float x, y, minX, minY, maxX, maxY;
+        int32_t cell;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 1000, 1000, 0},
+        {1000, 1000, 0, 0, 1000, 1000, 99 * 100 + 99},
+        {505, 10, 0, 0, 1000, 1000, 0 * 100 + 50},
+        {-50, 2000, 0, 0, 1000, 1000, 99 * 100 + 0},
+        {500, 500, 0, 0, 0, 0, 0},          // empty area
+        {500, 500, 1000, 1000, 0, 0, 0},    // inverted area
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Y3DTreeBuffer::gridCell(c.x, c.y, c.minX, c.minY, c.maxX, c.maxY), c.cell) << c.x << "," << c.y;
+
+    // Only trees that can react go into the grid: MoveOutwardTime above 2 or DoTopple.
+    auto still = treeData("Tree.CROWN", "A.tga", 2);
+    auto bends = treeData("Tree.CROWN", "B.tga", 3);
+    auto topples = treeData("Tree.CROWN", "C.tga", 1, true);
+    buffer->addTree(1, at(5, 5), 1.0f, 0.0f, 0.0f, still.get());
+    buffer->addTree(2, at(5, 5), 1.0f, 0.0f, 0.0f, bends.get());
+    buffer->addTree(3, at(5, 5), 1.0f, 0.0f, 0.0f, topples.get());
+    EXPECT_EQ(buffer->getCellHead(0), 2);
+    EXPECT_EQ(buffer->getTree(2).nextInCell, 1);
+    EXPECT_EQ(buffer->getTree(1).nextInCell, -1);
+    EXPECT_EQ(buffer->getTree(0).nextInCell, -1);
+}
+
+TEST_F(TreeBufferTest, BigMeshesFillTwoPairsTwoEach)
+{
+    auto big = treeData("Tree.BIG", "Oak.tga");
+    for (int i = 0; i < 4; ++i)
+        buffer->addTree(static_cast<DrawableID>(i + 1), at(100.0f * static_cast<float>(i), 0), 1.0f, 0.0f, 0.0f, big.get());
+    showAll();
+    buffer->fillBuffers();
+    EXPECT_EQ(buffer->getTree(0).buffer, 0);
+    EXPECT_EQ(buffer->getTree(1).buffer, 0);
+    EXPECT_EQ(buffer->getTree(2).buffer, 1);
+    EXPECT_EQ(buffer->getTree(3).buffer, 1);
+    EXPECT_EQ(buffer->getVertexCount(0), 2 * 20001);
+    EXPECT_EQ(buffer->getVertexCount(1), 2 * 20001);
+    EXPECT_EQ(buffer->getVertexCount(2), 0);
+    ASSERT_EQ(buffer->getBatches().size(), 2u);
+    EXPECT_EQ(buffer->getBatches()[1].buffer, 1);
+    EXPECT_EQ(buffer->getBatches()[1].indexCount, 2 * 20001);
+}
+
+TEST_F(TreeBufferTest, VerticesCarryPlacementChannelAndLight)
+{
+    global.terrainObjectsLighting[global.timeOfDay][0].ambient = {0.25f, 0.5f, 0.0f};
+    auto oak = treeData("Tree.CROWN", "Oak.tga");
+    // Rotated a quarter turn, scale 2, at (100, 200, 30).
+    buffer->addTree(7, at(100, 200, 30), 2.0f, 1.5707964f, 0.0f, oak.get());
+    showAll();
+    buffer->fillBuffers();
+    const Y3DTreeBuffer::TreeType& type = buffer->getType(0);
+    const Y3DTreeBuffer::Vertex* v = vertices(0);
+    for (int32_t i = 0; i < type.vertexCount; ++i) {
+        const Vector3& p = type.vertices[i];
+        EXPECT_NEAR(v[i].x, -p.Y * 2.0f + 100.0f, 1e-3f);
+        EXPECT_NEAR(v[i].y, p.X * 2.0f + 200.0f, 1e-3f);
+        EXPECT_NEAR(v[i].z, p.Z * 2.0f + 30.0f, 1e-3f);
+        EXPECT_EQ(v[i].nx, static_cast<float>(buffer->getTree(0).swayChannel));
+        EXPECT_EQ(v[i].ny, 1.0f);
+        EXPECT_EQ(v[i].nz, 30.0f);
+        // Ambient only (the diffuse lights are black): 0.25 -> 63, 0.5 -> 127.
+        EXPECT_EQ(v[i].diffuse, 0xFF3F7F00u);
+    }
+}
+
+TEST_F(TreeBufferTest, RemovalUnderFootprintMarksAndRebuilds)
+{
+    auto oak = treeData("Tree.CROWN", "Oak.tga");
+    buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(2, at(130, 100), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(3, at(300, 100), 1.0f, 0.0f, 0.0f, oak.get());
+    showAll();
+    buffer->fillBuffers();
+    EXPECT_EQ(buffer->getVertexCount(0), 3 * 8);
+    // A 20 x 20 box at (100, 100) covers the first trunk; the second (radius 14 at x = 130) begins
+    // at 116, past the box's edge at 110.
+    buffer->removeTreesUnderFootprint(at(100, 100), GeometryInfo(GEOMETRY_BOX, false, 10.0f, 10.0f, 10.0f), 0.0f);
+    EXPECT_EQ(buffer->getTree(0).type, -2);
+    EXPECT_EQ(buffer->getTree(1).type, 0);
+    EXPECT_EQ(buffer->getTree(2).type, 0);
+    EXPECT_TRUE(buffer->needsRebuild());
+    buffer->fillBuffers();
+    EXPECT_EQ(buffer->getVertexCount(0), 2 * 8);
+    EXPECT_EQ(buffer->getTree(0).buffer, -1);
+    EXPECT_EQ(buffer->getTreeCount(), 3);
+}
+
+TEST_F(TreeBufferTest, NoTreesMakeNoBatch)
+{
+    buffer->fillBuffers();
+    EXPECT_TRUE(buffer->getBatches().empty());
+    EXPECT_EQ(buffer->getIndexCount(0), 0);
+}
+
+TEST_F(TreeBufferTest, SaveLoadSaveKeepsTheTreeState)
+{
+    auto oak = treeData("Tree.CROWN", "Oak.tga", 1, true);
+    buffer->addTree(4, at(100, 200, 5), 1.5f, 0.7f, 0.0f, oak.get());
+    buffer->addTree(5, at(300, 200, 5), 0.5f, -0.2f, 0.0f, oak.get());
+    Y3DTreeBuffer::Tree& second = buffer->getTree(1);
+    second.toppleState = Y3DTreeBuffer::TOPPLE_DOWN;
+    second.fallAngle = 1.25f;
+    second.toppleDirection = {0.0f, 1.0f, 0.0f};
+    second.toppleTransform.In_Place_Pre_Rotate_X(-1.25f);
+    second.toppleTransform.Set_Translation(Vector3(300.0f, 200.0f, 5.0f));
+    second.sinkFrames = 12;
+
+    SaveMemoryXfer first;
+    buffer->xfer(first);
+    LoadMemoryXfer load(first.bytes());
+    buffer->xfer(load);
+    SaveMemoryXfer again;
+    buffer->xfer(again);
+    EXPECT_EQ(first.bytes(), again.bytes());
+    ASSERT_EQ(buffer->getTreeCount(), 2);
+    const Y3DTreeBuffer::Tree& loaded = buffer->getTree(1);
+    EXPECT_EQ(loaded.toppleState, Y3DTreeBuffer::TOPPLE_DOWN);
+    EXPECT_EQ(loaded.scale, 0.5f);
+    EXPECT_EQ(loaded.sin, std::sin(-0.2f));
+    EXPECT_EQ(loaded.sinkFrames, 12u);
+    EXPECT_EQ(loaded.toppleTransform.Get_Translation().X, 300.0f);
+    EXPECT_EQ(loaded.drawableId, static_cast<DrawableID>(5));
+}
+
+TEST_F(TreeBufferTest, ASavedCountBeyondTheBytesIsRefused)
+{
+    SaveMemoryXfer save;
+    XferVersion version = 1;
+    save.xferVersion(version, 1);
+    int32_t count = 1000;
+    save.xferInt(count);
+    LoadMemoryXfer load(save.bytes());
+    try {
+        buffer->xfer(load);
+        FAIL() << "loaded";
+    } catch (XferStatus status) {
+        EXPECT_EQ(status, XFER_STATUS_BAD_VALUE);
+    }
+}
+
+// ---- motion ----
+
+TEST_F(TreeMotionTest, PushedTreesBendOutAndBack)
+{
+    auto bends = treeData("Tree.CROWN", "Oak.tga", 3);
+    buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, bends.get());
+    Y3DTreeBuffer::Tree& tree = buffer->getTree(0);
+    tree.pushSpeed = 1.0f / 3.0f;
+    std::vector<float> fractions;
+    for (int i = 0; i < 8; ++i) {
+        buffer->stepAnimation(1.0f);
+        fractions.push_back(tree.pushFraction);
+    }
+    // Up by a third a frame, then back by 1/MoveInwardTime (4).
+    const std::vector<float> expected = {1.0f / 3, 2.0f / 3, 1.0f, 0.75f, 0.5f, 0.25f, 0.0f, 0.0f};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(fractions[i], expected[i], 1e-5f) << i;
+    EXPECT_EQ(tree.pushSpeed, 0.0f);
+}
+
+TEST_F(TreeMotionTest, AnimationStepsAreCappedAndTheRestCarried)
+{
+    auto bends = treeData("Tree.CROWN", "Oak.tga", 3);
+    bends->moveOutwardTime = 100;
+    buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, bends.get());
+    Y3DTreeBuffer::Tree& tree = buffer->getTree(0);
+    tree.pushSpeed = 0.01f;
+    // 2.5 frames: two steps, half a frame carried; 0.5 more makes the third.
+    buffer->stepAnimation(2.5f);
+    EXPECT_NEAR(tree.pushFraction, 0.02f, 1e-6f);
+    EXPECT_NEAR(buffer->getCarriedFraction(), 0.5f, 1e-6f);
+    buffer->stepAnimation(0.5f);
+    EXPECT_NEAR(tree.pushFraction, 0.03f, 1e-6f);
+    // At most 8 a call.
+    buffer->stepAnimation(20.25f);
+    EXPECT_NEAR(tree.pushFraction, 0.11f, 1e-5f);
+    EXPECT_NEAR(buffer->getCarriedFraction(), 0.25f, 1e-6f);
+}
+
+TEST_F(TreeMotionTest, ATwoSecondGapCountsAsAQuarterSecond)
+{
+    auto oak = treeData("Tree.CROWN", "Oak.tga");
+    buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->stepSway(10000);
+    std::array<float, 10> before{};
+    for (int32_t c = 0; c < 10; ++c)
+        before[static_cast<std::size_t>(c)] = buffer->getChannelPhase(c);
+    buffer->stepSway(12000);
+    // Period 150 frames: 100 / 150 table points a frame (times the channel's random factor in
+    // [0.9, 1.1]); 250 / 33 frames.
+    for (int32_t c = 0; c < 10; ++c) {
+        const float advanced = buffer->getChannelPhase(c) - before[static_cast<std::size_t>(c)];
+        EXPECT_GE(advanced, 250.0f / 33.0f * 100.0f / 150.0f * 0.9f - 1e-4f) << c;
+        EXPECT_LE(advanced, 250.0f / 33.0f * 100.0f / 150.0f * 1.1f + 1e-4f) << c;
+    }
+    EXPECT_NEAR(buffer->getSwayTime(), 12.0f, 1e-4f);
+}
+
+TEST_F(TreeMotionTest, BreezeReassignsChannelsOneToTen)
+{
+    auto oak = treeData("Tree.CROWN", "Oak.tga");
+    for (int i = 0; i < 200; ++i)
+        buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, oak.get());
+    bool sawZero = false;
+    for (int i = 0; i < 200; ++i)
+        sawZero = sawZero || buffer->getTree(i).swayChannel == 0;
+    EXPECT_TRUE(sawZero) << "addTree draws channels 0..9";
+    buffer->stepSway(1000);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_GE(buffer->getTree(i).swayChannel, 1);
+        EXPECT_LE(buffer->getTree(i).swayChannel, 10);
+    }
+    // The sway vectors follow the table: with the default breeze they are not zero.
+    EXPECT_GT(buffer->getSwayVector(0).Length(), 0.0f);
+}
+
+TEST_F(TreeMotionTest, AToppledTreeFallsBouncesAndStops)
+{
+    auto topples = treeData("Tree.CROWN", "Oak.tga", 1, true);
+    topples->killWhenFinishedToppling = false;
+    buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, topples.get());
+    Y3DTreeBuffer::Tree& tree = buffer->getTree(0);
+    tree.toppleState = Y3DTreeBuffer::TOPPLE_FALLING;
+    tree.toppleDirection = {1.0f, 0.0f, 0.0f};
+    tree.toppleVelocity = 0.1f;
+    tree.toppleAcceleration = 0.05f;
+    tree.toppleTransform.Set_Translation(Vector3(100.0f, 100.0f, 0.0f));
+    std::vector<float> bounces;
+    for (int i = 0; i < 200 && tree.toppleState == Y3DTreeBuffer::TOPPLE_FALLING; ++i) {
+        const float v = tree.toppleVelocity;
+        buffer->stepTopple(tree);
+        if (v > 0.0f && tree.toppleVelocity < 0.0f)
+            bounces.push_back(-tree.toppleVelocity / v);
+    }
+    EXPECT_EQ(tree.toppleState, Y3DTreeBuffer::TOPPLE_DOWN);
+    EXPECT_EQ(tree.toppleVelocity, 0.0f);
+    ASSERT_FALSE(bounces.empty());
+    for (float ratio : bounces)
+        EXPECT_NEAR(ratio, 0.3f, 1e-5f);
+    // Fallen away along +x: the crown top (0, 0, 21) lies past the trunk in x.
+    const Vector3 top = tree.toppleTransform.Transform_Vector(Vector3(0.0f, 0.0f, 21.0f));
+    EXPECT_GT(top.X, 115.0f);
+    EXPECT_LT(top.Z, 2.0f);
+}
+
+} // namespace
