@@ -18,6 +18,7 @@ class TreeBufferTest : public ::testing::Test, public TreeWorld {};
 using TreeMotionTest = TreeBufferTest;
 
 Coord3D at(float x, float y, float z = 0.0f) { return Coord3D{x, y, z}; }
+DrawableID id(int n) { return static_cast<DrawableID>(n); }
 
 TEST_F(TreeBufferTest, TypesAreSharedByModelAndTextureAndLimited)
 {
@@ -26,11 +27,11 @@ TEST_F(TreeBufferTest, TypesAreSharedByModelAndTextureAndLimited)
     auto pine = treeData("Tree.CROWN", "Pine.tga");
     auto wrapped = treeData("TreeLod", "Pine.tga");
     auto missing = treeData("Tree.NOTHING", "Oak.tga");
-    buffer->addTree(1, at(10, 10), 1.0f, 0.0f, 0.0f, oak.get());
-    buffer->addTree(2, at(20, 10), 1.0f, 0.0f, 0.0f, oakAgain.get());
-    buffer->addTree(3, at(30, 10), 1.0f, 0.0f, 0.0f, pine.get());
-    buffer->addTree(4, at(40, 10), 1.0f, 0.0f, 0.0f, wrapped.get());
-    buffer->addTree(5, at(50, 10), 1.0f, 0.0f, 0.0f, missing.get());
+    buffer->addTree(id(1), at(10, 10), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(id(2), at(20, 10), 1.0f, 0.0f, 0.0f, oakAgain.get());
+    buffer->addTree(id(3), at(30, 10), 1.0f, 0.0f, 0.0f, pine.get());
+    buffer->addTree(id(4), at(40, 10), 1.0f, 0.0f, 0.0f, wrapped.get());
+    buffer->addTree(id(5), at(50, 10), 1.0f, 0.0f, 0.0f, missing.get());
     ASSERT_EQ(buffer->getTreeCount(), 4);
     EXPECT_EQ(buffer->getTypeCount(), 3);
     EXPECT_EQ(buffer->getTree(1).type, 0);
@@ -45,7 +46,7 @@ TEST_F(TreeBufferTest, TypesAreSharedByModelAndTextureAndLimited)
     for (int i = 0; i < 70; ++i)
         many.push_back(treeData("Tree.CROWN", ("T" + std::to_string(i) + ".tga").c_str()));
     for (auto& data : many)
-        buffer->addTree(9, at(5, 5), 1.0f, 0.0f, 0.0f, data.get());
+        buffer->addTree(id(9), at(5, 5), 1.0f, 0.0f, 0.0f, data.get());
     EXPECT_EQ(buffer->getTypeCount(), 64);
 }
 
@@ -53,11 +54,11 @@ TEST_F(TreeBufferTest, TheFourThousandAndFirstTreeIsDroppedAndBadPositionsRefuse
 {
     auto oak = treeData("Tree.CROWN", "Oak.tga");
     const float nan = std::nanf("");
-    buffer->addTree(1, at(nan, 0), 1.0f, 0.0f, 0.0f, oak.get());
-    buffer->addTree(1, at(0, INFINITY), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(id(1), at(nan, 0), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(id(1), at(0, INFINITY), 1.0f, 0.0f, 0.0f, oak.get());
     EXPECT_EQ(buffer->getTreeCount(), 0);
     for (int i = 0; i < 4001; ++i)
-        buffer->addTree(1, at(static_cast<float>(i % 100) * 10.0f, 0.0f), 1.0f, 0.0f, 0.0f, oak.get());
+        buffer->addTree(id(1), at(static_cast<float>(i % 100) * 10.0f, 0.0f), 1.0f, 0.0f, 0.0f, oak.get());
     EXPECT_EQ(buffer->getTreeCount(), 4000);
 }
 
@@ -82,9 +83,9 @@ TEST_F(TreeBufferTest, PlacementGridCellsAndDegenerateAreas)
     auto still = treeData("Tree.CROWN", "A.tga", 2);
     auto bends = treeData("Tree.CROWN", "B.tga", 3);
     auto topples = treeData("Tree.CROWN", "C.tga", 1, true);
-    buffer->addTree(1, at(5, 5), 1.0f, 0.0f, 0.0f, still.get());
-    buffer->addTree(2, at(5, 5), 1.0f, 0.0f, 0.0f, bends.get());
-    buffer->addTree(3, at(5, 5), 1.0f, 0.0f, 0.0f, topples.get());
+    buffer->addTree(id(1), at(5, 5), 1.0f, 0.0f, 0.0f, still.get());
+    buffer->addTree(id(2), at(5, 5), 1.0f, 0.0f, 0.0f, bends.get());
+    buffer->addTree(id(3), at(5, 5), 1.0f, 0.0f, 0.0f, topples.get());
     EXPECT_EQ(buffer->getCellHead(0), 2);
     EXPECT_EQ(buffer->getTree(2).nextInCell, 1);
     EXPECT_EQ(buffer->getTree(1).nextInCell, -1);
@@ -115,7 +116,7 @@ TEST_F(TreeBufferTest, VerticesCarryPlacementChannelAndLight)
     global.terrainObjectsLighting[global.timeOfDay][0].ambient = {0.25f, 0.5f, 0.0f};
     auto oak = treeData("Tree.CROWN", "Oak.tga");
     // Rotated a quarter turn, scale 2, at (100, 200, 30).
-    buffer->addTree(7, at(100, 200, 30), 2.0f, 1.5707964f, 0.0f, oak.get());
+    buffer->addTree(id(7), at(100, 200, 30), 2.0f, 1.5707964f, 0.0f, oak.get());
     showAll();
     buffer->fillBuffers();
     const Y3DTreeBuffer::TreeType& type = buffer->getType(0);
@@ -136,9 +137,9 @@ TEST_F(TreeBufferTest, VerticesCarryPlacementChannelAndLight)
 TEST_F(TreeBufferTest, RemovalUnderFootprintMarksAndRebuilds)
 {
     auto oak = treeData("Tree.CROWN", "Oak.tga");
-    buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, oak.get());
-    buffer->addTree(2, at(130, 100), 1.0f, 0.0f, 0.0f, oak.get());
-    buffer->addTree(3, at(300, 100), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(id(1), at(100, 100), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(id(2), at(130, 100), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(id(3), at(300, 100), 1.0f, 0.0f, 0.0f, oak.get());
     showAll();
     buffer->fillBuffers();
     EXPECT_EQ(buffer->getVertexCount(0), 3 * 8);
@@ -165,8 +166,8 @@ TEST_F(TreeBufferTest, NoTreesMakeNoBatch)
 TEST_F(TreeBufferTest, SaveLoadSaveKeepsTheTreeState)
 {
     auto oak = treeData("Tree.CROWN", "Oak.tga", 1, true);
-    buffer->addTree(4, at(100, 200, 5), 1.5f, 0.7f, 0.0f, oak.get());
-    buffer->addTree(5, at(300, 200, 5), 0.5f, -0.2f, 0.0f, oak.get());
+    buffer->addTree(id(4), at(100, 200, 5), 1.5f, 0.7f, 0.0f, oak.get());
+    buffer->addTree(id(5), at(300, 200, 5), 0.5f, -0.2f, 0.0f, oak.get());
     Y3DTreeBuffer::Tree& second = buffer->getTree(1);
     second.toppleState = Y3DTreeBuffer::TOPPLE_DOWN;
     second.fallAngle = 1.25f;
@@ -213,7 +214,7 @@ TEST_F(TreeBufferTest, ASavedCountBeyondTheBytesIsRefused)
 TEST_F(TreeMotionTest, PushedTreesBendOutAndBack)
 {
     auto bends = treeData("Tree.CROWN", "Oak.tga", 3);
-    buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, bends.get());
+    buffer->addTree(id(1), at(100, 100), 1.0f, 0.0f, 0.0f, bends.get());
     Y3DTreeBuffer::Tree& tree = buffer->getTree(0);
     tree.pushSpeed = 1.0f / 3.0f;
     std::vector<float> fractions;
@@ -232,7 +233,7 @@ TEST_F(TreeMotionTest, AnimationStepsAreCappedAndTheRestCarried)
 {
     auto bends = treeData("Tree.CROWN", "Oak.tga", 3);
     bends->moveOutwardTime = 100;
-    buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, bends.get());
+    buffer->addTree(id(1), at(100, 100), 1.0f, 0.0f, 0.0f, bends.get());
     Y3DTreeBuffer::Tree& tree = buffer->getTree(0);
     tree.pushSpeed = 0.01f;
     // 2.5 frames: two steps, half a frame carried; 0.5 more makes the third.
@@ -250,7 +251,7 @@ TEST_F(TreeMotionTest, AnimationStepsAreCappedAndTheRestCarried)
 TEST_F(TreeMotionTest, ATwoSecondGapCountsAsAQuarterSecond)
 {
     auto oak = treeData("Tree.CROWN", "Oak.tga");
-    buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(id(1), at(100, 100), 1.0f, 0.0f, 0.0f, oak.get());
     buffer->stepSway(10000);
     std::array<float, 10> before{};
     for (int32_t c = 0; c < 10; ++c)
@@ -270,7 +271,7 @@ TEST_F(TreeMotionTest, BreezeReassignsChannelsOneToTen)
 {
     auto oak = treeData("Tree.CROWN", "Oak.tga");
     for (int i = 0; i < 200; ++i)
-        buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, oak.get());
+        buffer->addTree(id(1), at(100, 100), 1.0f, 0.0f, 0.0f, oak.get());
     bool sawZero = false;
     for (int i = 0; i < 200; ++i)
         sawZero = sawZero || buffer->getTree(i).swayChannel == 0;
@@ -288,7 +289,7 @@ TEST_F(TreeMotionTest, AToppledTreeFallsBouncesAndStops)
 {
     auto topples = treeData("Tree.CROWN", "Oak.tga", 1, true);
     topples->killWhenFinishedToppling = false;
-    buffer->addTree(1, at(100, 100), 1.0f, 0.0f, 0.0f, topples.get());
+    buffer->addTree(id(1), at(100, 100), 1.0f, 0.0f, 0.0f, topples.get());
     Y3DTreeBuffer::Tree& tree = buffer->getTree(0);
     tree.toppleState = Y3DTreeBuffer::TOPPLE_FALLING;
     tree.toppleDirection = {1.0f, 0.0f, 0.0f};
