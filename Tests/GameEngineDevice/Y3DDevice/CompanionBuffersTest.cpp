@@ -1,12 +1,15 @@
 // The terrain's prop and bib buffers: shared prop models, removal, visibility from the first camera
-// change, the 65th model; bib slots, capacity, replacement and the two-part fill.
+// change, the 65th model; bib slots, capacity, replacement and the two-part fill; the waypoint
+// buffer's routes.
 #include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBibBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DPropBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DWaypointBuffer.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
 #include "Tests/Support/EngineLogLines.h"
+#include "Tests/Support/ShownMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,69 @@ TEST_F(BibBufferTest, ThreeHundredBibsFillNormalThenHighlighted)
     bibs.removeHighlighting();
     bibs.fillBuffers();
     EXPECT_EQ(bibs.getNormalIndexCount(), 300 * 6);
+}
+
+// ---- waypoints ----
+
+using WaypointBufferTest = PropBufferTest;
+
+TEST_F(WaypointBufferTest, NothingSelectedDrawsNothing)
+{
+    Y3DWaypointBuffer waypoints;
+    RenderInfoClass info(*camera);
+    waypoints.drawWaypoints(info); // no interface
+    EXPECT_EQ(waypoints.getLinesDrawn(), 0);
+    QuietInGameUI ui;
+    InGameUI* previous = TheInGameUI;
+    TheInGameUI = &ui;
+    waypoints.setWaypointMode(true);
+    waypoints.drawWaypoints(info);
+    TheInGameUI = previous;
+    EXPECT_EQ(waypoints.getLinesDrawn(), 0);
+    EXPECT_EQ(waypoints.getNodesDrawn(), 0);
+}
+
+TEST_F(WaypointBufferTest, ALongPathHasANodeAtEveryWaypointAndALineThroughTheFirst512)
+{
+    std::vector<Vector3> path;
+    for (int i = 0; i < 600; ++i)
+        path.emplace_back(static_cast<float>(i), 1.0f, 0.0f);
+    const Y3DWaypointBuffer::Route route = Y3DWaypointBuffer::waypointRoute(Vector3(-1, 0, 0), path, 0);
+    EXPECT_EQ(route.nodes.size(), 600u);
+    ASSERT_EQ(route.points.size(), 513u);
+    EXPECT_EQ(route.points[0].X, -1.0f);
+    EXPECT_EQ(route.points[512].X, 511.0f);
+    // From a later index only the rest.
+    EXPECT_EQ(Y3DWaypointBuffer::waypointRoute(Vector3(), path, 590).nodes.size(), 10u);
+}
+
+TEST_F(WaypointBufferTest, RallyRoutesGoStraightOrRoundTheFootprint)
+{
+    struct Case {
+        const char* what;
+        float major, minor;
+        Vector3 rally;
+        std::vector<Vector3> points;
+    };
+    const Vector3 exit(10, 0, 0);
+    const Vector3 natural(30, 0, 0);
+    const Case cases[] = {
+        {"in front", 20, 10, Vector3(100, 0, 0), {exit, natural, Vector3(100, 0, 0)}},
+        {"behind: one corner", 20, 10, Vector3(-100, 0, 0), {exit, natural, Vector3(20, 10, 0), Vector3(-100, 0, 0)}},
+        {"behind a tall box: two corners", 20, 40, Vector3(5, 30, 0),
+         {exit, natural, Vector3(20, 40, 0), Vector3(-20, 40, 0), Vector3(5, 30, 0)}},
+    };
+    for (const Case& c : cases) {
+        const auto corners = Y3DWaypointBuffer::footprintCorners(Vector3(0, 0, 0), c.major, c.minor, 0.0f);
+        const Y3DWaypointBuffer::Route route = Y3DWaypointBuffer::rallyRoute(exit, natural, c.rally, corners);
+        ASSERT_EQ(route.points.size(), c.points.size()) << c.what;
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_NEAR(route.points[i].X, c.points[i].X, 1e-4f) << c.what << " " << i;
+            EXPECT_NEAR(route.points[i].Y, c.points[i].Y, 1e-4f) << c.what << " " << i;
+        }
+        // A node at each corner passed and at the natural rally point.
+        EXPECT_EQ(route.nodes.size(), c.points.size() - 2) << c.what;
+    }
 }
 
 } // namespace

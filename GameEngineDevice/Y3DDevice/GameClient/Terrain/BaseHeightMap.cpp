@@ -13,6 +13,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DPropBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTreeBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DWaypointBuffer.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -90,7 +91,8 @@ void RenderCleanupHook::reacquireCurrent()
 
 BaseHeightMapRenderObjClass::BaseHeightMapRenderObjClass()
     : m_shroud(std::make_unique<Y3DShroud>()), m_treeBuffer(std::make_unique<Y3DTreeBuffer>()),
-      m_propBuffer(std::make_unique<Y3DPropBuffer>()), m_bibBuffer(std::make_unique<Y3DBibBuffer>())
+      m_propBuffer(std::make_unique<Y3DPropBuffer>()), m_bibBuffer(std::make_unique<Y3DBibBuffer>()),
+      m_waypointBuffer(std::make_unique<Y3DWaypointBuffer>())
 {
     TheTerrainRenderObject = this;
     RenderCleanupHook::install(this);

@@ -9,7 +9,7 @@
 // (HeightFieldQueries on the terrain visual's logic map, else on the bound map): one height field,
 // one implementation. The cliff bits of updateCliffCells/isCliffCell serve drawing only.
 //
-// The tree, prop and bib buffers are companions it owns and forwards to; the waypoint, road and
+// The tree, prop, bib and waypoint buffers are companions it owns and forwards to; the road and
 // bridge buffers, water, tracks, smudges and snow join with their own work. HeightMapRenderObjClass (HeightMap.h) draws the ground.
 //
 // Units: a cell is 10 world units, a height byte 0.625 units. Main thread only.
@@ -43,6 +43,7 @@ class Y3DShroud;
 class Y3DTreeBuffer;
 class Y3DPropBuffer;
 class Y3DBibBuffer;
+class Y3DWaypointBuffer;
 class Y3DTreeDrawModuleData;
 class Object;
 
@@ -147,6 +148,7 @@ public:
     Y3DTreeBuffer* getTreeBuffer() const { return m_treeBuffer.get(); }
     Y3DPropBuffer* getPropBuffer() const { return m_propBuffer.get(); }
     Y3DBibBuffer* getBibBuffer() const { return m_bibBuffer.get(); }
+    Y3DWaypointBuffer* getWaypointBuffer() const { return m_waypointBuffer.get(); }
     void shroudChanged();
     void refreshShoreline() {}
     // The roads rebuild and the bridge buffer mirrors the logic's bridges; it never adds any.
@@ -251,6 +253,7 @@ protected:
     std::unique_ptr<Y3DTreeBuffer> m_treeBuffer;
     std::unique_ptr<Y3DPropBuffer> m_propBuffer;
     std::unique_ptr<Y3DBibBuffer> m_bibBuffer;
+    std::unique_ptr<Y3DWaypointBuffer> m_waypointBuffer;
 };
 
 // Whether a ray start lies under the ground of `map` (inside the array, below its triangles).

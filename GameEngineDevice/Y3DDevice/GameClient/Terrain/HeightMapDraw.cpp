@@ -10,6 +10,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBibBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DPropBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTreeBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DWaypointBuffer.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -332,6 +333,8 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
         RenderDevice::Apply_Dirty_State();
     }
     m_steps.emplace_back("waypoints");
+    if (m_waypointBuffer != nullptr && !reflection && !shadowMap)
+        m_waypointBuffer->drawWaypoints(info);
     m_steps.emplace_back("bibs");
     if (m_bibBuffer != nullptr) {
         RenderDevice::Set_Transform(RenderDevice::TRANSFORM_WORLD, Matrix3D());
