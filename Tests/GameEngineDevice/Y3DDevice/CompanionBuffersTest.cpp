@@ -37,7 +37,7 @@ class PropBufferTest : public ::testing::Test, public TreeWorld {
 protected:
     PropBufferTest()
     {
-        files.Add("props.y3d", propModelFile());
+        files.Add("Props.y3d", propModelFile());
         camera->Set_View_Plane(1.0f, 1.0f);
         camera->Set_Clip_Planes(1.0f, 10000.0f);
         Matrix3D eye;

@@ -66,8 +66,8 @@ public:
             }
         RenderDevice::Set_Render_Backend(&backend);
         assets.Set_Load_On_Demand(true);
-        files.Add("tree.y3d", treeModelFile());
-        files.Add("treelod.y3d", treeModelFile());
+        files.Add("Tree.y3d", treeModelFile());
+        files.Add("TreeLod.y3d", treeModelFile());
         buffer = std::make_unique<Y3DTreeBuffer>();
         buffer->setBounds(0.0f, 0.0f, 1000.0f, 1000.0f);
     }
