@@ -307,6 +307,7 @@ void Y3DTreeBuffer::setTextureReduction(int32_t level)
 
 void Y3DTreeBuffer::buildTextureAtlas()
 {
+    m_texturesDirty = false;
     releaseRef(m_atlas);
     m_atlasSize = 0;
     std::array<bool, OCCUPANCY * OCCUPANCY> used{};

@@ -198,6 +198,8 @@ public:
     DeviceVertexBufferClass* peekVertexBuffer(int32_t pair) const { return m_vertexBuffer[static_cast<std::size_t>(pair)]; }
     DeviceIndexBufferClass* peekIndexBuffer(int32_t pair) const { return m_indexBuffer[static_cast<std::size_t>(pair)]; }
     TextureClass* peekAtlas() const { return m_atlas; }
+    // Whether "shaders\\Trees.vso" compiled (without it the trees draw unswayed).
+    bool hasVertexShader() const { return m_vertexShader != nullptr; }
     int32_t getAtlasSize() const { return m_atlasSize; }
     int32_t getTileScale() const { return m_tileScale; }
     int32_t getUsableHeight() const { return m_usableHeight; }

@@ -58,8 +58,11 @@ public:
     // The footprint corners of a box at `centre` with half sizes major x minor turned by `angle`.
     static std::array<Vector3, 4> footprintCorners(const Vector3& centre, float major, float minor, float angle);
 
-private:
+    // Renders the route with the line's current settings: a node at each of its nodes, the line
+    // through its points (nothing for fewer than two).
     void drawRoute(RenderInfoClass& info, const Route& route);
+
+private:
     bool enemyRoute(const Object& selected, Route& route) const;
     static bool rallyRouteOf(const Object& object, Route& route);
 
