@@ -1,5 +1,5 @@
-// The tree buffer on the recording render back end, 4,000 trees of the test crown (8 vertices,
-// 12 triangles each):
+// The tree buffer on the recording render back end, 4,000 trees of the test pine (48 vertices,
+// 16 triangles each: 3.2 of the four buffer pairs):
 // - a full fill of the buffers (placement, rotation, CPU lighting, indices) against a plain copy
 //   of the same vertex and index volume. Goal: at most 4 times.
 // - the in-place refresh of 200 bending trees against a full fill. Goal: at least 5 times faster
@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -22,7 +23,7 @@ constexpr int MOVING = 200;
 
 struct Forest {
   Tests::TreeWorld world;
-  std::unique_ptr<Y3DTreeDrawModuleData> data = Tests::treeData("Tree.CROWN", "Oak.tga", 3);
+  std::unique_ptr<Y3DTreeDrawModuleData> data = Tests::treeData("Tree.PINE", "Oak.tga", 3);
 
   Forest()
   {
@@ -33,6 +34,7 @@ struct Forest {
                             static_cast<float>(i) * 0.37f, 0.0f, data.get());
     world.showAll();
     world.buffer->fillBuffers();
+    if (world.buffer->getVertexCount(3) == 0) std::fprintf(stderr, "the trees do not reach the fourth pair\n");
   }
 };
 
@@ -45,15 +47,22 @@ Forest& forest()
 void BM_PlainCopy(benchmark::State& state)
 {
   Forest& f = forest();
-  const std::size_t vertexBytes = static_cast<std::size_t>(f.world.buffer->getVertexCount(0)) * sizeof(Y3DTreeBuffer::Vertex);
-  const std::size_t indexBytes = static_cast<std::size_t>(f.world.buffer->getIndexCount(0)) * sizeof(uint16_t);
-  std::vector<uint8_t> vertices(vertexBytes, 1);
-  std::vector<uint8_t> indices(indexBytes, 2);
+  // The same bytes as the fill writes into each pair, copied from one source each.
+  std::vector<std::vector<uint8_t>> vertices;
+  std::vector<std::vector<uint8_t>> indices;
+  for (int32_t pair = 0; pair < Y3DTreeBuffer::MAX_BUFFERS; ++pair) {
+    vertices.emplace_back(static_cast<std::size_t>(f.world.buffer->getVertexCount(pair)) * sizeof(Y3DTreeBuffer::Vertex), 1);
+    indices.emplace_back(static_cast<std::size_t>(f.world.buffer->getIndexCount(pair)) * sizeof(uint16_t), 2);
+  }
   for (auto _ : state) {
-    VertexBufferLockClass vertexLock(f.world.buffer->peekVertexBuffer(0), 0);
-    IndexBufferLockClass indexLock(f.world.buffer->peekIndexBuffer(0), 0);
-    std::memcpy(vertexLock.Get_Data(), vertices.data(), vertexBytes);
-    std::memcpy(indexLock.Get_Index_Array(), indices.data(), indexBytes);
+    for (int32_t pair = 0; pair < Y3DTreeBuffer::MAX_BUFFERS; ++pair) {
+      const auto p = static_cast<std::size_t>(pair);
+      if (vertices[p].empty()) continue;
+      VertexBufferLockClass vertexLock(f.world.buffer->peekVertexBuffer(pair), 0);
+      IndexBufferLockClass indexLock(f.world.buffer->peekIndexBuffer(pair), 0);
+      std::memcpy(vertexLock.Get_Data(), vertices[p].data(), vertices[p].size());
+      std::memcpy(indexLock.Get_Index_Array(), indices[p].data(), indices[p].size());
+    }
     benchmark::ClobberMemory();
   }
 }

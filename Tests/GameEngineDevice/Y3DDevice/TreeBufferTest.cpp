@@ -229,6 +229,41 @@ TEST_F(TreeMotionTest, PushedTreesBendOutAndBack)
     EXPECT_EQ(tree.pushSpeed, 0.0f);
 }
 
+TEST_F(TreeMotionTest, BentTreesAreRewrittenInPlaceUntilAtRestAndRefillsShowTheBend)
+{
+    auto bends = treeData("Tree.CROWN", "Oak.tga", 3);
+    buffer->addTree(id(1), at(100, 100), 1.0f, 0.0f, 0.0f, bends.get());
+    showAll();
+    buffer->fillBuffers();
+    const Y3DTreeBuffer::TreeType& type = buffer->getType(0);
+    // The vertex highest above the trunk base moves most.
+    int32_t top = 0;
+    for (int32_t i = 1; i < type.vertexCount; ++i)
+        if (type.vertices[i].Z > type.vertices[top].Z)
+            top = i;
+    const float restX = vertices(0)[top].x;
+    Y3DTreeBuffer::Tree& tree = buffer->getTree(0);
+    tree.pushDirX = 1.0f;
+    tree.pushDirY = 0.0f;
+    tree.pushSpeed = 1.0f / 3.0f;
+    buffer->stepAnimation(1.0f);
+    buffer->refreshMovingTrees();
+    // Bent by a third of its height (MoveOutwardDistanceFactor 1).
+    EXPECT_NEAR(vertices(0)[top].x, restX + type.vertices[top].Z / 3.0f, 1e-4f);
+    // A refill (a camera change) shows the bend too.
+    buffer->fillBuffers();
+    EXPECT_NEAR(vertices(0)[top].x, restX + type.vertices[top].Z / 3.0f, 1e-4f);
+    // Out to 1 and back at a quarter a frame: at rest after 2 + 4 more steps, and written at rest.
+    for (int i = 0; i < 6; ++i) {
+        buffer->stepAnimation(1.0f);
+        buffer->refreshMovingTrees();
+    }
+    EXPECT_EQ(tree.pushSpeed, 0.0f);
+    EXPECT_EQ(vertices(0)[top].x, restX);
+    buffer->fillBuffers();
+    EXPECT_EQ(vertices(0)[top].x, restX);
+}
+
 TEST_F(TreeMotionTest, AnimationStepsAreCappedAndTheRestCarried)
 {
     auto bends = treeData("Tree.CROWN", "Oak.tga", 3);

@@ -3,6 +3,7 @@
 // benchmark. File "tree.y3d" (container "Tree"):
 //   mesh "Tree.CROWN": a box 2 x 2 x 4 standing on z = 0 (8 vertices, 12 triangles);
 //   mesh "Tree.BIG": 6,667 separate triangles (20,001 vertices);
+//   mesh "Tree.PINE": 16 separate triangles (48 vertices), the size of a plain game tree;
 //   HLod "TreeLod": CROWN on the tank tree's TURRET bone (a level-of-detail wrapper).
 
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -34,6 +35,11 @@ inline std::string treeModelFile()
     big.Header.Container = "Tree";
     big.Shape = Random_Triangle_Shape(6667, 7u, 5.0f, 1.0f);
     builder.Mesh(big);
+    MeshDef pine;
+    pine.Header.Name = "PINE";
+    pine.Header.Container = "Tree";
+    pine.Shape = Random_Triangle_Shape(16, 11u, 4.0f, 2.0f);
+    builder.Mesh(pine);
     HLodArrayDef level{3.4028235e38f, {{1, "Tree.CROWN"}}, {}};
     builder.HLod(HLodDef{0x10000, "TreeLod", "Tank", {}, {level}, {}, {}});
     return builder.Bytes();

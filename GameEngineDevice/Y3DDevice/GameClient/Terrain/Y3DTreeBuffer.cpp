@@ -27,6 +27,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 
 #include <algorithm>
+#include <immintrin.h>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -62,6 +63,19 @@ std::pair<int32_t, int32_t> tileBlock(int32_t tiles)
         if (tiles > above)
             return {side * side, side};
     return {0, 0};
+}
+
+// out[k] = corners[k] + base for k < count, sixteen at a time.
+void addToCorners(const uint16_t* corners, std::size_t count, uint16_t base, uint16_t* out)
+{
+    std::size_t k = 0;
+    const __m256i add = _mm256_set1_epi16(static_cast<short>(base));
+    for (; k + 16 <= count; k += 16) {
+        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(corners + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_add_epi16(in, add));
+    }
+    for (; k < count; ++k)
+        out[k] = static_cast<uint16_t>(corners[k] + base);
 }
 
 std::string readWhole(const std::string& path, bool& opened)
@@ -117,6 +131,8 @@ void Y3DTreeBuffer::setBounds(float minX, float minY, float maxX, float maxY)
 void Y3DTreeBuffer::clearAllTrees()
 {
     m_treeCount = 0;
+    m_cache.clear();
+    ++m_cacheGeneration;
     releaseTypes();
     m_batches.clear();
     releaseRef(m_atlas);
@@ -220,6 +236,10 @@ void Y3DTreeBuffer::addTree(DrawableID id, const Coord3D& location, float scale,
     tree.boundsRadius = t.boundsRadius * tree.scale;
     tree.drawableId = id;
     tree.swayChannel = getClientRandomInt(0, SWAY_CHANNELS - 1, __FILE__, __LINE__);
+    if (static_cast<int64_t>(m_cache.size()) + t.vertexCount <= CACHE_VERTICES) {
+        tree.cacheOffset = static_cast<int32_t>(m_cache.size());
+        m_cache.resize(m_cache.size() + static_cast<std::size_t>(t.vertexCount));
+    }
     ++m_treeCount;
     // A new tree is drawn from the next rebuild on.
     m_rebuild = true;
@@ -259,6 +279,11 @@ int32_t Y3DTreeBuffer::addTreeType(const Y3DTreeDrawModuleData* data)
     type.vertexCount = geometry->Get_Vertex_Count();
     type.polygons = geometry->Get_Polygon_Array();
     type.polygonCount = geometry->Get_Polygon_Count();
+    type.corners.reserve(static_cast<std::size_t>(type.polygonCount) * 3);
+    for (int32_t t = 0; t < type.polygonCount; ++t) {
+        const Vector3i16& polygon = type.polygons[t];
+        type.corners.insert(type.corners.end(), {polygon.I, polygon.J, polygon.K});
+    }
     type.normals = geometry->Get_Vertex_Normal_Array();
     if (MeshMatDescClass* desc = geometry->Peek_Default_Description(); desc != nullptr) {
         type.uvs = desc->Get_UV_Array(0, 0);
@@ -308,6 +333,7 @@ void Y3DTreeBuffer::setTextureReduction(int32_t level)
 void Y3DTreeBuffer::buildTextureAtlas()
 {
     m_texturesDirty = false;
+    ++m_cacheGeneration;
     releaseRef(m_atlas);
     m_atlasSize = 0;
     std::array<bool, OCCUPANCY * OCCUPANCY> used{};
@@ -563,28 +589,32 @@ void Y3DTreeBuffer::writeTreeVertices(const Tree& tree, Vertex* out, bool moveOn
 void Y3DTreeBuffer::fillBuffers()
 {
     m_batches.clear();
-    std::vector<int32_t> candidates;
+    // The trees to draw and the pair each goes to (-1: none).
+    struct Candidate {
+        int32_t tree;
+        int32_t pair;
+    };
+    std::vector<Candidate> candidates;
     candidates.reserve(static_cast<std::size_t>(m_treeCount));
     for (int32_t i = 0; i < m_treeCount; ++i) {
         Tree& tree = getTree(i);
         tree.buffer = -1;
         if (tree.type >= 0 && tree.visible && getType(tree.type).mesh != nullptr)
-            candidates.push_back(i);
+            candidates.push_back({i, -1});
     }
     std::array<int32_t, MAX_BUFFERS> vertices{};
     std::array<int32_t, MAX_BUFFERS> indices{};
-    std::vector<int32_t> pairOf(static_cast<std::size_t>(m_treeCount), -1);
     const auto assign = [&]() {
         vertices.fill(0);
         indices.fill(0);
         bool all = true;
-        for (int32_t i : candidates) {
-            const TreeType& type = getType(getTree(i).type);
+        for (Candidate& candidate : candidates) {
+            const TreeType& type = getType(getTree(candidate.tree).type);
             int32_t j = 0;
             while (j < MAX_BUFFERS && !(vertices[static_cast<std::size_t>(j)] + type.vertexCount + 2 < MAX_VERTEX &&
                                         indices[static_cast<std::size_t>(j)] + 6 + 3 * type.polygonCount < MAX_INDEX))
                 ++j;
-            pairOf[static_cast<std::size_t>(i)] = j < MAX_BUFFERS ? j : -1;
+            candidate.pair = j < MAX_BUFFERS ? j : -1;
             if (j == MAX_BUFFERS) {
                 all = false;
                 continue;
@@ -595,13 +625,19 @@ void Y3DTreeBuffer::fillBuffers()
         return all;
     };
     if (!assign()) {
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [this](int32_t a, int32_t b) { return getTree(a).depthKey < getTree(b).depthKey; });
+        std::stable_sort(candidates.begin(), candidates.end(), [this](const Candidate& a, const Candidate& b) {
+            return getTree(a.tree).depthKey < getTree(b.tree).depthKey;
+        });
         assign();
         // The drawing below walks the trees in tree order again.
-        std::sort(candidates.begin(), candidates.end());
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.tree < b.tree; });
     }
     const ObjectLights lights = objectLights();
+    if (std::memcmp(&lights, &m_cacheLights, sizeof lights) != 0) {
+        m_cacheLights = lights;
+        ++m_cacheGeneration;
+    }
     int32_t used = 0;
     for (int32_t j = 0; j < MAX_BUFFERS; ++j)
         if (vertices[static_cast<std::size_t>(j)] > 0)
@@ -620,10 +656,12 @@ void Y3DTreeBuffer::fillBuffers()
         for (int32_t slot = 0; slot < m_textureCount && !full; ++slot) {
             const int32_t startIndex = m_indexCount[p];
             const int32_t firstVertex = m_vertexCount[p];
-            for (int32_t i : candidates) {
-                Tree& tree = getTree(i);
+            for (const Candidate& candidate : candidates) {
+                if (candidate.pair != j)
+                    continue;
+                Tree& tree = getTree(candidate.tree);
                 const TreeType& type = getType(tree.type);
-                if (pairOf[static_cast<std::size_t>(i)] != j || type.textureSlot != slot)
+                if (type.textureSlot != slot)
                     continue;
                 if (m_vertexCount[p] + type.vertexCount > MAX_VERTEX || m_indexCount[p] + 3 * type.polygonCount > MAX_INDEX) {
                     full = true;
@@ -631,17 +669,22 @@ void Y3DTreeBuffer::fillBuffers()
                 }
                 tree.firstVertex = m_vertexCount[p];
                 tree.buffer = j;
-                if (out != nullptr)
-                    writeTreeVertices(tree, out + tree.firstVertex, false, lights);
-                if (outIndex != nullptr) {
-                    uint16_t* o = outIndex + m_indexCount[p];
-                    const auto base = static_cast<uint16_t>(tree.firstVertex);
-                    for (int32_t t = 0; t < type.polygonCount; ++t) {
-                        const Vector3i16& poly = type.polygons[t];
-                        *o++ = static_cast<uint16_t>(poly.I + base);
-                        *o++ = static_cast<uint16_t>(poly.J + base);
-                        *o++ = static_cast<uint16_t>(poly.K + base);
+                if (out != nullptr) {
+                    Vertex* target = out + tree.firstVertex;
+                    if (tree.cacheOffset < 0) {
+                        writeTreeVertices(tree, target, false, lights);
+                    } else {
+                        Vertex* cached = &m_cache[static_cast<std::size_t>(tree.cacheOffset)];
+                        if (tree.cacheGeneration != m_cacheGeneration) {
+                            writeTreeVertices(tree, cached, false, lights);
+                            tree.cacheGeneration = m_cacheGeneration;
+                        }
+                        std::memcpy(target, cached, static_cast<std::size_t>(type.vertexCount) * sizeof(Vertex));
                     }
+                }
+                if (outIndex != nullptr) {
+                    addToCorners(type.corners.data(), type.corners.size(), static_cast<uint16_t>(tree.firstVertex),
+                                 outIndex + m_indexCount[p]);
                 }
                 m_vertexCount[p] += type.vertexCount;
                 m_indexCount[p] += 3 * type.polygonCount;
@@ -717,6 +760,7 @@ void Y3DTreeBuffer::xfer(Xfer& xfer)
         if (count < 0 || (left >= 0 && static_cast<int64_t>(count) * MIN_SAVED_TREE_BYTES > left))
             throw XFER_STATUS_BAD_VALUE;
         m_treeCount = 0;
+        m_cache.clear();
         clearGrid();
     }
     for (int32_t i = 0; i < count; ++i) {

@@ -96,6 +96,12 @@ public:
         uint32_t toppleOptions = 0;
         Matrix3D toppleTransform;
         uint32_t sinkFrames = 0;
+        // Changed by the last animation step: the refresh rewrites it (also the step it came to rest).
+        bool moved = false;
+        // The tree's vertices as last written, kept in the vertex cache from cacheOffset (-1: none);
+        // valid while cacheGeneration equals the buffer's.
+        int32_t cacheOffset = -1;
+        uint32_t cacheGeneration = 0;
     };
 
     struct TreeType {
@@ -120,6 +126,7 @@ public:
         const Vector2* uvs = nullptr;     // null without coordinates
         const uint32_t* colours = nullptr; // null without vertex colours
         const Vector3i16* polygons = nullptr;
+        std::vector<uint16_t> corners; // the polygons' corners in one run (3 per polygon)
         int32_t vertexCount = 0;
         int32_t polygonCount = 0;
         Vector3 emissive;
@@ -270,4 +277,13 @@ private:
     bool m_hadDraw = false;
     float m_carried = 0.0f;
     std::array<std::array<float, 4>, 34> m_constants{};
+
+    // The vertex cache: each tree's vertices as a fill writes them, so that a refill after a camera
+    // change copies them. At most CACHE_VERTICES (what the four pairs hold); trees past it are
+    // written afresh each fill. A change of the lights, the atlas or the sway channels starts a new
+    // generation; a moving tree's entry goes stale.
+    static constexpr int32_t CACHE_VERTICES = MAX_BUFFERS * MAX_VERTEX;
+    std::vector<Vertex> m_cache;
+    uint32_t m_cacheGeneration = 1;
+    ObjectLights m_cacheLights{};
 };

@@ -59,6 +59,7 @@ void Y3DTreeBuffer::applyBreezeIfChanged()
     }
     m_breezeVersion = breeze.version;
     // The channels are written into the vertices.
+    ++m_cacheGeneration;
     m_rebuild = true;
 }
 
@@ -107,6 +108,8 @@ void Y3DTreeBuffer::stepAnimation(float frameScale)
             const Y3DTreeDrawModuleData& data = *getType(tree.type).data;
             if (tree.toppleState == TOPPLE_FALLING || tree.toppleState == TOPPLE_FOGGED) {
                 stepTopple(tree);
+                tree.moved = true;
+                tree.cacheGeneration = 0;
             } else if (tree.toppleState == TOPPLE_DOWN) {
                 if (!data.killWhenFinishedToppling)
                     continue;
@@ -116,12 +119,16 @@ void Y3DTreeBuffer::stepAnimation(float frameScale)
                     continue;
                 }
                 --tree.sinkFrames;
+                tree.moved = true;
+                tree.cacheGeneration = 0;
                 const float drop = data.sinkTime > 0 ? data.sinkDistance / static_cast<float>(data.sinkTime) : 0.0f;
                 tree.location.z -= drop;
                 Vector3 t = tree.toppleTransform.Get_Translation();
                 t.Z -= drop;
                 tree.toppleTransform.Set_Translation(t);
             } else if (tree.pushSpeed != 0.0f) {
+                tree.moved = true;
+                tree.cacheGeneration = 0;
                 tree.pushFraction += tree.pushSpeed;
                 if (tree.pushFraction >= 1.0f) {
                     tree.pushFraction = 1.0f;
@@ -267,13 +274,17 @@ void Y3DTreeBuffer::refreshMovingTrees()
         Vertex* out = nullptr;
         std::unique_ptr<VertexBufferLockClass> lock;
         for (int32_t i = 0; i < m_treeCount; ++i) {
-            const Tree& tree = getTree(i);
+            Tree& tree = getTree(i);
             if (tree.buffer != j || tree.type < 0)
                 continue;
             const bool moving = tree.pushSpeed != 0.0f || tree.toppleState == TOPPLE_FALLING || tree.toppleState == TOPPLE_FOGGED;
-            if (!moving)
+            // A tree that came to rest in the last step is written once more, at rest.
+            if (!moving && !tree.moved)
                 continue;
-            m_refresh = true;
+            tree.moved = false;
+            tree.cacheGeneration = 0;
+            if (moving)
+                m_refresh = true;
             if (!tree.visible || tree.firstVertex + getType(tree.type).vertexCount > m_vertexCount[p])
                 continue;
             if (lock == nullptr) {
