@@ -3,6 +3,8 @@
 #include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,82 @@ TEST_F(TreeBufferTest, ASavedCountBeyondTheBytesIsRefused)
 }
 
 // ---- motion ----
+
+// Movers: a car (radius 5, crusher level 0) and a tank (crusher level 2), facing +x.
+class TreeMoverTest : public TreeMotionTest {
+protected:
+    TreeMoverTest()
+    {
+        logic.load("Object Car\n  KindOf = VEHICLE\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n"
+                   "  GeometryHeight = 4\nEnd\n"
+                   "Object Tank\n  KindOf = VEHICLE\n  CrusherLevel = 2\n  Geometry = CYLINDER\n"
+                   "  GeometryMajorRadius = 5\n  GeometryHeight = 4\nEnd\n");
+    }
+    Object* mover(const char* type, float x, float y)
+    {
+        Object* object = logic.create(type);
+        object->setPosition(Coord3D{x, y, 0.0f});
+        object->setFacingAngle(0.0f);
+        return object;
+    }
+    Tests::LogicTestHarness logic;
+};
+
+TEST_F(TreeMoverTest, OnlyTreesWithMoveOutwardTimeAboveTwoOrToppleReact)
+{
+    auto two = treeData("Tree.CROWN", "A.tga", 2);
+    auto three = treeData("Tree.CROWN", "B.tga", 3);
+    buffer->addTree(id(1), at(100, 105), 1.0f, 0.0f, 0.0f, two.get());
+    buffer->addTree(id(2), at(100, 105), 1.0f, 0.0f, 0.0f, three.get());
+    buffer->addTree(id(3), at(100, 95), 1.0f, 0.0f, 0.0f, three.get());
+    buffer->reactToMover(*mover("Car", 100, 100));
+    EXPECT_EQ(buffer->getTree(0).pushSpeed, 0.0f);
+    EXPECT_NEAR(buffer->getTree(1).pushSpeed, 1.0f / 3.0f, 1e-6f);
+    // Turned a quarter away from the heading: left of it to +y, right of it to -y.
+    EXPECT_EQ(buffer->getTree(1).pushDirX, 0.0f);
+    EXPECT_EQ(buffer->getTree(1).pushDirY, 1.0f);
+    EXPECT_EQ(buffer->getTree(2).pushDirY, -1.0f);
+    EXPECT_TRUE(buffer->needsRefresh());
+
+    // Still bent (fraction not 0): another pass leaves it on its way back.
+    Y3DTreeBuffer::Tree& bent = buffer->getTree(1);
+    bent.pushFraction = 0.5f;
+    bent.pushSpeed = -0.25f;
+    buffer->reactToMover(*mover("Car", 100, 100));
+    EXPECT_EQ(bent.pushSpeed, -0.25f);
+    // Upright again but pushed by the same car within 3 frames: not pushed again.
+    bent.pushFraction = 0.0f;
+    bent.pushSpeed = 0.0f;
+    Object* car = mover("Car", 100, 100);
+    buffer->reactToMover(*car);
+    ASSERT_NEAR(bent.pushSpeed, 1.0f / 3.0f, 1e-6f);
+    bent.pushSpeed = 0.0f;
+    logic.runFrame();
+    buffer->reactToMover(*car);
+    EXPECT_EQ(bent.pushSpeed, 0.0f);
+}
+
+TEST_F(TreeMoverTest, ACrusherTopplesAToppleTreeAwayFromItself)
+{
+    auto topples = treeData("Tree.CROWN", "Oak.tga", 1, true);
+    buffer->addTree(id(1), at(104, 103), 1.0f, 0.0f, 0.0f, topples.get());
+    buffer->reactToMover(*mover("Car", 100, 100));
+    EXPECT_EQ(buffer->getTree(0).toppleState, Y3DTreeBuffer::TOPPLE_UPRIGHT) << "crusher level 0";
+    buffer->reactToMover(*mover("Tank", 100, 100));
+    const Y3DTreeBuffer::Tree& tree = buffer->getTree(0);
+    EXPECT_EQ(tree.toppleState, Y3DTreeBuffer::TOPPLE_FALLING);
+    EXPECT_NEAR(tree.toppleDirection.x, 0.8f, 1e-6f);
+    EXPECT_NEAR(tree.toppleDirection.y, 0.6f, 1e-6f);
+    // MinimumToppleSpeed 0.5 x InitialVelocityPercent 0.2; x InitialAccelPercent 0.01.
+    EXPECT_NEAR(tree.toppleVelocity, 0.1f, 1e-6f);
+    EXPECT_NEAR(tree.toppleAcceleration, 0.005f, 1e-7f);
+    EXPECT_EQ(tree.toppleTransform.Get_Translation().X, 104.0f);
+    // Out of reach (radius 5 + 7): nothing.
+    auto other = treeData("Tree.CROWN", "Elm.tga", 1, true);
+    buffer->addTree(id(2), at(113, 100), 1.0f, 0.0f, 0.0f, other.get());
+    buffer->reactToMover(*mover("Tank", 100, 100));
+    EXPECT_EQ(buffer->getTree(1).toppleState, Y3DTreeBuffer::TOPPLE_UPRIGHT);
+}
 
 TEST_F(TreeMotionTest, PushedTreesBendOutAndBack)
 {
