@@ -3,13 +3,19 @@
 #include "GameEngine/Common/Thing/Geometry.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "Tests/Support/TempFolder.h"
+#include "Tools/ArtWriter/ArtWriter.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 using namespace Tests;
@@ -156,6 +162,79 @@ TEST_F(TreeBufferTest, RemovalUnderFootprintMarksAndRebuilds)
     EXPECT_EQ(buffer->getVertexCount(0), 2 * 8);
     EXPECT_EQ(buffer->getTree(0).buffer, -1);
     EXPECT_EQ(buffer->getTreeCount(), 3);
+}
+
+// Tree textures in a game folder: "Art/Terrain/Oak.tga" (one tile), "Art/Terrain/Big.tga" (2 x 2
+// tiles), and a ready-made "Art/Textures/Pine_tree.dds" beside "Art/Terrain/Pine.tga".
+class TreeAtlasTest : public TreeBufferTest {
+protected:
+    TreeAtlasTest()
+    {
+        std::filesystem::create_directories(folder.path("Art/Terrain"));
+        std::filesystem::create_directories(folder.path("Art/Textures"));
+        write("Art/Terrain/Oak.tga", 64);
+        write("Art/Terrain/Big.tga", 128);
+        write("Art/Terrain/Pine.tga", 64);
+        write("Art/Textures/Pine_tree.dds", 64);
+        TheLocalFileSystem = &local;
+        TheArchiveFileSystem = &archives;
+        TheFileSystem = &files;
+    }
+    ~TreeAtlasTest() override
+    {
+        TheFileSystem = nullptr;
+        TheArchiveFileSystem = nullptr;
+        TheLocalFileSystem = nullptr;
+    }
+    void write(const char* name, uint32_t side)
+    {
+        ArtWriter::TgaDescription description;
+        description.width = description.height = side;
+        description.fill = ArtWriter::Fill::Solid({0, 200, 0, 255});
+        ASSERT_TRUE(ArtWriter::Write_File(folder.path(name), ArtWriter::Write_Tga(description)));
+    }
+    Tests::TempFolder folder;
+    LocalFileSystem local{folder.path()};
+    ArchiveFileSystem archives;
+    FileSystem files;
+};
+
+TEST_F(TreeAtlasTest, SharedTextureNamesShareABlockAndReadyMadeTexturesGetASlotAndBatch)
+{
+    auto big = treeData("Tree.CROWN", "Big.tga");
+    auto oak = treeData("Tree.CROWN", "Oak.tga");
+    auto oakLod = treeData("TreeLod", "OAK.tga");
+    auto pine = treeData("Tree.CROWN", "Pine.tga");
+    buffer->addTree(id(1), at(10, 10), 1.0f, 0.0f, 0.0f, big.get());
+    buffer->addTree(id(2), at(20, 10), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(id(3), at(30, 10), 1.0f, 0.0f, 0.0f, oakLod.get());
+    buffer->addTree(id(4), at(40, 10), 1.0f, 0.0f, 0.0f, pine.get());
+    buffer->buildTextureAtlas();
+    ASSERT_NE(buffer->peekAtlas(), nullptr);
+    EXPECT_EQ(buffer->getAtlasSize(), 8 * 64);
+    // The 2 x 2 block is placed first, at the top left; the one-tile block beside it.
+    EXPECT_EQ(buffer->getType(0).tilesPerSide, 2);
+    EXPECT_EQ(buffer->getType(0).tileCount, 4);
+    EXPECT_EQ(buffer->getType(0).atlasX, 0);
+    EXPECT_EQ(buffer->getType(1).tileCount, 1);
+    EXPECT_EQ(buffer->getType(1).atlasX, 128);
+    EXPECT_EQ(buffer->getType(1).atlasY, 0);
+    // The same texture name (any case): no tiles of its own, the same block.
+    EXPECT_EQ(buffer->getType(2).tileCount, 0);
+    EXPECT_EQ(buffer->getType(2).atlasX, buffer->getType(1).atlasX);
+    EXPECT_EQ(buffer->getType(2).atlasY, buffer->getType(1).atlasY);
+    // The ready-made texture: slot 1, no tiles, a batch of its own.
+    EXPECT_NE(buffer->getType(3).ownTexture, nullptr);
+    EXPECT_EQ(buffer->getType(3).textureSlot, 1);
+    EXPECT_EQ(buffer->getType(3).tileCount, 0);
+    EXPECT_EQ(buffer->getTextureSlotCount(), 2);
+    showAll();
+    buffer->fillBuffers();
+    ASSERT_EQ(buffer->getBatches().size(), 2u);
+    EXPECT_EQ(buffer->getBatches()[0].texture, nullptr);
+    EXPECT_EQ(buffer->getBatches()[0].vertexCount, 3 * 8);
+    EXPECT_EQ(buffer->getBatches()[1].texture, buffer->getType(3).ownTexture);
+    EXPECT_EQ(buffer->getBatches()[1].firstVertex, 3 * 8);
 }
 
 TEST_F(TreeBufferTest, NoTreesMakeNoBatch)
