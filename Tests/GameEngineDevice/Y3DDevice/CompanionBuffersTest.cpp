@@ -9,10 +9,12 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
 #include "Tests/Support/EngineLogLines.h"
+#include "Tests/Support/PartitionTestSupport.h"
 #include "Tests/Support/ShownMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace Tests;
@@ -236,6 +238,74 @@ TEST_F(WaypointBufferTest, RallyRoutesGoStraightOrRoundTheFootprint)
         // A node at each corner passed and at the natural rally point.
         EXPECT_EQ(route.nodes.size(), c.points.size() - 2) << c.what;
     }
+}
+
+} // namespace
+
+// ---- the local player's shroud (a real cell partition; the local player is index 1) ----
+
+namespace {
+
+class CompanionShroudTest : public ::testing::Test, public TreeWorld {
+protected:
+    CompanionShroudTest()
+    {
+        files.Add("Props.y3d", propModelFile());
+        camera->Set_View_Plane(1.0f, 1.0f);
+        camera->Set_Clip_Planes(1.0f, 10000.0f);
+        Matrix3D eye;
+        Matrix3D::Look_At(eye, Vector3(300.0f, 100.0f, 200.0f), Vector3(300.0f, 300.0f, 0.0f), 0.0f);
+        camera->Set_Transform(eye);
+    }
+    ~CompanionShroudTest() override { camera->Release_Ref(); }
+    static constexpr uint16_t LOCAL = 0x0002;
+    Tests::PartitionFixture partition;
+    CameraClass* camera = new CameraClass();
+};
+
+TEST_F(CompanionShroudTest, AShroudedPropIsSkippedUntilItsStateIsForgotten)
+{
+    Y3DPropBuffer props;
+    props.addProp(1, Coord3D{300, 300, 0}, 0.0f, 1.0f, "Props.M1");
+    props.viewChanged();
+    RenderInfoClass info(*camera);
+    props.drawProps(info, false);
+    EXPECT_EQ(props.getProp(0).shroudState, Y3DPropBuffer::SHROUD_FULL);
+    EXPECT_EQ(props.getDrawnCount(), 0);
+    partition.grid.revealAreaForPlayerMask(300.0f, 300.0f, 40.0f, LOCAL);
+    props.drawProps(info, false);
+    EXPECT_EQ(props.getDrawnCount(), 0) << "the answer is kept";
+    props.forgetShroudStates();
+    props.drawProps(info, false);
+    EXPECT_EQ(props.getProp(0).shroudState, Y3DPropBuffer::SHROUD_CLEAR);
+    EXPECT_EQ(props.getDrawnCount(), 1);
+}
+
+TEST_F(CompanionShroudTest, ATreeFallingInFogStaysUprightThenLiesDownAtOnce)
+{
+    auto topples = treeData("Tree.CROWN", "Oak.tga", 1, true);
+    topples->killWhenFinishedToppling = false;
+    buffer->addTree(static_cast<DrawableID>(1), Coord3D{205, 205, 0}, 1.0f, 0.0f, 0.0f, topples.get());
+    partition.grid.revealAreaForPlayerMask(205.0f, 205.0f, 40.0f, LOCAL);
+    partition.grid.undoRevealAreaForPlayerMask(205.0f, 205.0f, 40.0f, LOCAL);
+    Y3DTreeBuffer::Tree& tree = buffer->getTree(0);
+    tree.toppleState = Y3DTreeBuffer::TOPPLE_FALLING;
+    tree.toppleDirection = {1.0f, 0.0f, 0.0f};
+    tree.toppleVelocity = 0.1f;
+    tree.toppleTransform.Set_Translation(Vector3(205.0f, 205.0f, 0.0f));
+    for (int i = 0; i < 5; ++i)
+        buffer->stepTopple(tree);
+    EXPECT_EQ(tree.toppleState, Y3DTreeBuffer::TOPPLE_FOGGED);
+    EXPECT_EQ(tree.fallAngle, 0.0f);
+    EXPECT_EQ(tree.toppleTransform.Transform_Vector(Vector3(0, 0, 21)).Z, 21.0f) << "still upright";
+    partition.grid.revealAreaForPlayerMask(205.0f, 205.0f, 40.0f, LOCAL);
+    buffer->stepTopple(tree);
+    EXPECT_EQ(tree.toppleState, Y3DTreeBuffer::TOPPLE_DOWN);
+    EXPECT_EQ(tree.toppleVelocity, 0.0f);
+    // Turned by the whole 1.521709 radians about y: the crown top lies down along +x.
+    const Vector3 top = tree.toppleTransform.Transform_Vector(Vector3(0, 0, 21));
+    EXPECT_NEAR(top.X, 205.0f + 21.0f * std::sin(1.521709f), 1e-3f);
+    EXPECT_NEAR(top.Z, 21.0f * std::cos(1.521709f), 1e-3f);
 }
 
 } // namespace
