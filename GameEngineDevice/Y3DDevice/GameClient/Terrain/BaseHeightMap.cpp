@@ -1,6 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/TerrainVisual.h"
@@ -9,14 +10,15 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextureClasses.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBibBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DPropBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTreeBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DWaypointBuffer.h"
-#include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 
@@ -167,6 +169,7 @@ int32_t BaseHeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t 
         m_shorelineAlphaTexture = new TextureClass(256, 1, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED, false, false);
         m_shorelineAlphaTexture->Get_Filter().UAddressMode = 1;
         m_shorelineAlphaTexture->Get_Filter().VAddressMode = 1;
+        fillShorelineAlphaTexture();
         m_scorchVertexBuffer = new DeviceVertexBufferClass(SCORCH_VERTEX_FORMAT, SCORCH_VERTEX_CAPACITY, 0, sizeof(ScorchVertex));
         m_scorchIndexBuffer = new DeviceIndexBufferClass(SCORCH_INDEX_CAPACITY, 0);
         m_scorchTexture = new ScorchTextureClass(1);
@@ -179,6 +182,12 @@ int32_t BaseHeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t 
     if (map != nullptr)
         m_treeBuffer->setBounds(0.0f, 0.0f, static_cast<float>(std::max(map->getXExtent() - 2 * map->getBorderSize(), 1)) * CELL,
                                 static_cast<float>(std::max(map->getYExtent() - 2 * map->getBorderSize(), 1)) * CELL);
+    if (map != nullptr && rebuildShoreline && !map->getHeights().empty()) {
+        rebuildShorelineTiles(0, 0, map->getXExtent() - 1, map->getYExtent() - 1, *map);
+        const WaterTransparencySetting& water = WaterRenderObjClass::transparency();
+        if (water.minWaterOpacity != m_shoreOpacity)
+            fillShorelineAlphaTexture();
+    }
     if (map != nullptr) {
         const float cell = TheWritableGlobalData != nullptr ? TheWritableGlobalData->partitionCellSize : 0.0f;
         m_shroud->init(map, cell, cell);
