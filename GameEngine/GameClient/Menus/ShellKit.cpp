@@ -10,6 +10,7 @@
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
@@ -33,6 +34,17 @@ GameWindow* findMenuWindowById(GameWindow* parent, int32_t id)
         return parent;
     // The manager's search also walks the start's later siblings: start at the first child.
     return parent->getFirstChild() != nullptr ? TheWindowManager->getWindowById(parent->getFirstChild(), id) : nullptr;
+}
+
+UnicodeString menuText(const char* label)
+{
+    return TheGameText != nullptr ? TheGameText->lookUp(label) : UnicodeString();
+}
+
+int32_t controlWindowId(WindowMsgData window)
+{
+    const GameWindow* control = parameterPointer<GameWindow>(window);
+    return control != nullptr ? control->getId() : 0;
 }
 
 void answerInputFocus(WindowMsgData gaining, WindowMsgData accepted)
