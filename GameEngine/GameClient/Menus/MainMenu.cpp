@@ -818,13 +818,9 @@ void MainMenuShutdown(WindowLayout* layout, void* userData)
 
 WindowMsgHandledType MainMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData data2)
 {
+    if (claimScreenMessage(message, data1, data2))
+        return MSG_HANDLED;
     switch (message) {
-    case WMSG_CREATE:
-    case WMSG_DESTROY:
-        return MSG_HANDLED;
-    case WMSG_INPUT_FOCUS:
-        answerInputFocus(data1, data2);
-        return MSG_HANDLED;
     case WMSG_GADGET_ENTERING:
     case WMSG_GADGET_LEAVING:
         buttonHover(controlWindowId(data1), message == WMSG_GADGET_ENTERING);

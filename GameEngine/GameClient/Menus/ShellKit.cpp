@@ -54,6 +54,13 @@ void answerInputFocus(WindowMsgData gaining, WindowMsgData accepted)
             *flag = true;
 }
 
+bool claimScreenMessage(uint32_t message, WindowMsgData data1, WindowMsgData data2)
+{
+    if (message == WMSG_INPUT_FOCUS)
+        answerInputFocus(data1, data2);
+    return message == WMSG_CREATE || message == WMSG_DESTROY || message == WMSG_INPUT_FOCUS;
+}
+
 WindowMsgHandledType escapeAsBackButton(GameWindow* parent, const char* backButtonName, uint32_t message,
                                         WindowMsgData key, WindowMsgData state)
 {

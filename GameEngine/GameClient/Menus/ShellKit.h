@@ -30,6 +30,10 @@ int32_t controlWindowId(WindowMsgData window);
 // argument 2 points to.
 void answerInputFocus(WindowMsgData gaining, WindowMsgData accepted);
 
+// The messages every screen's system callback claims the same way: WMSG_CREATE and WMSG_DESTROY,
+// and WMSG_INPUT_FOCUS, which is answered (answerInputFocus). True when `message` is one of them.
+bool claimScreenMessage(uint32_t message, WindowMsgData data1, WindowMsgData data2);
+
 // WMSG_KEY with Esc (key code 1) is claimed; its release sends WMSG_SELECTED with the back button
 // and its id to `parent`. Answers MSG_IGNORED for every other message and key.
 WindowMsgHandledType escapeAsBackButton(GameWindow* parent, const char* backButtonName, uint32_t message,

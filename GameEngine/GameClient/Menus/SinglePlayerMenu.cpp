@@ -117,9 +117,8 @@ WindowMsgHandledType SinglePlayerMenuSystem(GameWindow* /*window*/, uint32_t mes
         state.backKey = menuKey("SinglePlayerMenu.wnd:ButtonBack");
         return MSG_HANDLED;
     case WMSG_DESTROY:
-        return MSG_HANDLED;
     case WMSG_INPUT_FOCUS:
-        answerInputFocus(data1, data2);
+        claimScreenMessage(message, data1, data2);
         return MSG_HANDLED;
     case WMSG_SELECTED: {
         if (state.leaving)
@@ -184,13 +183,9 @@ WindowMsgHandledType DifficultySelectSystem(GameWindow* /*window*/, uint32_t mes
                                             WindowMsgData data2)
 {
     DifficultyState& box = difficultyBox();
+    if (claimScreenMessage(message, data1, data2))
+        return MSG_HANDLED;
     switch (message) {
-    case WMSG_CREATE:
-    case WMSG_DESTROY:
-        return MSG_HANDLED;
-    case WMSG_INPUT_FOCUS:
-        answerInputFocus(data1, data2);
-        return MSG_HANDLED;
     case WMSG_SELECTED: {
         const int32_t id = controlWindowId(data1);
         if (id == 0)
