@@ -83,7 +83,7 @@ TEST_F(MainMenuTest, FactionPulsesWaitForTheRunningTransition)
     EXPECT_TRUE(logged("queue MainMenuSinglePlayerMenu"));
     transitions.done = false;
     transitions.log.clear();
-    hoverMessage("MainMenu.wnd:ButtonUSA", true);
+    hover("MainMenu.wnd:ButtonUSA"); // the mouse itself: the layout's buttons track it
     tick();
     EXPECT_TRUE(transitions.log.empty()) << "the pulse waits while the transition runs";
     transitions.done = true;
