@@ -102,4 +102,5 @@ WaterRenderObjClass* TheWaterRenderObject = nullptr;
 TerrainTracksRenderObjClassSystem* TheTerrainTracksManager = nullptr;
 Y3DShadowManager* TheShadowManager = nullptr;
 ProjectedShadowManager* TheProjectedShadowManager = nullptr;
+Y3DBufferSlotAllocator* TheBufferSlotAllocator = nullptr;
 SmudgeManager* TheSmudgeManager = nullptr;
