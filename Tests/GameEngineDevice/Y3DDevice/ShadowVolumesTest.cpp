@@ -541,6 +541,15 @@ TEST_F(VolumetricShadowTest, ADeviceResetRebuildsEachVolumeOnce)
     EXPECT_EQ(b->getMeshVolume(1).builds, 2);
     b->release();
     EXPECT_EQ(manager().getFirstShadow(), a);
+    // A map reset while a shadow lives: its slots are dropped with the allocator's blocks, and it
+    // builds again into new ones.
+    shadows->reset();
+    EXPECT_EQ(a->getMeshVolume(0).vertexSlot, nullptr);
+    EXPECT_EQ(manager().getAllocator().getVertexSlotCount(), 0);
+    frame();
+    EXPECT_EQ(a->getMeshVolume(0).builds, 3);
+    EXPECT_NE(a->getMeshVolume(0).vertexSlot, nullptr);
+    EXPECT_EQ(manager().getAllocator().getVertexSlotCount(), 1);
 }
 
 TEST_F(VolumetricShadowTest, NoShadowWithoutAModelANameTheSwitchOrUsableMeshes)

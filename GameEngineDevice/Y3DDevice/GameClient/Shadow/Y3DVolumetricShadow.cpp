@@ -200,6 +200,16 @@ void Y3DVolumetricShadowManager::releaseDeviceResources()
 
 void Y3DVolumetricShadowManager::reset()
 {
+    // Shadows still alive lose their slots before the allocator forgets them (their records would
+    // otherwise be handed out again while these still point at them); they rebuild on next use.
+    for (Y3DVolumetricShadow* shadow = m_shadows; shadow != nullptr; shadow = shadow->m_next) {
+        for (Y3DVolumetricShadow::MeshVolume& mesh : shadow->m_meshes) {
+            mesh.vertexSlot = nullptr;
+            mesh.indexSlot = nullptr;
+            mesh.volume.reset();
+            mesh.cachedLight = Vector3(0.0f, 0.0f, 0.0f);
+        }
+    }
     m_geometryCache.freeAllGeometry();
     m_allocator->reset();
 }
