@@ -16,6 +16,7 @@
 
 #include "Benchmarks/Support/RatioReporter.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowGeometry.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"

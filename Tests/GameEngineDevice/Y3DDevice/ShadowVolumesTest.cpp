@@ -2,6 +2,7 @@
 // geometry (weld, neighbours, silhouettes, side walls) and the volumetric shadow manager's update
 // rules, stencil passes and device reset, with meshes built by the model writer.
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DBufferSlotAllocator.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowGeometry.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
