@@ -300,13 +300,13 @@ TEST_F(VolumetricShadowGpuTest, ATanksTurnedTurretKeepsACorrectShadowAfterTenFra
     auto* hlod = static_cast<HLodClass*>(tank);
     // The level the shadow is cast from is the one drawn here.
     hlod->Set_LOD_Level(1);
-    hlod->Capture_Bone(Tests::SHADOW_TANK_TURRET_BONE);
+    hlod->Capture_Bone(SHADOW_TANK_TURRET_BONE);
     float angle = 0.0f;
     for (int frame = 1; frame <= 10; ++frame) {
         angle = 0.1f * static_cast<float>(frame);
         Matrix3D turn;
         turn.Rotate_Z(angle);
-        hlod->Control_Bone(Tests::SHADOW_TANK_TURRET_BONE, turn, false);
+        hlod->Control_Bone(SHADOW_TANK_TURRET_BONE, turn, false);
         harness->Draw_And_Read(std::array<float, 3>{0.0f, 0.0f, 0.25f}.data(), [&] { YY3D::Render(*scene, *camera); });
     }
     auto* volumetric = shadows->getVolumetricShadowManager();
@@ -323,11 +323,11 @@ TEST_F(VolumetricShadowGpuTest, ATanksTurnedTurretKeepsACorrectShadowAfterTenFra
     global.useShadowVolumes = true;
 
     Matrix3D pivot;
-    pivot.Set_Translation(Vector3(0.0f, 0.0f, Tests::SHADOW_TANK_TURRET_PIVOT_Z));
+    pivot.Set_Translation(Vector3(0.0f, 0.0f, SHADOW_TANK_TURRET_PIVOT_Z));
     pivot.Rotate_Z(angle);
     const Matrix3D turret = tank->Get_Transform() * pivot;
-    const std::vector<Vector3> hull = corners(tank->Get_Transform(), Tests::SHADOW_TANK_HULL_CENTRE, Tests::SHADOW_TANK_HULL_EXTENT);
-    const std::vector<Vector3> gun = corners(turret, Tests::SHADOW_TANK_TURRET_CENTRE, Tests::SHADOW_TANK_TURRET_EXTENT);
+    const std::vector<Vector3> hull = corners(tank->Get_Transform(), SHADOW_TANK_HULL_CENTRE, SHADOW_TANK_HULL_EXTENT);
+    const std::vector<Vector3> gun = corners(turret, SHADOW_TANK_TURRET_CENTRE, SHADOW_TANK_TURRET_EXTENT);
     checkProbes("tank", plain, shaded, {shadowOf(hull, LOW_SUN), shadowOf(gun, LOW_SUN)},
                 {coverOf(hull, eye), coverOf(gun, eye)});
 }
