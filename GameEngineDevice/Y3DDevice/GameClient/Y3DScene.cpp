@@ -688,12 +688,10 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
   RenderDevice::Set_Render_State(AMBIENT, SceneRules::packColor(ambientLight));
 }
 
-void RTS3DScene::fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool clearShadowBits)
+void RTS3DScene::viewRectangle(float& x, float& y, float& width, float& height)
 {
-  float x = 0.0f;
-  float y = 0.0f;
-  float width = 0.0f;
-  float height = 0.0f;
+  x = 0.0f;
+  y = 0.0f;
   if (TheTacticalView != nullptr) {
     int32_t left = 0, top = 0;
     TheTacticalView->getScreenPosition(&left, &top);
@@ -708,6 +706,15 @@ void RTS3DScene::fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool 
     width = static_cast<float>(w);
     height = static_cast<float>(h);
   }
+}
+
+void RTS3DScene::fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool clearShadowBits)
+{
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  viewRectangle(x, y, width, height);
   struct Vertex {
     float x, y, z;
     uint32_t colour;

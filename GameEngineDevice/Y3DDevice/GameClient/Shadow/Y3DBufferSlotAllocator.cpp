@@ -44,6 +44,40 @@ template <typename Slot> Slot* Y3DBufferSlotAllocator::popFree(Slot*& head, int3
     return nullptr;
 }
 
+namespace {
+
+// A slot of `size` entries from the first block of the list with room (a large request always gets
+// a block of its own), or from a new block of at least `minimum` entries that `init` gives its
+// format and buffer; null when the records or blocks of the kind are used up.
+template <typename Slot, typename Block, typename Init>
+Slot* carveSlot(std::array<Slot, Y3DBufferSlotAllocator::MAX_SLOTS>& slots, int32_t& slotCount,
+                std::array<Block, Y3DBufferSlotAllocator::MAX_BLOCKS>& blocks, int32_t& blockCount, Block*& list,
+                int32_t size, bool large, int32_t minimum, Init init)
+{
+    if (slotCount >= Y3DBufferSlotAllocator::MAX_SLOTS)
+        return nullptr;
+    Block* home = nullptr;
+    for (Block* block = large ? nullptr : list; block != nullptr && home == nullptr; block = block->next)
+        if (block->capacity - block->used >= size)
+            home = block;
+    if (home == nullptr) {
+        if (blockCount >= Y3DBufferSlotAllocator::MAX_BLOCKS)
+            return nullptr;
+        home = &blocks[size_t(blockCount++)];
+        *home = Block{};
+        home->capacity = large ? size : std::max(size, minimum);
+        home->next = list;
+        init(*home);
+        list = home;
+    }
+    Slot& slot = slots[size_t(slotCount++)];
+    slot = Slot{size, home->used, home, nullptr};
+    home->used += size;
+    return &slot;
+}
+
+} // namespace
+
 Y3DBufferSlotAllocator::VertexSlot* Y3DBufferSlotAllocator::allocateVertexSlot(int32_t format, int32_t count)
 {
     if (format < 0 || format >= FORMAT_COUNT || count < 1 || count > MAX_BLOCK_CAPACITY)
@@ -55,32 +89,11 @@ Y3DBufferSlotAllocator::VertexSlot* Y3DBufferSlotAllocator::allocateVertexSlot(i
     VertexSlot*& freeHead = large ? m_vertexLargeFree : m_vertexFree[size_t(format * SIZE_CLASSES + size / SLOT_STEP - 1)];
     if (VertexSlot* slot = popFree(freeHead, size, format))
         return slot;
-    if (m_vertexSlotCount >= MAX_SLOTS)
-        return nullptr;
-    if (!large) {
-        for (VertexBufferBlock* block = m_vertexBlockLists[size_t(format)]; block != nullptr; block = block->next) {
-            if (block->capacity - block->used < size)
-                continue;
-            VertexSlot& slot = m_vertexSlots[size_t(m_vertexSlotCount++)];
-            slot = VertexSlot{size, block->used, block, nullptr};
-            block->used += size;
-            return &slot;
-        }
-    }
-    if (m_vertexBlockCount >= MAX_BLOCKS)
-        return nullptr;
-    VertexBufferBlock& block = m_vertexBlocks[size_t(m_vertexBlockCount++)];
-    const int32_t capacity = large ? size : std::max(size, MIN_VERTEX_BLOCK);
-    block = VertexBufferBlock{};
-    block.format = format;
-    block.capacity = capacity;
-    block.used = size;
-    block.next = m_vertexBlockLists[size_t(format)];
-    block.buffer = new DeviceVertexBufferClass(VERTEX_FORMATS[format], static_cast<uint16_t>(capacity), 0);
-    m_vertexBlockLists[size_t(format)] = &block;
-    VertexSlot& slot = m_vertexSlots[size_t(m_vertexSlotCount++)];
-    slot = VertexSlot{size, 0, &block, nullptr};
-    return &slot;
+    return carveSlot(m_vertexSlots, m_vertexSlotCount, m_vertexBlocks, m_vertexBlockCount, m_vertexBlockLists[size_t(format)],
+                     size, large, MIN_VERTEX_BLOCK, [format](VertexBufferBlock& block) {
+                         block.format = format;
+                         block.buffer = new DeviceVertexBufferClass(VERTEX_FORMATS[format], static_cast<uint16_t>(block.capacity), 0);
+                     });
 }
 
 Y3DBufferSlotAllocator::IndexSlot* Y3DBufferSlotAllocator::allocateIndexSlot(int32_t count)
@@ -94,31 +107,10 @@ Y3DBufferSlotAllocator::IndexSlot* Y3DBufferSlotAllocator::allocateIndexSlot(int
     IndexSlot*& freeHead = large ? m_indexLargeFree : m_indexFree[size_t(size / SLOT_STEP - 1)];
     if (IndexSlot* slot = popFree(freeHead, size, 0))
         return slot;
-    if (m_indexSlotCount >= MAX_SLOTS)
-        return nullptr;
-    if (!large) {
-        for (IndexBufferBlock* block = m_indexBlockList; block != nullptr; block = block->next) {
-            if (block->capacity - block->used < size)
-                continue;
-            IndexSlot& slot = m_indexSlots[size_t(m_indexSlotCount++)];
-            slot = IndexSlot{size, block->used, block, nullptr};
-            block->used += size;
-            return &slot;
-        }
-    }
-    if (m_indexBlockCount >= MAX_BLOCKS)
-        return nullptr;
-    IndexBufferBlock& block = m_indexBlocks[size_t(m_indexBlockCount++)];
-    const int32_t capacity = large ? size : std::max(size, MIN_INDEX_BLOCK);
-    block = IndexBufferBlock{};
-    block.capacity = capacity;
-    block.used = size;
-    block.next = m_indexBlockList;
-    block.buffer = new DeviceIndexBufferClass(static_cast<uint16_t>(capacity), 0);
-    m_indexBlockList = &block;
-    IndexSlot& slot = m_indexSlots[size_t(m_indexSlotCount++)];
-    slot = IndexSlot{size, 0, &block, nullptr};
-    return &slot;
+    return carveSlot(m_indexSlots, m_indexSlotCount, m_indexBlocks, m_indexBlockCount, m_indexBlockList, size, large,
+                     MIN_INDEX_BLOCK, [](IndexBufferBlock& block) {
+                         block.buffer = new DeviceIndexBufferClass(static_cast<uint16_t>(block.capacity), 0);
+                     });
 }
 
 void Y3DBufferSlotAllocator::releaseVertexSlot(VertexSlot* slot)

@@ -4,9 +4,9 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
-#include "GameEngine/GameClient/View.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "Renderer/BaseLib/Frustum.h"
 #include "Renderer/BaseLib/LineSeg.h"
 #include "Renderer/BaseLib/Matrix4x4.h"
@@ -510,23 +510,7 @@ void Y3DVolumetricShadowManager::darkenShadowedPixels(uint32_t colour, uint32_t 
     float y = 0.0f;
     float w = 0.0f;
     float h = 0.0f;
-    if (TheTacticalView != nullptr) {
-        int32_t left = 0;
-        int32_t topEdge = 0;
-        TheTacticalView->getScreenPosition(&left, &topEdge);
-        x = static_cast<float>(left);
-        y = static_cast<float>(topEdge);
-        w = static_cast<float>(TheTacticalView->getWidth());
-        h = static_cast<float>(TheTacticalView->getHeight());
-    } else {
-        int32_t width = 0;
-        int32_t height = 0;
-        int32_t bits = 0;
-        bool windowed = false;
-        RenderDevice::Get_Render_Target_Resolution(width, height, bits, windowed);
-        w = static_cast<float>(width);
-        h = static_cast<float>(height);
-    }
+    RTS3DScene::viewRectangle(x, y, w, h);
     struct Vertex {
         float x, y, z;
         uint32_t colour;
