@@ -573,8 +573,7 @@ TEST_F(VolumetricShadowTest, NoShadowWithoutAModelANameTheSwitchOrUsableMeshes)
 
 TEST_F(VolumetricShadowTest, AVolumeTooLargeForTheDynamicBuffersIsSkippedAndTheFrameGoesOn)
 {
-    // A grid of 70 x 70 cells lit from above: its open border is a ring of 280 edges... too few, so
-    // a bumpy field of separate triangles makes thousands of open edges.
+    // 1,600 separate triangles: each lit one adds three open edges, over 4,096 volume vertices.
     auto big = Load_Mesh(Mesh_Chunk(shapeMesh("Field", Random_Triangle_Shape(1600, 11, 40.0f, 2.0f))));
     ASSERT_NE(big, nullptr);
     loadModels();
