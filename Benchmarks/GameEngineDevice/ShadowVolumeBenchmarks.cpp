@@ -150,6 +150,9 @@ void runFrames(benchmark::State& state, bool turning)
     for (auto _ : state)
         field.frame(turning);
     state.counters["drawn"] = field.shadows->getVolumetricShadowManager()->getDrawnVolumes();
+    Y3DVolumetricShadowManager* manager = field.shadows->getVolumetricShadowManager();
+    while (Y3DVolumetricShadow* shadow = manager->getFirstShadow())
+        shadow->release();
     field.shadows.reset();
     for (RenderObjClass* tower : field.towers)
         tower->Release_Ref();

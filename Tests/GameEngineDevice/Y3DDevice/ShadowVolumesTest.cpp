@@ -366,6 +366,10 @@ protected:
     }
     ~VolumetricShadowTest() override
     {
+        // The shadows' owners give them back before the managers go.
+        if (shadows != nullptr)
+            while (Y3DVolumetricShadow* shadow = manager().getFirstShadow())
+                shadow->release();
         tank.reset();
         tower.reset();
         shadows.reset();
@@ -551,6 +555,9 @@ TEST_F(VolumetricShadowTest, ADeviceResetRebuildsEachVolumeOnce)
     EXPECT_EQ(a->getMeshVolume(0).builds, 3);
     EXPECT_NE(a->getMeshVolume(0).vertexSlot, nullptr);
     EXPECT_EQ(manager().getAllocator().getVertexSlotCount(), 1);
+    // The managers go before the shadow's owner gives it back: the release is still safe.
+    shadows.reset();
+    a->release();
 }
 
 TEST_F(VolumetricShadowTest, NoShadowWithoutAModelANameTheSwitchOrUsableMeshes)

@@ -88,7 +88,7 @@ int32_t frustumTest(const FrustumClass& frustum, const Vector3& centre, const Ve
 
 Y3DVolumetricShadow::Y3DVolumetricShadow(Y3DVolumetricShadowManager& manager, Y3DShadowGeometry* geometry,
                                          RenderObjClass* model)
-    : m_manager(manager), m_geometry(geometry), m_model(model)
+    : m_manager(&manager), m_geometry(geometry), m_model(model)
 {
     m_meshes.resize(size_t(geometry->getMeshCount()));
     for (int32_t i = 0; i < geometry->getMeshCount(); ++i) {
@@ -101,9 +101,11 @@ Y3DVolumetricShadow::Y3DVolumetricShadow(Y3DVolumetricShadowManager& manager, Y3
 
 Y3DVolumetricShadow::~Y3DVolumetricShadow()
 {
-    for (MeshVolume& mesh : m_meshes) {
-        m_manager.getAllocator().releaseVertexSlot(mesh.vertexSlot);
-        m_manager.getAllocator().releaseIndexSlot(mesh.indexSlot);
+    if (m_manager != nullptr) {
+        for (MeshVolume& mesh : m_meshes) {
+            m_manager->getAllocator().releaseVertexSlot(mesh.vertexSlot);
+            m_manager->getAllocator().releaseIndexSlot(mesh.indexSlot);
+        }
     }
     if (m_geometry != nullptr)
         m_geometry->Release_Ref();
@@ -111,7 +113,10 @@ Y3DVolumetricShadow::~Y3DVolumetricShadow()
 
 void Y3DVolumetricShadow::release()
 {
-    m_manager.unlink(this);
+    if (m_manager != nullptr)
+        m_manager->unlink(this);
+    else
+        delete this;
 }
 
 // ---- the manager ----
@@ -123,8 +128,18 @@ Y3DVolumetricShadowManager::Y3DVolumetricShadowManager() : m_allocator(std::make
 
 Y3DVolumetricShadowManager::~Y3DVolumetricShadowManager()
 {
-    while (m_shadows != nullptr)
-        unlink(m_shadows);
+    // Shadows still held by their owners (model draws released after the terrain visual) stay
+    // alive without slots until those owners give them back.
+    while (m_shadows != nullptr) {
+        Y3DVolumetricShadow* shadow = m_shadows;
+        m_shadows = shadow->m_next;
+        shadow->m_next = nullptr;
+        shadow->m_manager = nullptr;
+        for (Y3DVolumetricShadow::MeshVolume& mesh : shadow->m_meshes) {
+            mesh.vertexSlot = nullptr;
+            mesh.indexSlot = nullptr;
+        }
+    }
     releaseDeviceResources();
     m_geometryCache.freeAllGeometry();
     if (TheBufferSlotAllocator == m_allocator.get())

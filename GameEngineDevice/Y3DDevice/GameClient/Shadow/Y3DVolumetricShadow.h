@@ -60,6 +60,7 @@ public:
 
     Y3DVolumetricShadow(Y3DVolumetricShadowManager& manager, Y3DShadowGeometry* geometry, RenderObjClass* model);
     ~Y3DVolumetricShadow() override;
+    // Leaves the manager's list and is deleted; a shadow whose manager is gone is just deleted.
     void release() override;
 
     // An object that never moves: its extrusion margin (and, over a cliff, its length scale) is
@@ -76,7 +77,8 @@ public:
 private:
     friend class Y3DVolumetricShadowManager;
 
-    Y3DVolumetricShadowManager& m_manager;
+    // Null once the manager is gone before the shadow's owner gave it back.
+    Y3DVolumetricShadowManager* m_manager = nullptr;
     Y3DVolumetricShadow* m_next = nullptr;
     Y3DShadowGeometry* m_geometry = nullptr;
     RenderObjClass* m_model = nullptr;
