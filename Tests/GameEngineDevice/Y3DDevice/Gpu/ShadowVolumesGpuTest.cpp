@@ -35,6 +35,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/GameEngineDevice/Y3DDevice/ShadowVolumeFixtures.h"
 #include "Tests/Support/DeviceLayerHarness.h"
+#include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/ShotCheck.h"
 
