@@ -103,4 +103,5 @@ WaterSettings* TheWaterSettings = nullptr;
 TerrainTracksRenderObjClassSystem* TheTerrainTracksManager = nullptr;
 Y3DShadowManager* TheShadowManager = nullptr;
 ProjectedShadowManager* TheProjectedShadowManager = nullptr;
+Y3DBufferSlotAllocator* TheBufferSlotAllocator = nullptr;
 SmudgeManager* TheSmudgeManager = nullptr;

@@ -119,6 +119,7 @@ class WaterSettings;
 class TerrainTracksRenderObjClassSystem;
 class Y3DShadowManager;
 class ProjectedShadowManager;
+class Y3DBufferSlotAllocator;
 class SmudgeManager;
 
 extern GameEngine* TheGameEngine;
@@ -237,6 +238,8 @@ extern WaterSettings* TheWaterSettings;
 extern TerrainTracksRenderObjClassSystem* TheTerrainTracksManager;
 extern Y3DShadowManager* TheShadowManager;
 extern ProjectedShadowManager* TheProjectedShadowManager;
+// The shadow volumes' buffer-slot allocator, while the volumetric shadow manager exists.
+extern Y3DBufferSlotAllocator* TheBufferSlotAllocator;
 extern SmudgeManager* TheSmudgeManager;
 // The renderer's file factory is BaseLib's TheFileFactory.
 // The renderer's asset manager is YY3D's TheAssetManager.
