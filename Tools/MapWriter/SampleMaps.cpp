@@ -384,6 +384,8 @@ MapWriter ridgeLake()
     };
     lamp(150.0f, 150.0f, 0xFFC080);
     lamp(250.0f, 210.0f, 0x80A0FF);
+    // A foot bridge across the lake's north-east corner.
+    map.addRoadBridge("SampleFootBridge", 10.0f, 100.0f, 100.0f, 10.0f);
     return map;
 }
 
