@@ -159,8 +159,9 @@ int32_t HeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t draw
     }
     m_drawWidth = drawWidth;
     m_drawHeight = drawHeight;
-    const bool cpuLights = TheWritableGlobalData != nullptr && TheWritableGlobalData->cpuTerrainLights;
-    m_gpuTerrainLightingWanted = !cpuLights && RenderDevice::Has_Device();
+    // The frame's decision, made now so that the light set holds the global lights from the first
+    // draw (the render core lights GPU-lit ground from it, per pixel or per vertex).
+    m_gpuTerrainLightingWanted = gatherTerrainLights();
     updateBlock(0, 0, drawWidth - 1, drawHeight - 1, map, lights);
     return 0;
 }
