@@ -1,0 +1,206 @@
+// The road buffer on the CPU: segments from the map's road point pairs, chains and connection
+// counts, the terrain-following meshes with row decimation, and the per-type fill with its limits.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/TerrainRoads.h"
+#include "GameEngine/Common/Map/MapObject.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
+#include "Tests/Support/MapFixtures.h"
+#include "Tools/MapWriter/MapWriter.h"
+
+namespace {
+
+constexpr int32_t P1 = MapObject::FILE_FLAG_ROAD_POINT1;
+constexpr int32_t P2 = MapObject::FILE_FLAG_ROAD_POINT2;
+
+class RoadBufferTest : public ::testing::Test {
+protected:
+  RoadBufferTest() : previousGlobal(TheWritableGlobalData), previousRoads(TheTerrainRoads)
+  {
+    TheWritableGlobalData = &global;
+    TheTerrainRoads = &roads;
+    TerrainRoadType* lane = roads.newRoad("Lane");
+    lane->texture = "Lane.tga";
+    lane->roadWidth = 20.0f;
+    lane->roadWidthInTexture = 1.0f;
+  }
+  ~RoadBufferTest() override
+  {
+    TheTerrainRoads = previousRoads;
+    TheWritableGlobalData = previousGlobal;
+  }
+  void road(const char* type, float x1, float y1, float x2, float y2, int32_t flags1 = 0)
+  {
+    writer.addObject({type, {x1, y1, 0.0f}, 0.0f, P1 | flags1, {}});
+    writer.addObject({type, {x2, y2, 0.0f}, 0.0f, P2, {}});
+  }
+  // Reads the writer's map (its objects become the map object list) and loads the roads over it.
+  std::unique_ptr<Y3DRoadBuffer> load(int32_t side = 40)
+  {
+    if (!heightsSet) writer.setHeights(side, side, 4, std::vector<uint8_t>(static_cast<size_t>(side * side), 16));
+    map = Tests::readMap(writer.write());
+    EXPECT_NE(map, nullptr);
+    auto buffer = std::make_unique<Y3DRoadBuffer>();
+    buffer->setHeightMap(map.get());
+    buffer->loadRoads();
+    return buffer;
+  }
+
+  Tests::MapReadScope reading;
+  GlobalData global;
+  GlobalData* previousGlobal;
+  TerrainRoadCollection roads;
+  TerrainRoadCollection* previousRoads;
+  MapWriter writer;
+  bool heightsSet = false; // the test gave the writer its own heights
+  std::unique_ptr<WorldHeightMap> map;
+};
+
+TEST_F(RoadBufferTest, PairsMakeSegmentsOnceAndUnpairedPointsAreIgnored)
+{
+  {
+    const auto none = load();
+    EXPECT_TRUE(none->segments().empty());
+    ASSERT_EQ(none->typeRecords().size(), 1u);
+    EXPECT_EQ(none->typeRecords()[0].indexCount, 0);
+  }
+  writer = MapWriter();
+  writer.addObject({"Lane", {10.0f, 10.0f, 0.0f}, 0.0f, P1, {}}); // a point 1 not followed by a point 2
+  writer.addObject({"Tree", {12.0f, 10.0f, 0.0f}, 0.0f, 0, {}});
+  writer.addObject({"Lane", {14.0f, 10.0f, 0.0f}, 0.0f, P2, {}});
+  road("Lane", 50.0f, 50.0f, 150.0f, 50.0f);
+  road("Lane", 150.0f, 50.0f, 50.0f, 50.0f); // the same segment, the other way
+  road("Lane", 200.0f, 200.0f, 200.0f, 200.0f); // equal points: the second moves by 0.25
+  const auto buffer = load();
+  ASSERT_EQ(buffer->segments().size(), 2u);
+  EXPECT_FLOAT_EQ(buffer->segments()[0].width, 20.0f);
+  const Y3DRoadBuffer::Segment& dot = buffer->segments()[1];
+  EXPECT_FLOAT_EQ(dot.second.point.x - dot.first.point.x, 0.25f);
+}
+
+TEST_F(RoadBufferTest, AnUnlistedRoadIsThirtyWideWithItsNameAsTexture)
+{
+  road("Gravel", 50.0f, 50.0f, 150.0f, 50.0f, 0x40);
+  const auto buffer = load();
+  ASSERT_EQ(buffer->segments().size(), 1u);
+  const Y3DRoadBuffer::Segment& gravel = buffer->segments()[0];
+  EXPECT_FLOAT_EQ(gravel.width, 30.0f);
+  EXPECT_FLOAT_EQ(gravel.widthInTexture, 1.0f);
+  EXPECT_FLOAT_EQ(gravel.curveRadius, 0.5f);
+  const Y3DRoadBuffer::TypeRecord* record = buffer->findRecord(gravel.typeId);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->textureName, "Gravel");
+  EXPECT_EQ(gravel.typeId, roads.findRoad("Lane")->getID() + 1);
+  // Its corners lie 15 either side of the centre line.
+  EXPECT_FLOAT_EQ(gravel.first.top.y, 65.0f);
+  EXPECT_FLOAT_EQ(gravel.first.bottom.y, 35.0f);
+}
+
+TEST_F(RoadBufferTest, ChainsAreGroupedWithTheirEndsCounted)
+{
+  // Entered out of order: a-b, c-d, then b-c between them.
+  road("Lane", 50.0f, 50.0f, 100.0f, 50.0f);
+  road("Lane", 150.0f, 50.0f, 200.0f, 50.0f);
+  road("Lane", 100.0f, 50.0f, 150.0f, 50.0f);
+  const auto buffer = load();
+  const auto& list = buffer->segments();
+  ASSERT_EQ(list.size(), 3u);
+  for (size_t k = 0; k + 1 < list.size(); ++k) {
+    EXPECT_TRUE(list[k].first.point == list[k + 1].second.point) << "chain break after entry " << k;
+    EXPECT_EQ(list[k].first.connections, 1);
+    EXPECT_EQ(list[k + 1].second.connections, 1);
+  }
+  EXPECT_EQ(list.front().second.connections, 0);
+  EXPECT_EQ(list.back().first.connections, 0);
+  EXPECT_TRUE(list.front().second.freeEnd);
+}
+
+TEST_F(RoadBufferTest, AFlatRoadKeepsTwoRowsAndABendInTheGroundAddsRows)
+{
+  road("Lane", 50.0f, 100.0f, 250.0f, 100.0f);
+  {
+    const auto flat = load();
+    const Y3DRoadBuffer::Segment& segment = flat->segments().at(0);
+    ASSERT_EQ(segment.vertices.size(), 4u);
+    EXPECT_EQ(segment.indices.size(), 6u);
+    EXPECT_FLOAT_EQ(segment.vertices[0].z, 16 * 0.625f + 5.0f / 64.0f);
+    // u runs along the road, a repeat every 4 widths; v is centred on 0.166015625.
+    EXPECT_FLOAT_EQ(segment.vertices[2].u, 200.0f / 80.0f);
+    EXPECT_FLOAT_EQ(segment.vertices[0].v + segment.vertices[1].v, 2 * 0.166015625f);
+    EXPECT_EQ(flat->typeRecords()[0].vertexCount, 4);
+  }
+  // A ridge two cells wide across the road's middle (array columns 18, 19 = world 140..150).
+  const int32_t side = 40;
+  std::vector<uint8_t> heights(static_cast<size_t>(side * side), 16);
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 18; x <= 19; ++x) heights[static_cast<size_t>(y * side + x)] = 80;
+  writer.setHeights(side, side, 4, heights);
+  heightsSet = true;
+  const auto ridge = load();
+  const Y3DRoadBuffer::Segment& segment = ridge->segments().at(0);
+  EXPECT_GT(segment.vertices.size(), 4u);
+  EXPECT_LT(segment.vertices.size(), 2u * 21u) << "the flat stretches are still decimated";
+  float highest = 0.0f;
+  for (const Y3DRoadBuffer::Vertex& vertex : segment.vertices) highest = std::max(highest, vertex.z);
+  EXPECT_FLOAT_EQ(highest, 80 * 0.625f + 5.0f / 64.0f);
+}
+
+TEST_F(RoadBufferTest, LimitsOfPiecesSegmentsAndTypeBuffers)
+{
+  {
+    // Without decimation a 2,600-unit road has 261 rows: 522 vertices, above 500, so no mesh.
+    road("Lane", 10.0f, 100.0f, 2610.0f, 100.0f);
+    writer.setHeights(280, 20, 4, std::vector<uint8_t>(280 * 20, 16));
+    map = Tests::readMap(writer.write());
+    Y3DRoadBuffer buffer;
+    buffer.setHeightMap(map.get());
+    buffer.setRowDecimation(false);
+    buffer.loadRoads();
+    ASSERT_EQ(buffer.segments().size(), 1u);
+    EXPECT_TRUE(buffer.segments()[0].vertices.empty());
+    EXPECT_TRUE(buffer.segments()[0].indices.empty());
+  }
+  writer = MapWriter();
+  for (int i = 0; i < 3; ++i) road("Lane", 50.0f, 50.0f + 60.0f * static_cast<float>(i), 150.0f, 50.0f + 60.0f * static_cast<float>(i));
+  global.maxRoadSegments = 2;
+  EXPECT_EQ(load()->segments().size(), 2u) << "a full list drops further pairs";
+  global.maxRoadSegments = 0;
+  // Four vertices each: 4 + 4 is not below 8, so only the first fits.
+  global.maxRoadVertex = 8;
+  EXPECT_EQ(load()->typeRecords()[0].vertexCount, 4);
+  global.maxRoadVertex = 9;
+  const auto two = load();
+  EXPECT_EQ(two->typeRecords()[0].vertexCount, 8);
+  const std::vector<uint16_t>& indices = two->typeRecords()[0].indices;
+  ASSERT_EQ(indices.size(), 12u);
+  EXPECT_EQ(std::vector<uint16_t>(indices.begin() + 6, indices.end()), (std::vector<uint16_t>{5, 4, 6, 5, 6, 7}))
+      << "the second segment's indices are rebased";
+}
+
+TEST_F(RoadBufferTest, SegmentsOutsideTheWindowAreNotFilled)
+{
+  road("Lane", 50.0f, 50.0f, 150.0f, 50.0f);
+  road("Lane", 50.0f, 300.0f, 150.0f, 300.0f);
+  const auto buffer = load();
+  buffer->invalidateView();
+  // Cells 0..20 x 0..20: world 0..200; the second road (300 +- 10) lies beyond the top edge.
+  buffer->updateVisibility(0, 20, 0, 20);
+  EXPECT_TRUE(buffer->segments()[0].visible != buffer->segments()[1].visible);
+  EXPECT_EQ(buffer->typeRecords()[0].vertexCount, 4);
+  // Nothing changes until the view changes again.
+  buffer->updateVisibility(0, 40, 0, 40);
+  EXPECT_EQ(buffer->typeRecords()[0].vertexCount, 4);
+  buffer->invalidateView();
+  buffer->updateVisibility(0, 40, 0, 40);
+  EXPECT_EQ(buffer->typeRecords()[0].vertexCount, 8);
+}
+
+} // namespace
