@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +203,61 @@ TEST_F(RoadBufferTest, SegmentsOutsideTheWindowAreNotFilled)
   buffer->invalidateView();
   buffer->updateVisibility(0, 40, 0, 40);
   EXPECT_EQ(buffer->typeRecords()[0].vertexCount, 8);
+}
+
+// The junction stage's corners: a straight meet is mitred, a right angle of curve radius 1.5 becomes
+// three curve pieces 30 degrees apart with both segments cut back to the tangent points, and a
+// corner whose tangent points fall within 0.5 of a far end is mitred.
+class RoadJunctionTest : public RoadBufferTest {};
+
+TEST_F(RoadJunctionTest, CornersAreMitredOrCurved)
+{
+  struct Case {
+    const char* what;
+    float bx, by; // the second segment's far end; the first runs from (100, 100) to (200, 100)
+    size_t curves;
+  };
+  const Case cases[] = {{"straight", 300.0f, 100.0f, 0}, {"right angle", 200.0f, 200.0f, 3}, {"short arm", 200.0f, 120.0f, 0}};
+  for (const Case& c : cases) {
+    writer = MapWriter();
+    road("Lane", 100.0f, 100.0f, 200.0f, 100.0f);
+    road("Lane", 200.0f, 100.0f, c.bx, c.by);
+    const auto buffer = load();
+    const auto& list = buffer->segments();
+    size_t curves = 0;
+    for (const Y3DRoadBuffer::Segment& segment : list) curves += segment.kind == Y3DRoadBuffer::KIND_CURVE ? 1 : 0;
+    EXPECT_EQ(curves, c.curves) << c.what;
+    ASSERT_EQ(list.size(), 2 + c.curves) << c.what;
+    if (c.curves == 3) {
+      // The radius is 20 x 1.5 = 30: the arms end 30 short of the joint (200, 100).
+      bool cutEast = false, cutNorth = false;
+      for (size_t k = 0; k < 2; ++k)
+        for (const Y3DRoadBuffer::End* end : {&list[k].first, &list[k].second}) {
+          cutEast = cutEast || (std::fabs(end->point.x - 170.0f) < 1e-3f && end->point.y == 100.0f);
+          cutNorth = cutNorth || (end->point.x == 200.0f && std::fabs(end->point.y - 130.0f) < 1e-3f);
+        }
+      EXPECT_TRUE(cutEast && cutNorth);
+      // The arc points lie 30 from the centre (170, 130), 30 degrees apart.
+      std::vector<float> angles;
+      for (size_t k = 2; k < list.size(); ++k) {
+        const float dx = list[k].first.point.x - 170.0f, dy = list[k].first.point.y - 130.0f;
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 30.0f, 1e-3f);
+        angles.push_back(std::atan2(dy, dx) * 180.0f / 3.14159265f);
+      }
+      EXPECT_NEAR(std::fabs(angles[1] - angles[0]), 30.0f, 1e-2f);
+      EXPECT_NEAR(std::fabs(angles[2] - angles[1]), 30.0f, 1e-2f);
+    } else {
+      // Mitred: the first segment's corners at the joint lie on the second's edge lines.
+      const Y3DRoadBuffer::Segment& east = list[0].first.point.x == 200.0f ? list[0] : list[1];
+      const Y3DRoadBuffer::Segment& other = &east == &list[0] ? list[1] : list[0];
+      const auto onLine = [](const Y3DRoadBuffer::Point& p, const Y3DRoadBuffer::Point& a, const Y3DRoadBuffer::Point& b) {
+        return std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) < 1e-2f;
+      };
+      EXPECT_TRUE(onLine(other.second.top, east.first.top, east.second.top) ||
+                  onLine(other.first.top, east.first.top, east.second.top))
+          << c.what;
+    }
+  }
 }
 
 } // namespace

@@ -43,16 +43,46 @@ bool sameSegment(const Y3DRoadBuffer::Segment& a, const Y3DRoadBuffer::Segment& 
 
 void reverse(Y3DRoadBuffer::Segment& segment) { std::swap(segment.first, segment.second); }
 
-// The corners of both ends: the left normal of the direction times half the width in texture.
-void computeCorners(Y3DRoadBuffer::Segment& segment)
+float cross(const Point& a, const Point& b) { return a.x * b.y - a.y * b.x; }
+Point plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
+Point times(const Point& a, float f) { return {a.x * f, a.y * f}; }
+// Turned counter-clockwise by `degrees`.
+Point rot(const Point& v, float degrees)
+{
+    const float a = degrees * 3.14159265358979f / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// Where the line through a0, a1 meets the line through b0, b1; false for parallel lines.
+bool intersect(const Point& a0, const Point& a1, const Point& b0, const Point& b1, Point& at)
+{
+    const Point r = minus(a1, a0), q = minus(b1, b0);
+    const float d = cross(r, q);
+    if (d == 0.0f)
+        return false;
+    const float t = cross(minus(b0, a0), q) / d;
+    at = plus(a0, times(r, t));
+    return true;
+}
+
+// The foot of p on the line through a along the unit direction u.
+Point foot(const Point& p, const Point& a, const Point& u) { return plus(a, times(u, dot(minus(p, a), u))); }
+
+// The corners of one end: the left normal of the segment's direction times half the width in texture.
+void computeEndCorners(const Y3DRoadBuffer::Segment& segment, Y3DRoadBuffer::End& end)
 {
     const Point direction = unit(minus(segment.second.point, segment.first.point));
     const float half = segment.width * segment.widthInTexture / 2.0f;
     const Point left{-direction.y * half, direction.x * half};
-    for (Y3DRoadBuffer::End* end : {&segment.first, &segment.second}) {
-        end->top = {end->point.x + left.x, end->point.y + left.y};
-        end->bottom = {end->point.x - left.x, end->point.y - left.y};
-    }
+    end.top = {end.point.x + left.x, end.point.y + left.y};
+    end.bottom = {end.point.x - left.x, end.point.y - left.y};
+}
+
+void computeCorners(Y3DRoadBuffer::Segment& segment)
+{
+    computeEndCorners(segment, segment.first);
+    computeEndCorners(segment, segment.second);
 }
 
 } // namespace
@@ -162,8 +192,12 @@ void Y3DRoadBuffer::loadRoads()
     for (Segment& segment : listed)
         insertSegment(std::move(segment), false);
     countConnections();
+    makeCorners();
     for (Segment& segment : m_segments) {
-        buildSegmentMesh(segment);
+        if (segment.kind == KIND_CURVE)
+            buildCurveMesh(segment);
+        else
+            buildSegmentMesh(segment);
         colourSegment(segment);
     }
     m_viewChanged = true;
@@ -280,6 +314,146 @@ void Y3DRoadBuffer::countConnections()
                         b->freeEnd = false;
                     }
         }
+}
+
+bool Y3DRoadBuffer::appendPiece(Segment piece)
+{
+    if (static_cast<int32_t>(m_segments.size()) >= m_maxSegments)
+        return false;
+    piece.first.freeEnd = piece.second.freeEnd = true;
+    computeCorners(piece);
+    m_segments.push_back(std::move(piece));
+    return true;
+}
+
+void Y3DRoadBuffer::makeCorners()
+{
+    // Over the entries present before this step: entry i and i + 1 meet when i's first point is
+    // i + 1's second point with one connection each; a chain whose last entry meets its first is
+    // a loop, closed by one more corner.
+    const std::size_t count = m_segments.size();
+    const auto meet = [this](std::size_t a, std::size_t b) {
+        const Segment& first = m_segments[a];
+        const Segment& second = m_segments[b];
+        return first.kind == KIND_SEGMENT && second.kind == KIND_SEGMENT && first.first.point == second.second.point &&
+               first.first.connections == 1 && second.second.connections == 1;
+    };
+    std::size_t chainStart = 0;
+    bool inChain = false;
+    std::vector<std::pair<std::size_t, std::size_t>> corners;
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool corner = i + 1 < count && meet(i, i + 1);
+        if (corner) {
+            if (!inChain)
+                chainStart = i;
+            inChain = true;
+            corners.emplace_back(i, i + 1);
+            continue;
+        }
+        if (inChain && i != chainStart && meet(i, chainStart))
+            corners.emplace_back(i, chainStart);
+        inChain = false;
+    }
+    for (const auto& [a, b] : corners)
+        makeCorner(a, b);
+}
+
+void Y3DRoadBuffer::makeCorner(std::size_t aIndex, std::size_t bIndex)
+{
+    if (m_segments[aIndex].typeId != m_segments[bIndex].typeId)
+        return;
+    // Taken on its inner side: with cross(A, B) not positive both are turned round, and then the
+    // former B leaves the joint.
+    bool reversed = false;
+    {
+        const Segment& a = m_segments[aIndex];
+        const Segment& b = m_segments[bIndex];
+        if (cross(minus(a.second.point, a.first.point), minus(b.second.point, b.first.point)) <= 0.0f) {
+            reverse(m_segments[aIndex]);
+            reverse(m_segments[bIndex]);
+            std::swap(aIndex, bIndex);
+            reversed = true;
+        }
+    }
+    Segment& a = m_segments[aIndex];
+    Segment& b = m_segments[bIndex];
+    const Point aUnit = unit(minus(a.second.point, a.first.point));
+    const Point bUnit = unit(minus(b.second.point, b.first.point));
+    const float steps = std::acos(std::clamp(dot(aUnit, bUnit), -1.0f, 1.0f)) / (3.14159265358979f / 6.0f);
+    const auto mitre = [&] {
+        Point at;
+        if (intersect(a.first.top, a.second.top, b.first.top, b.second.top, at))
+            a.first.top = b.second.top = at;
+        if (intersect(a.first.bottom, a.second.bottom, b.first.bottom, b.second.bottom, at))
+            a.first.bottom = b.second.bottom = at;
+    };
+    std::vector<Segment> pieces;
+    if (steps < 0.9f || a.first.angled) {
+        mitre();
+    } else {
+        const float radius = a.width * a.curveRadius;
+        Point centre;
+        const Point aOffset = times(rot(aUnit, -90.0f), radius), bOffset = times(rot(bUnit, -90.0f), radius);
+        if (intersect(plus(a.first.point, aOffset), plus(a.second.point, aOffset), plus(b.first.point, bOffset),
+                      plus(b.second.point, bOffset), centre)) {
+            const Point ta = foot(centre, a.first.point, aUnit);
+            const Point tb = foot(centre, b.first.point, bUnit);
+            if (dot(minus(tb, b.first.point), bUnit) >= 0.5f && dot(minus(a.second.point, ta), aUnit) >= 0.5f) {
+                const Point back = minus(b.first.point, tb);
+                b.second.point = tb;
+                a.first.point = ta;
+                b.second.freeEnd = a.first.freeEnd = true;
+                computeEndCorners(b, b.second);
+                computeEndCorners(a, a.first);
+                const auto piece = [&](const Point& at, const Point& direction) {
+                    Segment curve;
+                    curve.first.point = at;
+                    curve.second.point = plus(at, direction);
+                    curve.width = a.width;
+                    curve.widthInTexture = a.widthInTexture;
+                    curve.curveRadius = a.curveRadius;
+                    curve.typeId = a.typeId;
+                    curve.kind = KIND_CURVE;
+                    pieces.push_back(std::move(curve));
+                };
+                piece(plus(centre, rot(minus(tb, centre), -30.0f)), rot(back, -30.0f));
+                for (int32_t k = 2; steps > static_cast<float>(k); ++k)
+                    piece(plus(centre, rot(minus(tb, centre), -30.0f * static_cast<float>(k))),
+                          rot(back, -30.0f * static_cast<float>(k)));
+                if (steps > 1.0f)
+                    piece(ta, minus(ta, a.second.point));
+            } else {
+                mitre();
+            }
+        }
+    }
+    if (reversed) {
+        reverse(a);
+        reverse(b);
+    }
+    for (Segment& curve : pieces)
+        if (!appendPiece(std::move(curve)))
+            break;
+}
+
+void Y3DRoadBuffer::buildCurveMesh(Segment& segment) const
+{
+    const float w = segment.width;
+    const float s = segment.widthInTexture;
+    const Point u = unit(minus(segment.second.point, segment.first.point));
+    const Point n = rot(u, 90.0f);
+    const Point along = times(u, w);
+    const Point across = times(n, w * s / 2.0f);
+    const Point q = minus(segment.first.point, across); // the outer edge point
+    const bool tight = segment.curveRadius == 0.5f;
+    const auto at = [&](float l, float m) { return plus(q, plus(times(along, l), times(across, m))); };
+    Point corners[4] = {at(-0.02f, -0.2f), at(1.1f, 0.4f), at(-0.02f, 2.0f), at(0.6f, 2.4f)};
+    if (tight) {
+        corners[0] = at(-0.02f, -0.1f);
+        corners[1] = at(0.6f, 0.2f);
+        corners[3] = at(0.1f, 2.2f);
+    }
+    buildMesh(segment, segment.first.point, along, across, corners, 0.0078125f, tight ? 0.830078125f : 0.498046875f, w, w);
 }
 
 void Y3DRoadBuffer::buildSegmentMesh(Segment& segment) const

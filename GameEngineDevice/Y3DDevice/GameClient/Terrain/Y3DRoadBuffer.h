@@ -110,8 +110,12 @@ public:
 
 private:
     void insertSegment(Segment segment, bool count);
+    void makeCorners();
+    void makeCorner(std::size_t a, std::size_t b);
+    bool appendPiece(Segment piece);
     void countConnections();
     void buildSegmentMesh(Segment& segment) const;
+    void buildCurveMesh(Segment& segment) const;
     void buildMesh(Segment& segment, const Point& base, const Point& along, const Point& across, const Point corners[4],
                    float uOffset, float vOffset, float uScale, float vScale) const;
     void colourSegment(Segment& segment) const;
