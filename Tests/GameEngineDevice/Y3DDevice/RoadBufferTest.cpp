@@ -260,4 +260,52 @@ TEST_F(RoadJunctionTest, CornersAreMitredOrCurved)
   }
 }
 
+// Three or four arms at one point: the piece kind by their angles, the arms cut back and freed,
+// the piece meshed; arms of another road type never join.
+TEST_F(RoadJunctionTest, ArmsMeetingAtAPointMakeTheirPiece)
+{
+  struct Arm {
+    const char* type;
+    float x, y; // the far end; every arm ends at (200, 200)
+  };
+  struct Case {
+    const char* what;
+    std::vector<Arm> arms;
+    int32_t kind; // -1: no piece
+  };
+  const float c = 200.0f;
+  const Case cases[] = {
+      {"perpendicular branch", {{"Lane", 100.0f, c}, {"Lane", 300.0f, c}, {"Lane", c, 300.0f}}, Y3DRoadBuffer::KIND_TEE},
+      {"branch at 45 degrees", {{"Lane", 100.0f, c}, {"Lane", 300.0f, c}, {"Lane", 270.7107f, 270.7107f}}, -2},
+      {"arms at 120 degrees", {{"Lane", c, 300.0f}, {"Lane", 113.3975f, 150.0f}, {"Lane", 286.6025f, 150.0f}}, Y3DRoadBuffer::KIND_Y},
+      {"four arms", {{"Lane", 100.0f, c}, {"Lane", 300.0f, c}, {"Lane", c, 300.0f}, {"Lane", c, 100.0f}}, Y3DRoadBuffer::KIND_FOUR_WAY},
+      {"a branch of another type", {{"Lane", 100.0f, c}, {"Lane", 300.0f, c}, {"Track", c, 300.0f}}, -1},
+  };
+  for (const Case& test : cases) {
+    writer = MapWriter();
+    for (const Arm& arm : test.arms) road(arm.type, arm.x, arm.y, c, c);
+    const auto buffer = load();
+    const auto& list = buffer->segments();
+    std::vector<int32_t> kinds;
+    for (size_t k = test.arms.size(); k < list.size(); ++k) kinds.push_back(list[k].kind);
+    if (test.kind == -1) {
+      EXPECT_TRUE(kinds.empty()) << test.what;
+      continue;
+    }
+    ASSERT_EQ(kinds.size(), 1u) << test.what;
+    if (test.kind == -2) {
+      EXPECT_TRUE(kinds[0] == Y3DRoadBuffer::KIND_ANGLED_TEE || kinds[0] == Y3DRoadBuffer::KIND_ANGLED_TEE_MIRRORED) << test.what;
+    } else {
+      EXPECT_EQ(kinds[0], test.kind) << test.what;
+    }
+    EXPECT_FALSE(list.back().vertices.empty()) << test.what << ": the piece has its mesh";
+    // No arm keeps its end at the centre, and every arm end there is free.
+    for (size_t k = 0; k < test.arms.size(); ++k)
+      for (const Y3DRoadBuffer::End* end : {&list[k].first, &list[k].second}) {
+        EXPECT_FALSE(end->point.x == c && end->point.y == c) << test.what << ", arm " << k;
+        EXPECT_TRUE(end->freeEnd);
+      }
+  }
+}
+
 } // namespace

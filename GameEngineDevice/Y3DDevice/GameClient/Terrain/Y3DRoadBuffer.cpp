@@ -192,12 +192,15 @@ void Y3DRoadBuffer::loadRoads()
     for (Segment& segment : listed)
         insertSegment(std::move(segment), false);
     countConnections();
+    makeJunctions();
     makeCorners();
     for (Segment& segment : m_segments) {
-        if (segment.kind == KIND_CURVE)
-            buildCurveMesh(segment);
-        else
+        if (segment.kind == KIND_SEGMENT)
             buildSegmentMesh(segment);
+        else if (segment.kind == KIND_CURVE)
+            buildCurveMesh(segment);
+        else if (m_map != nullptr || (segment.kind != KIND_TEE && segment.kind != KIND_FOUR_WAY))
+            buildPieceMesh(segment);
         colourSegment(segment);
     }
     m_viewChanged = true;
@@ -324,6 +327,280 @@ bool Y3DRoadBuffer::appendPiece(Segment piece)
     computeCorners(piece);
     m_segments.push_back(std::move(piece));
     return true;
+}
+
+std::vector<std::pair<std::size_t, Y3DRoadBuffer::End*>> Y3DRoadBuffer::armsAt(std::size_t asking, const Point& point,
+                                                                                 int32_t others)
+{
+    std::vector<std::pair<std::size_t, End*>> arms;
+    Segment& own = m_segments[asking];
+    End* ownEnd = own.first.point == point ? &own.first : &own.second;
+    if (ownEnd->connections != others)
+        return arms;
+    arms.emplace_back(asking, ownEnd);
+    for (std::size_t k = 0; k < m_segments.size(); ++k) {
+        Segment& other = m_segments[k];
+        if (k == asking || other.kind != KIND_SEGMENT || other.typeId != own.typeId)
+            continue;
+        for (End* end : {&other.first, &other.second})
+            if (end->point == point && end->connections >= 0)
+                arms.emplace_back(k, end);
+    }
+    if (static_cast<int32_t>(arms.size()) != others + 1)
+        arms.clear();
+    return arms;
+}
+
+namespace {
+
+// The far end of the segment whose end `near` is.
+const Point& farEnd(const Y3DRoadBuffer::Segment& segment, const Y3DRoadBuffer::End* near)
+{
+    return near == &segment.first ? segment.second.point : segment.first.point;
+}
+
+} // namespace
+
+void Y3DRoadBuffer::makeJunctions()
+{
+    const std::size_t count = m_segments.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_segments[i].kind != KIND_SEGMENT)
+            continue;
+        for (const bool firstEnd : {true, false}) {
+            const Segment& segment = m_segments[i];
+            const End& end = firstEnd ? segment.first : segment.second;
+            const Point point = end.point;
+            if (end.connections == 2) {
+                if (!makeY(i, point))
+                    makeTee(i, point);
+            } else if (end.connections == 3) {
+                makeFourWay(i, point);
+            }
+        }
+    }
+}
+
+bool Y3DRoadBuffer::makeY(std::size_t asking, const Point& point)
+{
+    auto arms = armsAt(asking, point, 2);
+    if (arms.empty())
+        return false;
+    Point d[3];
+    for (int k = 0; k < 3; ++k)
+        d[k] = unit(minus(farEnd(m_segments[arms[k].first], arms[k].second), point));
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            if (dot(d[a], d[b]) < -0.866f)
+                return false; // two arms within 30 degrees of opposite
+    int stem = -1;
+    float best = 3.0f;
+    bool bestValid = false;
+    for (int k = 0; k < 3; ++k) {
+        const int o1 = (k + 1) % 3, o2 = (k + 2) % 3;
+        const float c1 = cross(d[k], d[o1]), c2 = cross(d[k], d[o2]);
+        const Point back = times(d[k], -1.0f);
+        const bool valid = c1 != 0.0f && c2 != 0.0f && (c1 > 0.0f) != (c2 > 0.0f) && dot(d[o1], back) > 0.0f &&
+                           dot(d[o2], back) > 0.0f;
+        const float cost = valid ? std::fabs(dot(d[o1], d[k]) + 0.707f) + std::fabs(dot(d[o2], d[k]) + 0.707f) : 2.0f;
+        if (cost < best) {
+            best = cost;
+            stem = k;
+            bestValid = valid;
+        }
+    }
+    if (stem < 0 || !bestValid)
+        return false;
+    const Segment& asker = m_segments[asking];
+    const Point v = times(d[stem], asker.width / 2.0f);
+    const auto moveEnd = [this, &arms](int k, const Point& to) {
+        End& end = *arms[static_cast<std::size_t>(k)].second;
+        end.point = to;
+        end.freeEnd = true;
+        end.connections = 0;
+        computeEndCorners(m_segments[arms[static_cast<std::size_t>(k)].first], end);
+    };
+    const Point left = rot(v, 135.0f), right = rot(v, -135.0f);
+    const int o1 = (stem + 1) % 3, o2 = (stem + 2) % 3;
+    const bool o1Left = cross(d[stem], d[o1]) > 0.0f;
+    Segment piece;
+    piece.first.point = point;
+    piece.second.point = plus(point, rot(v, -90.0f));
+    piece.width = asker.width;
+    piece.widthInTexture = asker.widthInTexture;
+    piece.typeId = asker.typeId;
+    piece.kind = KIND_Y;
+    moveEnd(stem, plus(point, times(v, 0.55f)));
+    moveEnd(o1, plus(point, times(o1Left ? left : right, 1.1f)));
+    moveEnd(o2, plus(point, times(o1Left ? right : left, 1.1f)));
+    if (appendPiece(std::move(piece)))
+        m_segments.back().first.connections = -3;
+    return true;
+}
+
+void Y3DRoadBuffer::makeTee(std::size_t asking, const Point& point)
+{
+    auto arms = armsAt(asking, point, 2);
+    if (arms.empty())
+        return;
+    Point d[3];
+    for (int k = 0; k < 3; ++k)
+        d[k] = unit(minus(farEnd(m_segments[arms[k].first], arms[k].second), point));
+    // The most nearly opposite pair is the through road.
+    int ta = 0, tb = 1;
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            if (dot(d[a], d[b]) < dot(d[ta], d[tb])) {
+                ta = a;
+                tb = b;
+            }
+    const int branch = 3 - ta - tb;
+    const Segment& asker = m_segments[asking];
+    const float w = asker.width;
+    const Point t = unit(minus(d[tb], d[ta])); // from arm ta to arm tb
+    Point s = rot(times(t, w / 2.0f), 90.0f);
+    if (dot(s, d[branch]) < 0.0f)
+        s = times(s, -1.0f);
+    const auto moveEnd = [this, &arms](int k, const Point& to) {
+        End& end = *arms[static_cast<std::size_t>(k)].second;
+        end.point = to;
+        end.freeEnd = true;
+        end.connections = 0;
+        computeEndCorners(m_segments[arms[static_cast<std::size_t>(k)].first], end);
+    };
+    Segment piece;
+    piece.first.point = point;
+    piece.second.point = plus(point, s);
+    piece.width = asker.width;
+    piece.widthInTexture = asker.widthInTexture;
+    piece.typeId = asker.typeId;
+    const float lean = dot(t, d[branch]);
+    if (std::fabs(lean) <= 0.5f) {
+        piece.kind = KIND_TEE;
+        moveEnd(ta, minus(point, times(t, w / 2.0f)));
+        moveEnd(tb, plus(point, times(t, w / 2.0f)));
+        moveEnd(branch, plus(point, s));
+    } else {
+        // The branch leans towards arm tb (lean > 0) or ta: that arm is cut back further, and the
+        // branch end moves round towards it.
+        const Point towards = lean > 0.0f ? t : times(t, -1.0f);
+        moveEnd(ta, minus(point, times(t, (lean > 0.0f ? 0.46f : 2.05f) * w / 2.0f)));
+        moveEnd(tb, plus(point, times(t, (lean > 0.0f ? 2.05f : 0.46f) * w / 2.0f)));
+        const Point turned = dot(rot(s, 45.0f), towards) > 0.0f ? rot(s, 45.0f) : rot(s, -45.0f);
+        moveEnd(branch, plus(point, times(turned, 2.1f)));
+        // Kind 5 lays its piece mostly to the right of the branch direction, kind 6 to its left.
+        const Point normal = rot(unit(s), 90.0f);
+        piece.kind = dot(towards, normal) < 0.0f ? KIND_ANGLED_TEE : KIND_ANGLED_TEE_MIRRORED;
+    }
+    if (appendPiece(std::move(piece)))
+        m_segments.back().first.connections = -3;
+}
+
+void Y3DRoadBuffer::makeFourWay(std::size_t asking, const Point& point)
+{
+    auto arms = armsAt(asking, point, 3);
+    if (arms.empty())
+        return;
+    Point d[4];
+    for (int k = 0; k < 4; ++k)
+        d[k] = unit(minus(farEnd(m_segments[arms[static_cast<std::size_t>(k)].first], arms[static_cast<std::size_t>(k)].second), point));
+    int ta = 0, tb = 1;
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            if (dot(d[a], d[b]) < dot(d[ta], d[tb])) {
+                ta = a;
+                tb = b;
+            }
+    const Segment& asker = m_segments[asking];
+    const float w = asker.width;
+    const Point dir = unit(minus(d[tb], d[ta]));
+    const Point side = rot(dir, 90.0f);
+    for (int k = 0; k < 4; ++k) {
+        Point to;
+        if (k == ta)
+            to = minus(point, times(dir, w / 2.0f));
+        else if (k == tb)
+            to = plus(point, times(dir, w / 2.0f));
+        else
+            to = plus(point, times(side, (dot(side, d[k]) >= 0.0f ? 1.0f : -1.0f) * w / 2.0f));
+        End& end = *arms[static_cast<std::size_t>(k)].second;
+        end.point = to;
+        end.freeEnd = true;
+        end.connections = 0;
+        computeEndCorners(m_segments[arms[static_cast<std::size_t>(k)].first], end);
+    }
+    Segment piece;
+    piece.first.point = point;
+    const Point half = times(dir.x < 0.0f ? times(dir, -1.0f) : dir, w / 2.0f);
+    piece.second.point = plus(point, half);
+    piece.width = w;
+    piece.widthInTexture = 1.03f;
+    piece.typeId = asker.typeId;
+    piece.kind = KIND_FOUR_WAY;
+    if (appendPiece(std::move(piece)))
+        m_segments.back().first.connections = -4;
+}
+
+void Y3DRoadBuffer::buildPieceMesh(Segment& segment) const
+{
+    const float w = segment.width;
+    const float s = segment.widthInTexture;
+    Point delta = minus(segment.second.point, segment.first.point);
+    Point u = unit(delta);
+    if (segment.kind >= KIND_Y && std::fabs(delta.x) < 0.25f && std::fabs(delta.y) < 0.25f)
+        u = {1.0f, 0.0f};
+    Point n = rot(u, 90.0f);
+    float alongLength = 0.0f, acrossLength = 0.0f;      // of the along and across vectors
+    float lowAlong = 0.0f, highAlong = 0.0f, lowAcross = 0.0f, highAcross = 0.0f;
+    float uOffset = 0.0f, vOffset = 0.0f, vScale = w;
+    switch (segment.kind) {
+    case KIND_TEE:
+    case KIND_FOUR_WAY:
+        alongLength = w * s / 2.0f + 1.03f * w / 2.0f;
+        acrossLength = 1.03f * w / 2.0f;
+        lowAlong = -w * s / 2.0f, highAlong = 1.03f * w / 2.0f;
+        lowAcross = -1.03f * w / 2.0f, highAcross = 1.03f * w / 2.0f;
+        uOffset = 0.830078125f;
+        vOffset = segment.kind == KIND_TEE ? 0.498046875f : 0.830078125f;
+        break;
+    case KIND_Y:
+        alongLength = 1.59f * w;
+        acrossLength = w;
+        lowAlong = -0.795f * w, highAlong = 0.795f * w;
+        lowAcross = -0.79f * w, highAcross = 0.29f * w;
+        uOffset = 0.498046875f;
+        vOffset = 0.44140625f;
+        break;
+    case KIND_ANGLED_TEE:
+    case KIND_ANGLED_TEE_MIRRORED: {
+        const float m = segment.kind == KIND_ANGLED_TEE ? 0.8f : 0.2f;
+        if (segment.kind == KIND_ANGLED_TEE_MIRRORED)
+            n = times(n, -1.0f);
+        alongLength = w;
+        acrossLength = 1.35f * w;
+        lowAlong = -w * s / 2.0f, highAlong = 1.2f * w;
+        lowAcross = -1.35f * m * w, highAcross = 1.35f * (1.0f - m) * w;
+        uOffset = 0.39453125f;
+        vOffset = 0.7109375f;
+        break;
+    }
+    case KIND_JOIN:
+        alongLength = 0.375f * w;
+        acrossLength = 1.0625f * s;
+        lowAlong = -0.65f * alongLength, highAlong = 0.35f * alongLength;
+        lowAcross = -0.5f * acrossLength, highAcross = 0.5f * acrossLength;
+        uOffset = 0.20703125f;
+        vOffset = 0.830078125f;
+        vScale = s;
+        break;
+    default:
+        return;
+    }
+    const Point& p = segment.first.point;
+    const auto at = [&](float a, float c) { return plus(p, plus(times(u, a), times(n, c))); };
+    const Point corners[4] = {at(lowAlong, lowAcross), at(highAlong, lowAcross), at(lowAlong, highAcross),
+                              at(highAlong, highAcross)};
+    buildMesh(segment, p, times(u, alongLength), times(n, acrossLength), corners, uOffset, vOffset, w, vScale);
 }
 
 void Y3DRoadBuffer::makeCorners()

@@ -110,12 +110,21 @@ public:
 
 private:
     void insertSegment(Segment segment, bool count);
+    void makeJunctions();
+    // The arms meeting at `point` of straight segment `asking`: (segment index, end) pairs, the
+    // asking one first; empty unless exactly `others` unconsumed ends of its type meet there.
+    std::vector<std::pair<std::size_t, End*>> armsAt(std::size_t asking, const Point& point, int32_t others);
+    bool makeY(std::size_t asking, const Point& point);
+    void makeTee(std::size_t asking, const Point& point);
+    void makeFourWay(std::size_t asking, const Point& point);
     void makeCorners();
     void makeCorner(std::size_t a, std::size_t b);
     bool appendPiece(Segment piece);
     void countConnections();
     void buildSegmentMesh(Segment& segment) const;
     void buildCurveMesh(Segment& segment) const;
+    // The rectangular pieces (tee, four-way, Y, angled tees, join) by their kind's table row.
+    void buildPieceMesh(Segment& segment) const;
     void buildMesh(Segment& segment, const Point& base, const Point& along, const Point& across, const Point corners[4],
                    float uOffset, float vOffset, float uScale, float vScale) const;
     void colourSegment(Segment& segment) const;
