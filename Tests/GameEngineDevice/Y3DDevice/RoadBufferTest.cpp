@@ -39,10 +39,10 @@ protected:
     TheTerrainRoads = previousRoads;
     TheWritableGlobalData = previousGlobal;
   }
-  void road(const char* type, float x1, float y1, float x2, float y2, int32_t flags1 = 0)
+  void road(const char* type, float x1, float y1, float x2, float y2, int32_t flags1 = 0, int32_t flags2 = 0)
   {
     writer.addObject({type, {x1, y1, 0.0f}, 0.0f, P1 | flags1, {}});
-    writer.addObject({type, {x2, y2, 0.0f}, 0.0f, P2, {}});
+    writer.addObject({type, {x2, y2, 0.0f}, 0.0f, P2 | flags2, {}});
   }
   // Reads the writer's map (its objects become the map object list) and loads the roads over it.
   std::unique_ptr<Y3DRoadBuffer> load(int32_t side = 40)
@@ -306,6 +306,42 @@ TEST_F(RoadJunctionTest, ArmsMeetingAtAPointMakeTheirPiece)
         EXPECT_TRUE(end->freeEnd);
       }
   }
+}
+
+// A join end (map flag 0x80) meeting a road of another type is cut along that road and its type is
+// drawn after it; with nothing near, its join piece points along its own direction.
+TEST_F(RoadJunctionTest, AJoinEndIsCutAlongTheRoadItMeets)
+{
+  constexpr int32_t JOIN = 0x80;
+  road("Lane", 100.0f, 200.0f, 300.0f, 200.0f);
+  // A track (30 wide) from the south, slanted, ending on the lane's centre line.
+  road("Track", 150.0f, 100.0f, 200.0f, 200.0f, 0, JOIN);
+  {
+    const auto buffer = load();
+    const auto& list = buffer->segments();
+    ASSERT_EQ(list.size(), 3u);
+    const Y3DRoadBuffer::Segment& track = list[0].typeId == list[2].typeId ? list[0] : list[1];
+    const Y3DRoadBuffer::Segment& join = list[2];
+    EXPECT_EQ(join.kind, Y3DRoadBuffer::KIND_JOIN);
+    // The cut runs along the lane: both new corners at the joining end lie on y = 200.
+    EXPECT_NEAR(track.second.top.y, 200.0f, 1e-3f);
+    EXPECT_NEAR(track.second.bottom.y, 200.0f, 1e-3f);
+    EXPECT_NEAR(join.second.point.x, 200.0f, 1e-3f) << "the cut direction is the lane's, turned";
+    const Y3DRoadBuffer::TypeRecord* lane = buffer->findRecord(list[0].typeId == join.typeId ? list[1].typeId : list[0].typeId);
+    const Y3DRoadBuffer::TypeRecord* joining = buffer->findRecord(join.typeId);
+    ASSERT_NE(lane, nullptr);
+    ASSERT_NE(joining, nullptr);
+    EXPECT_GT(joining->drawOrder, lane->drawOrder);
+  }
+  writer = MapWriter();
+  road("Track", 150.0f, 100.0f, 200.0f, 200.0f, 0, JOIN);
+  const auto alone = load();
+  ASSERT_EQ(alone->segments().size(), 2u);
+  const Y3DRoadBuffer::Segment& join = alone->segments()[1];
+  EXPECT_EQ(join.kind, Y3DRoadBuffer::KIND_JOIN);
+  const float dx = join.second.point.x - join.first.point.x, dy = join.second.point.y - join.first.point.y;
+  EXPECT_NEAR(dx * 50.0f + dy * 100.0f, -100.0f * std::sqrt(50.0f * 50.0f + 100.0f * 100.0f), 1e-1f)
+      << "100 units back along the track";
 }
 
 } // namespace

@@ -194,6 +194,7 @@ void Y3DRoadBuffer::loadRoads()
     countConnections();
     makeJunctions();
     makeCorners();
+    makeJoins();
     for (Segment& segment : m_segments) {
         if (segment.kind == KIND_SEGMENT)
             buildSegmentMesh(segment);
@@ -601,6 +602,85 @@ void Y3DRoadBuffer::buildPieceMesh(Segment& segment) const
     const Point corners[4] = {at(lowAlong, lowAcross), at(highAlong, lowAcross), at(lowAlong, highAcross),
                               at(highAlong, highAcross)};
     buildMesh(segment, p, times(u, alongLength), times(n, acrossLength), corners, uOffset, vOffset, w, vScale);
+}
+
+int32_t Y3DRoadBuffer::findRoadUnderPoint(const Point& point, const Point& towards, int32_t typeId, Point& cut) const
+{
+    for (const Segment& segment : m_segments) {
+        if (segment.kind != KIND_SEGMENT || segment.typeId == typeId)
+            continue;
+        const Point& a = segment.first.point;
+        const Point& b = segment.second.point;
+        const float grow = segment.width / 2.0f;
+        if (point.x < std::min(a.x, b.x) - grow || point.x > std::max(a.x, b.x) + grow ||
+            point.y < std::min(a.y, b.y) - grow || point.y > std::max(a.y, b.y) + grow)
+            continue;
+        const Point v = minus(b, a);
+        const float lengthSquared = dot(v, v);
+        const float t = lengthSquared > 0.0f ? std::clamp(dot(minus(point, a), v) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+        if (length(minus(point, plus(a, times(v, t)))) >= 0.55f * segment.width)
+            continue;
+        cut = rot(v, 90.0f);
+        if (dot(cut, towards) < 0.0f)
+            cut = times(cut, -1.0f);
+        return segment.typeId;
+    }
+    return 0;
+}
+
+void Y3DRoadBuffer::makeJoins()
+{
+    const std::size_t count = m_segments.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Segment& entry = m_segments[i];
+        End* joining = nullptr;
+        if (entry.second.connections == 0 && entry.second.join)
+            joining = &entry.second;
+        else if (entry.first.connections == 0 && entry.first.join)
+            joining = &entry.first;
+        if (joining == nullptr)
+            continue;
+        const Point e = joining->point;
+        const Point u = unit(minus(farEnd(entry, joining), e));
+        if (u.x == 0.0f && u.y == 0.0f)
+            continue; // no direction to cut across
+        Point k = times(u, 100.0f);
+        const int32_t other = findRoadUnderPoint(e, u, entry.typeId, k);
+        const Point lineEnd = plus(e, rot(k, 90.0f));
+        Point top, bottom;
+        if (!intersect(entry.first.top, entry.second.top, e, lineEnd, top) ||
+            !intersect(entry.first.bottom, entry.second.bottom, e, lineEnd, bottom))
+            continue;
+        joining->top = top;
+        joining->bottom = bottom;
+        const float cutWidth = length(minus(top, bottom));
+        if (other != 0) {
+            TypeRecord* mine = nullptr;
+            const TypeRecord* theirs = nullptr;
+            for (TypeRecord& record : m_records) {
+                if (record.typeId == entry.typeId)
+                    mine = &record;
+                if (record.typeId == other)
+                    theirs = &record;
+            }
+            if (mine != nullptr && theirs != nullptr && mine->drawOrder <= theirs->drawOrder) {
+                const int32_t below = theirs->drawOrder;
+                for (TypeRecord& record : m_records)
+                    if (record.drawOrder > below)
+                        ++record.drawOrder;
+                mine->drawOrder = below + 1;
+            }
+        }
+        Segment piece;
+        piece.first.point = e;
+        piece.second.point = plus(e, k);
+        piece.width = entry.width;
+        piece.widthInTexture = entry.widthInTexture > 0.0f ? cutWidth / entry.widthInTexture : cutWidth;
+        piece.typeId = entry.typeId;
+        piece.kind = KIND_JOIN;
+        if (!appendPiece(std::move(piece)))
+            return;
+    }
 }
 
 void Y3DRoadBuffer::makeCorners()

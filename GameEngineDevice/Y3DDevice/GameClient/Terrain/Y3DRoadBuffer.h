@@ -103,6 +103,11 @@ public:
     // Off: every row is kept (for the decimation benchmark).
     void setRowDecimation(bool on) { m_decimate = on; }
 
+    // The first straight segment of another road type than `typeId` under `point` (its box grown
+    // by half its width, its line nearer than 0.55 of its width): its type id, and in `cut` its
+    // direction turned a right angle towards `towards`. 0 when there is none.
+    int32_t findRoadUnderPoint(const Point& point, const Point& towards, int32_t typeId, Point& cut) const;
+
     const std::vector<Segment>& segments() const { return m_segments; }
     const std::vector<TypeRecord>& typeRecords() const { return m_records; }
     const TypeRecord* findRecord(int32_t typeId) const;
@@ -117,6 +122,7 @@ private:
     bool makeY(std::size_t asking, const Point& point);
     void makeTee(std::size_t asking, const Point& point);
     void makeFourWay(std::size_t asking, const Point& point);
+    void makeJoins();
     void makeCorners();
     void makeCorner(std::size_t a, std::size_t b);
     bool appendPiece(Segment piece);
