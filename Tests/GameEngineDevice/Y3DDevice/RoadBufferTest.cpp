@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tools/MapWriter/MapWriter.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 namespace {
 
@@ -342,6 +344,28 @@ TEST_F(RoadJunctionTest, AJoinEndIsCutAlongTheRoadItMeets)
   const float dx = join.second.point.x - join.first.point.x, dy = join.second.point.y - join.first.point.y;
   EXPECT_NEAR(dx * 50.0f + dy * 100.0f, -100.0f * std::sqrt(50.0f * 50.0f + 100.0f * 100.0f), 1e-1f)
       << "100 units back along the track";
+}
+
+// The sample "roads" map: its tee, Y, curve, crossing and join each make their pieces.
+TEST_F(RoadJunctionTest, TheSampleRoadsMapMakesEveryPiece)
+{
+  TerrainRoadType* lane = roads.newRoad("SampleLane");
+  lane->roadWidth = 22.0f;
+  lane->roadWidthInTexture = 0.9f;
+  writer = SampleMaps::roads();
+  heightsSet = true;
+  const auto buffer = load();
+  std::map<int32_t, int> kinds;
+  for (const Y3DRoadBuffer::Segment& segment : buffer->segments()) {
+    ++kinds[segment.kind];
+    EXPECT_FALSE(segment.vertices.empty()) << "kind " << segment.kind;
+  }
+  EXPECT_EQ(kinds, (std::map<int32_t, int>{{Y3DRoadBuffer::KIND_SEGMENT, 13},
+                                           {Y3DRoadBuffer::KIND_CURVE, 3},
+                                           {Y3DRoadBuffer::KIND_TEE, 1},
+                                           {Y3DRoadBuffer::KIND_FOUR_WAY, 1},
+                                           {Y3DRoadBuffer::KIND_Y, 1},
+                                           {Y3DRoadBuffer::KIND_JOIN, 1}}));
 }
 
 } // namespace
