@@ -16,7 +16,9 @@
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Tests/Support/MapFixtures.h"
+#include "Tests/Support/RecordingBackend.h"
 #include "Tools/MapWriter/MapWriter.h"
 #include "Tools/MapWriter/SampleMaps.h"
 
@@ -210,6 +212,26 @@ TEST_F(RoadBufferTest, SegmentsOutsideTheWindowAreNotFilled)
 // The junction stage's corners: a straight meet is mitred, a right angle of curve radius 1.5 becomes
 // three curve pieces 30 degrees apart with both segments cut back to the tangent points, and a
 // corner whose tangent points fall within 0.5 of a far end is mitred.
+TEST_F(RoadBufferTest, VisibleTypesAreDrawnWithTheRoadShaderOfTheirTextures)
+{
+  EXPECT_EQ(Y3DRoadBuffer::roadShader(false, false), 7);
+  EXPECT_EQ(Y3DRoadBuffer::roadShader(true, false), 8);
+  EXPECT_EQ(Y3DRoadBuffer::roadShader(false, true), 9);
+  EXPECT_EQ(Y3DRoadBuffer::roadShader(true, true), 10);
+  RecordingBackend backend;
+  RenderDevice::Set_Render_Backend(&backend);
+  road("Lane", 50.0f, 50.0f, 150.0f, 50.0f);
+  const auto buffer = load();
+  EXPECT_EQ(buffer->drawRoads(nullptr, nullptr, 0, 40, 0, 40), 1);
+  size_t roadDraws = 0;
+  for (const RecordedCall& call : backend.Calls_Of(46))
+    if (call.args[3] == 4 && call.args[5] == 2) ++roadDraws;
+  EXPECT_EQ(roadDraws, 1u) << "one pass of two triangles over four vertices";
+  buffer->invalidateView();
+  EXPECT_EQ(buffer->drawRoads(nullptr, nullptr, 20, 40, 20, 40), 0) << "the road lies outside the window";
+  RenderDevice::Set_Render_Backend(nullptr);
+}
+
 class RoadJunctionTest : public RoadBufferTest {};
 
 TEST_F(RoadJunctionTest, CornersAreMitredOrCurved)

@@ -1,4 +1,5 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -56,6 +57,7 @@ HeightMapRenderObjClass::~HeightMapRenderObjClass()
     BaseHeightMapRenderObjClass::releaseMapResources();
     freeBlocks();
     m_tessellationMask.reset();
+    m_roadBuffer.reset();
     if (TheHeightMapRenderObject == this)
         TheHeightMapRenderObject = nullptr;
 }
@@ -116,6 +118,14 @@ int32_t HeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t draw
     const int32_t oldHeight = m_drawHeight;
     const bool hadTextures = m_cloudTexture != nullptr;
     BaseHeightMapRenderObjClass::attachHeightMap(drawWidth, drawHeight, map, lights, rebuildBlendList);
+    if (map == nullptr) {
+        m_roadBuffer.reset();
+    } else if (rebuildBlendList || m_roadBuffer == nullptr) {
+        m_roadBuffer = std::make_unique<Y3DRoadBuffer>();
+        m_roadBuffer->setHeightMap(map);
+        m_roadBuffer->setLighting([this](int32_t x, int32_t y) { return litColourAt(x, y); });
+        m_roadBuffer->loadRoads();
+    }
     if (rebuildBlendList) {
         m_threeWayCells.clear();
         if (map != nullptr) {

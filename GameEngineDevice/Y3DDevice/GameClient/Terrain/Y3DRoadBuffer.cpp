@@ -6,6 +6,13 @@
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
+#include "Renderer/YY3D2/Common/TerrainRecords.h"
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/Texture.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,10 +107,19 @@ Y3DRoadBuffer::Y3DRoadBuffer()
             addRecord(type->texture, type->getID());
 }
 
+Y3DRoadBuffer::~Y3DRoadBuffer()
+{
+    for (TypeRecord& record : m_records)
+        if (record.texture != nullptr)
+            record.texture->Release_Ref();
+}
+
 Y3DRoadBuffer::TypeRecord& Y3DRoadBuffer::addRecord(const AsciiString& textureName, int32_t typeId)
 {
     TypeRecord& record = m_records.emplace_back();
     record.textureName = textureName;
+    if (TheAssetManager != nullptr && !textureName.isEmpty())
+        record.texture = TheAssetManager->Get_Texture(textureName.str());
     record.typeId = typeId;
     m_highestId = std::max(m_highestId, typeId);
     return record;
@@ -966,4 +982,69 @@ void Y3DRoadBuffer::fillType(TypeRecord& record)
         }
     record.vertexCount = static_cast<int32_t>(record.vertices.size());
     record.indexCount = static_cast<int32_t>(record.indices.size());
+}
+
+int32_t Y3DRoadBuffer::roadShader(bool cloud, bool noise)
+{
+    if (cloud && noise)
+        return Y3DShaderManager::ST_ROAD_BASE_NOISE12;
+    if (cloud)
+        return Y3DShaderManager::ST_ROAD_BASE_NOISE1;
+    return noise ? Y3DShaderManager::ST_ROAD_BASE_NOISE2 : Y3DShaderManager::ST_ROAD_BASE;
+}
+
+int32_t Y3DRoadBuffer::drawRoads(TextureClass* cloud, TextureClass* noise, int32_t firstColumn, int32_t lastColumn,
+                                 int32_t firstRow, int32_t lastRow)
+{
+    updateVisibility(firstColumn, lastColumn, firstRow, lastRow);
+    int32_t highest = 0;
+    for (const TypeRecord& record : m_records)
+        highest = std::max(highest, record.drawOrder);
+    const int32_t shader = roadShader(cloud != nullptr, noise != nullptr);
+    Y3DShaderManager::setTexture(1, cloud);
+    Y3DShaderManager::setTexture(2, noise);
+    int32_t drawn = 0;
+    for (int32_t order = 0; order <= highest; ++order)
+        for (const TypeRecord& record : m_records) {
+            if (record.drawOrder != order || record.indexCount == 0)
+                continue;
+            // The render core's dynamic format: position, normal, colour and two coordinate sets.
+            DynamicVBAccessClass vertexRange(BUFFER_TYPE_DYNAMIC_DEVICE, DYNAMIC_FVF_TYPE,
+                                             static_cast<uint32_t>(record.vertexCount));
+            DynamicIBAccessClass indexRange(BUFFER_TYPE_DYNAMIC_DEVICE, static_cast<uint32_t>(record.indexCount));
+            if (!vertexRange.Is_Valid() || !indexRange.Is_Valid())
+                continue;
+            {
+                DynamicVBLockClass vertexLock(&vertexRange);
+                DynamicIBLockClass indexLock(&indexRange);
+                auto* out = reinterpret_cast<ThreeWayBlendVertex*>(vertexLock.Get_Formatted_Vertex_Array());
+                uint16_t* indices = indexLock.Get_Index_Array();
+                if (out == nullptr || indices == nullptr)
+                    continue;
+                for (int32_t i = 0; i < record.vertexCount; ++i) {
+                    const Vertex& v = record.vertices[static_cast<std::size_t>(i)];
+                    out[i] = ThreeWayBlendVertex{v.x, v.y, v.z, 0.0f, 0.0f, 1.0f, v.diffuse, v.u, v.v, 0.0f, 0.0f};
+                }
+                std::copy(record.indices.begin(), record.indices.begin() + record.indexCount, indices);
+            }
+            RenderDevice::Set_Dynamic_Index_Buffer(indexRange, 0);
+            RenderDevice::Set_Dynamic_Vertex_Buffer(vertexRange);
+            Y3DShaderManager::setTexture(0, record.texture);
+            int32_t passes = Y3DShaderManager::getShaderPasses(shader);
+            const bool withShader = passes > 0;
+            if (!withShader) {
+                passes = 1;
+                RenderDevice::Set_Engine_Texture(0, record.texture);
+            }
+            for (int32_t pass = 0; pass < passes; ++pass) {
+                if (withShader)
+                    Y3DShaderManager::setShader(shader, pass);
+                RenderDevice::Draw_Triangles(0, static_cast<uint16_t>(record.indexCount / 3), 0,
+                                             static_cast<uint16_t>(record.vertexCount));
+            }
+            if (withShader)
+                Y3DShaderManager::resetShader(shader);
+            ++drawn;
+        }
+    return drawn;
 }

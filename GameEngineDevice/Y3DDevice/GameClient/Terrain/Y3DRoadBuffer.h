@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+class TextureClass;
 class WorldHeightMap;
 
 class Y3DRoadBuffer {
@@ -69,6 +70,7 @@ public:
     };
     struct TypeRecord {
         AsciiString textureName;
+        TextureClass* texture = nullptr; // one reference, released with the buffer
         int32_t typeId = 0;
         int32_t drawOrder = 0;
         std::vector<Vertex> vertices; // MaxRoadVertex + 4 entries
@@ -81,8 +83,12 @@ public:
     static constexpr int32_t PIECE_VERTEX_LIMIT = 500;
     static constexpr int32_t PIECE_BUILD_LIMIT = 2000;
 
-    // Reads the limits and makes a record for every type of TheTerrainRoads.
+    // Reads the limits and makes a record for every type of TheTerrainRoads (its texture from the
+    // asset manager when one exists).
     Y3DRoadBuffer();
+    ~Y3DRoadBuffer();
+    Y3DRoadBuffer(const Y3DRoadBuffer&) = delete;
+    Y3DRoadBuffer& operator=(const Y3DRoadBuffer&) = delete;
 
     // The height field the meshes follow (not owned; null: flat ground at 0).
     void setHeightMap(const WorldHeightMap* map) { m_map = map; }
@@ -99,6 +105,14 @@ public:
     void updateVisibility(int32_t firstColumn, int32_t lastColumn, int32_t firstRow, int32_t lastRow);
     // Fills one type's arrays with its visible pieces (kind order, then list order).
     void fillType(TypeRecord& record);
+    // The view test, then every type with indices in draw order: its texture as the shader
+    // manager's input 0 (the cloud and noise textures, either may be null, inputs 1 and 2) and its
+    // triangles once per pass of road shader 7 to 10 (by the textures present). Returns the number
+    // of types drawn.
+    int32_t drawRoads(TextureClass* cloud, TextureClass* noise, int32_t firstColumn, int32_t lastColumn, int32_t firstRow,
+                      int32_t lastRow);
+    // The shader number drawRoads uses for these textures.
+    static int32_t roadShader(bool cloud, bool noise);
 
     // Off: every row is kept (for the decimation benchmark).
     void setRowDecimation(bool on) { m_decimate = on; }
