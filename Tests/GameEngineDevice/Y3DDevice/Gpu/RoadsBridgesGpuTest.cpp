@@ -26,8 +26,10 @@
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/Support/DeviceLayerHarness.h"
+#include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tests/Support/MemoryFileClass.h"
+#include "Tests/Support/ShotCheck.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 #include "Tools/MapWriter/MapWriter.h"
 
