@@ -248,8 +248,12 @@ void HeightMapRenderObjClass::updateBlock(int32_t x0, int32_t y0, int32_t x1, in
                                           SceneIterator* lights)
 {
     Invalidate_Bounds();
-    if (x0 == 0 && y0 == 0 && x1 == m_drawWidth - 1 && y1 == m_drawHeight - 1)
+    if (x0 == 0 && y0 == 0 && x1 == m_drawWidth - 1 && y1 == m_drawHeight - 1) {
         m_gpuTerrainLighting = m_gpuTerrainLightingWanted;
+        // A whole-window rebuild follows a change of the lighting: the roads take it too.
+        if (m_roadBuffer != nullptr)
+            m_roadBuffer->updateLighting();
+    }
     std::vector<TerrainBlockUpdate> records;
     int64_t cells = 0;
     for (int32_t i = 0; i < m_blocksY; ++i) {
