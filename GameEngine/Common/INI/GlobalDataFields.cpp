@@ -4,6 +4,8 @@
 
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogLine.h"
+#include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/System/TextValues.h"
 #include "Platform/Os/PathText.h"
 
@@ -26,6 +28,31 @@ void parseLevelOrBool(INI& ini, void*, void* store, const void*)
         level = INI::scanBoolToken(token) ? 1 : 0;
     else
         level = INI::scanIntToken(token);
+}
+
+// The road buffers' limits are allocation sizes: each is at least 1 and at most its cap; a value
+// outside is clamped, with a log line naming it.
+struct RoadLimit {
+    const char* name;
+    int32_t cap;
+};
+const RoadLimit ROAD_SEGMENTS{"MaxRoadSegments", 10000};
+const RoadLimit ROAD_VERTICES{"MaxRoadVertex", 65532};
+const RoadLimit ROAD_INDICES{"MaxRoadIndex", 262144};
+const RoadLimit ROAD_TYPES{"MaxRoadTypes", 256};
+
+void parseRoadLimit(INI& ini, void*, void* store, const void* userData)
+{
+    const auto& limit = *static_cast<const RoadLimit*>(userData);
+    const int32_t value = INI::scanIntToken(ini.nextToken());
+    const int32_t clamped = std::clamp(value, 1, limit.cap);
+    if (clamped != value) {
+        char line[128];
+        formatChecked(line, sizeof(line), "ROADLIMIT %s %d outside 1 to %d, using %d", limit.name, value, limit.cap,
+                      clamped);
+        writeLogLine(line);
+    }
+    *static_cast<int32_t*>(store) = clamped;
 }
 
 #pragma GCC diagnostic push
@@ -173,10 +200,10 @@ const FieldParse GameDataFields[] = {
     ROW("InfantryLightNightScale", INI::parseReal, infantryLightScale[TIME_OF_DAY_NIGHT]),
     ROW("MaxTranslucentObjects", INI::parseInt, maxTranslucentObjects),
     ROW("OccludedColorLuminanceScale", INI::parseReal, occludedColorLuminanceScale),
-    ROW("MaxRoadSegments", INI::parseInt, maxRoadSegments),
-    ROW("MaxRoadVertex", INI::parseInt, maxRoadVertex),
-    ROW("MaxRoadIndex", INI::parseInt, maxRoadIndex),
-    ROW("MaxRoadTypes", INI::parseInt, maxRoadTypes),
+    {"MaxRoadSegments", parseRoadLimit, &ROAD_SEGMENTS, AT(maxRoadSegments)},
+    {"MaxRoadVertex", parseRoadLimit, &ROAD_VERTICES, AT(maxRoadVertex)},
+    {"MaxRoadIndex", parseRoadLimit, &ROAD_INDICES, AT(maxRoadIndex)},
+    {"MaxRoadTypes", parseRoadLimit, &ROAD_TYPES, AT(maxRoadTypes)},
     ROW("ValuePerSupplyBox", INI::parseInt, valuePerSupplyBox),
     ROW("AudioOn", INI::parseBool, audioOn),
     ROW("MusicOn", INI::parseBool, musicOn),

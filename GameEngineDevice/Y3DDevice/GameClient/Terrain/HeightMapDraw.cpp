@@ -20,6 +20,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTessellationMask.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextureClasses.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainUnits.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
@@ -302,8 +303,16 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
         resetStages();
         if (!reflection) {
             RenderDevice::Set_Material(m_vertexMaterial);
-            if (Peek_Scene() != nullptr)
+            if (Peek_Scene() != nullptr) {
                 m_steps.emplace_back("roads");
+                if (m_roadBuffer != nullptr && m_map != nullptr) {
+                    const int32_t x0 = m_map->getDrawOriginX() - m_map->getBorderSize();
+                    const int32_t y0 = m_map->getDrawOriginY() - m_map->getBorderSize();
+                    m_roadBuffer->invalidateView();
+                    m_roadBuffer->drawRoads(useCloud() ? m_cloudTexture : nullptr, useLightMap() ? m_lightMapTexture : nullptr,
+                                            x0, x0 + m_drawWidth, y0, y0 + m_drawHeight);
+                }
+            }
             m_steps.emplace_back("terrainShadow");
             RenderDevice::End_Terrain_Shadow_Casters();
         }

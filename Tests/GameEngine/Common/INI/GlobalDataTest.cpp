@@ -189,6 +189,31 @@ TEST_F(GlobalDataTest, MaxZoomFromTheSettingIsClampedWithOneLogLine)
     EXPECT_FLOAT_EQ(GlobalData::clampZoomFactor(std::nanf("")), 1.0f);
 }
 
+TEST_F(GlobalDataTest, RoadLimitsAreClampedToOneAndTheirCapsWithALogLine)
+{
+    const std::string log = m_documents.path() + "/diagnostic.txt";
+    m_data->diagnosticLogFile = log;
+    ASSERT_EQ(loadDefinitions("GameData\n  MaxRoadSegments = 0\n  MaxRoadVertex = 70000\n  MaxRoadIndex = 1000\n"
+                              "  MaxRoadTypes = -3\nEnd\n"),
+              "");
+    EXPECT_EQ(m_data->maxRoadSegments, 1);
+    EXPECT_EQ(m_data->maxRoadVertex, 65532);
+    EXPECT_EQ(m_data->maxRoadIndex, 1000);
+    EXPECT_EQ(m_data->maxRoadTypes, 1);
+    ASSERT_EQ(loadDefinitions("GameData\n  MaxRoadSegments = 20000\n  MaxRoadIndex = 262145\n  MaxRoadTypes = 256\n"
+                              "End\n"),
+              "");
+    EXPECT_EQ(m_data->maxRoadSegments, 10000);
+    EXPECT_EQ(m_data->maxRoadIndex, 262144);
+    EXPECT_EQ(m_data->maxRoadTypes, 256);
+    closeDiagnosticLogFile();
+    EXPECT_EQ(Tests::readFileText(log), "ROADLIMIT MaxRoadSegments 0 outside 1 to 10000, using 1\n"
+                                        "ROADLIMIT MaxRoadVertex 70000 outside 1 to 65532, using 65532\n"
+                                        "ROADLIMIT MaxRoadTypes -3 outside 1 to 256, using 1\n"
+                                        "ROADLIMIT MaxRoadSegments 20000 outside 1 to 10000, using 10000\n"
+                                        "ROADLIMIT MaxRoadIndex 262145 outside 1 to 262144, using 262144\n");
+}
+
 TEST(GlobalDataConverters, GammaRenderScaleAndFilter)
 {
     const std::pair<int, float> gamma[] = {{0, 0.6f}, {-7, 0.6f}, {25, 0.8f}, {50, 1.0f}, {75, 1.5f}, {100, 2.0f}};
