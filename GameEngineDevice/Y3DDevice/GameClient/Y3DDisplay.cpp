@@ -1,0 +1,239 @@
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/LogLine.h"
+#include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
+#include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Platform/Os/Clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+const GlobalData* globals() { return TheWritableGlobalData; }
+
+template <class T> void releaseScene(T*& scene)
+{
+    if (scene == nullptr)
+        return;
+    scene->Remove_All_Render_Objects();
+    scene->Release_Ref();
+    scene = nullptr;
+}
+
+uint32_t engineClockMs()
+{
+    return Os::systemClock().multimediaTimeMs();
+}
+
+} // namespace
+
+Y3DDisplay::Y3DDisplay(Y3DDisplaySetup setup) : m_setup(std::move(setup)) {}
+
+Y3DDisplay::~Y3DDisplay()
+{
+    if (m_view != nullptr)
+        clearSingleton(TheTacticalView, static_cast<View*>(m_view));
+    // The views hold the scenes' cameras; they go with the display's list.
+    deleteViews();
+    m_view = nullptr;
+    releaseScene(m_3dScene);
+    releaseScene(m_2dScene);
+    releaseScene(m_interfaceScene);
+    if (m_shaderManagerUp)
+        Y3DShaderManager::shutdown();
+    setRenderer2D(nullptr);
+    m_renderer.reset();
+    if (m_deviceUp) {
+        // The device's textures go before the device; the engine's asset manager stays for the
+        // bones until the engine ends.
+        if (TheAssetManager != nullptr) {
+            TheAssetManager->Free_Assets();
+            TheAssetManager->Release_All_Textures();
+        }
+        YY3D::Shutdown();
+    }
+}
+
+bool Y3DDisplay::start()
+{
+    if (m_deviceUp)
+        return true;
+    if (m_setup.window == nullptr) {
+        m_failure = "no main window";
+        return false;
+    }
+    uint32_t width = uint32_t(LAYOUT_WIDTH);
+    uint32_t height = uint32_t(LAYOUT_HEIGHT);
+    bool windowed = true;
+    if (const GlobalData* data = globals()) {
+        if (data->xResolution > 0 && data->yResolution > 0) {
+            width = uint32_t(data->xResolution);
+            height = uint32_t(data->yResolution);
+        }
+        windowed = data->windowed;
+    }
+    // The engine's asset manager (made with texturing on for this display) already installed the
+    // texture loader the device's textures go through.
+    RenderDevice::Set_Runner_Mode(m_setup.runner);
+    RenderDevice::Set_Back_End_Name(m_setup.backEnd.empty() ? nullptr : m_setup.backEnd.c_str());
+    if (YY3D::Init(m_setup.window) != YY3D::YY3D_ERROR_OK) {
+        m_failure = "render device start-up failed: " + RenderDevice::Get_Failure_Reason();
+        return false;
+    }
+    m_deviceUp = true;
+    const std::string backEnd = RenderDevice::Get_Back_End_Name();
+    writeLogLine(("RENDERBACKEND " + backEnd).c_str());
+    logFormat(LogCategory::Engine, LogLevel::Info, "render back end: %s", backEnd.c_str());
+    int32_t bits = 32;
+    if (YY3D::Set_Device(0, int32_t(width), int32_t(height), bits, windowed ? 1 : 0, true, false, true) != 0) {
+        // A device that refuses 32 bits may still take 16.
+        bits = 16;
+        if (YY3D::Set_Device(0, int32_t(width), int32_t(height), bits, windowed ? 1 : 0, true, false, true) != 0) {
+            m_failure = "no device mode " + std::to_string(width) + " x " + std::to_string(height) + ": " +
+                        RenderDevice::Get_Failure_Reason();
+            YY3D::Shutdown();
+            m_deviceUp = false;
+            return false;
+        }
+    }
+    const GlobalData* data = globals();
+    YY3D::Set_Swap_Interval(data != nullptr && data->noVSync ? 0 : 1);
+    setWidth(width);
+    setHeight(height);
+    setBitDepth(uint32_t(bits));
+    setWindowed(windowed);
+    return true;
+}
+
+void Y3DDisplay::init()
+{
+    if (!m_deviceUp)
+        return;
+    Render2DClass::Set_Screen_Resolution(RectClass(0.0f, 0.0f, float(width()), float(height())));
+    m_renderer = std::make_unique<Render2DClass>();
+    setRenderer2D(m_renderer.get());
+    Y3DShaderManager::init();
+    m_shaderManagerUp = true;
+    m_3dScene = new RTS3DScene();
+    m_2dScene = new RTS2DScene();
+    m_interfaceScene = new RTS3DInterfaceScene();
+    auto view = std::make_unique<Y3DView>();
+    view->setScene(m_3dScene);
+    view->init();
+    view->setWidth(int32_t(width()));
+    view->setHeight(int32_t(height()));
+    m_view = view.get();
+    attachView(view.release());
+    TheTacticalView = m_view;
+}
+
+void Y3DDisplay::reset()
+{
+    Display2D::reset();
+    m_pendingCaptures.clear();
+}
+
+void Y3DDisplay::update()
+{
+    updateViews();
+}
+
+void Y3DDisplay::preloadModel(const AsciiString& name)
+{
+    if (TheAssetManager == nullptr || name.isEmpty())
+        return;
+    if (RenderObjClass* object = TheAssetManager->Create_Render_Obj(name.str()))
+        object->Release_Ref();
+}
+
+std::string Y3DDisplay::captureName(const std::string& folder, uint32_t frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "shot_%06u.bmp", frame);
+    return folder.empty() ? std::string(name) : folder + "\\" + name;
+}
+
+void Y3DDisplay::draw()
+{
+    if (!m_deviceUp) {
+        Display2D::draw();
+        return;
+    }
+    const float clear[3] = {float((CLEAR_COLOUR >> 16) & 0xFF) / 255.0f, float((CLEAR_COLOUR >> 8) & 0xFF) / 255.0f,
+                            float(CLEAR_COLOUR & 0xFF) / 255.0f};
+    if (YY3D::Begin_Render(true, true, clear, 1.0f) == 0) {
+        drawViews();
+        if (m_view != nullptr && m_2dScene != nullptr)
+            m_2dScene->renderWithCamera(m_view->interfaceCamera());
+        takeCaptures();
+    }
+    YY3D::End_Render(true);
+    checkCaptures();
+    ++m_drawCount;
+    if (TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->update();
+}
+
+void Y3DDisplay::takeCaptures()
+{
+    const GlobalData* data = globals();
+    if (data == nullptr || data->screenshotFrames.empty() || TheGameClient == nullptr)
+        return;
+    const uint32_t frame = TheGameClient->frameNumber();
+    for (const int asked : data->screenshotFrames) {
+        const auto askedFrame = static_cast<uint32_t>(asked);
+        if (askedFrame > frame || std::find(m_capturedFrames.begin(), m_capturedFrames.end(), askedFrame) !=
+                                      m_capturedFrames.end())
+            continue;
+        m_capturedFrames.push_back(askedFrame);
+        Capture capture;
+        capture.asked = askedFrame;
+        capture.actual = frame;
+        capture.gameName = captureName(data->screenshotFolder, askedFrame);
+        capture.diskPath = capture.gameName;
+        std::replace(capture.diskPath.begin(), capture.diskPath.end(), '\\', '/');
+        if (!data->screenshotFolder.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(std::filesystem::path(capture.diskPath).parent_path(), error);
+        }
+        std::error_code error;
+        std::filesystem::remove(capture.diskPath, error);
+        // One capture a frame: the render core keeps one path.
+        if (m_pendingCaptures.empty()) {
+            RenderDevice::Request_Screenshot(capture.diskPath.c_str());
+            m_pendingCaptures.push_back(std::move(capture));
+        } else {
+            m_capturedFrames.pop_back();
+        }
+    }
+}
+
+void Y3DDisplay::checkCaptures()
+{
+    for (const Capture& capture : m_pendingCaptures) {
+        std::error_code error;
+        const bool saved = std::filesystem::is_regular_file(capture.diskPath, error) &&
+                           std::filesystem::file_size(capture.diskPath, error) > 0;
+        char line[640];
+        std::snprintf(line, sizeof(line), "SHOT frame %u actual %u clock %u %s%s", capture.asked, capture.actual,
+                      engineClockMs(), capture.gameName.c_str(), saved ? "" : " failed");
+        writeLogLine(line);
+        logText(LogCategory::Engine, saved ? LogLevel::Info : LogLevel::Warn, line);
+    }
+    m_pendingCaptures.clear();
+}
