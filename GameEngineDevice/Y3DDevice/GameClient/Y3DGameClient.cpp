@@ -14,10 +14,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <string_view>
 
-// The logic's shroud cells on the terrain's shroud texture: clear, fogged and shrouded cells take
-// the global data's ClearAlpha, FogAlpha and ShroudAlpha levels.
+// The logic's shroud cells on the terrain's shroud texture (levels of shroudLevel); a full refresh
+// first sets the border to the shrouded level.
 class Y3DGameClient::TerrainShroud final : public ShroudTarget {
 public:
     explicit TerrainShroud(const Y3DGameClient& client) : m_client(client) {}
@@ -48,6 +49,14 @@ private:
     }
     const Y3DGameClient& m_client;
 };
+
+uint8_t Y3DGameClient::shroudLevel(int32_t status)
+{
+    const GlobalData* data = TheWritableGlobalData;
+    if (data == nullptr)
+        return status == 0 ? 255 : 0;
+    return status == 0 ? data->clearAlpha : status == 1 ? data->fogAlpha : data->shroudAlpha;
+}
 
 Y3DGameClient::Y3DGameClient() : m_shroud(std::make_unique<TerrainShroud>(*this)) {}
 

@@ -44,6 +44,9 @@ public:
     // The device display (null while the headless one runs).
     Y3DDisplay* deviceDisplay() const;
 
+    // The shroud texture's level of a logic cell status: clear (0) ClearAlpha, fogged (1) FogAlpha,
+    // anything else ShroudAlpha (255, 0 without global data).
+    static uint8_t shroudLevel(int32_t status);
     ShroudTarget* displayShroud() override;
     void addScorchMark(const Coord3D* position, float radius, int32_t scorchType) override;
 

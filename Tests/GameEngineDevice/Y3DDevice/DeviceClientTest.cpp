@@ -1,0 +1,78 @@
+// The device game client without a device: which display it would make, the shroud levels it
+// hands the terrain, and the names of the display's captures.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
+#include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
+
+namespace {
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnvironment {
+public:
+  ScopedEnvironment(const char* name, const char* value) : name(name)
+  {
+    if (const char* old = std::getenv(name)) saved = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment()
+  {
+    if (saved)
+      setenv(name, saved->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+
+private:
+  const char* name;
+  std::optional<std::string> saved;
+};
+
+TEST(DeviceClientTest, WithoutARealWindowTheClientKeepsTheHeadlessDisplay)
+{
+  Y3DGameClient client;
+  EXPECT_FALSE(client.wantsDeviceDisplay()) << "no window";
+  // A window the dummy or offscreen video driver made is nobody's screen.
+  Y3DDisplaySetup setup;
+  setup.window = reinterpret_cast<Os::Window*>(&client); // never dereferenced here
+  client.setDisplaySetup(setup);
+  for (const char* driver : {"dummy", "offscreen"}) {
+    ScopedEnvironment video("SDL_VIDEODRIVER", driver);
+    EXPECT_FALSE(Y3DGameClient::hasRealVideoDriver()) << driver;
+    EXPECT_FALSE(client.wantsDeviceDisplay()) << driver;
+  }
+  ScopedEnvironment video("SDL_VIDEODRIVER", "x11");
+  EXPECT_TRUE(client.wantsDeviceDisplay());
+  EXPECT_EQ(client.terrainVisual(), nullptr);
+  EXPECT_EQ(client.terrainClient(), nullptr);
+  EXPECT_EQ(client.displayShroud(), nullptr) << "no terrain: the shroud goes nowhere";
+}
+
+TEST(DeviceClientTest, ShroudStatusesTakeTheGlobalDataLevels)
+{
+  Tests::SceneDataScope scope;
+  scope.data->clearAlpha = 250;
+  scope.data->fogAlpha = 128;
+  scope.data->shroudAlpha = 16;
+  const struct {
+    int32_t status;
+    int expected;
+  } cases[] = {{0, 250}, {1, 128}, {2, 16}, {7, 16}, {-1, 16}};
+  for (const auto& c : cases) EXPECT_EQ(Y3DGameClient::shroudLevel(c.status), c.expected) << "status " << c.status;
+}
+
+TEST(DeviceClientTest, CapturesAreNamedByTheAskedFrameInTheShotFolder)
+{
+  EXPECT_EQ(Y3DDisplay::captureName("shots", 20), "shots\\shot_000020.bmp");
+  EXPECT_EQ(Y3DDisplay::captureName("", 0), "shot_000000.bmp");
+  EXPECT_EQ(Y3DDisplay::captureName("a\\b", 1234567), "a\\b\\shot_1234567.bmp");
+}
+
+} // namespace
