@@ -7,6 +7,7 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
@@ -159,6 +160,33 @@ void Y3DDisplay::preloadModel(const AsciiString& name)
         return;
     if (RenderObjClass* object = TheAssetManager->Create_Render_Obj(name.str()))
         object->Release_Ref();
+}
+
+Y3DDynamicLight* Y3DDisplay::addLightPulseTo(RTS3DScene& scene, const Coord3D& position, const RGBColor& colour,
+                                             float innerRadius, float radius, uint32_t increaseFrames,
+                                             uint32_t decreaseFrames)
+{
+    if (!(innerRadius + radius >= LIGHT_PULSE_MIN_REACH))
+        return nullptr;
+    Y3DDynamicLight* light = scene.acquireDynamicLight();
+    if (light == nullptr)
+        return nullptr;
+    const Vector3 shade(colour.red, colour.green, colour.blue);
+    light->Set_Ambient(shade);
+    light->Set_Diffuse(shade);
+    light->Set_Position(Vector3(position.x, position.y, position.z));
+    light->Set_Far_Attenuation_Range(innerRadius, innerRadius + radius);
+    light->setFrameFade(increaseFrames, decreaseFrames);
+    light->setDecayRange();
+    light->setDecayColor();
+    return light;
+}
+
+void Y3DDisplay::addLightPulse(const Coord3D& position, const RGBColor& colour, float innerRadius, float radius,
+                               uint32_t increaseFrames, uint32_t decreaseFrames)
+{
+    if (m_3dScene != nullptr)
+        addLightPulseTo(*m_3dScene, position, colour, innerRadius, radius, increaseFrames, decreaseFrames);
 }
 
 std::string Y3DDisplay::captureName(const std::string& folder, uint32_t frame)

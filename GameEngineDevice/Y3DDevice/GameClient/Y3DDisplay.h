@@ -31,6 +31,7 @@ class Render2DClass;
 class RTS2DScene;
 class RTS3DInterfaceScene;
 class RTS3DScene;
+class Y3DDynamicLight;
 class Y3DView;
 
 struct Y3DDisplaySetup {
@@ -63,6 +64,17 @@ public:
     RTS2DScene* scene2D() const { return m_2dScene; }
     RTS3DInterfaceScene* interfaceScene() const { return m_interfaceScene; }
     Y3DView* tacticalView() const { return m_view; }
+
+    // A dynamic light of the 3D scene that rises over `increaseFrames` and fades over
+    // `decreaseFrames`: ambient and diffuse the colour, far attenuation from the inner radius to the
+    // inner radius plus `radius`. Nothing when that reach is below LIGHT_PULSE_MIN_REACH.
+    void addLightPulse(const Coord3D& position, const RGBColor& colour, float innerRadius, float radius,
+                       uint32_t increaseFrames, uint32_t decreaseFrames) override;
+    // The pulse on a given scene (null when none is made).
+    static Y3DDynamicLight* addLightPulseTo(RTS3DScene& scene, const Coord3D& position, const RGBColor& colour,
+                                            float innerRadius, float radius, uint32_t increaseFrames,
+                                            uint32_t decreaseFrames);
+    static constexpr float LIGHT_PULSE_MIN_REACH = 21.0f;
 
     // ---- Display ----
     void preloadModelList(const AsciiString& listFile) override { (void)listFile; }

@@ -9,6 +9,8 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 
@@ -73,6 +75,34 @@ TEST(DeviceClientTest, CapturesAreNamedByTheAskedFrameInTheShotFolder)
   EXPECT_EQ(Y3DDisplay::captureName("shots", 20), "shots\\shot_000020.bmp");
   EXPECT_EQ(Y3DDisplay::captureName("", 0), "shot_000000.bmp");
   EXPECT_EQ(Y3DDisplay::captureName("a\\b", 1234567), "a\\b\\shot_1234567.bmp");
+}
+
+TEST(DeviceClientTest, ALightPulseNeedsAReachOf21AndTakesItsColourAndRange)
+{
+  Tests::SceneDataScope scope;
+  Tests::Held<RTS3DScene> scene(new RTS3DScene());
+  const Coord3D at{100.0f, 50.0f, 12.0f};
+  const RGBColor colour{1.0f, 0.5f, 0.25f};
+  EXPECT_EQ(Y3DDisplay::addLightPulseTo(*scene, at, colour, 1.0f, 19.0f, 5, 10), nullptr);
+  EXPECT_EQ(scene->dynamicLightCount(), 0) << "inner radius 1 and width 19 reach 20: no light";
+  Y3DDynamicLight* light = Y3DDisplay::addLightPulseTo(*scene, at, colour, 1.0f, 20.0f, 5, 10);
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(scene->dynamicLightCount(), 1);
+  float start = 0.0f;
+  float end = 0.0f;
+  light->Get_Far_Attenuation_Range(start, end);
+  EXPECT_FLOAT_EQ(start, 1.0f);
+  EXPECT_FLOAT_EQ(end, 21.0f);
+  light->stepFade(5.0f); // fully risen
+  for (const Vector3& shade : {light->Get_Diffuse(), light->Get_Ambient()}) {
+    EXPECT_NEAR(shade.X, 1.0f, 1e-4f);
+    EXPECT_NEAR(shade.Y, 0.5f, 1e-4f);
+    EXPECT_NEAR(shade.Z, 0.25f, 1e-4f);
+  }
+  const Vector3 position = light->Get_Position();
+  EXPECT_FLOAT_EQ(position.X, 100.0f);
+  EXPECT_FLOAT_EQ(position.Y, 50.0f);
+  EXPECT_FLOAT_EQ(position.Z, 12.0f);
 }
 
 } // namespace
