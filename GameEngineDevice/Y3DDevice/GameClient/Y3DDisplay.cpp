@@ -4,9 +4,12 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogLine.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
@@ -59,6 +62,10 @@ Y3DDisplay::~Y3DDisplay()
         Y3DShaderManager::shutdown();
     setRenderer2D(nullptr);
     m_renderer.reset();
+    m_debugDisplay.reset();
+    if (m_debugString != nullptr && TheDisplayStringManager != nullptr)
+        TheDisplayStringManager->freeDisplayString(m_debugString);
+    m_debugString = nullptr;
     if (m_deviceUp) {
         // The device's textures go before the device; the engine's asset manager stays for the
         // bones until the engine ends.
@@ -141,6 +148,15 @@ void Y3DDisplay::init()
     m_view = view.get();
     attachView(view.release());
     TheTacticalView = m_view;
+    // The debug panel: a display string of the client's manager in a fixed-width font, when both
+    // exist (null slots until their services are built).
+    m_debugDisplay = std::make_unique<Y3DDebugDisplay>();
+    if (TheDisplayStringManager != nullptr) {
+        m_debugString = TheDisplayStringManager->newDisplayString();
+        m_debugDisplay->setDisplayString(m_debugString);
+    }
+    if (TheGameClient != nullptr && TheGameClient->fonts() != nullptr)
+        m_debugDisplay->setFont(TheGameClient->fonts()->findOrLoadFont(AsciiString("FixedSys"), 8, false), 8);
 }
 
 void Y3DDisplay::reset()

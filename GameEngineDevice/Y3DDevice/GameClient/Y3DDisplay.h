@@ -12,8 +12,8 @@
 // diagnostic-log line "SHOT frame <asked> actual <client frame> clock <ms> <file>", or
 // "SHOT frame ... <file> failed" when the file could not be written.
 //
-// Teardown goes views, scenes, shader set-ups, 2D renderer, the asset manager's device textures,
-// then the renderer itself.
+// Teardown goes views, scenes, shader set-ups, 2D renderer, debug display, the asset manager's
+// device textures, then the renderer itself.
 //
 // Main thread only (the render owner).
 
@@ -31,6 +31,8 @@ class Render2DClass;
 class RTS2DScene;
 class RTS3DInterfaceScene;
 class RTS3DScene;
+class DisplayString;
+class Y3DDebugDisplay;
 class Y3DDynamicLight;
 class Y3DView;
 
@@ -64,6 +66,8 @@ public:
     RTS2DScene* scene2D() const { return m_2dScene; }
     RTS3DInterfaceScene* interfaceScene() const { return m_interfaceScene; }
     Y3DView* tacticalView() const { return m_view; }
+    // The debug text panel (null before init; it draws nothing without a font).
+    Y3DDebugDisplay* debugDisplay() const { return m_debugDisplay.get(); }
 
     // A dynamic light of the 3D scene that rises over `increaseFrames` and fades over
     // `decreaseFrames`: ambient and diffuse the colour, far attenuation from the inner radius to the
@@ -100,6 +104,8 @@ private:
     RTS2DScene* m_2dScene = nullptr;
     RTS3DInterfaceScene* m_interfaceScene = nullptr;
     Y3DView* m_view = nullptr; // owned through the view list
+    std::unique_ptr<Y3DDebugDisplay> m_debugDisplay;
+    DisplayString* m_debugString = nullptr; // from TheDisplayStringManager
     bool m_shaderManagerUp = false;
     uint32_t m_drawCount = 0;
     bool m_screenShotPending = false;

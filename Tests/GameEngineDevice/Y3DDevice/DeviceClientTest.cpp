@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/GameClient/DisplayString.h"
+#include "GameEngine/GameClient/GameFont.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
@@ -103,6 +107,57 @@ TEST(DeviceClientTest, ALightPulseNeedsAReachOf21AndTakesItsColourAndRange)
   EXPECT_FLOAT_EQ(position.X, 100.0f);
   EXPECT_FLOAT_EQ(position.Y, 50.0f);
   EXPECT_FLOAT_EQ(position.Z, 12.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A display string that records its draws.
+class RecordingString final : public DisplayString {
+public:
+  struct Draw {
+    std::string text;
+    int32_t x, y;
+    Color colour, drop;
+    int32_t dropX, dropY;
+  };
+  void draw(int32_t x, int32_t y, Color colour, Color dropColour, int32_t dropX, int32_t dropY) override
+  {
+    std::string text;
+    for (int32_t i = 0; i < getText().getLength(); ++i) text += static_cast<char>(getText().str()[i]);
+    draws.push_back({text, x, y, colour, dropColour, dropX, dropY});
+  }
+  std::vector<Draw> draws;
+};
+
+TEST(DebugDisplayTest, LinesGoThirteenPixelsApartInWhiteWithABlackDrop)
+{
+  RecordingString string;
+  Y3DDebugDisplay panel(&string);
+  panel.printf("a\nbc");
+  EXPECT_TRUE(string.draws.empty()) << "no font: nothing drawn";
+  GameFont font;
+  panel.setFont(&font, 8);
+  panel.reset();
+  panel.printf("a\nbc");
+  ASSERT_EQ(string.draws.size(), 2u);
+  EXPECT_EQ(string.draws[0].text, "a");
+  EXPECT_EQ(string.draws[0].x, 0);
+  EXPECT_EQ(string.draws[0].y, 13);
+  EXPECT_EQ(string.draws[1].text, "bc");
+  EXPECT_EQ(string.draws[1].y, 26);
+  for (const auto& d : string.draws) {
+    EXPECT_EQ(d.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(d.drop, 0xFF000000u);
+    EXPECT_EQ(d.dropX, 1);
+    EXPECT_EQ(d.dropY, 1);
+  }
+  // The cursor goes on after "bc": the next piece starts two columns on.
+  panel.printf("%s", "d");
+  ASSERT_EQ(string.draws.size(), 3u);
+  EXPECT_EQ(string.draws[2].x, 16);
+  EXPECT_EQ(string.draws[2].y, 26);
 }
 
 } // namespace
