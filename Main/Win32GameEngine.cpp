@@ -401,6 +401,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     display.window = m_mainWindow;
     display.backEnd = settingValue("Display.RenderBackend").value_or(std::string());
     display.runner = commandLineTarget() != nullptr && commandLineTarget()->runnerMode;
+    display.vsync = settingValue("Display.VSync").value_or(std::string());
     client->setDisplaySetup(std::move(display));
     // Models, and the bones the logic reads from them, load in every run: with texturing off where
     // no device display starts.

@@ -19,6 +19,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Platform/Os/Clock.h"
+#include "Platform/Os/PathText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -119,8 +120,11 @@ bool Y3DDisplay::start()
             return false;
         }
     }
+    // VSync unless the setting says otherwise or -noVSync was given.
     const GlobalData* data = globals();
-    YY3D::Set_Swap_Interval(data != nullptr && data->noVSync ? 0 : 1);
+    const bool vsync = (m_setup.vsync.empty() || Os::equalsIgnoringAsciiCase(m_setup.vsync, "yes")) &&
+                       !(data != nullptr && data->noVSync);
+    YY3D::Set_Swap_Interval(vsync ? 1 : 0);
     setWidth(width);
     setHeight(height);
     setBitDepth(uint32_t(bits));
@@ -203,6 +207,42 @@ void Y3DDisplay::addLightPulse(const Coord3D& position, const RGBColor& colour, 
 {
     if (m_3dScene != nullptr)
         addLightPulseTo(*m_3dScene, position, colour, innerRadius, radius, increaseFrames, decreaseFrames);
+}
+
+bool Y3DDisplay::isOfferedMode(int32_t width, int32_t height, int32_t depth)
+{
+    if (width < 800 || height < 600 || depth < 24)
+        return false;
+    const double aspect = static_cast<double>(width) / static_cast<double>(height);
+    return aspect >= 1.24 && aspect <= 3.6;
+}
+
+int32_t Y3DDisplay::displayModeCount() const
+{
+    if (RenderDevice::Get_Render_Device_Count() == 0)
+        return 0;
+    int32_t count = 0;
+    for (const ResolutionDescClass& mode : YY3D::Get_Render_Device_Desc(0).Enumerate_Resolutions())
+        if (isOfferedMode(mode.Width, mode.Height, mode.BitDepth))
+            ++count;
+    return count;
+}
+
+void Y3DDisplay::displayModeAt(int32_t index, int32_t* width, int32_t* height, int32_t* depth) const
+{
+    if (index < 0 || RenderDevice::Get_Render_Device_Count() == 0)
+        return;
+    for (const ResolutionDescClass& mode : YY3D::Get_Render_Device_Desc(0).Enumerate_Resolutions()) {
+        if (!isOfferedMode(mode.Width, mode.Height, mode.BitDepth) || index-- != 0)
+            continue;
+        if (width != nullptr)
+            *width = mode.Width;
+        if (height != nullptr)
+            *height = mode.Height;
+        if (depth != nullptr)
+            *depth = mode.BitDepth;
+        return;
+    }
 }
 
 std::string Y3DDisplay::captureName(const std::string& folder, uint32_t frame)

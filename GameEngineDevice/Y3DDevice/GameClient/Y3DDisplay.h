@@ -40,6 +40,7 @@ struct Y3DDisplaySetup {
     Os::Window* window = nullptr; // the main window (not owned)
     std::string backEnd;          // the configured back end ("vulkan", "d3d11"); empty: the registry's first
     bool runner = false;          // -runner: no boxes, the hidden window
+    std::string vsync;            // the setting Display.VSync; empty: none (VSync on)
 };
 
 class Y3DDisplay : public Display2D {
@@ -79,6 +80,14 @@ public:
                                             float innerRadius, float radius, uint32_t increaseFrames,
                                             uint32_t decreaseFrames);
     static constexpr float LIGHT_PULSE_MIN_REACH = 21.0f;
+
+    // ---- display modes: those of render device 0 the game offers, in device order ----
+    // Width at least 800, height at least 600, depth at least 24 and width / height within 1.24 ..
+    // 3.6 (both ends included).
+    static bool isOfferedMode(int32_t width, int32_t height, int32_t depth);
+    int32_t displayModeCount() const;
+    // The index-th offered mode; the outputs stay as they are for an index out of range.
+    void displayModeAt(int32_t index, int32_t* width, int32_t* height, int32_t* depth) const;
 
     // ---- Display ----
     void preloadModelList(const AsciiString& listFile) override { (void)listFile; }

@@ -161,3 +161,20 @@ TEST(DebugDisplayTest, LinesGoThirteenPixelsApartInWhiteWithABlackDrop)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DisplayModeTest, TheOfferedModesAreLargeEnoughDeepEnoughAndNotTooWide)
+{
+  const struct {
+    int32_t width, height, depth;
+    bool offered;
+  } modes[] = {{1024, 768, 32, true},  {1280, 1024, 32, true}, {1024, 768, 16, false}, {800, 480, 32, false},
+               {5120, 1400, 32, false}, {800, 600, 24, true},  {799, 600, 32, false},  {1240, 1000, 32, true},
+               {1239, 1000, 32, false}, {3600, 1000, 32, true}, {3601, 1000, 32, false}};
+  for (const auto& m : modes)
+    EXPECT_EQ(Y3DDisplay::isOfferedMode(m.width, m.height, m.depth), m.offered)
+        << m.width << " x " << m.height << " x " << m.depth;
+}
+
+} // namespace
