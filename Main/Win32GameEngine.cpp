@@ -406,7 +406,7 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     // Models, and the bones the logic reads from them, load in every run: with texturing off where
     // no device display starts.
     if (m_assetServices == nullptr)
-        m_assetServices = std::make_unique<Y3DAssetServices>(client->wantsDeviceDisplay());
+        m_assetServices = Y3DAssetServices::shared(client->wantsDeviceDisplay());
     client->setDefinitionLoader(&m_definitions);
     client->setLanguageName([this] { return languageName(); });
     client->setKeyboardSystem(&m_keyboardSystem);

@@ -211,7 +211,7 @@ private:
     SDL_Window* m_window = nullptr;                   // null in a run without a window
     Os::Window* m_mainWindow = nullptr;               // the device display's window; null: headless
     // The file factory, asset manager and bone source of every run (made with the game client).
-    std::unique_ptr<Y3DAssetServices> m_assetServices;
+    std::shared_ptr<Y3DAssetServices> m_assetServices;
     Win32Mouse* m_warpedMouse = nullptr;              // the mouse given the cursor warp of the window
     EngineStartServices m_startServices; // installed in TheGameStartServices while the engine exists
     FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made

@@ -6,6 +6,17 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawBoneSource.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
+std::shared_ptr<Y3DAssetServices> Y3DAssetServices::shared(bool texturing)
+{
+    static std::weak_ptr<Y3DAssetServices> living;
+    std::shared_ptr<Y3DAssetServices> services = living.lock();
+    if (services == nullptr) {
+        services = std::make_shared<Y3DAssetServices>(texturing);
+        living = services;
+    }
+    return services;
+}
+
 Y3DAssetServices::Y3DAssetServices(bool texturing)
     : m_files(std::make_unique<Y3DFileSystem>()), m_previousFiles(TheFileFactory),
       m_previousBones(TheBoneSource), m_previousTexturing(YY3D::Is_Texturing_Enabled())

@@ -6,7 +6,10 @@
 // its device starts (the manager installs the texture loader). Either way the bones the logic reads
 // come from the same model files through the same code.
 //
-// Installs the three slots for its lifetime and puts back what was there before. Main thread.
+// Installs the three slots for its lifetime and puts back what was there before. Engines share
+// one (`shared`): several engines of one process (tests, in-process peers) use the first one made
+// while any of them holds it, so no slot is left pointing at a services object that went. Main
+// thread.
 
 #include <memory>
 
@@ -20,6 +23,8 @@ class Y3DAssetServices {
 public:
     // `texturing`: false for a run without a device (no texture is made).
     explicit Y3DAssetServices(bool texturing);
+    // The process's services: the living one, or a new one made with `texturing`.
+    static std::shared_ptr<Y3DAssetServices> shared(bool texturing);
     ~Y3DAssetServices();
     Y3DAssetServices(const Y3DAssetServices&) = delete;
     Y3DAssetServices& operator=(const Y3DAssetServices&) = delete;
