@@ -116,6 +116,7 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     int meadow = 0;
     int shingle = 0;
     int ground = 0;
+    int lowerGround = 0;
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x) {
             const Tests::ShotColour c = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, x, y);
@@ -123,13 +124,18 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
                 ++meadow;
             else if (c.r > c.b + 30 && c.r > 120)
                 ++shingle;
-            if (c.r + c.g + c.b > 60)
+            if (c.r + c.g + c.b > 60) {
                 ++ground;
+                lowerGround += y >= HEIGHT / 2 ? 1 : 0;
+            }
         }
     std::cout << "meadow pixels " << meadow << ", shingle pixels " << shingle << ", ground pixels " << ground << " of "
-              << WIDTH * HEIGHT << std::endl;
+              << WIDTH * HEIGHT << " (lower half " << lowerGround << " of " << WIDTH * HEIGHT / 2 << ")" << std::endl;
     EXPECT_GT(meadow, 1000);
     EXPECT_GT(shingle, 100);
+    // The near ground fills most of the lower half: every row of the terrain's blocks is drawn (the
+    // map's border beyond its south edge stays dark under the shroud).
+    EXPECT_GE(lowerGround * 10, WIDTH * HEIGHT / 2 * 6);
 
     const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
