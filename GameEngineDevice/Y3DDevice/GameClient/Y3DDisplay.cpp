@@ -4,6 +4,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogLine.h"
+#include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
@@ -98,6 +99,14 @@ bool Y3DDisplay::start()
     }
     // The engine's asset manager (made with texturing on for this display) already installed the
     // texture loader the device's textures go through.
+    if (const GlobalData* data = globals()) {
+        const EffectSettings effects = effectSettingsFrom(*data);
+        for (const std::string& line : effectLines(effects, data->effectValues.msaaSamples, data->msaaSamples)) {
+            writeLogLine(line.c_str());
+            logText(LogCategory::Engine, LogLevel::Info, line);
+        }
+        RenderDevice::Set_Effect_Settings(effects);
+    }
     RenderDevice::Set_Runner_Mode(m_setup.runner);
     RenderDevice::Set_Back_End_Name(m_setup.backEnd.empty() ? nullptr : m_setup.backEnd.c_str());
     if (YY3D::Init(m_setup.window) != YY3D::YY3D_ERROR_OK) {
@@ -207,6 +216,66 @@ void Y3DDisplay::addLightPulse(const Coord3D& position, const RGBColor& colour, 
 {
     if (m_3dScene != nullptr)
         addLightPulseTo(*m_3dScene, position, colour, innerRadius, radius, increaseFrames, decreaseFrames);
+}
+
+EffectSettings Y3DDisplay::effectSettingsFrom(const GlobalData& data)
+{
+    EffectSettings e;
+    const EffectListValues& v = data.effectValues;
+    e.flags = data.effectMask;
+    e.sharpen = v.sharpen;
+    e.shadowMapSize = v.shadowMapSize;
+    e.shadowTerrain = v.shadowTerrain;
+    e.softShadows = v.softShadows;
+    e.terrainDetail = v.terrainDetail;
+    e.textureLodBias = static_cast<float>(std::clamp(data.texLodBias, -2, 1));
+    e.terrainRock = v.terrainRock;
+    e.flatSnow = v.flatSnow;
+    e.heightFog = v.heightFog;
+    e.sunShafts = v.sunShafts;
+    e.bloom = v.bloom;
+    e.heat = v.heat;
+    e.haze = v.haze;
+    e.lights = v.lights;
+    e.particleLight = v.particleLight;
+    e.relief = v.terrainNormal;
+    e.tessellation = v.terrainTess;
+    e.terrainTessMax = static_cast<float>(std::clamp(data.terrainTessMax, 1, 64));
+    e.terrainTessPixels = static_cast<float>(std::clamp(data.terrainTessPixels, 2, 64));
+    e.terrainTessProbe = data.terrainTessProbe ? 1u : 0u;
+    e.rockTessellation = v.rockTess;
+    e.renderScale = data.renderScale;
+    e.renderScaleFilter = data.renderScaleFilter;
+    e.renderScaleSharpen = std::clamp(data.renderScaleSharpen, 0.0f, 1.0f);
+    e.gpuTiming = data.gpuTiming ? 1u : 0u;
+    e.sceneFormat = data.sceneFormat;
+    e.hdrKnee = std::clamp(data.hdrKnee, 0.6f, 0.95f);
+    e.hdrAdditive = std::clamp(data.hdrAdditive, 0.0f, 1.0f);
+    return e;
+}
+
+std::vector<std::string> Y3DDisplay::effectLines(const EffectSettings& e, int32_t effectMsaa, int32_t switchMsaa)
+{
+    std::vector<std::string> lines;
+    char line[512];
+    static constexpr const char* FORMATS[] = {nullptr, "rgba16f", "rgba16", "r11g11b10"};
+    if (e.sceneFormat >= 1 && e.sceneFormat <= 3)
+        lines.push_back(std::string("SZENENFORMAT ") + FORMATS[e.sceneFormat]);
+    if (e.renderScale < 0.999f || e.renderScale > 1.001f || e.gpuTiming != 0) {
+        formatChecked(line, sizeof(line), "RENDERSKALIERUNG anteil %.3f filter %d schaerfe %.2f zeitmessung %d",
+                      e.renderScale, e.renderScaleFilter, e.renderScaleSharpen, e.gpuTiming != 0 ? 1 : 0);
+        lines.emplace_back(line);
+    }
+    if (e.flags != 0 || effectMsaa >= 0 || switchMsaa >= 0) {
+        formatChecked(line, sizeof(line),
+                      "D3D11EFFECTS flags 0x%X sharpen %.2f msaa %d backend %d shadowmap %d gelaende %.2f detailboden "
+                      "%.2f berge %.2f relief %.2f tessellation %.2f faktor %.0f pixel %.0f probe %d felstess %.2f",
+                      e.flags, e.sharpen, switchMsaa >= 0 ? switchMsaa : effectMsaa, 1, e.shadowMapSize,
+                      e.shadowTerrain, e.terrainDetail, e.terrainRock, e.relief, e.tessellation, e.terrainTessMax,
+                      e.terrainTessPixels, e.terrainTessProbe != 0 ? 1 : 0, e.rockTessellation);
+        lines.emplace_back(line);
+    }
+    return lines;
 }
 
 bool Y3DDisplay::isOfferedMode(int32_t width, int32_t height, int32_t depth)

@@ -19,6 +19,8 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Display2D.h"
 
+#include "Renderer/YY3D2/Common/EffectSettings.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +34,7 @@ class RTS2DScene;
 class RTS3DInterfaceScene;
 class RTS3DScene;
 class DisplayString;
+class GlobalData;
 class Y3DDebugDisplay;
 class Y3DDynamicLight;
 class Y3DView;
@@ -80,6 +83,18 @@ public:
                                             float innerRadius, float radius, uint32_t increaseFrames,
                                             uint32_t decreaseFrames);
     static constexpr float LIGHT_PULSE_MIN_REACH = 21.0f;
+
+    // ---- start-up record of the render effects ----
+    // The render device's effect record: the defaults with the global data's effect values over them
+    // (flag word, sharpening, shadow-map size, terrain and detail strengths, LOD bias, relief and
+    // tessellation values, render scale with filter and sharpening, scene format, HDR values, GPU
+    // timing, tessellation maximum, pixels and probe).
+    static EffectSettings effectSettingsFrom(const GlobalData& data);
+    // The start-up lines of the record, in order: the scene format ("SZENENFORMAT …", none for
+    // bgra8), the render scale ("RENDERSKALIERUNG …" outside 0.999..1.001 or with GPU timing) and
+    // the effects ("D3D11EFFECTS …" when the flag word is set or an MSAA value is 0 or more; the
+    // -msaa value when 0 or more, else the effect list's).
+    static std::vector<std::string> effectLines(const EffectSettings& effects, int32_t effectMsaa, int32_t switchMsaa);
 
     // ---- display modes: those of render device 0 the game offers, in device order ----
     // Width at least 800, height at least 600, depth at least 24 and width / height within 1.24 ..

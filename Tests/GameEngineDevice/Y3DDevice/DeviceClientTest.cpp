@@ -178,3 +178,39 @@ TEST(DisplayModeTest, TheOfferedModesAreLargeEnoughDeepEnoughAndNotTooWide)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DisplayStartTest, TheEffectRecordAndItsStartUpLines)
+{
+  Tests::SceneDataScope scope;
+  GlobalData& data = *scope.data;
+  EXPECT_TRUE(Y3DDisplay::effectLines(Y3DDisplay::effectSettingsFrom(data), -1, -1).empty()) << "defaults: no line";
+
+  data.sceneFormat = 1;
+  data.renderScale = 1.0005f;
+  data.effectMask = 0x8000;
+  data.terrainTessMax = 100; // held to 64
+  EffectSettings effects = Y3DDisplay::effectSettingsFrom(data);
+  EXPECT_EQ(effects.sceneFormat, 1);
+  EXPECT_EQ(effects.flags, 0x8000u);
+  EXPECT_FLOAT_EQ(effects.terrainTessMax, 64.0f);
+  std::vector<std::string> lines = Y3DDisplay::effectLines(effects, -1, -1);
+  ASSERT_EQ(lines.size(), 2u) << "a render scale within 0.999..1.001 writes no line";
+  EXPECT_EQ(lines[0], "SZENENFORMAT rgba16f");
+  EXPECT_EQ(lines[1], "D3D11EFFECTS flags 0x8000 sharpen 0.50 msaa -1 backend 1 shadowmap 2048 gelaende 0.50 "
+                      "detailboden 1.00 berge 1.00 relief 1.00 tessellation 1.00 faktor 64 pixel 8 probe 0 "
+                      "felstess 1.00");
+
+  data.sceneFormat = 0;
+  data.effectMask = 0;
+  data.renderScale = 0.75f;
+  lines = Y3DDisplay::effectLines(Y3DDisplay::effectSettingsFrom(data), 4, 16);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "RENDERSKALIERUNG anteil 0.750 filter 1 schaerfe 0.50 zeitmessung 0");
+  EXPECT_NE(lines[1].find(" msaa 16 "), std::string::npos) << "-msaa wins over the effect list: " << lines[1];
+  lines = Y3DDisplay::effectLines(Y3DDisplay::effectSettingsFrom(data), 4, -1);
+  EXPECT_NE(lines[1].find(" msaa 4 "), std::string::npos) << lines[1];
+}
+
+} // namespace
