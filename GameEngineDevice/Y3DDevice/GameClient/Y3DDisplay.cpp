@@ -9,12 +9,14 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
+#include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
@@ -57,6 +59,11 @@ Y3DDisplay::~Y3DDisplay()
     // The views hold the scenes' cameras; they go with the display's list.
     deleteViews();
     m_view = nullptr;
+    for (LightClass*& light : m_globalLights) {
+        if (light != nullptr)
+            light->Release_Ref();
+        light = nullptr;
+    }
     releaseScene(m_3dScene);
     releaseScene(m_2dScene);
     releaseScene(m_interfaceScene);
@@ -150,9 +157,17 @@ void Y3DDisplay::init()
     setRenderer2D(m_renderer.get());
     Y3DShaderManager::init();
     m_shaderManagerUp = true;
-    m_3dScene = new RTS3DScene();
-    m_2dScene = new RTS2DScene();
     m_interfaceScene = new RTS3DInterfaceScene();
+    m_2dScene = new RTS2DScene();
+    m_3dScene = new RTS3DScene();
+    // The scene's directional lights, one per global light of the global data, lit for its time.
+    const int32_t lightCount = globals() != nullptr ? std::clamp(globals()->numberGlobalLights, 1, 3) : 1;
+    for (int32_t i = 0; i < lightCount; ++i)
+        m_globalLights[static_cast<std::size_t>(i)] = new LightClass(LightClass::DIRECTIONAL);
+    if (globals() != nullptr)
+        setTimeOfDay(globals()->timeOfDay);
+    for (int32_t i = 0; i < lightCount; ++i)
+        m_3dScene->setGlobalLight(m_globalLights[static_cast<std::size_t>(i)], static_cast<uint32_t>(i));
     auto view = std::make_unique<Y3DView>();
     view->setScene(m_3dScene);
     view->init();
@@ -276,6 +291,42 @@ std::vector<std::string> Y3DDisplay::effectLines(const EffectSettings& e, int32_
         lines.emplace_back(line);
     }
     return lines;
+}
+
+void Y3DDisplay::applyTimeOfDay(RTS3DScene* scene, LightClass* const* lights, int32_t lightCount, const GlobalData& data,
+                                int32_t timeOfDay)
+{
+    if (timeOfDay < TIME_OF_DAY_MORNING || timeOfDay > TIME_OF_DAY_NIGHT)
+        return;
+    const TerrainLighting* rows = data.terrainObjectsLighting[timeOfDay];
+    if (scene != nullptr)
+        scene->Set_Ambient_Light(Vector3(rows[0].ambient.red, rows[0].ambient.green, rows[0].ambient.blue));
+    const int32_t count = std::min(lightCount, static_cast<int32_t>(MAX_GLOBAL_LIGHTS));
+    for (int32_t i = 0; i < count; ++i) {
+        LightClass* light = lights[i];
+        if (light == nullptr)
+            continue;
+        const TerrainLighting& row = rows[i];
+        light->Set_Ambient(Vector3(0.0f, 0.0f, 0.0f));
+        light->Set_Diffuse(Vector3(row.diffuse.red, row.diffuse.green, row.diffuse.blue));
+        light->Set_Specular(Vector3(0.0f, 0.0f, 0.0f));
+        // A directional light shines along its transform's -z.
+        Matrix3D transform;
+        Matrix3D::Look_At(transform, Vector3(0.0f, 0.0f, 0.0f), Vector3(row.lightPos.x, row.lightPos.y, row.lightPos.z),
+                          0.0f);
+        light->Set_Transform(transform);
+    }
+}
+
+void Y3DDisplay::setTimeOfDay(int32_t timeOfDay)
+{
+    if (globals() == nullptr)
+        return;
+    applyTimeOfDay(m_3dScene, m_globalLights, MAX_DISPLAY_LIGHTS, *globals(), timeOfDay);
+    if (auto* terrain = dynamic_cast<Y3DTerrainVisual*>(TheTerrainVisual))
+        terrain->setTimeOfDay(timeOfDay);
+    if (m_view != nullptr)
+        m_view->forceRedraw();
 }
 
 bool Y3DDisplay::isOfferedMode(int32_t width, int32_t height, int32_t depth)

@@ -34,6 +34,7 @@ class RTS2DScene;
 class RTS3DInterfaceScene;
 class RTS3DScene;
 class DisplayString;
+class LightClass;
 class GlobalData;
 class Y3DDebugDisplay;
 class Y3DDynamicLight;
@@ -84,6 +85,20 @@ public:
                                             uint32_t decreaseFrames);
     static constexpr float LIGHT_PULSE_MIN_REACH = 21.0f;
 
+    // ---- time of day ----
+    // The 3D scene's ambient becomes the time's object ambient; each global light takes ambient 0,
+    // the time's i-th object light diffuse, specular 0 and that light's position vector as its
+    // direction; the terrain takes the time; the tactical view redraws. Times outside 1..4 do
+    // nothing.
+    void setTimeOfDay(int32_t timeOfDay);
+    static void applyTimeOfDay(RTS3DScene* scene, LightClass* const* lights, int32_t lightCount,
+                               const GlobalData& data, int32_t timeOfDay);
+    LightClass* globalLight(int32_t index) const
+    {
+        return index >= 0 && index < MAX_DISPLAY_LIGHTS ? m_globalLights[static_cast<std::size_t>(index)] : nullptr;
+    }
+    static constexpr int32_t MAX_DISPLAY_LIGHTS = 4;
+
     // ---- start-up record of the render effects ----
     // The render device's effect record: the defaults with the global data's effect values over them
     // (flag word, sharpening, shadow-map size, terrain and detail strengths, LOD bias, relief and
@@ -129,6 +144,7 @@ private:
     RTS3DInterfaceScene* m_interfaceScene = nullptr;
     Y3DView* m_view = nullptr; // owned through the view list
     std::unique_ptr<Y3DDebugDisplay> m_debugDisplay;
+    LightClass* m_globalLights[MAX_DISPLAY_LIGHTS] = {}; // one reference each
     DisplayString* m_debugString = nullptr; // from TheDisplayStringManager
     bool m_shaderManagerUp = false;
     uint32_t m_drawCount = 0;

@@ -16,6 +16,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
+#include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 
 namespace {
@@ -211,6 +212,42 @@ TEST(DisplayStartTest, TheEffectRecordAndItsStartUpLines)
   EXPECT_NE(lines[1].find(" msaa 16 "), std::string::npos) << "-msaa wins over the effect list: " << lines[1];
   lines = Y3DDisplay::effectLines(Y3DDisplay::effectSettingsFrom(data), 4, -1);
   EXPECT_NE(lines[1].find(" msaa 4 "), std::string::npos) << lines[1];
+}
+
+} // namespace
+
+namespace {
+
+TEST(DisplayStartTest, TheNightGivesEachGlobalLightItsDiffuseAndDirection)
+{
+  Tests::SceneDataScope scope;
+  GlobalData& data = *scope.data;
+  data.terrainObjectsLighting[TIME_OF_DAY_NIGHT][0] = {{0.1f, 0.1f, 0.2f}, {0.3f, 0.3f, 0.5f}, {0.0f, 0.0f, -1.0f}};
+  data.terrainObjectsLighting[TIME_OF_DAY_NIGHT][1] = {{0.0f, 0.0f, 0.0f}, {0.2f, 0.1f, 0.0f}, {1.0f, 0.0f, 0.0f}};
+  data.terrainObjectsLighting[TIME_OF_DAY_NIGHT][2] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.4f, 0.1f}, {0.0f, -3.0f, 0.0f}};
+  Tests::Held<RTS3DScene> scene(new RTS3DScene());
+  LightClass* lights[3] = {new LightClass(LightClass::DIRECTIONAL), new LightClass(LightClass::DIRECTIONAL),
+                           new LightClass(LightClass::DIRECTIONAL)};
+  for (LightClass* light : lights) light->Set_Ambient(Vector3(1.0f, 1.0f, 1.0f));
+  Y3DDisplay::applyTimeOfDay(scene.object, lights, 3, data, TIME_OF_DAY_NIGHT);
+  const Vector3 ambient = scene->Get_Ambient_Light();
+  EXPECT_FLOAT_EQ(ambient.Z, 0.2f) << "the scene takes the night's object ambient";
+  const Vector3 directions[3] = {{0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}};
+  for (int i = 0; i < 3; ++i) {
+    const TerrainLighting& row = data.terrainObjectsLighting[TIME_OF_DAY_NIGHT][i];
+    EXPECT_FLOAT_EQ(lights[i]->Get_Diffuse().X, row.diffuse.red) << i;
+    EXPECT_FLOAT_EQ(lights[i]->Get_Diffuse().Y, row.diffuse.green) << i;
+    EXPECT_FLOAT_EQ(lights[i]->Get_Ambient().X, 0.0f) << i;
+    const Vector3 shines = -lights[i]->Get_Transform().Get_Z_Vector();
+    EXPECT_NEAR(shines.X, directions[i].X, 1e-5f) << i;
+    EXPECT_NEAR(shines.Y, directions[i].Y, 1e-5f) << i;
+    EXPECT_NEAR(shines.Z, directions[i].Z, 1e-5f) << i;
+  }
+  // A time outside 1..4 changes nothing.
+  lights[0]->Set_Diffuse(Vector3(9.0f, 9.0f, 9.0f));
+  Y3DDisplay::applyTimeOfDay(scene.object, lights, 3, data, 0);
+  EXPECT_FLOAT_EQ(lights[0]->Get_Diffuse().X, 9.0f);
+  for (LightClass* light : lights) light->Release_Ref();
 }
 
 } // namespace
