@@ -115,15 +115,21 @@ bool Y3DDisplay::start()
         RenderDevice::Set_Effect_Settings(effects);
     }
     RenderDevice::Set_Runner_Mode(m_setup.runner);
-    RenderDevice::Set_Back_End_Name(m_setup.backEnd.empty() ? nullptr : m_setup.backEnd.c_str());
+    // Vulkan is asked for by name; anything else leaves the choice to the registry's order.
+    const bool vulkanAsked = Os::equalsIgnoringAsciiCase(m_setup.backEnd, "vulkan");
+    RenderDevice::Set_Back_End_Name(vulkanAsked ? "vulkan" : nullptr);
     if (YY3D::Init(m_setup.window) != YY3D::YY3D_ERROR_OK) {
         m_failure = "render device start-up failed: " + RenderDevice::Get_Failure_Reason();
         return false;
     }
     m_deviceUp = true;
     const std::string backEnd = RenderDevice::Get_Back_End_Name();
-    writeLogLine(("RENDERBACKEND " + backEnd).c_str());
-    logFormat(LogCategory::Engine, LogLevel::Info, "render back end: %s", backEnd.c_str());
+    const std::string backEndLine = !vulkanAsked || RenderDevice::Is_Back_End("vulkan")
+                                        ? "RENDERBACKEND " + backEnd
+                                        : "RENDERBACKEND vulkan not used (" + RenderDevice::Get_Failure_Reason() +
+                                              "), starting " + backEnd;
+    writeLogLine(backEndLine.c_str());
+    logText(LogCategory::Engine, LogLevel::Info, backEndLine);
     int32_t bits = 32;
     if (YY3D::Set_Device(0, int32_t(width), int32_t(height), bits, windowed ? 1 : 0, true, false, true) != 0) {
         // A device that refuses 32 bits may still take 16.
