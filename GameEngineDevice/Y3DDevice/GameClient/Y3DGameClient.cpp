@@ -50,6 +50,34 @@ private:
     const Y3DGameClient& m_client;
 };
 
+// The terrain logic's requests: to the terrain visual; a new time of day goes to the display, which
+// lights its scene and hands the time on to the visual.
+class Y3DGameClient::TerrainRequests final : public TerrainClient {
+public:
+    explicit TerrainRequests(Y3DGameClient& client) : m_client(client) {}
+    void loadTerrainVisual(const AsciiString& mapFile) override { visual().loadTerrainVisual(mapFile); }
+    void newMap() override { visual().newMap(); }
+    void setTimeOfDay(int32_t timeOfDay) override
+    {
+        if (Y3DDisplay* display = m_client.deviceDisplay())
+            display->setTimeOfDay(timeOfDay);
+        else
+            visual().setTimeOfDay(timeOfDay);
+    }
+    void setWaterGrid(const WaterGridSetting& setting) override { visual().setWaterGrid(setting); }
+    void enableWaterGrid(bool enable) override { visual().enableWaterGrid(enable); }
+    void lowerHeightSample(int32_t x, int32_t y, uint8_t height) override { visual().lowerHeightSample(x, y, height); }
+    void refitCamera() override { visual().refitCamera(); }
+    void pushWaterSurface(float x, float y, float velocity, float preferredHeight) override
+    {
+        visual().pushWaterSurface(x, y, velocity, preferredHeight);
+    }
+
+private:
+    Y3DTerrainVisual& visual() const { return *m_client.m_terrainVisual; }
+    Y3DGameClient& m_client;
+};
+
 uint8_t Y3DGameClient::shroudLevel(int32_t status)
 {
     const GlobalData* data = TheWritableGlobalData;
@@ -58,7 +86,10 @@ uint8_t Y3DGameClient::shroudLevel(int32_t status)
     return status == 0 ? data->clearAlpha : status == 1 ? data->fogAlpha : data->shroudAlpha;
 }
 
-Y3DGameClient::Y3DGameClient() : m_shroud(std::make_unique<TerrainShroud>(*this)) {}
+Y3DGameClient::Y3DGameClient()
+    : m_shroud(std::make_unique<TerrainShroud>(*this)), m_terrainRequests(std::make_unique<TerrainRequests>(*this))
+{
+}
 
 Y3DGameClient::~Y3DGameClient()
 {
@@ -93,7 +124,7 @@ Y3DDisplay* Y3DGameClient::deviceDisplay() const
 
 TerrainClient* Y3DGameClient::terrainClient() const
 {
-    return m_terrainVisual.get();
+    return m_terrainVisual != nullptr ? m_terrainRequests.get() : nullptr;
 }
 
 std::unique_ptr<Display> Y3DGameClient::newDisplay()
@@ -123,7 +154,7 @@ void Y3DGameClient::init()
     if (Y3DView* view = device->tacticalView())
         view->setTerrainObject(m_terrainVisual->getTerrainRenderObject());
     if (TheTerrainLogic != nullptr)
-        TheTerrainLogic->setClient(m_terrainVisual.get());
+        TheTerrainLogic->setClient(terrainClient());
 }
 
 void Y3DGameClient::reset()

@@ -39,7 +39,8 @@ public:
 
     // The terrain visual (null with the headless display).
     Y3DTerrainVisual* terrainVisual() const { return m_terrainVisual.get(); }
-    // What the terrain logic's requests go to (null with the headless display).
+    // What the terrain logic's requests go to (null with the headless display): the terrain visual,
+    // and for a new time of day the display's lights as well.
     TerrainClient* terrainClient() const;
     // The device display (null while the headless one runs).
     Y3DDisplay* deviceDisplay() const;
@@ -60,8 +61,10 @@ protected:
 
 private:
     class TerrainShroud;
+    class TerrainRequests;
 
     Y3DDisplaySetup m_displaySetup;
     std::unique_ptr<Y3DTerrainVisual> m_terrainVisual;
     std::unique_ptr<TerrainShroud> m_shroud;
+    std::unique_ptr<TerrainRequests> m_terrainRequests;
 };
