@@ -115,6 +115,7 @@ class View;
 class BaseHeightMapRenderObjClass;
 class HeightMapRenderObjClass;
 class WaterRenderObjClass;
+class WaterSettings;
 class TerrainTracksRenderObjClassSystem;
 class Y3DShadowManager;
 class ProjectedShadowManager;
@@ -231,6 +232,8 @@ extern View* TheTacticalView;
 extern BaseHeightMapRenderObjClass* TheTerrainRenderObject;
 extern HeightMapRenderObjClass* TheHeightMapRenderObject;
 extern WaterRenderObjClass* TheWaterRenderObject;
+// The water looks and transparency records (the engine's WaterSettings).
+extern WaterSettings* TheWaterSettings;
 extern TerrainTracksRenderObjClassSystem* TheTerrainTracksManager;
 extern Y3DShadowManager* TheShadowManager;
 extern ProjectedShadowManager* TheProjectedShadowManager;

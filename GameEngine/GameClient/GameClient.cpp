@@ -34,6 +34,10 @@
 #include "GameEngine/GameClient/Input/Win32Keyboard.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "GameEngine/GameClient/Input/CommandTranslator.h"
+#include "GameEngine/GameClient/Input/GUICommandTranslator.h"
+#include "GameEngine/GameClient/Input/HintSpyTranslator.h"
+#include "GameEngine/GameClient/Input/HotKey.h"
+#include "GameEngine/GameClient/Input/LookAtTranslator.h"
 #include "GameEngine/GameClient/Input/MetaEventTranslator.h"
 #include "GameEngine/GameClient/Input/PlaceEventTranslator.h"
 #include "GameEngine/GameClient/Input/SelectionTranslator.h"
@@ -92,6 +96,35 @@ int32_t viewingPlayerIndex()
 {
     const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
     return local != nullptr ? local->getPlayerIndex() : 0;
+}
+
+} // namespace
+
+namespace {
+
+// The hot keys of the client that made them (TheHotKeyManager), from its init to its end.
+std::unique_ptr<HotKeyManager> g_hotKeys;
+const GameClient* g_hotKeysOwner = nullptr;
+
+void startHotKeys(const GameClient* client)
+{
+    if (TheHotKeyManager != nullptr)
+        return;
+    g_hotKeys = std::make_unique<HotKeyManager>();
+    g_hotKeysOwner = client;
+    TheHotKeyManager = g_hotKeys.get();
+    g_hotKeys->init();
+    g_hotKeys->setName("TheHotKeyManager");
+}
+
+void endHotKeys(const GameClient* client)
+{
+    if (g_hotKeysOwner != client || g_hotKeys == nullptr)
+        return;
+    if (TheHotKeyManager == g_hotKeys.get())
+        TheHotKeyManager = nullptr;
+    g_hotKeys.reset();
+    g_hotKeysOwner = nullptr;
 }
 
 } // namespace
@@ -158,6 +191,7 @@ GameClient::~GameClient()
     if (m_keyboard != nullptr)
         clearSingleton(TheKeyboard, m_keyboard.get());
     m_keyboard.reset();
+    endHotKeys(this);
     if (TheMessageStream != nullptr)
         for (int32_t i = 0; i < m_translatorCount; ++i)
             TheMessageStream->dropTranslator(m_translatorIds[static_cast<std::size_t>(i)]);
@@ -320,7 +354,9 @@ void GameClient::init()
         TheInGameUI = m_inGameUI.get();
         m_inGameUI->init();
     }
-    // 16. challenge modes, 17. hot keys, 18. terrain visual: not yet.
+    // 16. challenge modes: not yet. 17. hot keys.
+    startHotKeys(this);
+    // 18. terrain visual: not yet.
     // 19. ray effects.
     m_rayEffects->init();
     m_rayEffects->setName("TheRayEffects");
@@ -536,7 +572,13 @@ void GameClient::registerTranslators()
     m_commandTranslatorId = m_translatorIds[4];
     m_translatorIds[5] = TheMessageStream->addTranslator(std::make_unique<GameClientMessageDispatcher>(),
                                                          GameClientMessageDispatcher::PRIORITY);
-    m_translatorCount = 6;
+    m_translatorIds[6] = TheMessageStream->addTranslator(std::make_unique<HotKeyTranslator>(), HotKeyTranslator::PRIORITY);
+    m_translatorIds[7] = TheMessageStream->addTranslator(std::make_unique<GUICommandTranslator>(),
+                                                         GUICommandTranslator::PRIORITY);
+    // The look-at translator makes itself the process's one (LookAtTranslator::instance).
+    m_translatorIds[8] = TheMessageStream->addTranslator(std::make_unique<LookAtTranslator>(), LookAtTranslator::PRIORITY);
+    m_translatorIds[9] = TheMessageStream->addTranslator(std::make_unique<HintSpyTranslator>(), HintSpyTranslator::PRIORITY);
+    m_translatorCount = 10;
 }
 
 void GameClient::trackCamera()
@@ -866,7 +908,31 @@ bool GameClient::inGameUIExists() const
 }
 
 // The tactical view's replay camera takes this request once it can; until then it changes nothing.
-void GameClient::replayCamera(const Coord3D&, float, float, float, int32_t, const ICoord2D&) {}
+// The recorded camera of a replay: the view takes it once its own movement is over; the recorded
+// cursor and mouse position follow only while the player leaves the mouse alone.
+void GameClient::replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
+                              const ICoord2D& mouse)
+{
+    constexpr uint32_t LastCursor = 39;
+    View* view = TheTacticalView;
+    if (view == nullptr || !view->isCameraMovementFinished())
+        return;
+    ViewLocation location;
+    location.valid = true;
+    location.position = position;
+    location.angle = angle;
+    location.pitch = pitch;
+    location.zoom = zoom;
+    view->setLocation(&location);
+    LookAtTranslator* lookAt = LookAtTranslator::instance();
+    if ((lookAt != nullptr && lookAt->hasMouseMovedRecently()) || static_cast<uint32_t>(cursor) > LastCursor ||
+        TheMouse == nullptr || !TheMouse->getVisibility())
+        return;
+    TheMouse->setCursor(cursor);
+    TheMouse->setPosition(mouse.x, mouse.y);
+    if (lookAt != nullptr)
+        lookAt->setCursorPosition(mouse);
+}
 
 void GameClient::flashDrawableAsSelected(Drawable& drawable, const RGBColor* colour)
 {

@@ -5,7 +5,8 @@
 // runs whatever the test gives it (one engine update) so that the mouse's once-per-frame position
 // message sees every step.
 //
-// It also answers what the chain made: a translator behind the command translator (priority 100)
+// It also answers what the chain made: a translator behind the command translator (priority 99,
+// before the hint spy)
 // keeps the type of every message that reaches it, hints included, until `taken`.
 //
 //   Tests::MessageScript script([&](const Os::WindowMessage& m) { return match.engine().mainWindowProc(m); },
@@ -28,7 +29,7 @@ namespace Tests {
 class MessageScript {
 public:
     using WindowProcedure = std::function<int64_t(const Os::WindowMessage&)>;
-    static constexpr int32_t WATCH_PRIORITY = 100;
+    static constexpr int32_t WATCH_PRIORITY = 99;
 
     MessageScript(WindowProcedure procedure, std::function<void()> frame)
         : m_procedure(std::move(procedure)), m_frame(std::move(frame))

@@ -149,6 +149,9 @@ TranslatorVerdict CommandTranslator::translate(GameMessage& message)
     const TranslatorVerdict verdict = filterAndTrack(message, handled);
     if (handled)
         return verdict;
+    const TranslatorVerdict meta = metaCommand(message, handled);
+    if (handled)
+        return meta;
     ClientInGameUI* ui = tr::clientUI();
     if (ui == nullptr)
         return VERDICT_KEEP;

@@ -13,8 +13,9 @@
 //
 // Which click orders depends on Controls.UseAlternateMouse (left selects, right orders) and
 // Controls.UseDoubleClickAttackMove (a double click guards). Each order made plays the speaking
-// unit's voice (playOrderVoice). The meta messages of key bindings are handled by a later part of
-// this translator; here they pass.
+// unit's voice (playOrderVoice). The meta messages of key bindings (unit and worker cycling, camera
+// jumps, select-all, stop and scatter, chat, menus, lower details, the mode keys, screenshots,
+// beacons, ...) are carried out in CommandTranslatorMeta.cpp.
 //
 // Main thread only.
 
@@ -66,6 +67,8 @@ public:
 
 private:
     TranslatorVerdict filterAndTrack(GameMessage& message, bool& handled);
+    // The meta messages of key bindings; `handled` false leaves the message to the click steps.
+    TranslatorVerdict metaCommand(GameMessage& message, bool& handled);
     TranslatorVerdict orderAtClick(const GameMessage& message);
     TranslatorVerdict guardAtClick(const GameMessage& message);
     void mouseOverHint(const GameMessage& message);

@@ -108,6 +108,8 @@ public:
     // The base records the flag; the Windows mouse pins the cursor while it holds.
     virtual void setScrollLock(bool locked) { m_scrollLock = locked; }
     bool isScrollLocked() const { return m_scrollLock; }
+    // A fine wheel rotation came in (the fine-wheel message carries the zoom from then on).
+    bool hasSeenFineWheel() const { return m_fineWheelSeen; }
 
     // The tooltip beside the cursor: shown after `delayMs` of rest (-1: TooltipDelayTime); an empty
     // text hides it.

@@ -773,9 +773,14 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         if (isReplayPlayback() && getUseCamera() && TheControlBar != nullptr &&
             TheControlBar->getObservedPlayerIndex() == playerIndex && TheLogicToClient != nullptr) {
             const int32_t cursor = message->integerAt(4);
-            TheLogicToClient->camera(message->locationAt(0), message->realAt(1),
-                                     static_cast<float>(message->integerAt(2)),
-                                     static_cast<float>(message->integerAt(3)), cursor, message->pixelAt(5));
+            // Pitch and zoom are reals as the look-at translator records them; older replays hold
+            // integers there.
+            const auto value = [message](int n) {
+                return message->argumentTypeAt(n) == ARG_REAL ? message->realAt(n)
+                                                              : static_cast<float>(message->integerAt(n));
+            };
+            TheLogicToClient->camera(message->locationAt(0), message->realAt(1), value(2), value(3), cursor,
+                                     message->pixelAt(5));
         }
         break;
 

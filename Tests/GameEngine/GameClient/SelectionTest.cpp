@@ -13,6 +13,7 @@
 namespace {
 
 using Tests::InGameUIWorld;
+using Tests::TestInGameUI;
 
 class SelectionTest : public InGameUIWorld {
 protected:

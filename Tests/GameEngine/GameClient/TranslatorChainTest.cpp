@@ -104,7 +104,7 @@ protected:
         mouse.settings().dragToleranceMs = 200;
         begin();
         client.registerTranslators();
-        stream.addTranslator(std::make_unique<Watch>(lines), 100);
+        stream.addTranslator(std::make_unique<Watch>(lines), 99); // before the hint spy
     }
     ~TranslatorChain() override
     {

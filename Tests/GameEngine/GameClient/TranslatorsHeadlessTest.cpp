@@ -89,6 +89,7 @@ void orderTraining()
 struct MatchRun {
     std::map<uint32_t, uint32_t> crcs; // by logic frame
     std::vector<float> startDistances;
+    std::vector<Coord3D> startPositions;
     std::vector<float> distances;
     int32_t selected = 0;
     bool onlyRovers = false;
@@ -126,6 +127,15 @@ MatchRun playMatch()
         centre.x += rover->getPosition()->x / 3.0f;
         centre.y += rover->getPosition()->y / 3.0f;
     }
+    Tests::MessageScript script([&](const Os::WindowMessage& m) { return match.engine().mainWindowProc(m); },
+                                [&] {
+                                    for (const auto& [frame, crc] : runFrames(match, 1))
+                                        result.crcs[frame] = crc;
+                                });
+    // The cursor leaves the screen's corner first: resting in the border it scrolls the camera.
+    script.moveTo({TheTacticalView->getWidth() / 2, TheTacticalView->getHeight() / 2});
+    for (const auto& [frame, crc] : runFrames(match, 1)) // its position message stops the scroll
+        result.crcs[frame] = crc;
     TheTacticalView->lookAt(centre);
     ICoord2D low{1 << 20, 1 << 20};
     ICoord2D high{-(1 << 20), -(1 << 20)};
@@ -142,15 +152,11 @@ MatchRun playMatch()
         const float dx = rover->getPosition()->x - goal.x;
         const float dy = rover->getPosition()->y - goal.y;
         result.startDistances.push_back(std::sqrt(dx * dx + dy * dy));
+        result.startPositions.push_back(*rover->getPosition());
     }
     ICoord2D goalPixel{};
     EXPECT_EQ(TheTacticalView->worldToScreen(&goal, &goalPixel), 0);
 
-    Tests::MessageScript script([&](const Os::WindowMessage& m) { return match.engine().mainWindowProc(m); },
-                                [&] {
-                                    for (const auto& [frame, crc] : runFrames(match, 1))
-                                        result.crcs[frame] = crc;
-                                });
     script.drag(low, high);
     ClientInGameUI* ui = TheGameClient->inGameUI();
     result.selected = ui->getSelectCount();
@@ -207,14 +213,22 @@ TEST(TranslatorsHeadless, BoxSelectAndMove)
     ASSERT_EQ(first.distances.size(), 3u);
     EXPECT_EQ(first.selected, 3);
     EXPECT_TRUE(first.onlyRovers);
-    // The group's vehicles arrive in a column behind the one that leads to the point: the leader
-    // stands at the point, the others follow it; every rover covered most of its way.
+    // Three vehicles are too few for columns: the rover nearest the point goes to it, every other
+    // keeps its direction and distance from that one, up to six body radii (the rover's box of
+    // 12 x 7 has a bounding circle of radius 13.9, so 83.4 units).
+    const std::size_t leader = static_cast<std::size_t>(
+        std::min_element(first.startDistances.begin(), first.startDistances.end()) - first.startDistances.begin());
     for (std::size_t i = 0; i < first.distances.size(); ++i) {
-        std::printf("translators: rover %zu stands %.1f units from the point (%.1f before the order)\n", i,
-                    first.distances[i], first.startDistances[i]);
+        const float dx = first.startPositions[i].x - first.startPositions[leader].x;
+        const float dy = first.startPositions[i].y - first.startPositions[leader].y;
+        const float expected = std::min(83.4f, std::sqrt(dx * dx + dy * dy));
+        std::printf("translators: rover %zu stands %.1f units from the point (%.1f before the order, %.1f from "
+                    "the leader)\n",
+                    i, first.distances[i], first.startDistances[i], expected);
         EXPECT_LT(first.distances[i], first.startDistances[i] * 0.6f) << i;
+        EXPECT_NEAR(first.distances[i], expected, 10.0f) << i; // the goal is adjusted to free cells
     }
-    EXPECT_LE(*std::min_element(first.distances.begin(), first.distances.end()), 30.0f);
+    EXPECT_LE(first.distances[leader], 30.0f);
 
     const MatchRun second = playMatch();
     const auto [runsBoth, runsEqual] = compare(first.crcs, second.crcs);

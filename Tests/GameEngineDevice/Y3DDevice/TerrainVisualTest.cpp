@@ -12,6 +12,8 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngine/Settings/XferStatus.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -363,6 +366,38 @@ TEST(TerrainVisualBib, TheBibSpansTheFootprintTheExitAndTheExtraWidth)
     // Other shapes use the major radius both ways.
     const GeometryInfo round(GEOMETRY_CYLINDER, false, 10.0f, 30.0f, 20.0f);
     EXPECT_EQ(Y3DTerrainVisual::bibCorners(round, 10.0f, 2.0f, 3.0f)[2].Y, 35.0f);
+}
+
+// The water object and the tracks manager come with the visual; the map's lake gets its shoreline.
+TEST_F(TerrainVisualTest, TheWaterAndTracksComeWithTheVisualAndTheLakeGetsAShoreline)
+{
+    WaterRenderObjClass* water = visual->getWaterRenderObject();
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(TheWaterRenderObject, water);
+    EXPECT_EQ(water->Peek_Scene(), scene); // WaterType 0 is drawn
+    ASSERT_NE(visual->getTracksManager(), nullptr);
+    EXPECT_EQ(TheTerrainTracksManager, visual->getTracksManager());
+
+    // The lake (water at 10 from world 0 to 80, ground raw 0 up to corner 7, 12.5 beyond): the
+    // east column and the north row of its cells, 13 tiles, each with a wet and a dry corner; the
+    // cells on the area's own west and south edges read no water there.
+    load(SampleMaps::ridgeLake());
+    const auto& tiles = object().getShorelineTiles();
+    EXPECT_EQ(tiles.size(), 13u);
+    for (const auto& tile : tiles) {
+        const float* d = tile.depth;
+        EXPECT_TRUE(*std::max_element(d, d + 4) > 0.0f && *std::min_element(d, d + 4) < 0.0f) << tile.cell;
+    }
+
+    water->allocateMesh(10);
+    water->meshPoint(0)->height = 30.0f;
+    visual->reset();
+    EXPECT_EQ(water->meshPoint(0)->height, 0.0f);
+
+    visual.reset();
+    TheTerrainVisual = nullptr;
+    EXPECT_EQ(TheWaterRenderObject, nullptr);
+    EXPECT_EQ(TheTerrainTracksManager, nullptr);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
 #include "Renderer/BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
@@ -69,6 +70,9 @@ Y3DModelDraw::Y3DModelDraw(Thing* thing, const ModuleData* moduleData) : DrawMod
 
 Y3DModelDraw::~Y3DModelDraw()
 {
+    if (m_treadMarks != nullptr && TheTerrainTracksManager != nullptr)
+        TerrainTracksRenderObjClassSystem::detachFromDrawable(m_treadMarks);
+    m_treadMarks = nullptr;
     stopAttachedParticleSystems();
     releaseRenderObject(nullptr);
 }
@@ -179,7 +183,12 @@ void Y3DModelDraw::setModelState(const ModelConditionState* state)
                 ++m_renderObjectsMade;
         }
         prepareState(*state);
-        // Tread marks bind here once the terrain tracks manager exists.
+        if (m_renderObject != nullptr && m_treadMarks == nullptr && TheWritableGlobalData != nullptr &&
+            TheWritableGlobalData->makeTrackMarks && TheTerrainTracksManager != nullptr && !getData().trackMarks().isEmpty()) {
+            m_treadMarks = TheTerrainTracksManager->bindTrack(m_renderObject, 10.0f, getData().trackMarks().str());
+            if (m_treadMarks != nullptr)
+                m_treadMarks->setDrawable(owner);
+        }
         if (m_renderObject != nullptr) {
             m_shadow = makeShadow(owner);
             applyRenderObjectSetUp(transform);
@@ -290,6 +299,8 @@ void Y3DModelDraw::setHidden(bool hidden)
     if (m_terrainDecal != nullptr)
         m_terrainDecal->enabled = hidden ? 0 : 1;
     m_shadowsEnabled = !hidden;
+    if (hidden && m_treadMarks != nullptr && TheTerrainTracksManager != nullptr && drawable() != nullptr)
+        m_treadMarks->endTrack(drawable()->getPosition()->x, drawable()->getPosition()->y);
     updateAttachedParticleSystemsEmission();
 }
 
@@ -361,7 +372,19 @@ void Y3DModelDraw::reactToTransformChange(const Matrix3D*, const Coord3D*, float
     Matrix3D transform = *drawable()->getTransformMatrix();
     adjustTransform(transform);
     m_renderObject->Set_Transform(transform);
-    // Track edges and caps join once the terrain tracks manager exists.
+    // The tracks go with their manager (terrain visual teardown).
+    if (m_treadMarks != nullptr && TheTerrainTracksManager != nullptr) {
+        const Drawable* owner = drawable();
+        const Object* object = owner->getObject();
+        const Coord3D& at = *owner->getPosition();
+        if (!m_fullyObscuredByShroud && (object == nullptr || !object->testStatus(OBJECT_STATUS_STEALTHED))) {
+            if (object != nullptr && object->isSignificantlyAirborne())
+                m_treadMarks->setAirborne();
+            m_treadMarks->addTrackPoint(at.x, at.y);
+        } else {
+            m_treadMarks->endTrack(at.x, at.y);
+        }
+    }
 }
 
 void Y3DModelDraw::doDrawModule(const Matrix3D* transform)

@@ -30,6 +30,8 @@ class HAnimClass;
 class RenderObjClass;
 class Shadow;
 
+class TerrainTracksRenderObjClass;
+
 class Y3DModelDraw : public DrawModule, public ObjectDrawInterface {
     MODULE_GLUE(Y3DModelDraw, Y3DModelDrawModuleData)
 
@@ -140,6 +142,7 @@ public:
     const ModelConditionState* currentState() const { return m_curState; }
     const ModelConditionState* nextState() const { return m_nextState; }
     RenderObjClass* renderObject() const { return m_renderObject; }
+    TerrainTracksRenderObjClass* treadMarks() const { return m_treadMarks; }
     int32_t currentAnimationIndex() const { return m_curAnimationIndex; }
     int32_t pendingCompletionFrames() const { return m_pendingCompletionFrames; }
     Color indicatorColor() const { return m_indicatorColor; }
@@ -219,6 +222,7 @@ private:
     DrawableRenderInfo m_renderInfo;
     AsciiString m_decalTexture;
     uint32_t m_renderObjectsMade = 0;
+    TerrainTracksRenderObjClass* m_treadMarks = nullptr; // the tracks manager's, bound once
     float m_loadedAnimationFraction = -1.0f;
 
     std::array<float, MODEL_DRAW_TURRETS * 2> m_posedTurretAngles{};

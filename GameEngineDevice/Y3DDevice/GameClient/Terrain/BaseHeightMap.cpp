@@ -9,6 +9,8 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextureClasses.h"
+#include "GameEngine/Common/INI/WaterSettings.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -159,6 +161,7 @@ int32_t BaseHeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t 
         m_shorelineAlphaTexture = new TextureClass(256, 1, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED, false, false);
         m_shorelineAlphaTexture->Get_Filter().UAddressMode = 1;
         m_shorelineAlphaTexture->Get_Filter().VAddressMode = 1;
+        fillShorelineAlphaTexture();
         m_scorchVertexBuffer = new DeviceVertexBufferClass(SCORCH_VERTEX_FORMAT, SCORCH_VERTEX_CAPACITY, 0, sizeof(ScorchVertex));
         m_scorchIndexBuffer = new DeviceIndexBufferClass(SCORCH_INDEX_CAPACITY, 0);
         m_scorchTexture = new ScorchTextureClass(1);
@@ -167,6 +170,12 @@ int32_t BaseHeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t 
         m_scorchesInBuffer = 0;
         m_vertexMaterial = VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY);
         m_shaderWord = SHADER_ATTACHED;
+    }
+    if (map != nullptr && rebuildShoreline && !map->getHeights().empty()) {
+        rebuildShorelineTiles(0, 0, map->getXExtent() - 1, map->getYExtent() - 1, *map);
+        const WaterTransparencySetting& water = WaterRenderObjClass::transparency();
+        if (water.minWaterOpacity != m_shoreOpacity)
+            fillShorelineAlphaTexture();
     }
     if (map != nullptr) {
         const float cell = TheWritableGlobalData != nullptr ? TheWritableGlobalData->partitionCellSize : 0.0f;

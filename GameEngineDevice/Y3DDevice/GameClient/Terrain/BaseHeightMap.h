@@ -138,7 +138,8 @@ public:
     void removeObjectsUnderFootprint(const Coord3D& location, const GeometryInfo& geometry, float angle) {}
     void setTextureReduction(int32_t level) {}
     void shroudChanged() {}
-    void refreshShoreline() {}
+    // The terrain visual calls it after the water settings changed.
+    void refreshShoreline();
     // The roads rebuild and the bridge buffer mirrors the logic's bridges; it never adds any.
     void logicMapLoaded(const TerrainLogic& terrainLogic, bool flag);
     // The script action that enlarges the drawn terrain: the current object's oversizeTerrain.
@@ -161,6 +162,46 @@ public:
     int32_t getScorchFills() const { return m_scorchFills; }
     // Texture coordinates of a scorch vertex at grid point (gx, gy) world units.
     static void scorchCoordinates(const Scorch& scorch, float gx, float gy, float& u, float& v);
+
+    // --- Shoreline tiles (see ShorelineTiles.cpp): cells where the water meets the ground carry the
+    // water depth at their corners; drawn into destination alpha only for the water to blend with.
+    struct ShorelineTile {
+        int32_t cell = 0; // x in the low 16 bits, y in the high 16 bits (array cells)
+        Vector3 corners[4]; // (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); z the ground
+        float depth[4] = {}; // (water - ground) / depth scale per corner
+    };
+    struct ShorelineIndexEntry {
+        int32_t firstTile = 0;
+        int32_t tileCount = 0;
+        uint16_t minOther = 0;
+        uint16_t maxOther = 0;
+    };
+    static constexpr int32_t SHORELINE_TILES_START = 4096;
+    static constexpr int32_t SHORELINE_TILES_STEP = 512;
+    static constexpr int32_t SHORELINE_BATCH_VERTICES = 2048;
+    static constexpr int32_t SHORELINE_BATCH_INDICES = 3072;
+    static constexpr uint32_t SHADER_SHORELINE = 0x00094013;
+    // The corner test of array cell (x, y): false for a cell that gets no tile; else `tile` (when
+    // given) is filled.
+    static bool shorelineCellTest(int32_t x, int32_t y, int32_t border, const WorldHeightMap& map, float depthScale,
+                                  ShorelineTile* tile);
+    // (water - ground) over this at a corner gives its alpha ramp position.
+    float shorelineDepthScale() const;
+    void addShorelineTile(int32_t x, int32_t y, int32_t border, const WorldHeightMap& map);
+    void rebuildShorelineTiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const WorldHeightMap& map);
+    void indexShorelineTiles();
+    void drawShoreline(RenderInfoClass& info);
+    void fillShorelineAlphaTexture();
+    const std::vector<ShorelineTile>& getShorelineTiles() const { return m_shoreTiles; }
+    const std::vector<ShorelineIndexEntry>& getShorelineIndex() const { return m_shoreIndex; }
+    bool isShorelineIndexByColumn() const { return m_shoreIndexByColumn; }
+    int32_t getShorelineMinKey() const { return m_shoreMinKey; }
+    int32_t getShorelineMaxKey() const { return m_shoreMaxKey; }
+    int32_t getShorelineTilesDrawn() const { return m_shoreTilesDrawn; }
+    int32_t getShorelineBatches() const { return m_shoreBatches; }
+    TextureClass* peekShorelineAlphaTexture() const { return m_shorelineAlphaTexture; }
+    // The ramp's texel i alpha: min(i, limit).
+    static int32_t shorelineRampLimit(float minOpacity, bool depthMode) { return depthMode ? 255 : static_cast<int32_t>(minOpacity * 255.0f); }
 
     // --- Queries (see HeightMapQueries.cpp).
     float heightAndNormalAt(float x, float y, Coord3D* normal) const;
@@ -237,6 +278,15 @@ protected:
     CloudMapTerrainTextureClass* m_cloudTexture = nullptr;
     LightMapTerrainTextureClass* m_lightMapTexture = nullptr;
     TextureClass* m_shorelineAlphaTexture = nullptr;
+    std::vector<ShorelineTile> m_shoreTiles;
+    std::vector<ShorelineIndexEntry> m_shoreIndex;
+    bool m_shoreIndexByColumn = false;
+    int32_t m_shoreMinKey = 0;
+    int32_t m_shoreMaxKey = 0;
+    int32_t m_shoreTilesDrawn = 0;
+    int32_t m_shoreBatches = 0;
+    float m_shoreOpacity = -1.0f; // the opacity and mode the ramp was last filled for
+    bool m_shoreDepthMode = false;
     std::unique_ptr<Y3DShroud> m_shroud;
 };
 

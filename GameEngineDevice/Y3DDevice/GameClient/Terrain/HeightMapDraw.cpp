@@ -7,6 +7,7 @@
 // reflection pass). Blocks are culled by their boxes only at the identity transform; during the
 // shadow-map pass a culled block still goes into the shadow map alone.
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -291,6 +292,7 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
         if (passesRun > 0 && kind != 0)
             Y3DShaderManager::resetShader(kind);
         m_steps.emplace_back("shoreline");
+        drawShoreline(info);
         if (TheWritableGlobalData == nullptr || TheWritableGlobalData->use3WayTerrainBlends != 0) {
             m_steps.emplace_back("threeWay");
             renderThreeWayBlends(reflection);
@@ -313,6 +315,10 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
         RenderDevice::Apply_Dirty_State();
         m_steps.emplace_back("bridges");
         m_steps.emplace_back("tracks");
+        if (TheTerrainTracksManager != nullptr) {
+            TheTerrainTracksManager->drawTracks(reflection);
+            resetStages();
+        }
         if (m_shroud != nullptr && pass != nullptr) {
             m_steps.emplace_back("shroud");
             pass->Install_Materials();

@@ -17,6 +17,9 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTiles.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
@@ -48,6 +51,13 @@ Y3DTerrainVisual::~Y3DTerrainVisual()
     if (m_terrainRenderObject != nullptr && TheTerrainRenderObject == m_terrainRenderObject)
         TheTerrainRenderObject = nullptr;
     m_shadowManager.reset();
+    m_tracks.reset();
+    if (m_water != nullptr) {
+        if (m_water->Peek_Scene() != nullptr)
+            m_water->Peek_Scene()->Remove_Render_Object(m_water);
+        m_water->Release_Ref();
+        m_water = nullptr;
+    }
     if (m_terrainRenderObject != nullptr) {
         if (m_terrainRenderObject->Peek_Scene() != nullptr)
             m_terrainRenderObject->Peek_Scene()->Remove_Render_Object(m_terrainRenderObject);
@@ -90,6 +100,27 @@ void Y3DTerrainVisual::init()
         m_shadowManager = std::make_unique<Y3DShadowManager>();
         m_shadowManager->init();
     }
+    if (m_water == nullptr) {
+        m_water = new WaterRenderObjClass();
+        TheWaterRenderObject = m_water;
+        const GlobalData* global = TheWritableGlobalData;
+        const int32_t type = global != nullptr ? global->waterType : 0;
+        m_water->initWater(global != nullptr ? global->waterPositionZ : 0.0f, global != nullptr ? global->waterExtentX : 0.0f,
+                           global != nullptr ? global->waterExtentY : 0.0f, m_scene, type);
+        m_water->setUseCloudPlane(global != nullptr && global->useCloudPlane);
+        if (m_scene != nullptr && type != 1)
+            m_scene->Add_Render_Object(m_water);
+    }
+    if (m_tracks == nullptr) {
+        m_tracks = std::make_unique<TerrainTracksRenderObjClassSystem>();
+        m_tracks->init(m_scene);
+    }
+}
+
+void Y3DTerrainVisual::updateWater(uint32_t logicFrame)
+{
+    if (m_water != nullptr)
+        m_water->updateAnimation(logicFrame);
 }
 
 void Y3DTerrainVisual::reset()
@@ -99,6 +130,10 @@ void Y3DTerrainVisual::reset()
         m_terrainRenderObject->reset();
     if (m_shadowManager != nullptr)
         m_shadowManager->reset();
+    if (m_water != nullptr)
+        m_water->clearWaterState();
+    if (m_tracks != nullptr)
+        m_tracks->clearAllTracks();
     // The sky box goes back to the textures it had before the first replacement (the water object
     // swaps the textures once it exists).
     for (int32_t slot = 0; slot < SKYBOX_TEXTURE_COUNT; ++slot) {
@@ -154,6 +189,10 @@ bool Y3DTerrainVisual::load(const AsciiString& mapName)
     if (m_scene != nullptr && m_terrainRenderObject->Peek_Scene() == nullptr)
         m_scene->Add_Render_Object(m_terrainRenderObject);
     placeMapScorches();
+    if (m_water != nullptr) {
+        m_water->refreshStandingWaterTexture();
+        m_water->loadWaterTracks();
+    }
     return true;
 }
 
@@ -325,6 +364,8 @@ void Y3DTerrainVisual::lowerHeightSample(int32_t x, int32_t y, uint8_t height)
 
 void Y3DTerrainVisual::setTimeOfDay(int32_t timeOfDay)
 {
+    if (m_water != nullptr)
+        m_water->setTimeOfDay(timeOfDay);
     if (m_shadowManager != nullptr)
         m_shadowManager->setTimeOfDay(timeOfDay);
 }

@@ -105,12 +105,7 @@ protected:
     for (int32_t y = 0; y < SIDE; ++y)
       for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, heightAt(x));
     map->setDrawSize(SIDE, SIDE);
-    camera = new CameraClass();
-    Matrix3D placement;
-    placement.Set_Translation(Vector3(100.0f, 100.0f, 300.0f));
-    camera->Set_Transform(placement);
-    camera->Set_View_Plane(Vector2(-0.4f, -0.3f), Vector2(0.4f, 0.3f));
-    camera->Set_Clip_Planes(1.0f, 1000.0f);
+    camera = GpuTest::Top_Down_Camera();
     scene = new PassScene();
   }
   void TearDown() override
@@ -150,9 +145,7 @@ protected:
     const float wx = (static_cast<float>(x - BORDER) + 0.5f) * 10.0f;
     const float wy = (static_cast<float>(y - BORDER) + 0.5f) * 10.0f;
     const float wz = 0.5f * (heightAt(x) + heightAt(x + 1)) * 0.625f;
-    Vector3 ndc;
-    camera->Project(ndc, Vector3(wx, wy, wz));
-    return {static_cast<int>((ndc.X + 1.0f) * 0.5f * SHOT_WIDTH), static_cast<int>((1.0f - ndc.Y) * 0.5f * SHOT_HEIGHT)};
+    return GpuTest::Pixel_Of(*camera, Vector3(wx, wy, wz));
   }
   // 255 x (ambient + diffuse x (n . up)) for the normal of column x's corners (central differences).
   static int staticLight(int32_t x)
