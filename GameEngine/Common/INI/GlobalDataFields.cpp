@@ -4,6 +4,7 @@
 
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/System/TextValues.h"
@@ -18,6 +19,19 @@
 #include <strings.h>
 
 namespace {
+
+// A time of day has three light records: NumberGlobalLights is held to 1..3 (a larger count would
+// index past them), with a log line naming the value read.
+void parseNumberGlobalLights(INI& ini, void* instance, void* store, const void* userData)
+{
+    INI::parseInt(ini, instance, store, userData);
+    int32_t& count = *static_cast<int32_t*>(store);
+    const int32_t kept = std::clamp(count, 1, 3);
+    if (kept != count)
+        logFormat(LogCategory::Engine, LogLevel::Warn, "%s line %u: NumberGlobalLights %d held to %d",
+                  ini.getFilename().str(), ini.getLineNumber(), count, kept);
+    count = kept;
+}
 
 // A level switch written as a number, or as yes (1) and no (0).
 void parseLevelOrBool(INI& ini, void*, void* store, const void*)
@@ -193,7 +207,7 @@ const FieldParse GameDataFields[] = {
     LIGHTS(0, ""),
     LIGHTS(1, "2"),
     LIGHTS(2, "3"),
-    ROW("NumberGlobalLights", INI::parseInt, numberGlobalLights),
+    ROW("NumberGlobalLights", parseNumberGlobalLights, numberGlobalLights),
     ROW("InfantryLightMorningScale", INI::parseReal, infantryLightScale[TIME_OF_DAY_MORNING]),
     ROW("InfantryLightAfternoonScale", INI::parseReal, infantryLightScale[TIME_OF_DAY_AFTERNOON]),
     ROW("InfantryLightEveningScale", INI::parseReal, infantryLightScale[TIME_OF_DAY_EVENING]),

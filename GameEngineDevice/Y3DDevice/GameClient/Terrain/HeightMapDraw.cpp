@@ -85,6 +85,8 @@ void HeightMapRenderObjClass::resetStages()
 void HeightMapRenderObjClass::drawBlock(int32_t block)
 {
     RenderDevice::Set_Vertex_Buffer(m_blockBuffers[static_cast<std::size_t>(block)], 0);
+    // The pass set-ups between the render's start and the blocks may bind other index buffers.
+    RenderDevice::Set_Index_Buffer(m_blockIndexBuffer, 0);
     if (!Is_Hidden())
         RenderDevice::Draw_Triangles(0, BLOCK_TRIANGLES, 0, BLOCK_VERTEX_COUNT);
 }

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "Tests/Support/EngineLogLines.h"
 #include "Tests/Support/FileText.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,22 @@ TEST_F(GlobalDataTest, RoadLimitsAreClampedToOneAndTheirCapsWithALogLine)
                                         "ROADLIMIT MaxRoadTypes -3 outside 1 to 256, using 1\n"
                                         "ROADLIMIT MaxRoadSegments 20000 outside 1 to 10000, using 10000\n"
                                         "ROADLIMIT MaxRoadIndex 262145 outside 1 to 262144, using 262144\n");
+}
+
+TEST_F(GlobalDataTest, NumberGlobalLightsIsHeldToTheThreeLightRecords)
+{
+    const struct {
+        const char* text;
+        int32_t kept;
+        bool logged;
+    } cases[] = {{"4", 3, true}, {"0", 1, true}, {"-2", 1, true}, {"2", 2, false}, {"3", 3, false}};
+    for (const auto& c : cases) {
+        const std::string line = std::string("NumberGlobalLights ") + c.text + " held to " + std::to_string(c.kept);
+        const size_t before = Log_Lines_Containing(line);
+        ASSERT_EQ(loadDefinitions(std::string("GameData\n  NumberGlobalLights = ") + c.text + "\nEnd\n"), "");
+        EXPECT_EQ(m_data->numberGlobalLights, c.kept) << c.text;
+        EXPECT_EQ(Log_Lines_Containing(line), before + (c.logged ? 1u : 0u)) << c.text;
+    }
 }
 
 TEST(GlobalDataConverters, GammaRenderScaleAndFilter)
