@@ -57,11 +57,12 @@ scripts/build.sh
 begin_step "sample model check"
 build/Tools/ModelWriter/Y3DDump --model-check SampleData build/sample-model-check.log
 
-# GPU tests need a display: the whole run goes under a virtual X server. The unit tests (label
+# GPU tests need a display: the whole run goes under a virtual X server, big enough for the largest
+# test window (the shell screens' 800 x 600; a window past the screen's edge cannot be read back). The unit tests (label
 # "unit") run in the sanitizer build below; the long multi-process matches (label "net-e2e-full")
 # and the long single-process runs (label "long") are left out: run them with ctest -L net-e2e-full or -L long.
 begin_step "normal tests"
-(cd build && xvfb-run -a -s "-screen 0 640x480x24" ctest --output-on-failure -j"$jobs" --timeout 600 -LE '^(unit|net-e2e-full|long)$')
+(cd build && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$jobs" --timeout 600 -LE '^(unit|net-e2e-full|long)$')
 
 # Every unit test under AddressSanitizer and UndefinedBehaviorSanitizer (clang, in its own build
 # folder, sharing ccache); GPU tests, program runs and multi-process matches run only in the normal

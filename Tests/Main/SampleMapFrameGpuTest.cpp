@@ -112,7 +112,8 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     const std::filesystem::path saved = Tests::Save_Shot("SampleMapFrame", pixels, WIDTH, HEIGHT);
     std::cout << "capture: " << std::filesystem::absolute(saved).string() << std::endl;
 
-    // The meadow is green, the shingle tan, the scree grey; the clear colour is black.
+    // The meadow is green, the shingle tan, the scree grey; the clear colour is black. The ground is
+    // lit by the map's lights, so the tiles are told apart by their hue, not their brightness.
     int meadow = 0;
     int shingle = 0;
     int ground = 0;
@@ -120,9 +121,9 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x) {
             const Tests::ShotColour c = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, x, y);
-            if (c.g > c.r + 30 && c.g > c.b + 30)
+            if (c.g > 40 && c.g * 10 > c.r * 13 && c.g * 10 > c.b * 13)
                 ++meadow;
-            else if (c.r > c.b + 30 && c.r > 120)
+            else if (c.r > 60 && c.r >= c.g && c.r * 10 > c.b * 12)
                 ++shingle;
             if (c.r + c.g + c.b > 60) {
                 ++ground;
