@@ -11,12 +11,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static RecordingBackend backend;
+    // A fresh device per input: the recording device keeps what it made.
+    RecordingBackend backend;
     RenderDevice::Set_Render_Backend(&backend);
     std::string reason;
     if (TextureClass* texture = WaterTextureDetail::textureFromOwnDds(data, size, &reason); texture != nullptr)
         texture->Release_Ref();
-    backend.calls.clear();
     RenderDevice::Set_Render_Backend(nullptr);
     return 0;
 }
