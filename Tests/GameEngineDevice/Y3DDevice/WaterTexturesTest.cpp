@@ -25,6 +25,8 @@
 
 namespace {
 
+using Tests::TempFolder;
+
 // A BGRA file of `size` x `size`, `mips` levels (0: full chain), every level one colour.
 std::string bgraFile(uint32_t size, uint32_t mips, ArtWriter::Rgba colour = {10, 20, 30, 255})
 {
