@@ -487,8 +487,9 @@ TEST_F(ModelDrawWeaponTest, RecoilPushesTwoThenTwoPointEightThenCapsAndSettlesIn
     this->draw(draw);
     EXPECT_FLOAT_EQ(draw.recoil()[0][0].shift, 3.0f);
 
-    // A paused game holds it.
+    // A paused game holds it from the next drawn frame on (the client is asked once per frame).
     client.h.logic.setGamePaused(true, false);
+    client.client.setFrame(client.client.frameNumber() + 1);
     this->draw(draw);
     EXPECT_FLOAT_EQ(draw.recoil()[0][0].shift, 3.0f);
     client.h.logic.setGamePaused(false, false);

@@ -247,24 +247,30 @@ TEST_F(TerrainVisualTest, TheSaveBlockReadsWhatItsVersionHolds)
     map.setHeights(8, 8, 1, std::vector<uint8_t>(64, 12));
     load(map);
     const std::vector<uint8_t> full = save();
-    // Version 3, base version 1, the flag, 64 cells, 64 bytes, the render object's version 1.
-    ASSERT_EQ(full.size(), 1u + 1u + 1u + 4u + 64u + 1u);
+    // Version 3, base version 1, the flag, 64 cells, 64 bytes, the render object's version 2 with
+    // the tree buffer's block (version 1, no trees) and the prop buffer's (version 1).
+    constexpr std::size_t renderObject = 1u + 5u + 1u;
+    ASSERT_EQ(full.size(), 1u + 1u + 1u + 4u + 64u + renderObject);
     EXPECT_EQ(full[0], 3);
     EXPECT_EQ(full[1], 1);
     EXPECT_EQ(full[3], 64);
     EXPECT_EQ(full[7], 12);
+    EXPECT_EQ(full[full.size() - renderObject], 2);
     EXPECT_EQ(full.back(), 1);
+    std::vector<uint8_t> olderObject(full.begin(), full.end() - renderObject);
+    olderObject.push_back(1);
     const struct {
         std::vector<uint8_t> bytes;
         const char* what;
     } valid[] = {
         {{1, 1, 0}, "version 1: nothing after the flag"},
-        {std::vector<uint8_t>(full.begin(), full.end() - 1), "version 2: the heights, no render object"},
+        {std::vector<uint8_t>(full.begin(), full.end() - renderObject), "version 2: the heights, no render object"},
+        {olderObject, "version 3 with the render object's version 1"},
         {full, "version 3"},
     };
     for (auto v : valid) {
         if (v.bytes.size() > 3)
-            v.bytes[0] = v.bytes.size() == full.size() ? 3 : 2;
+            v.bytes[0] = v.bytes.size() > full.size() - renderObject ? 3 : 2;
         object().clearFullUpdatePending();
         LoadMemoryXfer in(v.bytes);
         EXPECT_NO_THROW(visual->xfer(in)) << v.what;

@@ -96,6 +96,8 @@ void Y3DModelDraw::setRenderObject(RenderObjClass* object)
     m_animatable = object != nullptr && object->Get_Class_Id() == RenderObjClass::CLASS_ID_HLOD
                        ? dynamic_cast<Animatable3DObjClass*>(object)
                        : nullptr;
+    if (m_animatable != nullptr)
+        m_animatable->Set_Bone_Control_Source(this);
 }
 
 bool Y3DModelDraw::drawableHidden() const
@@ -266,6 +268,11 @@ void Y3DModelDraw::releaseRenderObject(Matrix3D* transformOut)
     if (m_renderObject != nullptr) {
         if (transformOut != nullptr)
             *transformOut = m_renderObject->Get_Transform();
+        if (m_animatable != nullptr) {
+            // Others may keep the object: it carries the recoil as set so far.
+            m_animatable->Apply_Requested_Bone_Controls();
+            m_animatable->Set_Bone_Control_Source(nullptr);
+        }
         releaseDrawModuleRenderObject(m_renderObject);
         setRenderObject(nullptr);
     } else if (transformOut != nullptr) {
@@ -389,6 +396,22 @@ void Y3DModelDraw::reactToTransformChange(const Matrix3D*, const Coord3D*, float
 
 void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
 {
+    if (m_recoilActive) {
+        // The recoil pass comes last; the records it steps load while the object is placed.
+        if (m_walkAllBarrels) {
+            for (const std::vector<RecoilInfo>& slot : m_recoil)
+                if (!slot.empty()) {
+                    __builtin_prefetch(slot.data());
+                    __builtin_prefetch(reinterpret_cast<const char*>(slot.data() + slot.size()) - 1);
+                }
+        } else {
+            for (uint8_t i = 0; i < m_activeBarrelCount; ++i) {
+                const std::vector<RecoilInfo>& slot = m_recoil[m_activeBarrels[i].slot];
+                if (m_activeBarrels[i].index < slot.size())
+                    __builtin_prefetch(&slot[m_activeBarrels[i].index]);
+            }
+        }
+    }
     Drawable* owner = drawable();
     const bool mayRun = owner == nullptr || owner->mayAnimate(getData().animationsRequirePower());
     setPauseAnimation(!mayRun);
@@ -544,6 +567,8 @@ void Y3DModelDraw::xfer(Xfer& xfer)
             throw XFER_STATUS_BAD_VALUE;
     };
 
+    if (loading)
+        applyPendingRecoilControls();
     for (std::vector<RecoilInfo>& slot : m_recoil) {
         uint8_t count = static_cast<uint8_t>(std::min<std::size_t>(slot.size(), 255));
         xfer.xferUnsignedByte(count);
@@ -557,6 +582,7 @@ void Y3DModelDraw::xfer(Xfer& xfer)
             }
             slot = std::move(loaded);
             m_recoilActive = true;
+            m_walkAllBarrels = true;
         }
         for (std::size_t i = 0; i < count; ++i) {
             RecoilInfo& record = slot[i];

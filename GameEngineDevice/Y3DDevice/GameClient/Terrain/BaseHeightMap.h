@@ -9,9 +9,8 @@
 // (HeightFieldQueries on the terrain visual's logic map, else on the bound map): one height field,
 // one implementation. The cliff bits of updateCliffCells/isCliffCell serve drawing only.
 //
-// The tree, prop, bib, waypoint, road and bridge buffers, the shroud, water, tracks, smudges and
-// snow are companions that join with their own work; until then the forwarding operations find no
-// companion and do nothing. HeightMapRenderObjClass (HeightMap.h) draws the ground.
+// The tree, prop, bib and waypoint buffers are companions it owns and forwards to; the road and
+// bridge buffers, water, tracks, smudges and snow join with their own work. HeightMapRenderObjClass (HeightMap.h) draws the ground.
 //
 // Units: a cell is 10 world units, a height byte 0.625 units. Main thread only.
 
@@ -41,6 +40,12 @@ class VertexMaterialClass;
 class TerrainLogic;
 class GeometryInfo;
 class Y3DShroud;
+class Y3DTreeBuffer;
+class Y3DPropBuffer;
+class Y3DBibBuffer;
+class Y3DWaypointBuffer;
+class Y3DTreeDrawModuleData;
+class Object;
 
 // What the render device calls around a device reset. Exactly one hook is current: the terrain
 // render object registers itself when it is made, and leaves when it is destroyed.
@@ -127,17 +132,24 @@ public:
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
-    // --- Companions (each does nothing while its buffer does not exist).
-    void addBib(const Vector3 corners[4], ObjectID objectId, bool highlighted) {}
-    void addBibDrawable(const Vector3 corners[4], DrawableID drawableId, bool highlighted) {}
-    void removeBib(ObjectID objectId) {}
-    void removeBibDrawable(DrawableID drawableId) {}
-    void clearAllBibs() {}
-    void removeHighlighting() {}
-    void addProp(int32_t id, const Coord3D& location, float angle, float scale, const AsciiString& modelName) {}
-    void removeObjectsUnderFootprint(const Coord3D& location, const GeometryInfo& geometry, float angle) {}
-    void setTextureReduction(int32_t level) {}
-    void shroudChanged() {}
+    // --- Companions: the tree, prop and bib buffers this object owns.
+    void addBib(const Vector3 corners[4], ObjectID objectId, bool highlighted);
+    void addBibDrawable(const Vector3 corners[4], DrawableID drawableId, bool highlighted);
+    void removeBib(ObjectID objectId);
+    void removeBibDrawable(DrawableID drawableId);
+    void clearAllBibs();
+    void removeHighlighting();
+    void addProp(int32_t id, const Coord3D& location, float angle, float scale, const AsciiString& modelName);
+    void addTree(DrawableID id, const Coord3D& location, float scale, float angle, float randomScaleAmount,
+                 const Y3DTreeDrawModuleData* data);
+    void removeObjectsUnderFootprint(const Coord3D& location, const GeometryInfo& geometry, float angle);
+    void setTextureReduction(int32_t level);
+    void notifyTreesOfMovement(const Object& object);
+    Y3DTreeBuffer* getTreeBuffer() const { return m_treeBuffer.get(); }
+    Y3DPropBuffer* getPropBuffer() const { return m_propBuffer.get(); }
+    Y3DBibBuffer* getBibBuffer() const { return m_bibBuffer.get(); }
+    Y3DWaypointBuffer* getWaypointBuffer() const { return m_waypointBuffer.get(); }
+    void shroudChanged();
     // The terrain visual calls it after the water settings changed.
     void refreshShoreline();
     // The roads rebuild and the bridge buffer mirrors the logic's bridges; it never adds any.
@@ -288,6 +300,10 @@ protected:
     float m_shoreOpacity = -1.0f; // the opacity and mode the ramp was last filled for
     bool m_shoreDepthMode = false;
     std::unique_ptr<Y3DShroud> m_shroud;
+    std::unique_ptr<Y3DTreeBuffer> m_treeBuffer;
+    std::unique_ptr<Y3DPropBuffer> m_propBuffer;
+    std::unique_ptr<Y3DBibBuffer> m_bibBuffer;
+    std::unique_ptr<Y3DWaypointBuffer> m_waypointBuffer;
 };
 
 // Whether a ray start lies under the ground of `map` (inside the array, below its triangles).

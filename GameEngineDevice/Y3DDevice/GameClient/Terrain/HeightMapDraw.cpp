@@ -8,6 +8,10 @@
 // shadow-map pass a culled block still goes into the shadow map alone.
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBibBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DPropBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTreeBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DWaypointBuffer.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -304,6 +308,8 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
             RenderDevice::End_Terrain_Shadow_Casters();
         }
         m_steps.emplace_back("props");
+        if (m_propBuffer != nullptr)
+            m_propBuffer->drawProps(info, m_shroud != nullptr && pass != nullptr);
         resetStages();
         if (!reflection) {
             m_steps.emplace_back("scorches");
@@ -333,9 +339,18 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
         RenderDevice::Apply_Dirty_State();
     }
     m_steps.emplace_back("waypoints");
+    if (m_waypointBuffer != nullptr && !reflection && !shadowMap)
+        m_waypointBuffer->drawWaypoints(info);
     m_steps.emplace_back("bibs");
+    if (m_bibBuffer != nullptr) {
+        RenderDevice::Set_Transform(RenderDevice::TRANSFORM_WORLD, Matrix3D());
+        m_bibBuffer->renderBibs();
+    }
     resetStages();
     RenderDevice::Set_Material(nullptr);
+    // The scene draws the trees after the terrain of this frame.
+    if (m_treeBuffer != nullptr && !reflection)
+        m_treeBuffer->requestDraw();
 }
 
 void HeightMapRenderObjClass::renderThreeWayBlends(bool reflection)

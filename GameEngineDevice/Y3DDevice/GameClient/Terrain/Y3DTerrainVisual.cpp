@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -7,12 +8,14 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/Geometry.h"
+#include "GameEngine/Common/Thing/ModuleInfo.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/Settings/Xfer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawModuleData.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
@@ -317,6 +320,27 @@ void Y3DTerrainVisual::removeTreesAndPropsForConstruction(const Coord3D* positio
 {
     if (position != nullptr && m_terrainRenderObject != nullptr)
         m_terrainRenderObject->removeObjectsUnderFootprint(*position, geometry, angle);
+}
+
+void Y3DTerrainVisual::addProp(const ThingTemplate* type, const Coord3D* location, float angle)
+{
+    if (type == nullptr || location == nullptr || m_terrainRenderObject == nullptr)
+        return;
+    const ModuleInfo& draws = type->getDrawModuleInfo();
+    const Y3DModelDrawModuleData* data = nullptr;
+    for (int i = 0; i < draws.getCount() && data == nullptr; ++i)
+        if (draws.getNth(i).data != nullptr)
+            data = draws.getNth(i).data->getAsModelDrawModuleData();
+    if (data == nullptr)
+        return;
+    ModelConditionFlags conditions;
+    if (TheWritableGlobalData != nullptr && TheWritableGlobalData->timeOfDay == TIME_OF_DAY_NIGHT)
+        conditions.set(MODELCONDITION_NIGHT);
+    if (TheWritableGlobalData != nullptr && TheWritableGlobalData->weather == WEATHER_SNOWY)
+        conditions.set(MODELCONDITION_SNOW);
+    const AsciiString model = data->bestModelNameFor(conditions);
+    if (!model.isEmpty())
+        m_terrainRenderObject->addProp(1, *location, angle, type->getAssetScale(), model);
 }
 
 void Y3DTerrainVisual::addScorch(const Coord3D& position, float radius, int32_t scorchType)

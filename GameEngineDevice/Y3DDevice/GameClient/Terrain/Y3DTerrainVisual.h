@@ -63,6 +63,9 @@ public:
     void removeAllBibs() override;
     void removeBibHighlighting() override;
     void removeTreesAndPropsForConstruction(const Coord3D* position, const GeometryInfo& geometry, float angle) override;
+    // A prop of the map: id 1, the type's Scale, the model its first draw module shows at the current
+    // time of day and weather; nothing for a type without a model draw.
+    void addProp(const ThingTemplate* type, const Coord3D* location, float angle) override;
     void addScorch(const Coord3D& position, float radius, int32_t scorchType) override;
     void setRawMapHeight(const ICoord2D* cell, int32_t height) override;
     int32_t getRawMapHeight(const ICoord2D* cell) const override;
