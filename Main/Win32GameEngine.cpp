@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
@@ -32,6 +33,7 @@
 #include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/GameTextManager.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/Input/Win32Keyboard.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
@@ -432,6 +434,10 @@ void Win32GameEngine::propagateMessages()
 void Win32GameEngine::startFirstGame()
 {
     const CommandLineTarget* switches = commandLineTarget();
+    if (switches != nullptr && opensOnMainMenu(*switches) && TheShell != nullptr) {
+        TheShell->pushScreen(AsciiString(MainMenuLayoutFile));
+        logText(LogCategory::Engine, LogLevel::Info, "shell: main menu");
+    }
     if (switches == nullptr || switches->startMapName.empty() || TheWritableGlobalData == nullptr ||
         TheMessageStream == nullptr)
         return;

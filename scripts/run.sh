@@ -2,8 +2,9 @@
 # Installs what is missing, builds the programs and runs the expansion program on the sample data.
 # The program looks for its data in its own folder, so it runs from build/SampleRun, which holds a
 # copy of the program and links to SampleData/Data, SampleData/Maps, SampleData/ProjectData,
-# SampleData/Window and SampleData/langdata.dat. Without arguments it makes a short headless runner run (-runner
-# -quitAfter 30); other arguments replace those. Without a display SDL's dummy video driver is used. On a terminal the build shows its
+# SampleData/Window and SampleData/langdata.dat. Without arguments it opens the window on the main menu (-win)
+# until the user quits, or, without a display, makes a short headless runner run (-runner -quitAfter 30);
+# other arguments replace those. Without a display SDL's dummy video driver is used. On a terminal the build shows its
 # progress on one line; elsewhere only its last line (all of it when it fails).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,10 +30,16 @@ ln -sfn "$root/SampleData/Maps" "$run_dir/Maps"
 ln -sfn "$root/SampleData/ProjectData" "$run_dir/ProjectData"
 ln -sfn "$root/SampleData/langdata.dat" "$run_dir/langdata.dat"
 ln -sfn "$root/SampleData/Window" "$run_dir/Window"
+display_found=yes
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  display_found=no
   export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
 fi
 if [ "$#" -eq 0 ]; then
-  set -- -runner -quitAfter 30
+  if [ "$display_found" = yes ]; then
+    set -- -win
+  else
+    set -- -runner -quitAfter 30
+  fi
 fi
 exec "$run_dir/OrvaneTC" "$@"
