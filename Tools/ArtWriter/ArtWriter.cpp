@@ -410,7 +410,7 @@ std::vector<std::pair<std::string, std::string>> Water_Textures()
     description.width = description.height = 64;
     description.format = TexConv::FORMAT_B8G8R8A8_UNORM;
     description.mipLevels = 0;
-    description.levels = {fill};
+    description.levels.assign(1, fill);
     return Write_Dds(description);
   };
   return {
