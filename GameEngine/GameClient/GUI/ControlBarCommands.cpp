@@ -1,11 +1,14 @@
 // What a command button means for an object: how it is shown (commandAvailability) and what a
 // click on it does (onCommandButtonClicked).
 
+#include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
+#include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
@@ -18,7 +21,14 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
+
+#include <list>
+#include <string_view>
 
 namespace {
 
@@ -93,6 +103,47 @@ bool sciencesOwned(const CommandButtonDefinition& button, const Player* owner)
         if (owner == nullptr || !owner->hasScience(science))
             return false;
     return true;
+}
+
+int32_t mineClearingFlag()
+{
+    int32_t flag = 0;
+    while (flag < WEAPONSET_COUNT && std::string_view(WeaponSetFlagNames[flag]) != "MINE_CLEARING_DETAIL")
+        ++flag;
+    return flag;
+}
+
+// A weapon that became ready this frame or the one before still shows as not ready, so a click on a
+// button that just came back does not race the weapon's own timer.
+CommandAvailability fireWeaponAvailability(const CommandButtonDefinition& button, const Object& object)
+{
+    if (object.getAI() == nullptr)
+        return CMD_RESTRICTED;
+    Weapon* weapon = object.getWeaponSet()->weaponInSlot(button.weaponSlot);
+    if (weapon == nullptr)
+        return has(button, USES_MINE_CLEARING_WEAPONSET) && !object.testWeaponSetFlag(mineClearingFlag())
+                   ? CMD_AVAILABLE
+                   : CMD_RESTRICTED;
+    if (weapon->getTemplate() != nullptr && weapon->getTemplate()->getClipSize() == 0)
+        return CMD_AVAILABLE;
+    const uint32_t now = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+    const uint32_t ready = weapon->getPossibleNextShotFrame();
+    if (weapon->getStatus() == READY_TO_FIRE && ready != now && ready + 1 != now)
+        return CMD_AVAILABLE;
+    return CMD_NOT_READY;
+}
+
+bool hasRappeller(const Object& object)
+{
+    const ContainModuleInterface* contain = object.getContain();
+    const std::list<Object*>* occupants = contain != nullptr ? contain->getContainedItemsList() : nullptr;
+    if (occupants == nullptr)
+        return false;
+    static const KindOfType rappel = KindOfMaskType::bitOf("CAN_RAPPEL");
+    for (const Object* occupant : *occupants)
+        if (occupant != nullptr && occupant->getTemplate()->isKindOf(rappel))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -193,7 +244,21 @@ CommandAvailability ControlBar::commandAvailability(const CommandButton* command
             return CMD_RESTRICTED;
         return subdued ? CMD_RESTRICTED : CMD_AVAILABLE;
     case K_EXIT_CONTAINER: return subdued ? CMD_RESTRICTED : CMD_AVAILABLE;
-    case K_FIRE_WEAPON: return object->getAI() != nullptr ? CMD_AVAILABLE : CMD_RESTRICTED;
+    case K_FIRE_WEAPON: return fireWeaponAvailability(button, *object);
+    case K_COMBATDROP: return hasRappeller(*object) ? CMD_AVAILABLE : CMD_RESTRICTED;
+    case K_SWITCH_WEAPON: {
+        if (object->getWeaponSet()->weaponInSlot(button.weaponSlot) == nullptr)
+            return CMD_RESTRICTED;
+        if (const ClientInGameUI* ui = clientInterface())
+            for (const Drawable* drawable : ui->selectedDrawables()) {
+                const Object* selected = drawable != nullptr ? drawable->getObject() : nullptr;
+                int32_t slot = -1;
+                if (selected != nullptr && selected->isLocallyControlled() && selected->getCurrentWeapon(&slot) != nullptr &&
+                    slot != button.weaponSlot)
+                    return CMD_AVAILABLE;
+            }
+        return CMD_ACTIVE;
+    }
     default: return CMD_AVAILABLE;
     }
 }
@@ -232,6 +297,13 @@ int32_t ControlBar::onCommandButtonClicked(GameWindow* window)
     if (ui != nullptr)
         ui->placeBuildAvailable(nullptr, nullptr);
 
+    const Player* local = localPlayer();
+    if (local != nullptr && TheAudio != nullptr) {
+        AudioEventRTS sound = button.unitSpecificSound;
+        sound.setPlayerIndex(local->getPlayerIndex());
+        TheAudio->addAudioEvent(sound);
+    }
+
     if (has(button, TARGETING_OPTIONS)) {
         if (has(button, USES_MINE_CLEARING_WEAPONSET))
             post(MSG_SET_MINE_CLEARING_DETAIL);
@@ -240,7 +312,6 @@ int32_t ControlBar::onCommandButtonClicked(GameWindow* window)
         return 1;
     }
 
-    const Player* local = ControlBar::localPlayer();
     const bool actorIsLocal = actor != nullptr && local != nullptr && actor->getControllingPlayer() == local;
     switch (kind) {
     case K_DOZER_CONSTRUCT:
