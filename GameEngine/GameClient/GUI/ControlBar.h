@@ -22,10 +22,12 @@
 
 class ClientInGameUI;
 class Drawable;
+class GameMessage;
 class GameWindow;
 class Image;
 class Object;
 class Player;
+class ThingTemplate;
 
 // What the bar's middle area shows (the lead selected object's part).
 enum ControlBarContext : int32_t {
@@ -135,6 +137,9 @@ public:
                                             GameWindow* applyToWindow, bool forced) const;
     // Runs the command of the clicked command window; 1 when the click was handled, 0 when not.
     int32_t onCommandButtonClicked(GameWindow* window);
+    // One object's step of "select every unit of this type": an object of the type joins the
+    // selection message `group` (may be null) and its drawable the local selection.
+    static void addSameTypeToSelection(Object& object, const ThingTemplate* thing, GameMessage* group);
     // Whether a single-use button of the object was clicked on this machine. Kept by the bar, not the
     // object: only the clicking machine knows it, so it never reaches the simulation or its saves.
     bool isSingleUseCommandUsed(ObjectID object) const { return m_singleUseCommandUsed.count(object) != 0; }

@@ -148,6 +148,17 @@ bool hasRappeller(const Object& object)
 
 } // namespace
 
+void ControlBar::addSameTypeToSelection(Object& object, const ThingTemplate* thing, GameMessage* group)
+{
+    if (thing == nullptr || object.getTemplate() == nullptr || !object.getTemplate()->isSameTypeAs(thing))
+        return;
+    if (group != nullptr)
+        group->pushObjectId(object.getID());
+    if (ClientInGameUI* ui = clientInterface())
+        if (Drawable* drawable = object.getDrawable())
+            ui->selectDrawable(drawable);
+}
+
 CommandAvailability ControlBar::commandAvailability(const CommandButton* command, Object* object, GameWindow* window,
                                                     GameWindow* applyToWindow, bool forced) const
 {
@@ -408,6 +419,19 @@ int32_t ControlBar::onCommandButtonClicked(GameWindow* window)
         if (GameMessage* message = post(MSG_SWITCH_WEAPONS))
             message->pushInteger(button.weaponSlot);
         break;
+    case K_SELECT_ALL_UNITS_OF_TYPE: {
+        if (local == nullptr || button.thingTemplate == nullptr || ui == nullptr || TheGameLogic == nullptr)
+            break;
+        ui->deselectAllDrawables(true);
+        GameMessage* group = post(MSG_CREATE_SELECTED_GROUP);
+        if (group != nullptr)
+            group->pushBoolean(true);
+        // The local player's objects in the logic's list order.
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+            if (object->getControllingPlayer() == local)
+                addSameTypeToSelection(*object, button.thingTemplate, group);
+        break;
+    }
     case K_NONE:
     case K_HIJACK_VEHICLE:
     case K_CONVERT_TO_CARBOMB:
