@@ -150,6 +150,7 @@ TEST_F(ControlBarContextTest, ALostObjectReturnsTheBarToNone)
     advance(1);
     EXPECT_EQ(bar->getCurrentContext(), CONTEXT_NONE);
     EXPECT_EQ(bar->getContextDrawable(), nullptr);
+    drawableOf(factory)->bindToObject(factory); // the logic's clean-up finds its drawable again
 }
 
 TEST_F(ControlBarContextTest, BarStagesToggleAndIgnoreOtherValues)
@@ -310,6 +311,7 @@ TEST_F(CommandClickTest, AClickWithoutTheContextObjectGoesBackToNone)
     EXPECT_EQ(bar->onCommandButtonClicked(pushButton(button(STOP))), 0);
     EXPECT_EQ(bar->getCurrentContext(), CONTEXT_NONE);
     EXPECT_TRUE(drain().empty());
+    drawableOf(factory)->bindToObject(factory);
 }
 
 } // namespace
