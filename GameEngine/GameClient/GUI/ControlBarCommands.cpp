@@ -34,7 +34,6 @@ namespace {
 
 // The nine queue buttons: a queue of nine entries is full for the bar whatever its own limit.
 constexpr uint32_t BAR_QUEUE_ENTRIES = 9;
-constexpr uint32_t OPTION_ONE = 1u << 13;
 constexpr uint32_t NOT_QUEUEABLE = 1u << 16;
 constexpr uint32_t SINGLE_USE_COMMAND = 1u << 17;
 constexpr uint32_t IGNORES_UNDERPOWERED = 1u << 20;
