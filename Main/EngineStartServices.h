@@ -14,6 +14,7 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/Radar.h"
+#include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
@@ -96,6 +97,12 @@ public:
     }
 
     // The replay's setup, held by the recorder.
+    // The map's props go to the terrain visual (trees wait for their draw module).
+    void addTerrainProp(const ThingTemplate& thing, const Coord3D& position, float angle) override
+    {
+        if (TheTerrainVisual != nullptr)
+            TheTerrainVisual->addProp(&thing, &position, angle);
+    }
     GameInfo* replayGameInfo() override
     {
         ReplayRecorder* recorder = theReplayRecorder();

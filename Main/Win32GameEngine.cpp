@@ -5,8 +5,11 @@
 #include <cstdlib>
 
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DAssetServices.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 
 #include "Platform/Win32/Audio/XAudio2AudioManager.h"
@@ -32,6 +35,7 @@
 #include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/GameTextManager.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/Input/Win32Keyboard.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
@@ -243,6 +247,11 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
     // Every file here is required: a missing one stops start-up like any start-up definition file.
     constexpr DefinitionLoadMode mode = DefinitionLoadMode::Overwrite;
     switch (step) {
+    case StartUpStep::GameLogic:
+        // The terrain logic's requests go to the device client's terrain visual.
+        if (auto* client = dynamic_cast<Y3DGameClient*>(TheGameClient); client != nullptr && TheTerrainLogic != nullptr)
+            TheTerrainLogic->setClient(client->terrainClient());
+        break;
     case StartUpStep::GameClient: {
         // After the client's init read the group-number look, the mapped images and the 2D
         // animations: the command buttons and sets, then the command bar's schemes.
@@ -390,6 +399,16 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     subsystemList()->initSubsystem(std::make_unique<FFmpegVideoPlayer>(clock(), std::move(videoSetup)),
                                    "TheVideoPlayer", {}, nullptr);
     auto client = std::make_unique<Y3DGameClient>();
+    Y3DDisplaySetup display;
+    display.window = m_mainWindow;
+    display.backEnd = settingValue("Display.RenderBackend").value_or(std::string());
+    display.runner = commandLineTarget() != nullptr && commandLineTarget()->runnerMode;
+    display.vsync = settingValue("Display.VSync").value_or(std::string());
+    client->setDisplaySetup(std::move(display));
+    // Models, and the bones the logic reads from them, load in every run: with texturing off where
+    // no device display starts.
+    if (m_assetServices == nullptr)
+        m_assetServices = Y3DAssetServices::shared(client->wantsDeviceDisplay());
     client->setDefinitionLoader(&m_definitions);
     client->setLanguageName([this] { return languageName(); });
     client->setKeyboardSystem(&m_keyboardSystem);
@@ -432,6 +451,10 @@ void Win32GameEngine::propagateMessages()
 void Win32GameEngine::startFirstGame()
 {
     const CommandLineTarget* switches = commandLineTarget();
+    if (switches != nullptr && opensOnMainMenu(*switches) && TheShell != nullptr) {
+        TheShell->pushScreen(AsciiString(MainMenuLayoutFile));
+        logText(LogCategory::Engine, LogLevel::Info, "shell: main menu");
+    }
     if (switches == nullptr || switches->startMapName.empty() || TheWritableGlobalData == nullptr ||
         TheMessageStream == nullptr)
         return;

@@ -19,6 +19,10 @@
 
 struct SDL_Window;
 class Win32Mouse;
+class Y3DAssetServices;
+namespace Os {
+class Window;
+}
 
 class Win32GameEngine : public GameEngine {
 public:
@@ -26,6 +30,9 @@ public:
     explicit Win32GameEngine(SDL_Window* window);
     // Shuts down, then destroys the settings store.
     ~Win32GameEngine() override;
+
+    // The main window the device display starts on (not owned; null: none). Set before init.
+    void setMainWindow(Os::Window* window) { m_mainWindow = window; }
 
     void pumpWindowMessages() override;
     // The subsystems' reset (the global data drops its overrides there), and with it the water
@@ -202,6 +209,9 @@ private:
     PumpInputMethodSource m_inputMethodSource{m_pump.inputMethod()};
     Os::SdlKeyboardSystem m_keyboardSystem{&m_pump}; // the keyboard's key states and waiting messages
     SDL_Window* m_window = nullptr;                   // null in a run without a window
+    Os::Window* m_mainWindow = nullptr;               // the device display's window; null: headless
+    // The file factory, asset manager and bone source of every run (made with the game client).
+    std::shared_ptr<Y3DAssetServices> m_assetServices;
     Win32Mouse* m_warpedMouse = nullptr;              // the mouse given the cursor warp of the window
     EngineStartServices m_startServices; // installed in TheGameStartServices while the engine exists
     FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made

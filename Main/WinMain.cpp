@@ -175,6 +175,7 @@ int main(int argc, char** argv)
     bool relaunch = false;
     {
         Win32GameEngine engine(window ? window->sdlWindow() : nullptr);
+        engine.setMainWindow(window.get());
         engine.init();
         engine.execute();
         relaunch = engine.isRelaunchRequested();

@@ -115,9 +115,11 @@ class View;
 class BaseHeightMapRenderObjClass;
 class HeightMapRenderObjClass;
 class WaterRenderObjClass;
+class WaterSettings;
 class TerrainTracksRenderObjClassSystem;
 class Y3DShadowManager;
 class ProjectedShadowManager;
+class Y3DBufferSlotAllocator;
 class SmudgeManager;
 
 extern GameEngine* TheGameEngine;
@@ -231,9 +233,13 @@ extern View* TheTacticalView;
 extern BaseHeightMapRenderObjClass* TheTerrainRenderObject;
 extern HeightMapRenderObjClass* TheHeightMapRenderObject;
 extern WaterRenderObjClass* TheWaterRenderObject;
+// The water looks and transparency records (the engine's WaterSettings).
+extern WaterSettings* TheWaterSettings;
 extern TerrainTracksRenderObjClassSystem* TheTerrainTracksManager;
 extern Y3DShadowManager* TheShadowManager;
 extern ProjectedShadowManager* TheProjectedShadowManager;
+// The shadow volumes' buffer-slot allocator, while the volumetric shadow manager exists.
+extern Y3DBufferSlotAllocator* TheBufferSlotAllocator;
 extern SmudgeManager* TheSmudgeManager;
 // The renderer's file factory is BaseLib's TheFileFactory.
 // The renderer's asset manager is YY3D's TheAssetManager.

@@ -162,7 +162,7 @@ TEST(SampleMapGame, LogsItsExtentWaypointsAndBridges)
     EXPECT_EQ(result.exitCode, 0) << result.output;
     const std::string log = engineLogText(sample.folder);
     EXPECT_NE(log.find("a game on Maps\\RidgeLake\\RidgeLake.map starts"), std::string::npos) << log;
-    EXPECT_NE(log.find("Terrain: Maps\\RidgeLake\\RidgeLake.map, extent 400 x 400, 6 waypoints, 0 bridges"),
+    EXPECT_NE(log.find("Terrain: Maps\\RidgeLake\\RidgeLake.map, extent 400 x 400, 6 waypoints, 1 bridges"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("game start abandoned"), std::string::npos) << log;

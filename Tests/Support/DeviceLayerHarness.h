@@ -5,6 +5,7 @@
 // as <suite>.<case>-<n>.png.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
@@ -53,5 +54,28 @@ private:
   WindowFrame frame;
   CameraClass* camera = nullptr;
 };
+
+// A perspective camera 300 units above (100, 100) looking straight down (-z): a view plane of
+// +-0.4 x +-0.3 at distance 1, so 240 x 180 world units of the ground fill the frame; clipping
+// 1..1000. The caller releases it.
+inline CameraClass* Top_Down_Camera()
+{
+  auto* camera = new CameraClass();
+  Matrix3D placement;
+  placement.Set_Translation(Vector3(100.0f, 100.0f, 300.0f));
+  camera->Set_Transform(placement);
+  camera->Set_View_Plane(Vector2(-0.4f, -0.3f), Vector2(0.4f, 0.3f));
+  camera->Set_Clip_Planes(1.0f, 1000.0f);
+  return camera;
+}
+
+// The harness frame's pixel (x right, y down) that shows a world point through the camera.
+inline std::pair<int, int> Pixel_Of(CameraClass& camera, const Vector3& point)
+{
+  Vector3 ndc;
+  camera.Project(ndc, point);
+  return {static_cast<int>((ndc.X + 1.0f) * 0.5f * DeviceLayerHarness::WIDTH),
+          static_cast<int>((1.0f - ndc.Y) * 0.5f * DeviceLayerHarness::HEIGHT)};
+}
 
 } // namespace GpuTest

@@ -5,7 +5,7 @@
 // folder holding the project's layouts (SampleData/Window, then Tests/Fixtures/Menus on top); the
 // window-input driver for clicks and keys by window name; a recording transitions handler; the real
 // message stream with a recorder of what was appended; the shell; the real game logic (mode, pause,
-// endGame) with fakes of the script engine, the in-game interface, the victory conditions, the
+// endGame) with fakes of the script engine (UI events listed), the in-game interface, the victory conditions, the
 // recorder and the game setup; a display with a movie switch. Windows destroyed are freed by
 // update().
 
@@ -57,13 +57,23 @@ public:
 };
 
 // The display, with a movie playing under test control.
+// The display, with a movie playing under test control; mode changes are listed ("1024x768") and
+// refused while refuseModes is set.
 class MovieDisplay final : public RecordingDisplay {
 public:
     bool isMoviePlaying() const override { return moviePlaying; }
+    bool setDisplayMode(uint32_t width, uint32_t height, uint32_t bitDepth, bool windowed) override
+    {
+        modeRequests.push_back(std::to_string(width) + "x" + std::to_string(height));
+        return !refuseModes && RecordingDisplay::setDisplayMode(width, height, bitDepth, windowed);
+    }
     bool moviePlaying = false;
+    bool refuseModes = false;
+    std::vector<std::string> modeRequests;
 };
 
-// The script engine's part the menus read: difficulty and the end-of-game countdown.
+// The script engine's part the menus read: difficulty, the end-of-game countdown and the UI events
+// the shell signals.
 class MenuScriptEngine final : public ScriptEngine {
 public:
     void markObjectsChanged() override {}
@@ -78,8 +88,10 @@ public:
     void setGlobalDifficulty(int32_t value) override { difficulty = value; }
     int32_t getGlobalDifficulty() const override { return difficulty; }
     bool isEndOfGameCountdownRunning() const override { return countdownRunning; }
+    void signalUIEvent(const AsciiString& name) override { uiEvents.push_back(name.str()); }
 
     int32_t difficulty = 1;
+    std::vector<std::string> uiEvents;
     bool countdownRunning = false;
 };
 

@@ -179,7 +179,7 @@ std::vector<ChunkDictionaryEntry> attackTeam(const std::string& side)
 
 std::vector<std::string> names()
 {
-    return {"flat64", "ridge-lake", "bridge-river", "dam-break", "two-sides", "script-demo", "duel", "quad"};
+    return {"flat64", "ridge-lake", "bridge-river", "dam-break", "two-sides", "script-demo", "duel", "quad", "roads"};
 }
 
 MapWriter sampleMap(const std::string& name)
@@ -200,6 +200,8 @@ MapWriter sampleMap(const std::string& name)
         return duel();
     if (name == "quad")
         return quad();
+    if (name == "roads")
+        return roads();
     throw std::invalid_argument("no sample map named \"" + name + "\"");
 }
 
@@ -384,6 +386,8 @@ MapWriter ridgeLake()
     };
     lamp(150.0f, 150.0f, 0xFFC080);
     lamp(250.0f, 210.0f, 0x80A0FF);
+    // A foot bridge across the lake's north-east corner.
+    map.addRoadBridge("SampleFootBridge", 10.0f, 100.0f, 100.0f, 10.0f);
     return map;
 }
 
@@ -434,6 +438,36 @@ MapWriter damBreak(DamPath path)
     if (path == DamPath::BRANCHING)
         map.addLink(second, map.addWaypoint({"WaveGuideSpill", 320.0f, 200.0f}));
     map.addRoadBridge("WoodBridge", 140.0f, 260.0f, 260.0f, 260.0f);
+    return map;
+}
+
+MapWriter roads()
+{
+    // 40 x 40 cells of flat ground; every joint below lies on whole units.
+    MapWriter map = levelMap(40);
+    map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
+    const auto road = [&map](const char* type, float x1, float y1, float x2, float y2, int32_t flags2 = 0) {
+        map.addObject({type, {x1, y1, 0.0f}, 0.0f, MapObject::FILE_FLAG_ROAD_POINT1, {}});
+        map.addObject({type, {x2, y2, 0.0f}, 0.0f, MapObject::FILE_FLAG_ROAD_POINT2 | flags2, {}});
+    };
+    // A tee: a straight lane along y = 60 with a branch north at x = 100.
+    road("SampleLane", 40.0f, 60.0f, 100.0f, 60.0f);
+    road("SampleLane", 100.0f, 60.0f, 160.0f, 60.0f);
+    road("SampleLane", 100.0f, 60.0f, 100.0f, 120.0f);
+    // A Y: three arms 120 degrees apart round (300, 80).
+    road("SampleLane", 300.0f, 80.0f, 300.0f, 140.0f);
+    road("SampleLane", 300.0f, 80.0f, 248.0f, 50.0f);
+    road("SampleLane", 300.0f, 80.0f, 352.0f, 50.0f);
+    // A right-angle curve at (100, 300).
+    road("SampleLane", 40.0f, 300.0f, 100.0f, 300.0f);
+    road("SampleLane", 100.0f, 300.0f, 100.0f, 360.0f);
+    // A four-way crossing at (300, 300).
+    road("SampleLane", 240.0f, 300.0f, 300.0f, 300.0f);
+    road("SampleLane", 300.0f, 300.0f, 360.0f, 300.0f);
+    road("SampleLane", 300.0f, 240.0f, 300.0f, 300.0f);
+    road("SampleLane", 300.0f, 300.0f, 300.0f, 360.0f);
+    // A track of another type joining the tee's lane from the south (its end flagged to join).
+    road("SampleTrack", 130.0f, 10.0f, 130.0f, 60.0f, 0x80);
     return map;
 }
 

@@ -26,6 +26,9 @@ MapWriter ridgeLake();
 // 16..23 under the water area "River" (z 5, id 1), a landmark bridge object "StoneSpan" across it
 // at (200, 300) and a road bridge "WoodBridge" from (140, 100) to (260, 100), bank to bank.
 MapWriter bridgeRiver();
+// 40 x 40 flat cells with roads of the sample lane meeting in a tee, a Y, a right-angle curve and a
+// four-way crossing, and a "SampleTrack" road joining the tee's lane from the south.
+MapWriter roads();
 // 512 x 512 cells including a border of 4, height byte (7x + 3y) mod 256 at array cell (x, y), no
 // objects: larger than the terrain's drawn window, for window-tracking tests (built, not stored).
 MapWriter big512();

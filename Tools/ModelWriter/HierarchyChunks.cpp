@@ -212,6 +212,27 @@ std::string Tank_Model_File()
   return builder.Bytes();
 }
 
+std::string Shadow_Tank_File()
+{
+  ModelFileBuilder builder;
+  builder.Hierarchy(Tank_Hierarchy());
+  builder.Mesh(Glowing_Box_Mesh("HULLLOW", "ShadowTank", SHADOW_TANK_HULL_CENTRE, SHADOW_TANK_HULL_EXTENT, SHADOW_TANK_HULL_COLOUR));
+  builder.Mesh(Glowing_Box_Mesh("HULL", "ShadowTank", SHADOW_TANK_HULL_CENTRE, SHADOW_TANK_HULL_EXTENT, SHADOW_TANK_HULL_COLOUR));
+  builder.Mesh(Glowing_Box_Mesh("TURRET", "ShadowTank", SHADOW_TANK_TURRET_CENTRE, SHADOW_TANK_TURRET_EXTENT,
+                                SHADOW_TANK_TURRET_COLOUR));
+  HLodArrayDef low{3.4028235e38f, {{0, "ShadowTank.HULLLOW"}}, {}};
+  HLodArrayDef high{3.4028235e38f, {{0, "ShadowTank.HULL"}, {SHADOW_TANK_TURRET_BONE, "ShadowTank.TURRET"}}, {}};
+  builder.HLod(HLodDef{0x10000, "ShadowTank", "Tank", {}, {low, high}, {}, {}});
+  return builder.Bytes();
+}
+
+std::string Shadow_Tower_File()
+{
+  ModelFileBuilder builder;
+  builder.Mesh(Glowing_Box_Mesh("Tower", "", Vector3(0.0f, 0.0f, 4.0f), Vector3(1.0f, 1.0f, 4.0f), 0xFFC0C0C0u));
+  return builder.Bytes();
+}
+
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
 {
   AggregateDef cubeArm;
@@ -227,7 +248,9 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
           {"Art/Y3D/Cube.y3d", Sample_Cube_File()},
           {"Art/Y3D/CubeArm.y3d", aggregate.Bytes()},
           {"Art/Y3D/HouseCube.y3d", house.Bytes()},
-          {"Art/Y3D/SampleSparks.y3d", Sample_Emitter_File()}};
+          {"Art/Y3D/SampleSparks.y3d", Sample_Emitter_File()},
+          {"Art/Y3D/ShadowTank.y3d", Shadow_Tank_File()},
+          {"Art/Y3D/ShadowTower.y3d", Shadow_Tower_File()}};
 }
 
 std::string Sample_Emitter_File()

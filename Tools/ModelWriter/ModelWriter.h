@@ -283,6 +283,10 @@ ChunkNode Legacy_Material_Chunk(const LegacyMaterialDef& material);
 // A cube of 8 corners with vertex colours, one pass with one vertex material, one shader and one
 // texture ("cube.tga") with coordinates: the writer's sample mesh.
 MeshDef Cube_Mesh(const std::string& name, const std::string& container = {}, const std::string& texture = "cube.tga");
+// A box (centre, half extents) with one untextured pass whose material glows in `colour` (0xAARRGGBB),
+// so it shows that colour with or without lights.
+MeshDef Glowing_Box_Mesh(const std::string& name, const std::string& container, const Vector3& centre,
+                         const Vector3& extent, uint32_t colour);
 
 // ---- snap points (chunk 0x440, inside model chunks) ----
 ChunkNode Snap_Points_Chunk(const std::vector<Vector3>& points);
@@ -408,6 +412,21 @@ std::string Sample_Arm_File();
 constexpr float TANK_RISE_STEP = 0.5f;
 HierarchyDef Tank_Hierarchy();
 std::string Tank_Model_File();
+// The shadow-casting samples. "ShadowTank" over the tank tree (TURRET pivot at (0, 0, 2)): HLod of
+// two levels, level 0 the box HULLLOW alone, level 1 the box HULL (x -12..12, y -6..6, z 0..8) on the
+// root and the box TURRET (x -4..16, y -2.5..2.5, z 6.5..9.5 over its pivot) on the turret bone.
+// "Tower": a box 2 x 2 x 8 standing on its base.
+inline constexpr uint32_t SHADOW_TANK_HULL_COLOUR = 0xFF3060A0u;
+inline constexpr uint32_t SHADOW_TANK_TURRET_COLOUR = 0xFF60A030u;
+inline constexpr int SHADOW_TANK_TURRET_BONE = 1;
+inline constexpr float SHADOW_TANK_TURRET_PIVOT_Z = 2.0f;
+inline const Vector3 SHADOW_TANK_HULL_CENTRE(0.0f, 0.0f, 4.0f);
+inline const Vector3 SHADOW_TANK_HULL_EXTENT(12.0f, 6.0f, 4.0f);
+// In the turret bone's space.
+inline const Vector3 SHADOW_TANK_TURRET_CENTRE(6.0f, 0.0f, 8.0f);
+inline const Vector3 SHADOW_TANK_TURRET_EXTENT(10.0f, 2.5f, 1.5f);
+std::string Shadow_Tank_File();
+std::string Shadow_Tower_File();
 
 class ModelFileBuilder {
 public:
@@ -453,8 +472,8 @@ private:
 
 // The model files of the sample data, by path below the data folder ("Art/Y3D/..."): the cube
 // "Cube", the arm "Arm" with its swing, the aggregate "CubeArm" (the arm with a cube on its tip) and
-// the house-colour cube "HouseCube.HOUSECOLOR" textured with "tqca_house.tga". Files of the art
-// writer's sample set go beside them.
+// the house-colour cube "HouseCube.HOUSECOLOR" textured with "tqca_house.tga", the shadow samples
+// "ShadowTank" and "Tower". Files of the art writer's sample set go beside them.
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models();
 // The sample emitter "SampleSparks": rate 10, burst 1, lifetime 1 s, velocity (0, 1, 0) per second,
 // point quads of size 0.2 turning from orange to red as they fade out.

@@ -4,6 +4,9 @@
 
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/LogLine.h"
+#include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/System/TextValues.h"
 #include "Platform/Os/PathText.h"
 
@@ -17,6 +20,19 @@
 
 namespace {
 
+// A time of day has three light records: NumberGlobalLights is held to 1..3 (a larger count would
+// index past them), with a log line naming the value read.
+void parseNumberGlobalLights(INI& ini, void* instance, void* store, const void* userData)
+{
+    INI::parseInt(ini, instance, store, userData);
+    int32_t& count = *static_cast<int32_t*>(store);
+    const int32_t kept = std::clamp(count, 1, 3);
+    if (kept != count)
+        logFormat(LogCategory::Engine, LogLevel::Warn, "%s line %u: NumberGlobalLights %d held to %d",
+                  ini.getFilename().str(), ini.getLineNumber(), count, kept);
+    count = kept;
+}
+
 // A level switch written as a number, or as yes (1) and no (0).
 void parseLevelOrBool(INI& ini, void*, void* store, const void*)
 {
@@ -26,6 +42,31 @@ void parseLevelOrBool(INI& ini, void*, void* store, const void*)
         level = INI::scanBoolToken(token) ? 1 : 0;
     else
         level = INI::scanIntToken(token);
+}
+
+// The road buffers' limits are allocation sizes: each is at least 1 and at most its cap; a value
+// outside is clamped, with a log line naming it.
+struct RoadLimit {
+    const char* name;
+    int32_t cap;
+};
+const RoadLimit ROAD_SEGMENTS{"MaxRoadSegments", 10000};
+const RoadLimit ROAD_VERTICES{"MaxRoadVertex", 65532};
+const RoadLimit ROAD_INDICES{"MaxRoadIndex", 262144};
+const RoadLimit ROAD_TYPES{"MaxRoadTypes", 256};
+
+void parseRoadLimit(INI& ini, void*, void* store, const void* userData)
+{
+    const auto& limit = *static_cast<const RoadLimit*>(userData);
+    const int32_t value = INI::scanIntToken(ini.nextToken());
+    const int32_t clamped = std::clamp(value, 1, limit.cap);
+    if (clamped != value) {
+        char line[128];
+        formatChecked(line, sizeof(line), "ROADLIMIT %s %d outside 1 to %d, using %d", limit.name, value, limit.cap,
+                      clamped);
+        writeLogLine(line);
+    }
+    *static_cast<int32_t*>(store) = clamped;
 }
 
 #pragma GCC diagnostic push
@@ -166,17 +207,17 @@ const FieldParse GameDataFields[] = {
     LIGHTS(0, ""),
     LIGHTS(1, "2"),
     LIGHTS(2, "3"),
-    ROW("NumberGlobalLights", INI::parseInt, numberGlobalLights),
+    ROW("NumberGlobalLights", parseNumberGlobalLights, numberGlobalLights),
     ROW("InfantryLightMorningScale", INI::parseReal, infantryLightScale[TIME_OF_DAY_MORNING]),
     ROW("InfantryLightAfternoonScale", INI::parseReal, infantryLightScale[TIME_OF_DAY_AFTERNOON]),
     ROW("InfantryLightEveningScale", INI::parseReal, infantryLightScale[TIME_OF_DAY_EVENING]),
     ROW("InfantryLightNightScale", INI::parseReal, infantryLightScale[TIME_OF_DAY_NIGHT]),
     ROW("MaxTranslucentObjects", INI::parseInt, maxTranslucentObjects),
     ROW("OccludedColorLuminanceScale", INI::parseReal, occludedColorLuminanceScale),
-    ROW("MaxRoadSegments", INI::parseInt, maxRoadSegments),
-    ROW("MaxRoadVertex", INI::parseInt, maxRoadVertex),
-    ROW("MaxRoadIndex", INI::parseInt, maxRoadIndex),
-    ROW("MaxRoadTypes", INI::parseInt, maxRoadTypes),
+    {"MaxRoadSegments", parseRoadLimit, &ROAD_SEGMENTS, AT(maxRoadSegments)},
+    {"MaxRoadVertex", parseRoadLimit, &ROAD_VERTICES, AT(maxRoadVertex)},
+    {"MaxRoadIndex", parseRoadLimit, &ROAD_INDICES, AT(maxRoadIndex)},
+    {"MaxRoadTypes", parseRoadLimit, &ROAD_TYPES, AT(maxRoadTypes)},
     ROW("ValuePerSupplyBox", INI::parseInt, valuePerSupplyBox),
     ROW("AudioOn", INI::parseBool, audioOn),
     ROW("MusicOn", INI::parseBool, musicOn),

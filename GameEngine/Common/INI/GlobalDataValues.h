@@ -165,6 +165,11 @@ struct GlobalDataValues {
     Coord2D containerPipScreenOffset;
     uint32_t historicDamageLimit = 0; // frames
     int32_t maxTerrainTracks = 0;
+    // The tread tracks' limits (set by the detail-level presets): edges per track, newest edges
+    // drawn opaque, and the fade delay in milliseconds.
+    int32_t maxTankTrackEdges = 100;
+    int32_t maxTankTrackOpaqueEdges = 25;
+    int32_t maxTankTrackFadeDelay = 300000;
     int32_t timeOfDay = TIME_OF_DAY_AFTERNOON;
     int32_t weather = WEATHER_NORMAL;
     bool makeTrackMarks = false;

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/Singletons.h"
 
 #include <cstddef>
 
@@ -67,12 +68,22 @@ WaterSettings::WaterSettings()
 {
     installBlockReader("WaterSet", &readWaterSetBlock, this);
     installBlockReader("WaterTransparency", &readWaterTransparencyBlock, this);
+    if (TheWaterSettings == nullptr)
+        TheWaterSettings = this;
 }
 
 WaterSettings::~WaterSettings()
 {
     removeBlockReader("WaterSet", this);
     removeBlockReader("WaterTransparency", this);
+    if (TheWaterSettings == this)
+        TheWaterSettings = nullptr;
+}
+
+const WaterTransparencySetting& WaterSettings::transparencyInEffect() const
+{
+    static const WaterTransparencySetting defaults;
+    return m_transparency.empty() ? defaults : m_transparency.back();
 }
 
 const WaterTransparencySetting* WaterSettings::getBaseTransparency() const

@@ -7,6 +7,9 @@
 // The transparency setting is defined once; a map's own definitions (override mode) stack a copy of
 // the setting in effect changed by their block, and removeOverrides() drops those again.
 //
+// The first WaterSettings made is TheWaterSettings until it is destroyed; it owns every record (the
+// water render object only reads them).
+//
 // Main thread, or the thread that loads definitions while the main thread waits.
 
 #include "GameEngine/Common/INI/FieldParse.h"
@@ -34,22 +37,24 @@ struct WaterSetting {
     int32_t waterRepeatCount = 0;
 };
 
+// Defaults are the values a block starts from, and the setting in effect while no block was read.
+// Colours are 0..1 (the definitions give 0..255).
 struct WaterTransparencySetting {
-    float transparentWaterDepth = 0.0f;
-    float minWaterOpacity = 0.0f;
-    RGBColor standingWaterColor;
-    AsciiString standingWaterTexture;
+    float transparentWaterDepth = 3.0f; // 0 switches the soft water edge off
+    float minWaterOpacity = 1.0f;
+    RGBColor standingWaterColor{1.0f, 1.0f, 1.0f};
+    AsciiString standingWaterTexture = "TWWater01.tga";
     bool additiveBlend = false;
-    RGBColor radarColor;
-    AsciiString skyboxTextureN;
-    AsciiString skyboxTextureE;
-    AsciiString skyboxTextureS;
-    AsciiString skyboxTextureW;
-    AsciiString skyboxTextureT;
-    float turbidityDepth = 0.0f;
-    RGBColor turbidityColor;
-    float refractionStrength = 0.0f;
-    float reflectionStrength = 0.0f;
+    RGBColor radarColor{140.0f / 255.0f, 140.0f / 255.0f, 1.0f};
+    AsciiString skyboxTextureN = "TSMorningN.tga";
+    AsciiString skyboxTextureE = "TSMorningE.tga";
+    AsciiString skyboxTextureS = "TSMorningS.tga";
+    AsciiString skyboxTextureW = "TSMorningW.tga";
+    AsciiString skyboxTextureT = "TSMorningT.tga";
+    float turbidityDepth = 10.0f;
+    RGBColor turbidityColor{70.0f / 255.0f, 115.0f / 255.0f, 120.0f / 255.0f};
+    float refractionStrength = 1.0f;
+    float reflectionStrength = 1.0f;
     bool isOverride = false;
 };
 
@@ -68,6 +73,8 @@ public:
     const WaterTransparencySetting* getBaseTransparency() const;
     // The setting in effect (the last override, else the base); null until one is read.
     const WaterTransparencySetting* getTransparency() const;
+    // The setting in effect, or the defaults while none was read (what the terrain renderer reads).
+    const WaterTransparencySetting& transparencyInEffect() const;
     std::size_t overrideCount() const { return m_transparency.empty() ? 0 : m_transparency.size() - 1; }
     // Drops the overrides: the base setting is in effect again.
     void removeOverrides();

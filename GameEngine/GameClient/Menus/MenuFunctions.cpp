@@ -3,8 +3,10 @@
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
+#include "GameEngine/GameClient/Menus/SinglePlayerMenu.h"
 
 void registerMenuFunctions(FunctionLexicon& lexicon)
 {
@@ -14,6 +16,26 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(system, "QuitMenuSystem", QuitMenuSystem);
     lexicon.bind(system, "InGameChatSystem", InGameChatSystem);
     lexicon.bind(FunctionLexicon::TABLE_GAME_WIN_INPUT, "InGameChatInput", InGameChatInput);
+
+    constexpr int32_t input = FunctionLexicon::TABLE_GAME_WIN_INPUT;
+    constexpr int32_t init = FunctionLexicon::TABLE_WIN_LAYOUT_INIT;
+    constexpr int32_t update = FunctionLexicon::TABLE_WIN_LAYOUT_UPDATE;
+    constexpr int32_t shutdown = FunctionLexicon::TABLE_WIN_LAYOUT_SHUTDOWN;
+    lexicon.bind(init, "MainMenuInit", MainMenuInit);
+    lexicon.bind(FunctionLexicon::TABLE_WIN_LAYOUT_DEVICEINIT, "Y3DMainMenuInit", Y3DMainMenuInit);
+    lexicon.bind(update, "MainMenuUpdate", MainMenuUpdate);
+    lexicon.bind(shutdown, "MainMenuShutdown", MainMenuShutdown);
+    lexicon.bind(system, "MainMenuSystem", MainMenuSystem);
+    lexicon.bind(input, "MainMenuInput", MainMenuInput);
+    lexicon.bind(init, "SinglePlayerMenuInit", SinglePlayerMenuInit);
+    lexicon.bind(update, "SinglePlayerMenuUpdate", SinglePlayerMenuUpdate);
+    lexicon.bind(shutdown, "SinglePlayerMenuShutdown", SinglePlayerMenuShutdown);
+    lexicon.bind(system, "SinglePlayerMenuSystem", SinglePlayerMenuSystem);
+    lexicon.bind(input, "SinglePlayerMenuInput", SinglePlayerMenuInput);
+    lexicon.bind(init, "DifficultySelectInit", DifficultySelectInit);
+    lexicon.bind(system, "DifficultySelectSystem", DifficultySelectSystem);
+    lexicon.bind(input, "DifficultySelectInput", DifficultySelectInput);
+    lexicon.bind(system, "MOTDSystem", MOTDSystem);
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;

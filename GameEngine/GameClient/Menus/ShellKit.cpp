@@ -10,6 +10,7 @@
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
@@ -35,11 +36,29 @@ GameWindow* findMenuWindowById(GameWindow* parent, int32_t id)
     return parent->getFirstChild() != nullptr ? TheWindowManager->getWindowById(parent->getFirstChild(), id) : nullptr;
 }
 
+UnicodeString menuText(const char* label)
+{
+    return TheGameText != nullptr ? TheGameText->lookUp(label) : UnicodeString();
+}
+
+int32_t controlWindowId(WindowMsgData window)
+{
+    const GameWindow* control = parameterPointer<GameWindow>(window);
+    return control != nullptr ? control->getId() : 0;
+}
+
 void answerInputFocus(WindowMsgData gaining, WindowMsgData accepted)
 {
     if (gaining == 1)
         if (auto* flag = parameterPointer<bool>(accepted))
             *flag = true;
+}
+
+bool claimScreenMessage(uint32_t message, WindowMsgData data1, WindowMsgData data2)
+{
+    if (message == WMSG_INPUT_FOCUS)
+        answerInputFocus(data1, data2);
+    return message == WMSG_CREATE || message == WMSG_DESTROY || message == WMSG_INPUT_FOCUS;
 }
 
 WindowMsgHandledType escapeAsBackButton(GameWindow* parent, const char* backButtonName, uint32_t message,

@@ -5,6 +5,7 @@
 // game from the shell. Main thread only.
 
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 
 #include <cstdint>
@@ -20,9 +21,18 @@ GameWindow* findMenuWindow(GameWindow* parent, const char* fullName);
 // The same by the name key.
 GameWindow* findMenuWindowById(GameWindow* parent, int32_t id);
 
+// The game text of a label (empty without game text).
+UnicodeString menuText(const char* label);
+// The id of the control window a window message names in argument 1 (0 without one).
+int32_t controlWindowId(WindowMsgData window);
+
 // WMSG_INPUT_FOCUS: when the window gains the focus (argument 1 is 1), writes 1 into the byte
 // argument 2 points to.
 void answerInputFocus(WindowMsgData gaining, WindowMsgData accepted);
+
+// The messages every screen's system callback claims the same way: WMSG_CREATE and WMSG_DESTROY,
+// and WMSG_INPUT_FOCUS, which is answered (answerInputFocus). True when `message` is one of them.
+bool claimScreenMessage(uint32_t message, WindowMsgData data1, WindowMsgData data2);
 
 // WMSG_KEY with Esc (key code 1) is claimed; its release sends WMSG_SELECTED with the back button
 // and its id to `parent`. Answers MSG_IGNORED for every other message and key.
@@ -39,6 +49,8 @@ public:
     void update(WindowLayout* layout);
     bool isPending() const { return m_pending; }
     void clear() { m_pending = false; }
+    // The leave is pending without a Shutdown (a screen that starts a game leaves by itself).
+    void setPending() { m_pending = true; }
 
 private:
     bool m_pending = false;

@@ -137,7 +137,8 @@ void Object::xfer(Xfer& xfer)
     xfer.xferUnsignedByte(m_privateStatus);
 
     if (loading) {
-        // A saved team id of 0 keeps the team the object was created on.
+        // A saved team id of 0 is an object on no team (the map's road bridges are made before the
+        // players exist): it leaves the team the load created it on, so that it looks out for no one.
         Team* team = nullptr;
         if (teamID != 0) {
             team = TheTeamFactory != nullptr ? TheTeamFactory->findTeamByID(teamID) : nullptr;
@@ -148,8 +149,7 @@ void Object::xfer(Xfer& xfer)
         // below counts nothing for an object under construction.
         if (energyCounted && testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
             adjustPowerForPlayer(false);
-        if (team != nullptr)
-            changeTeam(team, true);
+        changeTeam(team, true);
     }
 
     xfer.xferSnapshot(&m_geometryInfo);

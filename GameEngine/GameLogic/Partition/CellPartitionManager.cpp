@@ -433,6 +433,10 @@ void CellPartitionManager::initGrid(float cellSize)
     m_extentLow.z = lowest;
     m_extentHigh.z = highest;
     buildRings();
+    // Objects made before the grid (the road bridges of the map load) take their cells at the next
+    // update, as every object made later does.
+    for (CellPartitionData* entry = m_dataList; entry != nullptr; entry = entry->m_next)
+        entry->makeDirty(true);
 }
 
 void CellPartitionManager::buildRings()

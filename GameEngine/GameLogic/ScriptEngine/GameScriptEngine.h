@@ -220,6 +220,7 @@ public:
     void recordUpgradeBuilt(int32_t playerIndex, const AsciiString& name, ObjectID object);
     void recordScienceGained(int32_t playerIndex, ScienceType science) override;
     void recordShellEvent(const AsciiString& name);
+    void signalUIEvent(const AsciiString& name) override { recordShellEvent(name); }
     void notifyOfTriggeredSpecialPower(int32_t playerIndex, const AsciiString& powerName, ObjectID object) override
     {
         recordSpecialPowerStarted(playerIndex, powerName, object);

@@ -73,6 +73,8 @@ public:
     virtual void continueFromDebugWindow() = 0;
     // A line for the script debug output.
     virtual void appendDebugMessage(const char* text) = 0;
+    // The shell names a UI event ("ShellMainMenuExitPushed") for the shell map's script conditions.
+    virtual void signalUIEvent(const AsciiString& name) { (void)name; }
     // A special power of the player's object was fired (its announcement ran).
     virtual void notifyOfTriggeredSpecialPower(int32_t playerIndex, const AsciiString& powerName, ObjectID object)
     {

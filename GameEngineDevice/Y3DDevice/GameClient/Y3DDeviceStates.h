@@ -9,11 +9,15 @@ namespace Y3DDeviceStates {
 // Render states.
 constexpr uint32_t DEPTH_ENABLE = 7;
 constexpr uint32_t FILL_MODE = 8;
+constexpr uint32_t SHADE_MODE = 9;
 constexpr uint32_t DEPTH_WRITE = 14;
+constexpr uint32_t ALPHA_TEST = 15;
 constexpr uint32_t SOURCE_BLEND = 19;
 constexpr uint32_t DEST_BLEND = 20;
+constexpr uint32_t CULL_MODE = 22;
 constexpr uint32_t DEPTH_FUNC = 23;
 constexpr uint32_t BLEND_ENABLE = 27;
+constexpr uint32_t FOG_ENABLE = 28;
 constexpr uint32_t STENCIL_ENABLE = 52;
 constexpr uint32_t STENCIL_FAIL = 53;
 constexpr uint32_t STENCIL_DEPTH_FAIL = 54;
@@ -30,14 +34,22 @@ constexpr uint32_t BLEND_OP = 171;
 // Values.
 constexpr uint32_t FILL_WIREFRAME = 2;
 constexpr uint32_t FILL_SOLID = 3;
+constexpr uint32_t SHADE_FLAT = 1;
+constexpr uint32_t SHADE_GOURAUD = 2;
+constexpr uint32_t CULL_CW = 2;
+constexpr uint32_t CULL_CCW = 3;
 constexpr uint32_t CMP_NEVER = 1;
 constexpr uint32_t CMP_LESS = 2;
 constexpr uint32_t CMP_EQUAL = 3;
 constexpr uint32_t CMP_LESS_EQUAL = 4;
+constexpr uint32_t CMP_NOT_EQUAL = 6;
+constexpr uint32_t CMP_GREATER_EQUAL = 7;
 constexpr uint32_t CMP_ALWAYS = 8;
 constexpr uint32_t STENCIL_KEEP = 1;
 constexpr uint32_t STENCIL_ZERO = 2;
 constexpr uint32_t STENCIL_REPLACE = 3;
+constexpr uint32_t STENCIL_DECR_SAT = 5;
+constexpr uint32_t STENCIL_INCR = 7;
 constexpr uint32_t BLEND_ZERO = 1;
 constexpr uint32_t BLEND_ONE = 2;
 constexpr uint32_t BLEND_SRC_COLOR = 3;
@@ -49,6 +61,17 @@ constexpr uint32_t BLEND_OP_REVERSE_SUBTRACT = 3;
 constexpr uint32_t COLOR_WRITE_RGB = 7;
 constexpr uint32_t COLOR_WRITE_ALPHA = 8;
 constexpr uint32_t COLOR_WRITE_ALL = 15;
+
+// Texture-stage states and values.
+constexpr uint32_t STAGE_COLOR_OP = 1;
+constexpr uint32_t STAGE_COLOR_ARG1 = 2;
+constexpr uint32_t STAGE_COLOR_ARG2 = 3;
+constexpr uint32_t STAGE_ALPHA_OP = 4;
+constexpr uint32_t STAGE_TEXCOORD_INDEX = 11;
+constexpr uint32_t TOP_DISABLE = 1;
+constexpr uint32_t TOP_SELECT_ARG2 = 3;
+constexpr uint32_t TA_DIFFUSE = 0;
+constexpr uint32_t TA_TEXTURE = 2;
 
 // Transforms.
 constexpr uint32_t TRANSFORM_VIEW = 2;

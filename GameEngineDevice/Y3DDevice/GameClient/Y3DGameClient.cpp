@@ -1,7 +1,179 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
 
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/GameClient/HeadlessDisplay.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DInGameUI.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <string_view>
+
+// The logic's shroud cells on the terrain's shroud texture (levels of shroudLevel); a full refresh
+// first sets the border to the shrouded level.
+class Y3DGameClient::TerrainShroud final : public ShroudTarget {
+public:
+    explicit TerrainShroud(const Y3DGameClient& client) : m_client(client) {}
+    void clearShroud() override
+    {
+        if (Y3DShroud* shroud = target())
+            shroud->setBorderShroudLevel(levelOf(2));
+    }
+    void setShroudCell(int16_t x, int16_t y, int32_t status) override
+    {
+        if (Y3DShroud* shroud = target())
+            shroud->setShroudLevel(x, y, levelOf(status));
+    }
+    static uint8_t levelOf(int32_t status)
+    {
+        const GlobalData* data = TheWritableGlobalData;
+        if (data == nullptr)
+            return status == 0 ? 255 : 0;
+        return status == 0 ? data->clearAlpha : status == 1 ? data->fogAlpha : data->shroudAlpha;
+    }
+
+private:
+    Y3DShroud* target() const
+    {
+        const Y3DTerrainVisual* visual = m_client.terrainVisual();
+        HeightMapRenderObjClass* terrain = visual != nullptr ? visual->getTerrainRenderObject() : nullptr;
+        return terrain != nullptr ? terrain->getShroud() : nullptr;
+    }
+    const Y3DGameClient& m_client;
+};
+
+// The terrain logic's requests: to the terrain visual; a new time of day goes to the display, which
+// lights its scene and hands the time on to the visual.
+class Y3DGameClient::TerrainRequests final : public TerrainClient {
+public:
+    explicit TerrainRequests(Y3DGameClient& client) : m_client(client) {}
+    void loadTerrainVisual(const AsciiString& mapFile) override { visual().loadTerrainVisual(mapFile); }
+    void newMap() override { visual().newMap(); }
+    void setTimeOfDay(int32_t timeOfDay) override
+    {
+        if (Y3DDisplay* display = m_client.deviceDisplay())
+            display->setTimeOfDay(timeOfDay);
+        else
+            visual().setTimeOfDay(timeOfDay);
+    }
+    void setWaterGrid(const WaterGridSetting& setting) override { visual().setWaterGrid(setting); }
+    void enableWaterGrid(bool enable) override { visual().enableWaterGrid(enable); }
+    void lowerHeightSample(int32_t x, int32_t y, uint8_t height) override { visual().lowerHeightSample(x, y, height); }
+    void refitCamera() override { visual().refitCamera(); }
+    void pushWaterSurface(float x, float y, float velocity, float preferredHeight) override
+    {
+        visual().pushWaterSurface(x, y, velocity, preferredHeight);
+    }
+
+private:
+    Y3DTerrainVisual& visual() const { return *m_client.m_terrainVisual; }
+    Y3DGameClient& m_client;
+};
+
+uint8_t Y3DGameClient::shroudLevel(int32_t status)
+{
+    const GlobalData* data = TheWritableGlobalData;
+    if (data == nullptr)
+        return status == 0 ? 255 : 0;
+    return status == 0 ? data->clearAlpha : status == 1 ? data->fogAlpha : data->shroudAlpha;
+}
+
+Y3DGameClient::Y3DGameClient()
+    : m_shroud(std::make_unique<TerrainShroud>(*this)), m_terrainRequests(std::make_unique<TerrainRequests>(*this))
+{
+}
+
+Y3DGameClient::~Y3DGameClient()
+{
+    // The terrain goes before the display's scenes and device.
+    if (TheTerrainLogic != nullptr && m_terrainVisual != nullptr)
+        TheTerrainLogic->setClient(nullptr);
+    if (m_terrainVisual != nullptr)
+        clearSingleton(TheTerrainVisual, static_cast<TerrainVisual*>(m_terrainVisual.get()));
+    m_terrainVisual.reset();
+}
+
+bool Y3DGameClient::hasRealVideoDriver()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr)
+        driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr || driver[0] == '\0')
+        return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    const std::string_view name(driver);
+    return name != "dummy" && name != "offscreen";
+}
+
+bool Y3DGameClient::wantsDeviceDisplay() const
+{
+    return m_displaySetup.window != nullptr && hasRealVideoDriver();
+}
+
+Y3DDisplay* Y3DGameClient::deviceDisplay() const
+{
+    return dynamic_cast<Y3DDisplay*>(display());
+}
+
+TerrainClient* Y3DGameClient::terrainClient() const
+{
+    return m_terrainVisual != nullptr ? m_terrainRequests.get() : nullptr;
+}
+
+std::unique_ptr<Display> Y3DGameClient::newDisplay()
+{
+    if (!wantsDeviceDisplay())
+        return GameClient::newDisplay();
+    auto device = std::make_unique<Y3DDisplay>(m_displaySetup);
+    if (device->start())
+        return device;
+    logFormat(LogCategory::Engine, LogLevel::Warn, "device display not started (%s); running headless",
+              device->failureReason().c_str());
+    device.reset();
+    return GameClient::newDisplay();
+}
+
+void Y3DGameClient::init()
+{
+    GameClient::init();
+    Y3DDisplay* device = deviceDisplay();
+    if (device == nullptr || device->scene3D() == nullptr || m_terrainVisual != nullptr)
+        return;
+    m_terrainVisual = std::make_unique<Y3DTerrainVisual>();
+    m_terrainVisual->setScene(device->scene3D());
+    m_terrainVisual->init();
+    m_terrainVisual->setName("TheTerrainVisual");
+    TheTerrainVisual = m_terrainVisual.get();
+    if (Y3DView* view = device->tacticalView())
+        view->setTerrainObject(m_terrainVisual->getTerrainRenderObject());
+    if (TheTerrainLogic != nullptr)
+        TheTerrainLogic->setClient(terrainClient());
+}
+
+void Y3DGameClient::reset()
+{
+    GameClient::reset();
+    if (m_terrainVisual != nullptr)
+        m_terrainVisual->reset();
+}
+
+ShroudTarget* Y3DGameClient::displayShroud()
+{
+    return m_terrainVisual != nullptr ? m_shroud.get() : nullptr;
+}
+
+void Y3DGameClient::addScorchMark(const Coord3D* position, float radius, int32_t scorchType)
+{
+    if (m_terrainVisual != nullptr && position != nullptr)
+        m_terrainVisual->addScorch(*position, radius, scorchType);
+}
 
 std::unique_ptr<GameWindowManager> Y3DGameClient::newWindowManager()
 {

@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/SceneRules.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMaterialPasses.h"
@@ -568,6 +569,12 @@ void RTS3DScene::flushPasses(RenderInfoClass& info)
   if (RenderDevice::Has_Stencil_Buffer()) renderOccludedObjects(info);
   if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
   if (passMode == PASS_NORMAL && extraPassMode == EXTRA_PASS_DISABLE) {
+    // Shadow volumes darken the opaque scene before the translucent objects are drawn.
+    if (TheShadowManager != nullptr && !reflectionPass) {
+      TheShadowManager->setStencilMask(stencilShadowMask);
+      TheShadowManager->setShadowPassPending(true);
+      TheShadowManager->renderShadows(1, &info.Camera);
+    }
     preparePassLights(info.Camera);
     for (int32_t i = 0; i < translucentObjects.count; ++i) {
       const ListedObject& listed = translucentObjects.items[static_cast<size_t>(i)];
@@ -681,12 +688,10 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
   RenderDevice::Set_Render_State(AMBIENT, SceneRules::packColor(ambientLight));
 }
 
-void RTS3DScene::fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool clearShadowBits)
+void RTS3DScene::viewRectangle(float& x, float& y, float& width, float& height)
 {
-  float x = 0.0f;
-  float y = 0.0f;
-  float width = 0.0f;
-  float height = 0.0f;
+  x = 0.0f;
+  y = 0.0f;
   if (TheTacticalView != nullptr) {
     int32_t left = 0, top = 0;
     TheTacticalView->getScreenPosition(&left, &top);
@@ -701,6 +706,15 @@ void RTS3DScene::fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool 
     width = static_cast<float>(w);
     height = static_cast<float>(h);
   }
+}
+
+void RTS3DScene::fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool clearShadowBits)
+{
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  viewRectangle(x, y, width, height);
   struct Vertex {
     float x, y, z;
     uint32_t colour;

@@ -78,6 +78,9 @@ public:
   // under the shadow stencil mask is above 0x80 becomes 0x80, every other pixel's 0 (colour writes
   // off); otherwise `colour` is blended where the stencil equals `stencilValue`.
   void fillStencilRegion(uint32_t colour, uint32_t stencilValue, bool clearShadowBits);
+  // The tactical view's screen rectangle in pixels, or the whole render target without a view: what
+  // the full-view quads over the scene cover.
+  static void viewRectangle(float& x, float& y, float& width, float& height);
   // The stencil bits the silhouettes of the last renderOccludedObjects left for the shadow drawing:
   // the OR of the coded buckets' fill values, 0x80808080 once they were cleared (0 before a run).
   // Kept here until the shadow manager takes it.

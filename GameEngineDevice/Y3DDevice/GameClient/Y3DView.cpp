@@ -17,6 +17,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/CameraShakeSystem.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/DrawableRenderInfo.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "Renderer/BaseLib/LineSeg.h"
@@ -487,6 +488,14 @@ void Y3DView::setAngleAndPitchToDefault()
   setCameraTransform();
 }
 
+void Y3DView::resetCamera(const Coord3D& position, int32_t milliseconds, float easeIn, float easeOut)
+{
+  (void)position, (void)milliseconds, (void)easeIn, (void)easeOut;
+  setAngleAndPitchToDefault();
+  updatePivotHeight();
+  setZoomToDefault();
+}
+
 void Y3DView::setZoom(float zoom)
 {
   if (!std::isfinite(zoom))
@@ -857,6 +866,16 @@ void Y3DView::updateView()
   m_previousFrameTransform = m_frameTransformCount > 0 ? m_currentFrameTransform : m_camera->Get_Transform();
   m_currentFrameTransform = m_camera->Get_Transform();
   m_frameTransformCount = std::min(m_frameTransformCount + 1, 2);
+}
+
+void Y3DView::draw()
+{
+  if (m_camera == nullptr || m_scene == nullptr)
+    return;
+  if (auto* terrain = dynamic_cast<BaseHeightMapRenderObjClass*>(m_terrain))
+    if (Y3DShroud* shroud = terrain->getShroud())
+      shroud->render(m_camera);
+  m_scene->renderWithCamera(m_camera);
 }
 
 void Y3DView::drawView()

@@ -51,7 +51,8 @@ public:
   void reset() override;
   // The per-frame update: locks, shakes, automatic height, the drawables' client updates in view.
   void update() override;
-  void draw() override {}
+  // The 3D scene through the camera: the terrain's shroud texture first, then the scene.
+  void draw() override;
 
   float pivotTerrainHeight() override { return m_pivotHeight; }
   void updatePivotHeight() override;
@@ -62,6 +63,9 @@ public:
   void setAngle(float angle) override;
   void setPitch(float pitch) override;
   void setAngleAndPitchToDefault() override;
+  // The default angle, pitch and zoom at once; the position stays (the timed move to `position`
+  // comes with the scripted camera moves).
+  void resetCamera(const Coord3D& position, int32_t milliseconds, float easeIn, float easeOut) override;
   void setZoom(float zoom) override;
   void setHeightAboveGround(float height) override;
   void setZoomToDefault() override;

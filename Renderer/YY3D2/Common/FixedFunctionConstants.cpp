@@ -278,4 +278,10 @@ void Build_Fixed_Function_Constants(const FixedFunctionState& state, const Fixed
   }
   out->houseMode = (house0 != 0 ? 1 : 0) | (house1 != 0 ? 2 : 0);
   out->terrainNormalMap = inputs.terrainNormalMap ? 1.0f : 0.0f;
+  if (inputs.worldOnStage3) {
+    StageConstants& stage = out->stages[3];
+    stage.coordinateGeneration = 4;
+    stage.transformCount = 0;
+    stage.projected = 0;
+  }
 }

@@ -190,6 +190,7 @@ struct FixedFunctionInputs {
   float additiveLightWeight = 1.0f;
   uint32_t targetMode = 0;
   bool terrainNormalMap = false;
+  bool worldOnStage3 = false; // stage 3 generates the world position (generation 4), untransformed
 };
 void Build_Fixed_Function_Constants(const FixedFunctionState& state, const FixedFunctionInputs& inputs,
                                     FixedFunctionConstants* out);

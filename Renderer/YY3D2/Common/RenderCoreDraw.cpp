@@ -223,6 +223,7 @@ void RenderCore::Build_Fixed_Function_Block()
   inputs.hdrActive = Is_Hdr_Active();
   inputs.additiveLightWeight = Effects().hdrAdditive;
   inputs.targetMode = s.draw.targetMode;
+  inputs.worldOnStage3 = s.terrain.worldOnStage3;
   Build_Fixed_Function_Constants(s.fixedState, inputs, &s.draw.fixedFunction);
 }
 
@@ -648,6 +649,11 @@ bool RenderCore::Prepare_Draw(uint32_t primitiveType)
   pixelShader = Select_Tessellation_Probe(pixelShader);
   pixelShader = Select_Terrain_Light_Shader(s.draw.userPixelShader, pixelShader);
   if (pixelShader == nullptr || pixelShader->shader == nullptr) return false;
+  const bool worldOnStage3 = s.terrain.drawRock || s.terrain.drawRelief || s.terrain.drawLight;
+  if (worldOnStage3 != s.terrain.worldOnStage3) {
+    s.terrain.worldOnStage3 = worldOnStage3;
+    s.fixedState.dirty.fixedFunction = true;
+  }
   if (pixelLight && !s.particles.pixelLight) {
     vertexShader = Choose_Vertex_Shader(false);
     if (vertexShader == nullptr || vertexShader->shader == nullptr) return false;

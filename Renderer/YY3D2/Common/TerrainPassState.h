@@ -141,6 +141,9 @@ struct TerrainPassState {
 
   // The layers chosen for the draw being prepared.
   bool drawDetail = false, drawRock = false, drawRelief = false, drawLight = false;
+  // Stage 3 of the fixed-function block carries the world position (the rock, relief and light
+  // layers read it there); the block is rebuilt when this changes.
+  bool worldOnStage3 = false;
 
   // ---- terrain lights ----
   // The per-view block's terrain rows: ambient, three (direction, in use), three (colour, 0).

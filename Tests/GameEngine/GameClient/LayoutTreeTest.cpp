@@ -135,7 +135,10 @@ TEST_F(LayoutTreeTest, SampleLayoutsLoadThroughTheGameFileSystem)
                           Case{"QuitMenu.wnd", "QuitMenu.wnd:QuitMenuParent", 5},
                           Case{"QuitNoSave.wnd", "QuitNoSave.wnd:QuitMenuParent", 4},
                           Case{"BlankWindow.wnd", "BlankWindow.wnd:BlankParent", 0},
-                          Case{"MainMenu.wnd", "MainMenu.wnd:MainMenuParent", 2}}) {
+                          Case{"MainMenu.wnd", "MainMenu.wnd:MainMenuParent", 55},
+                          Case{"SinglePlayerMenu.wnd", "SinglePlayerMenu.wnd:SinglePlayerMenuParent", 3},
+                          Case{"DifficultySelect.wnd", "DifficultySelect.wnd:DifficultySelectParent", 6},
+                          Case{"MOTD.wnd", "MOTD.wnd:MOTDParent", 2}}) {
         SCOPED_TRACE(c.name);
         write(std::string("Menus/") + c.name, readText(menus + c.name));
         WindowLayout* layout = world.manager.loadLayout(AsciiString((std::string("Menus/") + c.name).c_str()));

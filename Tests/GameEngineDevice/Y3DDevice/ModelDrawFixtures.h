@@ -26,21 +26,7 @@ constexpr uint32_t GUN_FLASH_COLOUR = 0xFFFFFF40u;
 // without lights.
 inline MeshDef gunMesh(const std::string& name, const Vector3& centre, const Vector3& extent, uint32_t colour)
 {
-    MeshDef mesh;
-    mesh.Header.Name = name;
-    mesh.Header.Container = "Gun";
-    mesh.Shape = Box_Shape(centre, extent);
-    VertexMaterialDef material;
-    material.Name = name + "Material";
-    material.Ambient[0] = material.Ambient[1] = material.Ambient[2] = 0;
-    material.Diffuse[0] = material.Diffuse[1] = material.Diffuse[2] = 0;
-    material.Emissive[0] = static_cast<uint8_t>(colour >> 16);
-    material.Emissive[1] = static_cast<uint8_t>(colour >> 8);
-    material.Emissive[2] = static_cast<uint8_t>(colour);
-    mesh.Chunks = {Material_Info_Chunk(1, 1, 1, 0), Container_Chunk(0x2A, {Vertex_Material_Chunk(material)}),
-                   Shaders_Chunk({ShaderRecordDef{}}),
-                   Container_Chunk(0x38, {Mesh_Words_Chunk(0x39, {0}), Mesh_Words_Chunk(0x3A, {0})})};
-    return mesh;
+    return Glowing_Box_Mesh(name, "Gun", centre, extent, colour);
 }
 
 inline std::string gunModelFile()

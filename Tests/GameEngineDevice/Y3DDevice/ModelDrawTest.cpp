@@ -10,6 +10,8 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawBoneSource.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
@@ -485,8 +487,9 @@ TEST_F(ModelDrawWeaponTest, RecoilPushesTwoThenTwoPointEightThenCapsAndSettlesIn
     this->draw(draw);
     EXPECT_FLOAT_EQ(draw.recoil()[0][0].shift, 3.0f);
 
-    // A paused game holds it.
+    // A paused game holds it from the next drawn frame on (the client is asked once per frame).
     client.h.logic.setGamePaused(true, false);
+    client.client.setFrame(client.client.frameNumber() + 1);
     this->draw(draw);
     EXPECT_FLOAT_EQ(draw.recoil()[0][0].shift, 3.0f);
     client.h.logic.setGamePaused(false, false);
@@ -632,6 +635,42 @@ TEST_F(ModelDrawSaveTest, SaveLoadSaveIsEqualAndBadFractionsAndCountsAreRefused)
     } catch (XferStatus status) {
         EXPECT_EQ(status, XFER_STATUS_BAD_VALUE);
     }
+}
+
+// ---- Tread marks.
+
+TEST_F(ModelDrawStateTest, TreadMarksBindOnceFollowTheDrawableAndAreLetGoWithIt)
+{
+    GlobalData global;
+    global.makeTrackMarks = true;
+    global.maxTerrainTracks = 2;
+    GlobalData* const previous = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    {
+        TerrainTracksRenderObjClassSystem tracks;
+        tracks.init(nullptr);
+        client.h.load(drawType("TestTreads", "", "    TrackMarks = TreadTex.tga\n" +
+                                                      stateBlock("DefaultConditionState", "      Model = Gun\n") +
+                                                      stateBlock("ConditionState = REALLYDAMAGED", "      Model = GunB\n")));
+        Drawable* drawable = make("TestTreads");
+        Y3DModelDraw& draw = model(drawable);
+        TerrainTracksRenderObjClass* marks = draw.treadMarks();
+        ASSERT_NE(marks, nullptr);
+        EXPECT_EQ(marks->drawable(), drawable);
+        EXPECT_EQ(marks->width(), 14.0f); // the gun has no tread bones
+        EXPECT_EQ(marks->spacing(), 10.0f);
+        EXPECT_EQ(model(make("TestKeep")).treadMarks(), nullptr); // no TrackMarks
+        // A new model keeps the track.
+        draw.replaceModelConditionState(conditions({"REALLYDAMAGED"}));
+        EXPECT_EQ(draw.treadMarks(), marks);
+        EXPECT_EQ(tracks.usedCount(), 1);
+        for (int i = 0; i < 4; ++i)
+            drawable->setPosition(Coord3D{10.0f * static_cast<float>(i), 0.0f, 0.0f});
+        EXPECT_EQ(marks->edgesInUse(), 3);
+        client.client.discardDrawable(drawable);
+        EXPECT_FALSE(marks->isBound());
+    }
+    TheWritableGlobalData = previous;
 }
 
 } // namespace

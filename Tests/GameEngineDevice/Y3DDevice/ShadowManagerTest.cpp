@@ -66,7 +66,7 @@ TEST_F(ShadowManagerTest, PassOneDuringTheShadowMapPassDrawsNoVolumesButClearsTh
     EXPECT_EQ(shadows.renderShadows(0), 0u);
 }
 
-TEST_F(ShadowManagerTest, NoKindGetsAShadowWhileNeitherManagerExists)
+TEST_F(ShadowManagerTest, NoKindGetsAShadowWithoutAModel)
 {
     Y3DShadowManager shadows;
     EXPECT_TRUE(shadows.init());

@@ -223,8 +223,9 @@ TEST_F(TerrainQueryTest, ADeviceResetKeepsTheMapAndMakesEveryResourceAgain)
     EXPECT_NE(terrain->peekScorchVertexBuffer(), nullptr);
     EXPECT_NE(terrain->peekScorchTexture(), nullptr);
     EXPECT_NE(terrain->peekCloudTexture(), nullptr);
-    // The scorch vertices and indices, and the one block of 16 x 16 cells with the blocks' indices.
-    EXPECT_EQ(backend.bufferCreations.size(), creations + 4);
+    // The scorch vertices and indices, the one block of 16 x 16 cells with the blocks' indices, the
+    // tree buffer's four vertex and four index buffers and the bib buffer's two.
+    EXPECT_EQ(backend.bufferCreations.size(), creations + 4 + 8 + 2);
     EXPECT_TRUE(terrain->isFullUpdatePending());
     CollisionResult result;
     RayCollisionQuery query(LineSegmentClass({50.0f, 50.0f, 100.0f}, {50.0f, 50.0f, 0.0f}), &result);

@@ -12,6 +12,8 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngine/Settings/XferStatus.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -244,24 +247,30 @@ TEST_F(TerrainVisualTest, TheSaveBlockReadsWhatItsVersionHolds)
     map.setHeights(8, 8, 1, std::vector<uint8_t>(64, 12));
     load(map);
     const std::vector<uint8_t> full = save();
-    // Version 3, base version 1, the flag, 64 cells, 64 bytes, the render object's version 1.
-    ASSERT_EQ(full.size(), 1u + 1u + 1u + 4u + 64u + 1u);
+    // Version 3, base version 1, the flag, 64 cells, 64 bytes, the render object's version 2 with
+    // the tree buffer's block (version 1, no trees) and the prop buffer's (version 1).
+    constexpr std::size_t renderObject = 1u + 5u + 1u;
+    ASSERT_EQ(full.size(), 1u + 1u + 1u + 4u + 64u + renderObject);
     EXPECT_EQ(full[0], 3);
     EXPECT_EQ(full[1], 1);
     EXPECT_EQ(full[3], 64);
     EXPECT_EQ(full[7], 12);
+    EXPECT_EQ(full[full.size() - renderObject], 2);
     EXPECT_EQ(full.back(), 1);
+    std::vector<uint8_t> olderObject(full.begin(), full.end() - renderObject);
+    olderObject.push_back(1);
     const struct {
         std::vector<uint8_t> bytes;
         const char* what;
     } valid[] = {
         {{1, 1, 0}, "version 1: nothing after the flag"},
-        {std::vector<uint8_t>(full.begin(), full.end() - 1), "version 2: the heights, no render object"},
+        {std::vector<uint8_t>(full.begin(), full.end() - renderObject), "version 2: the heights, no render object"},
+        {olderObject, "version 3 with the render object's version 1"},
         {full, "version 3"},
     };
     for (auto v : valid) {
         if (v.bytes.size() > 3)
-            v.bytes[0] = v.bytes.size() == full.size() ? 3 : 2;
+            v.bytes[0] = v.bytes.size() > full.size() - renderObject ? 3 : 2;
         object().clearFullUpdatePending();
         LoadMemoryXfer in(v.bytes);
         EXPECT_NO_THROW(visual->xfer(in)) << v.what;
@@ -363,6 +372,38 @@ TEST(TerrainVisualBib, TheBibSpansTheFootprintTheExitAndTheExtraWidth)
     // Other shapes use the major radius both ways.
     const GeometryInfo round(GEOMETRY_CYLINDER, false, 10.0f, 30.0f, 20.0f);
     EXPECT_EQ(Y3DTerrainVisual::bibCorners(round, 10.0f, 2.0f, 3.0f)[2].Y, 35.0f);
+}
+
+// The water object and the tracks manager come with the visual; the map's lake gets its shoreline.
+TEST_F(TerrainVisualTest, TheWaterAndTracksComeWithTheVisualAndTheLakeGetsAShoreline)
+{
+    WaterRenderObjClass* water = visual->getWaterRenderObject();
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(TheWaterRenderObject, water);
+    EXPECT_EQ(water->Peek_Scene(), scene); // WaterType 0 is drawn
+    ASSERT_NE(visual->getTracksManager(), nullptr);
+    EXPECT_EQ(TheTerrainTracksManager, visual->getTracksManager());
+
+    // The lake (water at 10 from world 0 to 80, ground raw 0 up to corner 7, 12.5 beyond): the
+    // east column and the north row of its cells, 13 tiles, each with a wet and a dry corner; the
+    // cells on the area's own west and south edges read no water there.
+    load(SampleMaps::ridgeLake());
+    const auto& tiles = object().getShorelineTiles();
+    EXPECT_EQ(tiles.size(), 13u);
+    for (const auto& tile : tiles) {
+        const float* d = tile.depth;
+        EXPECT_TRUE(*std::max_element(d, d + 4) > 0.0f && *std::min_element(d, d + 4) < 0.0f) << tile.cell;
+    }
+
+    water->allocateMesh(10);
+    water->meshPoint(0)->height = 30.0f;
+    visual->reset();
+    EXPECT_EQ(water->meshPoint(0)->height, 0.0f);
+
+    visual.reset();
+    TheTerrainVisual = nullptr;
+    EXPECT_EQ(TheWaterRenderObject, nullptr);
+    EXPECT_EQ(TheTerrainTracksManager, nullptr);
 }
 
 } // namespace

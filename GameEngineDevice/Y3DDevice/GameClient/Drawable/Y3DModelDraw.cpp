@@ -12,6 +12,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
 #include "Renderer/BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
@@ -69,6 +70,9 @@ Y3DModelDraw::Y3DModelDraw(Thing* thing, const ModuleData* moduleData) : DrawMod
 
 Y3DModelDraw::~Y3DModelDraw()
 {
+    if (m_treadMarks != nullptr && TheTerrainTracksManager != nullptr)
+        TerrainTracksRenderObjClassSystem::detachFromDrawable(m_treadMarks);
+    m_treadMarks = nullptr;
     stopAttachedParticleSystems();
     releaseRenderObject(nullptr);
 }
@@ -92,6 +96,8 @@ void Y3DModelDraw::setRenderObject(RenderObjClass* object)
     m_animatable = object != nullptr && object->Get_Class_Id() == RenderObjClass::CLASS_ID_HLOD
                        ? dynamic_cast<Animatable3DObjClass*>(object)
                        : nullptr;
+    if (m_animatable != nullptr)
+        m_animatable->Set_Bone_Control_Source(this);
 }
 
 bool Y3DModelDraw::drawableHidden() const
@@ -179,7 +185,12 @@ void Y3DModelDraw::setModelState(const ModelConditionState* state)
                 ++m_renderObjectsMade;
         }
         prepareState(*state);
-        // Tread marks bind here once the terrain tracks manager exists.
+        if (m_renderObject != nullptr && m_treadMarks == nullptr && TheWritableGlobalData != nullptr &&
+            TheWritableGlobalData->makeTrackMarks && TheTerrainTracksManager != nullptr && !getData().trackMarks().isEmpty()) {
+            m_treadMarks = TheTerrainTracksManager->bindTrack(m_renderObject, 10.0f, getData().trackMarks().str());
+            if (m_treadMarks != nullptr)
+                m_treadMarks->setDrawable(owner);
+        }
         if (m_renderObject != nullptr) {
             m_shadow = makeShadow(owner);
             applyRenderObjectSetUp(transform);
@@ -257,6 +268,11 @@ void Y3DModelDraw::releaseRenderObject(Matrix3D* transformOut)
     if (m_renderObject != nullptr) {
         if (transformOut != nullptr)
             *transformOut = m_renderObject->Get_Transform();
+        if (m_animatable != nullptr) {
+            // Others may keep the object: it carries the recoil as set so far.
+            m_animatable->Apply_Requested_Bone_Controls();
+            m_animatable->Set_Bone_Control_Source(nullptr);
+        }
         releaseDrawModuleRenderObject(m_renderObject);
         setRenderObject(nullptr);
     } else if (transformOut != nullptr) {
@@ -290,6 +306,8 @@ void Y3DModelDraw::setHidden(bool hidden)
     if (m_terrainDecal != nullptr)
         m_terrainDecal->enabled = hidden ? 0 : 1;
     m_shadowsEnabled = !hidden;
+    if (hidden && m_treadMarks != nullptr && TheTerrainTracksManager != nullptr && drawable() != nullptr)
+        m_treadMarks->endTrack(drawable()->getPosition()->x, drawable()->getPosition()->y);
     updateAttachedParticleSystemsEmission();
 }
 
@@ -361,11 +379,39 @@ void Y3DModelDraw::reactToTransformChange(const Matrix3D*, const Coord3D*, float
     Matrix3D transform = *drawable()->getTransformMatrix();
     adjustTransform(transform);
     m_renderObject->Set_Transform(transform);
-    // Track edges and caps join once the terrain tracks manager exists.
+    // The tracks go with their manager (terrain visual teardown).
+    if (m_treadMarks != nullptr && TheTerrainTracksManager != nullptr) {
+        const Drawable* owner = drawable();
+        const Object* object = owner->getObject();
+        const Coord3D& at = *owner->getPosition();
+        if (!m_fullyObscuredByShroud && (object == nullptr || !object->testStatus(OBJECT_STATUS_STEALTHED))) {
+            if (object != nullptr && object->isSignificantlyAirborne())
+                m_treadMarks->setAirborne();
+            m_treadMarks->addTrackPoint(at.x, at.y);
+        } else {
+            m_treadMarks->endTrack(at.x, at.y);
+        }
+    }
 }
 
 void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
 {
+    if (m_recoilActive) {
+        // The recoil pass comes last; the records it steps load while the object is placed.
+        if (m_walkAllBarrels) {
+            for (const std::vector<RecoilInfo>& slot : m_recoil)
+                if (!slot.empty()) {
+                    __builtin_prefetch(slot.data());
+                    __builtin_prefetch(reinterpret_cast<const char*>(slot.data() + slot.size()) - 1);
+                }
+        } else {
+            for (uint8_t i = 0; i < m_activeBarrelCount; ++i) {
+                const std::vector<RecoilInfo>& slot = m_recoil[m_activeBarrels[i].slot];
+                if (m_activeBarrels[i].index < slot.size())
+                    __builtin_prefetch(&slot[m_activeBarrels[i].index]);
+            }
+        }
+    }
     Drawable* owner = drawable();
     const bool mayRun = owner == nullptr || owner->mayAnimate(getData().animationsRequirePower());
     setPauseAnimation(!mayRun);
@@ -521,6 +567,8 @@ void Y3DModelDraw::xfer(Xfer& xfer)
             throw XFER_STATUS_BAD_VALUE;
     };
 
+    if (loading)
+        applyPendingRecoilControls();
     for (std::vector<RecoilInfo>& slot : m_recoil) {
         uint8_t count = static_cast<uint8_t>(std::min<std::size_t>(slot.size(), 255));
         xfer.xferUnsignedByte(count);
@@ -534,6 +582,7 @@ void Y3DModelDraw::xfer(Xfer& xfer)
             }
             slot = std::move(loaded);
             m_recoilActive = true;
+            m_walkAllBarrels = true;
         }
         for (std::size_t i = 0; i < count; ++i) {
             RecoilInfo& record = slot[i];

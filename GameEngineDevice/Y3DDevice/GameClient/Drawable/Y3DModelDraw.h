@@ -20,6 +20,7 @@
 #include "GameEngine/GameClient/Drawable/DrawModule.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/DrawableRenderInfo.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawModuleData.h"
+#include "Renderer/YY3D2/Common/renderdevice/BoneControlSource.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +31,9 @@ class HAnimClass;
 class RenderObjClass;
 class Shadow;
 
-class Y3DModelDraw : public DrawModule, public ObjectDrawInterface {
+class TerrainTracksRenderObjClass;
+
+class Y3DModelDraw : public DrawModule, public ObjectDrawInterface, private BoneControlSourceClass {
     MODULE_GLUE(Y3DModelDraw, Y3DModelDrawModuleData)
 
 public:
@@ -44,16 +47,19 @@ public:
     static constexpr uint32_t STATUS_NO_STATE_PARTICLES = 0x8;
 
     enum RecoilState : int32_t { RECOIL_IDLE = 0, RECOIL_START = 1, RECOIL_SETTLE = 3 };
+    // 32 bytes: the records of a three-barrel weapon share two cache lines.
     struct RecoilInfo {
+        // Not saved (with recoilBone and below): what the frame's bone work last set on the render
+        // object, so that unchanged bones and flashes are not set again (made anew with each
+        // state's preparation).
+        RenderObjClass* flash = nullptr; // the first sub-object on the muzzle-flash bone; the render object's
         int32_t state = RECOIL_IDLE;
         float shift = 0.0f; // how far the recoil bone is pushed back along its X axis
         float speed = 0.0f; // per frame
-        // Not saved: what the frame's bone work last set on the render object, so that unchanged
-        // bones and flashes are not set again (made anew with each state's preparation).
-        RenderObjClass* flash = nullptr; // the first sub-object on the muzzle-flash bone; the render object's
         int32_t recoilBone = 0;
         float posedShift = -1.0f; // -1: not posed yet
         int8_t flashHidden = -1;  // -1: not set yet
+        bool controlPending = false; // posedShift is still to be set on the bone (at the next pose)
     };
     struct AttachedParticleSystem {
         uint32_t id = 0;
@@ -140,6 +146,7 @@ public:
     const ModelConditionState* currentState() const { return m_curState; }
     const ModelConditionState* nextState() const { return m_nextState; }
     RenderObjClass* renderObject() const { return m_renderObject; }
+    TerrainTracksRenderObjClass* treadMarks() const { return m_treadMarks; }
     int32_t currentAnimationIndex() const { return m_curAnimationIndex; }
     int32_t pendingCompletionFrames() const { return m_pendingCompletionFrames; }
     Color indicatorColor() const { return m_indicatorColor; }
@@ -196,34 +203,58 @@ private:
     void hideMuzzleFlashes(const ModelConditionState& state);
     void poseTurrets();
     void updateRecoil();
+    // One frame's recoil pass: the freeze asked once (-1: not yet), bone controls owed to the pose.
+    struct RecoilPass {
+        int8_t frozen = -1;
+        bool owed = false;
+    };
+    // Steps one barrel's recoil and flash; true while it still moves or shows its flash.
+    bool stepRecoil(RecoilInfo& record, RecoilPass& pass);
+    // Lists a barrel that a shot set moving (or makes the pass walk them all when the list is full).
+    void markBarrelActive(int32_t slot, std::size_t index);
     void setMuzzleFlashHidden(RecoilInfo& record, bool hidden);
+    // The recoil bones are set when the tree is posed; these set the owed ones now, before another
+    // bone control or a change of the records.
+    void Apply_Bone_Controls(Animatable3DObjClass& object) override;
+    void applyPendingRecoilControls();
 
+    // What every drawn frame reads first, together (the rest of the record follows).
     const ModelConditionState* m_curState = nullptr;
     const ModelConditionState* m_nextState = nullptr;
-    int32_t m_pendingCompletionFrames = -1;
-    Color m_indicatorColor = 0;
-    int32_t m_curAnimationIndex = -1;
-    std::array<std::vector<RecoilInfo>, MODEL_DRAW_WEAPON_SLOTS> m_recoil;
-    bool m_particleSystemsPending = false;
-    bool m_fullyObscuredByShroud = false;
-    bool m_shadowsEnabled = true;
     RenderObjClass* m_renderObject = nullptr; // one reference
     Animatable3DObjClass* m_animatable = nullptr;
-    Shadow* m_shadow = nullptr;
-    Shadow* m_terrainDecal = nullptr;
-    std::vector<AttachedParticleSystem> m_particleSystems;
-    std::vector<SubObjectOverride> m_subObjectOverrides;
-    bool m_headlightsHidden = true;
-    bool m_animationPaused = false;
-    int32_t m_pausedMode = 1;
-    DrawableRenderInfo m_renderInfo;
-    AsciiString m_decalTexture;
-    uint32_t m_renderObjectsMade = 0;
-    float m_loadedAnimationFraction = -1.0f;
-
+    int32_t m_curAnimationIndex = -1;
     std::array<float, MODEL_DRAW_TURRETS * 2> m_posedTurretAngles{};
     // Some barrel recoils, shows its flash or has not been posed yet; clear: the recoil pass has
     // nothing to do.
     bool m_recoilActive = false;
     bool m_turretsPosed = false;
+    bool m_animationPaused = false;
+    bool m_particleSystemsPending = false;
+    // The barrels that move or flash, when m_walkAllBarrels is clear; set, the next pass walks every
+    // barrel (after a state's preparation, a load, or more active barrels than the list holds).
+    bool m_walkAllBarrels = true;
+    uint8_t m_activeBarrelCount = 0;
+    struct ActiveBarrel {
+        uint8_t slot = 0;
+        uint8_t index = 0;
+    };
+    std::array<ActiveBarrel, 4> m_activeBarrels{};
+    std::array<std::vector<RecoilInfo>, MODEL_DRAW_WEAPON_SLOTS> m_recoil;
+
+    int32_t m_pendingCompletionFrames = -1;
+    Color m_indicatorColor = 0;
+    bool m_fullyObscuredByShroud = false;
+    bool m_shadowsEnabled = true;
+    Shadow* m_shadow = nullptr;
+    Shadow* m_terrainDecal = nullptr;
+    std::vector<AttachedParticleSystem> m_particleSystems;
+    std::vector<SubObjectOverride> m_subObjectOverrides;
+    bool m_headlightsHidden = true;
+    int32_t m_pausedMode = 1;
+    DrawableRenderInfo m_renderInfo;
+    AsciiString m_decalTexture;
+    uint32_t m_renderObjectsMade = 0;
+    TerrainTracksRenderObjClass* m_treadMarks = nullptr; // the tracks manager's, bound once
+    float m_loadedAnimationFraction = -1.0f;
 };

@@ -12,7 +12,9 @@
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,14 +53,43 @@ bool slotInRange(int32_t slot)
     return slot >= 0 && slot < MODEL_DRAW_WEAPON_SLOTS;
 }
 
+// Whether time stands still for the frame being drawn, asked of the client once per frame rather
+// than once per recoiling draw: a frame is one client update at one logic frame and one renderer
+// clock. A state's preparation forgets the answer (a new client may sit at the old one's address).
+// Main thread only.
+struct TimeFrozenAnswer {
+    const GameClient* client = nullptr;
+    uint32_t updateCount = 0;
+    uint32_t frame = 0;
+    uint32_t syncTime = 0;
+    bool frozen = false;
+};
+TimeFrozenAnswer lastTimeFrozenAnswer;
+
+bool timeFrozenThisFrame()
+{
+    TimeFrozenAnswer& last = lastTimeFrozenAnswer;
+    const GameClient* client = TheGameClient;
+    if (client == nullptr)
+        return false;
+    const uint32_t syncTime = YY3D::Get_Sync_Time();
+    if (last.client != client || last.updateCount != client->updateCount() || last.frame != client->frameNumber() ||
+        last.syncTime != syncTime)
+        last = TimeFrozenAnswer{client, client->updateCount(), client->frameNumber(), syncTime, client->isTimeFrozen()};
+    return last.frozen;
+}
+
 } // namespace
 
 // ---- Recoil and muzzle flashes.
 
 void Y3DModelDraw::resetRecoil(const ModelConditionState& state)
 {
+    applyPendingRecoilControls();
+    lastTimeFrozenAnswer = TimeFrozenAnswer{};
     m_turretsPosed = false;
     m_recoilActive = true;
+    m_walkAllBarrels = true;
     const bool barrelsKnown = (state.validationFlags & MODEL_STATE_BARRELS) != 0;
     for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
         const auto& barrels = state.weaponBarrels[static_cast<std::size_t>(slot)];
@@ -116,58 +147,119 @@ void Y3DModelDraw::hideMuzzleFlashes(const ModelConditionState& state)
     }
 }
 
+bool Y3DModelDraw::stepRecoil(RecoilInfo& record, RecoilPass& pass)
+{
+    setMuzzleFlashHidden(record, record.state != RECOIL_START);
+    if (record.recoilBone == 0) {
+        record.state = RECOIL_IDLE;
+        return record.flashHidden == 0; // a shown flash is hidden by a later pass
+    }
+    if (record.state != RECOIL_IDLE && pass.frozen < 0)
+        // Recoil moves in real frames only: a render-only frame between two logic steps poses
+        // the barrel where it stands.
+        pass.frozen = TheGameClient != nullptr && (TheGameClient->isRenderOnlyFrame() || timeFrozenThisFrame()) ? 1 : 0;
+    if (pass.frozen <= 0) {
+        const Y3DModelDrawModuleData& data = getData();
+        if (record.state == RECOIL_START) {
+            record.shift += record.speed;
+            record.speed *= data.recoilDamping();
+            if (record.shift >= data.maxRecoilDistance()) {
+                record.shift = data.maxRecoilDistance();
+                record.state = RECOIL_SETTLE;
+            } else if (std::fabs(record.speed) < 0.01f) {
+                record.state = RECOIL_SETTLE;
+            }
+        } else if (record.state == RECOIL_SETTLE) {
+            record.shift -= data.recoilSettleSpeed();
+            if (record.shift <= 0.0f) {
+                record.shift = 0.0f;
+                record.state = RECOIL_IDLE;
+            }
+        }
+    }
+    if (record.posedShift != record.shift) {
+        record.posedShift = record.shift;
+        if (m_animatable != nullptr) {
+            // Set when the tree is posed: frames nobody draws write no bone.
+            record.controlPending = true;
+            pass.owed = true;
+        } else {
+            Matrix3D push;
+            push.Set_Translation(Vector3(-record.shift, 0.0f, 0.0f));
+            m_renderObject->Control_Bone(record.recoilBone, push, false);
+        }
+    }
+    return record.flashHidden == 0 || record.state != RECOIL_IDLE;
+}
+
+void Y3DModelDraw::markBarrelActive(int32_t slot, std::size_t index)
+{
+    if (m_walkAllBarrels || m_curState == nullptr || !m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
+        return; // the pass walks them all, or does not step this slot
+    const ActiveBarrel entry{static_cast<uint8_t>(slot), static_cast<uint8_t>(index)};
+    for (uint8_t i = 0; i < m_activeBarrelCount; ++i)
+        if (m_activeBarrels[i].slot == entry.slot && m_activeBarrels[i].index == entry.index)
+            return;
+    if (index > UINT8_MAX || m_activeBarrelCount == m_activeBarrels.size()) {
+        m_walkAllBarrels = true;
+        return;
+    }
+    m_activeBarrels[m_activeBarrelCount++] = entry;
+}
+
 void Y3DModelDraw::updateRecoil()
 {
     if (!m_recoilActive || m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 ||
         m_renderObject == nullptr)
         return;
-    const Y3DModelDrawModuleData& data = getData();
-    int8_t frozen = -1; // asked once, when a barrel moves
-    bool active = false;
-    for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
-        if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
-            continue;
-        // One record per barrel of the current state (made by its preparation).
-        for (RecoilInfo& record : m_recoil[static_cast<std::size_t>(slot)]) {
-            setMuzzleFlashHidden(record, record.state != RECOIL_START);
-            active = active || record.flashHidden == 0; // a shown flash is hidden by a later pass
-            if (record.recoilBone == 0) {
-                record.state = RECOIL_IDLE;
+    RecoilPass pass;
+    if (m_walkAllBarrels) {
+        // Every barrel of the recoiling slots (records made by the state's preparation or loaded);
+        // those still moving or flashing are listed for the next passes while they fit.
+        m_activeBarrelCount = 0;
+        m_walkAllBarrels = false;
+        for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
+            if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
                 continue;
-            }
-            if (record.state != RECOIL_IDLE && frozen < 0)
-                // Recoil moves in real frames only: a render-only frame between two logic steps poses
-                // the barrel where it stands.
-                frozen = TheGameClient != nullptr && (TheGameClient->isTimeFrozen() || TheGameClient->isRenderOnlyFrame()) ? 1 : 0;
-            if (frozen <= 0) {
-                if (record.state == RECOIL_START) {
-                    record.shift += record.speed;
-                    record.speed *= data.recoilDamping();
-                    if (record.shift >= data.maxRecoilDistance()) {
-                        record.shift = data.maxRecoilDistance();
-                        record.state = RECOIL_SETTLE;
-                    } else if (std::fabs(record.speed) < 0.01f) {
-                        record.state = RECOIL_SETTLE;
-                    }
-                } else if (record.state == RECOIL_SETTLE) {
-                    record.shift -= data.recoilSettleSpeed();
-                    if (record.shift <= 0.0f) {
-                        record.shift = 0.0f;
-                        record.state = RECOIL_IDLE;
-                    }
-                }
-            }
-            active = active || record.state != RECOIL_IDLE;
-            if (record.posedShift == record.shift)
-                continue; // the bone stands where this shift put it
-            Matrix3D push;
-            push.Set_Translation(Vector3(-record.shift, 0.0f, 0.0f));
-            m_renderObject->Control_Bone(record.recoilBone, push, false);
-            record.posedShift = record.shift;
+            auto& records = m_recoil[static_cast<std::size_t>(slot)];
+            for (std::size_t i = 0; i < records.size(); ++i)
+                if (stepRecoil(records[i], pass))
+                    markBarrelActive(slot, i);
         }
+    } else {
+        // Only the listed barrels move or flash; the others rest posed at their shift.
+        uint8_t kept = 0;
+        for (uint8_t i = 0; i < m_activeBarrelCount; ++i) {
+            const ActiveBarrel entry = m_activeBarrels[i];
+            auto& records = m_recoil[entry.slot];
+            if (entry.index < records.size() && stepRecoil(records[entry.index], pass))
+                m_activeBarrels[kept++] = entry;
+        }
+        m_activeBarrelCount = kept;
     }
+    if (pass.owed)
+        m_animatable->Request_Bone_Controls();
     // Every barrel rests, posed at its shift, with its flash hidden: nothing to do until a shot.
-    m_recoilActive = active;
+    m_recoilActive = m_walkAllBarrels || m_activeBarrelCount > 0;
+}
+
+void Y3DModelDraw::Apply_Bone_Controls(Animatable3DObjClass& object)
+{
+    for (std::vector<RecoilInfo>& slot : m_recoil)
+        for (RecoilInfo& record : slot) {
+            if (!record.controlPending)
+                continue;
+            record.controlPending = false;
+            Matrix3D push;
+            push.Set_Translation(Vector3(-record.posedShift, 0.0f, 0.0f));
+            object.Control_Bone(record.recoilBone, push, false);
+        }
+}
+
+void Y3DModelDraw::applyPendingRecoilControls()
+{
+    if (m_animatable != nullptr)
+        m_animatable->Apply_Requested_Bone_Controls();
 }
 
 bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
@@ -201,9 +293,9 @@ bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
             records[index].state = RECOIL_START;
             records[index].speed = getData().initialRecoilSpeed();
             m_recoilActive = true;
-        }
-        if (index < records.size())
             setMuzzleFlashHidden(records[index], false);
+            markBarrelActive(shot.slot, index);
+        }
     }
     return played;
 }
@@ -232,6 +324,7 @@ void Y3DModelDraw::poseTurrets()
             continue; // the bones stand at these angles already
         posedAngle = angle;
         posedPitch = pitch;
+        applyPendingRecoilControls(); // bone controls are set in the order they change
         if (turret.turretBone != 0) {
             m_renderObject->Control_Bone(turret.turretBone, zRotation(angle + turret.artAngle), false);
         }

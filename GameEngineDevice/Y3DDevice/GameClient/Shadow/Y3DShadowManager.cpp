@@ -1,5 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
+
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
@@ -15,7 +17,7 @@ Vector3 toVector(const Coord3D& c) { return Vector3(c.x, c.y, c.z); }
 
 } // namespace
 
-Y3DShadowManager::Y3DShadowManager()
+Y3DShadowManager::Y3DShadowManager() : m_volumetric(std::make_unique<Y3DVolumetricShadowManager>())
 {
     if (TheWritableGlobalData != nullptr)
         m_lightPosition = lightPositionFor(toVector(TheWritableGlobalData->currentTerrainLighting[0].lightPos));
@@ -24,6 +26,7 @@ Y3DShadowManager::Y3DShadowManager()
 
 Y3DShadowManager::~Y3DShadowManager()
 {
+    m_volumetric.reset();
     if (TheShadowManager == this)
         TheShadowManager = nullptr;
     TheProjectedShadowManager = nullptr;
@@ -38,11 +41,11 @@ Vector3 Y3DShadowManager::lightPositionFor(const Vector3& direction)
 
 bool Y3DShadowManager::init() { return true; }
 
-bool Y3DShadowManager::reAcquireResources() { return true; }
+bool Y3DShadowManager::reAcquireResources() { return m_volumetric->acquireDeviceResources(); }
 
-void Y3DShadowManager::releaseResources() {}
+void Y3DShadowManager::releaseResources() { m_volumetric->releaseDeviceResources(); }
 
-void Y3DShadowManager::reset() {}
+void Y3DShadowManager::reset() { m_volumetric->reset(); }
 
 void Y3DShadowManager::setTimeOfDay(int32_t timeOfDay)
 {
@@ -53,14 +56,10 @@ void Y3DShadowManager::setTimeOfDay(int32_t timeOfDay)
 
 Shadow* Y3DShadowManager::addShadow(RenderObjClass* object, const ShadowTypeInfo* info, Drawable* drawable)
 {
-    (void)object;
-    (void)drawable;
-    // Decals and projections go to the projected manager, volumes (and requests without a
-    // description) to the volumetric one; neither exists yet, so every kind answers none.
+    // Volumes (and requests without a description) go to the volumetric manager; decals and
+    // projections to the projected one, which does not exist yet.
     if (info == nullptr || info->type == SHADOW_VOLUME)
-        return nullptr;
-    if (info->type == SHADOW_DECAL || info->type == SHADOW_PROJECTION)
-        return nullptr;
+        return m_volumetric->addShadow(object, info, drawable);
     return nullptr;
 }
 
@@ -89,16 +88,17 @@ void Y3DShadowManager::prepareShadowMapPass()
 
 uint32_t Y3DShadowManager::renderShadows(int32_t pass, CameraClass* camera)
 {
-    if (camera != nullptr)
-        camera->Get_Frustum();
     uint32_t drew = 0;
     if (pass == 0) {
         if (m_shadowPassPending)
             drew |= DREW_PROJECTED;
         return drew;
     }
-    if (pass == 1 && m_shadowPassPending && !RenderDevice::Is_Shadow_Map_Active())
+    if (pass == 1 && m_shadowPassPending && !RenderDevice::Is_Shadow_Map_Active()) {
         drew |= DREW_VOLUMES;
+        if (camera != nullptr)
+            m_volumetric->renderShadows(*camera);
+    }
     m_shadowPassPending = false;
     return drew;
 }

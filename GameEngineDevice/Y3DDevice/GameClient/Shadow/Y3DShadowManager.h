@@ -4,18 +4,21 @@
 // (0x7FA0A0A0 until a map's "GlobalLighting" sets another, which then lasts into later maps), the
 // stencil mask the scene's own passes used, the one shadow-casting light position and the pass
 // flag, and routes shadow requests by kind: DECAL and PROJECTION to the projected manager, VOLUME
-// (or a request without a description) to the volumetric one. Both managers join with their own
-// work; until then there are none, every request answers no shadow and their hooks are skipped.
+// (or a request without a description) to the volumetric one (Y3DVolumetricShadow.h), made with
+// this manager. The projected manager joins with its own work; until then decals and projections
+// answer no shadow.
 //
 // Main thread only.
 
 #include "Renderer/BaseLib/Vector3.h"
 
 #include <cstdint>
+#include <memory>
 
 class RenderObjClass;
 class Drawable;
 class CameraClass;
+class Y3DVolumetricShadowManager;
 
 // One shadow request of a draw module.
 struct ShadowTypeInfo {
@@ -68,8 +71,8 @@ public:
     // Hands the render core the shadow-map pass description (light, shadow colour, the terrain's
     // height range) when the shadow-map effect is on and a terrain render object exists.
     void prepareShadowMapPass();
-    // Pass 0: projected shadows; pass 1: shadow volumes unless the shadow-map pass is active. Every
-    // pass but 0 clears the pass flag. Answers what it asked to draw.
+    // Pass 0: projected shadows; pass 1: shadow volumes (seen through `camera`) unless the
+    // shadow-map pass is active. Every pass but 0 clears the pass flag. Answers what it asked to draw.
     uint32_t renderShadows(int32_t pass, CameraClass* camera = nullptr);
 
     void setShadowPassPending(bool on) { m_shadowPassPending = on; }
@@ -78,10 +81,12 @@ public:
     void setShadowColor(uint32_t colour) { m_shadowColor = colour; }
     uint32_t getStencilMask() const { return m_stencilMask; }
     void setStencilMask(uint32_t mask) { m_stencilMask = mask; }
+    Y3DVolumetricShadowManager* getVolumetricShadowManager() const { return m_volumetric.get(); }
 
 private:
     bool m_shadowPassPending = false;
     uint32_t m_shadowColor = DEFAULT_SHADOW_COLOR;
     uint32_t m_stencilMask = 0;
     Vector3 m_lightPosition;
+    std::unique_ptr<Y3DVolumetricShadowManager> m_volumetric;
 };

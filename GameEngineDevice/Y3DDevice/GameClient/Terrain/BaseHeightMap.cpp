@@ -1,6 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/TerrainVisual.h"
@@ -9,9 +10,15 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextureClasses.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBibBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DPropBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTreeBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DWaypointBuffer.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 
@@ -84,7 +91,10 @@ void RenderCleanupHook::reacquireCurrent()
 
 // ---- construction ----
 
-BaseHeightMapRenderObjClass::BaseHeightMapRenderObjClass() : m_shroud(std::make_unique<Y3DShroud>())
+BaseHeightMapRenderObjClass::BaseHeightMapRenderObjClass()
+    : m_shroud(std::make_unique<Y3DShroud>()), m_treeBuffer(std::make_unique<Y3DTreeBuffer>()),
+      m_propBuffer(std::make_unique<Y3DPropBuffer>()), m_bibBuffer(std::make_unique<Y3DBibBuffer>()),
+      m_waypointBuffer(std::make_unique<Y3DWaypointBuffer>())
 {
     TheTerrainRenderObject = this;
     RenderCleanupHook::install(this);
@@ -159,6 +169,7 @@ int32_t BaseHeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t 
         m_shorelineAlphaTexture = new TextureClass(256, 1, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED, false, false);
         m_shorelineAlphaTexture->Get_Filter().UAddressMode = 1;
         m_shorelineAlphaTexture->Get_Filter().VAddressMode = 1;
+        fillShorelineAlphaTexture();
         m_scorchVertexBuffer = new DeviceVertexBufferClass(SCORCH_VERTEX_FORMAT, SCORCH_VERTEX_CAPACITY, 0, sizeof(ScorchVertex));
         m_scorchIndexBuffer = new DeviceIndexBufferClass(SCORCH_INDEX_CAPACITY, 0);
         m_scorchTexture = new ScorchTextureClass(1);
@@ -167,6 +178,15 @@ int32_t BaseHeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t 
         m_scorchesInBuffer = 0;
         m_vertexMaterial = VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY);
         m_shaderWord = SHADER_ATTACHED;
+    }
+    if (map != nullptr)
+        m_treeBuffer->setBounds(0.0f, 0.0f, static_cast<float>(std::max(map->getXExtent() - 2 * map->getBorderSize(), 1)) * CELL,
+                                static_cast<float>(std::max(map->getYExtent() - 2 * map->getBorderSize(), 1)) * CELL);
+    if (map != nullptr && rebuildShoreline && !map->getHeights().empty()) {
+        rebuildShorelineTiles(0, 0, map->getXExtent() - 1, map->getYExtent() - 1, *map);
+        const WaterTransparencySetting& water = WaterRenderObjClass::transparency();
+        if (water.minWaterOpacity != m_shoreOpacity)
+            fillShorelineAlphaTexture();
     }
     if (map != nullptr) {
         const float cell = TheWritableGlobalData != nullptr ? TheWritableGlobalData->partitionCellSize : 0.0f;
@@ -208,6 +228,9 @@ void BaseHeightMapRenderObjClass::heightsChanged(const IRegion2D& region)
 
 void BaseHeightMapRenderObjClass::reset()
 {
+    m_treeBuffer->clearAllTrees();
+    m_propBuffer->clearAllProps();
+    m_bibBuffer->clearAllBibs();
     m_scorchCount = 0;
     m_scorchesInBuffer = 0;
     m_cliffCells.clear();
@@ -250,7 +273,11 @@ void BaseHeightMapRenderObjClass::updateObjectBuffers(CameraClass* camera, bool 
     if (m_map == nullptr || m_updatingObjects)
         return;
     m_updatingObjects = true;
-    // The tree, prop, road and bridge buffers take the camera here once they exist.
+    if (viewChanged) {
+        m_treeBuffer->markCameraChanged();
+        m_propBuffer->viewChanged();
+    }
+    // The road and bridge buffers take the camera here once they exist.
     m_updatingObjects = false;
 }
 
@@ -262,6 +289,8 @@ void BaseHeightMapRenderObjClass::releaseResources()
     releaseMapResources();
     m_map = map;
     m_shroud->releaseTexture();
+    m_treeBuffer->releaseDeviceResources();
+    m_bibBuffer->freeResources();
     if (TheShadowManager != nullptr)
         TheShadowManager->releaseResources();
 }
@@ -271,6 +300,8 @@ void BaseHeightMapRenderObjClass::reacquireResources()
     if (TheShadowManager != nullptr)
         TheShadowManager->reAcquireResources();
     m_shroud->reacquireTexture();
+    m_treeBuffer->createDeviceResources();
+    m_bibBuffer->allocateResources();
     if (m_map != nullptr) {
         attachHeightMap(m_drawWidth, m_drawHeight, m_map, nullptr, true);
         m_needFullUpdate = true;
@@ -279,9 +310,48 @@ void BaseHeightMapRenderObjClass::reacquireResources()
 
 void BaseHeightMapRenderObjClass::xfer(Xfer& xfer)
 {
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
+    // Version 2 adds the tree and prop buffers' blocks.
+    XferVersion version = 2;
+    xfer.xferVersion(version, 2);
+    if (version >= 2) {
+        xfer.xferSnapshot(m_treeBuffer.get());
+        xfer.xferSnapshot(m_propBuffer.get());
+    }
 }
+
+// ---- companions ----
+
+void BaseHeightMapRenderObjClass::addBib(const Vector3 corners[4], ObjectID objectId, bool highlighted)
+{
+    m_bibBuffer->addBib(corners, objectId, highlighted);
+}
+void BaseHeightMapRenderObjClass::addBibDrawable(const Vector3 corners[4], DrawableID drawableId, bool highlighted)
+{
+    m_bibBuffer->addBibDrawable(corners, drawableId, highlighted);
+}
+void BaseHeightMapRenderObjClass::removeBib(ObjectID objectId) { m_bibBuffer->removeBib(objectId); }
+void BaseHeightMapRenderObjClass::removeBibDrawable(DrawableID drawableId) { m_bibBuffer->removeBibDrawable(drawableId); }
+void BaseHeightMapRenderObjClass::clearAllBibs() { m_bibBuffer->clearAllBibs(); }
+void BaseHeightMapRenderObjClass::removeHighlighting() { m_bibBuffer->removeHighlighting(); }
+void BaseHeightMapRenderObjClass::addProp(int32_t id, const Coord3D& location, float angle, float scale,
+                                          const AsciiString& modelName)
+{
+    m_propBuffer->addProp(id, location, angle, scale, modelName);
+}
+void BaseHeightMapRenderObjClass::addTree(DrawableID id, const Coord3D& location, float scale, float angle,
+                                          float randomScaleAmount, const Y3DTreeDrawModuleData* data)
+{
+    m_treeBuffer->addTree(id, location, scale, angle, randomScaleAmount, data);
+}
+void BaseHeightMapRenderObjClass::removeObjectsUnderFootprint(const Coord3D& location, const GeometryInfo& geometry,
+                                                              float angle)
+{
+    m_treeBuffer->removeTreesUnderFootprint(location, geometry, angle);
+    m_propBuffer->removePropsUnderFootprint(location, geometry, angle);
+}
+void BaseHeightMapRenderObjClass::setTextureReduction(int32_t level) { m_treeBuffer->setTextureReduction(level); }
+void BaseHeightMapRenderObjClass::notifyTreesOfMovement(const Object& object) { m_treeBuffer->reactToMover(object); }
+void BaseHeightMapRenderObjClass::shroudChanged() { m_propBuffer->forgetShroudStates(); }
 
 void BaseHeightMapRenderObjClass::logicMapLoaded(const TerrainLogic& terrainLogic, bool flag)
 {
@@ -299,8 +369,8 @@ void BaseHeightMapRenderObjClass::oversizeTerrainNow(int32_t cells)
 
 void BaseHeightMapRenderObjClass::drawTreeBuffer(RenderInfoClass& info)
 {
-    (void)info;
-    // The tree buffer draws here once it exists.
+    if (TheTerrainRenderObject != nullptr && TheTerrainRenderObject->m_treeBuffer != nullptr)
+        TheTerrainRenderObject->m_treeBuffer->drawTrees(&info.Camera, info.LightEnvironment);
 }
 
 // ---- scorch marks ----

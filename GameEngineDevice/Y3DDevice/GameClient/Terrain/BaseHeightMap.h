@@ -9,9 +9,8 @@
 // (HeightFieldQueries on the terrain visual's logic map, else on the bound map): one height field,
 // one implementation. The cliff bits of updateCliffCells/isCliffCell serve drawing only.
 //
-// The tree, prop, bib, waypoint, road and bridge buffers, the shroud, water, tracks, smudges and
-// snow are companions that join with their own work; until then the forwarding operations find no
-// companion and do nothing. HeightMapRenderObjClass (HeightMap.h) draws the ground.
+// The tree, prop, bib and waypoint buffers are companions it owns and forwards to; the road and
+// bridge buffers, water, tracks, smudges and snow join with their own work. HeightMapRenderObjClass (HeightMap.h) draws the ground.
 //
 // Units: a cell is 10 world units, a height byte 0.625 units. Main thread only.
 
@@ -41,6 +40,12 @@ class VertexMaterialClass;
 class TerrainLogic;
 class GeometryInfo;
 class Y3DShroud;
+class Y3DTreeBuffer;
+class Y3DPropBuffer;
+class Y3DBibBuffer;
+class Y3DWaypointBuffer;
+class Y3DTreeDrawModuleData;
+class Object;
 
 // What the render device calls around a device reset. Exactly one hook is current: the terrain
 // render object registers itself when it is made, and leaves when it is destroyed.
@@ -127,18 +132,26 @@ public:
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
-    // --- Companions (each does nothing while its buffer does not exist).
-    void addBib(const Vector3 corners[4], ObjectID objectId, bool highlighted) {}
-    void addBibDrawable(const Vector3 corners[4], DrawableID drawableId, bool highlighted) {}
-    void removeBib(ObjectID objectId) {}
-    void removeBibDrawable(DrawableID drawableId) {}
-    void clearAllBibs() {}
-    void removeHighlighting() {}
-    void addProp(int32_t id, const Coord3D& location, float angle, float scale, const AsciiString& modelName) {}
-    void removeObjectsUnderFootprint(const Coord3D& location, const GeometryInfo& geometry, float angle) {}
-    void setTextureReduction(int32_t level) {}
-    void shroudChanged() {}
-    void refreshShoreline() {}
+    // --- Companions: the tree, prop and bib buffers this object owns.
+    void addBib(const Vector3 corners[4], ObjectID objectId, bool highlighted);
+    void addBibDrawable(const Vector3 corners[4], DrawableID drawableId, bool highlighted);
+    void removeBib(ObjectID objectId);
+    void removeBibDrawable(DrawableID drawableId);
+    void clearAllBibs();
+    void removeHighlighting();
+    void addProp(int32_t id, const Coord3D& location, float angle, float scale, const AsciiString& modelName);
+    void addTree(DrawableID id, const Coord3D& location, float scale, float angle, float randomScaleAmount,
+                 const Y3DTreeDrawModuleData* data);
+    void removeObjectsUnderFootprint(const Coord3D& location, const GeometryInfo& geometry, float angle);
+    void setTextureReduction(int32_t level);
+    void notifyTreesOfMovement(const Object& object);
+    Y3DTreeBuffer* getTreeBuffer() const { return m_treeBuffer.get(); }
+    Y3DPropBuffer* getPropBuffer() const { return m_propBuffer.get(); }
+    Y3DBibBuffer* getBibBuffer() const { return m_bibBuffer.get(); }
+    Y3DWaypointBuffer* getWaypointBuffer() const { return m_waypointBuffer.get(); }
+    void shroudChanged();
+    // The terrain visual calls it after the water settings changed.
+    void refreshShoreline();
     // The roads rebuild and the bridge buffer mirrors the logic's bridges; it never adds any.
     void logicMapLoaded(const TerrainLogic& terrainLogic, bool flag);
     // The script action that enlarges the drawn terrain: the current object's oversizeTerrain.
@@ -161,6 +174,46 @@ public:
     int32_t getScorchFills() const { return m_scorchFills; }
     // Texture coordinates of a scorch vertex at grid point (gx, gy) world units.
     static void scorchCoordinates(const Scorch& scorch, float gx, float gy, float& u, float& v);
+
+    // --- Shoreline tiles (see ShorelineTiles.cpp): cells where the water meets the ground carry the
+    // water depth at their corners; drawn into destination alpha only for the water to blend with.
+    struct ShorelineTile {
+        int32_t cell = 0; // x in the low 16 bits, y in the high 16 bits (array cells)
+        Vector3 corners[4]; // (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1); z the ground
+        float depth[4] = {}; // (water - ground) / depth scale per corner
+    };
+    struct ShorelineIndexEntry {
+        int32_t firstTile = 0;
+        int32_t tileCount = 0;
+        uint16_t minOther = 0;
+        uint16_t maxOther = 0;
+    };
+    static constexpr int32_t SHORELINE_TILES_START = 4096;
+    static constexpr int32_t SHORELINE_TILES_STEP = 512;
+    static constexpr int32_t SHORELINE_BATCH_VERTICES = 2048;
+    static constexpr int32_t SHORELINE_BATCH_INDICES = 3072;
+    static constexpr uint32_t SHADER_SHORELINE = 0x00094013;
+    // The corner test of array cell (x, y): false for a cell that gets no tile; else `tile` (when
+    // given) is filled.
+    static bool shorelineCellTest(int32_t x, int32_t y, int32_t border, const WorldHeightMap& map, float depthScale,
+                                  ShorelineTile* tile);
+    // (water - ground) over this at a corner gives its alpha ramp position.
+    float shorelineDepthScale() const;
+    void addShorelineTile(int32_t x, int32_t y, int32_t border, const WorldHeightMap& map);
+    void rebuildShorelineTiles(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const WorldHeightMap& map);
+    void indexShorelineTiles();
+    void drawShoreline(RenderInfoClass& info);
+    void fillShorelineAlphaTexture();
+    const std::vector<ShorelineTile>& getShorelineTiles() const { return m_shoreTiles; }
+    const std::vector<ShorelineIndexEntry>& getShorelineIndex() const { return m_shoreIndex; }
+    bool isShorelineIndexByColumn() const { return m_shoreIndexByColumn; }
+    int32_t getShorelineMinKey() const { return m_shoreMinKey; }
+    int32_t getShorelineMaxKey() const { return m_shoreMaxKey; }
+    int32_t getShorelineTilesDrawn() const { return m_shoreTilesDrawn; }
+    int32_t getShorelineBatches() const { return m_shoreBatches; }
+    TextureClass* peekShorelineAlphaTexture() const { return m_shorelineAlphaTexture; }
+    // The ramp's texel i alpha: min(i, limit).
+    static int32_t shorelineRampLimit(float minOpacity, bool depthMode) { return depthMode ? 255 : static_cast<int32_t>(minOpacity * 255.0f); }
 
     // --- Queries (see HeightMapQueries.cpp).
     float heightAndNormalAt(float x, float y, Coord3D* normal) const;
@@ -237,7 +290,20 @@ protected:
     CloudMapTerrainTextureClass* m_cloudTexture = nullptr;
     LightMapTerrainTextureClass* m_lightMapTexture = nullptr;
     TextureClass* m_shorelineAlphaTexture = nullptr;
+    std::vector<ShorelineTile> m_shoreTiles;
+    std::vector<ShorelineIndexEntry> m_shoreIndex;
+    bool m_shoreIndexByColumn = false;
+    int32_t m_shoreMinKey = 0;
+    int32_t m_shoreMaxKey = 0;
+    int32_t m_shoreTilesDrawn = 0;
+    int32_t m_shoreBatches = 0;
+    float m_shoreOpacity = -1.0f; // the opacity and mode the ramp was last filled for
+    bool m_shoreDepthMode = false;
     std::unique_ptr<Y3DShroud> m_shroud;
+    std::unique_ptr<Y3DTreeBuffer> m_treeBuffer;
+    std::unique_ptr<Y3DPropBuffer> m_propBuffer;
+    std::unique_ptr<Y3DBibBuffer> m_bibBuffer;
+    std::unique_ptr<Y3DWaypointBuffer> m_waypointBuffer;
 };
 
 // Whether a ray start lies under the ground of `map` (inside the array, below its triangles).

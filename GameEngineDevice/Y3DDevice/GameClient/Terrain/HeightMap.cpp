@@ -1,4 +1,5 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -56,6 +57,7 @@ HeightMapRenderObjClass::~HeightMapRenderObjClass()
     BaseHeightMapRenderObjClass::releaseMapResources();
     freeBlocks();
     m_tessellationMask.reset();
+    m_roadBuffer.reset();
     if (TheHeightMapRenderObject == this)
         TheHeightMapRenderObject = nullptr;
 }
@@ -116,6 +118,14 @@ int32_t HeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t draw
     const int32_t oldHeight = m_drawHeight;
     const bool hadTextures = m_cloudTexture != nullptr;
     BaseHeightMapRenderObjClass::attachHeightMap(drawWidth, drawHeight, map, lights, rebuildBlendList);
+    if (map == nullptr) {
+        m_roadBuffer.reset();
+    } else if (rebuildBlendList || m_roadBuffer == nullptr) {
+        m_roadBuffer = std::make_unique<Y3DRoadBuffer>();
+        m_roadBuffer->setHeightMap(map);
+        m_roadBuffer->setLighting([this](int32_t x, int32_t y) { return litColourAt(x, y); });
+        m_roadBuffer->loadRoads();
+    }
     if (rebuildBlendList) {
         m_threeWayCells.clear();
         if (map != nullptr) {
@@ -159,8 +169,9 @@ int32_t HeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t draw
     }
     m_drawWidth = drawWidth;
     m_drawHeight = drawHeight;
-    const bool cpuLights = TheWritableGlobalData != nullptr && TheWritableGlobalData->cpuTerrainLights;
-    m_gpuTerrainLightingWanted = !cpuLights && RenderDevice::Has_Device();
+    // The frame's decision, made now so that the light set holds the global lights from the first
+    // draw (the render core lights GPU-lit ground from it, per pixel or per vertex).
+    m_gpuTerrainLightingWanted = gatherTerrainLights();
     updateBlock(0, 0, drawWidth - 1, drawHeight - 1, map, lights);
     return 0;
 }
@@ -237,8 +248,12 @@ void HeightMapRenderObjClass::updateBlock(int32_t x0, int32_t y0, int32_t x1, in
                                           SceneIterator* lights)
 {
     Invalidate_Bounds();
-    if (x0 == 0 && y0 == 0 && x1 == m_drawWidth - 1 && y1 == m_drawHeight - 1)
+    if (x0 == 0 && y0 == 0 && x1 == m_drawWidth - 1 && y1 == m_drawHeight - 1) {
         m_gpuTerrainLighting = m_gpuTerrainLightingWanted;
+        // A whole-window rebuild follows a change of the lighting: the roads take it too.
+        if (m_roadBuffer != nullptr)
+            m_roadBuffer->updateLighting();
+    }
     std::vector<TerrainBlockUpdate> records;
     int64_t cells = 0;
     for (int32_t i = 0; i < m_blocksY; ++i) {

@@ -29,6 +29,7 @@ class TerrainAtlas;
 class LightClass;
 class TerrainTessellationMask;
 class Y3DDynamicLight;
+class Y3DRoadBuffer;
 
 class HeightMapRenderObjClass : public BaseHeightMapRenderObjClass {
 public:
@@ -100,6 +101,9 @@ public:
     static void setThreeWayBudget(int32_t budget) { s_threeWayBudget = budget; }
     const BlockBox& blockBox(int32_t block) const { return m_blockBounds[static_cast<std::size_t>(block)]; }
     TerrainTessellationMask* peekTessellationMask() const { return m_tessellationMask.get(); }
+    // The map's roads, loaded from the map object list with every new height map; drawn in the
+    // "roads" step. Null without a map.
+    Y3DRoadBuffer* peekRoadBuffer() const { return m_roadBuffer.get(); }
     // The map's texture atlas and its two device textures (the tiles and the blend layer), owned by
     // whoever made them: the vertex fill takes every cell's tile and blend coordinates from it, the
     // draws bind the textures and the 3-way query reads it. Without one the coordinates are 0 with
@@ -190,6 +194,7 @@ private:
     static inline int32_t s_threeWayBudget = THREE_WAY_FIRST_BUDGET;
     std::vector<Y3DDynamicLight*> m_collected;
     std::unique_ptr<TerrainTessellationMask> m_tessellationMask;
+    std::unique_ptr<Y3DRoadBuffer> m_roadBuffer;
     const TerrainAtlas* m_atlas = nullptr;
     TextureClass* m_terrainTexture = nullptr;
     TextureClass* m_blendTexture = nullptr;

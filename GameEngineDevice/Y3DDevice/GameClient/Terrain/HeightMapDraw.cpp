@@ -7,6 +7,11 @@
 // reflection pass). Blocks are culled by their boxes only at the identity transform; during the
 // shadow-map pass a culled block still goes into the shadow map alone.
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBibBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DPropBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTreeBuffer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DWaypointBuffer.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -15,6 +20,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTessellationMask.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextureClasses.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainUnits.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
@@ -79,6 +85,8 @@ void HeightMapRenderObjClass::resetStages()
 void HeightMapRenderObjClass::drawBlock(int32_t block)
 {
     RenderDevice::Set_Vertex_Buffer(m_blockBuffers[static_cast<std::size_t>(block)], 0);
+    // The pass set-ups between the render's start and the blocks may bind other index buffers.
+    RenderDevice::Set_Index_Buffer(m_blockIndexBuffer, 0);
     if (!Is_Hidden())
         RenderDevice::Draw_Triangles(0, BLOCK_TRIANGLES, 0, BLOCK_VERTEX_COUNT);
 }
@@ -289,6 +297,7 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
         if (passesRun > 0 && kind != 0)
             Y3DShaderManager::resetShader(kind);
         m_steps.emplace_back("shoreline");
+        drawShoreline(info);
         if (TheWritableGlobalData == nullptr || TheWritableGlobalData->use3WayTerrainBlends != 0) {
             m_steps.emplace_back("threeWay");
             renderThreeWayBlends(reflection);
@@ -296,12 +305,22 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
         resetStages();
         if (!reflection) {
             RenderDevice::Set_Material(m_vertexMaterial);
-            if (Peek_Scene() != nullptr)
+            if (Peek_Scene() != nullptr) {
                 m_steps.emplace_back("roads");
+                if (m_roadBuffer != nullptr && m_map != nullptr) {
+                    const int32_t x0 = m_map->getDrawOriginX() - m_map->getBorderSize();
+                    const int32_t y0 = m_map->getDrawOriginY() - m_map->getBorderSize();
+                    m_roadBuffer->invalidateView();
+                    m_roadBuffer->drawRoads(useCloud() ? m_cloudTexture : nullptr, useLightMap() ? m_lightMapTexture : nullptr,
+                                            x0, x0 + m_drawWidth, y0, y0 + m_drawHeight);
+                }
+            }
             m_steps.emplace_back("terrainShadow");
             RenderDevice::End_Terrain_Shadow_Casters();
         }
         m_steps.emplace_back("props");
+        if (m_propBuffer != nullptr)
+            m_propBuffer->drawProps(info, m_shroud != nullptr && pass != nullptr);
         resetStages();
         if (!reflection) {
             m_steps.emplace_back("scorches");
@@ -311,6 +330,10 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
         RenderDevice::Apply_Dirty_State();
         m_steps.emplace_back("bridges");
         m_steps.emplace_back("tracks");
+        if (TheTerrainTracksManager != nullptr) {
+            TheTerrainTracksManager->drawTracks(reflection);
+            resetStages();
+        }
         if (m_shroud != nullptr && pass != nullptr) {
             m_steps.emplace_back("shroud");
             pass->Install_Materials();
@@ -327,9 +350,18 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
         RenderDevice::Apply_Dirty_State();
     }
     m_steps.emplace_back("waypoints");
+    if (m_waypointBuffer != nullptr && !reflection && !shadowMap)
+        m_waypointBuffer->drawWaypoints(info);
     m_steps.emplace_back("bibs");
+    if (m_bibBuffer != nullptr) {
+        RenderDevice::Set_Transform(RenderDevice::TRANSFORM_WORLD, Matrix3D());
+        m_bibBuffer->renderBibs();
+    }
     resetStages();
     RenderDevice::Set_Material(nullptr);
+    // The scene draws the trees after the terrain of this frame.
+    if (m_treeBuffer != nullptr && !reflection)
+        m_treeBuffer->requestDraw();
 }
 
 void HeightMapRenderObjClass::renderThreeWayBlends(bool reflection)

@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
@@ -7,16 +8,21 @@
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/Geometry.h"
+#include "GameEngine/Common/Thing/ModuleInfo.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/FileSystem/CachedFileInputStream.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/Map/Y3DTerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/Settings/Xfer.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawModuleData.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTiles.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
@@ -48,6 +54,13 @@ Y3DTerrainVisual::~Y3DTerrainVisual()
     if (m_terrainRenderObject != nullptr && TheTerrainRenderObject == m_terrainRenderObject)
         TheTerrainRenderObject = nullptr;
     m_shadowManager.reset();
+    m_tracks.reset();
+    if (m_water != nullptr) {
+        if (m_water->Peek_Scene() != nullptr)
+            m_water->Peek_Scene()->Remove_Render_Object(m_water);
+        m_water->Release_Ref();
+        m_water = nullptr;
+    }
     if (m_terrainRenderObject != nullptr) {
         if (m_terrainRenderObject->Peek_Scene() != nullptr)
             m_terrainRenderObject->Peek_Scene()->Remove_Render_Object(m_terrainRenderObject);
@@ -90,6 +103,27 @@ void Y3DTerrainVisual::init()
         m_shadowManager = std::make_unique<Y3DShadowManager>();
         m_shadowManager->init();
     }
+    if (m_water == nullptr) {
+        m_water = new WaterRenderObjClass();
+        TheWaterRenderObject = m_water;
+        const GlobalData* global = TheWritableGlobalData;
+        const int32_t type = global != nullptr ? global->waterType : 0;
+        m_water->initWater(global != nullptr ? global->waterPositionZ : 0.0f, global != nullptr ? global->waterExtentX : 0.0f,
+                           global != nullptr ? global->waterExtentY : 0.0f, m_scene, type);
+        m_water->setUseCloudPlane(global != nullptr && global->useCloudPlane);
+        if (m_scene != nullptr && type != 1)
+            m_scene->Add_Render_Object(m_water);
+    }
+    if (m_tracks == nullptr) {
+        m_tracks = std::make_unique<TerrainTracksRenderObjClassSystem>();
+        m_tracks->init(m_scene);
+    }
+}
+
+void Y3DTerrainVisual::updateWater(uint32_t logicFrame)
+{
+    if (m_water != nullptr)
+        m_water->updateAnimation(logicFrame);
 }
 
 void Y3DTerrainVisual::reset()
@@ -99,6 +133,10 @@ void Y3DTerrainVisual::reset()
         m_terrainRenderObject->reset();
     if (m_shadowManager != nullptr)
         m_shadowManager->reset();
+    if (m_water != nullptr)
+        m_water->clearWaterState();
+    if (m_tracks != nullptr)
+        m_tracks->clearAllTracks();
     // The sky box goes back to the textures it had before the first replacement (the water object
     // swaps the textures once it exists).
     for (int32_t slot = 0; slot < SKYBOX_TEXTURE_COUNT; ++slot) {
@@ -154,6 +192,10 @@ bool Y3DTerrainVisual::load(const AsciiString& mapName)
     if (m_scene != nullptr && m_terrainRenderObject->Peek_Scene() == nullptr)
         m_scene->Add_Render_Object(m_terrainRenderObject);
     placeMapScorches();
+    if (m_water != nullptr) {
+        m_water->refreshStandingWaterTexture();
+        m_water->loadWaterTracks();
+    }
     return true;
 }
 
@@ -280,6 +322,27 @@ void Y3DTerrainVisual::removeTreesAndPropsForConstruction(const Coord3D* positio
         m_terrainRenderObject->removeObjectsUnderFootprint(*position, geometry, angle);
 }
 
+void Y3DTerrainVisual::addProp(const ThingTemplate* type, const Coord3D* location, float angle)
+{
+    if (type == nullptr || location == nullptr || m_terrainRenderObject == nullptr)
+        return;
+    const ModuleInfo& draws = type->getDrawModuleInfo();
+    const Y3DModelDrawModuleData* data = nullptr;
+    for (int i = 0; i < draws.getCount() && data == nullptr; ++i)
+        if (draws.getNth(i).data != nullptr)
+            data = draws.getNth(i).data->getAsModelDrawModuleData();
+    if (data == nullptr)
+        return;
+    ModelConditionFlags conditions;
+    if (TheWritableGlobalData != nullptr && TheWritableGlobalData->timeOfDay == TIME_OF_DAY_NIGHT)
+        conditions.set(MODELCONDITION_NIGHT);
+    if (TheWritableGlobalData != nullptr && TheWritableGlobalData->weather == WEATHER_SNOWY)
+        conditions.set(MODELCONDITION_SNOW);
+    const AsciiString model = data->bestModelNameFor(conditions);
+    if (!model.isEmpty())
+        m_terrainRenderObject->addProp(1, *location, angle, type->getAssetScale(), model);
+}
+
 void Y3DTerrainVisual::addScorch(const Coord3D& position, float radius, int32_t scorchType)
 {
     if (m_terrainRenderObject != nullptr)
@@ -325,6 +388,8 @@ void Y3DTerrainVisual::lowerHeightSample(int32_t x, int32_t y, uint8_t height)
 
 void Y3DTerrainVisual::setTimeOfDay(int32_t timeOfDay)
 {
+    if (m_water != nullptr)
+        m_water->setTimeOfDay(timeOfDay);
     if (m_shadowManager != nullptr)
         m_shadowManager->setTimeOfDay(timeOfDay);
 }

@@ -7,8 +7,10 @@
 // requests (TerrainClient) arrive through the logic-to-client queue: a lowered height sample only
 // marks the render object for a rebuild, because the logic has already lowered the one height field.
 //
-// Water, tread tracks and smudges join with their own work; until then the water operations find no
-// water object and do nothing (getWaterGridHeight answers false).
+// At init it also makes the water object (TheWaterRenderObject, in the scene unless WaterType is 1)
+// and the tread tracks manager (TheTerrainTracksManager); reset clears the water's mesh and every
+// track, a map load refreshes the standing water texture and the shore waves. Smudges join with
+// their own work.
 //
 // Save block, version 3: the base block; the water-grid flag (it must equal the running one); from
 // version 2 a cell count and that many height bytes (read and dropped: the terrain logic's own
@@ -29,6 +31,8 @@ class RTS3DScene;
 class TerrainTextureSet;
 class TerrainTiles;
 class Y3DShadowManager;
+class WaterRenderObjClass;
+class TerrainTracksRenderObjClassSystem;
 class GeometryInfo;
 
 class Y3DTerrainVisual : public TerrainVisual, public TerrainClient {
@@ -59,6 +63,9 @@ public:
     void removeAllBibs() override;
     void removeBibHighlighting() override;
     void removeTreesAndPropsForConstruction(const Coord3D* position, const GeometryInfo& geometry, float angle) override;
+    // A prop of the map: id 1, the type's Scale, the model its first draw module shows at the current
+    // time of day and weather; nothing for a type without a model draw.
+    void addProp(const ThingTemplate* type, const Coord3D* location, float angle) override;
     void addScorch(const Coord3D& position, float radius, int32_t scorchType) override;
     void setRawMapHeight(const ICoord2D* cell, int32_t height) override;
     int32_t getRawMapHeight(const ICoord2D* cell) const override;
@@ -86,6 +93,10 @@ public:
 
     HeightMapRenderObjClass* getTerrainRenderObject() const { return m_terrainRenderObject; }
     Y3DShadowManager* getShadowManager() const { return m_shadowManager.get(); }
+    WaterRenderObjClass* getWaterRenderObject() const { return m_water; }
+    TerrainTracksRenderObjClassSystem* getTracksManager() const { return m_tracks.get(); }
+    // Once per client update: the water's animation (logicFrame: the logic's frame number).
+    void updateWater(uint32_t logicFrame);
 
     // The bib rectangle of a thing in its local coordinates at height 0, corners (xmin, ymin),
     // (xmax, ymin), (xmax, ymax), (xmin, ymax): x from -(major + m) to major + m + exitWidth, y
@@ -107,6 +118,8 @@ private:
     std::unique_ptr<TerrainTiles> m_tiles;                    // the tiles of m_heightMap's classes
     std::unique_ptr<TerrainTextureSet> m_textures;            // their atlas, bound to the render object
     std::unique_ptr<Y3DShadowManager> m_shadowManager;
+    WaterRenderObjClass* m_water = nullptr; // one reference
+    std::unique_ptr<TerrainTracksRenderObjClassSystem> m_tracks;
     RTS3DScene* m_scene = nullptr;
     bool m_waterGridEnabled = false;
     std::array<AsciiString, SKYBOX_TEXTURE_COUNT> m_currentSkybox;

@@ -24,8 +24,15 @@ Animatable3DObjClass::Animatable3DObjClass(const char* treeName)
   tree = source != nullptr ? new HTreeClass(*source) : Default_Tree();
 }
 
+HTreeClass* Animatable3DObjClass::Copy_Tree(const Animatable3DObjClass& source)
+{
+  // Applying controls changes no state a caller can read without posing.
+  const_cast<Animatable3DObjClass&>(source).Apply_Requested_Bone_Controls();
+  return source.tree != nullptr ? new HTreeClass(*source.tree) : nullptr;
+}
+
 Animatable3DObjClass::Animatable3DObjClass(const Animatable3DObjClass& source)
-    : CompositeRenderObjClass(source), tree(source.tree != nullptr ? new HTreeClass(*source.tree) : nullptr)
+    : CompositeRenderObjClass(source), tree(Copy_Tree(source))
 {
 }
 
@@ -43,7 +50,9 @@ Animatable3DObjClass& Animatable3DObjClass::operator=(const Animatable3DObjClass
   direction = 1.0f;
   speedMultiplier = 1.0f;
   combination = nullptr;
-  if (source.tree != nullptr) tree = new HTreeClass(*source.tree);
+  controlSource = nullptr;
+  controlsRequested = false;
+  tree = Copy_Tree(source);
   return *this;
 }
 
@@ -89,6 +98,7 @@ bool Animatable3DObjClass::Set_Position(const Vector3& position)
 
 void Animatable3DObjClass::Update_Sub_Object_Transforms()
 {
+  Apply_Requested_Bone_Controls();
   const Matrix3D& root = transform;
   switch (motionMode) {
   case BASE_POSE:
@@ -314,6 +324,7 @@ void Animatable3DObjClass::Control_Bone(int32_t index, const Matrix3D& control, 
 
 void Animatable3DObjClass::Set_HTree(const HTreeClass* source)
 {
+  Apply_Requested_Bone_Controls(); // into the tree they were meant for
   delete tree;
   tree = source != nullptr ? new HTreeClass(*source) : nullptr;
   poseValid = false;

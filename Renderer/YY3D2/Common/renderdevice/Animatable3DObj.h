@@ -11,10 +11,14 @@
 // - Evaluate_Bone_At_Frame and Evaluate_Bones_At_Frame pose nothing and read no clock, LOD, texture
 //   or device setting: the bones the game rules read are the same on every peer, headless included.
 // - Render thread only; posing writes the object's own tree.
+// - Bone controls may be left until the pose needs them: an owner that moves bones every frame
+//   requests, and the next pose (drawing, a bone query, a proxy, the bounds) has the owner's
+//   BoneControlSourceClass set them first, so a frame nobody draws writes no pivot.
 
 #include <cstdint>
 #include <vector>
 
+#include "Renderer/YY3D2/Common/renderdevice/BoneControlSource.h"
 #include "Renderer/YY3D2/Common/renderdevice/Composite.h"
 
 class HTreeClass;
@@ -84,6 +88,26 @@ public:
   bool Is_Bone_Captured(int32_t index) const override;
   void Control_Bone(int32_t index, const Matrix3D& control, bool worldSpace) override;
   const HTreeClass* Get_HTree() const override { return tree; }
+  // Not owned; the owner applies what it requested and detaches (null) before it lets go of the
+  // object. A copy starts without a source, its tree carrying the applied controls.
+  void Set_Bone_Control_Source(BoneControlSourceClass* source)
+  {
+    controlSource = source;
+    controlsRequested = false;
+  }
+  // The source has controls to set before the next pose (the pose is stale from now).
+  void Request_Bone_Controls()
+  {
+    controlsRequested = true;
+    poseValid = false;
+  }
+  // Sets the requested controls now (nothing when none are requested).
+  void Apply_Requested_Bone_Controls()
+  {
+    if (!controlsRequested) return;
+    controlsRequested = false;
+    if (controlSource != nullptr) controlSource->Apply_Bone_Controls(*this);
+  }
   // Deletes the own tree and keeps a copy of the given one (none for null).
   virtual void Set_HTree(const HTreeClass* source);
 
@@ -110,7 +134,12 @@ protected:
   HTreeClass* tree = nullptr;
 
 private:
+  // The tree of `source` for a copy, with the source's requested controls applied first.
+  static HTreeClass* Copy_Tree(const Animatable3DObjClass& source);
+
   bool poseValid = false;
+  bool controlsRequested = false;
+  BoneControlSourceClass* controlSource = nullptr;
   int32_t motionMode = BASE_POSE;
   // Single animation.
   HAnimClass* animation = nullptr;

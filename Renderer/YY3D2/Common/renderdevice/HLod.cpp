@@ -363,6 +363,7 @@ bool HLodClass::Get_Proxy(int32_t index, ProxyClass& proxy)
   const ProxyRecordClass& record = (*proxies)[index];
   proxy.Set_Name(record.Name);
   if (tree != nullptr && tree->Num_Pivots() > 0) {
+    Apply_Requested_Bone_Controls();
     tree->Pose_Base(transform);
     const int32_t bone = Valid_Bone(int32_t(record.BoneIndex)) ? int32_t(record.BoneIndex) : 0;
     proxy.Set_Transform(tree->Get_Transform(bone));
@@ -645,7 +646,10 @@ void HLodClass::Update_Local_Bounds()
     return;
   }
   const bool posed = tree != nullptr && tree->Num_Pivots() > 0;
-  if (posed) tree->Pose_Base(Matrix3D());
+  if (posed) {
+    Apply_Requested_Bone_Controls();
+    tree->Pose_Base(Matrix3D());
+  }
   BoxAccumulator running;
   bool first = true;
   For_Each_Node([&](const ModelNodeClass& node, int32_t) {

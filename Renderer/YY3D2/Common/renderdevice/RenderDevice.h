@@ -525,6 +525,13 @@ public:
                                   uint32_t firstIndex, uint32_t polygonCount);
   // Two triangles as a strip in pixel coordinates of the current viewport.
   static void Draw_Screen_Quad(const void* vertices, uint32_t stride, uint32_t code);
+  // The same draw under the name the shadow darkening uses: a pixel-exact projection for the current
+  // viewport and render scale, the vertices as a strip of two triangles with lighting and fog off,
+  // then the previous transforms and states back.
+  static void Set_Screen_Space_Projection(const void* vertices, uint32_t stride, uint32_t code)
+  {
+    Draw_Screen_Quad(vertices, stride, code);
+  }
   static void Draw_Particles(const float* positions, uint32_t count, const ParticleDrawData* data);
   static void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData* data);
   static bool Upload_Particles(const ParticleDrawData* data, uint32_t count);

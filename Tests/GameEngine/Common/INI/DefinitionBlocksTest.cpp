@@ -224,7 +224,7 @@ TEST(DefinitionBlocks, WaterSetsAndTransparencyOverrides)
     const WaterTransparencySetting* current = water.getTransparency();
     ASSERT_NE(base, current);
     EXPECT_FLOAT_EQ(base->transparentWaterDepth, 3.0f);
-    EXPECT_FLOAT_EQ(base->minWaterOpacity, 0.0f);
+    EXPECT_FLOAT_EQ(base->minWaterOpacity, 1.0f); // the default
     EXPECT_FLOAT_EQ(current->transparentWaterDepth, 3.0f);
     EXPECT_EQ(current->skyboxTextureN, "north.tga");
     EXPECT_FLOAT_EQ(current->minWaterOpacity, 0.5f);

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
+#include "Tests/Support/EngineLogLines.h"
 #include "Tests/Support/FileText.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,47 @@ TEST_F(GlobalDataTest, MaxZoomFromTheSettingIsClampedWithOneLogLine)
     ASSERT_EQ(loadDefinitions("GameData\nEnd\n"), "");
     EXPECT_FLOAT_EQ(m_data->maxZoomFactor, 1.0f);
     EXPECT_FLOAT_EQ(GlobalData::clampZoomFactor(std::nanf("")), 1.0f);
+}
+
+TEST_F(GlobalDataTest, RoadLimitsAreClampedToOneAndTheirCapsWithALogLine)
+{
+    const std::string log = m_documents.path() + "/diagnostic.txt";
+    m_data->diagnosticLogFile = log;
+    ASSERT_EQ(loadDefinitions("GameData\n  MaxRoadSegments = 0\n  MaxRoadVertex = 70000\n  MaxRoadIndex = 1000\n"
+                              "  MaxRoadTypes = -3\nEnd\n"),
+              "");
+    EXPECT_EQ(m_data->maxRoadSegments, 1);
+    EXPECT_EQ(m_data->maxRoadVertex, 65532);
+    EXPECT_EQ(m_data->maxRoadIndex, 1000);
+    EXPECT_EQ(m_data->maxRoadTypes, 1);
+    ASSERT_EQ(loadDefinitions("GameData\n  MaxRoadSegments = 20000\n  MaxRoadIndex = 262145\n  MaxRoadTypes = 256\n"
+                              "End\n"),
+              "");
+    EXPECT_EQ(m_data->maxRoadSegments, 10000);
+    EXPECT_EQ(m_data->maxRoadIndex, 262144);
+    EXPECT_EQ(m_data->maxRoadTypes, 256);
+    closeDiagnosticLogFile();
+    EXPECT_EQ(Tests::readFileText(log), "ROADLIMIT MaxRoadSegments 0 outside 1 to 10000, using 1\n"
+                                        "ROADLIMIT MaxRoadVertex 70000 outside 1 to 65532, using 65532\n"
+                                        "ROADLIMIT MaxRoadTypes -3 outside 1 to 256, using 1\n"
+                                        "ROADLIMIT MaxRoadSegments 20000 outside 1 to 10000, using 10000\n"
+                                        "ROADLIMIT MaxRoadIndex 262145 outside 1 to 262144, using 262144\n");
+}
+
+TEST_F(GlobalDataTest, NumberGlobalLightsIsHeldToTheThreeLightRecords)
+{
+    const struct {
+        const char* text;
+        int32_t kept;
+        bool logged;
+    } cases[] = {{"4", 3, true}, {"0", 1, true}, {"-2", 1, true}, {"2", 2, false}, {"3", 3, false}};
+    for (const auto& c : cases) {
+        const std::string line = std::string("NumberGlobalLights ") + c.text + " held to " + std::to_string(c.kept);
+        const size_t before = Log_Lines_Containing(line);
+        ASSERT_EQ(loadDefinitions(std::string("GameData\n  NumberGlobalLights = ") + c.text + "\nEnd\n"), "");
+        EXPECT_EQ(m_data->numberGlobalLights, c.kept) << c.text;
+        EXPECT_EQ(Log_Lines_Containing(line), before + (c.logged ? 1u : 0u)) << c.text;
+    }
 }
 
 TEST(GlobalDataConverters, GammaRenderScaleAndFilter)

@@ -108,6 +108,21 @@ TEST(PartitionCoreTest, GridSizeComesFromTheSettingAndTheBoundary)
     EXPECT_EQ(fixture.grid.cellCentre(2, 3).y, 35.0f);
 }
 
+TEST(PartitionCoreTest, AnObjectMadeBeforeTheGridTakesItsCellsAtTheNextUpdate)
+{
+    // The game start builds the grid after the map load made the road bridges: a new grid drops
+    // every object's cells, and the next update files them again.
+    PartitionFixture fixture;
+    Object* ball = fixture.place("Ball", 205.0f, 205.0f);
+    fixture.grid.update();
+    const std::map<int, int> rows = coveredRows(*ball);
+    ASSERT_FALSE(rows.empty());
+    fixture.grid.initGrid(10.0f);
+    EXPECT_EQ(coveredCount(*ball), 0);
+    fixture.grid.update();
+    EXPECT_EQ(coveredRows(*ball), rows);
+}
+
 TEST(PartitionCoreTest, HugeAndNonFinitePositionsCoverNoCell)
 {
     PartitionFixture fixture;

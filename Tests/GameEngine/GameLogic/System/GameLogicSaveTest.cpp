@@ -164,6 +164,30 @@ TEST_F(GameLogicSaveTest, MapWallsAndBridgesAreReplacedNotDuplicated)
     EXPECT_EQ(loadedSpan->getTemplate()->getName(), AsciiString("Span"));
 }
 
+TEST_F(GameLogicSaveTest, AnObjectOnNoTeamLoadsOnNoTeam)
+{
+    // The map's road bridges are made before the players exist, so on no team. The load creates
+    // every object on the neutral team first: a bridge left there would look out for the neutral
+    // player after the load and change the shroud the CRC holds.
+    LogicTestHarness& first = *harness;
+    Object* span = first.create("Span");
+    span->setPosition({200.0f, 200.0f, 0.0f});
+    span->setTeam(nullptr);
+    ASSERT_EQ(span->getTeam(), nullptr);
+    const ObjectID spanID = span->getID();
+    const ObjectID crateID = first.create("Crate")->getID();
+    const std::vector<uint8_t> bytes = saveMatch(first.logic);
+
+    LogicTestHarness& second = fresh();
+    loadMatch(second, bytes);
+    const Object* loaded = second.logic.findObjectByID(spanID);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getTeam(), nullptr);
+    EXPECT_EQ(loaded->getControllingPlayer(), nullptr);
+    EXPECT_EQ(second.logic.findObjectByID(crateID)->getTeam(), second.players.getNeutralPlayer()->getDefaultTeam());
+    EXPECT_EQ(saveMatch(second.logic), bytes) << "save, load, save gives the same bytes";
+}
+
 // Records the campaign block a load hands it.
 class CampaignBlockProbe : public ::Snapshot {
 public:

@@ -3,14 +3,14 @@
 // units per cell east of it. Without a tile atlas the ground carries its vertex colours.
 // - CPU lighting: each probe (flat ground, the slope, a second flat cell) reads the static light
 //   255 x (ambient + diffuse x (n . l)) computed here from the map's normal.
-// - GPU lighting: the vertex colours are white; the fixed-function path shows them as they are, and
-//   with the terrain set-ups and the terrain light effect the render core lights flat ground per
-//   pixel to the same static light.
-// - The shroud pass over GPU-lit (white) ground: a fogged cell reads ShroudColor x FogAlpha as the
-//   5-6-5 texel holds it, a clear one white.
+// - GPU lighting: the vertex colours are white and the render core lights them from the light set:
+//   per vertex on the fixed-function path, per pixel with the terrain set-ups and the terrain light
+//   effect, both to the same static light, the slope included.
+// - The shroud pass over GPU-lit ground under a white ambient light: a fogged cell reads ShroudColor x
+//   FogAlpha as the 5-6-5 texel holds it, a clear one white.
 // - With the map's tile atlas bound and the terrain set-ups: a probe on each of three tile classes
 //   reads the tile's colour (the sample tiles' solid colours) x the static light, in both lighting
-//   modes, and a three-way cell shows its third tile where only that one is opaque.
+//   modes, and a three-way cell shows its third tile, lit alike, where only that one is opaque.
 // - A scorch mark with the tessellation effect on: the draw builds the tessellation mask and writes
 //   the "TERRAINTESS" line to the diagnostic log.
 // Pictures go to gpu-pictures/terrain-draw-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
@@ -105,12 +105,7 @@ protected:
     for (int32_t y = 0; y < SIDE; ++y)
       for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, heightAt(x));
     map->setDrawSize(SIDE, SIDE);
-    camera = new CameraClass();
-    Matrix3D placement;
-    placement.Set_Translation(Vector3(100.0f, 100.0f, 300.0f));
-    camera->Set_Transform(placement);
-    camera->Set_View_Plane(Vector2(-0.4f, -0.3f), Vector2(0.4f, 0.3f));
-    camera->Set_Clip_Planes(1.0f, 1000.0f);
+    camera = GpuTest::Top_Down_Camera();
     scene = new PassScene();
   }
   void TearDown() override
@@ -150,9 +145,7 @@ protected:
     const float wx = (static_cast<float>(x - BORDER) + 0.5f) * 10.0f;
     const float wy = (static_cast<float>(y - BORDER) + 0.5f) * 10.0f;
     const float wz = 0.5f * (heightAt(x) + heightAt(x + 1)) * 0.625f;
-    Vector3 ndc;
-    camera->Project(ndc, Vector3(wx, wy, wz));
-    return {static_cast<int>((ndc.X + 1.0f) * 0.5f * SHOT_WIDTH), static_cast<int>((1.0f - ndc.Y) * 0.5f * SHOT_HEIGHT)};
+    return GpuTest::Pixel_Of(*camera, Vector3(wx, wy, wz));
   }
   // 255 x (ambient + diffuse x (n . up)) for the normal of column x's corners (central differences).
   static int staticLight(int32_t x)
@@ -176,7 +169,7 @@ protected:
 // Cells away from the slope's edges: its corners share one normal.
 const std::pair<int32_t, int32_t> PROBES[] = {{10, 12}, {17, 13}, {12, 16}};
 
-TEST_F(TerrainDrawGpuTest, CpuLitGroundShowsTheStaticLightAndGpuLitGroundItsWhiteVertices)
+TEST_F(TerrainDrawGpuTest, CpuLitGroundAndGpuLitGroundLitPerVertexShowTheStaticLight)
 {
   makeTerrain(true);
   ASSERT_FALSE(terrain->isGpuLighting());
@@ -193,13 +186,15 @@ TEST_F(TerrainDrawGpuTest, CpuLitGroundShowsTheStaticLightAndGpuLitGroundItsWhit
   terrain->Release_Ref();
   terrain = nullptr;
 
+  // Without the terrain light effect the render core lights the white vertices from the light set.
   makeTerrain(false);
   ASSERT_TRUE(terrain->isGpuLighting()) << "a device and no switch: GPU lighting";
   const std::vector<uint8_t> gpu = draw("terrain-draw-lit-gpu");
   for (const auto& [x, y] : PROBES) {
     const auto [px, py] = pixelOf(x, y);
-    EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(gpu, SHOT_WIDTH, SHOT_HEIGHT, px, py), {255, 255, 255}, 3,
-                                 "GPU-lit cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
+    const int light = staticLight(x);
+    EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(gpu, SHOT_WIDTH, SHOT_HEIGHT, px, py), {light, light, light}, 3,
+                                 "GPU-lit per vertex, cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
   }
 }
 
@@ -221,14 +216,8 @@ TEST_F(TerrainDrawGpuTest, GpuLitGroundIsLitPerPixelFromTheLightRecord)
     const auto [px, py] = pixelOf(x, y);
     const int light = staticLight(x);
     const Tests::ShotColour read = Tests::Shot_Pixel(gpu, SHOT_WIDTH, SHOT_HEIGHT, px, py);
-    const std::string what = "GPU-lit cell (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    if (heightAt(x) == heightAt(x + 1)) {
-      EXPECT_TRUE(Tests::Shot_Near(read, {light, light, light}, 3, what));
-    } else {
-      // The slope: the render core's per-pixel normal is its own (noted with the issue); shown only.
-      std::cout << what << " on the slope: read (" << read.r << ", " << read.g << ", " << read.b << "), static light "
-                << light << std::endl;
-    }
+    EXPECT_TRUE(Tests::Shot_Near(read, {light, light, light}, 3,
+                                 "GPU-lit per pixel, cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
   }
   Y3DShaderManager::shutdown();
 }
@@ -241,8 +230,10 @@ TEST_F(TerrainDrawGpuTest, AFoggedCellIsTheLightScaledByTheFogLevel)
   for (int32_t kind = Y3DShaderManager::ST_TERRAIN_BASE; kind <= Y3DShaderManager::ST_TERRAIN_BASE_NOISE12; ++kind)
     Y3DShaderManager::registerShader(kind, nullptr, 0);
   ASSERT_GT(Y3DShaderManager::getShaderPasses(Y3DShaderManager::ST_SHROUD_TEXTURE), 0);
-  // GPU lighting: white vertices, so the ground under the multiply pass shows the texel itself
-  // (the shroud set-up modulates by the vertex colour too).
+  // GPU lighting under a white ambient light alone: white ground, so the ground under the multiply
+  // pass shows the texel itself (the shroud set-up modulates by the vertex colour too).
+  global.currentTerrainLighting[0].ambient = {1.0f, 1.0f, 1.0f};
+  global.currentTerrainLighting[0].diffuse = {0.0f, 0.0f, 0.0f};
   makeTerrain(false);
   Y3DShroud& shroud = *terrain->getShroud();
   ASSERT_GT(shroud.getCellsX(), 0);
@@ -341,9 +332,7 @@ TEST_F(TerrainDrawGpuTest, TheAtlasTileTimesTheStaticLightInBothModes)
                                std::to_string(probe.x) + ", " + std::to_string(probe.y) + ")";
       std::cout << what << ": read (" << read.r << ", " << read.g << ", " << read.b << "), tile x light ("
                 << expected.r << ", " << expected.g << ", " << expected.b << ")" << std::endl;
-      if (cpu || heightAt(probe.x) == heightAt(probe.x + 1)) {
-        EXPECT_TRUE(Tests::Shot_Near(read, expected, 3, what));
-      }
+      EXPECT_TRUE(Tests::Shot_Near(read, expected, 3, what));
     }
     // The three-way cell: its third tile (the shingle) opaque on one side, clear on the other, so
     // its centre is half shingle over the meadow.
@@ -355,11 +344,8 @@ TEST_F(TerrainDrawGpuTest, TheAtlasTileTimesTheStaticLightInBothModes)
     const Tests::ShotColour read = Tests::Shot_Pixel(shot, SHOT_WIDTH, SHOT_HEIGHT, tx, ty);
     std::cout << mode << " three-way cell (12, 20): read (" << read.r << ", " << read.g << ", " << read.b
               << "), half shingle over meadow x light (" << half.r << ", " << half.g << ", " << half.b << ")" << std::endl;
-    // GPU-lit, the render core leaves the third layer unlit (its white vertices; noted with the
-    // issue): shown only.
-    if (cpu) {
-      EXPECT_TRUE(Tests::Shot_Near(read, half, 3, std::string(mode) + " three-way cell (12, 20)"));
-    }
+    // GPU-lit, the third layer's white vertices are lit per vertex by the render core.
+    EXPECT_TRUE(Tests::Shot_Near(read, half, 3, std::string(mode) + " three-way cell (12, 20)"));
     EXPECT_GT(terrain->threeWayBlendCount(true), 0);
     scene->Remove_Render_Object(terrain);
     terrain->attachHeightMap(0, 0, nullptr, nullptr, false);

@@ -100,12 +100,16 @@ struct VertexInput
 };
 
 // The coordinates of one stage: the chosen set (padded with 1 after its last component), or
-// generated from the camera-space normal, position or reflection; then the stage's transform.
+// generated from the camera-space normal, position or reflection, or (generation 4, set by the render
+// core on stage 3 for the terrain variants that read it) the world position; then the stage's
+// transform.
 float4 Stage_Coordinates(StageConstants stage, float4 sets[4], float3 viewNormal, float3 viewPosition,
-                         float4x4 transform)
+                         float3 worldPosition, float4x4 transform)
 {
   float4 coordinates;
-  if (stage.coordinateGeneration == 1) {
+  if (stage.coordinateGeneration == 4) {
+    coordinates = float4(worldPosition, 1.0);
+  } else if (stage.coordinateGeneration == 1) {
     coordinates = float4(viewNormal, 1.0);
   } else if (stage.coordinateGeneration == 2) {
     coordinates = float4(viewPosition, 1.0);
@@ -200,7 +204,13 @@ VertexOutput main(VertexInput input)
     output.diffuse = vertexDiffuse;
     output.specular = vertexSpecular;
   }
-  if (terrainLight[0].w > 0.0 || terrainLight[82].x > 0.0) {
+  if (terrainLight[82].x > 0.0) {
+    // A light set: the terrain is lit here as the light variant of the terrain shader lights it per
+    // pixel, from the height field's normal under the vertex.
+    const float3 normal = Terrain_Field_Normal_At(worldPosition.xy);
+    output.diffuse.rgb = saturate(output.diffuse.rgb * Terrain_Set_Light(normal) +
+                                  Terrain_Lights_Sum(worldPosition.xyz, normal) * vertexDiffuse.rgb);
+  } else if (terrainLight[0].w > 0.0) {
     const float3 up = HAS_NORMAL ? normalize(worldNormal + float3(0, 0, 1e-4)) : float3(0, 0, 1);
     output.diffuse.rgb = saturate(output.diffuse.rgb + Terrain_Lights_Sum(worldPosition.xyz, up) * vertexDiffuse.rgb);
   }
@@ -222,10 +232,14 @@ VertexOutput main(VertexInput input)
   sets[3] = input.texcoord3;
 #endif
   const float3 viewNormal = mul(worldNormal, (float3x3)view);
-  output.stage0 = Stage_Coordinates(stages[0], sets, viewNormal, viewPosition.xyz, textureTransforms[0]);
-  output.stage1 = Stage_Coordinates(stages[1], sets, viewNormal, viewPosition.xyz, textureTransforms[1]);
-  output.stage2 = Stage_Coordinates(stages[2], sets, viewNormal, viewPosition.xyz, textureTransforms[2]);
-  output.stage3 = Stage_Coordinates(stages[3], sets, viewNormal, viewPosition.xyz, textureTransforms[3]);
+  output.stage0 = Stage_Coordinates(stages[0], sets, viewNormal, viewPosition.xyz, worldPosition.xyz,
+                                   textureTransforms[0]);
+  output.stage1 = Stage_Coordinates(stages[1], sets, viewNormal, viewPosition.xyz, worldPosition.xyz,
+                                   textureTransforms[1]);
+  output.stage2 = Stage_Coordinates(stages[2], sets, viewNormal, viewPosition.xyz, worldPosition.xyz,
+                                   textureTransforms[2]);
+  output.stage3 = Stage_Coordinates(stages[3], sets, viewNormal, viewPosition.xyz, worldPosition.xyz,
+                                   textureTransforms[3]);
 #if PIXEL_LIGHT
   output.worldPosition = worldPosition.xyz;
   output.worldNormal = worldNormal;

@@ -28,6 +28,7 @@ struct ShadowVertexInput
 #endif
 #elif defined(SHADOW_TREES)
   float4 texcoord : TEXCOORD0;
+  float3 treeNormal : NORMAL; // (sway channel, darkening, trunk base height)
 #endif
 #if defined(SHADOW_SKIN)
   float4 skin : TEXCOORD2;
@@ -53,7 +54,7 @@ ShadowVertexOutput main(ShadowVertexInput input)
 {
   float3 position = input.position;
 #if defined(SHADOW_TREES)
-  position = Tree_Position(position, tree);
+  position = Tree_Position(position, input.treeNormal, tree);
 #endif
 #if defined(SHADOW_SKIN)
   const float weight = saturate(input.skin.z);

@@ -12,8 +12,7 @@
 // TERRAIN_LIGHT: the terrain lights (b8) and the light set's directional lights light each pixel.
 //
 // The rock, relief and light layers read the pixel's world position from stage 3's coordinates (x, y,
-// z), which the terrain renderer generates from the camera-space position with the inverse view as
-// that stage's transform.
+// z): while one of them is drawn the render core has the vertex stage put the world position there.
 #ifndef TERRAIN_DETAIL
 #define TERRAIN_DETAIL 0
 #endif
@@ -153,10 +152,7 @@ float3 Apply_Light(float3 colour, float3 world)
   const float2 inverseSize = 1.0 / max(float2(asint(terrainLight[1].x), asint(terrainLight[1].y)), 1.0);
   const float2 fieldUv = Field_Uv(world.xy, terrainLight[0].x, terrainLight[0].y + 0.5, inverseSize);
   const float3 normal = Field_Normal(fieldUv, inverseSize, terrainLight[0].z, 1.0 / max(terrainLight[0].x, 1e-4));
-  float3 lit = terrainLight[83].rgb;
-  const int directional = (int)terrainLight[82].y;
-  for (int i = 0; i < directional && i < 3; ++i) lit += terrainLight[87 + i].rgb * saturate(dot(normal, terrainLight[84 + i].xyz));
-  return colour * saturate(lit) + colour * Terrain_Lights_Sum(world, normal);
+  return colour * Terrain_Set_Light(normal) + colour * Terrain_Lights_Sum(world, normal);
 }
 #endif
 

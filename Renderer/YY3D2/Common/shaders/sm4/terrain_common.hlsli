@@ -42,6 +42,33 @@ float3 Terrain_Lights_Sum(float3 worldPosition, float3 normal)
   return sum;
 }
 
+// The ambient colour and the set's directional lights on a ground of this normal, saturated.
+float3 Terrain_Set_Light(float3 normal)
+{
+  float3 lit = terrainLight[83].rgb;
+  const int directional = (int)terrainLight[82].y;
+  for (int i = 0; i < directional && i < 3; ++i) lit += terrainLight[87 + i].rgb * saturate(dot(normal, terrainLight[84 + i].xyz));
+  return saturate(lit);
+}
+
+// The height field's normal at a world position, from the four neighbouring texels of the one under
+// it (central differences, as the terrain's CPU lighting takes them); texels are read, not sampled,
+// so the vertex stage needs no sampler.
+float3 Terrain_Field_Normal_At(float2 world)
+{
+  const int2 size = int2(asint(terrainLight[1].x), asint(terrainLight[1].y));
+  if (size.x < 1 || size.y < 1) return float3(0, 0, 1);
+  const float inverseCell = terrainLight[0].x;
+  const int2 texel = (int2)floor(world * inverseCell + terrainLight[0].y + 0.5);
+  const int2 high = size - 1;
+  const float left = terrainHeights.Load(int3(clamp(texel - int2(1, 0), 0, high), 0)).r;
+  const float right = terrainHeights.Load(int3(clamp(texel + int2(1, 0), 0, high), 0)).r;
+  const float down = terrainHeights.Load(int3(clamp(texel - int2(0, 1), 0, high), 0)).r;
+  const float up = terrainHeights.Load(int3(clamp(texel + int2(0, 1), 0, high), 0)).r;
+  const float scale = terrainLight[0].z;
+  return normalize(float3((left - right) * scale, (down - up) * scale, 2.0 / max(inverseCell, 1e-4)));
+}
+
 // The tessellated terrain's control point: the vertex in world space with what the pixel stage reads.
 struct TerrainControlPoint
 {

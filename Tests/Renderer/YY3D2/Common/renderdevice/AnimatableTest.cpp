@@ -158,6 +158,52 @@ TEST_F(AnimatableObjTest, MovingReposesAtTheNextRenderAndCapturingDoesNot)
   EXPECT_EQ(tip->Get_Transform().Get_Translation().X, 2.0f);
 }
 
+// Requested bone controls are set by their source at the next pose only, once; a copy carries
+// them without the source, and a detached source is not called.
+TEST_F(AnimatableObjTest, RequestedBoneControlsAreSetAtTheNextPoseOnly)
+{
+  struct Source : BoneControlSourceClass {
+    void Apply_Bone_Controls(Animatable3DObjClass& object) override
+    {
+      ++calls;
+      Matrix3D push;
+      push.Set_Translation(Vector3(0.0f, 0.0f, 5.0f));
+      object.Control_Bone(1, push, false);
+    }
+    int calls = 0;
+  } source;
+  HLodClass* direct = Make("Arm");
+  ASSERT_NE(direct, nullptr);
+  for (HLodClass* object : {arm, direct}) object->Capture_Bone(1);
+  Matrix3D push;
+  push.Set_Translation(Vector3(0.0f, 0.0f, 5.0f));
+  direct->Control_Bone(1, push, false);
+  const Matrix3D expected = direct->Get_Bone_Transform(2);
+
+  arm->Get_Bone_Transform(2);
+  arm->Set_Bone_Control_Source(&source);
+  arm->Request_Bone_Controls();
+  EXPECT_FALSE(arm->Is_Pose_Valid());
+  EXPECT_EQ(source.calls, 0);
+  EXPECT_EQ(arm->Get_Bone_Transform(2), expected);
+  arm->Get_Bone_Transform(2);
+  EXPECT_EQ(source.calls, 1);
+
+  arm->Request_Bone_Controls();
+  auto* copy = static_cast<HLodClass*>(arm->Clone());
+  EXPECT_EQ(source.calls, 2);
+  copy->Request_Bone_Controls();
+  EXPECT_EQ(copy->Get_Bone_Transform(2), expected);
+  EXPECT_EQ(source.calls, 2);
+
+  arm->Request_Bone_Controls();
+  arm->Set_Bone_Control_Source(nullptr);
+  arm->Get_Bone_Transform(2);
+  EXPECT_EQ(source.calls, 2);
+  copy->Release_Ref();
+  direct->Release_Ref();
+}
+
 // The tip's object-space transform at the frame, computed from the arm's tree and keys: Upper at
 // (0, 0, 1) turning about z by 3 degrees a frame, Tip 2 along Upper's x plus 0.1 a frame.
 Matrix3D Expected_Tip(float frame)

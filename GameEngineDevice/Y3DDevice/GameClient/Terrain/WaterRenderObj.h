@@ -1,0 +1,191 @@
+#pragma once
+// WaterRenderObjClass (TheWaterRenderObject): the map's water. This file holds its data, set-up,
+// per-time-of-day records, device resources, caustic bump frames, animation timers, the vertex
+// mesh's settle step and the water height lookup. Drawing (Render draws nothing yet), the polygons,
+// shore waves and the depth-based mode join with the water's drawing work; `xfer` writes version 1.
+//
+// The settings belong to the definitions (TheWaterSettings): the water only reads them, so a second
+// terrain visual, a headless run and a definitions reload never see a deleted record.
+//
+// Nothing here feeds the simulation: the logic's water test uses its trigger polygons and the
+// grid's rest height; the animated mesh and phases are display-only.
+//
+// Units: world units; times in milliseconds of the engine clock. Main thread only.
+
+#include "GameEngine/Settings/Snapshot.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class DeviceIndexBufferClass;
+class DeviceVertexBufferClass;
+class LightClass;
+class TextureClass;
+class VertexMaterialClass;
+struct CorePixelShader;
+struct CoreVertexShader;
+struct CoreVertexDeclaration;
+struct WaterTransparencySetting;
+
+class WaterRenderObjClass : public Snapshot, public RenderObjClass {
+public:
+    static constexpr uint32_t SHADER_MADE = 0x0008441B;
+    static constexpr uint32_t SHADER_READY = 0x000184BB;
+    static constexpr int32_t CAUSTIC_FRAMES = 32;
+    static constexpr int32_t WAVE_GRID_POINTS = 15;
+    static constexpr int32_t MESH_SIZE = 128;
+
+    // One vertex-mesh point.
+    struct MeshPoint {
+        float height = 0.0f;
+        float velocity = 0.0f;
+        uint8_t flags = 0; // bit 0: moving
+        uint8_t restHeight = 0;
+    };
+    static constexpr uint8_t MESH_MOVING = 1;
+
+    // One time of day's looks (record 0 stays empty).
+    struct TimeOfDaySet {
+        TextureClass* skyTexture = nullptr;
+        TextureClass* waterTexture = nullptr;
+        int32_t waterRepeatCount = 0;
+        float skyTexelsPerUnit = 0.0f;
+        uint32_t vertex00 = 0, vertex10 = 0, vertex11 = 0, vertex01 = 0; // 0xRRGGBB
+        uint32_t diffuse = 0, transparentDiffuse = 0;                     // 0xAARRGGBB
+        float uScrollPerMs = 0.0f, vScrollPerMs = 0.0f;
+    };
+
+    // How far createDeviceResources got (1..6; the step that failed when it stopped early).
+    enum DeviceStep : int32_t { STEP_NONE = 0, STEP_QUAD = 1, STEP_GRID = 2, STEP_WAVE = 3, STEP_TRACKS = 4,
+                                STEP_PIXEL_SHADERS = 5, STEP_TEXTURES = 6 };
+
+    WaterRenderObjClass();
+
+    // --- Snapshot.
+    void crc(Xfer&) override {}
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override {}
+
+    // --- RenderObjClass.
+    RenderObjClass* Clone() const override { return nullptr; }
+    void Render(RenderInfoClass&) override {}
+    void Get_Local_Sphere(SphereClass& sphere) const override;
+    void Get_Local_Box(AxisBoxClass& box) const override;
+    int32_t Get_Render_Order() const { return m_renderOrder; }
+    void Set_Render_Order(int32_t order) { m_renderOrder = order; }
+
+    // --- Operations.
+    int32_t initWater(float waterLevel, float extentX, float extentY, SceneClass* scene, int32_t waterType);
+    void createDeviceResources();
+    void releaseDeviceResources();
+    void setTimeOfDay(int32_t timeOfDay);
+    // The highest water area at (x, y) (rounded to whole units) that is at least 0; else 0.
+    static float waterHeightAt(float x, float y);
+    void clearWaterState();
+    void refreshStandingWaterTexture();
+    // Shore wave tracks load with the water's drawing work; nothing to load yet.
+    void loadWaterTracks() {}
+    void updateAnimation(uint32_t logicFrame);
+    void interpolateAnimation(float fraction);
+    // The script engine's sky box switch (the global data's DrawSkyBox).
+    static void setSkyBoxShown(bool shown);
+    void setUseCloudPlane(bool on) { m_useCloudPlane = on; }
+
+    // Vertex mesh: (mesh x + 3) x (mesh y + 3) points at `restHeight`.
+    void allocateMesh(uint8_t restHeight);
+    MeshPoint* meshPoint(int32_t index);
+    int32_t meshPointCount() const { return static_cast<int32_t>(m_mesh.size()); }
+    void setMeshChanged(bool changed) { m_meshChanged = changed; }
+    void setMeshEnabled(bool enabled) { m_meshEnabled = enabled; }
+    bool isMeshChanged() const { return m_meshChanged; }
+    // One settle step of a moving point (velocity damping and the pull toward its rest height);
+    // true while it still moves. A non-finite state comes to rest.
+    static bool stepMeshPoint(MeshPoint& point, float gravity);
+
+    // The caustic bump conversion of one picture level: `heights` holds the first byte of each
+    // 32-bit texel (width x height, row by row); `out` gets (du, dv) byte pairs.
+    static void bumpFromHeights(const uint8_t* heights, int32_t width, int32_t height, uint8_t* out);
+    // Grid index strip for a x b points: the strip's index count and its indices.
+    static std::vector<uint16_t> gridStrip(int32_t a, int32_t b, int32_t* stripCount);
+
+    // --- State.
+    uint32_t getShaderWord() const { return m_shaderWord; }
+    int32_t getTimeOfDay() const { return m_timeOfDay; }
+    int32_t getWaterType() const { return m_waterType; }
+    float getWaterLevel() const { return m_waterLevel; }
+    int32_t getCausticFrame() const { return m_causticFrame; }
+    float getPhaseA() const { return m_phaseA; }
+    float getPhaseB() const { return m_phaseB; }
+    float getFlowOffset() const { return m_flowOffset; }
+    const TimeOfDaySet& getTimeOfDaySet(int32_t t) const { return m_settings[static_cast<std::size_t>(t)]; }
+    int32_t getDeviceStep() const { return m_deviceStep; }
+    TextureClass* peekStandingWaterTexture() const { return m_standingWaterTexture; }
+    TextureClass* peekWhiteTexture() const { return m_whiteTexture; }
+    DeviceVertexBufferClass* peekWaveGridBuffer() const { return m_gridVertexBuffer; }
+    DeviceIndexBufferClass* peekQuadIndexBuffer() const { return m_quadIndexBuffer; }
+    VertexMaterialClass* peekWaterMaterial() const { return m_waterMaterial; }
+    LightClass* peekLight() const { return m_light; }
+    RenderObjClass* peekSkyBox() const { return m_skyBox; }
+    TextureClass* peekCausticFrame(int32_t n) const { return m_caustics[static_cast<std::size_t>(n)]; }
+
+    // The transparency setting in effect (the defaults while none was read).
+    static const WaterTransparencySetting& transparency();
+
+protected:
+    ~WaterRenderObjClass() override;
+
+private:
+    void loadTimeOfDaySet(int32_t t);
+    void fillWaveGrid();
+    void loadCausticFrames();
+    // A texture by the first name that exists, else the second.
+    static TextureClass* loadPreferred(const char* first, const char* second);
+
+    DeviceIndexBufferClass* m_quadIndexBuffer = nullptr;
+    SceneClass* m_scene = nullptr;
+    uint32_t m_shaderWord = SHADER_MADE;
+    VertexMaterialClass* m_presetMaterial = nullptr;
+    VertexMaterialClass* m_waterMaterial = nullptr;
+    LightClass* m_light = nullptr;
+    TextureClass* m_moonTexture = nullptr;
+    float m_extentX = 0.0f, m_extentY = 0.0f;
+    float m_reals[3] = {0.0f, 0.0f, 0.0f};
+    float m_levelCopy = 0.0f;
+    float m_waterLevel = 0.0f;
+    float m_textureOffsetU = 0.0f, m_textureOffsetV = 0.0f;
+    float m_scrollU = 0.001f, m_scrollV = 0.001f;
+    uint32_t m_lastUpdateTime = 0;
+    bool m_useCloudPlane = true;
+    int32_t m_waterType = 0;
+    int32_t m_renderOrder = 0;
+    DeviceVertexBufferClass* m_gridVertexBuffer = nullptr;
+    DeviceIndexBufferClass* m_gridIndexBuffer = nullptr;
+    int32_t m_gridVertexCount = 0;
+    int32_t m_gridStripCount = 0;
+    CorePixelShader* m_wavePixelShader = nullptr;
+    CoreVertexShader* m_waveVertexShader = nullptr;
+    CoreVertexDeclaration* m_waveDeclaration = nullptr; // the device's cached declaration
+    std::array<TextureClass*, 2 * CAUSTIC_FRAMES> m_caustics{};
+    float m_animation = 0.0f, m_animationStep = 0.06f;
+    TextureClass* m_waveTexture = nullptr;
+    RenderObjClass* m_skyBox = nullptr;
+    std::vector<MeshPoint> m_mesh;
+    bool m_meshChanged = false;
+    bool m_meshEnabled = false;
+    int32_t m_meshX = MESH_SIZE, m_meshY = MESH_SIZE;
+    float m_flowOffset = 0.0f, m_phaseA = 0.0f, m_phaseB = 0.0f;
+    float m_lastFlowOffset = 0.0f, m_lastPhaseA = 0.0f, m_lastPhaseB = 0.0f;
+    int32_t m_causticFrame = 0;
+    uint32_t m_lastLogicFrame = 0xFFFFFFFFu;
+    TextureClass* m_standingWaterTexture = nullptr;
+    TextureClass* m_whiteTexture = nullptr;
+    TextureClass* m_noiseTexture = nullptr;
+    TextureClass* m_riverEdgeTexture = nullptr;
+    TextureClass* m_bubblesTexture = nullptr;
+    std::array<CorePixelShader*, 4> m_riverShaders{};
+    int32_t m_timeOfDay = 2;
+    std::array<TimeOfDaySet, 5> m_settings{};
+    int32_t m_deviceStep = STEP_NONE;
+};

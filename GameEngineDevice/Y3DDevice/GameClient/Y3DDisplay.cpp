@@ -1,0 +1,449 @@
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/LogLine.h"
+#include "GameEngine/Common/System/StringFormat.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
+#include "Renderer/YY3D2/Common/renderdevice/Light.h"
+#include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Platform/Os/Clock.h"
+#include "Platform/Os/PathText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+const GlobalData* globals() { return TheWritableGlobalData; }
+
+template <class T> void releaseScene(T*& scene)
+{
+    if (scene == nullptr)
+        return;
+    scene->Remove_All_Render_Objects();
+    scene->Release_Ref();
+    scene = nullptr;
+}
+
+uint32_t engineClockMs()
+{
+    return Os::systemClock().multimediaTimeMs();
+}
+
+} // namespace
+
+Y3DDisplay::Y3DDisplay(Y3DDisplaySetup setup) : m_setup(std::move(setup)) {}
+
+Y3DDisplay::~Y3DDisplay()
+{
+    if (m_view != nullptr)
+        clearSingleton(TheTacticalView, static_cast<View*>(m_view));
+    // The views hold the scenes' cameras; they go with the display's list.
+    deleteViews();
+    m_view = nullptr;
+    for (LightClass*& light : m_globalLights) {
+        if (light != nullptr)
+            light->Release_Ref();
+        light = nullptr;
+    }
+    releaseScene(m_3dScene);
+    releaseScene(m_2dScene);
+    releaseScene(m_interfaceScene);
+    if (m_shaderManagerUp)
+        Y3DShaderManager::shutdown();
+    setRenderer2D(nullptr);
+    m_renderer.reset();
+    m_debugDisplay.reset();
+    if (m_debugString != nullptr && TheDisplayStringManager != nullptr)
+        TheDisplayStringManager->freeDisplayString(m_debugString);
+    m_debugString = nullptr;
+    if (m_deviceUp) {
+        // The device's textures go before the device; the engine's asset manager stays for the
+        // bones until the engine ends.
+        if (TheAssetManager != nullptr) {
+            TheAssetManager->Free_Assets();
+            TheAssetManager->Release_All_Textures();
+        }
+        YY3D::Shutdown();
+    }
+}
+
+bool Y3DDisplay::start()
+{
+    if (m_deviceUp)
+        return true;
+    if (m_setup.window == nullptr) {
+        m_failure = "no main window";
+        return false;
+    }
+    uint32_t width = uint32_t(LAYOUT_WIDTH);
+    uint32_t height = uint32_t(LAYOUT_HEIGHT);
+    bool windowed = true;
+    if (const GlobalData* data = globals()) {
+        if (data->xResolution > 0 && data->yResolution > 0) {
+            width = uint32_t(data->xResolution);
+            height = uint32_t(data->yResolution);
+        }
+        windowed = data->windowed;
+    }
+    // The engine's asset manager (made with texturing on for this display) already installed the
+    // texture loader the device's textures go through.
+    if (const GlobalData* data = globals()) {
+        const EffectSettings effects = effectSettingsFrom(*data);
+        for (const std::string& line : effectLines(effects, data->effectValues.msaaSamples, data->msaaSamples)) {
+            writeLogLine(line.c_str());
+            logText(LogCategory::Engine, LogLevel::Info, line);
+        }
+        RenderDevice::Set_Effect_Settings(effects);
+    }
+    RenderDevice::Set_Runner_Mode(m_setup.runner);
+    // Vulkan is asked for by name; anything else leaves the choice to the registry's order.
+    const bool vulkanAsked = Os::equalsIgnoringAsciiCase(m_setup.backEnd, "vulkan");
+    RenderDevice::Set_Back_End_Name(vulkanAsked ? "vulkan" : nullptr);
+    if (YY3D::Init(m_setup.window) != YY3D::YY3D_ERROR_OK) {
+        m_failure = "render device start-up failed: " + RenderDevice::Get_Failure_Reason();
+        return false;
+    }
+    m_deviceUp = true;
+    const std::string backEnd = RenderDevice::Get_Back_End_Name();
+    const std::string backEndLine = !vulkanAsked || RenderDevice::Is_Back_End("vulkan")
+                                        ? "RENDERBACKEND " + backEnd
+                                        : "RENDERBACKEND vulkan not used (" + RenderDevice::Get_Failure_Reason() +
+                                              "), starting " + backEnd;
+    writeLogLine(backEndLine.c_str());
+    logText(LogCategory::Engine, LogLevel::Info, backEndLine);
+    int32_t bits = 32;
+    if (YY3D::Set_Device(0, int32_t(width), int32_t(height), bits, windowed ? 1 : 0, true, false, true) != 0) {
+        // A device that refuses 32 bits may still take 16.
+        bits = 16;
+        if (YY3D::Set_Device(0, int32_t(width), int32_t(height), bits, windowed ? 1 : 0, true, false, true) != 0) {
+            m_failure = "no device mode " + std::to_string(width) + " x " + std::to_string(height) + ": " +
+                        RenderDevice::Get_Failure_Reason();
+            YY3D::Shutdown();
+            m_deviceUp = false;
+            return false;
+        }
+    }
+    // VSync unless the setting says otherwise or -noVSync was given.
+    const GlobalData* data = globals();
+    const bool vsync = (m_setup.vsync.empty() || Os::equalsIgnoringAsciiCase(m_setup.vsync, "yes")) &&
+                       !(data != nullptr && data->noVSync);
+    YY3D::Set_Swap_Interval(vsync ? 1 : 0);
+    setWidth(width);
+    setHeight(height);
+    setBitDepth(uint32_t(bits));
+    setWindowed(windowed);
+    return true;
+}
+
+void Y3DDisplay::init()
+{
+    if (!m_deviceUp)
+        return;
+    Render2DClass::Set_Screen_Resolution(RectClass(0.0f, 0.0f, float(width()), float(height())));
+    m_renderer = std::make_unique<Render2DClass>();
+    setRenderer2D(m_renderer.get());
+    Y3DShaderManager::init();
+    m_shaderManagerUp = true;
+    m_interfaceScene = new RTS3DInterfaceScene();
+    m_2dScene = new RTS2DScene();
+    m_3dScene = new RTS3DScene();
+    // The scene's directional lights, one per global light of the global data, lit for its time.
+    const int32_t lightCount = globals() != nullptr ? std::clamp(globals()->numberGlobalLights, 1, 3) : 1;
+    for (int32_t i = 0; i < lightCount; ++i)
+        m_globalLights[static_cast<std::size_t>(i)] = new LightClass(LightClass::DIRECTIONAL);
+    if (globals() != nullptr)
+        setTimeOfDay(globals()->timeOfDay);
+    for (int32_t i = 0; i < lightCount; ++i)
+        m_3dScene->setGlobalLight(m_globalLights[static_cast<std::size_t>(i)], static_cast<uint32_t>(i));
+    auto view = std::make_unique<Y3DView>();
+    view->setScene(m_3dScene);
+    view->init();
+    view->setWidth(int32_t(width()));
+    view->setHeight(int32_t(height()));
+    m_view = view.get();
+    attachView(view.release());
+    TheTacticalView = m_view;
+    // The debug panel: a display string of the client's manager in a fixed-width font, when both
+    // exist (null slots until their services are built).
+    m_debugDisplay = std::make_unique<Y3DDebugDisplay>();
+    if (TheDisplayStringManager != nullptr) {
+        m_debugString = TheDisplayStringManager->newDisplayString();
+        m_debugDisplay->setDisplayString(m_debugString);
+    }
+    if (TheGameClient != nullptr && TheGameClient->fonts() != nullptr)
+        m_debugDisplay->setFont(TheGameClient->fonts()->findOrLoadFont(AsciiString("FixedSys"), 8, false), 8);
+}
+
+void Y3DDisplay::reset()
+{
+    Display2D::reset();
+    m_pendingCaptures.clear();
+}
+
+void Y3DDisplay::update()
+{
+    updateViews();
+}
+
+void Y3DDisplay::preloadModel(const AsciiString& name)
+{
+    if (TheAssetManager == nullptr || name.isEmpty())
+        return;
+    if (RenderObjClass* object = TheAssetManager->Create_Render_Obj(name.str()))
+        object->Release_Ref();
+}
+
+Y3DDynamicLight* Y3DDisplay::addLightPulseTo(RTS3DScene& scene, const Coord3D& position, const RGBColor& colour,
+                                             float innerRadius, float radius, uint32_t increaseFrames,
+                                             uint32_t decreaseFrames)
+{
+    if (!(innerRadius + radius >= LIGHT_PULSE_MIN_REACH))
+        return nullptr;
+    Y3DDynamicLight* light = scene.acquireDynamicLight();
+    if (light == nullptr)
+        return nullptr;
+    const Vector3 shade(colour.red, colour.green, colour.blue);
+    light->Set_Ambient(shade);
+    light->Set_Diffuse(shade);
+    light->Set_Position(Vector3(position.x, position.y, position.z));
+    light->Set_Far_Attenuation_Range(innerRadius, innerRadius + radius);
+    light->setFrameFade(increaseFrames, decreaseFrames);
+    light->setDecayRange();
+    light->setDecayColor();
+    return light;
+}
+
+void Y3DDisplay::addLightPulse(const Coord3D& position, const RGBColor& colour, float innerRadius, float radius,
+                               uint32_t increaseFrames, uint32_t decreaseFrames)
+{
+    if (m_3dScene != nullptr)
+        addLightPulseTo(*m_3dScene, position, colour, innerRadius, radius, increaseFrames, decreaseFrames);
+}
+
+EffectSettings Y3DDisplay::effectSettingsFrom(const GlobalData& data)
+{
+    EffectSettings e;
+    const EffectListValues& v = data.effectValues;
+    e.flags = data.effectMask;
+    e.sharpen = v.sharpen;
+    e.shadowMapSize = v.shadowMapSize;
+    e.shadowTerrain = v.shadowTerrain;
+    e.softShadows = v.softShadows;
+    e.terrainDetail = v.terrainDetail;
+    e.textureLodBias = static_cast<float>(std::clamp(data.texLodBias, -2, 1));
+    e.terrainRock = v.terrainRock;
+    e.flatSnow = v.flatSnow;
+    e.heightFog = v.heightFog;
+    e.sunShafts = v.sunShafts;
+    e.bloom = v.bloom;
+    e.heat = v.heat;
+    e.haze = v.haze;
+    e.lights = v.lights;
+    e.particleLight = v.particleLight;
+    e.relief = v.terrainNormal;
+    e.tessellation = v.terrainTess;
+    e.terrainTessMax = static_cast<float>(std::clamp(data.terrainTessMax, 1, 64));
+    e.terrainTessPixels = static_cast<float>(std::clamp(data.terrainTessPixels, 2, 64));
+    e.terrainTessProbe = data.terrainTessProbe ? 1u : 0u;
+    e.rockTessellation = v.rockTess;
+    e.renderScale = data.renderScale;
+    e.renderScaleFilter = data.renderScaleFilter;
+    e.renderScaleSharpen = std::clamp(data.renderScaleSharpen, 0.0f, 1.0f);
+    e.gpuTiming = data.gpuTiming ? 1u : 0u;
+    e.sceneFormat = data.sceneFormat;
+    e.hdrKnee = std::clamp(data.hdrKnee, 0.6f, 0.95f);
+    e.hdrAdditive = std::clamp(data.hdrAdditive, 0.0f, 1.0f);
+    return e;
+}
+
+std::vector<std::string> Y3DDisplay::effectLines(const EffectSettings& e, int32_t effectMsaa, int32_t switchMsaa)
+{
+    std::vector<std::string> lines;
+    char line[512];
+    static constexpr const char* FORMATS[] = {nullptr, "rgba16f", "rgba16", "r11g11b10"};
+    if (e.sceneFormat >= 1 && e.sceneFormat <= 3)
+        lines.push_back(std::string("SZENENFORMAT ") + FORMATS[e.sceneFormat]);
+    if (e.renderScale < 0.999f || e.renderScale > 1.001f || e.gpuTiming != 0) {
+        formatChecked(line, sizeof(line), "RENDERSKALIERUNG anteil %.3f filter %d schaerfe %.2f zeitmessung %d",
+                      e.renderScale, e.renderScaleFilter, e.renderScaleSharpen, e.gpuTiming != 0 ? 1 : 0);
+        lines.emplace_back(line);
+    }
+    if (e.flags != 0 || effectMsaa >= 0 || switchMsaa >= 0) {
+        formatChecked(line, sizeof(line),
+                      "D3D11EFFECTS flags 0x%X sharpen %.2f msaa %d backend %d shadowmap %d gelaende %.2f detailboden "
+                      "%.2f berge %.2f relief %.2f tessellation %.2f faktor %.0f pixel %.0f probe %d felstess %.2f",
+                      e.flags, e.sharpen, switchMsaa >= 0 ? switchMsaa : effectMsaa, 1, e.shadowMapSize,
+                      e.shadowTerrain, e.terrainDetail, e.terrainRock, e.relief, e.tessellation, e.terrainTessMax,
+                      e.terrainTessPixels, e.terrainTessProbe != 0 ? 1 : 0, e.rockTessellation);
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+void Y3DDisplay::applyTimeOfDay(RTS3DScene* scene, LightClass* const* lights, int32_t lightCount, const GlobalData& data,
+                                int32_t timeOfDay)
+{
+    if (timeOfDay < TIME_OF_DAY_MORNING || timeOfDay > TIME_OF_DAY_NIGHT)
+        return;
+    const TerrainLighting* rows = data.terrainObjectsLighting[timeOfDay];
+    if (scene != nullptr)
+        scene->Set_Ambient_Light(Vector3(rows[0].ambient.red, rows[0].ambient.green, rows[0].ambient.blue));
+    const int32_t count = std::min(lightCount, static_cast<int32_t>(MAX_GLOBAL_LIGHTS));
+    for (int32_t i = 0; i < count; ++i) {
+        LightClass* light = lights[i];
+        if (light == nullptr)
+            continue;
+        const TerrainLighting& row = rows[i];
+        light->Set_Ambient(Vector3(0.0f, 0.0f, 0.0f));
+        light->Set_Diffuse(Vector3(row.diffuse.red, row.diffuse.green, row.diffuse.blue));
+        light->Set_Specular(Vector3(0.0f, 0.0f, 0.0f));
+        // A directional light shines along its transform's -z.
+        Matrix3D transform;
+        Matrix3D::Look_At(transform, Vector3(0.0f, 0.0f, 0.0f), Vector3(row.lightPos.x, row.lightPos.y, row.lightPos.z),
+                          0.0f);
+        light->Set_Transform(transform);
+    }
+}
+
+void Y3DDisplay::setTimeOfDay(int32_t timeOfDay)
+{
+    if (globals() == nullptr)
+        return;
+    applyTimeOfDay(m_3dScene, m_globalLights, MAX_DISPLAY_LIGHTS, *globals(), timeOfDay);
+    if (auto* terrain = dynamic_cast<Y3DTerrainVisual*>(TheTerrainVisual))
+        terrain->setTimeOfDay(timeOfDay);
+    if (m_view != nullptr)
+        m_view->forceRedraw();
+}
+
+bool Y3DDisplay::isOfferedMode(int32_t width, int32_t height, int32_t depth)
+{
+    if (width < 800 || height < 600 || depth < 24)
+        return false;
+    const double aspect = static_cast<double>(width) / static_cast<double>(height);
+    return aspect >= 1.24 && aspect <= 3.6;
+}
+
+int32_t Y3DDisplay::displayModeCount() const
+{
+    if (RenderDevice::Get_Render_Device_Count() == 0)
+        return 0;
+    int32_t count = 0;
+    for (const ResolutionDescClass& mode : YY3D::Get_Render_Device_Desc(0).Enumerate_Resolutions())
+        if (isOfferedMode(mode.Width, mode.Height, mode.BitDepth))
+            ++count;
+    return count;
+}
+
+void Y3DDisplay::displayModeAt(int32_t index, int32_t* width, int32_t* height, int32_t* depth) const
+{
+    if (index < 0 || RenderDevice::Get_Render_Device_Count() == 0)
+        return;
+    for (const ResolutionDescClass& mode : YY3D::Get_Render_Device_Desc(0).Enumerate_Resolutions()) {
+        if (!isOfferedMode(mode.Width, mode.Height, mode.BitDepth) || index-- != 0)
+            continue;
+        if (width != nullptr)
+            *width = mode.Width;
+        if (height != nullptr)
+            *height = mode.Height;
+        if (depth != nullptr)
+            *depth = mode.BitDepth;
+        return;
+    }
+}
+
+std::string Y3DDisplay::captureName(const std::string& folder, uint32_t frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "shot_%06u.bmp", frame);
+    return folder.empty() ? std::string(name) : folder + "\\" + name;
+}
+
+void Y3DDisplay::draw()
+{
+    if (!m_deviceUp) {
+        Display2D::draw();
+        return;
+    }
+    const float clear[3] = {float((CLEAR_COLOUR >> 16) & 0xFF) / 255.0f, float((CLEAR_COLOUR >> 8) & 0xFF) / 255.0f,
+                            float(CLEAR_COLOUR & 0xFF) / 255.0f};
+    if (YY3D::Begin_Render(true, true, clear, 1.0f) == 0) {
+        drawViews();
+        if (m_view != nullptr && m_2dScene != nullptr)
+            m_2dScene->renderWithCamera(m_view->interfaceCamera());
+        takeCaptures();
+    }
+    YY3D::End_Render(true);
+    checkCaptures();
+    ++m_drawCount;
+    if (TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->update();
+}
+
+void Y3DDisplay::takeCaptures()
+{
+    const GlobalData* data = globals();
+    if (data == nullptr || data->screenshotFrames.empty() || TheGameClient == nullptr)
+        return;
+    const uint32_t frame = TheGameClient->frameNumber();
+    for (const int asked : data->screenshotFrames) {
+        const auto askedFrame = static_cast<uint32_t>(asked);
+        if (askedFrame > frame || std::find(m_capturedFrames.begin(), m_capturedFrames.end(), askedFrame) !=
+                                      m_capturedFrames.end())
+            continue;
+        m_capturedFrames.push_back(askedFrame);
+        Capture capture;
+        capture.asked = askedFrame;
+        capture.actual = frame;
+        capture.gameName = captureName(data->screenshotFolder, askedFrame);
+        capture.diskPath = capture.gameName;
+        std::replace(capture.diskPath.begin(), capture.diskPath.end(), '\\', '/');
+        if (!data->screenshotFolder.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(std::filesystem::path(capture.diskPath).parent_path(), error);
+        }
+        std::error_code error;
+        std::filesystem::remove(capture.diskPath, error);
+        // One capture a frame: the render core keeps one path.
+        if (m_pendingCaptures.empty()) {
+            RenderDevice::Request_Screenshot(capture.diskPath.c_str());
+            m_pendingCaptures.push_back(std::move(capture));
+        } else {
+            m_capturedFrames.pop_back();
+        }
+    }
+}
+
+void Y3DDisplay::checkCaptures()
+{
+    for (const Capture& capture : m_pendingCaptures) {
+        std::error_code error;
+        const bool saved = std::filesystem::is_regular_file(capture.diskPath, error) &&
+                           std::filesystem::file_size(capture.diskPath, error) > 0;
+        char line[640];
+        std::snprintf(line, sizeof(line), "SHOT frame %u actual %u clock %u %s%s", capture.asked, capture.actual,
+                      engineClockMs(), capture.gameName.c_str(), saved ? "" : " failed");
+        writeLogLine(line);
+        logText(LogCategory::Engine, saved ? LogLevel::Info : LogLevel::Warn, line);
+    }
+    m_pendingCaptures.clear();
+}

@@ -1,0 +1,161 @@
+// The shell's screens from SampleData drawn by the device window manager on Mesa's CPU Vulkan
+// renderer at 800 x 600 (the layouts' own size), under the validation layer (GpuValidation.h).
+// MainMenuWindowGpu: the main menu after its Init and the reveal by a key, the Single Player and
+// Exit buttons' fills at their centres and the backdrop outside every window (±8 levels); then the
+// single-player screen pushed over it, its New button at the layout's place. The display saves both
+// frames as PNG and prints their paths.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GUI/WindowLayout.h"
+#include "GameEngine/GameClient/Menus/MainMenu.h"
+#include "GameEngine/GameClient/Menus/MenuFunctions.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
+#include "Tests/Support/GpuDisplay.h"
+#include "Tests/Support/GpuValidation.h"
+#include "Tests/Support/TempFolder.h"
+
+namespace shell_screens_gpu_test {
+
+constexpr int WIDTH = 800;
+constexpr int HEIGHT = 600;
+constexpr uint32_t ButtonFill = 0x3C5A96u; // 60, 90, 150 in the layouts
+constexpr uint32_t Backdrop = 0x0A0A14u;   // 10, 10, 20: the screens' parent windows
+
+uint32_t PixelAt(const std::vector<uint8_t>& bgra, int x, int y)
+{
+  const size_t at = (size_t(y) * WIDTH + size_t(x)) * 4;
+  return (uint32_t(bgra[at + 2]) << 16) | (uint32_t(bgra[at + 1]) << 8) | uint32_t(bgra[at]);
+}
+
+bool Near(uint32_t actual, uint32_t expected)
+{
+  for (int shift : {0, 8, 16}) {
+    const int a = int((actual >> shift) & 0xFF);
+    const int e = int((expected >> shift) & 0xFF);
+    if (a - e > 8 || e - a > 8) return false;
+  }
+  return true;
+}
+
+// The centre of the named window's rectangle on the screen.
+void CentreOf(const char* name, int& x, int& y)
+{
+  GameWindow* window = TheWindowManager->getWindowById(nullptr, int32_t(TheNameKeyGenerator->nameToKey(name)));
+  ASSERT_NE(window, nullptr) << name;
+  int32_t left = 0, top = 0;
+  window->getScreenPosition(&left, &top);
+  x = left + window->getWidth() / 2;
+  y = top + window->getHeight() / 2;
+}
+
+void ExpectPixel(const std::vector<uint8_t>& frame, int x, int y, uint32_t colour, const char* what)
+{
+  EXPECT_TRUE(Near(PixelAt(frame, x, y), colour))
+      << what << " at " << x << "," << y << ": 0x" << std::hex << PixelAt(frame, x, y) << " for 0x" << colour;
+}
+
+TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
+{
+  const char* root = std::getenv("ORVANE_SOURCE_DIR");
+  ASSERT_NE(root, nullptr) << "ORVANE_SOURCE_DIR is not set";
+  Tests::TempFolder folder;
+  std::filesystem::create_directories(folder.path("Window/Menus"));
+  for (const char* name : {"MainMenu.wnd", "SinglePlayerMenu.wnd"})
+    std::filesystem::copy_file(std::filesystem::path(root) / "SampleData/Window/Menus" / name,
+                               folder.path(std::string("Window/Menus/") + name));
+  LocalFileSystem local(folder.path());
+  ArchiveFileSystem archives;
+  FileSystem files;
+  NameKeyGenerator keys;
+  DisplayStringManager strings;
+  Y3DFunctionLexicon lexicon;
+  registerMenuFunctions(lexicon);
+
+  GpuTest::GpuDisplay gpu(WIDTH, HEIGHT);
+  ASSERT_EQ(gpu.Start(), "");
+  struct Saved {
+    Display* display = TheDisplay;
+    GameWindowManager* manager = TheWindowManager;
+    LocalFileSystem* local = TheLocalFileSystem;
+    ArchiveFileSystem* archives = TheArchiveFileSystem;
+    FileSystem* files = TheFileSystem;
+    NameKeyGenerator* keys = TheNameKeyGenerator;
+    DisplayStringManager* strings = TheDisplayStringManager;
+    FunctionLexicon* lexicon = TheFunctionLexicon;
+  } saved;
+  TheDisplay = &gpu.Display();
+  TheLocalFileSystem = &local;
+  TheArchiveFileSystem = &archives;
+  TheFileSystem = &files;
+  TheNameKeyGenerator = &keys;
+  TheDisplayStringManager = &strings;
+  TheFunctionLexicon = &lexicon;
+  lexicon.init(); // the rows' keys come from the name-key generator
+  resetMainMenuRun();
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    WindowLayout* menu = manager.loadLayout(AsciiString("Menus/MainMenu.wnd"));
+    ASSERT_NE(menu, nullptr);
+    menu->runInit(nullptr);
+    GameWindow* parent = manager.getWindowById(nullptr, int32_t(keys.nameToKey("MainMenu.wnd:MainMenuParent")));
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(MainMenuInput(parent, WMSG_KEY, 0x1E, 0), MSG_HANDLED) << "a key reveals the menu";
+
+    const std::vector<uint8_t> first = gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(first.size(), size_t(WIDTH) * HEIGHT * 4);
+    int x = 0, y = 0;
+    CentreOf("MainMenu.wnd:ButtonSinglePlayer", x, y);
+    ExpectPixel(first, x, y, ButtonFill, "Single Player");
+    const int singlePlayerX = x, singlePlayerY = y;
+    CentreOf("MainMenu.wnd:ButtonExit", x, y);
+    ExpectPixel(first, x, y, ButtonFill, "Exit");
+    ExpectPixel(first, 480, 420, Backdrop, "the backdrop outside every window");
+    // Init hid the map borders and the ruler; the reveal showed MapBorder2 (167, 134, 94).
+    CentreOf("MainMenu.wnd:MapBorder2", x, y);
+    ExpectPixel(first, x, y, 0xA7865Eu, "MapBorder2");
+    CentreOf("MainMenu.wnd:MapBorder", x, y);
+    ExpectPixel(first, x, y, Backdrop, "MapBorder, hidden");
+
+    // The single-player screen over the menu, as the shell pushes it.
+    menu->setHidden(true);
+    WindowLayout* single = manager.loadLayout(AsciiString("Menus/SinglePlayerMenu.wnd"));
+    ASSERT_NE(single, nullptr);
+    single->runInit(nullptr);
+    single->bringForward();
+    const std::vector<uint8_t> second = gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    CentreOf("SinglePlayerMenu.wnd:ButtonNew", x, y);
+    ExpectPixel(second, x, y, ButtonFill, "New");
+    ExpectPixel(second, singlePlayerX, singlePlayerY, Backdrop, "where the main menu's button was");
+
+    single->destroyWindows();
+    delete single;
+    menu->destroyWindows();
+    delete menu;
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = saved.manager;
+  }
+  resetMainMenuRun();
+  TheDisplay = saved.display;
+  TheLocalFileSystem = saved.local;
+  TheArchiveFileSystem = saved.archives;
+  TheFileSystem = saved.files;
+  TheNameKeyGenerator = saved.keys;
+  TheDisplayStringManager = saved.strings;
+  TheFunctionLexicon = saved.lexicon;
+}
+
+} // namespace shell_screens_gpu_test

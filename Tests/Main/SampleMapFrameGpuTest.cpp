@@ -1,0 +1,154 @@
+// The program on the sample map with its window on the test's virtual X server: the render device
+// starts on Mesa's CPU renderer (pinned), the validation layer switched on through the environment
+// logs to a file the test reads, and the capture of client frame 20 is checked and saved as PNG.
+// Without a display the same command runs on the headless display.
+
+#include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/FileText.h"
+#include "Tests/Support/ShotCheck.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+
+// A run folder like scripts/run.sh makes: the program, its shader compiler and shaders, and the
+// sample data linked in.
+class WindowedRun {
+public:
+    WindowedRun()
+    {
+        const std::filesystem::path built(ORVANE_TC_PROGRAM);
+        std::filesystem::copy_file(built, folder.path("OrvaneTC"));
+        for (const char* entry : {"liborvane_hlsl.so", "shaders"})
+            std::filesystem::create_symlink(built.parent_path() / entry, folder.path(entry));
+        for (const char* entry : {"Data", "Maps", "ProjectData", "Window", "Art", "langdata.dat"})
+            std::filesystem::create_symlink(std::filesystem::path(ORVANE_SAMPLE_DATA) / entry, folder.path(entry));
+        folder.makeFolder("home");
+        folder.makeFolder("run");
+        std::ofstream(folder.path("vk_layer_settings.txt"))
+            << "khronos_validation.report_flags = error,warn\n"
+               "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
+               "khronos_validation.log_filename = "
+            << folder.path("layer.txt") << "\n";
+    }
+
+    Tests::ChildResult run(bool withDisplay)
+    {
+        Tests::ChildRun child;
+        child.program = folder.path("OrvaneTC");
+        child.arguments = {"-win", "-xres", "320", "-yres", "240", "-vulkan", "-karte", "Maps\\RidgeLake\\RidgeLake.map",
+                           "-fixedTimeStep", "-shotAfter", "20", "-shotDir", "shots", "-quitAfter", "30",
+                           "-crcLog", "diag.txt"};
+        child.environment = {{"HOME", folder.path("home")},
+                             {"XDG_RUNTIME_DIR", folder.path("run")},
+                             {"XDG_CONFIG_HOME", folder.path("home/.config")},
+                             {"SDL_AUDIODRIVER", "dummy"},
+                             {"VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"},
+                             {"VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation"},
+                             {"VK_LAYER_SETTINGS_PATH", folder.path("vk_layer_settings.txt")},
+                             {"WAYLAND_DISPLAY", std::nullopt}};
+        if (!withDisplay) {
+            child.environment["DISPLAY"] = std::nullopt;
+            child.environment["SDL_VIDEODRIVER"] = "dummy";
+        }
+        child.outputFile = folder.path("output.txt");
+        child.timeoutSeconds = 300;
+        return Tests::runChild(child);
+    }
+    std::string engineLog() const { return Tests::readFileText(folder.path("home/Documents/Orvane/Tidecrest/EngineLog.txt")); }
+
+    Tests::TempFolder folder;
+};
+
+// The BMP's pixels as B, G, R, A, top row first; empty when it is not a 24-bit picture of the size.
+std::vector<uint8_t> bmpPixels(const std::string& bytes)
+{
+    constexpr std::size_t HEADER = 54;
+    constexpr std::size_t ROW = (WIDTH * 3 + 3) & ~3u;
+    if (bytes.size() != HEADER + ROW * HEIGHT)
+        return {};
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(WIDTH) * HEIGHT * 4);
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const std::size_t from = HEADER + (HEIGHT - 1 - y) * ROW + static_cast<std::size_t>(x) * 3;
+            uint8_t* to = &pixels[(static_cast<std::size_t>(y) * WIDTH + x) * 4];
+            to[0] = static_cast<uint8_t>(bytes[from]);
+            to[1] = static_cast<uint8_t>(bytes[from + 1]);
+            to[2] = static_cast<uint8_t>(bytes[from + 2]);
+            to[3] = 255;
+        }
+    return pixels;
+}
+
+TEST(SampleMapFrame, WindowedRunDrawsTheMap)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    const Tests::ChildResult result = run.run(true);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(run.engineLog().find("display: device, 320 x 240"), std::string::npos) << run.engineLog();
+    const std::string diag = Tests::readFileText(run.folder.path("diag.txt"));
+    EXPECT_NE(diag.find("RENDERBACKEND vulkan"), std::string::npos) << diag;
+    EXPECT_NE(diag.find("SHOT frame 20 actual 20 clock "), std::string::npos) << diag;
+    EXPECT_NE(diag.find(" shots\\shot_000020.bmp\n"), std::string::npos) << diag;
+
+    const std::string capture = Tests::readFileText(run.folder.path("shots/shot_000020.bmp"));
+    EXPECT_EQ(capture.size(), 230454u);
+    const std::vector<uint8_t> pixels = bmpPixels(capture);
+    ASSERT_FALSE(pixels.empty());
+    const std::filesystem::path saved = Tests::Save_Shot("SampleMapFrame", pixels, WIDTH, HEIGHT);
+    std::cout << "capture: " << std::filesystem::absolute(saved).string() << std::endl;
+
+    // The meadow is green, the shingle tan, the scree grey; the clear colour is black.
+    int meadow = 0;
+    int shingle = 0;
+    int ground = 0;
+    int lowerGround = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, x, y);
+            if (c.g > c.r + 30 && c.g > c.b + 30)
+                ++meadow;
+            else if (c.r > c.b + 30 && c.r > 120)
+                ++shingle;
+            if (c.r + c.g + c.b > 60) {
+                ++ground;
+                lowerGround += y >= HEIGHT / 2 ? 1 : 0;
+            }
+        }
+    std::cout << "meadow pixels " << meadow << ", shingle pixels " << shingle << ", ground pixels " << ground << " of "
+              << WIDTH * HEIGHT << " (lower half " << lowerGround << " of " << WIDTH * HEIGHT / 2 << ")" << std::endl;
+    EXPECT_GT(meadow, 1000);
+    EXPECT_GT(shingle, 100);
+    // The near ground fills most of the lower half: every row of the terrain's blocks is drawn (the
+    // map's border beyond its south edge stays dark under the shroud).
+    EXPECT_GE(lowerGround * 10, WIDTH * HEIGHT / 2 * 6);
+
+    const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
+    EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
+}
+
+TEST(SampleMapFrame, WithoutADisplayTheSameRunIsHeadless)
+{
+    WindowedRun run;
+    const Tests::ChildResult result = run.run(false);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(run.engineLog().find("display: headless, 320 x 240"), std::string::npos) << run.engineLog();
+    EXPECT_FALSE(std::filesystem::exists(run.folder.path("shots/shot_000020.bmp")));
+}
+
+} // namespace
