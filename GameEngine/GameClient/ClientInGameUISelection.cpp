@@ -76,7 +76,7 @@ void ClientInGameUI::selectDrawable(Drawable* drawable)
     m_selectedDrawables.insert(m_selectedDrawables.begin(), drawable);
     updateSoleMobNexus(drawable);
     if (m_controlBar != nullptr)
-        m_controlBar->markUIDirty();
+        m_controlBar->onDrawableSelected(drawable);
 }
 
 void ClientInGameUI::deselectDrawable(Drawable* drawable)
@@ -89,7 +89,7 @@ void ClientInGameUI::deselectDrawable(Drawable* drawable)
     std::erase(m_selectedLocalDrawables, drawable);
     updateSoleMobNexus(nullptr);
     if (m_controlBar != nullptr)
-        m_controlBar->markUIDirty();
+        m_controlBar->onDrawableDeselected(drawable);
 }
 
 void ClientInGameUI::deselectAllDrawables(bool postMessage)

@@ -1,23 +1,42 @@
 #include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/GUI/GameWindow.h"
 
 void ControlBar::init()
 {
+    findWindows();
     m_initialized = true;
+    showContext(CONTEXT_NONE, nullptr);
     m_uiDirty = true;
 }
 
 void ControlBar::reset()
 {
     m_observedPlayerIndex = -1;
+    // The marker drawable goes with the game.
+    m_rallyPointDrawableId = INVALID_DRAWABLE_ID;
+    if (GameWindow* warning = resolve(m_windows.attackWarning))
+        warning->enable(true);
+    m_attackWarningFlashing = false;
+    m_attackWarningFrames = 0;
+    showContext(CONTEXT_NONE, nullptr);
+    m_singleUseCommandUsed.clear();
     m_uiDirty = true;
 }
 
 void ControlBar::update()
 {
-    if (!m_uiDirty)
+    ++m_clientFrame;
+    updateAttackWarning();
+    updateFlashingButtons();
+    if (m_uiDirty) {
+        ++m_refreshCount;
+        chooseContext();
+    }
+    if (m_currentContext == CONTEXT_MULTI_SELECT || m_contextDrawable == nullptr)
         return;
-    m_uiDirty = false;
-    ++m_refreshCount;
+    if (m_contextDrawable->getObject() == nullptr)
+        showContext(CONTEXT_NONE, nullptr);
 }
 
 void ControlBar::postDraw() {}

@@ -12,11 +12,45 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
 
+#include <array>
 #include <cstdint>
+#include <set>
 
+class ClientInGameUI;
+class Drawable;
+class GameMessage;
+class GameWindow;
 class Image;
+class Object;
+class Player;
+class ThingTemplate;
+
+// What the bar's middle area shows (the lead selected object's part).
+enum ControlBarContext : int32_t {
+    CONTEXT_NONE = 0,             // only the portrait of a lone selected object
+    CONTEXT_COMMAND = 1,          // the command set of one object
+    CONTEXT_GARRISON = 2,         // the occupants of a garrisonable building
+    CONTEXT_BEACON = 3,           // a beacon
+    CONTEXT_UNDER_CONSTRUCTION = 4,
+    CONTEXT_MULTI_SELECT = 5,
+    CONTEXT_OBSERVER_INFO = 6,    // declared, never entered
+    CONTEXT_OBSERVER_LIST = 7,
+    CONTEXT_OCL_TIMER = 8,        // a building with an "OCLUpdate" module
+};
+
+// How a command button is shown for an object.
+enum CommandAvailability : int32_t {
+    CMD_RESTRICTED = 0, // disabled
+    CMD_AVAILABLE = 1,  // enabled
+    CMD_ACTIVE = 2,     // enabled; a check-like button is pushed
+    CMD_HIDDEN = 3,
+    CMD_NOT_READY = 4,  // disabled, a progress clock may be shown
+    CMD_DONE = 5,       // disabled in its "always" colour
+};
 
 class ControlBar {
 public:
@@ -66,8 +100,95 @@ public:
     // How often update found the bar dirty (a test aid for the bar's own issues; no rule reads it).
     uint32_t refreshCount() const { return m_refreshCount; }
 
+    // ---- Contexts (ControlBarContext.cpp).
+    // The selection decides the context (clears the dirty mark).
+    void chooseContext();
+    // Shows `context` for `drawable` (null for none and for a multi-selection).
+    void showContext(ControlBarContext context, Drawable* drawable);
+    ControlBarContext getCurrentContext() const { return m_currentContext; }
+    Drawable* getContextDrawable() const { return m_contextDrawable; }
+    // The selection changed: the bar is brought up to date at the next update; the pending GUI
+    // command goes on a selection (and on a deselection that empties it), a building placement in
+    // progress goes on every deselection.
+    void onDrawableSelected(const Drawable* drawable);
+    void onDrawableDeselected(const Drawable* drawable);
+
+    // Bar stages: 0 full, 2 low, 3 hidden; other values and replay playback change nothing.
+    static constexpr int32_t BAR_STAGE_FULL = 0;
+    static constexpr int32_t BAR_STAGE_LOW = 2;
+    static constexpr int32_t BAR_STAGE_HIDDEN = 3;
+    void setBarStage(int32_t stage);
+    void toggleBarStage() { setBarStage(m_barStage == BAR_STAGE_FULL ? BAR_STAGE_LOW : BAR_STAGE_FULL); }
+    int32_t getBarStage() const { return m_barStage; }
+
+    // A local unit is under attack: the attack warning window flashes for 150 client frames.
+    void startAttackWarningFlash();
+    bool isAttackWarningFlashing() const { return m_attackWarningFlashing; }
+
+    // The rally-point marker's drawable (0 for none). Without a position the marker goes.
+    DrawableID getRallyPointDrawableId() const { return m_rallyPointDrawableId; }
+    void setRallyPointDrawableId(DrawableID id) { m_rallyPointDrawableId = id; }
+    void removeRallyPointMarker();
+
+    // ---- Command buttons (ControlBarCommands.cpp).
+    // How `button` is shown for `object` now. `forced` is true only in the bar's own second look at
+    // a disabled object.
+    CommandAvailability commandAvailability(const CommandButton* button, Object* object, GameWindow* window,
+                                            GameWindow* applyToWindow, bool forced) const;
+    // Runs the command of the clicked command window; 1 when the click was handled, 0 when not.
+    int32_t onCommandButtonClicked(GameWindow* window);
+    // One object's step of "select every unit of this type": an object of the type joins the
+    // selection message `group` (may be null) and its drawable the local selection.
+    static void addSameTypeToSelection(Object& object, const ThingTemplate* thing, GameMessage* group);
+    // Whether a single-use button of the object was clicked on this machine. Kept by the bar, not the
+    // object: only the clicking machine knows it, so it never reaches the simulation or its saves.
+    bool isSingleUseCommandUsed(ObjectID object) const { return m_singleUseCommandUsed.count(object) != 0; }
+
+    static constexpr int32_t COMMAND_WINDOW_COUNT = 18;
+    static constexpr int32_t ATTACK_WARNING_FRAMES = 150;
+    // The button the current context bound to command window 1..18 (index 0..17); null for none.
+    const CommandButton* commandSlot(int32_t index) const
+    {
+        return index >= 0 && index < COMMAND_WINDOW_COUNT ? m_commandSlots[static_cast<std::size_t>(index)] : nullptr;
+    }
+    void setCommandSlot(int32_t index, const CommandButton* button)
+    {
+        if (index >= 0 && index < COMMAND_WINDOW_COUNT)
+            m_commandSlots[static_cast<std::size_t>(index)] = button;
+    }
+    // "ControlBar.wnd:<name>", or null.
+    static GameWindow* barWindow(const char* name);
+    // The client's in-game interface and the local player; null when absent.
+    static ClientInGameUI* clientInterface();
+    static Player* localPlayer();
+
 private:
+    // The bar's windows, looked up at init (again when the bar is made anew): none when absent.
+    struct Windows {
+        WindowRef parent, command, productionQueue, beacon, underConstruction, oclTimer, observerInfo,
+            observerList, attackWarning;
+        std::array<WindowRef, COMMAND_WINDOW_COUNT> commands{};
+    };
+    static GameWindow* resolve(WindowRef ref);
+    void findWindows();
+    void updateAttackWarning();
+    void updateFlashingButtons();
+
+    Windows m_windows;
+    struct {
+        int32_t x = 0, y = 0;
+    } m_defaultBarPosition;
+    std::array<const CommandButton*, COMMAND_WINDOW_COUNT> m_commandSlots{};
     int32_t m_observedPlayerIndex = -1;
+    ControlBarContext m_currentContext = CONTEXT_NONE;
+    Drawable* m_contextDrawable = nullptr;
+    int32_t m_barStage = BAR_STAGE_FULL;
+    DrawableID m_rallyPointDrawableId = INVALID_DRAWABLE_ID;
+    bool m_attackWarningFlashing = false;
+    int32_t m_attackWarningFrames = 0;
+    bool m_commandButtonsFlashing = false;
+    uint32_t m_clientFrame = 0;
+    std::set<ObjectID> m_singleUseCommandUsed;
     bool m_uiDirty = false;
     bool m_initialized = false;
     uint32_t m_refreshCount = 0;

@@ -1,0 +1,317 @@
+// The command bar over the in-game interface's world: contexts chosen from the selection, the
+// availability of command buttons and what their clicks put on the message stream.
+
+#include "GameEngine/Common/MessageStream/GameMessageTypes.h"
+#include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
+#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
+#include "Tests/Support/GadgetScript.h"
+#include "Tests/Support/ProductionTestModules.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tests;
+
+const char* const BarTypes =
+    "Object Factory\n  KindOf = SELECTABLE STRUCTURE\n  CommandSet = FactorySet\n"
+    "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n"
+    "Object Fort\n  KindOf = SELECTABLE STRUCTURE\n  CommandSet = FortSet\n"
+    "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n"
+    "Object House\n  KindOf = SELECTABLE STRUCTURE\n"
+    "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n"
+    "Object Rifleman\n  KindOf = SELECTABLE INFANTRY\nEnd\n"
+    "Object Relic\n  KindOf = SELECTABLE VEHICLE\n  Buildable = No\nEnd\n";
+
+class ControlBarWorld : public InGameUIWorld {
+protected:
+    ControlBarWorld()
+    {
+        registerProductionTestModules(c.h.modules);
+        c.h.load(BarTypes);
+        begin();
+        bar = TheControlBar;
+    }
+
+    Object* house(int32_t player, bool garrisonable, int32_t occupants)
+    {
+        Object* building = place("House", player);
+        auto* contain = dynamic_cast<TestContain*>(building->getContain());
+        contain->garrisonable = garrisonable;
+        for (int32_t i = 0; i < occupants; ++i)
+            contain->contained.push_back(place("Rifleman", player));
+        return building;
+    }
+    ControlBarContext contextAfterSelecting(Object* object)
+    {
+        ui->deselectAllDrawables(false);
+        ui->selectDrawable(drawableOf(object));
+        advance(1);
+        return bar->getCurrentContext();
+    }
+    // A button of that kind and options, owned by the test.
+    const CommandButton* button(int32_t kind, uint32_t options = 0, const char* thing = nullptr)
+    {
+        m_ownButtons.push_back(std::make_unique<CommandButton>(AsciiString("TestButton")));
+        CommandButtonDefinition& definition = m_ownButtons.back()->definition();
+        definition.command = kind;
+        definition.options = options;
+        if (thing != nullptr)
+            definition.thingTemplate = c.h.thing(thing);
+        return m_ownButtons.back().get();
+    }
+    // A push button of the bar showing `command`.
+    GameWindow* pushButton(const CommandButton* command)
+    {
+        WinInstanceData data = GadgetScene::instance(GWS_PUSH_BUTTON);
+        GameWindow* window =
+            world.manager.createPushButton(nullptr, WIN_STATUS_ENABLED, 0, 0, 40, 40, &data, nullptr, false);
+        pushButtonSetCommand(window, command);
+        return window; // goes with the fixture's windows
+
+    }
+    // The stream's messages as "type int int ... #objectId" lines; the stream is emptied.
+    std::vector<std::string> drain()
+    {
+        std::vector<std::string> lines;
+        while (GameMessage* message = stream.getFirstMessage()) {
+            std::string text = std::to_string(message->getType());
+            for (int n = 0; n < message->getArgumentCount(); ++n) {
+                if (message->argumentTypeAt(n) == ARG_INTEGER)
+                    text += " " + std::to_string(message->integerAt(n));
+                else if (message->argumentTypeAt(n) == ARG_OBJECT_ID)
+                    text += " #" + std::to_string(message->objectIdAt(n));
+            }
+            lines.push_back(text);
+            delete message;
+        }
+        return lines;
+    }
+
+    ControlBar* bar = nullptr;
+
+private:
+    std::vector<std::unique_ptr<CommandButton>> m_ownButtons;
+};
+
+// ---- Contexts.
+
+class ControlBarContextTest : public ControlBarWorld {};
+
+TEST_F(ControlBarContextTest, AnotherPlayersBuildingShowsItsGarrisonOnlyWhileOccupiedAndNeutral)
+{
+    constexpr int32_t NEUTRAL_PLAYER = 4;
+    EXPECT_EQ(contextAfterSelecting(house(NEUTRAL_PLAYER, true, 0)), CONTEXT_NONE);
+    EXPECT_EQ(contextAfterSelecting(house(NEUTRAL_PLAYER, true, 2)), CONTEXT_GARRISON);
+    EXPECT_EQ(contextAfterSelecting(house(ENEMY, true, 2)), CONTEXT_NONE);
+    EXPECT_EQ(contextAfterSelecting(house(ALLY, true, 2)), CONTEXT_NONE);
+    // The occupants' player (the apparent controller) must be neutral as well.
+    Object* shown = house(NEUTRAL_PLAYER, true, 1);
+    dynamic_cast<TestContain*>(shown->getContain())->apparentPlayer = &c.h.players.player(ENEMY);
+    EXPECT_EQ(contextAfterSelecting(shown), CONTEXT_NONE);
+    EXPECT_EQ(bar->getContextDrawable(), drawableOf(shown)); // its portrait
+}
+
+TEST_F(ControlBarContextTest, TheObjectDecidesTheContext)
+{
+    EXPECT_EQ(contextAfterSelecting(place("Factory", OWN)), CONTEXT_COMMAND);
+    EXPECT_EQ(contextAfterSelecting(house(OWN, true, 0)), CONTEXT_GARRISON);
+    Object* fort = place("Fort", OWN);
+    dynamic_cast<TestContain*>(fort->getContain())->garrisonable = true;
+    EXPECT_EQ(contextAfterSelecting(fort), CONTEXT_COMMAND); // its own set wins over the garrison
+    EXPECT_EQ(contextAfterSelecting(place("Factory", OWN, 500.0f, 300.0f, 1ull << OBJECT_STATUS_UNDER_CONSTRUCTION)),
+              CONTEXT_UNDER_CONSTRUCTION);
+    EXPECT_EQ(contextAfterSelecting(place("Factory", OWN, 500.0f, 300.0f, 1ull << OBJECT_STATUS_SOLD)), CONTEXT_NONE);
+    EXPECT_EQ(contextAfterSelecting(place("Tank", OWN)), CONTEXT_NONE);
+}
+
+TEST_F(ControlBarContextTest, AMultiSelectionShowsItsSoleNexusOrTheMerge)
+{
+    Object* tank = place("Tank", OWN);
+    Object* jeep = place("Jeep", OWN);
+    ui->selectDrawable(drawableOf(tank));
+    ui->selectDrawable(drawableOf(jeep));
+    advance(1);
+    EXPECT_EQ(bar->getCurrentContext(), CONTEXT_MULTI_SELECT);
+    EXPECT_EQ(bar->getContextDrawable(), nullptr);
+}
+
+TEST_F(ControlBarContextTest, ALostObjectReturnsTheBarToNone)
+{
+    Object* factory = place("Factory", OWN);
+    ASSERT_EQ(contextAfterSelecting(factory), CONTEXT_COMMAND);
+    drawableOf(factory)->bindToObject(nullptr);
+    advance(1);
+    EXPECT_EQ(bar->getCurrentContext(), CONTEXT_NONE);
+    EXPECT_EQ(bar->getContextDrawable(), nullptr);
+    drawableOf(factory)->bindToObject(factory); // the logic's clean-up finds its drawable again
+}
+
+TEST_F(ControlBarContextTest, BarStagesToggleAndIgnoreOtherValues)
+{
+    bar->toggleBarStage();
+    EXPECT_EQ(bar->getBarStage(), 2);
+    bar->toggleBarStage();
+    EXPECT_EQ(bar->getBarStage(), 0);
+    bar->setBarStage(1);
+    EXPECT_EQ(bar->getBarStage(), 0);
+    bar->setBarStage(3);
+    EXPECT_EQ(bar->getBarStage(), 3);
+}
+
+TEST_F(ControlBarContextTest, NoneForgetsTheRallyPointMarker)
+{
+    bar->setRallyPointDrawableId(static_cast<DrawableID>(777)); // no such drawable: only the id goes
+    bar->showContext(CONTEXT_NONE, nullptr);
+    EXPECT_EQ(bar->getRallyPointDrawableId(), INVALID_DRAWABLE_ID);
+}
+
+// ---- Availability.
+
+constexpr uint32_t IGNORES_UNDERPOWERED = 0x100000;
+constexpr uint32_t SINGLE_USE = 0x20000;
+constexpr uint32_t NOT_QUEUEABLE = 0x10000;
+
+enum Kind : int32_t { UNIT_BUILD = 3, ATTACK_MOVE = 8, STOP = 12, EXIT_CONTAINER = 14, SELL = 19 };
+
+struct AvailabilityRow {
+    const char* name;
+    int32_t kind;
+    uint32_t options;
+    const char* thing;
+    std::vector<DisabledType> disabled;
+    uint8_t scriptStatus;
+    int32_t queued;
+    CommandAvailability expected;
+};
+
+class CommandAvailabilityTest : public ControlBarWorld, public ::testing::WithParamInterface<AvailabilityRow> {};
+
+TEST_P(CommandAvailabilityTest, JudgesTheButtonForTheObject)
+{
+    const AvailabilityRow& row = GetParam();
+    Object* factory = place("Factory", OWN);
+    for (DisabledType type : row.disabled)
+        factory->setDisabled(type);
+    if (row.scriptStatus != 0)
+        factory->setScriptStatus(row.scriptStatus, true);
+    auto* production = dynamic_cast<TestProduction*>(factory->findProductionUpdate());
+    for (int32_t i = 0; i < row.queued; ++i)
+        production->units.emplace_back(c.h.thing("Rifleman"), static_cast<uint32_t>(i + 1));
+    production->queueFull = row.queued > 0; // the queue's own limit says nothing to the bar below nine
+    EXPECT_EQ(bar->commandAvailability(button(row.kind, row.options, row.thing), factory, nullptr, nullptr, false),
+              row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CommandAvailabilityTest,
+    ::testing::Values(
+        AvailabilityRow{"SellIsAvailable", SELL, 0, nullptr, {}, 0, 0, CMD_AVAILABLE},
+        AvailabilityRow{"UnsellableSellIsHidden", SELL, 0, nullptr, {}, 4, 0, CMD_HIDDEN},
+        AvailabilityRow{"ScriptDisabledHidesEverything", ATTACK_MOVE, 0, nullptr, {}, 1, 0, CMD_HIDDEN},
+        AvailabilityRow{"UnmannedHidesEverything", STOP, 0, nullptr, {DISABLED_UNMANNED}, 0, 0, CMD_HIDDEN},
+        AvailabilityRow{"UnderpoweredRestricts", ATTACK_MOVE, 0, nullptr, {DISABLED_UNDERPOWERED}, 0, 0,
+                        CMD_RESTRICTED},
+        AvailabilityRow{"UnderpoweredKeepsIgnoresUnderpowered", ATTACK_MOVE, IGNORES_UNDERPOWERED, nullptr,
+                        {DISABLED_UNDERPOWERED}, 0, 0, CMD_AVAILABLE},
+        AvailabilityRow{"ASecondDisabledStateRestricts", ATTACK_MOVE, IGNORES_UNDERPOWERED, nullptr,
+                        {DISABLED_UNDERPOWERED, DISABLED_EMP}, 0, 0, CMD_RESTRICTED},
+        AvailabilityRow{"SubduedKeepsStop", STOP, 0, nullptr, {DISABLED_SUBDUED}, 0, 0, CMD_AVAILABLE},
+        AvailabilityRow{"SubduedRestrictsExit", EXIT_CONTAINER, 0, nullptr, {DISABLED_SUBDUED}, 0, 0, CMD_RESTRICTED},
+        AvailabilityRow{"SubduedRestrictsUnitBuild", UNIT_BUILD, 0, "Rifleman", {DISABLED_SUBDUED}, 0, 0,
+                        CMD_RESTRICTED},
+        AvailabilityRow{"SubduedHidesAnUnbuildableUnit", UNIT_BUILD, 0, "Relic", {DISABLED_SUBDUED}, 0, 0, CMD_HIDDEN},
+        AvailabilityRow{"QueueAtItsOwnLimitBelowNineLeavesUnitBuild", UNIT_BUILD, 0, "Rifleman", {}, 0, 3,
+                        CMD_AVAILABLE},
+        AvailabilityRow{"QueueOfNineRestrictsUnitBuild", UNIT_BUILD, 0, "Rifleman", {}, 0, 9, CMD_RESTRICTED},
+        AvailabilityRow{"AnEntryRestrictsNotQueueable", ATTACK_MOVE, NOT_QUEUEABLE, nullptr, {}, 0, 1,
+                        CMD_RESTRICTED}),
+    [](const ::testing::TestParamInfo<AvailabilityRow>& info) { return std::string(info.param.name); });
+
+// ---- Clicks.
+
+class CommandClickTest : public ControlBarWorld {
+protected:
+    void SetUp() override
+    {
+        factory = place("Factory", OWN);
+        ASSERT_EQ(contextAfterSelecting(factory), CONTEXT_COMMAND);
+        drain();
+    }
+    Object* factory = nullptr;
+};
+
+TEST_F(CommandClickTest, EachKindPutsItsMessage)
+{
+    struct Row {
+        int32_t kind;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {ATTACK_MOVE, std::to_string(MSG_META_TOGGLE_ATTACKMOVE)},
+        {STOP, std::to_string(MSG_DO_STOP)},
+        {SELL, std::to_string(MSG_SELL)},
+        {15, std::to_string(MSG_EVACUATE)},
+        {16, std::to_string(MSG_EXECUTE_RAILED_TRANSPORT)},
+        {24, std::to_string(MSG_TOGGLE_OVERCHARGE)},
+        {23, std::to_string(MSG_INTERNET_HACK)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        EXPECT_EQ(bar->onCommandButtonClicked(pushButton(button(row.kind))), 1);
+        EXPECT_EQ(drain(), std::vector<std::string>{row.expected});
+    }
+    CommandButton* weapon = const_cast<CommandButton*>(button(20));
+    weapon->definition().weaponSlot = 1;
+    weapon->definition().maxShotsToFire = 3;
+    EXPECT_EQ(bar->onCommandButtonClicked(pushButton(weapon)), 1);
+    EXPECT_EQ(drain(), std::vector<std::string>{std::to_string(MSG_DO_WEAPON) + " 1 3"});
+    // The kinds that do nothing from the bar answer 0.
+    EXPECT_EQ(bar->onCommandButtonClicked(pushButton(button(27))), 0);
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(CommandClickTest, TargetingButtonsWaitForTheirTarget)
+{
+    const CommandButton* attack = button(8, 0x1 | 0x200000); // an enemy object, mine-clearing weapons
+    EXPECT_EQ(bar->onCommandButtonClicked(pushButton(attack)), 1);
+    EXPECT_EQ(drain(), std::vector<std::string>{std::to_string(MSG_SET_MINE_CLEARING_DETAIL)});
+    EXPECT_EQ(ui->pendingCommandButton(), attack);
+}
+
+TEST_F(CommandClickTest, PurchaseScienceWithEverythingOwnedSendsNothingAndReturnsToNone)
+{
+    CommandButton* purchase = const_cast<CommandButton*>(button(22));
+    purchase->definition().sciences = {static_cast<ScienceType>(5)};
+    c.h.players.player(OWN).sciences.insert(static_cast<ScienceType>(5));
+    EXPECT_EQ(bar->onCommandButtonClicked(pushButton(purchase)), 1);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(bar->getCurrentContext(), CONTEXT_NONE);
+}
+
+TEST_F(CommandClickTest, ASingleUseClickRestrictsEveryButtonOfTheObject)
+{
+    EXPECT_EQ(bar->onCommandButtonClicked(pushButton(button(STOP, SINGLE_USE))), 1);
+    EXPECT_EQ(bar->commandAvailability(button(SELL), factory, nullptr, nullptr, false), CMD_RESTRICTED);
+    Object* other = place("Factory", OWN);
+    EXPECT_EQ(bar->commandAvailability(button(SELL), other, nullptr, nullptr, false), CMD_AVAILABLE);
+    bar->reset();
+    EXPECT_EQ(bar->commandAvailability(button(SELL), factory, nullptr, nullptr, false), CMD_AVAILABLE);
+}
+
+TEST_F(CommandClickTest, AClickWithoutTheContextObjectGoesBackToNone)
+{
+    drawableOf(factory)->bindToObject(nullptr);
+    EXPECT_EQ(bar->onCommandButtonClicked(pushButton(button(STOP))), 0);
+    EXPECT_EQ(bar->getCurrentContext(), CONTEXT_NONE);
+    EXPECT_TRUE(drain().empty());
+    drawableOf(factory)->bindToObject(factory);
+}
+
+} // namespace
