@@ -398,9 +398,16 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
   scorch.width = 64;
   scorch.height = 64;
   scorch.fill = Fill::Disc(Rgba{255, 0, 0, 255}, Rgba{0, 0, 0, 0}, 8.0f, 8.0f, 8);
+  // The sample road type's surface (Roads.ini, SampleLane): one slate-blue colour, a hue none of
+  // the sample ground tiles has, so the road's pixels are told apart from the ground's.
+  TgaDescription lane;
+  lane.width = 64;
+  lane.height = 64;
+  lane.fill = Fill::Solid(Rgba{96, 112, 176, 255});
   return {{"Art/Textures/sample.dds", Write_Dds(dds)},
           {"Art/Textures/tqca_house.tga", Write_Tga(house)},
-          {"Art/Textures/EXScorch01.tga", Write_Tga(scorch)}};
+          {"Art/Textures/EXScorch01.tga", Write_Tga(scorch)},
+          {"Art/Textures/SampleLane.tga", Write_Tga(lane)}};
 }
 
 } // namespace ArtWriter
