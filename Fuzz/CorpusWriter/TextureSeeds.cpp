@@ -132,6 +132,11 @@ void textureSeeds(const SeedWriter& seed)
         description.levels = {ArtWriter::Fill::Checker({72, 128, 56, 255}, {176, 160, 128, 255}, 16)};
         seed("TileImageFuzzer", tile.name, ArtWriter::Write_Dds(description));
     }
+    // The own water textures: three of the program's set whole, and one cut inside its mip chain.
+    for (const auto& [name, bytes] : ArtWriter::Water_Textures())
+        if (name == "wellen.dds" || name == "wasser_see.dds" || name == "wasser_flusskante.dds")
+            seed("WaterDdsFuzzer", name.c_str(), bytes);
+    seed("WaterDdsFuzzer", "cut-chain.dds", ArtWriter::Water_Textures().front().second.substr(0, 128 + 64 * 64 * 4 + 100));
     seed("BodenDetailFuzzer", "sample.ini",
          "; ground kinds of the sample terrain\nSampleMeadow.tga = gras\nSampleShingle.tga = Kies\nSampleScree.tga = FELS\n");
 }

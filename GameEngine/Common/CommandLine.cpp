@@ -8,6 +8,7 @@
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"
 
+#include <cctype>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -216,7 +217,18 @@ const CommandLineOption kGameOptions[] = {
     {"-d3d11Effects", 1, setEffectList, TakesText},
     {"-msaa", 1, NUMBER(msaaSamples)},
     {"-textureQuality", 1, NUMBER(textureQuality)},
-    {"-waterTexture", 1, NUMBER(waterTexture)},
+    {"-waterTexture", 1,
+     [](CommandLineContext& c, Args a) {
+         // "ngx": the game data's water textures, "free": the program's own (any case); else a number.
+         std::string word = a[0];
+         for (char& ch : word)
+             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+         if (word == "ngx" || word == "free")
+             c.globalData->waterTexture = word == "free" ? 1 : 0;
+         else
+             readNumber(c, a[0], c.globalData->waterTexture);
+     },
+     TakesText},
     {"-freeContent", 1, NUMBER(freeContent)},
     {"-waterQuality", 1,
      [](CommandLineContext& c, Args a) {

@@ -87,7 +87,8 @@ uint32_t Dxgi_From_Dds_Pixel_Format(const DdsPixelFormat& f)
   return FORMAT_UNKNOWN;
 }
 
-bool Parse_Dds_Container(const uint8_t* bytes, size_t size, DdsContainer& container, std::string* reason)
+bool Parse_Dds_Container(const uint8_t* bytes, size_t size, DdsContainer& container, std::string* reason,
+                         bool keepCutLevels)
 {
   container = DdsContainer{};
   if (bytes == nullptr || size < 4 + DDS_HEADER_SIZE) return Refuse(reason, "shorter than the DDS headers");
@@ -183,7 +184,10 @@ bool Parse_Dds_Container(const uint8_t* bytes, size_t size, DdsContainer& contai
         return Refuse(reason, "a level's size overflows 64 bits");
       }
       level.offset = offset;
-      if (level.size > size || offset > size - level.size) return Refuse(reason, "the levels run past the end of the file");
+      if (level.size > size || offset > size - level.size) {
+        if (keepCutLevels) return true;
+        return Refuse(reason, "the levels run past the end of the file");
+      }
       offset += level.size;
       container.levels.push_back(level);
     }

@@ -87,8 +87,11 @@ struct DdsContainer {
 
 // Reads the container of a whole file; false with a reason (English, for logs and test messages)
 // when the headers are damaged, name a format the engine cannot size, or the levels pass the file.
-// Bytes after the last level are allowed.
-bool Parse_Dds_Container(const uint8_t* bytes, size_t size, DdsContainer& container, std::string* reason);
+// Bytes after the last level are allowed. With `keepCutLevels` a level that passes the end of the
+// file ends the layout instead: `levels` then holds the whole levels before it (none when the first
+// is cut), while `mipLevels` still says what the header declares.
+bool Parse_Dds_Container(const uint8_t* bytes, size_t size, DdsContainer& container, std::string* reason,
+                         bool keepCutLevels = false);
 
 // The GPU format a legacy pixel format stands for (four-character codes DXT1 to DXT5 and "BC7 ",
 // and the common RGB, luminance, alpha and bump masks); 0 for none.

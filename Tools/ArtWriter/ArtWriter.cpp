@@ -410,4 +410,32 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
           {"Art/Textures/SampleLane.tga", Write_Tga(lane)}};
 }
 
+std::vector<std::pair<std::string, std::string>> Water_Textures()
+{
+  const auto bgra = [](const Fill& fill) {
+    DdsDescription description;
+    description.width = description.height = 64;
+    description.format = TexConv::FORMAT_B8G8R8A8_UNORM;
+    description.mipLevels = 0;
+    description.levels = {fill};
+    return Write_Dds(description);
+  };
+  return {
+      {"wellen.dds", bgra(Fill::Checker({128, 128, 255, 255}, {140, 116, 250, 255}, 8))},
+      {"schaum.dds", bgra(Fill::Checker({255, 255, 255, 200}, {220, 230, 235, 0}, 4))},
+      {"wind.dds", bgra(Fill::Ramp({128, 128, 255, 255}, {150, 110, 240, 255}))},
+      {"himmel_morgen.dds", bgra(Fill::Ramp({255, 200, 150, 255}, {120, 160, 220, 255}))},
+      {"himmel_tag.dds", bgra(Fill::Ramp({150, 190, 240, 255}, {60, 110, 200, 255}))},
+      {"himmel_abend.dds", bgra(Fill::Ramp({250, 150, 90, 255}, {80, 70, 140, 255}))},
+      {"himmel_nacht.dds", bgra(Fill::Ramp({20, 30, 60, 255}, {5, 8, 20, 255}))},
+      {"wasser_see.dds", bgra(Fill::Ramp({40, 90, 130, 255}, {30, 70, 110, 255}))},
+      {"wasser_fluss.dds", bgra(Fill::Ramp({50, 100, 120, 255}, {40, 85, 100, 255}))},
+      {"wasser_trueb.dds", bgra(Fill::Ramp({90, 100, 70, 255}, {70, 80, 55, 255}))},
+      {"wasser_rauschen.dds", bgra(Fill::Checker({150, 150, 150, 255}, {105, 105, 105, 255}, 1))},
+      {"wasser_flusskante.dds", bgra(Fill::Ramp({255, 255, 255, 0}, {255, 255, 255, 255}))},
+      {"wasser_glitzern.dds", bgra(Fill::Disc({255, 255, 255, 255}, {0, 0, 0, 0}, 32.0f, 32.0f, 6))},
+      {"wasser_brandung.dds", bgra(Fill::Ramp({255, 255, 255, 255}, {200, 220, 230, 0}))},
+  };
+}
+
 } // namespace ArtWriter

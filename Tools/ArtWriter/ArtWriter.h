@@ -95,6 +95,14 @@ std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate);
 // pictures, on transparent texels).
 std::vector<std::pair<std::string, std::string>> Sample_Art_Textures();
 
+// The program's own water textures, by file name (placed in "ProjectData/Textures/Wasser"): the seven
+// textures of the quality look ("wellen.dds", "schaum.dds", "wind.dds", "himmel_morgen.dds",
+// "himmel_tag.dds", "himmel_abend.dds", "himmel_nacht.dds"), the standing-water, river and turbid
+// textures ("wasser_see.dds", "wasser_fluss.dds", "wasser_trueb.dds") and the own forms of the noise,
+// river-edge, glitter and surf textures. Every one 64 x 64, 32-bit BGRA, the full mip chain, made
+// from fixed fills (the same bytes every run).
+std::vector<std::pair<std::string, std::string>> Water_Textures();
+
 // Writes bytes to a file; false when it cannot.
 bool Write_File(const std::string& path, const std::string& bytes);
 

@@ -5,6 +5,8 @@
 //     one colour, or a ramp from the first colour at the top left to the second at the bottom right
 //   ArtWriterTool sample-art <data folder>
 //     the sample data's texture files below the folder
+//   ArtWriterTool water-art <folder>
+//     the program's own water textures in the folder
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +23,8 @@ namespace {
 const char* const UsageText =
     "usage: ArtWriterTool dds <file> <BC1|BC2|BC3|BC7|BGRA8> <width> <height> <levels> [--dx10] <RRGGBBAA>...\n"
     "       ArtWriterTool tga <file> <8|16|24|32> <width> <height> [--palette] [--top-down] <RRGGBBAA> [<RRGGBBAA>]\n"
-    "       ArtWriterTool sample-art <data folder>\n";
+    "       ArtWriterTool sample-art <data folder>\n"
+    "       ArtWriterTool water-art <folder>\n";
 
 int Usage()
 {
@@ -55,6 +58,18 @@ int main(int argc, char** argv)
 {
   if (const std::optional<int> done = Tools::checkToolArguments(argc, argv, {"--dx10", "--palette", "--top-down"}, UsageText))
     return *done;
+  if (argc == 3 && std::strcmp(argv[1], "water-art") == 0) {
+    std::error_code ignored;
+    std::filesystem::create_directories(argv[2], ignored);
+    for (const auto& [name, bytes] : ArtWriter::Water_Textures()) {
+      const std::string path = (std::filesystem::path(argv[2]) / name).string();
+      if (!ArtWriter::Write_File(path, bytes)) {
+        std::fprintf(stderr, "ArtWriterTool: cannot write %s\n", path.c_str());
+        return 1;
+      }
+    }
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "sample-art") == 0) {
     for (const auto& [relative, bytes] : ArtWriter::Sample_Art_Textures()) {
       const std::filesystem::path path = std::filesystem::path(argv[2]) / relative;

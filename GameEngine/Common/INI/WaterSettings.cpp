@@ -1,5 +1,8 @@
 #include "GameEngine/Common/INI/WaterSettings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -120,4 +123,15 @@ void WaterSettings::readWaterTransparency(INI& ini)
         m_transparency.push_back(copy);
     }
     ini.parseFields(&m_transparency.back(), transparencyFieldTable());
+}
+
+float WaterTransparencySetting::effectiveTurbidityDepth() const
+{
+    const float depth = turbidityDepth;
+    if (minWaterOpacity < 0.99f || !(transparentWaterDepth > 0.0f))
+        return depth;
+    const auto channel = [](float c) { return std::log(std::clamp(c, 0.01f, 0.999f)); };
+    const float k = -(channel(turbidityColor.red) + channel(turbidityColor.green) + channel(turbidityColor.blue)) / (3.0f * depth);
+    const float kMin = 1.609438f / (2.0f * transparentWaterDepth); // ln 5 over twice the depth
+    return kMin > k ? depth * k / kMin : depth;
 }

@@ -56,6 +56,10 @@ struct WaterTransparencySetting {
     float refractionStrength = 1.0f;
     float reflectionStrength = 1.0f;
     bool isOverride = false;
+
+    // The turbidity depth corrected for the transparent depth: with full minimum opacity and a
+    // transparent depth, a turbidity weaker than ln 5 over twice that depth is scaled up to it.
+    float effectiveTurbidityDepth() const;
 };
 
 class WaterSettings {

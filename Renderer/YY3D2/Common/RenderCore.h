@@ -374,6 +374,10 @@ public:
   // Process-wide: the current device (null when there is none).
   static GpuDevice* Get_Current_Device();
   static const GpuBackendDesc* Get_Bound_Descriptor();
+  // Screen-space water reflection does not exist here: there is no reflection texture, and the
+  // water's parameters for it are taken and dropped.
+  static CoreTexture* Get_Reflection_Texture() { return nullptr; }
+  static void Set_Water_Parameter(uint32_t index, float value) {}
 
 private:
   friend RenderCore* Get_Render_Core(const GpuBackendDesc* descriptor);

@@ -225,6 +225,16 @@ TEST(CommandLine, AiFeatureLists)
     EXPECT_EQ(parse({"-aiOhne", "haushalt"}).record.aiFeaturesOff, 0x3C00u);
 }
 
+TEST(CommandLine, WaterTextureTakesItsNamesOrANumber)
+{
+    const struct {
+        const char* word;
+        int source;
+    } cases[] = {{"ngx", 0}, {"NGX", 0}, {"Free", 1}, {"1", 1}, {"0", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(parse({"-waterTexture", c.word}).record.waterTexture, c.source) << c.word;
+}
+
 TEST(CommandLine, EverySwitchHasOneEntry)
 {
     const char* names[] = {

@@ -1,4 +1,5 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
@@ -114,6 +115,9 @@ WaterRenderObjClass::~WaterRenderObjClass()
     waterRelease(m_noiseTexture);
     waterRelease(m_riverEdgeTexture);
     waterRelease(m_bubblesTexture);
+    waterRelease(m_waveNormalTexture);
+    releaseQualityTextures();
+    releaseStandingWaterTextures();
     // The settings records stay with the definitions that own them.
     if (TheWaterRenderObject == this)
         TheWaterRenderObject = nullptr;
@@ -231,25 +235,15 @@ int32_t WaterRenderObjClass::initWater(float waterLevel, float extentX, float ex
     }
     // 14.
     if (m_noiseTexture == nullptr)
-        m_noiseTexture = loadPreferred("wasser_rauschen.dds", "Noise0000.tga");
+        m_noiseTexture = loadWaterTexture("wasser_rauschen.dds", "Noise0000.tga");
     if (m_riverEdgeTexture == nullptr)
-        m_riverEdgeTexture = loadPreferred("wasser_flusskante.dds", "TWAlphaEdge.tga");
+        m_riverEdgeTexture = loadWaterTexture("wasser_flusskante.dds", "TWAlphaEdge.tga");
     if (m_bubblesTexture == nullptr)
-        m_bubblesTexture = loadPreferred("wasser_glitzern.dds", "WaterSurfaceBubbles.tga");
-    // 15 and 16: the depth-based water's textures and the shore wave tracks join with the
-    // water's drawing work.
+        m_bubblesTexture = loadWaterTexture("wasser_glitzern.dds", "WaterSurfaceBubbles.tga");
+    // 15: the wave normals of the quality look.
+    buildWaveNormalTexture();
+    // 16: the shore wave tracks join with the water's drawing work.
     return 0;
-}
-
-TextureClass* WaterRenderObjClass::loadPreferred(const char* first, const char* second)
-{
-    bool firstExists = false;
-    FileFactoryClass& files = Current_File_Factory();
-    if (FileClass* file = files.Get_File(first); file != nullptr) {
-        firstExists = file->Is_Available();
-        files.Return_File(file);
-    }
-    return waterLoadTexture(firstExists ? first : second);
 }
 
 void WaterRenderObjClass::loadTimeOfDaySet(int32_t t)
@@ -619,4 +613,113 @@ void WaterRenderObjClass::interpolateAnimation(float fraction)
         m_phaseA -= 1.0f;
     if (m_phaseB > 1.0f)
         m_phaseB -= 1.0f;
+}
+
+// ---- textures of the looks ----
+
+bool WaterRenderObjClass::loadQualityTextures()
+{
+    if (!m_qualityTried) {
+        static const char* const names[QUALITY_TEXTURES] = {"wellen.dds",         "schaum.dds",     "wind.dds",
+                                                            "himmel_morgen.dds", "himmel_tag.dds", "himmel_abend.dds",
+                                                            "himmel_nacht.dds"};
+        for (std::size_t i = 0; i < m_qualityTextures.size(); ++i)
+            if (m_qualityTextures[i] == nullptr)
+                m_qualityTextures[i] = loadOwnWaterTexture(names[i]);
+        m_qualityTried = true;
+    }
+    return std::all_of(m_qualityTextures.begin(), m_qualityTextures.end(), [](const TextureClass* t) { return t != nullptr; });
+}
+
+void WaterRenderObjClass::releaseQualityTextures()
+{
+    for (TextureClass*& texture : m_qualityTextures)
+        waterRelease(texture);
+    m_qualityTried = false;
+}
+
+TextureClass* WaterRenderObjClass::getStandingWaterTexture(int32_t kind)
+{
+    const WaterTransparencySetting* setting = TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
+    if (setting == nullptr || !useFreeWaterTextures())
+        return m_standingWaterTexture;
+    AsciiString name = setting->standingWaterTexture;
+    name.toLower();
+    int32_t index = -1;
+    if (name == "tswater03.tga" || name == "tswater03.dds")
+        index = 2;
+    else if (name == "twwater01.tga" || name == "twwater01.dds" || name == "tswater.tga" || name == "tswater.dds")
+        index = kind == 1 ? 1 : 0;
+    if (index < 0)
+        return m_standingWaterTexture;
+    static const char* const files[3] = {"wasser_see.dds", "wasser_fluss.dds", "wasser_trueb.dds"};
+    const auto at = static_cast<std::size_t>(index);
+    if (!m_ownStandingTried[at]) {
+        m_ownStandingTextures[at] = loadOwnWaterTexture(files[at]);
+        m_ownStandingTried[at] = true;
+    }
+    return m_ownStandingTextures[at] != nullptr ? m_ownStandingTextures[at] : m_standingWaterTexture;
+}
+
+void WaterRenderObjClass::releaseStandingWaterTextures()
+{
+    for (TextureClass*& texture : m_ownStandingTextures)
+        waterRelease(texture);
+    m_ownStandingTried = {};
+}
+
+uint32_t WaterRenderObjClass::waveNormalTexel(int32_t column, int32_t row)
+{
+    struct Wave {
+        float fx, fy, a, p;
+    };
+    static constexpr Wave waves[7] = {{1, 2, 1.0f, 0.0f},    {3, -1, 0.6f, 1.3f}, {-2, 3, 0.45f, 2.1f}, {5, 1, 0.3f, 4.0f},
+                                      {-4, -5, 0.2f, 0.7f}, {7, -3, 0.15f, 5.2f}, {2, 9, 0.1f, 3.3f}};
+    static const float total = [] {
+        float sum = 0.0f;
+        for (const Wave& w : waves)
+            sum += w.a * std::sqrt(w.fx * w.fx + w.fy * w.fy);
+        return sum;
+    }();
+    const float x = static_cast<float>(column) / 128.0f;
+    const float y = static_cast<float>(row) / 128.0f;
+    float sx = 0.0f;
+    float sy = 0.0f;
+    for (const Wave& w : waves) {
+        const float c = std::cos(6.2831855f * (w.fx * x + w.fy * y) + w.p);
+        sx += w.a * w.fx * c;
+        sy += w.a * w.fy * c;
+    }
+    const auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(static_cast<int32_t>(v), 0, 255)); };
+    const uint32_t red = channel(127.5f - 127.5f * sx / total);
+    const uint32_t green = channel(127.5f - 127.5f * sy / total);
+    return 0xFF000000u | red << 16 | green << 8 | 0xFFu;
+}
+
+void WaterRenderObjClass::buildWaveNormalTexture()
+{
+    waterRelease(m_waveNormalTexture);
+    auto* texture = new TextureClass(WAVE_NORMAL_SIZE, WAVE_NORMAL_SIZE, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED,
+                                     false, false);
+    CoreTexture* core = texture->Peek_Device_Texture();
+    YY3DLockedRect locked = {};
+    if (core == nullptr || RenderDevice::Lock_Texture_Level(core, 0, &locked, nullptr, 0) != YY3D_OK || locked.bits == nullptr) {
+        texture->Release_Ref();
+        return;
+    }
+    for (int32_t row = 0; row < WAVE_NORMAL_SIZE; ++row) {
+        auto* texels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + static_cast<std::ptrdiff_t>(row) * locked.pitch);
+        for (int32_t column = 0; column < WAVE_NORMAL_SIZE; ++column)
+            texels[column] = waveNormalTexel(column, row);
+    }
+    RenderDevice::Unlock_Texture_Level(core, 0);
+    texture->Get_Filter().UAddressMode = 0;
+    texture->Get_Filter().VAddressMode = 0;
+    m_waveNormalTexture = texture;
+}
+
+bool WaterRenderObjClass::hasQualityShading() const
+{
+    // Shader 2 draws quality standing water, shader 1 classic standing water.
+    return m_riverShaders[2] != nullptr && m_riverShaders[1] != nullptr && m_waveNormalTexture != nullptr;
 }

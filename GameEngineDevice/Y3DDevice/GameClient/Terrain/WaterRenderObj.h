@@ -130,6 +130,26 @@ public:
     RenderObjClass* peekSkyBox() const { return m_skyBox; }
     TextureClass* peekCausticFrame(int32_t n) const { return m_caustics[static_cast<std::size_t>(n)]; }
 
+    // --- Textures of the water's looks (WaterTextures.h decides own or game textures).
+    static constexpr int32_t QUALITY_TEXTURES = 7; // waves, foam, wind, sky morning, day, evening, night
+    static constexpr int32_t WAVE_NORMAL_SIZE = 128;
+    // Loads the seven quality textures at the first call (own files only); true when all seven exist.
+    bool loadQualityTextures();
+    void releaseQualityTextures();
+    // The texture standing water (kind 0) or rivers (kind 1) draw with: an own lake, river or turbid
+    // texture standing in for the setting's game texture, else the game texture.
+    TextureClass* getStandingWaterTexture(int32_t kind);
+    void releaseStandingWaterTextures();
+    // (Re)makes the 128 x 128 wave normal texture; left empty when the device cannot make it.
+    void buildWaveNormalTexture();
+    // One texel of the wave normal texture (0xAARRGGBB).
+    static uint32_t waveNormalTexel(int32_t column, int32_t row);
+    // The quality standing-water shader, the classic standing-water shader and the wave normals exist.
+    bool hasQualityShading() const;
+    TextureClass* peekWaveNormalTexture() const { return m_waveNormalTexture; }
+    TextureClass* peekQualityTexture(int32_t i) const { return m_qualityTextures[static_cast<std::size_t>(i)]; }
+    CorePixelShader* peekRiverShader(int32_t i) const { return m_riverShaders[static_cast<std::size_t>(i)]; }
+
     // The transparency setting in effect (the defaults while none was read).
     static const WaterTransparencySetting& transparency();
 
@@ -140,8 +160,6 @@ private:
     void loadTimeOfDaySet(int32_t t);
     void fillWaveGrid();
     void loadCausticFrames();
-    // A texture by the first name that exists, else the second.
-    static TextureClass* loadPreferred(const char* first, const char* second);
 
     DeviceIndexBufferClass* m_quadIndexBuffer = nullptr;
     SceneClass* m_scene = nullptr;
@@ -188,4 +206,9 @@ private:
     int32_t m_timeOfDay = 2;
     std::array<TimeOfDaySet, 5> m_settings{};
     int32_t m_deviceStep = STEP_NONE;
+    TextureClass* m_waveNormalTexture = nullptr;
+    std::array<TextureClass*, QUALITY_TEXTURES> m_qualityTextures{};
+    bool m_qualityTried = false;
+    std::array<TextureClass*, 3> m_ownStandingTextures{}; // lake, river, turbid water
+    std::array<bool, 3> m_ownStandingTried{};
 };

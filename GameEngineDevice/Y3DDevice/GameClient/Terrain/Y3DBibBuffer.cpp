@@ -12,7 +12,7 @@
 namespace {
 
 template <typename T>
-void releaseRef(T*& object)
+void bibReleaseRef(T*& object)
 {
     if (object != nullptr) {
         object->Release_Ref();
@@ -41,14 +41,14 @@ Y3DBibBuffer::Y3DBibBuffer()
 Y3DBibBuffer::~Y3DBibBuffer()
 {
     freeResources();
-    releaseRef(m_bibTexture);
-    releaseRef(m_highlightTexture);
+    bibReleaseRef(m_bibTexture);
+    bibReleaseRef(m_highlightTexture);
 }
 
 void Y3DBibBuffer::freeResources()
 {
-    releaseRef(m_vertexBuffer);
-    releaseRef(m_indexBuffer);
+    bibReleaseRef(m_vertexBuffer);
+    bibReleaseRef(m_indexBuffer);
 }
 
 void Y3DBibBuffer::allocateResources()
