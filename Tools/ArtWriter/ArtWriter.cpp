@@ -413,11 +413,9 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
 std::vector<std::pair<std::string, std::string>> Water_Textures()
 {
   const auto bgra = [](const Fill& fill) {
-    DdsDescription description;
-    description.width = description.height = 64;
-    description.format = TexConv::FORMAT_B8G8R8A8_UNORM;
-    description.mipLevels = 0;
-    description.levels = {fill};
+    // Built whole rather than from the default's one-level list: gcc 12 takes that list's
+    // initialiser for unset memory here (-Wmaybe-uninitialized).
+    const DdsDescription description{64, 64, TexConv::FORMAT_B8G8R8A8_UNORM, 0, false, {fill}};
     return Write_Dds(description);
   };
   return {
