@@ -114,8 +114,12 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
 
     // The meadow is green, the shingle tan, the scree grey; the clear colour is black. The ground is
     // lit by the map's lights, so the tiles are told apart by their hue, not their brightness.
+    // The lake's road, SampleLane, is slate blue (96, 112, 176 in SampleLane.tga): lit, its pixels
+    // keep that hue, blue over green over red. A road whose texture is missing draws magenta.
     int meadow = 0;
     int shingle = 0;
+    int road = 0;
+    int magenta = 0;
     int ground = 0;
     int lowerGround = 0;
     for (int y = 0; y < HEIGHT; ++y)
@@ -123,6 +127,10 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
             const Tests::ShotColour c = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, x, y);
             if (c.g > 40 && c.g * 10 > c.r * 13 && c.g * 10 > c.b * 13)
                 ++meadow;
+            else if (c.b > 40 && c.b * 10 > c.g * 13 && c.g * 10 > c.r * 10 && c.g * 10 < c.r * 14)
+                ++road;
+            else if (c.r > 60 && c.b > 60 && c.r > c.g * 2 && c.b > c.g * 2)
+                ++magenta;
             else if (c.r > 60 && c.r >= c.g && c.r * 10 > c.b * 12)
                 ++shingle;
             if (c.r + c.g + c.b > 60) {
@@ -130,10 +138,13 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
                 lowerGround += y >= HEIGHT / 2 ? 1 : 0;
             }
         }
-    std::cout << "meadow pixels " << meadow << ", shingle pixels " << shingle << ", ground pixels " << ground << " of "
+    std::cout << "meadow pixels " << meadow << ", shingle pixels " << shingle << ", road pixels " << road
+              << ", magenta pixels " << magenta << ", ground pixels " << ground << " of "
               << WIDTH * HEIGHT << " (lower half " << lowerGround << " of " << WIDTH * HEIGHT / 2 << ")" << std::endl;
     EXPECT_GT(meadow, 1000);
     EXPECT_GT(shingle, 100);
+    EXPECT_GT(road, 150);
+    EXPECT_EQ(magenta, 0);
     // The near ground fills most of the lower half: every row of the terrain's blocks is drawn (the
     // map's border beyond its south edge stays dark under the shroud).
     EXPECT_GE(lowerGround * 10, WIDTH * HEIGHT / 2 * 6);

@@ -398,19 +398,24 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
   scorch.width = 64;
   scorch.height = 64;
   scorch.fill = Fill::Disc(Rgba{255, 0, 0, 255}, Rgba{0, 0, 0, 0}, 8.0f, 8.0f, 8);
+  // The sample road type's surface (Roads.ini, SampleLane): one slate-blue colour, a hue none of
+  // the sample ground tiles has, so the road's pixels are told apart from the ground's.
+  TgaDescription lane;
+  lane.width = 64;
+  lane.height = 64;
+  lane.fill = Fill::Solid(Rgba{96, 112, 176, 255});
   return {{"Art/Textures/sample.dds", Write_Dds(dds)},
           {"Art/Textures/tqca_house.tga", Write_Tga(house)},
-          {"Art/Textures/EXScorch01.tga", Write_Tga(scorch)}};
+          {"Art/Textures/EXScorch01.tga", Write_Tga(scorch)},
+          {"Art/Textures/SampleLane.tga", Write_Tga(lane)}};
 }
 
 std::vector<std::pair<std::string, std::string>> Water_Textures()
 {
   const auto bgra = [](const Fill& fill) {
-    DdsDescription description;
-    description.width = description.height = 64;
-    description.format = TexConv::FORMAT_B8G8R8A8_UNORM;
-    description.mipLevels = 0;
-    description.levels.assign(1, fill);
+    // Built whole rather than from the default's one-level list: gcc 12 takes that list's
+    // initialiser for unset memory here (-Wmaybe-uninitialized).
+    const DdsDescription description{64, 64, TexConv::FORMAT_B8G8R8A8_UNORM, 0, false, {fill}};
     return Write_Dds(description);
   };
   return {
