@@ -43,6 +43,9 @@ public:
     void reset() override;
     // Draws the views.
     void draw() override;
+    // True when `draw` also draws the in-game interface inside its frame (a device display does, so
+    // the windows land in the picture it presents); otherwise the client draws it after `draw`.
+    virtual bool drawsInterface() const { return false; }
 
     virtual void setWidth(uint32_t width) { m_width = width; }
     virtual void setHeight(uint32_t height) { m_height = height; }

@@ -552,8 +552,8 @@ void GameClient::update()
 void GameClient::drawFrame()
 {
     TheDisplay->draw();
-    // The interface over the views.
-    if (m_inGameUI != nullptr)
+    // The interface over the views, unless the display drew it inside its frame.
+    if (m_inGameUI != nullptr && !TheDisplay->drawsInterface())
         m_inGameUI->draw();
 }
 

@@ -44,13 +44,16 @@ public:
             << folder.path("layer.txt") << "\n";
     }
 
-    Tests::ChildResult run(bool withDisplay)
+    // With `map` false the program starts on its main menu.
+    Tests::ChildResult run(bool withDisplay, bool map = true)
     {
         Tests::ChildRun child;
         child.program = folder.path("OrvaneTC");
-        child.arguments = {"-win", "-xres", "320", "-yres", "240", "-vulkan", "-karte", "Maps\\RidgeLake\\RidgeLake.map",
-                           "-fixedTimeStep", "-shotAfter", "20", "-shotDir", "shots", "-quitAfter", "30",
-                           "-crcLog", "diag.txt"};
+        child.arguments = {"-win", "-xres", "320", "-yres", "240", "-vulkan"};
+        if (map)
+            child.arguments.insert(child.arguments.end(), {"-karte", "Maps\\RidgeLake\\RidgeLake.map"});
+        child.arguments.insert(child.arguments.end(), {"-fixedTimeStep", "-shotAfter", "20", "-shotDir", "shots",
+                                                       "-quitAfter", "30", "-crcLog", "diag.txt"});
         child.environment = {{"HOME", folder.path("home")},
                              {"XDG_RUNTIME_DIR", folder.path("run")},
                              {"XDG_CONFIG_HOME", folder.path("home/.config")},
@@ -149,6 +152,32 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     // map's border beyond its south edge stays dark under the shroud).
     EXPECT_GE(lowerGround * 10, WIDTH * HEIGHT / 2 * 6);
 
+    const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
+    EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
+}
+
+// Without a map the window opens on the main menu: its buttons are drawn into the presented frame.
+TEST(SampleMapFrame, WithoutAMapTheWindowShowsTheMainMenu)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    const Tests::ChildResult result = run.run(true, false);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(run.engineLog().find("shell: main menu"), std::string::npos) << run.engineLog();
+    const std::vector<uint8_t> pixels = bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000020.bmp")));
+    ASSERT_FALSE(pixels.empty());
+    const std::filesystem::path saved = Tests::Save_Shot("SampleMapFrameMainMenu", pixels, WIDTH, HEIGHT);
+    std::cout << "capture: " << std::filesystem::absolute(saved).string() << std::endl;
+    // The sample layouts' buttons are blue on a near-black backdrop (at frame 20 still fading in).
+    int button = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, x, y);
+            button += c.b > 35 && c.b > c.r + 20 ? 1 : 0;
+        }
+    std::cout << "button pixels " << button << " of " << WIDTH * HEIGHT << std::endl;
+    EXPECT_GT(button, WIDTH * HEIGHT / 10);
     const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
 }

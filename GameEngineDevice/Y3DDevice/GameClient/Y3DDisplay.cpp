@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/StringFormat.h"
@@ -388,6 +389,9 @@ void Y3DDisplay::draw()
                             float(CLEAR_COLOUR & 0xFF) / 255.0f};
     if (YY3D::Begin_Render(true, true, clear, 1.0f) == 0) {
         drawViews();
+        // The in-game interface and the windows over the views, inside the presented frame.
+        if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
+            TheGameClient->inGameUI()->draw();
         if (m_view != nullptr && m_2dScene != nullptr)
             m_2dScene->renderWithCamera(m_view->interfaceCamera());
         takeCaptures();

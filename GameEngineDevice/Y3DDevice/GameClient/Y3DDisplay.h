@@ -66,6 +66,7 @@ public:
     void reset() override;
     void update() override;
     void draw() override;
+    bool drawsInterface() const override { return m_deviceUp; }
 
     RTS3DScene* scene3D() const { return m_3dScene; }
     RTS2DScene* scene2D() const { return m_2dScene; }
