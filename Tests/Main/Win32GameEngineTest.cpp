@@ -17,6 +17,8 @@
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/Common/Thing/BoneSource.h"
+#include "GameEngine/Common/Thing/ModuleInfo.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
@@ -35,6 +37,7 @@
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawModuleData.h"
 #include "GameEngine/FileSystem/FileSystemSubsystems.h"
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -543,6 +546,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior CreateObjectDie ModuleTag_Hulk 0x002\n"
                         "Behavior InstantDeathBehavior ModuleTag_Death 0x002\n"
                         "Behavior EnemyNearUpdate ModuleTag_EnemyNear 0x001\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
                         "SampleTrooper:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
@@ -561,6 +565,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior CreateObjectDie ModuleTag_Hulk 0x002 inherited\n"
                         "Behavior InstantDeathBehavior ModuleTag_Death 0x002 inherited\n"
                         "Behavior EnemyNearUpdate ModuleTag_EnemyNear 0x001 inherited\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400 inherited\n"
                         "SampleTree:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior ToppleUpdate ModuleTag_Topple 0x011\n"
                         "SampleStump:\n"
@@ -653,6 +658,25 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior TransportContain ModuleTag_Contain 0x057\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "SampleRope:\n");
+
+        // The rover's bones come from its model through the engine's bone source, with no drawable:
+        // both states of its draw, two primary barrels (BARREL01-02) launching from their muzzles.
+        ASSERT_NE(TheBoneSource, nullptr);
+        const ThingTemplate* boned = things.findTemplateByName("SampleRover");
+        ASSERT_NE(boned, nullptr);
+        const ModuleInfo::Entry& drawEntry = boned->getDrawModuleInfo().entries().at(0);
+        ASSERT_TRUE(drawEntry.data != nullptr && drawEntry.data->getAsModelDrawModuleData() != nullptr);
+        EXPECT_EQ(drawEntry.data->getAsModelDrawModuleData()->conditionStates().size(), 2u);
+        EXPECT_EQ(TheBoneSource->getBarrelCount(*boned, ModelConditionFlags(), 0), 2);
+        EXPECT_EQ(TheBoneSource->getBarrelCount(*boned, ModelConditionFlags(), 1), 0);
+        Matrix3D muzzle;
+        ASSERT_TRUE(TheBoneSource->findLaunchBone(*boned, ModelConditionFlags(), 0, 1, muzzle));
+        EXPECT_FLOAT_EQ(muzzle.Get_Translation().X, 8.0f);  // turret 0 + barrel 2 + muzzle 6
+        EXPECT_FLOAT_EQ(muzzle.Get_Translation().Y, -1.0f); // BARREL02
+        EXPECT_FLOAT_EQ(muzzle.Get_Translation().Z, 7.5f);  // turret 6 + barrel 1.5
+        float restAngle = -1.0f;
+        float restPitch = -1.0f;
+        EXPECT_TRUE(TheBoneSource->getTurretRestAngles(*boned, ModelConditionFlags(), 0, restAngle, restPitch));
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.
