@@ -677,6 +677,13 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         float restAngle = -1.0f;
         float restPitch = -1.0f;
         EXPECT_TRUE(TheBoneSource->getTurretRestAngles(*boned, ModelConditionFlags(), 0, restAngle, restPitch));
+        // Badly damaged, the bones are those of the recoil's last frame: BARREL01 half a unit back.
+        ModelConditionFlags wrecked;
+        wrecked.set(ModelConditionFlags::bitOf("REALLYDAMAGED"));
+        EXPECT_EQ(TheBoneSource->getBarrelCount(*boned, wrecked, 0), 2);
+        ASSERT_TRUE(TheBoneSource->findLaunchBone(*boned, wrecked, 0, 0, muzzle));
+        EXPECT_FLOAT_EQ(muzzle.Get_Translation().X, 7.5f);
+        EXPECT_FLOAT_EQ(muzzle.Get_Translation().Y, 1.0f);
 
         // The upgrade centre read both upgrade files after its veterancy upgrades (bits 0 to 2), and
         // the upgrade names of the object types resolved through it at start-up.
