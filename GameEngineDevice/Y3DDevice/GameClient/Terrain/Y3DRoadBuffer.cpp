@@ -398,6 +398,15 @@ void Y3DRoadBuffer::makeJunctions()
     }
 }
 
+void Y3DRoadBuffer::moveArmEnd(const std::pair<std::size_t, End*>& arm, const Point& to)
+{
+    End& end = *arm.second;
+    end.point = to;
+    end.freeEnd = true;
+    end.connections = 0;
+    computeEndCorners(m_segments[arm.first], end);
+}
+
 bool Y3DRoadBuffer::makeY(std::size_t asking, const Point& point)
 {
     auto arms = armsAt(asking, point, 2);
@@ -430,13 +439,7 @@ bool Y3DRoadBuffer::makeY(std::size_t asking, const Point& point)
         return false;
     const Segment& asker = m_segments[asking];
     const Point v = times(d[stem], asker.width / 2.0f);
-    const auto moveEnd = [this, &arms](int k, const Point& to) {
-        End& end = *arms[static_cast<std::size_t>(k)].second;
-        end.point = to;
-        end.freeEnd = true;
-        end.connections = 0;
-        computeEndCorners(m_segments[arms[static_cast<std::size_t>(k)].first], end);
-    };
+    const auto moveEnd = [this, &arms](int k, const Point& to) { moveArmEnd(arms[static_cast<std::size_t>(k)], to); };
     const Point left = rot(v, 135.0f), right = rot(v, -135.0f);
     const int o1 = (stem + 1) % 3, o2 = (stem + 2) % 3;
     const bool o1Left = cross(d[stem], d[o1]) > 0.0f;
@@ -478,13 +481,7 @@ void Y3DRoadBuffer::makeTee(std::size_t asking, const Point& point)
     Point s = rot(times(t, w / 2.0f), 90.0f);
     if (dot(s, d[branch]) < 0.0f)
         s = times(s, -1.0f);
-    const auto moveEnd = [this, &arms](int k, const Point& to) {
-        End& end = *arms[static_cast<std::size_t>(k)].second;
-        end.point = to;
-        end.freeEnd = true;
-        end.connections = 0;
-        computeEndCorners(m_segments[arms[static_cast<std::size_t>(k)].first], end);
-    };
+    const auto moveEnd = [this, &arms](int k, const Point& to) { moveArmEnd(arms[static_cast<std::size_t>(k)], to); };
     Segment piece;
     piece.first.point = point;
     piece.second.point = plus(point, s);
@@ -540,11 +537,7 @@ void Y3DRoadBuffer::makeFourWay(std::size_t asking, const Point& point)
             to = plus(point, times(dir, w / 2.0f));
         else
             to = plus(point, times(side, (dot(side, d[k]) >= 0.0f ? 1.0f : -1.0f) * w / 2.0f));
-        End& end = *arms[static_cast<std::size_t>(k)].second;
-        end.point = to;
-        end.freeEnd = true;
-        end.connections = 0;
-        computeEndCorners(m_segments[arms[static_cast<std::size_t>(k)].first], end);
+        moveArmEnd(arms[static_cast<std::size_t>(k)], to);
     }
     Segment piece;
     piece.first.point = point;

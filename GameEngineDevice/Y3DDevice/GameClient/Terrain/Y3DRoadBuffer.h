@@ -133,6 +133,8 @@ private:
     // The arms meeting at `point` of straight segment `asking`: (segment index, end) pairs, the
     // asking one first; empty unless exactly `others` unconsumed ends of its type meet there.
     std::vector<std::pair<std::size_t, End*>> armsAt(std::size_t asking, const Point& point, int32_t others);
+    // Moves an arm's end to `to` as a free end of the junction and recomputes its corners.
+    void moveArmEnd(const std::pair<std::size_t, End*>& arm, const Point& to);
     bool makeY(std::size_t asking, const Point& point);
     void makeTee(std::size_t asking, const Point& point);
     void makeFourWay(std::size_t asking, const Point& point);
