@@ -181,6 +181,10 @@ std::vector<ShaderVariant> Shader_Variants()
   for (const char* file : {"monochrome.ps.hlsl", "terrainnoise.ps.hlsl", "terrainnoise2.ps.hlsl", "roadnoise2.ps.hlsl"}) {
     rows.push_back({file, "ps_4_0", {}});
   }
+  // The water's pixel shaders: classic and quality standing water, classic and quality rivers.
+  for (const char* file : {"trapezoidwater.ps.hlsl", "realwater.ps.hlsl", "riverwater.ps.hlsl", "riverwater2.ps.hlsl"}) {
+    rows.push_back({file, "ps_4_0", {}});
+  }
   rows.push_back({"terraintess.hs.hlsl", "hs_5_0", {}});
   rows.push_back({"terraintess.ds.hlsl", "ds_5_0", {}});
   rows.push_back({"terraintessprobe.ps.hlsl", "ps_4_0", {}});

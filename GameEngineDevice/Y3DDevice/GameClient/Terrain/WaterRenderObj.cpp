@@ -410,6 +410,7 @@ void WaterRenderObjClass::releaseDeviceResources()
     m_waveDeclaration = nullptr; // the device keeps its declarations
     for (CorePixelShader*& shader : m_riverShaders)
         waterReleasePixelShader(shader);
+    releaseRefractionTarget();
     m_deviceStep = STEP_NONE;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // WaterRenderObjClass (TheWaterRenderObject): the map's water. This file holds its data, set-up,
 // per-time-of-day records, device resources, caustic bump frames, animation timers, the vertex
-// mesh's settle step and the water height lookup. Drawing (Render draws nothing yet), the polygons,
-// shore waves and the depth-based mode join with the water's drawing work; `xfer` writes version 1.
+// mesh's settle step and the water height lookup. Render draws the water areas (WaterAreaDraw.cpp,
+// with the quality look of WaterQuality.cpp); shore waves and the depth-based mode join with the
+// water render pass; `xfer` writes version 1.
 //
 // The settings belong to the definitions (TheWaterSettings): the water only reads them, so a second
 // terrain visual, a headless run and a definitions reload never see a deleted record.
@@ -21,6 +22,8 @@
 
 class DeviceIndexBufferClass;
 class DeviceVertexBufferClass;
+class PolygonTrigger;
+struct CoreTexture;
 class LightClass;
 class TextureClass;
 class VertexMaterialClass;
@@ -70,7 +73,9 @@ public:
 
     // --- RenderObjClass.
     RenderObjClass* Clone() const override { return nullptr; }
-    void Render(RenderInfoClass&) override {}
+    // Draws the map's water areas (water types 0, 1 and 3); the other parts of the water's
+    // drawing join with the water render pass.
+    void Render(RenderInfoClass&) override;
     void Get_Local_Sphere(SphereClass& sphere) const override;
     void Get_Local_Box(AxisBoxClass& box) const override;
     int32_t Get_Render_Order() const { return m_renderOrder; }
@@ -153,6 +158,36 @@ public:
     // The transparency setting in effect (the defaults while none was read).
     static const WaterTransparencySetting& transparency();
 
+    // --- The map's water areas (WaterAreaDraw.cpp): every water polygon drawn into the shared
+    // dynamic buffers each frame; standing water as fanned quads, rivers as strips between banks.
+    void drawPolygonAreas();
+    // One quad C0..C3 of standing water (one feather layer when `featherLayers` > 0).
+    void drawStandingWaterArea(const float corners[4][3], int32_t featherLayers = 0);
+    void drawRiverArea(const PolygonTrigger& river);
+    void setStandingWaterState();
+    void setRiverState();
+    // Rivers give way to the vertex-water grid once a velocity was added to it; enabling or
+    // resizing the grid clears both flags.
+    void setGridTouched(bool touched) { m_gridTouched = touched; }
+    bool isGridTouched() const { return m_gridTouched; }
+    bool isRiverDrawn() const { return m_riverDrawn; }
+    void clearAreaFlags() { m_gridTouched = false; m_riverDrawn = false; }
+    // The animation phase the areas move with (advanced by 0.002 per update).
+    float getAnimationPhase() const { return m_flowOffset; }
+
+    // --- Quality water shading (WaterQuality.cpp): set-up right before a quality draw.
+    bool setupStandingWaterQuality();
+    bool setupRiverQuality();
+    bool setupQualityShading();
+    void resetQualityStages();
+    void releaseRefractionTarget();
+    CoreTexture* peekRefractionTexture() const { return m_refractionTexture; }
+    bool isRefractionValid() const { return m_refractionValid; }
+    bool areQualityStagesBound() const { return m_qualityStagesBound; }
+    float getSmoothedFlowSpeed() const { return m_smoothedFlowSpeed; }
+    // The sky picked for a time of day: 0 morning .. 3 night; outside 1..4 the day sky.
+    static int32_t skyIndexFor(int32_t timeOfDay);
+
 protected:
     ~WaterRenderObjClass() override;
 
@@ -211,4 +246,16 @@ private:
     bool m_qualityTried = false;
     std::array<TextureClass*, 3> m_ownStandingTextures{}; // lake, river, turbid water
     std::array<bool, 3> m_ownStandingTried{};
+    // Areas.
+    bool m_riverDrawn = false;
+    bool m_gridTouched = false;
+    // Quality shading.
+    CoreTexture* m_refractionTexture = nullptr;
+    uint32_t m_refractionWidth = 0, m_refractionHeight = 0, m_refractionFormat = 0;
+    bool m_refractionRefresh = false;
+    bool m_refractionValid = false;
+    bool m_qualityStagesBound = false;
+    float m_smoothedFlowSpeed = 0.06f;
+    float m_speedSamplePhase = 0.0f;
+    uint32_t m_speedSampleTime = 0;
 };
