@@ -210,6 +210,7 @@ TEST_F(QualityWaterTest, AResizeRecreatesTheRefractionTextureOnTheNextFrame)
 
 TEST_F(QualityWaterTest, VariantValuesChooseTheRegistersSet)
 {
+    water->updateAnimation(0); // a phase off zero, so every register differs from the cleared cache
     setVariant("1");
     ASSERT_TRUE(standingFrame());
     EXPECT_EQ(backend.written, (std::set<uint32_t>{5, 6, 7, 8, 9, 10, 11, 12}));
