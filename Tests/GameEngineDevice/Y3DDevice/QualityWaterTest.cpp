@@ -14,6 +14,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/RecordingBackend.h"
@@ -115,6 +116,9 @@ protected:
         TheFileSystem = nullptr;
         TheArchiveFileSystem = nullptr;
         TheLocalFileSystem = nullptr;
+        // The shared dynamic buffers belong to this render core.
+        DynamicVBAccessClass::Deinit();
+        DynamicIBAccessClass::Deinit();
         RenderDevice::Set_Render_Backend(nullptr);
         TheWritableGlobalData = m_previousGlobal;
     }
