@@ -95,6 +95,7 @@ public:
                        std::vector<ChunkDictionaryEntry> properties = {});
     void addLink(int32_t from, int32_t to) { m_links.push_back({from, to}); }
     void addTrigger(Trigger trigger) { m_triggers.push_back(std::move(trigger)); }
+    const std::vector<Trigger>& triggers() const { return m_triggers; }
     // A "SidesList" chunk (with its scripts) after the triggers.
     void setSidesList(SidesListSpec sides) { m_sides = std::move(sides); }
 

@@ -409,6 +409,9 @@ MapWriter riverGround()
     river.name = "River";
     river.id = 1;
     river.water = true;
+    // A river: its banks run from the south edge (points 1 and 0) to the north (2 and 3).
+    river.river = true;
+    river.riverStart = 0;
     river.points = {{160, 0, 5}, {240, 0, 5}, {240, 400, 5}, {160, 400, 5}};
     map.addTrigger(river);
     return map;

@@ -23,7 +23,7 @@ MapWriter flat64();
 // name the sample data's terrain types.
 MapWriter ridgeLake();
 // 40 x 40 cells, border 4: ground at raw 20 (12.5 units) with a river bed (raw 0) across x cells
-// 16..23 under the water area "River" (z 5, id 1), a landmark bridge object "StoneSpan" across it
+// 16..23 under the river area "River" (z 5, id 1, start 0), a landmark bridge object "StoneSpan" across it
 // at (200, 300) and a road bridge "WoodBridge" from (140, 100) to (260, 100), bank to bank.
 MapWriter bridgeRiver();
 // 40 x 40 flat cells with roads of the sample lane meeting in a tee, a Y, a right-angle curve and a
