@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and runs the expansion program on the sample data.
 # The program looks for its data in its own folder, so it runs from build/SampleRun, which holds a
-# copy of the program and links to SampleData/Data, SampleData/Maps, SampleData/ProjectData,
+# copy of the program and links to SampleData/Data, SampleData/Maps, SampleData/ProjectData/Text (with the
+# build's own textures in ProjectData/Textures),
 # SampleData/Window, SampleData/Art and SampleData/langdata.dat. Without arguments it opens the window on the main menu (-win)
 # until the user quits, or, without a display, makes a short headless runner run (-runner -quitAfter 30);
 # other arguments replace those. Without a display SDL's dummy video driver is used. On a terminal the build shows its
@@ -32,7 +33,11 @@ fi
 ln -sfn "$root/$build_dir/Main/shaders" "$run_dir/shaders"
 ln -sfn "$root/SampleData/Data" "$run_dir/Data"
 ln -sfn "$root/SampleData/Maps" "$run_dir/Maps"
-ln -sfn "$root/SampleData/ProjectData" "$run_dir/ProjectData"
+# ProjectData: the sample data's texts and the program's own textures the build wrote (water).
+[ -L "$run_dir/ProjectData" ] && rm -f "$run_dir/ProjectData"
+mkdir -p "$run_dir/ProjectData"
+ln -sfn "$root/SampleData/ProjectData/Text" "$run_dir/ProjectData/Text"
+ln -sfn "$root/$build_dir/Main/ProjectData/Textures" "$run_dir/ProjectData/Textures"
 ln -sfn "$root/SampleData/langdata.dat" "$run_dir/langdata.dat"
 ln -sfn "$root/SampleData/Window" "$run_dir/Window"
 ln -sfn "$root/SampleData/Art" "$run_dir/Art"

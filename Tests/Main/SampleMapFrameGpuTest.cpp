@@ -33,8 +33,13 @@ public:
         std::filesystem::copy_file(built, folder.path("OrvaneTC"));
         for (const char* entry : {"liborvane_hlsl.so", "shaders"})
             std::filesystem::create_symlink(built.parent_path() / entry, folder.path(entry));
-        for (const char* entry : {"Data", "Maps", "ProjectData", "Window", "Art", "langdata.dat"})
+        for (const char* entry : {"Data", "Maps", "Window", "Art", "langdata.dat"})
             std::filesystem::create_symlink(std::filesystem::path(ORVANE_SAMPLE_DATA) / entry, folder.path(entry));
+        // The sample texts and the program's own textures the build wrote (water).
+        folder.makeFolder("ProjectData");
+        std::filesystem::create_symlink(std::filesystem::path(ORVANE_SAMPLE_DATA) / "ProjectData" / "Text",
+                                        folder.path("ProjectData/Text"));
+        std::filesystem::create_symlink(built.parent_path() / "ProjectData" / "Textures", folder.path("ProjectData/Textures"));
         folder.makeFolder("home");
         folder.makeFolder("run");
         std::ofstream(folder.path("vk_layer_settings.txt"))
@@ -123,6 +128,7 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     int shingle = 0;
     int road = 0;
     int magenta = 0;
+    int lake = 0;
     int ground = 0;
     int lowerGround = 0;
     for (int y = 0; y < HEIGHT; ++y)
@@ -134,6 +140,8 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
                 ++road;
             else if (c.r > 60 && c.b > 60 && c.r > c.g * 2 && c.b > c.g * 2)
                 ++magenta;
+            else if (c.b > 60 && c.b * 10 > c.g * 13 && c.g * 10 > c.r * 20)
+                ++lake;
             else if (c.r > 60 && c.r >= c.g && c.r * 10 > c.b * 12)
                 ++shingle;
             if (c.r + c.g + c.b > 60) {
@@ -142,12 +150,16 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
             }
         }
     std::cout << "meadow pixels " << meadow << ", shingle pixels " << shingle << ", road pixels " << road
-              << ", magenta pixels " << magenta << ", ground pixels " << ground << " of "
+              << ", magenta pixels " << magenta << ", lake pixels " << lake << ", ground pixels " << ground << " of "
+
               << WIDTH * HEIGHT << " (lower half " << lowerGround << " of " << WIDTH * HEIGHT / 2 << ")" << std::endl;
     EXPECT_GT(meadow, 1000);
     EXPECT_GT(shingle, 100);
     EXPECT_GT(road, 150);
     EXPECT_EQ(magenta, 0);
+    // The lake in the program's own lake texture (a blue ramp from 40, 90, 130 to 30, 70, 110) times
+    // the sample StandingWaterColor (120, 160, 190): about (18, 54, 94), blue over green over red.
+    EXPECT_GT(lake, 1000);
     // The near ground fills most of the lower half: every row of the terrain's blocks is drawn (the
     // map's border beyond its south edge stays dark under the shroud).
     EXPECT_GE(lowerGround * 10, WIDTH * HEIGHT / 2 * 6);

@@ -404,10 +404,23 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
   lane.width = 64;
   lane.height = 64;
   lane.fill = Fill::Solid(Rgba{96, 112, 176, 255});
+  // Stand-ins under the game data's water texture names, for the game-texture look: the standing
+  // water, the noise, the river's edge alpha (across u) and the glitter.
+  const auto water = [](const Fill& fill) {
+    TgaDescription picture;
+    picture.width = 32;
+    picture.height = 32;
+    picture.fill = fill;
+    return Write_Tga(picture);
+  };
   return {{"Art/Textures/sample.dds", Write_Dds(dds)},
           {"Art/Textures/tqca_house.tga", Write_Tga(house)},
           {"Art/Textures/EXScorch01.tga", Write_Tga(scorch)},
-          {"Art/Textures/SampleLane.tga", Write_Tga(lane)}};
+          {"Art/Textures/SampleLane.tga", Write_Tga(lane)},
+          {"Art/Textures/TWWater01.tga", water(Fill::Ramp(Rgba{60, 110, 150, 255}, Rgba{45, 90, 130, 255}))},
+          {"Art/Textures/Noise0000.tga", water(Fill::Checker(Rgba{150, 150, 150, 255}, Rgba{100, 100, 100, 255}, 2))},
+          {"Art/Textures/TWAlphaEdge.tga", water(Fill::Ramp(Rgba{255, 255, 255, 0}, Rgba{255, 255, 255, 255}))},
+          {"Art/Textures/WaterSurfaceBubbles.tga", water(Fill::Disc(Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 0}, 16.0f, 16.0f, 4))}};
 }
 
 std::vector<std::pair<std::string, std::string>> Water_Textures()

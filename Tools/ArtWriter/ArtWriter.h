@@ -92,7 +92,8 @@ std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate);
 // house-colour texture "tqca_house.tga" (magenta squares at half alpha, which house colours recolour,
 // between opaque grey ones), a BC1 DDS file "sample.dds" and the scorch pictures "EXScorch01.tga"
 // (64 x 64, 32 bits: a red disc of radius 8 round (8, 8), the middle of the first of the nine
-// pictures, on transparent texels).
+// pictures, on transparent texels), and 32 x 32 stand-ins under the game's water texture names
+// ("TWWater01.tga", "Noise0000.tga", "TWAlphaEdge.tga", "WaterSurfaceBubbles.tga").
 std::vector<std::pair<std::string, std::string>> Sample_Art_Textures();
 
 // The program's own water textures, by file name (placed in "ProjectData/Textures/Wasser"): the seven

@@ -135,6 +135,12 @@ void copyVertices(DynamicVBAccessClass& range, const std::vector<WaterAreas::Ver
 
 } // namespace
 
+void WaterRenderObjClass::Render(RenderInfoClass&)
+{
+    if (m_waterType == 0 || m_waterType == 1 || m_waterType == 3)
+        drawPolygonAreas();
+}
+
 void WaterRenderObjClass::drawPolygonAreas()
 {
     m_refractionRefresh = true;

@@ -1,8 +1,8 @@
 #pragma once
 // WaterRenderObjClass (TheWaterRenderObject): the map's water. This file holds its data, set-up,
 // per-time-of-day records, device resources, caustic bump frames, animation timers, the vertex
-// mesh's settle step and the water height lookup. The water areas' drawing is in WaterAreaDraw.cpp
-// (with the quality look of WaterQuality.cpp); Render, shore waves and the depth-based mode join
+// mesh's settle step and the water height lookup. Render draws the water areas (WaterAreaDraw.cpp,
+// with the quality look of WaterQuality.cpp); shore waves, the grid and the depth-based mode join
 // with the water render pass; `xfer` writes version 1.
 //
 // The settings belong to the definitions (TheWaterSettings): the water only reads them, so a second
@@ -73,9 +73,8 @@ public:
 
     // --- RenderObjClass.
     RenderObjClass* Clone() const override { return nullptr; }
-    // Draws nothing yet: the water render pass calls drawPolygonAreas for water types 0, 1 and 3
-    // when it joins.
-    void Render(RenderInfoClass&) override {}
+    // The map's water areas (water types 0, 1 and 3); the rest of the water render pass joins here.
+    void Render(RenderInfoClass&) override;
     void Get_Local_Sphere(SphereClass& sphere) const override;
     void Get_Local_Box(AxisBoxClass& box) const override;
     int32_t Get_Render_Order() const { return m_renderOrder; }
