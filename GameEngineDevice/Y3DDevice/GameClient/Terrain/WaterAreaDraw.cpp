@@ -11,6 +11,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterAreas.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRegisters.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
@@ -39,7 +40,7 @@ constexpr uint32_t BLEND_INV_DEST_ALPHA = 8;
 constexpr uint32_t CULL_NONE = 1;
 // Slots of the water's pixel shaders.
 constexpr std::size_t CLASSIC_RIVER = 0, CLASSIC_STANDING = 1;
-constexpr float REGISTER_0[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+constexpr float GLITTER_WEIGHT[4] = {0.1f, 0.1f, 0.1f, 1.0f};
 
 bool additive() { return WaterRenderObjClass::transparency().additiveBlend; }
 
@@ -268,7 +269,7 @@ void WaterRenderObjClass::setStandingWaterState()
         RenderDevice::Set_Sampler_State(stage, SAMPLER_MAG_FILTER, FILTER_LINEAR);
     }
     if (classic != nullptr) {
-        RenderDevice::Set_Pixel_Shader_Constants(0, REGISTER_0, 1);
+        RenderDevice::Set_Pixel_Shader_Constants(WaterRegister::GLITTER_WEIGHT, GLITTER_WEIGHT, 1);
         RenderDevice::Set_Pixel_Shader(classic);
     }
 }
@@ -365,7 +366,7 @@ void WaterRenderObjClass::setRiverState()
         RenderDevice::Set_Sampler_State(stage, SAMPLER_MAG_FILTER, FILTER_LINEAR);
     }
     if (classic != nullptr) {
-        RenderDevice::Set_Pixel_Shader_Constants(0, REGISTER_0, 1);
+        RenderDevice::Set_Pixel_Shader_Constants(WaterRegister::GLITTER_WEIGHT, GLITTER_WEIGHT, 1);
         RenderDevice::Set_Pixel_Shader(classic);
     }
 }

@@ -2,12 +2,7 @@
 // refraction (made at most once a frame, re-created when the render target changes size or
 // format), the texture stages the quality shaders read and their pixel registers 5..27.
 //
-// Register contract (float4 each; the water shaders in shaders/sm4 name them in the same order):
-//   5 clip space to refraction coordinates    6..9 refraction offset, strength, turbidity range,
-//   extinction and reflection strength        10 wave phases   11 wave weights   12 water colour
-//   13 sun in view space, its height          14 sun colour    15 horizontal sun, reflection on
-//   16 sky tint   17 wave scales   18, 19, 22, 27 scrolls   20, 21, 24, 26 foam and glint values
-//   23 screen-space reflection, fade values   25 variant or river flow
+// Registers: WaterRegisters.h (the shaders' own declaration in shaders/sm4/water_common.hlsli).
 // Stages: 1 foam (quality) or camera-space coordinates, 2 sky, 4 refraction, 5 waves, 6 wind,
 // 7 screen-space reflection (none here).
 //
@@ -19,6 +14,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRegisters.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
@@ -137,31 +133,31 @@ bool WaterRenderObjClass::setupStandingWaterQuality()
     const auto H = static_cast<float>(m_refractionHeight);
     const auto vx = static_cast<float>(viewport.x), vy = static_cast<float>(viewport.y);
     const auto vw = static_cast<float>(viewport.width), vh = static_cast<float>(viewport.height);
-    setRegister(5, 0.5f * vw / W, -0.5f * vh / H, (vx + 0.5f * vw) / W, (vy + 0.5f * vh) / H);
-    setRegister(6, 0.0f, 0.0f, 0.0f, 0.02f);
+    setRegister(WaterRegister::REFRACTION_MAPPING, 0.5f * vw / W, -0.5f * vh / H, (vx + 0.5f * vw) / W, (vy + 0.5f * vh) / H);
+    setRegister(WaterRegister::WAVE_OFFSET, 0.0f, 0.0f, 0.0f, 0.02f);
     const WaterTransparencySetting* setting = TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
     const int32_t quality = getWaterQuality();
-    setRegister(7, 0.0f, 0.0f, 0.0f, quality >= 2 && setting != nullptr ? 0.025f * setting->refractionStrength : 0.0f);
-    setRegister(8, 0.0f, 0.0f, 0.0f, getWaterTurbidityRange());
+    setRegister(WaterRegister::REFRACTION_STRENGTH, 0.0f, 0.0f, 0.0f, quality >= 2 && setting != nullptr ? 0.025f * setting->refractionStrength : 0.0f);
+    setRegister(WaterRegister::TURBIDITY_RANGE, 0.0f, 0.0f, 0.0f, getWaterTurbidityRange());
     if (setting != nullptr) {
         const float depth = setting->effectiveTurbidityDepth();
         const auto extinction = [depth](float c) { return -std::log(clampf(c, 0.01f, 0.999f)) / depth; };
-        setRegister(9, extinction(setting->turbidityColor.red), extinction(setting->turbidityColor.green),
+        setRegister(WaterRegister::EXTINCTION, extinction(setting->turbidityColor.red), extinction(setting->turbidityColor.green),
                     extinction(setting->turbidityColor.blue), setting->reflectionStrength);
     }
     const float t = m_flowOffset;
-    setRegister(10, frac(0.65 * t), frac(0.35 * t), frac(-0.45 * t), frac(0.55 * t));
-    setRegister(11, 0.25f, 0.4f, 0.3f, 0.6666667f);
+    setRegister(WaterRegister::WAVE_PHASES, frac(0.65 * t), frac(0.35 * t), frac(-0.45 * t), frac(0.55 * t));
+    setRegister(WaterRegister::WAVE_WEIGHTS, 0.25f, 0.4f, 0.3f, 0.6666667f);
     const TerrainLighting* light = lightZero();
     const RGBColor ambient = light != nullptr ? light->ambient : RGBColor{};
     const RGBColor sun = light != nullptr ? light->diffuse : RGBColor{};
-    setRegister(12, clampf(ambient.red + sun.red, 0.0f, 1.0f) * 0.62f, clampf(ambient.green + sun.green, 0.0f, 1.0f) * 0.7f,
+    setRegister(WaterRegister::WATER_COLOUR, clampf(ambient.red + sun.red, 0.0f, 1.0f) * 0.62f, clampf(ambient.green + sun.green, 0.0f, 1.0f) * 0.7f,
                 clampf(ambient.blue + sun.blue, 0.0f, 1.0f) * 0.8f, 1.08f);
     m_qualityStagesBound = false;
     if (getWaterTestValue(0) != 1) {
         m_qualityStagesBound = setupQualityShading();
         if (!m_qualityStagesBound)
-            setRegister(15, 0.0f, 0.0f, 0.0f, 0.0f);
+            setRegister(WaterRegister::SUN_FLAT, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     RenderDevice::Set_Pixel_Shader(m_riverShaders[QUALITY_STANDING]);
     return true;
@@ -203,38 +199,38 @@ bool WaterRenderObjClass::setupQualityShading()
     Matrix4x4 view;
     RenderDevice::Get_Device_Transform(TRANSFORM_VIEW, view);
     const auto m = [&view](int r, int c) { return view.Row[r][c]; };
-    setRegister(13, d.X * m(0, 0) + d.Y * m(1, 0) + d.Z * m(2, 0), d.X * m(0, 1) + d.Y * m(1, 1) + d.Z * m(2, 1),
+    setRegister(WaterRegister::SUN_VIEW, d.X * m(0, 0) + d.Y * m(1, 0) + d.Z * m(2, 0), d.X * m(0, 1) + d.Y * m(1, 1) + d.Z * m(2, 1),
                 d.X * m(0, 2) + d.Y * m(1, 2) + d.Z * m(2, 2), std::min(1.0f, std::max(0.0f, 8.0f * d.Z)));
     const RGBColor ambient = light != nullptr ? light->ambient : RGBColor{};
     const RGBColor sun = light != nullptr ? light->diffuse : RGBColor{};
-    setRegister(14, clampf(sun.red, 0.0f, 1.5f), clampf(sun.green, 0.0f, 1.5f), clampf(sun.blue, 0.0f, 1.5f), 1.0f);
+    setRegister(WaterRegister::SUN_COLOUR, clampf(sun.red, 0.0f, 1.5f), clampf(sun.green, 0.0f, 1.5f), clampf(sun.blue, 0.0f, 1.5f), 1.0f);
     float hx = 1.0f, hy = 0.0f;
     if (const float flat = std::sqrt(d.X * d.X + d.Y * d.Y); flat > 0.0001f) {
         hx = d.X / flat;
         hy = d.Y / flat;
     }
-    setRegister(15, hx, hy, 1.0f, reflection != nullptr ? 1.0f : 0.0f);
+    setRegister(WaterRegister::SUN_FLAT, hx, hy, 1.0f, reflection != nullptr ? 1.0f : 0.0f);
     const float kr = clampf(ambient.red + sun.red, 0.0f, 1.0f);
     const float kg = clampf(ambient.green + sun.green, 0.0f, 1.0f);
     const float kb = clampf(ambient.blue + sun.blue, 0.0f, 1.0f);
     const float luma = 0.2126f * kr + 0.7152f * kg + 0.0722f * kb;
-    setRegister(16, ((kr - luma) * 0.5f + luma) * 0.7f, ((kg - luma) * 0.5f + luma) * 0.7f, ((kb - luma) * 0.5f + luma) * 0.7f,
+    setRegister(WaterRegister::SKY_TINT, ((kr - luma) * 0.5f + luma) * 0.7f, ((kg - luma) * 0.5f + luma) * 0.7f, ((kb - luma) * 0.5f + luma) * 0.7f,
                 0.8f);
-    setRegister(17, 1.0f / 96.0f, 1.0f / 27.0f, 1.0f / 157.0f, 1.0f / 1300.0f);
+    setRegister(WaterRegister::WAVE_SCALES, 1.0f / 96.0f, 1.0f / 27.0f, 1.0f / 157.0f, 1.0f / 1300.0f);
     const double s = static_cast<double>(currentTimeMs()) / 1000.0;
-    setRegister(18, frac(s * 2.2 / 96 * 0.866), frac(s * 2.2 / 96 * 0.5), frac(-s * 1.3 / 27 * 0.342), frac(-s * 1.3 / 27 * 0.94));
-    setRegister(19, frac(s * 1.5 / 157 * 0.94), frac(-s * 1.5 / 157 * 0.34), m_flowOffset, frac(0.3 * s));
-    setRegister(20, 0.12f, 0.065f, 0.045f, 0.85f);
-    setRegister(21, 6.0f, 5.0f, 2.5f, 1.0f / 60.0f);
-    setRegister(22, 0.0f, 0.0f, frac(0.011 * s), frac(0.007 * s));
+    setRegister(WaterRegister::WAVE_SCROLL_A, frac(s * 2.2 / 96 * 0.866), frac(s * 2.2 / 96 * 0.5), frac(-s * 1.3 / 27 * 0.342), frac(-s * 1.3 / 27 * 0.94));
+    setRegister(WaterRegister::WAVE_SCROLL_B, frac(s * 1.5 / 157 * 0.94), frac(-s * 1.5 / 157 * 0.34), m_flowOffset, frac(0.3 * s));
+    setRegister(WaterRegister::FOAM_VALUES, 0.12f, 0.065f, 0.045f, 0.85f);
+    setRegister(WaterRegister::GLINT_VALUES, 6.0f, 5.0f, 2.5f, 1.0f / 60.0f);
+    setRegister(WaterRegister::WIND_SCROLL, 0.0f, 0.0f, frac(0.011 * s), frac(0.007 * s));
     const bool screenSpace = reflection != nullptr && getWaterQuality() > 1 && global != nullptr &&
                              (global->effectMask & EFFECT_WATER_SSR) != 0;
-    setRegister(23, screenSpace ? 1.0f : 0.0f, 90.0f, 12.0f, 2.4f);
-    setRegister(24, 0.22f, 0.8f, 1.5f, 0.85f);
-    setRegister(26, 0.8660254f, 0.5f, 1.0f / 650.0f, 0.3f);
-    setRegister(27, frac(-s * 6 / 650 * 0.8660254), frac(-s * 6 / 650 * 0.5), 0.75f, 40.0f);
+    setRegister(WaterRegister::SCREEN_REFLECTION, screenSpace ? 1.0f : 0.0f, 90.0f, 12.0f, 2.4f);
+    setRegister(WaterRegister::FRESNEL_VALUES, 0.22f, 0.8f, 1.5f, 0.85f);
+    setRegister(WaterRegister::SWELL_DIRECTION, 0.8660254f, 0.5f, 1.0f / 650.0f, 0.3f);
+    setRegister(WaterRegister::SWELL_SCROLL, frac(-s * 6 / 650 * 0.8660254), frac(-s * 6 / 650 * 0.5), 0.75f, 40.0f);
     const int32_t variant = getWaterTestValue(0);
-    setRegister(25, variant >= 8 ? static_cast<float>(variant - 7) : 0.0f, 0.0f, 0.0f, 0.0f);
+    setRegister(WaterRegister::VARIANT_OR_FLOW, variant >= 8 ? static_cast<float>(variant - 7) : 0.0f, 0.0f, 0.0f, 0.0f);
     return true;
 }
 
@@ -248,10 +244,10 @@ bool WaterRenderObjClass::setupRiverQuality()
         return false;
     m_qualityStagesBound = true;
     cameraSpaceStageOne();
-    setRegister(6, 0.0f, 0.0f, 0.0f, 0.02f);
-    setRegister(7, 0.0f, 0.0f, 0.0f, 0.0f);
-    setRegister(8, 0.0f, 0.0f, 0.0f, 0.0f);
-    setRegister(9, 0.0f, 0.0f, 0.0f, setting->reflectionStrength);
+    setRegister(WaterRegister::WAVE_OFFSET, 0.0f, 0.0f, 0.0f, 0.02f);
+    setRegister(WaterRegister::REFRACTION_STRENGTH, 0.0f, 0.0f, 0.0f, 0.0f);
+    setRegister(WaterRegister::TURBIDITY_RANGE, 0.0f, 0.0f, 0.0f, 0.0f);
+    setRegister(WaterRegister::EXTINCTION, 0.0f, 0.0f, 0.0f, setting->reflectionStrength);
     const uint32_t now = currentTimeMs();
     if (m_speedSampleTime == 0) {
         m_speedSamplePhase = m_flowOffset;
@@ -267,7 +263,7 @@ bool WaterRenderObjClass::setupRiverQuality()
         m_speedSamplePhase = m_flowOffset;
         m_speedSampleTime = now;
     }
-    setRegister(25, m_smoothedFlowSpeed, frac(0.5 * static_cast<double>(now) / 1000.0), 2.0f, 0.0f);
+    setRegister(WaterRegister::VARIANT_OR_FLOW, m_smoothedFlowSpeed, frac(0.5 * static_cast<double>(now) / 1000.0), 2.0f, 0.0f);
     RenderDevice::Set_Pixel_Shader(m_riverShaders[QUALITY_RIVER]);
     return true;
 }

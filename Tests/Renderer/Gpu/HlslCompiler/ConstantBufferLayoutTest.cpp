@@ -13,6 +13,7 @@
 #include "Renderer/YY3D2/Common/FixedFunctionConstants.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Renderer/YY3D2/Common/TerrainPassState.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRegisters.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/FixtureShaderInclude.h"
 #include "Tests/Renderer/Gpu/HlslCompiler/SpirvBlockLayout.h"
 
@@ -82,7 +83,31 @@ struct PixelRegisterBlock {
   float pixelRegisters[32][4];
 };
 
+#define WATER_REGISTERS                                                                                               \
+  {LAYOUT_MEMBER(WaterPixelRegisters, glitterWeight), LAYOUT_MEMBER(WaterPixelRegisters, unusedRegisters),          \
+   LAYOUT_MEMBER(WaterPixelRegisters, refractionMapping), LAYOUT_MEMBER(WaterPixelRegisters, waveOffset),            \
+   LAYOUT_MEMBER(WaterPixelRegisters, refractionStrength), LAYOUT_MEMBER(WaterPixelRegisters, turbidityRange),       \
+   LAYOUT_MEMBER(WaterPixelRegisters, extinction), LAYOUT_MEMBER(WaterPixelRegisters, wavePhases),                   \
+   LAYOUT_MEMBER(WaterPixelRegisters, waveWeights), LAYOUT_MEMBER(WaterPixelRegisters, waterColour),                 \
+   LAYOUT_MEMBER(WaterPixelRegisters, sunView), LAYOUT_MEMBER(WaterPixelRegisters, sunColour),                       \
+   LAYOUT_MEMBER(WaterPixelRegisters, sunFlat), LAYOUT_MEMBER(WaterPixelRegisters, skyTint),                         \
+   LAYOUT_MEMBER(WaterPixelRegisters, waveScales), LAYOUT_MEMBER(WaterPixelRegisters, waveScrollA),                  \
+   LAYOUT_MEMBER(WaterPixelRegisters, waveScrollB), LAYOUT_MEMBER(WaterPixelRegisters, foamValues),                  \
+   LAYOUT_MEMBER(WaterPixelRegisters, glintValues), LAYOUT_MEMBER(WaterPixelRegisters, windScroll),                  \
+   LAYOUT_MEMBER(WaterPixelRegisters, screenReflection), LAYOUT_MEMBER(WaterPixelRegisters, fresnelValues),          \
+   LAYOUT_MEMBER(WaterPixelRegisters, variantOrFlow), LAYOUT_MEMBER(WaterPixelRegisters, swellDirection),            \
+   LAYOUT_MEMBER(WaterPixelRegisters, swellScroll)}
+
 const LayoutRow LAYOUT_ROWS[] = {
+    // The water shaders' registers as the water's set-up numbers them.
+    {"realwater.ps.hlsl", "ps_4_0", "PixelRegisters", sizeof(WaterPixelRegisters), WATER_REGISTERS,
+     ORVANE_RENDER_CORE_SHADERS},
+    {"riverwater2.ps.hlsl", "ps_4_0", "PixelRegisters", sizeof(WaterPixelRegisters), WATER_REGISTERS,
+     ORVANE_RENDER_CORE_SHADERS},
+    {"trapezoidwater.ps.hlsl", "ps_4_0", "PixelRegisters", sizeof(WaterPixelRegisters), WATER_REGISTERS,
+     ORVANE_RENDER_CORE_SHADERS},
+    {"riverwater.ps.hlsl", "ps_4_0", "PixelRegisters", sizeof(WaterPixelRegisters), WATER_REGISTERS,
+     ORVANE_RENDER_CORE_SHADERS},
     {"ffp.vs.hlsl", "vs_4_0", "PerView", sizeof(PerViewConstants),
      {LAYOUT_MEMBER(PerViewConstants, view), LAYOUT_MEMBER(PerViewConstants, projection),
       LAYOUT_MEMBER(PerViewConstants, viewProjection), LAYOUT_MEMBER(PerViewConstants, fogColour),
