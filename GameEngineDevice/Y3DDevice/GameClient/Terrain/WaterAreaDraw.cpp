@@ -111,13 +111,24 @@ TextureClass* shroudTexture() { return terrainHasShroud() ? TheTerrainRenderObje
 // The shroud's second pass over what was just drawn.
 void drawShroudPass(uint16_t triangles, uint16_t vertices)
 {
+    // The water's own stages 1..3 take no part in the shroud's multiply.
+    for (uint32_t stage = 1; stage < 4; ++stage) {
+        RenderDevice::Set_Engine_Texture(stage, nullptr);
+        RenderDevice::Disable_Texture_Stage(stage);
+    }
     Y3DShaderManager::setTexture(0, shroudTexture());
     Y3DShaderManager::setShader(Y3DShaderManager::ST_SHROUD_TEXTURE, 0);
+    // The shroud texel alone multiplies what is drawn: the water's vertex colour stays out of it.
+    Stage::setColor(0, Stage::OP_SELECT_ARG1, Stage::ARG_TEXTURE, Stage::ARG_DIFFUSE);
+    Stage::setAlpha(0, Stage::OP_SELECT_ARG1, Stage::ARG_TEXTURE, Stage::ARG_DIFFUSE);
     RenderDevice::Set_Render_State(CULL_MODE, CULL_NONE);
     RenderDevice::Set_Render_State(DEPTH_FUNC, CMP_LESS_EQUAL);
     RenderDevice::Draw_Triangles(0, triangles, 0, vertices);
     RenderDevice::Set_Render_State(DEPTH_FUNC, CMP_EQUAL);
     Y3DShaderManager::resetShader(Y3DShaderManager::ST_SHROUD_TEXTURE);
+    Stage::setColor(0, Stage::OP_MODULATE, Stage::ARG_TEXTURE, Stage::ARG_DIFFUSE);
+    Stage::setAlpha(0, Stage::OP_MODULATE, Stage::ARG_TEXTURE, Stage::ARG_DIFFUSE);
+    ShaderClass::Invalidate(); // the next shader preset sends its stage states again
 }
 
 void copyIndices(DynamicIBAccessClass& range, const std::vector<uint16_t>& indices)

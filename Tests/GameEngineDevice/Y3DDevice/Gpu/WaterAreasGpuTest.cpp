@@ -6,6 +6,9 @@
 // - Quality look with the seven own quality textures: the water is drawn by the quality shader
 //   over the scene copy; with one quality texture unreadable the set-up leaves the extended
 //   registers out and the water is still drawn.
+// - Shroud: over flat ground at 0 with its shroud fogged west of x 40, the classic lake's fogged
+//   part reads the lit colour times the fog texel (FogAlpha 127 in 5, 6 and 5 bits), in the same
+//   pass; the clear part the lit colour.
 // Pictures go to gpu-pictures/water-areas-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
 
 #include <gtest/gtest.h>
@@ -18,13 +21,17 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "Platform/TexConv/TexConv.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -124,6 +131,12 @@ protected:
   void TearDown() override
   {
     if (water != nullptr) water->Release_Ref();
+    if (terrain != nullptr) {
+      TheTerrainRenderObject = nullptr;
+      scene->Remove_Render_Object(terrain);
+      terrain->attachHeightMap(0, 0, nullptr, nullptr, false);
+      terrain->Release_Ref();
+    }
     if (scene != nullptr) scene->Release_Ref();
     if (camera != nullptr) camera->Release_Ref();
     PolygonTrigger::deleteTriggers();
@@ -172,6 +185,8 @@ protected:
   CameraClass* camera = nullptr;
   SimpleSceneClass* scene = nullptr;
   WaterRenderObjClass* water = nullptr;
+  std::unique_ptr<WorldHeightMap> map;
+  HeightMapRenderObjClass* terrain = nullptr;
 };
 
 TEST_F(WaterAreaGpuTest, ClassicLakeAndRiverShowTheLitColour)
@@ -217,6 +232,50 @@ TEST_F(WaterAreaGpuTest, QualityLookDrawsTheLakeWithTheOwnTextures)
   const Tests::ShotColour plain = probe(without, 40.0f, 40.0f, 10.0f);
   std::cout << "quality lake without the extended set-up: (" << plain.r << ", " << plain.g << ", " << plain.b << ")\n";
   EXPECT_FALSE(Tests::Shot_Near(plain, {63, 63, 63}, 3, "the lake is drawn"));
+}
+
+TEST_F(WaterAreaGpuTest, TheShroudDarkensTheFoggedWaterInTheSamePass)
+{
+  Y3DShaderManager::init();
+  global.showSoftWaterEdge = false;
+  global.shroudColor = {1.0f, 1.0f, 1.0f};
+  global.fogAlpha = 127;
+  global.clearAlpha = 255;
+  global.shroudAlpha = 0;
+  constexpr int32_t SIDE = 40;
+  constexpr int32_t BORDER = 4;
+  map = std::make_unique<WorldHeightMap>(SIDE, SIDE, BORDER);
+  for (int32_t y = 0; y < SIDE; ++y)
+    for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, 0);
+  map->setDrawSize(SIDE, SIDE);
+  terrain = new HeightMapRenderObjClass();
+  terrain->attachHeightMap(SIDE, SIDE, map.get(), nullptr, true);
+  scene->Add_Render_Object(terrain);
+  TheTerrainRenderObject = terrain;
+  Y3DShroud& shroud = *terrain->getShroud();
+  // Shroud cell (x, y) covers world [10 x, 10 x + 10).
+  for (int32_t y = 0; y < shroud.getCellsY(); ++y)
+    for (int32_t x = 0; x < shroud.getCellsX(); ++x) shroud.setShroudLevel(x, y, x < 4 ? global.fogAlpha : global.clearAlpha);
+  makeWater();
+  const float grey[3] = {0.25f, 0.25f, 0.25f};
+  const std::vector<uint8_t> shot = harness->Draw_And_Read(grey, [&] {
+    shroud.render(camera);
+    YY3D::Render(*scene, *camera);
+  });
+  std::cout << "picture: " << Tests::Save_Shot("water-areas-shroud", shot, W, H).string() << "\n";
+  const int lit[3] = {static_cast<int>((0.1f + 0.5f) * 255.0f), static_cast<int>((0.2f + 0.4f) * 255.0f),
+                      static_cast<int>((0.3f + 0.2f) * 255.0f)};
+  const int fog = 127;
+  const int texel[3] = {(fog >> 3) * 255 / 31, (fog >> 2) * 255 / 63, (fog >> 3) * 255 / 31};
+  const Tests::ShotColour fogged{lit[0] * texel[0] / 255, lit[1] * texel[1] / 255, lit[2] * texel[2] / 255};
+  const Tests::ShotColour read = probe(shot, 20.0f, 40.0f, 10.0f);
+  std::cout << "fogged lake: read (" << read.r << ", " << read.g << ", " << read.b << "), computed (" << fogged.r << ", "
+            << fogged.g << ", " << fogged.b << ")\n";
+  EXPECT_TRUE(Tests::Shot_Near(read, fogged, 3, "the fogged lake (20, 40)"));
+  EXPECT_TRUE(Tests::Shot_Near(probe(shot, 60.0f, 40.0f, 10.0f), {lit[0], lit[1], lit[2]}, 3, "the clear lake (60, 40)"));
+  // The river's shroud is a second multiply pass; its cells are clear.
+  EXPECT_TRUE(Tests::Shot_Near(probe(shot, 200.0f, 100.0f, 5.0f), {lit[0], lit[1], lit[2]}, 3, "the clear river (200, 100)"));
+  Y3DShaderManager::shutdown();
 }
 
 } // namespace
