@@ -413,7 +413,7 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
     picture.fill = fill;
     return Write_Tga(picture);
   };
-  return {{"Art/Textures/sample.dds", Write_Dds(dds)},
+  std::vector<std::pair<std::string, std::string>> files = {{"Art/Textures/sample.dds", Write_Dds(dds)},
           {"Art/Textures/tqca_house.tga", Write_Tga(house)},
           {"Art/Textures/EXScorch01.tga", Write_Tga(scorch)},
           {"Art/Textures/SampleLane.tga", Write_Tga(lane)},
@@ -421,6 +421,20 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
           {"Art/Textures/Noise0000.tga", water(Fill::Checker(Rgba{150, 150, 150, 255}, Rgba{100, 100, 100, 255}, 2))},
           {"Art/Textures/TWAlphaEdge.tga", water(Fill::Ramp(Rgba{255, 255, 255, 0}, Rgba{255, 255, 255, 255}))},
           {"Art/Textures/WaterSurfaceBubbles.tga", water(Fill::Disc(Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 0}, 16.0f, 16.0f, 4))}};
+  // The caustic frames of the wave water (32 and 32 shallow ones, 16 x 16): a bright disc that
+  // moves one texel a frame along the diagonal over dark water.
+  for (int kind = 0; kind < 2; ++kind)
+    for (uint32_t frame = 0; frame < 32; ++frame) {
+      TgaDescription caustic;
+      caustic.width = 16;
+      caustic.height = 16;
+      const auto at = static_cast<float>(frame % 16);
+      caustic.fill = Fill::Disc(Rgba{230, 240, 255, 255}, Rgba{40, 60, 80, 255}, at, at, kind == 0 ? 3 : 2);
+      char name[40];
+      std::snprintf(name, sizeof(name), kind == 0 ? "Art/Textures/caust%02u.tga" : "Art/Textures/caustS%02u.tga", frame);
+      files.emplace_back(name, Write_Tga(caustic));
+    }
+  return files;
 }
 
 std::vector<std::pair<std::string, std::string>> Water_Textures()
