@@ -3,23 +3,29 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDefaultDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDrawModuleData.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DLineDraws.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DSmallDraws.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DTankDraw.h"
 
 #include <memory>
 
 namespace {
 
-// The instance factory of a kind whose module class does not exist yet.
-Module* noModuleYet(Thing*, const ModuleData*)
-{
-    return nullptr;
-}
-
 const ModuleKindBuild DrawKindBuilds[] = {
     moduleKindBuild<Y3DDefaultDraw>(),
     moduleKindBuild<Y3DDebrisDraw>(),
     {"Y3DModelDraw", MODULE_KIND_DRAW, &Y3DModelDraw::createInstance, &createModelDrawModuleData},
-    {"Y3DRopeDraw", MODULE_KIND_DRAW, &noModuleYet, &createModuleDataOf<ModuleData>},
-    {"Y3DTracerDraw", MODULE_KIND_DRAW, &noModuleYet, &createModuleDataOf<ModuleData>},
+    // Vehicle, line and small model draws.
+    {"Y3DTankDraw", MODULE_KIND_DRAW, &Y3DTankDraw::createInstance, &createModelDrawKindData<Y3DTankDrawModuleData>},
+    {"Y3DSupplyDraw", MODULE_KIND_DRAW, &Y3DSupplyDraw::createInstance, &createModelDrawKindData<Y3DSupplyDrawModuleData>},
+    {"Y3DScienceModelDraw", MODULE_KIND_DRAW, &Y3DScienceModelDraw::createInstance,
+     &createModelDrawKindData<Y3DScienceModelDrawModuleData>},
+    moduleKindBuild<Y3DLaserDraw>(),
+    moduleKindBuild<Y3DTracerDraw>(),
+    moduleKindBuild<Y3DProjectileStreamDraw>(),
+    moduleKindBuild<Y3DRopeDraw>(),
+    moduleKindBuild<Y3DTreeDraw>(),
+    moduleKindBuild<Y3DPropDraw>(),
 };
 
 } // namespace
