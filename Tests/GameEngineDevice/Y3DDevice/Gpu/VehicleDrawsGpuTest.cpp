@@ -1,0 +1,177 @@
+// The line draws on Mesa's CPU renderer under the validation layers, through the view's camera over
+// black: a one-beam laser of colour (255, 64, 0) drawn additively reads that colour on its centre
+// line and nothing once another laser owns its beam; a tracer of colour (255, 128, 64) halfway
+// through its fade reads half that colour. Each read-back is saved as PNG by the harness; the
+// computed pixel and the colour read there are printed.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/Drawable/Update/ClientUpdateModules.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DLineDraws.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
+#include "Renderer/YY3D2/Common/renderdevice/Scene.h"
+#include "Renderer/YY3D2/Common/renderdevice/SegmentedLine.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
+#include "Tests/Support/DeviceLayerHarness.h"
+#include "Tests/Support/DrawableFakes.h"
+#include "Tests/Support/FixedFunctionQuads.h"
+#include "Tests/Support/TerrainFakes.h"
+
+using namespace Tests;
+
+namespace vehicle_draws_gpu {
+
+constexpr int VIEW_WIDTH = GpuTest::DeviceLayerHarness::WIDTH;
+constexpr int VIEW_HEIGHT = GpuTest::DeviceLayerHarness::HEIGHT;
+
+const char* const GpuLineTypes =
+    "Object GpuPost\nEnd\n"
+    "Object GpuBeam\n  Draw = Y3DLaserDraw ModuleTag_Draw\n    NumBeams = 1\n    InnerBeamWidth = 6\n"
+    "    OuterBeamWidth = 6\n    InnerColor = R:255 G:64 B:0 A:255\n    OuterColor = R:255 G:64 B:0 A:255\n  End\n"
+    "  ClientUpdate = LaserUpdate ModuleTag_Laser\n  End\nEnd\n"
+    "Object GpuTracer\n  Draw = Y3DTracerDraw ModuleTag_Draw\n  End\nEnd\n";
+
+class VehicleDrawsGpuTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    GpuTest::Use_Shaders_Beside_Program();
+    for (const ModuleKindBuild& build : drawModuleKindBuilds())
+      client.h.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+                                          MODULE_IFACE_DRAW);
+    for (const ModuleKindBuild& build : clientModuleKindBuilds())
+      client.h.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+                                          MODULE_IFACE_CLIENT_UPDATE);
+    client.h.load(GpuLineTypes);
+    TheThingClient = &client.client;
+    assets = new Y3DAssetManager;
+    ASSERT_EQ(harness.Start(), "");
+    scope.data->cameraPitch = 37.5f;
+    scope.data->cameraYaw = 0.0f;
+    scope.data->cameraHeight = 310.0f;
+    terrain = new PlaneTerrainObject(0.0f);
+    TerrainLogic* const logicTerrain = TheTerrainLogic;
+    TheTerrainLogic = nullptr;
+    view = std::make_unique<Y3DView>();
+    view->setTerrainObject(terrain);
+    view->init();
+    view->setWidth(VIEW_WIDTH);
+    view->setHeight(VIEW_HEIGHT);
+    view->updatePivotHeight();
+    view->setZoom(0.2f);
+    view->setAngle(0.0f);
+    view->lookAt({100.0f, 50.0f, 0.0f});
+    view->camera()->Validate_Transform();
+    TheTerrainLogic = logicTerrain;
+    scene = new SimpleSceneClass;
+    TheDrawModuleScene = scene;
+  }
+  void TearDown() override
+  {
+    while (client.client.drawableListHead() != nullptr)
+      client.client.discardDrawable(client.client.drawableListHead());
+    TheDrawModuleScene = nullptr;
+    if (scene != nullptr) scene->Release_Ref();
+    delete assets;
+    view.reset();
+    if (terrain != nullptr) terrain->Release_Ref();
+    TheThingClient = &client.h.client;
+  }
+
+  Object* post(float x, float y)
+  {
+    Object* object = client.h.create("GpuPost");
+    object->getDrawable()->bindToObject(object);
+    object->setPosition({x, y, 10.0f});
+    object->getDrawable()->setPosition({x, y, 10.0f});
+    return object;
+  }
+  template <class T> static T& draw(Drawable* drawable)
+  {
+    auto* module = dynamic_cast<T*>(drawable->drawModulesWithoutPush()[0]);
+    EXPECT_NE(module, nullptr);
+    return *module;
+  }
+  // The scene over black and the colour read at the pixel `at` projects to.
+  ShotColour capture(const char* label, const Coord3D& at)
+  {
+    PixelPoint computed{0, 0};
+    EXPECT_EQ(view->worldToScreen(&at, &computed), 0);
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    const std::vector<uint8_t> shot = harness.Draw_And_Read(black, [&] { YY3D::Render(*scene, *view->camera()); });
+    EXPECT_EQ(shot.size(), static_cast<size_t>(VIEW_WIDTH) * VIEW_HEIGHT * 4);
+    const ShotColour pixel = Shot_Pixel(shot, VIEW_WIDTH, VIEW_HEIGHT, computed.x, computed.y);
+    std::cout << label << ": computed pixel (" << computed.x << ", " << computed.y << "), read (" << int(pixel.r) << ", "
+              << int(pixel.g) << ", " << int(pixel.b) << ")" << std::endl;
+    return pixel;
+  }
+  static void expectColour(const ShotColour& pixel, int r, int g, int b, const char* label)
+  {
+    EXPECT_LE(std::abs(pixel.r - r), 6) << label;
+    EXPECT_LE(std::abs(pixel.g - g), 6) << label;
+    EXPECT_LE(std::abs(pixel.b - b), 6) << label;
+  }
+
+  // The global data first: the client's logic harness then installs its own logic.
+  SceneDataScope scope;
+  ClientHarness client;
+  GpuTest::DeviceLayerHarness harness;
+  PlaneTerrainObject* terrain = nullptr;
+  std::unique_ptr<Y3DView> view;
+  Y3DAssetManager* assets = nullptr;
+  SimpleSceneClass* scene = nullptr;
+};
+
+TEST_F(VehicleDrawsGpuTest, ALaserReadsItsColourOnItsCentreLineAndNothingOnceSuperseded)
+{
+  Object* source = post(60.0f, 50.0f);
+  Object* target = post(140.0f, 50.0f);
+  Drawable* first = client.client.allocateDrawable(client.h.thing("GpuBeam"), 0);
+  Drawable* second = client.client.allocateDrawable(client.h.thing("GpuBeam"), 0);
+  auto* firstUpdate = dynamic_cast<LaserUpdate*>(first->clientUpdateModules()[0]);
+  auto* secondUpdate = dynamic_cast<LaserUpdate*>(second->clientUpdateModules()[0]);
+  ASSERT_NE(firstUpdate, nullptr);
+  ASSERT_NE(secondUpdate, nullptr);
+  firstUpdate->setupBeam(source, target, nullptr, nullptr, AsciiString(), 0);
+  secondUpdate->setupBeam(source, target, nullptr, nullptr, AsciiString(), 0);
+  Drawable* superseded = secondUpdate->isDuplicateBeam() ? second : first;
+  Drawable* owner = superseded == first ? second : first;
+  ASSERT_NE(superseded, owner);
+
+  const Coord3D middle{100.0f, 50.0f, 10.0f};
+  draw<Y3DLaserDraw>(superseded).doDrawModule(nullptr);
+  draw<Y3DLaserDraw>(owner).doDrawModule(nullptr);
+  expectColour(capture("laser", middle), 255, 64, 0, "the beam's own colour, added over black");
+
+  // The owner's lines leave the scene: only the superseded beam's (width 0) are left.
+  draw<Y3DLaserDraw>(owner).line(0, 0)->Remove_From_Scene();
+  draw<Y3DLaserDraw>(superseded).doDrawModule(nullptr);
+  expectColour(capture("superseded laser", middle), 0, 0, 0, "a superseded beam draws nothing");
+}
+
+TEST_F(VehicleDrawsGpuTest, ATracerHalfwayThroughItsFadeReadsHalfItsColour)
+{
+  Drawable* drawable = client.client.allocateDrawable(client.h.thing("GpuTracer"), 0);
+  Matrix3D placed;
+  placed.Set_Translation({80.0f, 50.0f, 10.0f});
+  drawable->setTransform(placed);
+  auto& tracer = draw<Y3DTracerDraw>(drawable);
+  tracer.setTracerParms(0.0f, 40.0f, 6.0f, RGBColor{1.0f, 0.5f, 0.25f}, 1.0f);
+  drawable->setExpirationFrame(client.h.frame() + 2);
+  tracer.doDrawModule(&placed);
+  EXPECT_FLOAT_EQ(tracer.opacity(), 0.5f) << "two frames left: half the opacity goes";
+  expectColour(capture("tracer at half fade", Coord3D{100.0f, 50.0f, 10.0f}), 128, 64, 32, "half the colour over black");
+}
+
+} // namespace vehicle_draws_gpu
