@@ -19,8 +19,10 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DLineDraws.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/SegmentedLine.h"
+#include "Renderer/YY3D2/Common/renderdevice/SortingRenderer.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 #include "Tests/Support/DeviceLayerHarness.h"
@@ -138,26 +140,37 @@ TEST_F(VehicleDrawsGpuTest, ALaserReadsItsColourOnItsCentreLineAndNothingOnceSup
   Object* source = post(60.0f, 50.0f);
   Object* target = post(140.0f, 50.0f);
   Drawable* first = client.client.allocateDrawable(client.h.thing("GpuBeam"), 0);
-  Drawable* second = client.client.allocateDrawable(client.h.thing("GpuBeam"), 0);
   auto* firstUpdate = dynamic_cast<LaserUpdate*>(first->clientUpdateModules()[0]);
-  auto* secondUpdate = dynamic_cast<LaserUpdate*>(second->clientUpdateModules()[0]);
   ASSERT_NE(firstUpdate, nullptr);
-  ASSERT_NE(secondUpdate, nullptr);
   firstUpdate->setupBeam(source, target, nullptr, nullptr, AsciiString(), 0);
+  // The beam's shared intensity follows the number of beams of its pair (here 1) by a tenth per update.
+  for (int i = 0; i < 80; ++i)
+    firstUpdate->clientUpdate();
+
+  // Additive lines go through the sorting renderer, as in the game.
+  const DeviceLayerHooks saved = RenderDevice::Get_Device_Layer_Hooks();
+  DeviceLayerHooks hooks = saved;
+  Install_Sorting_Hooks(hooks);
+  RenderDevice::Set_Device_Layer_Hooks(hooks);
+  const Coord3D middle{100.0f, 50.0f, 10.0f};
+  draw<Y3DLaserDraw>(first).doDrawModule(nullptr);
+  expectColour(capture("laser", middle), 255, 64, 0, "the beam's own colour, added over black");
+
+  // A second laser on the same pair: one of the two now owns the beam, the other is superseded.
+  Drawable* second = client.client.allocateDrawable(client.h.thing("GpuBeam"), 0);
+  auto* secondUpdate = dynamic_cast<LaserUpdate*>(second->clientUpdateModules()[0]);
+  ASSERT_NE(secondUpdate, nullptr);
   secondUpdate->setupBeam(source, target, nullptr, nullptr, AsciiString(), 0);
   Drawable* superseded = secondUpdate->isDuplicateBeam() ? second : first;
   Drawable* owner = superseded == first ? second : first;
-  ASSERT_NE(superseded, owner);
-
-  const Coord3D middle{100.0f, 50.0f, 10.0f};
+  ASSERT_TRUE(dynamic_cast<LaserUpdate*>(superseded->clientUpdateModules()[0])->isDuplicateBeam());
   draw<Y3DLaserDraw>(superseded).doDrawModule(nullptr);
-  draw<Y3DLaserDraw>(owner).doDrawModule(nullptr);
-  expectColour(capture("laser", middle), 255, 64, 0, "the beam's own colour, added over black");
-
-  // The owner's lines leave the scene: only the superseded beam's (width 0) are left.
+  EXPECT_EQ(draw<Y3DLaserDraw>(superseded).line(0, 0)->Get_Width(), 0.0f);
+  // The owner's line leaves the scene: only the superseded beam's line (width 0) is left.
   draw<Y3DLaserDraw>(owner).line(0, 0)->Remove_From_Scene();
-  draw<Y3DLaserDraw>(superseded).doDrawModule(nullptr);
   expectColour(capture("superseded laser", middle), 0, 0, 0, "a superseded beam draws nothing");
+  RenderDevice::Set_Sorted_Triangles_Hook(nullptr);
+  RenderDevice::Set_Device_Layer_Hooks(saved);
 }
 
 TEST_F(VehicleDrawsGpuTest, ATracerHalfwayThroughItsFadeReadsHalfItsColour)
