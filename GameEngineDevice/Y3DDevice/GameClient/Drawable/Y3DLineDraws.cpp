@@ -558,11 +558,17 @@ void Y3DRopeDraw::doDrawModule(const Matrix3D*)
     }
     if (renderOnlyFrame())
         return;
-    m_wobbleAngle += m_wobbleRate;
+    // A step that would leave the finite range keeps the value it had (the rope stays drawable and
+    // its save loadable).
+    const auto keepFinite = [](float& value, float next) {
+        if (std::isfinite(next))
+            value = next;
+    };
+    keepFinite(m_wobbleAngle, m_wobbleAngle + m_wobbleRate);
     if (m_wobbleAngle > TWO_PI)
         m_wobbleAngle -= TWO_PI;
-    m_drop += m_dropSpeed;
-    m_dropSpeed += m_dropAcceleration;
+    keepFinite(m_drop, m_drop + m_dropSpeed);
+    keepFinite(m_dropSpeed, m_dropSpeed + m_dropAcceleration);
     m_dropSpeed = std::clamp(m_dropSpeed, -std::fabs(m_maxDropSpeed), std::fabs(m_maxDropSpeed));
 }
 
