@@ -26,10 +26,9 @@
 
 // ---- Module data.
 
-void Y3DTankDrawModuleData::buildFieldParse(FieldParseChain& chain)
+const FieldParse* TreadFields::fieldTable()
 {
-    Y3DModelDrawModuleData::buildFieldParse(chain);
-    using D = Y3DTankDrawModuleData;
+    using D = TreadFields;
     static const FieldParse table[] = {
         {"TreadDebrisLeft", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, treadDebrisLeft)},
         {"TreadDebrisRight", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, treadDebrisRight)},
@@ -38,7 +37,13 @@ void Y3DTankDrawModuleData::buildFieldParse(FieldParseChain& chain)
         {"TreadDriveSpeedFraction", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, treadDriveSpeedFraction)},
         {nullptr, nullptr, nullptr, 0},
     };
-    chain.add(table, 0);
+    return table;
+}
+
+void Y3DTankDrawModuleData::buildFieldParse(FieldParseChain& chain)
+{
+    Y3DModelDrawModuleData::buildFieldParse(chain);
+    chain.add(TreadFields::fieldTable(), static_cast<uint32_t>(MODULE_DATA_OFFSET(Y3DTankDrawModuleData, treads)));
 }
 
 ModuleData* createModelDrawKindDataCheck(ModuleData* data, INI* ini)
@@ -181,8 +186,8 @@ void Y3DTankDraw::createTreadDebris()
         system->setKeepInSaveGame(false);
         system->stopEmission();
     };
-    make(m_debrisLeft, getData().treadDebrisLeft);
-    make(m_debrisRight, getData().treadDebrisRight);
+    make(m_debrisLeft, getData().treads.treadDebrisLeft);
+    make(m_debrisRight, getData().treads.treadDebrisRight);
 }
 
 void Y3DTankDraw::stopTreadDebris()
@@ -205,7 +210,7 @@ void Y3DTankDraw::destroyTreadDebris()
 
 void Y3DTankDraw::onRenderObjectReplaced()
 {
-    m_treads.collect(renderObject(), getData().treadAnimationRate);
+    m_treads.collect(renderObject(), getData().treads.treadAnimationRate);
 }
 
 void Y3DTankDraw::setFullyObscuredByShroud(bool obscured)
@@ -237,7 +242,7 @@ void Y3DTankDraw::doDrawModule(const Matrix3D* transform)
 
 void Y3DTankDraw::animateTreads()
 {
-    const Y3DTankDrawModuleData& data = getData();
+    const TreadFields& data = getData().treads;
     const Drawable& owner = *getDrawable();
     const Object& object = *owner.getObject();
     const PhysicsBehaviorInterface& physics = *physicsOf(object);

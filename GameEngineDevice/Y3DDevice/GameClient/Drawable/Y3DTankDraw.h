@@ -19,15 +19,23 @@
 class MeshClass;
 class ParticleSystem;
 
-class Y3DTankDrawModuleData : public Y3DModelDrawModuleData {
-public:
-    static void buildFieldParse(FieldParseChain& chain);
+// The tread fields of the tank and the tank-truck data.
+struct TreadFields {
+    // The field table, at offsets within this record.
+    static const FieldParse* fieldTable();
 
     AsciiString treadDebrisLeft{"TrackDebrisDirtLeft"};
     AsciiString treadDebrisRight{"TrackDebrisDirtRight"};
     float treadAnimationRate = 0.0f; // texture offset per frame; 0: treads never scroll
     float treadPivotSpeedFraction = 0.6f;
     float treadDriveSpeedFraction = 0.3f;
+};
+
+class Y3DTankDrawModuleData : public Y3DModelDrawModuleData {
+public:
+    static void buildFieldParse(FieldParseChain& chain);
+
+    TreadFields treads;
 };
 
 // The tread records of a tank-like draw, shared by the tank and the tank-truck kinds.

@@ -150,14 +150,10 @@ void Y3DTankTruckDrawModuleData::buildFieldParse(FieldParseChain& chain)
         {"MidRightRearTireBone", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, wheelBones[W::MID_RIGHT_REAR])},
         {"TireRotationMultiplier", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, tireRotationMultiplier)},
         {"PowerslideRotationAddition", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, powerslideRotationAddition)},
-        {"TreadDebrisLeft", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, treadDebrisLeft)},
-        {"TreadDebrisRight", INI::parseAsciiString, nullptr, MODULE_DATA_OFFSET(D, treadDebrisRight)},
-        {"TreadAnimationRate", INI::parsePerSecond, nullptr, MODULE_DATA_OFFSET(D, treadAnimationRate)},
-        {"TreadPivotSpeedFraction", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, treadPivotSpeedFraction)},
-        {"TreadDriveSpeedFraction", INI::parseReal, nullptr, MODULE_DATA_OFFSET(D, treadDriveSpeedFraction)},
         {nullptr, nullptr, nullptr, 0},
     };
     chain.add(table, 0);
+    chain.add(TreadFields::fieldTable(), static_cast<uint32_t>(MODULE_DATA_OFFSET(D, treads)));
 }
 
 // ---- Running gear.
@@ -310,6 +306,32 @@ void TruckRunningGear::updateEffects(const Drawable& drawable, const Object& obj
     }
 }
 
+bool TruckRunningGear::mayAnimate(const Drawable* owner, const RenderObjClass* model)
+{
+    if (vehicleDrawsHeld() || !clientPhysicsShown())
+        return false;
+    return owner != nullptr && owner->getObject() != nullptr && model != nullptr;
+}
+
+void TruckRunningGear::setObscured(const Drawable* drawable, const Settings& settings, bool now)
+{
+    if (now != obscured) {
+        if (now)
+            destroyEffects();
+        else if (drawable != nullptr)
+            createEffects(*drawable, settings);
+    }
+    obscured = now;
+}
+
+void TruckRunningGear::setHidden(const Drawable* drawable, const Settings& settings, bool hidden)
+{
+    if (!hidden || drawable == nullptr)
+        return;
+    createEffects(*drawable, settings);
+    stopEmission();
+}
+
 void TruckRunningGear::stopPowerslideSound()
 {
     if (TheAudio != nullptr && powerslideSound.getPlayingHandle() != AHSV_NoSound)
@@ -361,35 +383,24 @@ void Y3DTruckDraw::onRenderObjectReplaced()
 
 void Y3DTruckDraw::setFullyObscuredByShroud(bool obscured)
 {
-    if (obscured != m_obscured) {
-        if (obscured)
-            m_gear.destroyEffects();
-        else if (getDrawable() != nullptr)
-            m_gear.createEffects(*getDrawable(), settings());
-    }
-    m_obscured = obscured;
+    m_gear.setObscured(getDrawable(), settings(), obscured);
     Y3DModelDraw::setFullyObscuredByShroud(obscured);
 }
 
 void Y3DTruckDraw::setHidden(bool hidden)
 {
     Y3DModelDraw::setHidden(hidden);
-    if (hidden && getDrawable() != nullptr) {
-        m_gear.createEffects(*getDrawable(), settings());
-        m_gear.stopEmission();
-    }
+    m_gear.setHidden(getDrawable(), settings(), hidden);
 }
 
 void Y3DTruckDraw::doDrawModule(const Matrix3D* transform)
 {
     Y3DModelDraw::doDrawModule(transform);
-    if (vehicleDrawsHeld() || !clientPhysicsShown())
-        return;
     const Drawable* owner = getDrawable();
-    const Object* object = owner != nullptr ? owner->getObject() : nullptr;
     RenderObjClass* model = renderObject();
-    if (object == nullptr || model == nullptr)
+    if (!TruckRunningGear::mayAnimate(owner, model))
         return;
+    const Object* object = owner->getObject();
     if (model != m_gear.resolvedFor)
         resolveBones();
     const PhysicsBehaviorInterface* physics = physicsOf(*object);
@@ -458,40 +469,29 @@ void Y3DTankTruckDraw::onRenderObjectReplaced()
     m_gear.bones.fill(0);
     if (renderObject() != nullptr)
         TruckRunningGear::resolveWheels(*renderObject(), settings(), m_gear.bones, true);
-    m_treads.collect(renderObject(), getData().treadAnimationRate);
+    m_treads.collect(renderObject(), getData().treads.treadAnimationRate);
 }
 
 void Y3DTankTruckDraw::setFullyObscuredByShroud(bool obscured)
 {
-    if (obscured != m_obscured) {
-        if (obscured)
-            m_gear.destroyEffects();
-        else if (getDrawable() != nullptr)
-            m_gear.createEffects(*getDrawable(), settings());
-    }
-    m_obscured = obscured;
+    m_gear.setObscured(getDrawable(), settings(), obscured);
     Y3DModelDraw::setFullyObscuredByShroud(obscured);
 }
 
 void Y3DTankTruckDraw::setHidden(bool hidden)
 {
     Y3DModelDraw::setHidden(hidden);
-    if (hidden && getDrawable() != nullptr) {
-        m_gear.createEffects(*getDrawable(), settings());
-        m_gear.stopEmission();
-    }
+    m_gear.setHidden(getDrawable(), settings(), hidden);
 }
 
 void Y3DTankTruckDraw::doDrawModule(const Matrix3D* transform)
 {
     Y3DModelDraw::doDrawModule(transform);
-    if (vehicleDrawsHeld() || !clientPhysicsShown())
-        return;
     const Drawable* owner = getDrawable();
-    const Object* object = owner != nullptr ? owner->getObject() : nullptr;
     RenderObjClass* model = renderObject();
-    if (object == nullptr || model == nullptr)
+    if (!TruckRunningGear::mayAnimate(owner, model))
         return;
+    const Object* object = owner->getObject();
     if (model != m_gear.resolvedFor)
         onRenderObjectReplaced();
     const PhysicsBehaviorInterface* physics = physicsOf(*object);
@@ -505,8 +505,8 @@ void Y3DTankTruckDraw::doDrawModule(const Matrix3D* transform)
     if (m_treads.count() == 0 || interpolated)
         return;
     const float topSpeed = currentMaxSpeed(*object);
-    if (physics->isDrivingForceActive() && topSpeed > 0.0f && speed / topSpeed >= getData().treadDriveSpeedFraction)
-        m_treads.driveForward(getData().treadAnimationRate);
+    if (physics->isDrivingForceActive() && topSpeed > 0.0f && speed / topSpeed >= getData().treads.treadDriveSpeedFraction)
+        m_treads.driveForward(getData().treads.treadAnimationRate);
 }
 
 void Y3DTankTruckDraw::xfer(Xfer& xfer)

@@ -63,11 +63,7 @@ public:
     AsciiString wheelBones[Y3DTruckDrawModuleData::MID_LEFT_MID]; // no middle-middle axle
     float tireRotationMultiplier = 0.0f;
     float powerslideRotationAddition = 0.0f;
-    AsciiString treadDebrisLeft{"TrackDebrisDirtLeft"};
-    AsciiString treadDebrisRight{"TrackDebrisDirtRight"};
-    float treadAnimationRate = 0.0f;
-    float treadPivotSpeedFraction = 0.6f;
-    float treadDriveSpeedFraction = 0.3f;
+    TreadFields treads; // read and kept; no tread dirt and no pivoting
 };
 
 // The wheels, effects and sounds shared by the truck and the tank-truck.
@@ -99,6 +95,13 @@ public:
     void updateEffects(const Drawable& drawable, const Object& object, const PhysicsBehaviorInterface& physics,
                        const Settings& settings, float speed, bool attachSound);
     void stopPowerslideSound();
+    // The shroud step (obscured destroys the effects, clear makes them again) and the hide step
+    // (hidden: made, but not emitting) of both draws.
+    void setObscured(const Drawable* drawable, const Settings& settings, bool obscured);
+    void setHidden(const Drawable* drawable, const Settings& settings, bool hidden);
+    // The common gate of both draws, after the model is posed: not held, client physics shown, an
+    // object and a render object.
+    static bool mayAnimate(const Drawable* owner, const RenderObjClass* model);
 
     std::array<int32_t, WHEEL_COUNT> bones{};
     const RenderObjClass* resolvedFor = nullptr; // not owned; compared only
@@ -108,6 +111,7 @@ public:
     float midFrontAngle = 0.0f;
     float midRearAngle = 0.0f;
     bool powersliding = false;
+    bool obscured = false;
     AudioEventRTS landingSound;
     AudioEventRTS powerslideSound;
     // What the last landing did (for tests): the dust size multiplier set and whether it sounded.
@@ -147,7 +151,6 @@ private:
     int32_t m_trailerBone = 0;
     float m_cabAngle = 0.0f;
     float m_trailerAngle = 0.0f;
-    bool m_obscured = false;
 };
 
 class Y3DTankTruckDraw : public Y3DModelDraw {
@@ -176,7 +179,6 @@ private:
 
     TruckRunningGear m_gear;
     TreadSet m_treads;
-    bool m_obscured = false;
 };
 
 // The per-unit sound of the thing's template under that name, copied when the template has it.
