@@ -2,11 +2,12 @@
 // The vehicle draws' test model and modules, shared by the CPU suites and the GPU captures.
 //
 // Model file "rover.y3d" over the tree "Rover" (ROOT 0, TIRE_LF 1, TIRE_RF 2, TIRE_LR 3, TIRE_MLF 4,
-// CAB 5, SEAT 6 at (1, 2, 3)); meshes of container "Rover", those named ...TREADS... with one
+// CAB 5, SEAT 6 at (1, 2, 3), BOX01-BOX06 7-12); meshes of container "Rover", those named ...TREADS... with one
 // texture-offset mapped material each (TREADSR2 with two):
 //   HLod "Rover":      HULL, TREADSL, treadsr, TREADS (five meshes in all: also TREADSX, TREADSLB)
 //   HLod "RoverPair":  HULL, TREADSR2 (one mesh, two offset-mapped materials)
 //   HLod "RoverPlain": HULL, NOTREADS (an offset-mapped mesh whose name names no tread)
+//   HLod "RoverSupply": HULL and the boxes BOX01-BOX06, each on its bone of that name (7-12)
 // The tree has no right rear and no middle right front bone.
 //
 // TestVehiclePhysics ("PhysicsBehavior") answers velocity, speed, turning, acceleration and the
@@ -67,6 +68,8 @@ inline std::string roverModelFile()
     pivot("TIRE_MLF", 0, 0, 1, 0);
     pivot("CAB", 0, 1, 0, 1);
     pivot("SEAT", 0, 1, 2, 3);
+    for (int i = 1; i <= 6; ++i)
+        pivot(("BOX0" + std::to_string(i)).c_str(), 0, static_cast<float>(i), 0, 2);
     ModelFileBuilder builder;
     builder.Hierarchy(tree);
     const Vector3 small(0.5f, 0.5f, 0.5f);
@@ -78,6 +81,8 @@ inline std::string roverModelFile()
     builder.Mesh(treadMesh("TREADSLB", Vector3(0, 2.5f, 0.5f), small));
     builder.Mesh(treadMesh("TREADSR2", Vector3(0, -2.5f, 0.5f), small, 2));
     builder.Mesh(treadMesh("NOTREADS", Vector3(0, 0, 2), small));
+    for (int i = 1; i <= 6; ++i)
+        builder.Mesh(Glowing_Box_Mesh("BOX0" + std::to_string(i), "Rover", Vector3(0, 0, 0), small, 0xFFA08040u));
     const auto hlod = [](const char* name, std::vector<const char*> parts) {
         HLodArrayDef level{3.4028235e38f, {}, {}};
         for (const char* part : parts)
@@ -87,6 +92,10 @@ inline std::string roverModelFile()
     builder.HLod(hlod("Rover", {"HULL", "TREADSL", "treadsr", "TREADS", "TREADSX", "TREADSLB"}));
     builder.HLod(hlod("RoverPair", {"HULL", "TREADSR2"}));
     builder.HLod(hlod("RoverPlain", {"HULL", "NOTREADS"}));
+    HLodDef supply = hlod("RoverSupply", {"HULL"});
+    for (uint32_t i = 1; i <= 6; ++i)
+        supply.Levels[0].Models.push_back({6 + i, "Rover.BOX0" + std::to_string(i)});
+    builder.HLod(supply);
     return builder.Bytes();
 }
 

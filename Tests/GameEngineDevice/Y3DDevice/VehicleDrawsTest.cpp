@@ -83,6 +83,8 @@ std::string vehicleTypes()
            "  End\nEnd\n"
            "Object RoverScience\n  Draw = Y3DScienceModelDraw ModuleTag_Draw\n" + states +
            "  End\nEnd\n"
+           "Object RoverPile\n  Draw = Y3DSupplyDraw ModuleTag_Draw\n    SupplyBonePrefix = BOX\n    ExtraPublicBone = BOX\n"
+           "    DefaultConditionState\n      Model = RoverSupply\n    End\n  End\nEnd\n"
            "Object RoverTree\n  Draw = Y3DTreeDraw ModuleTag_Draw\n    ModelName = Rover\n    DoTopple = Yes\n"
            "    InitialVelocityPercent = 50%\n  End\nEnd\n" +
            riderTypes();
@@ -108,7 +110,7 @@ protected:
         world.c.h.load(vehicleTypes());
         TheThingClient = &world.c.client;
         assets.Set_Load_On_Demand(true);
-        for (const char* file : {"rover.y3d", "roverpair.y3d", "roverplain.y3d"})
+        for (const char* file : {"rover.y3d", "roverpair.y3d", "roverplain.y3d", "roversupply.y3d"})
             files.Add(file, roverModelFile());
         TheDrawModuleScene = scene;
         YY3D::Sync(1000);
@@ -455,6 +457,33 @@ TEST(SmallDrawRules, PoliceLightBarColours)
         EXPECT_NEAR(colour.Y, c.green, 1e-5f) << c.frame;
         EXPECT_NEAR(colour.Z, c.blue, 1e-5f) << c.frame;
     }
+}
+
+TEST_F(SmallDrawTest, ASupplyPileHidesItsNumberedBoxesAsItEmpties)
+{
+    Object* pile = place("RoverPile");
+    auto& supply = draw<Y3DSupplyDraw>(pile);
+    frame(supply);
+    const auto shown = [&supply]() {
+        std::string boxes;
+        for (int i = 1; i <= 6; ++i) {
+            RenderObjClass* box = supply.renderObject()->Find_Sub_Object(("BOX0" + std::to_string(i)).c_str());
+            EXPECT_NE(box, nullptr) << i;
+            if (box == nullptr)
+                continue;
+            boxes += box->Is_Hidden() ? '-' : char('0' + i);
+            box->Release_Ref();
+        }
+        return boxes;
+    };
+    Coord3D spots[8];
+    supply.updateDrawModuleSupplyStatus(50, 100);
+    EXPECT_EQ(supply.boxCount(), 6) << "the numbered public bones";
+    EXPECT_EQ(shown(), "123---");
+    supply.updateDrawModuleSupplyStatus(51, 100);
+    EXPECT_EQ(shown(), "1234--") << "ceil(3.06) = 4";
+    supply.updateDrawModuleSupplyStatus(0, 100);
+    EXPECT_EQ(shown(), "------");
 }
 
 TEST_F(SmallDrawTest, APoliceCarWithoutAnimationKeepsItsStartFrame)
