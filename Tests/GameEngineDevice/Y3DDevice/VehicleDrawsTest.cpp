@@ -476,7 +476,6 @@ TEST_F(SmallDrawTest, ASupplyPileHidesItsNumberedBoxesAsItEmpties)
         }
         return boxes;
     };
-    Coord3D spots[8];
     supply.updateDrawModuleSupplyStatus(50, 100);
     EXPECT_EQ(supply.boxCount(), 6) << "the numbered public bones";
     EXPECT_EQ(shown(), "123---");
