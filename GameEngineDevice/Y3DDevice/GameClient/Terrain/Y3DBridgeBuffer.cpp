@@ -89,7 +89,7 @@ void BridgeModel::release()
     dropBridgeRef(right);
 }
 
-bool BridgeModel::load(const AsciiString& typeName, int32_t state)
+bool BridgeModel::load(const AsciiString& typeName, int32_t state, bool withTexture)
 {
     release();
     const TerrainRoadType* type = TheTerrainRoads != nullptr ? TheTerrainRoads->findBridge(typeName) : nullptr;
@@ -105,7 +105,7 @@ bool BridgeModel::load(const AsciiString& typeName, int32_t state)
     for (std::string& part : parts)
         if (part.size() > MAX_PART_NAME)
             part.resize(MAX_PART_NAME);
-    if (!textures[state]->isEmpty())
+    if (withTexture && !textures[state]->isEmpty())
         texture = TheAssetManager->Get_Texture(textures[state]->str(), BRIDGE_TEXTURE_MIPS);
     Matrix3D* const transforms[3] = {&leftTransform, &spanTransform, &rightTransform};
     for (Matrix3D* transform : transforms)
@@ -171,7 +171,7 @@ bool Y3DBridgeDecks::bridgeGeometry(const AsciiString& typeName, const Coord3D& 
                                     BridgeInfo& info) const
 {
     BridgeModel model;
-    if (!model.load(typeName, 0))
+    if (!model.load(typeName, 0, false))
         return false;
     info = ::bridgeGeometry(model, start, end, info.bridgeIndex);
     return true;

@@ -59,8 +59,9 @@ struct BridgeModel {
 
     // Releases what is held, then loads the named bridge type's model and texture for `state`
     // through TheAssetManager. False (nothing held) for an unlisted type, a state outside 0..3, no
-    // asset manager or a model without its left part.
-    bool load(const AsciiString& typeName, int32_t state);
+    // asset manager or a model without its left part. `withTexture` false leaves the texture out
+    // (the logic's decks need only the parts).
+    bool load(const AsciiString& typeName, int32_t state, bool withTexture = true);
     void release();
 };
 
