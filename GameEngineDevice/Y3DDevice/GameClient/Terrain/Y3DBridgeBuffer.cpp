@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
@@ -71,6 +72,16 @@ PartExtents measurePart(const MeshClass& mesh, const Matrix3D& transform)
     return e;
 }
 
+// The game's file lookup finds loose files by their path from the data root only: a bridge model
+// kept in the art folder ("Art/Y3D/<model>.y3d") is loaded from there before it is asked for.
+void loadFromArtFolder(const std::string& modelName)
+{
+    const std::string path = "Art/Y3D/" + modelName + ".y3d";
+    if (!modelName.empty() && !TheAssetManager->Render_Obj_Exists(modelName.c_str()) && TheFileSystem != nullptr &&
+        TheFileSystem->doesFileExist(path))
+        TheAssetManager->Load_3D_Assets(path.c_str());
+}
+
 Vector3 unitOrElse(const Vector3& v, const Vector3& otherwise)
 {
     const float length = v.Length();
@@ -111,6 +122,7 @@ bool BridgeModel::load(const AsciiString& typeName, int32_t state, bool withText
     for (Matrix3D* transform : transforms)
         transform->Make_Identity();
 
+    loadFromArtFolder(modelName);
     // The model's sub-objects complete the part names (compared over the part name's length,
     // ignoring case) and give the parts their transforms.
     if (RenderObjClass* model = TheAssetManager->Create_Render_Obj(modelName.c_str()); model != nullptr) {
