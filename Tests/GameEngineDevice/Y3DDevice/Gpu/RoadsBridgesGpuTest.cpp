@@ -33,6 +33,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Tests/Support/OverheadTerrainLight.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/MapFixtures.h"
@@ -115,11 +116,7 @@ public:
     assets->Set_Load_On_Demand(true);
     started = harness.Start();
     TheWritableGlobalData = &global;
-    global.currentTerrainLighting[0].ambient = {AMBIENT, AMBIENT, AMBIENT};
-    global.currentTerrainLighting[0].diffuse = {DIFFUSE, DIFFUSE, DIFFUSE};
-    global.currentTerrainLighting[0].lightPos = {0.0f, 0.0f, -1.0f};
-    for (int i = 1; i < 3; ++i) global.currentTerrainLighting[i] = TerrainLighting{};
-    global.numberGlobalLights = 1;
+    Tests::lightTerrainFromAbove(global, AMBIENT, DIFFUSE);
     global.cpuTerrainLights = true;
     TheTerrainRoads = &roads;
   }
