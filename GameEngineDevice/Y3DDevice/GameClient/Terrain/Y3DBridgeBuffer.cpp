@@ -349,6 +349,12 @@ bool Y3DBridgeBuffer::placePart(Record& record, const MeshClass& mesh, const Mat
     const int32_t triangleCount = model->Get_Polygon_Count();
     if (m_vertexCount + vertexCount >= VERTEX_ROOM || m_indexCount + 3 * triangleCount >= INDEX_ROOM)
         return false;
+    const Vector3i16* triangles = model->Get_Polygon_Array();
+    // A triangle naming a vertex the part does not have would reach past the part: the part is left out.
+    for (int32_t t = 0; t < triangleCount; ++t)
+        for (const int32_t corner : {int32_t(triangles[t].I), int32_t(triangles[t].J), int32_t(triangles[t].K)})
+            if (corner < 0 || corner >= vertexCount)
+                return true;
     const Vector3* points = model->Get_Vertex_Array();
     const Vector3* normals = model->Get_Vertex_Normal_Array();
     const MeshMatDescClass* desc = model->Peek_Default_Description();
@@ -372,7 +378,6 @@ bool Y3DBridgeBuffer::placePart(Record& record, const MeshClass& mesh, const Mat
         out.u = uvs != nullptr ? uvs[i].X : 0.0f;
         out.v = uvs != nullptr ? uvs[i].Y : 0.0f;
     }
-    const Vector3i16* triangles = model->Get_Polygon_Array();
     for (int32_t t = 0; t < triangleCount; ++t) {
         uint16_t* out = &m_indices[static_cast<std::size_t>(m_indexCount + 3 * t)];
         out[0] = static_cast<uint16_t>(base + triangles[t].I);
