@@ -173,6 +173,34 @@ std::string Sample_Arm_File()
   return builder.Bytes();
 }
 
+std::string Bridge_Model_File(const std::string& name, float spanDrop, bool withSpan, float leftEnd)
+{
+  const auto deck = [&name](const char* part, float x0, float x1, float drop) {
+    MeshDef mesh;
+    mesh.Header.Name = part;
+    mesh.Header.Container = name;
+    mesh.Shape = Box_Shape(Vector3((x0 + x1) / 2.0f, 0.0f, 1.0f - drop), Vector3((x1 - x0) / 2.0f, 20.0f, 1.0f));
+    // Every vertex faces up, so the deck is lit like the ground it spans.
+    mesh.Normals = false;
+    mesh.Chunks = {Mesh_Vector_Chunk(0x03, std::vector<Vector3>(mesh.Shape.Vertices.size(), Vector3(0.0f, 0.0f, 1.0f)))};
+    return mesh;
+  };
+  HierarchyDef tree{name, 0x40000, {}};
+  tree.Pivots.push_back({"Root", 0xFFFFFFFFu, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}});
+  HLodArrayDef level;
+  ModelFileBuilder builder;
+  builder.Hierarchy(tree).Mesh(deck("BRIDGE_LEFT", 0.0f, leftEnd, 0.0f));
+  level.Models.push_back({0, name + ".BRIDGE_LEFT"});
+  if (withSpan) {
+    builder.Mesh(deck("BRIDGE_SPAN", 20.0f, 50.0f, spanDrop));
+    level.Models.push_back({0, name + ".BRIDGE_SPAN"});
+  }
+  builder.Mesh(deck("BRIDGE_RIGHT", 50.0f, 70.0f, 0.0f));
+  level.Models.push_back({0, name + ".BRIDGE_RIGHT"});
+  builder.HLod(HLodDef{0x10000, name, name, {}, {level}, {}, {}});
+  return builder.Bytes();
+}
+
 HierarchyDef Tank_Hierarchy()
 {
   HierarchyDef tree{"Tank", 0x40000, {}};
@@ -248,6 +276,9 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
           {"Art/Y3D/Cube.y3d", Sample_Cube_File()},
           {"Art/Y3D/CubeArm.y3d", aggregate.Bytes()},
           {"Art/Y3D/HouseCube.y3d", house.Bytes()},
+          {"Art/Y3D/SampleBridge.y3d", Bridge_Model_File("SampleBridge")},
+          {"Art/Y3D/SampleBridgeBroken.y3d", Bridge_Model_File("SampleBridgeBroken", 6.0f)},
+          {"Art/Y3D/SampleBridgeDamaged.y3d", Bridge_Model_File("SampleBridgeDamaged")},
           {"Art/Y3D/SampleSparks.y3d", Sample_Emitter_File()},
           {"Art/Y3D/ShadowTank.y3d", Shadow_Tank_File()},
           {"Art/Y3D/ShadowTower.y3d", Shadow_Tower_File()}};

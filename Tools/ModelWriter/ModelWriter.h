@@ -402,6 +402,15 @@ HierarchyDef Arm_Hierarchy();
 RawAnimationDef Arm_Swing_Animation();
 std::string Sample_Arm_File();
 
+// ---- bridges ----
+// A bridge model `name` of three decks 40 wide (y -20..20, z 0..2) facing up: the HLod `name` of
+// one level over the tree `name` (one root pivot) with the meshes "<name>.BRIDGE_LEFT" (x 0..20),
+// "<name>.BRIDGE_SPAN" (x 20..50, its z lowered by `spanDrop`) and "<name>.BRIDGE_RIGHT" (x 50..70).
+// `withSpan` false leaves the span out (a model that is stretched whole); `leftEnd` moves the left
+// part's far end (overlapping the span beyond 20).
+std::string Bridge_Model_File(const std::string& name, float spanDrop = 0.0f, bool withSpan = true,
+                              float leftEnd = 20.0f);
+
 // ---- the tank ----
 // Tree "Tank": "Root"; "TURRET" at (0, 0, 2); under it "BARREL01" to "BARREL03" at (1, y, 0) for
 // y = 0, 1, -1, the first two with "MUZZLE01" and "MUZZLE02" at (2, 0, 0); "FIREFX01" under
@@ -473,7 +482,8 @@ private:
 // The model files of the sample data, by path below the data folder ("Art/Y3D/..."): the cube
 // "Cube", the arm "Arm" with its swing, the aggregate "CubeArm" (the arm with a cube on its tip) and
 // the house-colour cube "HouseCube.HOUSECOLOR" textured with "tqca_house.tga", the shadow samples
-// "ShadowTank" and "Tower". Files of the art writer's sample set go beside them.
+// "ShadowTank" and "Tower", the bridges "SampleBridge", "SampleBridgeDamaged" and "SampleBridgeBroken"
+// (its span dropped 6 units). Files of the art writer's sample set go beside them.
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models();
 // The sample emitter "SampleSparks": rate 10, burst 1, lifetime 1 s, velocity (0, 1, 0) per second,
 // point quads of size 0.2 turning from orange to red as they fade out.
