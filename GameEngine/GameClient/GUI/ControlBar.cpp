@@ -1,10 +1,16 @@
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 
 void ControlBar::init()
 {
+    if (TheFunctionLexicon != nullptr)
+        TheFunctionLexicon->bind(FunctionLexicon::TABLE_GAME_WIN_INPUT, "BeaconWindowInput", BeaconWindowInput);
     findWindows();
+    // The layout was read before the name was bound.
+    if (GameWindow* beacon = barWindow("BeaconWindow"))
+        beacon->setInputFunction(BeaconWindowInput);
     m_initialized = true;
     showContext(CONTEXT_NONE, nullptr);
     m_uiDirty = true;
@@ -19,6 +25,8 @@ void ControlBar::reset()
         warning->enable(true);
     m_attackWarningFlashing = false;
     m_attackWarningFrames = 0;
+    m_displayedConstructionPercent = -1.0f;
+    m_displayedOclSeconds = 0;
     showContext(CONTEXT_NONE, nullptr);
     m_singleUseCommandUsed.clear();
     m_uiDirty = true;
@@ -33,10 +41,23 @@ void ControlBar::update()
         ++m_refreshCount;
         chooseContext();
     }
-    if (m_currentContext == CONTEXT_MULTI_SELECT || m_contextDrawable == nullptr)
+    if (m_currentContext == CONTEXT_MULTI_SELECT) {
+        updateMultiSelectContext();
         return;
-    if (m_contextDrawable->getObject() == nullptr)
+    }
+    if (m_contextDrawable == nullptr)
+        return;
+    if (m_contextDrawable->getObject() == nullptr) {
         showContext(CONTEXT_NONE, nullptr);
+        return;
+    }
+    switch (m_currentContext) {
+    case CONTEXT_COMMAND: updateCommandContext(); break;
+    case CONTEXT_GARRISON: updateGarrisonContext(); break;
+    case CONTEXT_UNDER_CONSTRUCTION: updateUnderConstructionContext(); break;
+    case CONTEXT_OCL_TIMER: updateOclTimerContext(); break;
+    default: break;
+    }
 }
 
 void ControlBar::postDraw() {}
