@@ -3,11 +3,32 @@
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 
+namespace {
+
+// A selected button of a context area runs its command. The bar's full window callbacks (tooltips,
+// the observer buttons) belong to the bar's own system function; this is the part the contexts need.
+WindowMsgHandledType contextAreaSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+{
+    if (message == WMSG_SELECTED && TheControlBar != nullptr) {
+        TheControlBar->onCommandButtonClicked(parameterPointer<GameWindow>(data1));
+        return MSG_HANDLED;
+    }
+    return GameWinDefaultSystem(window, message, data1, data2);
+}
+
+} // namespace
+
 void ControlBar::init()
 {
     if (TheFunctionLexicon != nullptr)
         TheFunctionLexicon->bind(FunctionLexicon::TABLE_GAME_WIN_INPUT, "BeaconWindowInput", BeaconWindowInput);
     findWindows();
+    for (WindowRef area : {m_windows.command, m_windows.productionQueue, m_windows.underConstruction, m_windows.oclTimer})
+        if (GameWindow* window = resolve(area); window != nullptr) {
+            const WindowSystemCallback system = window->getSystemFunction();
+            if (system == nullptr || system == GameWinDefaultSystem || system == TheWindowManager->getDefaultSystem())
+                window->setSystemFunction(contextAreaSystem);
+        }
     // The layout was read before the name was bound.
     if (GameWindow* beacon = barWindow("BeaconWindow"))
         beacon->setInputFunction(BeaconWindowInput);

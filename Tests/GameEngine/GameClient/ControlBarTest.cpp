@@ -98,6 +98,17 @@ protected:
         TheCommandSetStore = m_savedStores.sets;
     }
     TestContain& containOf(Object* object) { return *dynamic_cast<TestContain*>(object->getContain()); }
+    // A carrier that shows its occupants on the bar, with room for `capacity` and that many riflemen.
+    Object* carrierWith(int32_t capacity, int32_t occupants)
+    {
+        Object* carrier = place("Carrier", OWN);
+        TestContain& contain = containOf(carrier);
+        contain.containMax = capacity;
+        contain.shownOnControlBar = true;
+        for (int32_t i = 0; i < occupants; ++i)
+            contain.contained.push_back(place("Rifleman", OWN));
+        return carrier;
+    }
     // The command windows 1..18 as "h" hidden, "d" disabled, "e" enabled.
     std::string commandLook()
     {
@@ -280,13 +291,10 @@ TEST_F(ControlBarContextTest, AQueueOfTwelveShowsTheFirstNine)
 
 TEST_F(ControlBarContextTest, ExitSlotsFollowTheCapacityAndTheOccupants)
 {
-    Object* carrier = place("Carrier", OWN);
+    Object* carrier = carrierWith(3, 2);
     TestContain& contain = containOf(carrier);
-    contain.containMax = 3;
-    contain.shownOnControlBar = true;
-    Object* first = place("Rifleman", OWN);
-    Object* second = place("Rifleman", OWN);
-    contain.contained = {first, second};
+    Object* first = contain.contained.front();
+    Object* second = contain.contained.back();
     ASSERT_EQ(contextAfterSelecting(carrier), CONTEXT_COMMAND);
     // Three of the six exit buttons; the third, without an occupant, stays disabled; Stop enabled.
     EXPECT_EQ(commandLook(), "eedhhhehhhhhhhhhhh");
@@ -310,12 +318,9 @@ TEST_F(ControlBarContextTest, ExitSlotsFollowTheCapacityAndTheOccupants)
 
 TEST_F(ControlBarContextTest, AStaleExitSlotClickSendsNothing)
 {
-    Object* carrier = place("Carrier", OWN);
+    Object* carrier = carrierWith(2, 1);
     TestContain& contain = containOf(carrier);
-    contain.containMax = 2;
-    contain.shownOnControlBar = true;
-    Object* rider = place("Rifleman", OWN);
-    contain.contained = {rider};
+    Object* rider = contain.contained.front();
     ASSERT_EQ(contextAfterSelecting(carrier), CONTEXT_COMMAND);
     contain.contained.clear(); // it left and died before the bar looked again
     c.h.logic.destroyObject(rider);
