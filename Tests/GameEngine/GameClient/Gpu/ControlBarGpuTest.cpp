@@ -29,6 +29,7 @@
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/GpuDisplay.h"
 #include "Tests/Support/GpuValidation.h"
+#include "Tests/Support/ShotCheck.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
@@ -36,22 +37,6 @@ namespace control_bar_gpu_test {
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
-
-uint32_t PixelAt(const std::vector<uint8_t>& bgra, int x, int y)
-{
-  const size_t at = (size_t(y) * WIDTH + size_t(x)) * 4;
-  return (uint32_t(bgra[at + 2]) << 16) | (uint32_t(bgra[at + 1]) << 8) | uint32_t(bgra[at]);
-}
-
-bool Near(uint32_t actual, uint32_t expected)
-{
-  for (int shift : {0, 8, 16}) {
-    const int a = int((actual >> shift) & 0xFF);
-    const int e = int((expected >> shift) & 0xFF);
-    if (a - e > 2 || e - a > 2) return false;
-  }
-  return true;
-}
 
 std::string Source_Path(const std::string& relative)
 {
@@ -120,7 +105,7 @@ TEST(ControlBarGpu, Factory)
     const int u = piece.left + int((px + 0.5f - x) * float(size.x) / float(w));
     const int v = piece.top + int((py + 0.5f - y) * float(size.y) / float(h));
     const ArtWriter::Rgba& c = texels[size_t(v) * 64 + size_t(u)];
-    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    return Tests::ShotColour{c.r, c.g, c.b};
   };
   {
     Y3DGameWindowManager manager;
@@ -165,10 +150,11 @@ TEST(ControlBarGpu, Factory)
       windows[i]->getSize(&w, &h);
       const int px = x + w / 2;
       const int py = y + h / 2;
-      const uint32_t expected = shown(i < 18 ? command : queue, x, y, w, h, px, py);
-      EXPECT_TRUE(Near(PixelAt(actual, px, py), expected))
-          << (i < 18 ? "command button " : "queue button ") << (i < 18 ? i + 1 : i - 17) << " at " << px << ","
-          << py << ": " << std::hex << PixelAt(actual, px, py) << " expected " << expected;
+      const std::string what = (i < 18 ? "command button " + std::to_string(i + 1)
+                                       : "queue button " + std::to_string(i - 17)) +
+                               " at " + std::to_string(px) + "," + std::to_string(py);
+      EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(actual, WIDTH, HEIGHT, px, py),
+                                   shown(i < 18 ? command : queue, x, y, w, h, px, py), 2, what));
     }
     TheControlBar = saved.bar;
     bar.reset();
