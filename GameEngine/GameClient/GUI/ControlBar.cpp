@@ -1,5 +1,8 @@
 #include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/Common/INI/MultiplayerSettings.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 
@@ -62,6 +65,7 @@ void ControlBar::update()
         ++m_refreshCount;
         chooseContext();
     }
+    updateBeaconButton();
     if (m_currentContext == CONTEXT_MULTI_SELECT) {
         updateMultiSelectContext();
         return;
@@ -79,6 +83,19 @@ void ControlBar::update()
     case CONTEXT_OCL_TIMER: updateOclTimerContext(); break;
     default: break;
     }
+}
+
+void ControlBar::updateBeaconButton()
+{
+    const Player* local = localPlayer();
+    GameWindow* button = barWindow("ButtonPlaceBeacon");
+    if (local == nullptr || button == nullptr || local->getPlayerTemplateName().isEmpty())
+        return;
+    const ThingTemplate* beacon =
+        TheThingFactory != nullptr ? TheThingFactory->findTemplateByName(local->getBeaconTemplateName()) : nullptr;
+    const int32_t placed = beacon != nullptr ? local->countObjectsOfType(beacon) : 0;
+    const int32_t limit = TheMultiplayerSettings != nullptr ? TheMultiplayerSettings->maxBeaconsPerPlayer : 0;
+    button->enable(placed < limit);
 }
 
 void ControlBar::postDraw() {}

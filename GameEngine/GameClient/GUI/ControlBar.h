@@ -243,6 +243,8 @@ private:
     static GameWindow* resolve(WindowRef ref);
     void findWindows();
     void updateAttackWarning();
+    // ButtonPlaceBeacon is enabled while the local player has fewer beacons than the limit.
+    void updateBeaconButton();
     void updateFlashingButtons();
 
     Windows m_windows;

@@ -1,6 +1,7 @@
 // The command bar over the in-game interface's world: contexts chosen from the selection, the
 // availability of command buttons and what their clicks put on the message stream.
 
+#include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
@@ -46,6 +47,7 @@ const char* const BarButtons =
     "CommandSet JeepSet\n  2 = Command_Stop\n  3 = Command_GuardToo\n  4 = Command_AttackMove\nEnd\n";
 
 const char* const CarrierTypes =
+    "Object Marker\n  KindOf = SELECTABLE\nEnd\n"
     "Object Carrier\n  KindOf = SELECTABLE VEHICLE\n  CommandSet = CarrierSet\n"
     "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n";
 
@@ -64,6 +66,7 @@ std::string barLayout()
     window("USER", "ProductionQueueWindow", 200, 556, 280, 30, "ENABLED+HIDDEN");
     window("USER", "OCLTimerWindow", 200, 466, 280, 124, "ENABLED+HIDDEN");
     window("STATICTEXT", "OCLTimerStaticText", 200, 470, 200, 16, "ENABLED");
+    window("PUSHBUTTON", "ButtonPlaceBeacon", 60, 470, 40, 20, "ENABLED");
     window("PROGRESSBAR", "OCLTimerProgressBar", 200, 490, 200, 10, "ENABLED");
     for (int i = 1; i <= 18; ++i) {
         char name[32];
@@ -388,6 +391,22 @@ TEST_F(ControlBarContextTest, TheTimerTextChangesOnlyWithItsWholeSeconds)
     bar->showOclTimer(270 / 30, 1.0f);
     EXPECT_EQ(std::u16string(text->getText().str()), u"0:09");
     EXPECT_EQ(bar->displayedOclSeconds(), 9u);
+}
+
+TEST_F(ControlBarContextTest, ThePlaceBeaconButtonFollowsTheBeaconLimit)
+{
+    MultiplayerSettings settings;
+    settings.maxBeaconsPerPlayer = 1;
+    MultiplayerSettings* const saved = TheMultiplayerSettings;
+    TheMultiplayerSettings = &settings;
+    c.h.players.player(OWN).beaconName = "Marker";
+    GameWindow* button = barWindow("ButtonPlaceBeacon");
+    advance(1);
+    EXPECT_TRUE(button->isEnabledBit());
+    place("Marker", OWN);
+    advance(1);
+    EXPECT_FALSE(button->isEnabledBit());
+    TheMultiplayerSettings = saved;
 }
 
 // ---- Availability.
