@@ -800,13 +800,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
     EXPECT_NE(engine.fatal, "");
 }
 
-// The client's and the audio manager's files stay out of the game data CRC, but each is required:
-// a missing one stops start-up.
-
-// Disabled: in an engine started on the sample data the asset manager does not yet find
-// Art/Y3D/Rover.y3d by the model's name (load on demand asks for "Rover.y3d" at the file system's
-// root), so no bones resolve. Enable once model names resolve to the art folder.
-TEST(Win32GameEngine, DISABLED_ReadsTheRoversBarrelsThroughTheBoneSource)
+TEST(Win32GameEngine, ReadsTheRoversBarrelsThroughTheBoneSource)
 {
     const SampleDataFolder data({});
     SampleDataEngine engine;
@@ -842,6 +836,8 @@ TEST(Win32GameEngine, DISABLED_ReadsTheRoversBarrelsThroughTheBoneSource)
     TheGameLogic->setLoadingGame(false);
 }
 
+// The client's and the audio manager's files stay out of the game data CRC, but each is required:
+// a missing one stops start-up.
 TEST(Win32GameEngine, ClientAndAudioDefinitionFilesAreRequiredButOutsideTheGameDataCRC)
 {
     const auto gameDataCRC = [](const char* file, const char* content) {
