@@ -7,6 +7,8 @@
 //   used.
 // - The tank after 10 frames of its turret turning 0.1 radian each (fixed steps): the same probes
 //   against the hull's and the turned turret's polygons; the turret's volume is dynamic by then.
+// - The sample rover turned half a radian, under a lower sun still: the same probes against its
+//   body's and turret's polygons.
 // The probes are printed beside their computed values; pictures go to
 // gpu-pictures/shadow-volumes-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
 
@@ -50,6 +52,8 @@ constexpr float GROUND = GROUND_BYTE * 0.625f;
 // Directions the sunlight travels: the cube's sun, and a lower one for the tank's longer shadows.
 const Vector3 HIGH_SUN(1.0f, 0.5f, -1.5f);
 const Vector3 LOW_SUN(1.0f, 0.5f, -0.6f);
+// A lower sun still for the flat rover, so that its shadow reaches out beside it.
+const Vector3 EVENING_SUN(1.0f, 0.5f, -0.3f);
 constexpr uint32_t SHADOW_COLOUR = 0x7FA0A0A0u;
 
 struct Point2 {
@@ -143,8 +147,10 @@ protected:
             Tests::MemoryFileFactoryClass files;
             files.Add("shadowcube.y3d", Tests::shadowCubeFile());
             files.Add("shadowtank.y3d", Tests::shadowTankFile());
+            files.Add("rover.y3d", Rover_File());
             ASSERT_TRUE(assets->Load_3D_Assets("shadowcube.y3d"));
             ASSERT_TRUE(assets->Load_3D_Assets("shadowtank.y3d"));
+            ASSERT_TRUE(assets->Load_3D_Assets("rover.y3d"));
         }
         map = std::make_unique<WorldHeightMap>(SIDE, SIDE, BORDER);
         for (int32_t y = 0; y < SIDE; ++y)
@@ -331,6 +337,33 @@ TEST_F(VolumetricShadowGpuTest, ATanksTurnedTurretKeepsACorrectShadowAfterTenFra
     const std::vector<Vector3> gun = corners(turret, SHADOW_TANK_TURRET_CENTRE, SHADOW_TANK_TURRET_EXTENT);
     checkProbes("tank", plain, shaded, {shadowOf(hull, LOW_SUN), shadowOf(gun, LOW_SUN)},
                 {coverOf(hull, eye), coverOf(gun, eye)});
+}
+
+// The sample rover (its body box on the root, its turret box on the turret bone 6 units up) casts
+// the shadows of both boxes, turned with the rover.
+TEST_F(VolumetricShadowGpuTest, TheSampleRoversBodyAndTurretShadowTheGroundTurnedWithIt)
+{
+    useSun(EVENING_SUN);
+    RenderObjClass* rover = addModel("Rover", Vector3(90.0f, 100.0f, GROUND));
+    ASSERT_NE(rover, nullptr);
+    Matrix3D placement;
+    placement.Set_Translation(Vector3(90.0f, 100.0f, GROUND));
+    placement.Rotate_Z(0.5f);
+    rover->Set_Transform(placement);
+    global.useShadowVolumes = false;
+    const std::vector<uint8_t> plain = draw();
+    Tests::Save_Shot("shadow-volumes-rover-unshadowed", plain, WIDTH, HEIGHT);
+    global.useShadowVolumes = true;
+    const std::vector<uint8_t> shaded = draw();
+    Tests::Save_Shot("shadow-volumes-rover", shaded, WIDTH, HEIGHT);
+    ASSERT_NE(shadows->getVolumetricShadowManager()->getFirstShadow(), nullptr);
+    EXPECT_EQ(shadows->getVolumetricShadowManager()->getFirstShadow()->getMeshCount(), 2);
+
+    // Body: x -10..10, y -6..6, z 0..6; turret: x -2..6, y -3..3, z 0..3 above its bone at z 6.
+    const std::vector<Vector3> body = corners(placement, Vector3(0.0f, 0.0f, 3.0f), Vector3(10.0f, 6.0f, 3.0f));
+    const std::vector<Vector3> turret = corners(placement, Vector3(2.0f, 0.0f, 7.5f), Vector3(4.0f, 3.0f, 1.5f));
+    checkProbes("rover", plain, shaded, {shadowOf(body, EVENING_SUN), shadowOf(turret, EVENING_SUN)},
+                {coverOf(body, eye), coverOf(turret, eye)});
 }
 
 } // namespace shadow_volumes_gpu
