@@ -22,6 +22,8 @@ namespace {
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
+constexpr int MENU_WIDTH = 640;
+constexpr int MENU_HEIGHT = 480;
 
 // A run folder like scripts/run.sh makes: the program, its shader compiler and shaders, and the
 // sample data linked in.
@@ -45,15 +47,18 @@ public:
     }
 
     // With `map` false the program starts on its main menu.
-    Tests::ChildResult run(bool withDisplay, bool map = true)
+    Tests::ChildResult run(bool withDisplay, bool map = true, int shotFrame = 20, int width = WIDTH,
+                           int height = HEIGHT)
     {
         Tests::ChildRun child;
         child.program = folder.path("OrvaneTC");
-        child.arguments = {"-win", "-xres", "320", "-yres", "240", "-vulkan"};
+        child.arguments = {"-win", "-xres", std::to_string(width), "-yres", std::to_string(height), "-vulkan"};
         if (map)
             child.arguments.insert(child.arguments.end(), {"-karte", "Maps\\RidgeLake\\RidgeLake.map"});
-        child.arguments.insert(child.arguments.end(), {"-fixedTimeStep", "-shotAfter", "20", "-shotDir", "shots",
-                                                       "-quitAfter", "30", "-crcLog", "diag.txt"});
+        const std::string shot = std::to_string(shotFrame);
+        const std::string quit = std::to_string(shotFrame + 10);
+        child.arguments.insert(child.arguments.end(), {"-fixedTimeStep", "-shotAfter", shot, "-shotDir", "shots",
+                                                       "-quitAfter", quit, "-crcLog", "diag.txt"});
         child.environment = {{"HOME", folder.path("home")},
                              {"XDG_RUNTIME_DIR", folder.path("run")},
                              {"XDG_CONFIG_HOME", folder.path("home/.config")},
@@ -76,17 +81,18 @@ public:
 };
 
 // The BMP's pixels as B, G, R, A, top row first; empty when it is not a 24-bit picture of the size.
-std::vector<uint8_t> bmpPixels(const std::string& bytes)
+std::vector<uint8_t> bmpPixels(const std::string& bytes, int width = WIDTH, int height = HEIGHT)
 {
     constexpr std::size_t HEADER = 54;
-    constexpr std::size_t ROW = (WIDTH * 3 + 3) & ~3u;
-    if (bytes.size() != HEADER + ROW * HEIGHT)
+    const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    if (bytes.size() != HEADER + row * static_cast<std::size_t>(height))
         return {};
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(WIDTH) * HEIGHT * 4);
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) {
-            const std::size_t from = HEADER + (HEIGHT - 1 - y) * ROW + static_cast<std::size_t>(x) * 3;
-            uint8_t* to = &pixels[(static_cast<std::size_t>(y) * WIDTH + x) * 4];
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t from =
+                HEADER + static_cast<std::size_t>(height - 1 - y) * row + static_cast<std::size_t>(x) * 3;
+            uint8_t* to = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
             to[0] = static_cast<uint8_t>(bytes[from]);
             to[1] = static_cast<uint8_t>(bytes[from + 1]);
             to[2] = static_cast<uint8_t>(bytes[from + 2]);
@@ -156,28 +162,35 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
 }
 
-// Without a map the window opens on the main menu: its buttons are drawn into the presented frame.
+// Without a map the window opens on the main menu: its buttons, with their labels, are drawn into
+// the presented frame once the menu has flashed them in.
 TEST(SampleMapFrame, WithoutAMapTheWindowShowsTheMainMenu)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
     WindowedRun run;
-    const Tests::ChildResult result = run.run(true, false);
+    const Tests::ChildResult result = run.run(true, false, 60, MENU_WIDTH, MENU_HEIGHT);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(run.engineLog().find("shell: main menu"), std::string::npos) << run.engineLog();
-    const std::vector<uint8_t> pixels = bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000020.bmp")));
+    const std::vector<uint8_t> pixels =
+        bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000060.bmp")), MENU_WIDTH, MENU_HEIGHT);
     ASSERT_FALSE(pixels.empty());
-    const std::filesystem::path saved = Tests::Save_Shot("SampleMapFrameMainMenu", pixels, WIDTH, HEIGHT);
+    const std::filesystem::path saved = Tests::Save_Shot("SampleMapFrameMainMenu", pixels, MENU_WIDTH, MENU_HEIGHT);
     std::cout << "capture: " << std::filesystem::absolute(saved).string() << std::endl;
-    // The sample layouts' buttons are blue on a near-black backdrop (at frame 20 still fading in).
+    // The sample menu's seven buttons are blue (60, 90, 150) on a near-black backdrop, in a column
+    // on the left; their labels are near white (240) and nothing else in the menu is that light.
     int button = 0;
-    for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) {
-            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, x, y);
+    int label = 0;
+    for (int y = 0; y < MENU_HEIGHT; ++y)
+        for (int x = 0; x < MENU_WIDTH; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
             button += c.b > 35 && c.b > c.r + 20 ? 1 : 0;
+            label += c.r > 215 && c.g > 215 && c.b > 215 ? 1 : 0;
         }
-    std::cout << "button pixels " << button << " of " << WIDTH * HEIGHT << std::endl;
-    EXPECT_GT(button, WIDTH * HEIGHT / 10);
+    std::cout << "button pixels " << button << ", label pixels " << label << " of " << MENU_WIDTH * MENU_HEIGHT
+              << std::endl;
+    EXPECT_GT(button, MENU_WIDTH * MENU_HEIGHT / 15);
+    EXPECT_GT(label, 7 * 20) << "every button shows its label";
     const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
 }

@@ -81,6 +81,13 @@ TEST_F(MainMenuTest, FactionPulsesWaitForTheRunningTransition)
     openRevealed();
     press("MainMenu.wnd:ButtonSinglePlayer");
     EXPECT_TRUE(logged("queue MainMenuSinglePlayerMenu"));
+    // What the groups would do: the default menu's buttons go, the single-player menu's come.
+    for (const char* name : {"ButtonSinglePlayer", "ButtonMultiplayer", "ButtonLoadReplay", "ButtonOptions",
+                             "ButtonCredits", "ButtonKelvar", "ButtonExit"})
+        find((std::string("MainMenu.wnd:") + name).c_str())->hide(true);
+    for (const char* name : {"ButtonTRAINING", "ButtonChallenge", "ButtonUSA", "ButtonZUV", "ButtonChina",
+                             "ButtonSkirmish", "ButtonSingleBack"})
+        find((std::string("MainMenu.wnd:") + name).c_str())->hide(false);
     transitions.done = false;
     transitions.log.clear();
     hover("MainMenu.wnd:ButtonUSA"); // the mouse itself: the layout's buttons track it
