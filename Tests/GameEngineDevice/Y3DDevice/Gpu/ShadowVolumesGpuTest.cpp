@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -221,6 +222,18 @@ protected:
         EXPECT_EQ(shot.size(), static_cast<size_t>(WIDTH) * HEIGHT * 4);
         return shot;
     }
+    // The picture without and then with the shadows, saved as shadow-volumes-<label>-unshadowed and
+    // shadow-volumes-<label>.
+    std::pair<std::vector<uint8_t>, std::vector<uint8_t>> drawWithoutAndWithShadows(const std::string& label)
+    {
+        global.useShadowVolumes = false;
+        std::vector<uint8_t> plain = draw();
+        Tests::Save_Shot("shadow-volumes-" + label + "-unshadowed", plain, WIDTH, HEIGHT);
+        global.useShadowVolumes = true;
+        std::vector<uint8_t> shaded = draw();
+        Tests::Save_Shot("shadow-volumes-" + label, shaded, WIDTH, HEIGHT);
+        return {std::move(plain), std::move(shaded)};
+    }
     std::pair<int, int> pixelOf(const Point2& ground)
     {
         Vector3 ndc;
@@ -288,12 +301,7 @@ TEST_F(VolumetricShadowGpuTest, ACubesShadowDarkensTheGroundInsideItsProjectedPo
     const Vector3 at(80.0f, 100.0f, GROUND);
     RenderObjClass* cube = addModel("ShadowCube", at);
     ASSERT_NE(cube, nullptr);
-    global.useShadowVolumes = false;
-    const std::vector<uint8_t> plain = draw();
-    Tests::Save_Shot("shadow-volumes-cube-unshadowed", plain, WIDTH, HEIGHT);
-    global.useShadowVolumes = true;
-    const std::vector<uint8_t> shaded = draw();
-    Tests::Save_Shot("shadow-volumes-cube", shaded, WIDTH, HEIGHT);
+    const auto [plain, shaded] = drawWithoutAndWithShadows("cube");
     const Vector3 half(Tests::SHADOW_CUBE_HALF, Tests::SHADOW_CUBE_HALF, Tests::SHADOW_CUBE_HALF);
     const std::vector<Vector3> box = corners(cube->Get_Transform(), Vector3(0.0f, 0.0f, Tests::SHADOW_CUBE_HALF), half);
     checkProbes("cube", plain, shaded, {shadowOf(box, HIGH_SUN)}, {coverOf(box, eye)});
@@ -350,12 +358,7 @@ TEST_F(VolumetricShadowGpuTest, TheSampleRoversBodyAndTurretShadowTheGroundTurne
     placement.Set_Translation(Vector3(90.0f, 100.0f, GROUND));
     placement.Rotate_Z(0.5f);
     rover->Set_Transform(placement);
-    global.useShadowVolumes = false;
-    const std::vector<uint8_t> plain = draw();
-    Tests::Save_Shot("shadow-volumes-rover-unshadowed", plain, WIDTH, HEIGHT);
-    global.useShadowVolumes = true;
-    const std::vector<uint8_t> shaded = draw();
-    Tests::Save_Shot("shadow-volumes-rover", shaded, WIDTH, HEIGHT);
+    const auto [plain, shaded] = drawWithoutAndWithShadows("rover");
     ASSERT_NE(shadows->getVolumetricShadowManager()->getFirstShadow(), nullptr);
     EXPECT_EQ(shadows->getVolumetricShadowManager()->getFirstShadow()->getMeshCount(), 2);
 
