@@ -8,7 +8,7 @@
 // - The tank after 10 frames of its turret turning 0.1 radian each (fixed steps): the same probes
 //   against the hull's and the turned turret's polygons; the turret's volume is dynamic by then.
 // - The sample rover turned half a radian, under a lower sun still: the same probes against its
-//   body's and turret's polygons.
+//   body's and turret's polygons; and two rovers on the meadow of the sample map RidgeLake.
 // The probes are printed beside their computed values; pictures go to
 // gpu-pictures/shadow-volumes-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
 
@@ -39,8 +39,10 @@
 #include "Tests/GameEngineDevice/Y3DDevice/ShadowVolumeFixtures.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
+#include "Tests/Support/MapFixtures.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/ShotCheck.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 namespace shadow_volumes_gpu {
 
@@ -222,6 +224,23 @@ protected:
         EXPECT_EQ(shot.size(), static_cast<size_t>(WIDTH) * HEIGHT * 4);
         return shot;
     }
+    // The sample rover at ground point (x, y) turned by `turn`, with the ground polygons of its body
+    // (x -10..10, y -6..6, z 0..6) and turret (x -2..6, y -3..3, z 0..3 above its bone at z 6)
+    // added to the shadows (under `sun`) and the ground the camera sees covered.
+    void addRover(float x, float y, float turn, const Vector3& sun, std::vector<Polygon>& shadowPolygons,
+                  std::vector<Polygon>& covers)
+    {
+        RenderObjClass* rover = addModel("Rover", Vector3(x, y, GROUND));
+        ASSERT_NE(rover, nullptr);
+        Matrix3D placement;
+        placement.Set_Translation(Vector3(x, y, GROUND));
+        placement.Rotate_Z(turn);
+        rover->Set_Transform(placement);
+        const std::vector<Vector3> body = corners(placement, Vector3(0.0f, 0.0f, 3.0f), Vector3(10.0f, 6.0f, 3.0f));
+        const std::vector<Vector3> turret = corners(placement, Vector3(2.0f, 0.0f, 7.5f), Vector3(4.0f, 3.0f, 1.5f));
+        shadowPolygons.insert(shadowPolygons.end(), {shadowOf(body, sun), shadowOf(turret, sun)});
+        covers.insert(covers.end(), {coverOf(body, eye), coverOf(turret, eye)});
+    }
     // The picture without and then with the shadows, saved as shadow-volumes-<label>-unshadowed and
     // shadow-volumes-<label>.
     std::pair<std::vector<uint8_t>, std::vector<uint8_t>> drawWithoutAndWithShadows(const std::string& label)
@@ -264,6 +283,10 @@ protected:
             const auto [px, py] = pixelOf(p);
             if (px < 2 || py < 2 || px >= WIDTH - 2 || py >= HEIGHT - 2) return;
             const Tests::ShotColour lit = Tests::Shot_Pixel(plain, WIDTH, HEIGHT, px, py);
+            // A shadow shows only on lit ground.
+            if (wantShadowed) {
+                EXPECT_GT(lit.r + lit.g + lit.b, 90) << label << " unlit ground at (" << px << ", " << py << ")";
+            }
             const Tests::ShotColour computed =
                 wantShadowed ? Tests::ShotColour{lit.r * 0xA0 / 255, lit.g * 0xA0 / 255, lit.b * 0xA0 / 255} : lit;
             ++counts[wantShadowed ? 1 : 0];
@@ -352,21 +375,37 @@ TEST_F(VolumetricShadowGpuTest, ATanksTurnedTurretKeepsACorrectShadowAfterTenFra
 TEST_F(VolumetricShadowGpuTest, TheSampleRoversBodyAndTurretShadowTheGroundTurnedWithIt)
 {
     useSun(EVENING_SUN);
-    RenderObjClass* rover = addModel("Rover", Vector3(90.0f, 100.0f, GROUND));
-    ASSERT_NE(rover, nullptr);
-    Matrix3D placement;
-    placement.Set_Translation(Vector3(90.0f, 100.0f, GROUND));
-    placement.Rotate_Z(0.5f);
-    rover->Set_Transform(placement);
+    std::vector<Polygon> shadowPolygons;
+    std::vector<Polygon> covers;
+    addRover(90.0f, 100.0f, 0.5f, EVENING_SUN, shadowPolygons, covers);
+    ASSERT_EQ(shadowPolygons.size(), 2u);
     const auto [plain, shaded] = drawWithoutAndWithShadows("rover");
     ASSERT_NE(shadows->getVolumetricShadowManager()->getFirstShadow(), nullptr);
     EXPECT_EQ(shadows->getVolumetricShadowManager()->getFirstShadow()->getMeshCount(), 2);
+    checkProbes("rover", plain, shaded, shadowPolygons, covers);
+}
 
-    // Body: x -10..10, y -6..6, z 0..6; turret: x -2..6, y -3..3, z 0..3 above its bone at z 6.
-    const std::vector<Vector3> body = corners(placement, Vector3(0.0f, 0.0f, 3.0f), Vector3(10.0f, 6.0f, 3.0f));
-    const std::vector<Vector3> turret = corners(placement, Vector3(2.0f, 0.0f, 7.5f), Vector3(4.0f, 3.0f, 1.5f));
-    checkProbes("rover", plain, shaded, {shadowOf(body, EVENING_SUN), shadowOf(turret, EVENING_SUN)},
-                {coverOf(body, eye), coverOf(turret, eye)});
+// Two rovers on the meadow of the sample map RidgeLake's height field (its ridge and lake in the
+// picture) cast their shadows on the ground beside them.
+TEST_F(VolumetricShadowGpuTest, TwoRoversOnTheRidgeLakeMapShadowTheMeadow)
+{
+    // The map's heights, its first SIDE x SIDE samples, on the untextured ground of the other cases.
+    // Reading a map sets the global data's lighting from the map's: the test's own lights stay.
+    const std::vector<TerrainLighting> lighting(std::begin(global.currentTerrainLighting),
+                                                std::end(global.currentTerrainLighting));
+    const std::unique_ptr<WorldHeightMap> ridgeLake = Tests::readMap(SampleMaps::ridgeLake().write());
+    ASSERT_NE(ridgeLake, nullptr);
+    std::copy(lighting.begin(), lighting.end(), std::begin(global.currentTerrainLighting));
+    for (int32_t y = 0; y < SIDE; ++y)
+        for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, ridgeLake->getHeight(x, y));
+    useSun(EVENING_SUN);
+    std::vector<Polygon> shadowPolygons;
+    std::vector<Polygon> covers;
+    addRover(115.0f, 135.0f, 0.5f, EVENING_SUN, shadowPolygons, covers);
+    addRover(125.0f, 90.0f, -0.8f, EVENING_SUN, shadowPolygons, covers);
+    ASSERT_EQ(shadowPolygons.size(), 4u);
+    const auto [plain, shaded] = drawWithoutAndWithShadows("ridge-lake-rovers");
+    checkProbes("ridge-lake rovers", plain, shaded, shadowPolygons, covers);
 }
 
 } // namespace shadow_volumes_gpu
