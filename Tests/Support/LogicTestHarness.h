@@ -1488,6 +1488,10 @@ private:
     ThingLogicInterface* m_thingLogic;
 };
 
+// Registers the program's draw kinds on a logic-only registry: their blocks are read past, and no
+// draw can be built of them.
+void registerSkippedDrawKinds(ModuleFactory& modules);
+
 class LogicTestHarness {
 public:
     LogicTestHarness();

@@ -261,6 +261,34 @@ std::string Shadow_Tower_File()
   return builder.Bytes();
 }
 
+HierarchyDef Rover_Hierarchy()
+{
+  HierarchyDef tree{"Rover", 0x40000, {}};
+  const auto add = [&tree](const char* name, uint32_t parent, float x, float y, float z) {
+    tree.Pivots.push_back({name, parent, {x, y, z}, {0.0f, 0.0f, 0.0f, 1.0f}});
+  };
+  add("Root", 0xFFFFFFFFu, 0.0f, 0.0f, 0.0f); // 0
+  add("TURRET", 0, 0.0f, 0.0f, 6.0f);          // 1
+  add("BARREL01", 1, 2.0f, 1.0f, 1.5f);        // 2
+  add("BARREL02", 1, 2.0f, -1.0f, 1.5f);       // 3
+  add("MUZZLE01", 2, 6.0f, 0.0f, 0.0f);        // 4
+  add("MUZZLE02", 3, 6.0f, 0.0f, 0.0f);        // 5
+  return tree;
+}
+
+std::string Rover_File()
+{
+  RawAnimationDef recoil{0x40000, "Recoil", "Rover", 2, 30, {}, {}};
+  recoil.Motion = {MotionChannelDef{0, 1, 1, 0, 2, {0.0f, ROVER_RECOIL_STEP}}};
+  ModelFileBuilder builder;
+  builder.Hierarchy(Rover_Hierarchy()).Raw_Animation(recoil);
+  builder.Mesh(Glowing_Box_Mesh("BODY", "Rover", Vector3(0.0f, 0.0f, 3.0f), Vector3(10.0f, 6.0f, 3.0f), 0xFF807040u));
+  builder.Mesh(Glowing_Box_Mesh("TURRET", "Rover", Vector3(2.0f, 0.0f, 1.5f), Vector3(4.0f, 3.0f, 1.5f), 0xFF506030u));
+  HLodArrayDef level{3.4028235e38f, {{0, "Rover.BODY"}, {1, "Rover.TURRET"}}, {}};
+  builder.HLod(HLodDef{0x10000, "Rover", "Rover", {}, {level}, {}, {}});
+  return builder.Bytes();
+}
+
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
 {
   AggregateDef cubeArm;
@@ -281,7 +309,8 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
           {"Art/Y3D/SampleBridgeDamaged.y3d", Bridge_Model_File("SampleBridgeDamaged")},
           {"Art/Y3D/SampleSparks.y3d", Sample_Emitter_File()},
           {"Art/Y3D/ShadowTank.y3d", Shadow_Tank_File()},
-          {"Art/Y3D/ShadowTower.y3d", Shadow_Tower_File()}};
+          {"Art/Y3D/ShadowTower.y3d", Shadow_Tower_File()},
+          {"Art/Y3D/Rover.y3d", Rover_File()}};
 }
 
 std::string Sample_Emitter_File()
