@@ -6,6 +6,7 @@
 #include "Platform/Os/Processes.h"
 
 #include <cctype>
+#include <strings.h>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -52,6 +53,29 @@ std::string GameFileClass::shaderPath() const
     return m_shaderFolder + "/" + std::string(file);
 }
 
+std::string GameFileClass::artPath() const
+{
+    if (m_name.empty() || m_name.find_first_of("/\\") != std::string::npos)
+        return {};
+    const std::size_t dot = m_name.rfind('.');
+    if (dot == std::string::npos)
+        return {};
+    const char* extension = m_name.c_str() + dot + 1;
+    if (strcasecmp(extension, "y3d") == 0)
+        return "Art/Y3D/" + m_name;
+    if (strcasecmp(extension, "dds") == 0 || strcasecmp(extension, "tga") == 0)
+        return "Art/Textures/" + m_name;
+    return {};
+}
+
+std::string GameFileClass::gameName() const
+{
+    if (TheFileSystem == nullptr || TheFileSystem->doesFileExist(m_name))
+        return m_name;
+    const std::string art = artPath();
+    return !art.empty() && TheFileSystem->doesFileExist(art) ? art : m_name;
+}
+
 bool GameFileClass::Create()
 {
     Close();
@@ -73,7 +97,7 @@ bool GameFileClass::Is_Available()
     const std::string shader = shaderPath();
     if (!shader.empty() && TheLocalFileSystem != nullptr && TheLocalFileSystem->doesFileExist(shader))
         return true;
-    if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(m_name))
+    if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(gameName()))
         return true;
     const std::string preview = previewPath();
     return !preview.empty() && TheLocalFileSystem != nullptr && TheLocalFileSystem->doesFileExist(preview);
@@ -101,7 +125,7 @@ int GameFileClass::Open(int rights)
         if (!shader.empty() && TheLocalFileSystem != nullptr)
             m_file.reset(TheLocalFileSystem->openFile(shader, File::READ | File::BINARY));
         if (m_file == nullptr)
-            m_file.reset(TheFileSystem->openFile(m_name, File::READ | File::BINARY));
+            m_file.reset(TheFileSystem->openFile(gameName(), File::READ | File::BINARY));
         const std::string preview = previewPath();
         if (m_file == nullptr && !preview.empty() && TheLocalFileSystem != nullptr)
             m_file.reset(TheLocalFileSystem->openFile(preview, File::READ | File::BINARY));
@@ -135,7 +159,7 @@ int GameFileClass::Size()
     const std::string shader = shaderPath();
     if (!shader.empty() && TheLocalFileSystem != nullptr && TheLocalFileSystem->getFileInfo(shader, info))
         return info.sizeHigh != 0 ? -1 : static_cast<int>(info.sizeLow);
-    if (TheFileSystem != nullptr && TheFileSystem->getFileInfo(m_name, info))
+    if (TheFileSystem != nullptr && TheFileSystem->getFileInfo(gameName(), info))
         return info.sizeHigh != 0 ? -1 : static_cast<int>(info.sizeLow);
     const std::string preview = previewPath();
     if (!preview.empty() && TheLocalFileSystem != nullptr && TheLocalFileSystem->getFileInfo(preview, info))
@@ -162,7 +186,7 @@ uint64_t GameFileClass::Get_Date_Time()
     const std::string shader = shaderPath();
     bool found = !shader.empty() && TheLocalFileSystem != nullptr && TheLocalFileSystem->getFileInfo(shader, info);
     if (!found)
-        found = TheFileSystem != nullptr && TheFileSystem->getFileInfo(m_name, info);
+        found = TheFileSystem != nullptr && TheFileSystem->getFileInfo(gameName(), info);
     const std::string preview = previewPath();
     if (!found && !preview.empty() && TheLocalFileSystem != nullptr)
         found = TheLocalFileSystem->getFileInfo(preview, info);

@@ -4,7 +4,9 @@
 // shutdown); it hands out a GameFileClass for every name (never null; Is_Available tells whether the
 // file exists). A GameFileClass reads through TheFileSystem (loose files, then archives); a file
 // found nowhere there is looked for by its file name in the "MapPreviews" folder of the user data
-// folder, where map preview images are kept. The renderer's own shaders ("shaders\sm4\<file>") are
+// folder, where map preview images are kept. A bare model file name ("<model>.y3d") not found as it
+// stands is read from "Art/Y3D", and a bare texture file name (".dds", ".tga") from "Art/Textures",
+// where the game data keeps them. The renderer's own shaders ("shaders\sm4\<file>") are
 // read from the "shaders/sm4" folder beside the program before anything else, so the program always
 // finds the shaders it was built with.
 
@@ -46,6 +48,11 @@ private:
     std::string previewPath() const;
     // The disk path of a "shaders\sm4\<file>" name in the shader folder, or empty.
     std::string shaderPath() const;
+    // For a bare model or texture file name, the same name in its art folder; otherwise empty.
+    std::string artPath() const;
+    // The name the game file system holds the file under: the name itself, or its art folder path
+    // when only that exists.
+    std::string gameName() const;
 
     std::string m_name;
     std::string m_previewFolder;

@@ -65,6 +65,18 @@ inline std::string blueAgainstRedSetup()
     return formatGameInfoText(&setup).str();
 }
 
+// The local player's living objects of that type, in the logic's list order.
+inline std::vector<Object*> localObjectsOfType(const char* type)
+{
+    std::vector<Object*> found;
+    const Player* local = ThePlayerList->getLocalPlayer();
+    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+        if (object->getControllingPlayer() == local && object->resolvedTemplate() != nullptr &&
+            object->resolvedTemplate()->getName() == type && !object->isEffectivelyDead())
+            found.push_back(object);
+    return found;
+}
+
 class HeadlessMatch {
 public:
     // `arguments`: the engine's command line after the program name.

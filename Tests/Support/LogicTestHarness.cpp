@@ -2,6 +2,8 @@
 // support library instead of in every test file that includes the harness.
 #include "Tests/Support/LogicTestHarness.h"
 
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/Thing/ModuleKindTable.h"
 #include "GameEngine/GameLogic/Object/Update/AutoDepositUpdate.h"
 
 namespace Tests {
@@ -807,12 +809,34 @@ LogicSlotGuard::~LogicSlotGuard()
     TheThingLogic = m_thingLogic;
 }
 
+namespace {
+
+// The draw kinds are the device layer's, which logic tests do not link: an object type's draw block
+// is read past (with its condition states) into a bare record, and no drawable can build the draw.
+// The object type's implicit default draw stays without data, as where the kind is unknown.
+ModuleData* skippedDrawData(INI* ini)
+{
+    if (ini == nullptr)
+        return nullptr;
+    skipModuleBlock(*ini, "Draw");
+    return new ModuleData();
+}
+
+} // namespace
+
+void registerSkippedDrawKinds(ModuleFactory& modules)
+{
+    for (const ModuleKindDecl& kind : drawModuleKinds())
+        modules.registerModuleKind(nullptr, &skippedDrawData, kind.kindType, kind.name, kind.interfaceMask);
+}
+
 LogicTestHarness::LogicTestHarness()
 {
     trace().clear();
     logicCalls().clear();
     seedRandom(0);
     modules.init();
+    registerSkippedDrawKinds(modules);
     modules.registerModuleKind(&ScriptedUpdate::createInstance, &createModuleDataOf<ScriptedUpdateData>,
                                MODULE_KIND_BEHAVIOR, "ScriptedUpdate", MODULE_IFACE_UPDATE);
     modules.registerModuleKind(&TestAIUpdate::createInstance, &createModuleDataOf<TestAIUpdateData>,

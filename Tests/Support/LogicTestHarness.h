@@ -1424,6 +1424,8 @@ public:
     ExitInterface* exitInterface = nullptr;
     void containReactToTransformChange() override {}
     const std::list<Object*>* getContainedItemsList() const override { return &contained; }
+    int32_t getContainMax() const override { return containMax; }
+    bool showsContentsInInterface() const override { return shownOnControlBar; }
     void removeFromContain(Object*, bool) override {}
     void removeAllContained(bool) override {}
     bool isWeaponBonusPassedToPassengers() const override { return passesWeaponBonus; }
@@ -1435,6 +1437,8 @@ public:
     Object* getRiderObject() const override { return rider; }
 
     bool garrisonable = false;
+    int32_t containMax = 0;
+    bool shownOnControlBar = false;
     bool enclosing = false;
     bool passesWeaponBonus = false;
     bool passengersMayFire = false;
@@ -1483,6 +1487,10 @@ private:
     GameLogic* m_logic;
     ThingLogicInterface* m_thingLogic;
 };
+
+// Registers the program's draw kinds on a logic-only registry: their blocks are read past, and no
+// draw can be built of them.
+void registerSkippedDrawKinds(ModuleFactory& modules);
 
 class LogicTestHarness {
 public:

@@ -13,6 +13,7 @@
 #include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 #include <map>
@@ -43,7 +44,16 @@ public:
     bool isQueueFull() const override { return queueFull; }
     uint32_t requestUniqueUnitID() override { return ++lastId; }
     void cancelAndRefundAllProduction() override {}
-    uint32_t getProductionCount() const override { return static_cast<uint32_t>(upgrades.size() + units.size()); }
+    uint32_t getProductionCount() const override
+    {
+        return static_cast<uint32_t>(upgrades.size() + units.size() + entries.size());
+    }
+    const ProductionEntry* firstProduction() const override { return entries.empty() ? nullptr : &entries.front(); }
+    const ProductionEntry* nextProduction(const ProductionEntry* entry) const override
+    {
+        const std::size_t next = static_cast<std::size_t>(entry - entries.data()) + 1;
+        return next < entries.size() ? &entries[next] : nullptr;
+    }
     uint32_t countUnitTypeInQueue(const ThingTemplate* unitType) const override
     {
         return static_cast<uint32_t>(std::count_if(units.begin(), units.end(),
@@ -57,6 +67,8 @@ public:
     uint32_t lastId = 40;
     bool queueFull = false;
     const CommandButton* constructionButton = nullptr;
+    // The queue a reader walks (the command bar); not touched by the queueing calls above.
+    std::vector<ProductionEntry> entries;
 };
 
 class TestUpgrade : public BehaviorModule, public UpgradeModuleInterface {

@@ -109,6 +109,8 @@ std::vector<Rgba> Fill_Pixels(const Fill& fill, uint32_t width, uint32_t height)
         const float dy = float(y) + 0.5f - fill.discY;
         if (dx * dx + dy * dy > float(fill.cell) * float(fill.cell)) pixel = fill.second;
       }
+      if (fill.kind == Fill::STRIPE && float(y) >= fill.discY && float(y) < fill.discY + float(fill.cell))
+        pixel = fill.second;
       if (fill.kind == Fill::RAMP) {
         const uint32_t steps = width + height - 2;
         pixel = Rgba{Ramp_Channel(fill.first.r, fill.second.r, x + y, steps),
@@ -398,12 +400,22 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
   scorch.width = 64;
   scorch.height = 64;
   scorch.fill = Fill::Disc(Rgba{255, 0, 0, 255}, Rgba{0, 0, 0, 0}, 8.0f, 8.0f, 8);
-  // The sample road type's surface (Roads.ini, SampleLane): one slate-blue colour, a hue none of
-  // the sample ground tiles has, so the road's pixels are told apart from the ground's.
+  // The sample road type's surface (Roads.ini, SampleLane): slate blue, a hue none of the sample
+  // ground tiles has, so the road's pixels are told apart from the ground's, with an amber centre
+  // stripe on rows 9 to 12, where a straight segment's centre line (v 0.166) samples.
   TgaDescription lane;
   lane.width = 64;
   lane.height = 64;
-  lane.fill = Fill::Solid(Rgba{96, 112, 176, 255});
+  lane.fill = Fill::Stripe(Rgba{96, 112, 176, 255}, Rgba{224, 176, 48, 255}, 9, 4);
+  // The sample bridge's surfaces (Roads.ini, SampleFootBridge): weathered wood, darker when
+  // damaged, charred when broken.
+  const auto solid = [](Rgba colour) {
+    TgaDescription bridge;
+    bridge.width = 16;
+    bridge.height = 16;
+    bridge.fill = Fill::Solid(colour);
+    return Write_Tga(bridge);
+  };
   // Stand-ins under the game data's water texture names, for the game-texture look: the standing
   // water, the noise, the river's edge alpha (across u) and the glitter.
   const auto water = [](const Fill& fill) {
@@ -417,6 +429,9 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
           {"Art/Textures/tqca_house.tga", Write_Tga(house)},
           {"Art/Textures/EXScorch01.tga", Write_Tga(scorch)},
           {"Art/Textures/SampleLane.tga", Write_Tga(lane)},
+          {"Art/Textures/SampleBridge.tga", solid(Rgba{168, 124, 72, 255})},
+          {"Art/Textures/SampleBridgeDamaged.tga", solid(Rgba{128, 96, 60, 255})},
+          {"Art/Textures/SampleBridgeBroken.tga", solid(Rgba{72, 40, 32, 255})},
           {"Art/Textures/TWWater01.tga", water(Fill::Ramp(Rgba{60, 110, 150, 255}, Rgba{45, 90, 130, 255}))},
           {"Art/Textures/Noise0000.tga", water(Fill::Checker(Rgba{150, 150, 150, 255}, Rgba{100, 100, 100, 255}, 2))},
           {"Art/Textures/TWAlphaEdge.tga", water(Fill::Ramp(Rgba{255, 255, 255, 0}, Rgba{255, 255, 255, 255}))},

@@ -36,7 +36,7 @@ struct Rgba {
 // second: the pixels whose centres lie within `cell` pixels of (discX, discY), measured from the top
 // left corner of the image.
 struct Fill {
-  enum Kind : uint8_t { SOLID, CHECKER, RAMP, DISC };
+  enum Kind : uint8_t { SOLID, CHECKER, RAMP, DISC, STRIPE };
   Kind kind = SOLID;
   Rgba first;
   Rgba second;
@@ -50,6 +50,11 @@ struct Fill {
   static Fill Disc(Rgba disc, Rgba around, float x, float y, uint32_t radius)
   {
     return Fill{DISC, disc, around, radius, x, y};
+  }
+  // `rows` rows from row `first` (from the top) in the stripe colour across the whole width.
+  static Fill Stripe(Rgba around, Rgba stripe, uint32_t first, uint32_t rows)
+  {
+    return Fill{STRIPE, around, stripe, rows, 0.0f, float(first)};
   }
 };
 

@@ -173,6 +173,34 @@ std::string Sample_Arm_File()
   return builder.Bytes();
 }
 
+std::string Bridge_Model_File(const std::string& name, float spanDrop, bool withSpan, float leftEnd)
+{
+  const auto deck = [&name](const char* part, float x0, float x1, float drop) {
+    MeshDef mesh;
+    mesh.Header.Name = part;
+    mesh.Header.Container = name;
+    mesh.Shape = Box_Shape(Vector3((x0 + x1) / 2.0f, 0.0f, 1.0f - drop), Vector3((x1 - x0) / 2.0f, 20.0f, 1.0f));
+    // Every vertex faces up, so the deck is lit like the ground it spans.
+    mesh.Normals = false;
+    mesh.Chunks = {Mesh_Vector_Chunk(0x03, std::vector<Vector3>(mesh.Shape.Vertices.size(), Vector3(0.0f, 0.0f, 1.0f)))};
+    return mesh;
+  };
+  HierarchyDef tree{name, 0x40000, {}};
+  tree.Pivots.push_back({"Root", 0xFFFFFFFFu, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}});
+  HLodArrayDef level;
+  ModelFileBuilder builder;
+  builder.Hierarchy(tree).Mesh(deck("BRIDGE_LEFT", 0.0f, leftEnd, 0.0f));
+  level.Models.push_back({0, name + ".BRIDGE_LEFT"});
+  if (withSpan) {
+    builder.Mesh(deck("BRIDGE_SPAN", 20.0f, 50.0f, spanDrop));
+    level.Models.push_back({0, name + ".BRIDGE_SPAN"});
+  }
+  builder.Mesh(deck("BRIDGE_RIGHT", 50.0f, 70.0f, 0.0f));
+  level.Models.push_back({0, name + ".BRIDGE_RIGHT"});
+  builder.HLod(HLodDef{0x10000, name, name, {}, {level}, {}, {}});
+  return builder.Bytes();
+}
+
 HierarchyDef Tank_Hierarchy()
 {
   HierarchyDef tree{"Tank", 0x40000, {}};
@@ -233,6 +261,34 @@ std::string Shadow_Tower_File()
   return builder.Bytes();
 }
 
+HierarchyDef Rover_Hierarchy()
+{
+  HierarchyDef tree{"Rover", 0x40000, {}};
+  const auto add = [&tree](const char* name, uint32_t parent, float x, float y, float z) {
+    tree.Pivots.push_back({name, parent, {x, y, z}, {0.0f, 0.0f, 0.0f, 1.0f}});
+  };
+  add("Root", 0xFFFFFFFFu, 0.0f, 0.0f, 0.0f); // 0
+  add("TURRET", 0, 0.0f, 0.0f, 6.0f);          // 1
+  add("BARREL01", 1, 2.0f, 1.0f, 1.5f);        // 2
+  add("BARREL02", 1, 2.0f, -1.0f, 1.5f);       // 3
+  add("MUZZLE01", 2, 6.0f, 0.0f, 0.0f);        // 4
+  add("MUZZLE02", 3, 6.0f, 0.0f, 0.0f);        // 5
+  return tree;
+}
+
+std::string Rover_File()
+{
+  RawAnimationDef recoil{0x40000, "Recoil", "Rover", 2, 30, {}, {}};
+  recoil.Motion = {MotionChannelDef{0, 1, 1, 0, 2, {0.0f, ROVER_RECOIL_STEP}}};
+  ModelFileBuilder builder;
+  builder.Hierarchy(Rover_Hierarchy()).Raw_Animation(recoil);
+  builder.Mesh(Glowing_Box_Mesh("BODY", "Rover", Vector3(0.0f, 0.0f, 3.0f), Vector3(10.0f, 6.0f, 3.0f), 0xFF807040u));
+  builder.Mesh(Glowing_Box_Mesh("TURRET", "Rover", Vector3(2.0f, 0.0f, 1.5f), Vector3(4.0f, 3.0f, 1.5f), 0xFF506030u));
+  HLodArrayDef level{3.4028235e38f, {{0, "Rover.BODY"}, {1, "Rover.TURRET"}}, {}};
+  builder.HLod(HLodDef{0x10000, "Rover", "Rover", {}, {level}, {}, {}});
+  return builder.Bytes();
+}
+
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
 {
   AggregateDef cubeArm;
@@ -248,9 +304,13 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
           {"Art/Y3D/Cube.y3d", Sample_Cube_File()},
           {"Art/Y3D/CubeArm.y3d", aggregate.Bytes()},
           {"Art/Y3D/HouseCube.y3d", house.Bytes()},
+          {"Art/Y3D/SampleBridge.y3d", Bridge_Model_File("SampleBridge")},
+          {"Art/Y3D/SampleBridgeBroken.y3d", Bridge_Model_File("SampleBridgeBroken", 6.0f)},
+          {"Art/Y3D/SampleBridgeDamaged.y3d", Bridge_Model_File("SampleBridgeDamaged")},
           {"Art/Y3D/SampleSparks.y3d", Sample_Emitter_File()},
           {"Art/Y3D/ShadowTank.y3d", Shadow_Tank_File()},
-          {"Art/Y3D/ShadowTower.y3d", Shadow_Tower_File()}};
+          {"Art/Y3D/ShadowTower.y3d", Shadow_Tower_File()},
+          {"Art/Y3D/Rover.y3d", Rover_File()}};
 }
 
 std::string Sample_Emitter_File()

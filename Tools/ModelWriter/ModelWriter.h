@@ -402,6 +402,15 @@ HierarchyDef Arm_Hierarchy();
 RawAnimationDef Arm_Swing_Animation();
 std::string Sample_Arm_File();
 
+// ---- bridges ----
+// A bridge model `name` of three decks 40 wide (y -20..20, z 0..2) facing up: the HLod `name` of
+// one level over the tree `name` (one root pivot) with the meshes "<name>.BRIDGE_LEFT" (x 0..20),
+// "<name>.BRIDGE_SPAN" (x 20..50, its z lowered by `spanDrop`) and "<name>.BRIDGE_RIGHT" (x 50..70).
+// `withSpan` false leaves the span out (a model that is stretched whole); `leftEnd` moves the left
+// part's far end (overlapping the span beyond 20).
+std::string Bridge_Model_File(const std::string& name, float spanDrop = 0.0f, bool withSpan = true,
+                              float leftEnd = 20.0f);
+
 // ---- the tank ----
 // Tree "Tank": "Root"; "TURRET" at (0, 0, 2); under it "BARREL01" to "BARREL03" at (1, y, 0) for
 // y = 0, 1, -1, the first two with "MUZZLE01" and "MUZZLE02" at (2, 0, 0); "FIREFX01" under
@@ -427,6 +436,14 @@ inline const Vector3 SHADOW_TANK_TURRET_CENTRE(6.0f, 0.0f, 8.0f);
 inline const Vector3 SHADOW_TANK_TURRET_EXTENT(10.0f, 2.5f, 1.5f);
 std::string Shadow_Tank_File();
 std::string Shadow_Tower_File();
+// The sample rover "Rover": tree "Rover" of "Root"; "TURRET" at (0, 0, 6); under it "BARREL01" and
+// "BARREL02" at (2, 1, 1.5) and (2, -1, 1.5), each with its muzzle ("MUZZLE01", "MUZZLE02") at
+// (6, 0, 0). Animation "Rover.Recoil", 2 frames: BARREL01 moves ROVER_RECOIL_STEP along x at frame 1.
+// HLod "Rover" of one level: the box BODY (x -10..10, y -6..6, z 0..6) on the root and the box
+// TURRET (x -2..6, y -3..3, z 0..3 over its pivot) on the turret bone.
+inline constexpr float ROVER_RECOIL_STEP = -0.5f;
+HierarchyDef Rover_Hierarchy();
+std::string Rover_File();
 
 class ModelFileBuilder {
 public:
@@ -473,7 +490,8 @@ private:
 // The model files of the sample data, by path below the data folder ("Art/Y3D/..."): the cube
 // "Cube", the arm "Arm" with its swing, the aggregate "CubeArm" (the arm with a cube on its tip) and
 // the house-colour cube "HouseCube.HOUSECOLOR" textured with "tqca_house.tga", the shadow samples
-// "ShadowTank" and "Tower". Files of the art writer's sample set go beside them.
+// "ShadowTank" and "Tower", the rover "Rover", the bridges "SampleBridge", "SampleBridgeDamaged" and
+// "SampleBridgeBroken" (its span dropped 6 units). Files of the art writer's sample set go beside them.
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models();
 // The sample emitter "SampleSparks": rate 10, burst 1, lifetime 1 s, velocity (0, 1, 0) per second,
 // point quads of size 0.2 turning from orange to red as they fade out.

@@ -134,14 +134,19 @@ constexpr NestedBlock DeliveryDecalBlocks[] = {{"DeliveryDecal", nullptr}, {null
 constexpr NestedBlock ObjectCreationListBlocks[] = {
     {"CreateObject", nullptr}, {"CreateDebris", nullptr}, {"ApplyRandomForce", nullptr},
     {"DeliverPayload", DeliveryDecalBlocks}, {"FireWeapon", nullptr}, {"Attack", nullptr}, {nullptr, nullptr}};
-// A module block may hold a turret or a delivery decal; the module-list blocks hold a whole object's
+// A module block may hold a turret or a delivery decal, a draw block the condition and transition
+// states of a model draw (an alias state is one line); the module-list blocks hold a whole object's
 // rows again.
 constexpr NestedBlock ModuleBlocks[] = {
     {"Turret", nullptr}, {"AltTurret", nullptr}, {"DeliveryDecal", nullptr}, {nullptr, nullptr}};
+constexpr NestedBlock DrawBlocks[] = {{"DefaultConditionState", nullptr},
+                                      {"ConditionState", nullptr},
+                                      {"TransitionState", nullptr},
+                                      {nullptr, nullptr}};
 constexpr NestedBlock ObjectBlocks[] = {
     {"ArmorSet", nullptr},         {"WeaponSet", nullptr},         {"Prerequisites", nullptr},
     {"UnitSpecificSounds", nullptr}, {"UnitSpecificFX", nullptr},  {"Behavior", ModuleBlocks},
-    {"Body", ModuleBlocks},        {"Draw", ModuleBlocks},         {"ClientUpdate", ModuleBlocks},
+    {"Body", ModuleBlocks},        {"Draw", DrawBlocks},         {"ClientUpdate", ModuleBlocks},
     {"AddModule", ObjectBlocks},   {"ReplaceModule", ObjectBlocks}, {"InheritableModule", ObjectBlocks},
     {"OverrideableByLikeKind", ObjectBlocks}, {nullptr, nullptr}};
 
@@ -285,13 +290,17 @@ void removeBlockReader(const char* keyword, void* store)
         installedReaders()[row] = InstalledReader{};
 }
 
-void skipBlock(INI& ini, const char* keyword)
+namespace {
+
+// Reads to the "End" of the current block, whose nested blocks are `nesting`; `keyword` names it in
+// the messages.
+void skipNestedBlock(INI& ini, const char* keyword, const NestedBlock* nesting)
 {
     const uint32_t firstLine = ini.getLineNumber();
     // One entry per open block: the nested blocks it may hold. The outermost is the block itself.
     std::array<const NestedBlock*, MaxSkippedNesting> open;
     int depth = 0;
-    open[depth++] = topLevelNesting(keyword);
+    open[depth++] = nesting;
     while (depth > 0) {
         ini.readLine();
         if (const char* token = ini.nextTokenOrNull()) {
@@ -314,4 +323,17 @@ void skipBlock(INI& ini, const char* keyword)
     }
     logFormat(LogCategory::IO, LogLevel::Info, "%s block at line %u of '%s' skipped: nothing reads it",
               keyword, firstLine, ini.getFilename().str());
+}
+
+} // namespace
+
+void skipBlock(INI& ini, const char* keyword)
+{
+    skipNestedBlock(ini, keyword, topLevelNesting(keyword));
+}
+
+void skipModuleBlock(INI& ini, const char* row)
+{
+    const NestedBlock* nesting = nestedBlocksOf(ObjectBlocks, row);
+    skipNestedBlock(ini, row, nesting != nullptr ? nesting : NoNesting);
 }

@@ -34,3 +34,6 @@ constexpr int MaxSkippedNesting = 64;
 // with their own "End" lines. A file that ends first, and nesting deeper than MaxSkippedNesting, are
 // ERROR_BAD_INI with the line recorded (INI::errorDetail).
 void skipBlock(INI& ini, const char* keyword);
+// The same for the block of one module of an object, after its header line: `row` is the object
+// row that opened it ("Behavior", "Draw", ...), which decides the nested blocks it may hold.
+void skipModuleBlock(INI& ini, const char* row);

@@ -143,6 +143,8 @@ public:
     };
 
     bool isRenderMode() const { return m_logicMap != nullptr; }
+    // Render mode: the logic's map this one reads its heights from; null in logic mode.
+    const WorldHeightMap* logicMap() const { return m_logicMap; }
     int32_t getBitmapTileCount() const { return m_bitmapTileCount; }
     int32_t getBlendedTileCount() const { return m_blendedTileCount; }
     int32_t getCliffInfoCount() const { return m_cliffInfoCount; }

@@ -208,6 +208,17 @@ public:
     virtual void setTracerParms(float speed, float length, float width, const RGBColor& colour, float opacity) = 0;
 };
 
+// A rope hanging below its drawable (the transport helicopter's rope), in world units and radians
+// per frame.
+class RopeDrawInterface {
+public:
+    virtual ~RopeDrawInterface() = default;
+    virtual void initRopeParms(float length, float width, const RGBColor& colour, float wobbleLength,
+                               float wobbleAmplitude, float wobbleRate) = 0;
+    virtual void setRopeCurLen(float length) = 0;
+    virtual void setRopeSpeed(float speed, float maxSpeed, float acceleration) = 0;
+};
+
 class DebrisDrawInterface {
 public:
     virtual ~DebrisDrawInterface() = default;

@@ -281,6 +281,9 @@ public:
     }
     const TintEnvelope* selectionFlashEnvelope() const { return m_selectionFlashEnvelope.get(); }
     const TintEnvelope* colorTintEnvelope() const { return m_colorTintEnvelope.get(); }
+    // The colour tint envelope to change, when it exists (a carrier's draw copies its own onto its
+    // rider's).
+    TintEnvelope* existingColorTintEnvelope() { return m_colorTintEnvelope.get(); }
     // Status tints (DrawableTintStatus bits).
     void setTintStatus(uint32_t bits) { m_tintStatus |= bits; }
     void clearTintStatus(uint32_t bits) { m_tintStatus &= ~bits; }

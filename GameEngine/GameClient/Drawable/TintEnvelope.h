@@ -33,6 +33,18 @@ public:
 
     // Releases the tint into decay, or drops it at the next update (idle).
     void release() { m_state = DECAY; }
+    // Takes every value of the other envelope (rates, colours, sustain, state and the on flag), so
+    // that a rider flashes and fades with its carrier.
+    void copyStateFrom(const TintEnvelope& other)
+    {
+        m_attackRate = other.m_attackRate;
+        m_decayRate = other.m_decayRate;
+        m_peakColor = other.m_peakColor;
+        m_currentColor = other.m_currentColor;
+        m_sustainFrames = other.m_sustainFrames;
+        m_state = other.m_state;
+        m_active = other.m_active;
+    }
     void setIdle() { m_state = IDLE; }
 
     State state() const { return m_state; }

@@ -28,6 +28,8 @@ class Image;
 class Object;
 class Player;
 class ThingTemplate;
+class UpgradeTemplate;
+
 
 // What the bar's middle area shows (the lead selected object's part).
 enum ControlBarContext : int32_t {
@@ -51,6 +53,9 @@ enum CommandAvailability : int32_t {
     CMD_NOT_READY = 4,  // disabled, a progress clock may be shown
     CMD_DONE = 5,       // disabled in its "always" colour
 };
+
+// The beacon window's input: Esc deselects everything.
+WindowMsgHandledType BeaconWindowInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
 
 class ControlBar {
 public:
@@ -129,6 +134,66 @@ public:
     DrawableID getRallyPointDrawableId() const { return m_rallyPointDrawableId; }
     void setRallyPointDrawableId(DrawableID id) { m_rallyPointDrawableId = id; }
     void removeRallyPointMarker();
+    // The marker stands at `position` (made from "RallyPointMarker" when that type exists); none
+    // removes it.
+    void updateRallyPointMarker(const Coord3D* position);
+
+    // ---- Context fillers (ControlBarFill.cpp).
+    void fillCommandContext(Object* object);
+    void updateCommandContext();
+    void fillProductionQueue(Object* object);
+    void clearQueueButtons();
+    void clearExitSlots();
+    void fillMultiSelectContext();
+    void mergeMultiSelectCommands(Drawable* drawable, bool first);
+    void updateMultiSelectContext();
+    void fillGarrisonContext(Object* object);
+    void updateGarrisonContext();
+    void fillBeaconContext(Object* object);
+    void fillUnderConstructionContext(Object* object);
+    void showConstructionPercent(Object* object);
+    void updateUnderConstructionContext();
+    void fillOclTimerContext(Object* object);
+    void updateOclTimerContext();
+    void showOclTimer(uint32_t seconds, float fraction);
+    // True in a multi-selection and while the context drawable keeps its object; otherwise the bar
+    // goes to CONTEXT_NONE (unless it shows no object anyway).
+    bool hasValidContext();
+    // The chevron of the object's veterancy level 1..3; null for level 0 or no object.
+    const Image* veterancyChevronForObject(const Object* object) const;
+    // The chevron of the highest starting level the local player's units of that type get.
+    const Image* veterancyChevronForTemplate(const ThingTemplate* thing) const;
+    // The button's look, check-like state, command pointer, border, hot key and click sound on the
+    // push button `window` (nothing for another kind of window).
+    void bindCommandButton(GameWindow* window, const CommandButton* button);
+    // The portrait and upgrade cameos of the object; null clears the portrait area.
+    void showPortrait(Object* object);
+    void clearPortraitArea();
+    // Shows `result` on a command window: disabled, hidden, not ready or in its "always" colour.
+    static void applyAvailability(GameWindow* window, const CommandButton* button, CommandAvailability result);
+
+    // What a queue button shows: 0 empty, 1 a unit (its production id), 2 an upgrade.
+    struct QueueButtonEntry {
+        WindowRef window;
+        int32_t kind = 0;
+        uint32_t productionId = 0;
+        const UpgradeTemplate* upgrade = nullptr;
+    };
+    // Which occupant an exit button stands for.
+    struct ExitSlot {
+        WindowRef window;
+        ObjectID object = INVALID_ID;
+    };
+    static constexpr int32_t QUEUE_BUTTON_COUNT = 9;
+    const QueueButtonEntry& queueButton(int32_t index) const { return m_queueButtons.at(static_cast<std::size_t>(index)); }
+    const ExitSlot& exitSlot(int32_t index) const { return m_exitSlots.at(static_cast<std::size_t>(index)); }
+    int32_t displayedQueueCount() const { return m_displayedQueueCount; }
+    int32_t displayedOccupantCount() const { return m_displayedOccupantCount; }
+    uint32_t displayedOclSeconds() const { return m_displayedOclSeconds; }
+    float displayedConstructionPercent() const { return m_displayedConstructionPercent; }
+    // The command window of slot 0..17 and the queue window 0..8; null when absent.
+    GameWindow* commandWindow(int32_t index) const;
+    GameWindow* queueWindow(int32_t index) const;
 
     // ---- Command buttons (ControlBarCommands.cpp).
     // How `button` is shown for `object` now. `forced` is true only in the bar's own second look at
@@ -166,12 +231,20 @@ private:
     // The bar's windows, looked up at init (again when the bar is made anew): none when absent.
     struct Windows {
         WindowRef parent, command, productionQueue, beacon, underConstruction, oclTimer, observerInfo,
-            observerList, attackWarning;
+            observerList, attackWarning, rightHud, cameo, unitSelected;
         std::array<WindowRef, COMMAND_WINDOW_COUNT> commands{};
+        std::array<WindowRef, 5> upgradeCameos{};
     };
+    const Image* chevron(int32_t level) const;
+    void fillExitSlots(Object& object, int32_t first, int32_t last);
+    void fillCommandButtons(Object& object, const CommandSet& set);
+    void dressAsScienceRank(GameWindow* window, const CommandButton* button, const Player* owner);
+    Object* contextObject() const;
     static GameWindow* resolve(WindowRef ref);
     void findWindows();
     void updateAttackWarning();
+    // ButtonPlaceBeacon is enabled while the local player has fewer beacons than the limit.
+    void updateBeaconButton();
     void updateFlashingButtons();
 
     Windows m_windows;
@@ -189,6 +262,14 @@ private:
     bool m_commandButtonsFlashing = false;
     uint32_t m_clientFrame = 0;
     std::set<ObjectID> m_singleUseCommandUsed;
+    std::array<QueueButtonEntry, QUEUE_BUTTON_COUNT> m_queueButtons{};
+    std::array<ExitSlot, COMMAND_WINDOW_COUNT> m_exitSlots{};
+    std::array<const Image*, 3> m_chevrons{};
+    int32_t m_displayedQueueCount = 0;
+    int32_t m_displayedOccupantCount = 0;
+    float m_displayedConstructionPercent = -1.0f;
+    uint32_t m_displayedOclSeconds = 0;
+    uint32_t m_buildClockColor = 0x64000000;
     bool m_uiDirty = false;
     bool m_initialized = false;
     uint32_t m_refreshCount = 0;

@@ -10,12 +10,22 @@
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
+#include "GameEngine/GameClient/Eva.h"
+#include "GameEngine/GameClient/EvaMessages.h"
+#include "GameEngine/GameClient/Input/CommandTranslator.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
+#include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
+#include "GameEngine/GameLogic/Object/Update/BattlePlanUpdate.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -34,6 +44,7 @@ namespace {
 
 // The nine queue buttons: a queue of nine entries is full for the bar whatever its own limit.
 constexpr uint32_t BAR_QUEUE_ENTRIES = 9;
+constexpr uint32_t OPTION_ONE = 1u << 13;
 constexpr uint32_t NOT_QUEUEABLE = 1u << 16;
 constexpr uint32_t SINGLE_USE_COMMAND = 1u << 17;
 constexpr uint32_t IGNORES_UNDERPOWERED = 1u << 20;
@@ -83,7 +94,11 @@ void showLabel(const char* label)
 bool showCanMakeRefusal(int32_t answer)
 {
     switch (answer) {
-    case 2: showLabel("GUI:NotEnoughMoneyToBuild"); return true;
+    case 2:
+        if (TheEva != nullptr)
+            TheEva->setShouldPlay(EVA_INSUFFICIENT_FUNDS);
+        showLabel("GUI:NotEnoughMoneyToBuild");
+        return true;
     case 4: showLabel("GUI:ProductionQueueFull"); return true;
     case 5: showLabel("GUI:ParkingPlacesFull"); return true;
     case 6: showLabel("GUI:UnitMaxedOut"); return true;
@@ -114,7 +129,8 @@ int32_t mineClearingFlag()
 
 // A weapon that became ready this frame or the one before still shows as not ready, so a click on a
 // button that just came back does not race the weapon's own timer.
-CommandAvailability fireWeaponAvailability(const CommandButtonDefinition& button, const Object& object)
+CommandAvailability fireWeaponAvailability(const CommandButtonDefinition& button, const Object& object,
+                                           GameWindow* clock, Color clockColour)
 {
     if (object.getAI() == nullptr)
         return CMD_RESTRICTED;
@@ -129,7 +145,55 @@ CommandAvailability fireWeaponAvailability(const CommandButtonDefinition& button
     const uint32_t ready = weapon->getPossibleNextShotFrame();
     if (weapon->getStatus() == READY_TO_FIRE && ready != now && ready + 1 != now)
         return CMD_AVAILABLE;
+    if (clock != nullptr && weapon->getStatus() == RELOADING_CLIP)
+        pushButtonSetClock(clock, static_cast<int32_t>(weapon->getPercentReadyToFire() * 100.0f), clockColour);
     return CMD_NOT_READY;
+}
+
+bool isPowerType(int32_t type, std::string_view name)
+{
+    return type >= 0 && SpecialPowerTypeNames[type] != nullptr && name == SpecialPowerTypeNames[type];
+}
+
+BattlePlanUpdate* battlePlanOf(const Object& object)
+{
+    if (TheNameKeyGenerator == nullptr)
+        return nullptr;
+    return dynamic_cast<BattlePlanUpdate*>(object.findModuleByNameKey(TheNameKeyGenerator->nameToKey("BattlePlanUpdate")));
+}
+
+// The local player's object whose shortcut power of that kind is the most ready; null when none.
+Object* mostReadyShortcutObject(const SpecialPowerTemplate* power)
+{
+    const auto* local = dynamic_cast<const GamePlayer*>(ControlBar::localPlayer());
+    if (local == nullptr || power == nullptr)
+        return nullptr;
+    return local->findMostReadyShortcutSpecialPowerOfType(power->getSpecialPowerType());
+}
+
+CommandAvailability specialPowerAvailability(const CommandButton& command, const Object& object, GameWindow* clock,
+                                             Color clockColour)
+{
+    const CommandButtonDefinition& button = command.definition();
+    const SpecialPowerTemplate* power = button.specialPower;
+    const SpecialPowerModuleInterface* module = power != nullptr ? object.findSpecialPowerModule(power) : nullptr;
+    if (module == nullptr)
+        return CMD_AVAILABLE;
+    if (!module->isReady()) {
+        if (clock != nullptr)
+            pushButtonSetClock(clock, static_cast<int32_t>(module->getPercentReady() * 100.0f), clockColour);
+        return CMD_NOT_READY;
+    }
+    if (const SpecialPowerUpdateInterface* update = object.findSpecialPowerUpdate(power->getSpecialPowerType()))
+        return update->isPowerCurrentlyInUse(&command) ? CMD_RESTRICTED : CMD_AVAILABLE;
+    if (isPowerType(power->getSpecialPowerType(), "SPECIAL_CHANGE_BATTLE_PLANS"))
+        if (const BattlePlanUpdate* plans = battlePlanOf(object)) {
+            constexpr uint32_t planOptions[] = {0, 1u << 13, 1u << 14, 1u << 15}; // OPTION_ONE .. THREE
+            const int32_t plan = plans->getCurrentPlan();
+            if (plan >= 1 && plan <= 3 && (button.options & planOptions[plan]) != 0)
+                return CMD_ACTIVE;
+        }
+    return CMD_AVAILABLE;
 }
 
 bool hasRappeller(const Object& object)
@@ -161,12 +225,15 @@ void ControlBar::addSameTypeToSelection(Object& object, const ThingTemplate* thi
 CommandAvailability ControlBar::commandAvailability(const CommandButton* command, Object* object, GameWindow* window,
                                                     GameWindow* applyToWindow, bool forced) const
 {
-    (void)window;
-    (void)applyToWindow;
-    if (command == nullptr || object == nullptr)
+    if (command == nullptr)
         return CMD_HIDDEN;
     const CommandButtonDefinition& button = command->definition();
     const int32_t kind = button.command;
+    if (kind == K_SPECIAL_POWER_FROM_SHORTCUT || kind == K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT)
+        object = mostReadyShortcutObject(button.specialPower);
+    if (object == nullptr)
+        return CMD_HIDDEN;
+    GameWindow* clock = applyToWindow != nullptr ? applyToWindow : window;
     if ((object->getScriptStatus() & (Object::SCRIPT_STATUS_DISABLED | Object::SCRIPT_STATUS_UNPOWERED)) != 0 ||
         object->isDisabledByType(DISABLED_UNMANNED))
         return CMD_HIDDEN;
@@ -254,7 +321,34 @@ CommandAvailability ControlBar::commandAvailability(const CommandButton* command
             return CMD_RESTRICTED;
         return subdued ? CMD_RESTRICTED : CMD_AVAILABLE;
     case K_EXIT_CONTAINER: return subdued ? CMD_RESTRICTED : CMD_AVAILABLE;
-    case K_FIRE_WEAPON: return fireWeaponAvailability(button, *object);
+    case K_FIRE_WEAPON: return fireWeaponAvailability(button, *object, clock, m_buildClockColor);
+    case K_STOP: {
+        if (!has(button, OPTION_ONE))
+            return CMD_AVAILABLE;
+        const BattlePlanUpdate* plans = battlePlanOf(*object);
+        return plans == nullptr || plans->getActiveBattlePlan() == 1 ? CMD_AVAILABLE : CMD_RESTRICTED;
+    }
+    case K_EXECUTE_RAILED_TRANSPORT:
+        for (BehaviorModule* module : object->getModules())
+            if (module != nullptr && module->getRailedTransportDockUpdate() != nullptr)
+                return CMD_AVAILABLE;
+        return CMD_RESTRICTED;
+    case K_SPECIAL_POWER:
+    case K_SPECIAL_POWER_FROM_SHORTCUT:
+    case K_SPECIAL_POWER_CONSTRUCT:
+    case K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT: return specialPowerAvailability(*command, *object, clock, m_buildClockColor);
+    case K_HACK_INTERNET: {
+        const AIUpdateInterface* ai = object->getAI();
+        const HackInternetAIInterface* hacker = ai != nullptr ? ai->getHackInternetAIInterface() : nullptr;
+        return hacker != nullptr && (hacker->isHacking() || hacker->isHackingPackingOrUnpacking()) ? CMD_RESTRICTED
+                                                                                                  : CMD_AVAILABLE;
+    }
+    case K_TOGGLE_OVERCHARGE:
+        for (BehaviorModule* module : object->getModules())
+            if (const OverchargeBehaviorInterface* overcharge = module != nullptr ? module->getOvercharge() : nullptr;
+                overcharge != nullptr && overcharge->isOverchargeActive())
+                return CMD_ACTIVE;
+        return CMD_AVAILABLE;
     case K_COMBATDROP: return hasRappeller(*object) ? CMD_AVAILABLE : CMD_RESTRICTED;
     case K_SWITCH_WEAPON: {
         if (object->getWeaponSet()->weaponInSlot(button.weaponSlot) == nullptr)
@@ -325,8 +419,28 @@ int32_t ControlBar::onCommandButtonClicked(GameWindow* window)
     const bool actorIsLocal = actor != nullptr && local != nullptr && actor->getControllingPlayer() == local;
     switch (kind) {
     case K_DOZER_CONSTRUCT:
-        if (actor != nullptr && !showCanMakeRefusal(canMake(actor, button.thingTemplate)) && ui != nullptr)
-            ui->placeBuildAvailable(button.thingTemplate, m_contextDrawable);
+    case K_SPECIAL_POWER_CONSTRUCT:
+    case K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT: {
+        Object* builder = kind == K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT ? mostReadyShortcutObject(button.specialPower)
+                                                                          : actor;
+        Drawable* builderDrawable =
+            kind == K_SPECIAL_POWER_CONSTRUCT_FROM_SHORTCUT && builder != nullptr ? builder->getDrawable() : m_contextDrawable;
+        if (builder == nullptr || builderDrawable == nullptr || showCanMakeRefusal(canMake(builder, button.thingTemplate)))
+            break;
+        if (ui != nullptr)
+            ui->placeBuildAvailable(button.thingTemplate, builderDrawable);
+        if (kind != K_DOZER_CONSTRUCT)
+            if (ProductionUpdateInterface* production = builder->findProductionUpdate())
+                production->setSpecialPowerConstructionCommandButton(command);
+        break;
+    }
+    case K_SPECIAL_POWER_FROM_SHORTCUT:
+        if (Object* source = mostReadyShortcutObject(button.specialPower); source != nullptr && button.specialPower != nullptr)
+            if (GameMessage* message = post(MSG_DO_SPECIAL_POWER)) {
+                message->pushInteger(static_cast<int32_t>(button.specialPower->getID()));
+                message->pushInteger(static_cast<int32_t>(button.options));
+                message->pushObjectId(source->getID());
+            }
         break;
     case K_DOZER_CONSTRUCT_CANCEL:
         if (actorIsLocal)
@@ -375,11 +489,41 @@ int32_t ControlBar::onCommandButtonClicked(GameWindow* window)
         }
         break;
     }
+    case K_CANCEL_UNIT_BUILD:
+    case K_CANCEL_UPGRADE: {
+        const QueueButtonEntry* entry = nullptr;
+        for (const QueueButtonEntry& shown : m_queueButtons)
+            if (shown.window.serial != 0 && resolve(shown.window) == window)
+                entry = &shown;
+        if (entry == nullptr || actor == nullptr)
+            break;
+        if (kind == K_CANCEL_UNIT_BUILD && entry->kind == 1 && actorIsLocal) {
+            if (GameMessage* message = post(MSG_CANCEL_UNIT_CREATE))
+                message->pushInteger(static_cast<int32_t>(entry->productionId));
+        } else if (kind == K_CANCEL_UPGRADE && entry->kind == 2 && entry->upgrade != nullptr) {
+            if (GameMessage* message = post(MSG_CANCEL_UPGRADE))
+                message->pushInteger(static_cast<int32_t>(entry->upgrade->getUpgradeNameKey()));
+        }
+        break;
+    }
+    case K_EXIT_CONTAINER: {
+        // A slot filled for an occupant that has gone since names nothing live: no message.
+        ObjectID occupant = INVALID_ID;
+        for (const ExitSlot& slot : m_exitSlots)
+            if (slot.window.serial != 0 && resolve(slot.window) == window)
+                occupant = slot.object;
+        if (occupant != INVALID_ID && TheGameLogic != nullptr && TheGameLogic->findObjectByID(occupant) != nullptr)
+            if (GameMessage* message = post(MSG_EXIT))
+                message->pushObjectId(occupant);
+        break;
+    }
     case K_ATTACK_MOVE: post(MSG_META_TOGGLE_ATTACKMOVE); break;
     case K_STOP: post(MSG_DO_STOP); break;
     case K_EVACUATE:
-        if (ui != nullptr)
+        if (ui != nullptr) {
             ui->setGUICommand(nullptr);
+            CommandTranslator::playOrderVoice(ui->selectedDrawables(), MSG_EVACUATE, nullptr);
+        }
         post(MSG_EVACUATE);
         break;
     case K_EXECUTE_RAILED_TRANSPORT: post(MSG_EXECUTE_RAILED_TRANSPORT); break;
@@ -399,25 +543,40 @@ int32_t ControlBar::onCommandButtonClicked(GameWindow* window)
             }
         break;
     case K_PURCHASE_SCIENCE: {
-        // Prerequisites and purchase points join with the purchase window: the first science not
-        // owned is bought.
+        // The first science not owned whose prerequisites are met and whose cost the purchase
+        // points cover (a player without points of its own is asked only what it owns).
+        const auto* buyer = dynamic_cast<const GamePlayer*>(local);
         for (ScienceType science : button.sciences) {
-            if (local != nullptr && !local->hasScience(science)) {
-                if (GameMessage* message = post(MSG_PURCHASE_SCIENCE))
-                    message->pushInteger(static_cast<int32_t>(science));
-                markUIDirty();
-                return 1;
-            }
+            if (local == nullptr || local->hasScience(science))
+                continue;
+            if (buyer != nullptr && TheScienceStore != nullptr &&
+                (!TheScienceStore->playerHasPrerequisites(*buyer, science) ||
+                 TheScienceStore->purchaseCost(science) > buyer->getSciencePurchasePoints()))
+                continue;
+            if (GameMessage* message = post(MSG_PURCHASE_SCIENCE))
+                message->pushInteger(static_cast<int32_t>(science));
+            markUIDirty();
+            return 1;
         }
         showContext(CONTEXT_NONE, nullptr);
         break;
     }
     case K_TOGGLE_OVERCHARGE: post(MSG_TOGGLE_OVERCHARGE); break;
-    case K_HACK_INTERNET: post(MSG_INTERNET_HACK); break;
-    case K_SWITCH_WEAPON:
+    case K_HACK_INTERNET:
+        if (ui != nullptr)
+            CommandTranslator::playOrderVoice(ui->selectedDrawables(), MSG_INTERNET_HACK, nullptr);
+        post(MSG_INTERNET_HACK);
+        break;
+    case K_SWITCH_WEAPON: {
+        if (ui != nullptr) {
+            OrderVoiceContext voice;
+            voice.weaponSlot = &button.weaponSlot;
+            CommandTranslator::playOrderVoice(ui->selectedDrawables(), MSG_SWITCH_WEAPONS, &voice);
+        }
         if (GameMessage* message = post(MSG_SWITCH_WEAPONS))
             message->pushInteger(button.weaponSlot);
         break;
+    }
     case K_SELECT_ALL_UNITS_OF_TYPE: {
         if (local == nullptr || button.thingTemplate == nullptr || ui == nullptr || TheGameLogic == nullptr)
             break;

@@ -10,8 +10,11 @@
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/Input/HotKey.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -84,6 +87,27 @@ void ControlBar::findWindows()
     m_windows.observerInfo = find("ObserverPlayerInfoWindow");
     m_windows.observerList = find("ObserverPlayerListWindow");
     m_windows.attackWarning = find("WinUAttack");
+    m_windows.rightHud = find("RightHUD");
+    m_windows.cameo = find("CameoWindow");
+    m_windows.unitSelected = find("WinUnitSelected");
+    for (int32_t i = 0; i < 5; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "UnitUpgrade%d", i + 1);
+        m_windows.upgradeCameos[static_cast<std::size_t>(i)] = find(name);
+    }
+    if (GameWindow* cameo = resolve(m_windows.cameo))
+        cameo->setStatus(WIN_STATUS_USE_OVERLAY_STATES);
+    for (int32_t i = 0; i < QUEUE_BUTTON_COUNT; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ButtonQueue%02d", i + 1);
+        m_queueButtons[static_cast<std::size_t>(i)] = QueueButtonEntry{};
+        m_queueButtons[static_cast<std::size_t>(i)].window = find(name);
+    }
+    const char* const chevrons[] = {"SSChevron1L", "SSChevron2L", "SSChevron3L"};
+    for (std::size_t i = 0; i < m_chevrons.size(); ++i)
+        m_chevrons[i] = TheMappedImageCollection != nullptr
+                            ? TheMappedImageCollection->findImageByName(AsciiString(chevrons[i]))
+                            : nullptr;
     for (int32_t i = 0; i < COMMAND_WINDOW_COUNT; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "ButtonCommand%02d", i + 1);
@@ -179,6 +203,11 @@ void ControlBar::chooseContext()
 
 void ControlBar::showContext(ControlBarContext context, Drawable* drawable)
 {
+    clearPortraitArea();
+    Object* object = drawable != nullptr && context != CONTEXT_MULTI_SELECT ? drawable->getObject() : nullptr;
+    showPortrait(object);
+    if (TheHotKeyManager != nullptr)
+        TheHotKeyManager->reset();
     if (ClientInGameUI* ui = clientInterface())
         ui->setRadiusCursorNone();
     m_contextDrawable = context == CONTEXT_MULTI_SELECT ? nullptr : drawable;
@@ -210,13 +239,36 @@ void ControlBar::showContext(ControlBarContext context, Drawable* drawable)
     // Only the command context shows the production queue, and only while the object has entries.
     show(m_windows.productionQueue, false);
 
-    if (context == CONTEXT_NONE) {
+    m_commandSlots.fill(nullptr);
+    switch (context) {
+    case CONTEXT_NONE:
         for (WindowRef ref : m_windows.commands)
             if (GameWindow* window = resolve(ref))
                 window->clearStatus(WIN_STATUS_FLASHING);
         removeRallyPointMarker();
+        break;
+    case CONTEXT_COMMAND: {
+        // The fill's own refresh may show the queue already; a queue with entries hides the portrait.
+        m_currentContext = context;
+        fillCommandContext(object);
+        const ProductionUpdateInterface* production = object != nullptr ? object->findProductionUpdate() : nullptr;
+        GameWindow* queue = resolve(m_windows.productionQueue);
+        if (production != nullptr && production->firstProduction() != nullptr && queue != nullptr) {
+            queue->hide(false);
+            fillProductionQueue(object);
+            clearPortraitArea();
+        } else {
+            showPortrait(object);
+        }
+        break;
     }
-    m_commandSlots.fill(nullptr);
+    case CONTEXT_GARRISON: fillGarrisonContext(object); break;
+    case CONTEXT_BEACON: fillBeaconContext(object); break;
+    case CONTEXT_UNDER_CONSTRUCTION: fillUnderConstructionContext(object); break;
+    case CONTEXT_MULTI_SELECT: fillMultiSelectContext(); break;
+    case CONTEXT_OCL_TIMER: fillOclTimerContext(object); break;
+    default: break;
+    }
     m_currentContext = context;
 }
 

@@ -175,6 +175,20 @@ public:
     void setKeepInSaveGame(bool keep);
     void setLifetimeRange(float low, float high) { lifetime.setRange(low, high, RandomVariable::UNIFORM); }
     void attachToParticle(Particle* particle) { m_carrierParticle = particle; }
+    // Multipliers of the emitted particles' initial velocity (per axis), burst count and size, set
+    // by the draw modules that scale their effects with the vehicle's motion.
+    void setVelocityMultiplier(const Coord3D& multiplier) { m_velocityCoefficient = multiplier; }
+    const Coord3D& velocityMultiplier() const { return m_velocityCoefficient; }
+    void setBurstCountMultiplier(float multiplier) { m_burstCountCoefficient = multiplier; }
+    float burstCountMultiplier() const { return m_burstCountCoefficient; }
+    void setSizeMultiplier(float multiplier) { m_sizeCoefficient = multiplier; }
+    float sizeMultiplier() const { return m_sizeCoefficient; }
+    // The next update bursts at once (both countdowns 0).
+    void resetBurstCountdowns()
+    {
+        m_burstDelayLeft = 0;
+        m_initialDelayLeft = 0;
+    }
     // A draw module that hands over a world-space transform sets this.
     void setLocalTransformIsWorld(bool isWorld) { m_localTransformIsWorld = isWorld; }
 

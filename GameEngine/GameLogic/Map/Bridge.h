@@ -47,6 +47,28 @@ inline Coord3D deckMidpoint(const Coord3D& a, const Coord3D& b)
     return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
 }
 
+// The deck of a road bridge from `start` to `end`: its ends are the two points, its corners lie
+// across the line at `minY` and `maxY` model units (times `scale`), the left side (maxY) to the left
+// of the direction from start to end. Two equal points give corners on the points themselves.
+BridgeInfo roadBridgeDeck(const Coord3D& start, const Coord3D& end, float minY, float maxY, float scale);
+
+// BridgeGeometrySource (TheBridgeGeometrySource): the decks of road bridges from the bridge types'
+// models. The model files are loaded by every peer, headless included, so every peer gets the same
+// decks; without a source (or without a model) the terrain logic uses a stand-in deck 40 model
+// units wide. Logic thread.
+class BridgeGeometrySource {
+public:
+    virtual ~BridgeGeometrySource() = default;
+    // Fills the ends, width and corners of `info` for a bridge of the named bridge type between the
+    // points, from the type's intact model; false when the type, its model or the model's left end
+    // piece is missing (`info` is left as it was).
+    virtual bool bridgeGeometry(const AsciiString& typeName, const Coord3D& start, const Coord3D& end,
+                                BridgeInfo& info) const = 0;
+};
+
+// The program's source; null: every road bridge gets the stand-in deck.
+extern const BridgeGeometrySource* TheBridgeGeometrySource;
+
 class Bridge : public MemoryPoolObject {
     MEMORY_POOL_GLUE_WITH_NAME(Bridge, "Bridge")
 public:

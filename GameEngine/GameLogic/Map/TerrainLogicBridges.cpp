@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -40,31 +41,29 @@ Region2D objectSquare(const Object& object)
     return {{p->x - r, p->y - r}, {p->x + r, p->y + r}};
 }
 
-// The cross-section of a road bridge's deck in its model's units: the across extent (model y) of
-// the model's left end piece, multiplied by the type's BridgeScale in the world.
-struct BridgeDeckProfile {
-    float minY = 0.0f;
-    float maxY = 0.0f;
-};
+// Without a model the deck is 40 model units wide, centred on the line between the points.
+constexpr float STAND_IN_HALF_WIDTH = 20.0f;
 
-// Stand-in: the logic loads no bridge models yet, so every road bridge type gets a deck 40 model
-// units wide, centred on the line between its points. Every peer uses the same profile, so the
-// simulation agrees across peers; it changes here once the models' extents are logic data.
-BridgeDeckProfile roadBridgeDeckProfile(const TerrainRoadType&)
+std::string pointText(const Coord3D& p)
 {
-    return {-20.0f, 20.0f};
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
+    return text;
 }
 
-// The deck between a road bridge's two points: its corners lie across the line at the profile's
-// extents, the left side to the left of the direction from start to end.
-BridgeInfo roadBridgeGeometry(const RoadBridgePoints& points, const BridgeDeckProfile& profile, float scale)
+} // namespace
+
+const BridgeGeometrySource* TheBridgeGeometrySource = nullptr;
+
+BridgeInfo roadBridgeDeck(const Coord3D& start, const Coord3D& end, float minY, float maxY, float scale)
 {
     BridgeInfo info;
-    info.from = points.start;
-    info.to = points.end;
-    info.bridgeWidth = (profile.maxY - profile.minY) * scale;
-    float nx = -(points.end.y - points.start.y);
-    float ny = points.end.x - points.start.x;
+    info.from = start;
+    info.to = end;
+    info.bridgeWidth = (maxY - minY) * scale;
+    float nx = -(end.y - start.y);
+    float ny = end.x - start.x;
     const float length = GameMath::sqrt(nx * nx + ny * ny);
     if (length > 0.0f) {
         nx /= length;
@@ -73,14 +72,12 @@ BridgeInfo roadBridgeGeometry(const RoadBridgePoints& points, const BridgeDeckPr
     const auto across = [&](const Coord3D& p, float y) {
         return Coord3D{p.x + nx * y * scale, p.y + ny * y * scale, p.z};
     };
-    info.fromLeft = across(points.start, profile.maxY);
-    info.fromRight = across(points.start, profile.minY);
-    info.toLeft = across(points.end, profile.maxY);
-    info.toRight = across(points.end, profile.minY);
+    info.fromLeft = across(start, maxY);
+    info.fromRight = across(start, minY);
+    info.toLeft = across(end, maxY);
+    info.toRight = across(end, minY);
     return info;
 }
-
-} // namespace
 
 void TerrainLogic::linkBridge(Bridge* bridge)
 {
@@ -100,8 +97,19 @@ void TerrainLogic::addRoadBridges(const std::vector<RoadBridgePoints>& bridges)
                     std::string("Map bridge type \"") + points.typeName.str() + "\" is not a listed bridge; no bridge built");
             continue;
         }
-        BridgeInfo info = roadBridgeGeometry(points, roadBridgeDeckProfile(*type), type->bridgeScale);
+        BridgeInfo info;
+        if (TheBridgeGeometrySource == nullptr ||
+            !TheBridgeGeometrySource->bridgeGeometry(points.typeName, points.start, points.end, info)) {
+            logText(LogCategory::Logic, LogLevel::Warn,
+                    std::string("Bridge type \"") + points.typeName.str() +
+                        "\" has no model with a left end piece; its deck is 40 model units wide");
+            info = roadBridgeDeck(points.start, points.end, -STAND_IN_HALF_WIDTH, STAND_IN_HALF_WIDTH, type->bridgeScale);
+        }
         info.bridgeIndex = added++;
+        logText(LogCategory::Logic, LogLevel::Info,
+                "Bridge " + std::to_string(info.bridgeIndex) + " " + points.typeName.str() + ": deck " +
+                    pointText(info.fromLeft) + " " + pointText(info.fromRight) + " " + pointText(info.toLeft) + " " +
+                    pointText(info.toRight) + ", width " + std::to_string(info.bridgeWidth));
         addBridgeToLogic(info, &points.properties, points.typeName);
     }
     updateBridgeDamageStates();

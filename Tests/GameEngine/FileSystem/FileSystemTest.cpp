@@ -209,6 +209,12 @@ TEST_F(FileSystemTest, RendererFilesReadGameFilesAndMapPreviews)
     m_folder.writeFile("program/shaders/sm4/ffp.vs.hlsl", "own");
     m_folder.writeFile("program/shaders/secret.txt", "outside");
     m_folder.writeFile("user/MapPreviews/maps_desert.tga", "preview");
+    m_folder.writeFile("Art/Y3D/rover.y3d", "model");
+    m_folder.writeFile("Art/Textures/rover.dds", "texels");
+    m_folder.writeFile("Art/Textures/grass.tga", "grass");
+    m_folder.writeFile("crate.y3d", "root");
+    m_folder.writeFile("Art/Y3D/crate.y3d", "art");
+    m_folder.writeFile("Art/Y3D/rover.ini", "not art");
     Y3DFileSystem factory(m_folder.path("user"), m_folder.path("program/shaders/sm4"));
     struct Case {
         const char* name;
@@ -221,6 +227,15 @@ TEST_F(FileSystemTest, RendererFilesReadGameFilesAndMapPreviews)
         {"shaders\\sm4\\..\\secret.txt", false, ""}, // never resolved outside the folder
         {"MAPS_DESERT.TGA", true, "preview"},
         {"missing.tga", false, ""},
+        // Bare model and texture names are found in their art folders; a name found as it stands
+        // wins, and a name with a folder or of another kind is never redirected.
+        {"ROVER.Y3D", true, "model"},
+        {"rover.dds", true, "texels"},
+        {"grass.TGA", true, "grass"},
+        {"crate.y3d", true, "root"},
+        {"Art/Y3D/rover.y3d", true, "model"},
+        {"Y3D/rover.y3d", false, ""},
+        {"rover.ini", false, ""},
     };
     for (const Case& c : cases) {
         FileClass* file = factory.Get_File(c.name);

@@ -1,9 +1,12 @@
 // The command bar over the in-game interface's world: contexts chosen from the selection, the
 // availability of command buttons and what their clicks put on the message stream.
 
+#include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
+#include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
 #include "Tests/Support/GadgetScript.h"
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,14 +33,94 @@ const char* const BarTypes =
     "Object Rifleman\n  KindOf = SELECTABLE INFANTRY\nEnd\n"
     "Object Relic\n  KindOf = SELECTABLE VEHICLE\n  Buildable = No\nEnd\n";
 
+const char* const BarButtons =
+    "CommandButton Command_Exit\n  Command = EXIT_CONTAINER\nEnd\n"
+    "CommandButton Command_AttackMove\n  Command = ATTACK_MOVE\n  Options = OK_FOR_MULTI_SELECT\nEnd\n"
+    "CommandButton Command_Stop\n  Command = STOP\n  Options = OK_FOR_MULTI_SELECT\nEnd\n"
+    "CommandButton Command_Guard\n  Command = GUARD\n  Options = OK_FOR_MULTI_SELECT\nEnd\n"
+    "CommandButton Command_GuardToo\n  Command = GUARD\n  Options = OK_FOR_MULTI_SELECT\nEnd\n"
+    "CommandButton Command_CancelUnitCreate\n  Command = CANCEL_UNIT_BUILD\nEnd\n"
+    "CommandSet FactorySet\n  1 = Command_Stop\nEnd\n"
+    "CommandSet CarrierSet\n  1 = Command_Exit\n  2 = Command_Exit\n  3 = Command_Exit\n  4 = Command_Exit\n"
+    "  5 = Command_Exit\n  6 = Command_Exit\n  7 = Command_Stop\nEnd\n"
+    "CommandSet TankSet\n  1 = Command_AttackMove\n  2 = Command_Stop\n  3 = Command_Guard\nEnd\n"
+    "CommandSet JeepSet\n  2 = Command_Stop\n  3 = Command_GuardToo\n  4 = Command_AttackMove\nEnd\n";
+
+const char* const CarrierTypes =
+    "Object Marker\n  KindOf = SELECTABLE\nEnd\n"
+    "Object Carrier\n  KindOf = SELECTABLE VEHICLE\n  CommandSet = CarrierSet\n"
+    "  Behavior = TestContain ModuleTag_Contain\n  End\nEnd\n";
+
+// The bar's windows the contexts fill: 18 command buttons, 9 queue buttons, the timer's texts.
+std::string barLayout()
+{
+    std::string text = "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\nENDLAYOUTBLOCK\n";
+    auto window = [&text](const char* type, const std::string& name, int x, int y, int w, int h, const char* status) {
+        text += "WINDOW\n  WINDOWTYPE = " + std::string(type) + ";\n  SCREENRECT = UPPERLEFT: " + std::to_string(x) +
+                " " + std::to_string(y) + ", BOTTOMRIGHT: " + std::to_string(x + w) + " " + std::to_string(y + h) +
+                ", CREATIONRESOLUTION: 800 600;\n  NAME = \"ControlBar.wnd:" + name + "\";\n  STATUS = " + status +
+                ";\nEND\n";
+    };
+    window("USER", "ControlBarParent", 0, 462, 800, 138, "ENABLED");
+    window("USER", "CommandWindow", 200, 466, 280, 124, "ENABLED");
+    window("USER", "ProductionQueueWindow", 200, 556, 280, 30, "ENABLED+HIDDEN");
+    window("USER", "OCLTimerWindow", 200, 466, 280, 124, "ENABLED+HIDDEN");
+    window("STATICTEXT", "OCLTimerStaticText", 200, 470, 200, 16, "ENABLED");
+    window("PUSHBUTTON", "ButtonPlaceBeacon", 60, 470, 40, 20, "ENABLED");
+    window("PROGRESSBAR", "OCLTimerProgressBar", 200, 490, 200, 10, "ENABLED");
+    for (int i = 1; i <= 18; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ButtonCommand%02d", i);
+        window("PUSHBUTTON", name, 200 + (i - 1) % 6 * 46, 470 + (i - 1) / 6 * 40, 44, 36, "ENABLED");
+    }
+    for (int i = 1; i <= 9; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ButtonQueue%02d", i);
+        window("PUSHBUTTON", name, 200 + (i - 1) * 30, 556, 28, 28, "ENABLED");
+    }
+    return text;
+}
+
 class ControlBarWorld : public InGameUIWorld {
 protected:
-    ControlBarWorld()
+    ControlBarWorld() : m_sets(m_buttons), m_savedStores{TheCommandButtonStore, TheCommandSetStore}
     {
+        TheCommandButtonStore = &m_buttons;
+        TheCommandSetStore = &m_sets;
         registerProductionTestModules(c.h.modules);
         c.h.load(BarTypes);
+        c.h.load(CarrierTypes);
+        c.h.load(BarButtons);
+        write("ControlBar.wnd", barLayout().c_str());
         begin();
         bar = TheControlBar;
+    }
+    ~ControlBarWorld() override
+    {
+        TheCommandButtonStore = m_savedStores.buttons;
+        TheCommandSetStore = m_savedStores.sets;
+    }
+    TestContain& containOf(Object* object) { return *dynamic_cast<TestContain*>(object->getContain()); }
+    // A carrier that shows its occupants on the bar, with room for `capacity` and that many riflemen.
+    Object* carrierWith(int32_t capacity, int32_t occupants)
+    {
+        Object* carrier = place("Carrier", OWN);
+        TestContain& contain = containOf(carrier);
+        contain.containMax = capacity;
+        contain.shownOnControlBar = true;
+        for (int32_t i = 0; i < occupants; ++i)
+            contain.contained.push_back(place("Rifleman", OWN));
+        return carrier;
+    }
+    // The command windows 1..18 as "h" hidden, "d" disabled, "e" enabled.
+    std::string commandLook()
+    {
+        std::string look;
+        for (int32_t i = 0; i < ControlBar::COMMAND_WINDOW_COUNT; ++i) {
+            const GameWindow* window = bar->commandWindow(i);
+            look += window == nullptr ? "?" : window->isHidden() ? "h" : window->isEnabledBit() ? "e" : "d";
+        }
+        return look;
     }
 
     Object* house(int32_t player, bool garrisonable, int32_t occupants)
@@ -97,6 +181,12 @@ protected:
     ControlBar* bar = nullptr;
 
 private:
+    CommandButtonStore m_buttons;
+    CommandSetStore m_sets;
+    struct {
+        CommandButtonStore* buttons;
+        CommandSetStore* sets;
+    } m_savedStores;
     std::vector<std::unique_ptr<CommandButton>> m_ownButtons;
 };
 
@@ -170,6 +260,153 @@ TEST_F(ControlBarContextTest, NoneForgetsTheRallyPointMarker)
     bar->setRallyPointDrawableId(static_cast<DrawableID>(777)); // no such drawable: only the id goes
     bar->showContext(CONTEXT_NONE, nullptr);
     EXPECT_EQ(bar->getRallyPointDrawableId(), INVALID_DRAWABLE_ID);
+}
+
+TEST_F(ControlBarContextTest, AQueueOfTwelveShowsTheFirstNine)
+{
+    Object* factory = place("Factory", OWN);
+    auto* production = dynamic_cast<TestProduction*>(factory->findProductionUpdate());
+    production->entries.resize(12);
+    for (uint32_t i = 0; i < 12; ++i) {
+        production->entries[i].type = PRODUCTION_UNIT;
+        production->entries[i].thing = c.h.thing("Rifleman");
+        production->entries[i].productionId = 100 + i;
+    }
+    ASSERT_EQ(contextAfterSelecting(factory), CONTEXT_COMMAND);
+    EXPECT_FALSE(barWindow("ProductionQueueWindow")->isHidden());
+    for (int32_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bar->queueButton(i).kind, 1);
+        EXPECT_EQ(bar->queueButton(i).productionId, 100u + static_cast<uint32_t>(i));
+        EXPECT_TRUE(bar->queueWindow(i)->isEnabledBit());
+        EXPECT_EQ(pushButtonCommand(bar->queueWindow(i))->getName(), "Command_CancelUnitCreate");
+    }
+    EXPECT_EQ(bar->displayedQueueCount(), 12);
+    // A click on a queue button cancels that entry.
+    drain();
+    EXPECT_EQ(bar->onCommandButtonClicked(bar->queueWindow(4)), 1);
+    EXPECT_EQ(drain(), std::vector<std::string>{std::to_string(MSG_CANCEL_UNIT_CREATE) + " 104"});
+    // The queue empties: the window goes, the portrait comes back.
+    production->entries.clear();
+    advance(1);
+    EXPECT_TRUE(barWindow("ProductionQueueWindow")->isHidden());
+}
+
+TEST_F(ControlBarContextTest, ExitSlotsFollowTheCapacityAndTheOccupants)
+{
+    Object* carrier = carrierWith(3, 2);
+    TestContain& contain = containOf(carrier);
+    Object* first = contain.contained.front();
+    Object* second = contain.contained.back();
+    ASSERT_EQ(contextAfterSelecting(carrier), CONTEXT_COMMAND);
+    // Three of the six exit buttons; the third, without an occupant, stays disabled; Stop enabled.
+    EXPECT_EQ(commandLook(), "eedhhhehhhhhhhhhhh");
+    EXPECT_EQ(bar->exitSlot(0).object, first->getID());
+    EXPECT_EQ(bar->exitSlot(1).object, second->getID());
+    EXPECT_EQ(bar->exitSlot(2).object, INVALID_ID);
+    EXPECT_EQ(bar->displayedOccupantCount(), 2);
+
+    drain();
+    EXPECT_EQ(bar->onCommandButtonClicked(bar->commandWindow(1)), 1);
+    EXPECT_EQ(drain(), std::vector<std::string>{std::to_string(MSG_EXIT) + " #" + std::to_string(second->getID())});
+    // The empty slot names nothing.
+    EXPECT_EQ(bar->onCommandButtonClicked(bar->commandWindow(2)), 1);
+    EXPECT_TRUE(drain().empty());
+
+    carrier->setDisabled(DISABLED_UNMANNED);
+    bar->markUIDirty();
+    advance(1);
+    EXPECT_EQ(commandLook().substr(0, 6), "hhhhhh");
+}
+
+TEST_F(ControlBarContextTest, AStaleExitSlotClickSendsNothing)
+{
+    Object* carrier = carrierWith(2, 1);
+    TestContain& contain = containOf(carrier);
+    Object* rider = contain.contained.front();
+    ASSERT_EQ(contextAfterSelecting(carrier), CONTEXT_COMMAND);
+    contain.contained.clear(); // it left and died before the bar looked again
+    c.h.logic.destroyObject(rider);
+    c.h.runFrame();
+    drain();
+    EXPECT_EQ(bar->onCommandButtonClicked(bar->commandWindow(0)), 1);
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(ControlBarContextTest, TheGarrisonShowsItsCapacityWithStopAndEvacuate)
+{
+    Object* building = house(OWN, true, 0);
+    containOf(building).containMax = 4;
+    ASSERT_EQ(contextAfterSelecting(building), CONTEXT_GARRISON);
+    EXPECT_EQ(commandLook(), "ddddhhhhhhddhhhhhh");
+    containOf(building).contained = {place("Rifleman", OWN)};
+    advance(1); // the count changed: filled again
+    EXPECT_EQ(commandLook(), "edddhhhhhheehhhhhh");
+}
+
+TEST_F(ControlBarContextTest, ANeutralGarrisonTurningEnemyIsDeselected)
+{
+    constexpr int32_t NEUTRAL_PLAYER = 4;
+    Object* building = house(NEUTRAL_PLAYER, true, 2);
+    ASSERT_EQ(contextAfterSelecting(building), CONTEXT_GARRISON);
+    advance(1);
+    EXPECT_EQ(ui->getSelectCount(), 1);
+    c.h.players.setRelation(OWN, NEUTRAL_PLAYER, ENEMIES);
+    advance(1);
+    EXPECT_EQ(ui->getSelectCount(), 0);
+}
+
+TEST_F(ControlBarContextTest, TheMergeKeepsCommonButtonsAndAttackMove)
+{
+    Object* tank = place("Tank", OWN);
+    tank->setCommandSetOverride(AsciiString("TankSet"));
+    Object* jeep = place("Jeep", OWN);
+    jeep->setCommandSetOverride(AsciiString("JeepSet"));
+    ui->selectDrawable(drawableOf(tank));
+    ui->selectDrawable(drawableOf(jeep));
+    advance(1);
+    ASSERT_EQ(bar->getCurrentContext(), CONTEXT_MULTI_SELECT);
+    // Attack move of the first and of the second, the shared Stop; the two guards differ.
+    EXPECT_EQ(commandLook(), "eehehhhhhhhhhhhhhh");
+    EXPECT_EQ(bar->commandSlot(0)->getName(), "Command_AttackMove");
+    EXPECT_EQ(bar->commandSlot(1)->getName(), "Command_Stop");
+    EXPECT_EQ(bar->commandSlot(2), nullptr);
+    EXPECT_EQ(bar->commandSlot(3)->getName(), "Command_AttackMove");
+    // Without command sets nothing shows.
+    ui->deselectAllDrawables(false);
+    ui->selectDrawable(drawableOf(place("Truck", OWN)));
+    ui->selectDrawable(drawableOf(place("Bunker", OWN)));
+    advance(1);
+    EXPECT_EQ(commandLook(), std::string(18, 'h'));
+}
+
+TEST_F(ControlBarContextTest, TheTimerTextChangesOnlyWithItsWholeSeconds)
+{
+    table.texts["CONTROLBAR:OCLTimerDesc"] = u"%d:%d";
+    table.texts["CONTROLBAR:OCLTimerDescWithPadding"] = u"%d:0%d";
+    GameWindow* text = barWindow("OCLTimerStaticText");
+    bar->showOclTimer(605 / 30, 0.25f);
+    EXPECT_EQ(std::u16string(text->getText().str()), u"0:20");
+    EXPECT_EQ(progressBarPercent(barWindow("OCLTimerProgressBar")), 25);
+    bar->showOclTimer(270 / 30, 1.0f);
+    EXPECT_EQ(std::u16string(text->getText().str()), u"0:09");
+    EXPECT_EQ(bar->displayedOclSeconds(), 9u);
+}
+
+TEST_F(ControlBarContextTest, ThePlaceBeaconButtonFollowsTheBeaconLimit)
+{
+    MultiplayerSettings settings;
+    settings.maxBeaconsPerPlayer = 1;
+    MultiplayerSettings* const saved = TheMultiplayerSettings;
+    TheMultiplayerSettings = &settings;
+    c.h.players.player(OWN).beaconName = "Marker";
+    GameWindow* button = barWindow("ButtonPlaceBeacon");
+    advance(1);
+    EXPECT_TRUE(button->isEnabledBit());
+    place("Marker", OWN);
+    advance(1);
+    EXPECT_FALSE(button->isEnabledBit());
+    TheMultiplayerSettings = saved;
 }
 
 // ---- Availability.

@@ -37,13 +37,7 @@ constexpr uint32_t MoveFrames = 300;
 
 std::vector<Object*> ownObjectsOf(const char* type)
 {
-    std::vector<Object*> found;
-    const Player* local = ThePlayerList->getLocalPlayer();
-    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
-        if (object->getControllingPlayer() == local && object->resolvedTemplate() != nullptr &&
-            object->resolvedTemplate()->getName() == type && !object->isEffectivelyDead())
-            found.push_back(object);
-    return found;
+    return Tests::localObjectsOfType(type);
 }
 
 void post(GameMessage* message)

@@ -19,6 +19,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
+#include "Tests/Support/OverheadTerrainLight.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tests/Support/RecordingBackend.h"
 #include "Tools/MapWriter/MapWriter.h"
@@ -52,11 +53,7 @@ protected:
   TerrainDrawFixture() : previousGlobal(TheWritableGlobalData)
   {
     TheWritableGlobalData = &global;
-    global.currentTerrainLighting[0].ambient = {0.25f, 0.25f, 0.25f};
-    global.currentTerrainLighting[0].diffuse = {0.5f, 0.5f, 0.5f};
-    global.currentTerrainLighting[0].lightPos = {0.0f, 0.0f, -1.0f};
-    for (int i = 1; i < 3; ++i) global.currentTerrainLighting[i] = TerrainLighting{};
-    global.numberGlobalLights = 1;
+    Tests::lightTerrainFromAbove(global, 0.25f, 0.5f);
     RenderDevice::Set_Render_Backend(&backend);
     HeightMapRenderObjClass::setThreeWayBudget(HeightMapRenderObjClass::THREE_WAY_FIRST_BUDGET);
     scene = new RTS3DScene();

@@ -1,8 +1,7 @@
 #pragma once
 // Y3DTreeDrawModuleData: what a tree object's draw module hands the tree buffer with its tree, and
-// what the buffer's motion reads back from a tree's type. The draw module that reads these fields
-// from a definition block (and registers its tree) joins with the small model draws; until then the
-// record is filled in code.
+// what the buffer's motion reads back from a tree's type. Y3DTreeDraw reads these fields from a
+// definition block (buildTreeDrawFieldParse, Y3DSmallDraws.h); tests also fill the record in code.
 //
 // Times are logic frames; percents are fractions (0.5 for 50%).
 
@@ -19,6 +18,7 @@ public:
 
     AsciiString modelName;   // ModelName
     AsciiString textureName; // TextureName
+    AsciiString stumpName;   // StumpName: read and kept; no part of the drawing uses it
     // Frames to bend aside (above 1 reacts to movers; above 2 or doTopple: the placement grid) and to
     // straighten again.
     int32_t moveOutwardTime = 1;

@@ -1,4 +1,5 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBridgeBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -58,6 +59,7 @@ HeightMapRenderObjClass::~HeightMapRenderObjClass()
     freeBlocks();
     m_tessellationMask.reset();
     m_roadBuffer.reset();
+    m_bridgeBuffer.reset();
     if (TheHeightMapRenderObject == this)
         TheHeightMapRenderObject = nullptr;
 }
@@ -120,11 +122,18 @@ int32_t HeightMapRenderObjClass::attachHeightMap(int32_t drawWidth, int32_t draw
     BaseHeightMapRenderObjClass::attachHeightMap(drawWidth, drawHeight, map, lights, rebuildBlendList);
     if (map == nullptr) {
         m_roadBuffer.reset();
+        m_bridgeBuffer.reset();
     } else if (rebuildBlendList || m_roadBuffer == nullptr) {
         m_roadBuffer = std::make_unique<Y3DRoadBuffer>();
         m_roadBuffer->setHeightMap(map);
         m_roadBuffer->setLighting([this](int32_t x, int32_t y) { return litColourAt(x, y); });
         m_roadBuffer->loadRoads();
+        // The bridge pairs as the logic read them (a render-mode map reads no objects of its own).
+        const WorldHeightMap& pairs = map->logicMap() != nullptr ? *map->logicMap() : *map;
+        if (m_bridgeBuffer == nullptr)
+            m_bridgeBuffer = std::make_unique<Y3DBridgeBuffer>();
+        m_bridgeBuffer->loadBridges(pairs.getRoadBridges(), TheTerrainLogic);
+        m_bridgeBuffer->requestRebuild();
     }
     if (rebuildBlendList) {
         m_threeWayCells.clear();
@@ -384,8 +393,30 @@ void HeightMapRenderObjClass::updatePartialRegion(const IRegion2D& region, World
     // The shoreline blends of the rectangle are brought up to date here once they exist.
 }
 
+void HeightMapRenderObjClass::releaseResources()
+{
+    if (m_roadBuffer != nullptr)
+        m_roadBuffer->releaseResources();
+    if (m_bridgeBuffer != nullptr)
+        m_bridgeBuffer->releaseDeviceResources();
+    BaseHeightMapRenderObjClass::releaseResources();
+}
+
+void HeightMapRenderObjClass::reacquireResources()
+{
+    if (m_roadBuffer != nullptr)
+        m_roadBuffer->reacquireResources();
+    if (m_bridgeBuffer != nullptr) {
+        m_bridgeBuffer->createDeviceResources();
+        m_bridgeBuffer->requestRebuild();
+    }
+    BaseHeightMapRenderObjClass::reacquireResources();
+}
+
 void HeightMapRenderObjClass::heightsChanged(const IRegion2D& region)
 {
+    if (m_bridgeBuffer != nullptr)
+        m_bridgeBuffer->requestRebuild();
     const IRegion2D grown{{region.lo.x - 2, region.lo.y - 2}, {region.hi.x + 2, region.hi.y + 2}};
     if (m_partialUpdate) {
         m_partialRegion.lo.x = std::min(m_partialRegion.lo.x, grown.lo.x);

@@ -29,6 +29,7 @@ class TerrainAtlas;
 class LightClass;
 class TerrainTessellationMask;
 class Y3DDynamicLight;
+class Y3DBridgeBuffer;
 class Y3DRoadBuffer;
 
 class HeightMapRenderObjClass : public BaseHeightMapRenderObjClass {
@@ -104,6 +105,13 @@ public:
     // The map's roads, loaded from the map object list with every new height map; drawn in the
     // "roads" step. Null without a map.
     Y3DRoadBuffer* peekRoadBuffer() const { return m_roadBuffer.get(); }
+    // The map's road bridges, taken in the logic's order with every new height map and drawn in the
+    // "bridges" step, following the terrain logic's bridges. Null without a map.
+    Y3DBridgeBuffer* peekBridgeBuffer() const { return m_bridgeBuffer.get(); }
+    // Device reset: the road textures and the bridge buffer's resources go and come back too; the
+    // bridges are rebuilt at their next update.
+    void releaseResources() override;
+    void reacquireResources() override;
     // The map's texture atlas and its two device textures (the tiles and the blend layer), owned by
     // whoever made them: the vertex fill takes every cell's tile and blend coordinates from it, the
     // draws bind the textures and the 3-way query reads it. Without one the coordinates are 0 with
@@ -195,6 +203,7 @@ private:
     std::vector<Y3DDynamicLight*> m_collected;
     std::unique_ptr<TerrainTessellationMask> m_tessellationMask;
     std::unique_ptr<Y3DRoadBuffer> m_roadBuffer;
+    std::unique_ptr<Y3DBridgeBuffer> m_bridgeBuffer;
     const TerrainAtlas* m_atlas = nullptr;
     TextureClass* m_terrainTexture = nullptr;
     TextureClass* m_blendTexture = nullptr;

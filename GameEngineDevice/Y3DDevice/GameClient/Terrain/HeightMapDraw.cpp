@@ -20,6 +20,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTessellationMask.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextureClasses.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainUnits.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBridgeBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
@@ -329,6 +330,12 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
         resetStages();
         RenderDevice::Apply_Dirty_State();
         m_steps.emplace_back("bridges");
+        if (m_bridgeBuffer != nullptr) {
+            m_bridgeBuffer->updateBridges();
+            m_bridgeBuffer->drawBridges(TheTerrainLogic, useCloud() ? m_cloudTexture : nullptr,
+                                        m_shroud != nullptr && pass != nullptr ? m_shroud->peekTexture() : nullptr);
+            resetStages();
+        }
         m_steps.emplace_back("tracks");
         if (TheTerrainTracksManager != nullptr) {
             TheTerrainTracksManager->drawTracks(reflection);

@@ -107,19 +107,37 @@ Y3DRoadBuffer::Y3DRoadBuffer()
             addRecord(type->texture, type->getID());
 }
 
-Y3DRoadBuffer::~Y3DRoadBuffer()
+Y3DRoadBuffer::~Y3DRoadBuffer() { releaseResources(); }
+
+void Y3DRoadBuffer::releaseResources()
 {
     for (TypeRecord& record : m_records)
-        if (record.texture != nullptr)
+        if (record.texture != nullptr) {
             record.texture->Release_Ref();
+            record.texture = nullptr;
+        }
+}
+
+void Y3DRoadBuffer::reacquireResources()
+{
+    releaseResources();
+    for (TypeRecord& record : m_records)
+        acquireTexture(record);
+}
+
+void Y3DRoadBuffer::acquireTexture(TypeRecord& record)
+{
+    // The road textures repeat along the road; mip-level argument 3.
+    constexpr uint32_t ROAD_TEXTURE_MIPS = 3;
+    if (TheAssetManager != nullptr && !record.textureName.isEmpty())
+        record.texture = TheAssetManager->Get_Texture(record.textureName.str(), ROAD_TEXTURE_MIPS);
 }
 
 Y3DRoadBuffer::TypeRecord& Y3DRoadBuffer::addRecord(const AsciiString& textureName, int32_t typeId)
 {
     TypeRecord& record = m_records.emplace_back();
     record.textureName = textureName;
-    if (TheAssetManager != nullptr && !textureName.isEmpty())
-        record.texture = TheAssetManager->Get_Texture(textureName.str());
+    acquireTexture(record);
     record.typeId = typeId;
     m_highestId = std::max(m_highestId, typeId);
     return record;

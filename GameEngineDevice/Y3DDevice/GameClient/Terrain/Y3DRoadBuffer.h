@@ -100,6 +100,9 @@ public:
     // Recolours every vertex from the lighting and marks the view changed.
     void updateLighting();
     void invalidateView() { m_viewChanged = true; }
+    // Device reset: the types' textures are released, and taken again by name.
+    void releaseResources();
+    void reacquireResources();
     // The view test against the visible window of height-map cells (relative to the playable area),
     // then the refill of every type when a visibility changed. What the draw runs first.
     void updateVisibility(int32_t firstColumn, int32_t lastColumn, int32_t firstRow, int32_t lastRow);
@@ -152,6 +155,7 @@ private:
     void colourSegment(Segment& segment) const;
     TypeRecord* recordForUnlisted(const AsciiString& name);
     TypeRecord& addRecord(const AsciiString& textureName, int32_t typeId);
+    static void acquireTexture(TypeRecord& record);
     void moveChain(std::size_t at, bool before);
 
     int32_t m_maxSegments = 0;

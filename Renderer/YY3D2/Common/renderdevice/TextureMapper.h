@@ -108,6 +108,13 @@ public:
     currentU = u;
     currentV = v;
   }
+  // Both scroll speeds become 0 (a draw module moves the offset itself).
+  void Stop_Scrolling()
+  {
+    changeU = 0.0f;
+    changeV = 0.0f;
+  }
+  float Get_Change_U() const { return changeU; }
 
 protected:
   // Moves the current offset by the time since the last calculation (clamped or wrapped).

@@ -114,7 +114,8 @@ TEST(DefinitionBlockTable, EveryNestedBlockOfASkippedBlockIsSkippedWithItsOwnEnd
          "RadarRadiusCursor SpyDroneRadiusCursor FrenzyRadiusCursor ClearMinesRadiusCursor AmbulanceRadiusCursor"},
         {"Object", "ArmorSet WeaponSet Prerequisites UnitSpecificSounds UnitSpecificFX Behavior Body Draw "
                    "ClientUpdate AddModule ReplaceModule InheritableModule OverrideableByLikeKind Behavior>Turret "
-                   "Behavior>AltTurret Behavior>DeliveryDecal AddModule>Behavior AddModule>Behavior>Turret"},
+                   "Behavior>AltTurret Behavior>DeliveryDecal AddModule>Behavior AddModule>Behavior>Turret "
+                   "Draw>DefaultConditionState Draw>ConditionState Draw>TransitionState AddModule>Draw>ConditionState"},
         {"ObjectReskin", "ArmorSet Behavior InheritableModule>Draw"},
         {"ObjectCreationList",
          "CreateObject CreateDebris ApplyRandomForce DeliverPayload FireWeapon Attack DeliverPayload>DeliveryDecal"},

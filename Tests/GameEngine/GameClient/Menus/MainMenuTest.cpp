@@ -1,3 +1,4 @@
+#include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
@@ -149,6 +150,23 @@ TEST_F(MainMenuTest, ChallengeThenBackThenAFactionStartsTheCampaign)
     EXPECT_EQ(appended(), (Lines{"MSG_NEW_GAME 0 1 0"}));
     EXPECT_EQ(getSettingInt("General.CampaignDifficulty", -1), 1);
     EXPECT_EQ(scripts.difficulty, 1);
+}
+
+TEST_F(MainMenuTest, TheChallengeDifficultyGoesToThePersonaStoreAndOpensTheChallengeMenu)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    ChallengeValdors personas;
+    openRevealed();
+    press("MainMenu.wnd:ButtonSinglePlayer");
+    tick();
+    press("MainMenu.wnd:ButtonChallenge");
+    tick();
+    press("MainMenu.wnd:ButtonHard");
+    EXPECT_EQ(personas.difficulty(), 2);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_NE(find("ChallengeMenu.wnd:ParentChallengeMenu"), nullptr);
+    EXPECT_TRUE(appended().empty()) << "no game starts before a persona is played";
 }
 
 TEST_F(MainMenuTest, ExitQuitsAtOnceInAWindowAndAsksInFullScreen)

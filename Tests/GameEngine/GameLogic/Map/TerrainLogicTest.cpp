@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Tests/Support/EngineLogLines.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -706,6 +708,40 @@ TEST_F(BridgeTest, TheMapsRoadBridgeIsBuiltFromItsPointsWithoutADisplay)
     EXPECT_EQ(*object->getPosition(), (Coord3D{200.0f, 100.0f, 12.75f}));
     EXPECT_EQ(terrain.getLayerHeight(200.0f, 100.0f, 2), 12.75f) << "the deck over the river bed";
     EXPECT_EQ(terrain.findBridgeAt({200.0f, 139.0f, 0.0f}), bridge);
+}
+
+// The deck comes from the bridge type's model when the program's source answers, else it is the
+// stand-in 40 model units wide, with one log line.
+TEST_F(BridgeTest, TheDeckComesFromTheModelSourceOrTheStandIn)
+{
+    struct NarrowDecks : BridgeGeometrySource {
+        bool answer = true;
+        bool bridgeGeometry(const AsciiString&, const Coord3D& start, const Coord3D& end, BridgeInfo& info) const override
+        {
+            if (answer)
+                info = roadBridgeDeck(start, end, -5.0f, 15.0f, 2.0f);
+            return answer;
+        }
+    } decks;
+    const ListedBridgeType wood("WoodBridge", 2.0f);
+    const BridgeGeometrySource* const previous = TheBridgeGeometrySource;
+    TheBridgeGeometrySource = &decks;
+    const char* const standIn = "Bridge type \"WoodBridge\" has no model with a left end piece; its deck is 40 model units wide";
+    for (const bool answer : {true, false}) {
+        const size_t before = Log_Lines_Containing(standIn);
+        decks.answer = answer;
+        terrain.reset();
+        ai.pathfinder.bridges.clear();
+        load(SampleMaps::bridgeRiver());
+        ASSERT_NE(terrain.getFirstBridge(), nullptr);
+        const BridgeInfo& info = terrain.getFirstBridge()->getInfo();
+        EXPECT_EQ(info.bridgeWidth, answer ? 40.0f : 80.0f);
+        EXPECT_EQ(info.fromLeft, answer ? (Coord3D{140.0f, 130.0f, 12.75f}) : (Coord3D{140.0f, 140.0f, 12.75f}));
+        EXPECT_EQ(info.toRight, answer ? (Coord3D{260.0f, 90.0f, 12.75f}) : (Coord3D{260.0f, 60.0f, 12.75f}));
+        EXPECT_EQ(info.bridgeIndex, 0);
+        EXPECT_EQ(Log_Lines_Containing(standIn), before + (answer ? 0u : 1u));
+    }
+    TheBridgeGeometrySource = previous;
 }
 
 TEST_F(TerrainLogicTest, OnlyAListedTypesPairOfBridgePointsMakesARoadBridge)

@@ -7,6 +7,8 @@
 //   used.
 // - The tank after 10 frames of its turret turning 0.1 radian each (fixed steps): the same probes
 //   against the hull's and the turned turret's polygons; the turret's volume is dynamic by then.
+// - The sample rover turned half a radian, under a lower sun still: the same probes against its
+//   body's and turret's polygons; and two rovers on the meadow of the sample map RidgeLake.
 // The probes are printed beside their computed values; pictures go to
 // gpu-pictures/shadow-volumes-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
 
@@ -18,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -36,8 +39,10 @@
 #include "Tests/GameEngineDevice/Y3DDevice/ShadowVolumeFixtures.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
+#include "Tests/Support/MapFixtures.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/ShotCheck.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 namespace shadow_volumes_gpu {
 
@@ -50,6 +55,8 @@ constexpr float GROUND = GROUND_BYTE * 0.625f;
 // Directions the sunlight travels: the cube's sun, and a lower one for the tank's longer shadows.
 const Vector3 HIGH_SUN(1.0f, 0.5f, -1.5f);
 const Vector3 LOW_SUN(1.0f, 0.5f, -0.6f);
+// A lower sun still for the flat rover, so that its shadow reaches out beside it.
+const Vector3 EVENING_SUN(1.0f, 0.5f, -0.3f);
 constexpr uint32_t SHADOW_COLOUR = 0x7FA0A0A0u;
 
 struct Point2 {
@@ -143,8 +150,10 @@ protected:
             Tests::MemoryFileFactoryClass files;
             files.Add("shadowcube.y3d", Tests::shadowCubeFile());
             files.Add("shadowtank.y3d", Tests::shadowTankFile());
+            files.Add("rover.y3d", Rover_File());
             ASSERT_TRUE(assets->Load_3D_Assets("shadowcube.y3d"));
             ASSERT_TRUE(assets->Load_3D_Assets("shadowtank.y3d"));
+            ASSERT_TRUE(assets->Load_3D_Assets("rover.y3d"));
         }
         map = std::make_unique<WorldHeightMap>(SIDE, SIDE, BORDER);
         for (int32_t y = 0; y < SIDE; ++y)
@@ -215,6 +224,35 @@ protected:
         EXPECT_EQ(shot.size(), static_cast<size_t>(WIDTH) * HEIGHT * 4);
         return shot;
     }
+    // The sample rover at ground point (x, y) turned by `turn`, with the ground polygons of its body
+    // (x -10..10, y -6..6, z 0..6) and turret (x -2..6, y -3..3, z 0..3 above its bone at z 6)
+    // added to the shadows (under `sun`) and the ground the camera sees covered.
+    void addRover(float x, float y, float turn, const Vector3& sun, std::vector<Polygon>& shadowPolygons,
+                  std::vector<Polygon>& covers)
+    {
+        RenderObjClass* rover = addModel("Rover", Vector3(x, y, GROUND));
+        ASSERT_NE(rover, nullptr);
+        Matrix3D placement;
+        placement.Set_Translation(Vector3(x, y, GROUND));
+        placement.Rotate_Z(turn);
+        rover->Set_Transform(placement);
+        const std::vector<Vector3> body = corners(placement, Vector3(0.0f, 0.0f, 3.0f), Vector3(10.0f, 6.0f, 3.0f));
+        const std::vector<Vector3> turret = corners(placement, Vector3(2.0f, 0.0f, 7.5f), Vector3(4.0f, 3.0f, 1.5f));
+        shadowPolygons.insert(shadowPolygons.end(), {shadowOf(body, sun), shadowOf(turret, sun)});
+        covers.insert(covers.end(), {coverOf(body, eye), coverOf(turret, eye)});
+    }
+    // The picture without and then with the shadows, saved as shadow-volumes-<label>-unshadowed and
+    // shadow-volumes-<label>.
+    std::pair<std::vector<uint8_t>, std::vector<uint8_t>> drawWithoutAndWithShadows(const std::string& label)
+    {
+        global.useShadowVolumes = false;
+        std::vector<uint8_t> plain = draw();
+        Tests::Save_Shot("shadow-volumes-" + label + "-unshadowed", plain, WIDTH, HEIGHT);
+        global.useShadowVolumes = true;
+        std::vector<uint8_t> shaded = draw();
+        Tests::Save_Shot("shadow-volumes-" + label, shaded, WIDTH, HEIGHT);
+        return {std::move(plain), std::move(shaded)};
+    }
     std::pair<int, int> pixelOf(const Point2& ground)
     {
         Vector3 ndc;
@@ -245,6 +283,10 @@ protected:
             const auto [px, py] = pixelOf(p);
             if (px < 2 || py < 2 || px >= WIDTH - 2 || py >= HEIGHT - 2) return;
             const Tests::ShotColour lit = Tests::Shot_Pixel(plain, WIDTH, HEIGHT, px, py);
+            // A shadow shows only on lit ground.
+            if (wantShadowed) {
+                EXPECT_GT(lit.r + lit.g + lit.b, 90) << label << " unlit ground at (" << px << ", " << py << ")";
+            }
             const Tests::ShotColour computed =
                 wantShadowed ? Tests::ShotColour{lit.r * 0xA0 / 255, lit.g * 0xA0 / 255, lit.b * 0xA0 / 255} : lit;
             ++counts[wantShadowed ? 1 : 0];
@@ -282,12 +324,7 @@ TEST_F(VolumetricShadowGpuTest, ACubesShadowDarkensTheGroundInsideItsProjectedPo
     const Vector3 at(80.0f, 100.0f, GROUND);
     RenderObjClass* cube = addModel("ShadowCube", at);
     ASSERT_NE(cube, nullptr);
-    global.useShadowVolumes = false;
-    const std::vector<uint8_t> plain = draw();
-    Tests::Save_Shot("shadow-volumes-cube-unshadowed", plain, WIDTH, HEIGHT);
-    global.useShadowVolumes = true;
-    const std::vector<uint8_t> shaded = draw();
-    Tests::Save_Shot("shadow-volumes-cube", shaded, WIDTH, HEIGHT);
+    const auto [plain, shaded] = drawWithoutAndWithShadows("cube");
     const Vector3 half(Tests::SHADOW_CUBE_HALF, Tests::SHADOW_CUBE_HALF, Tests::SHADOW_CUBE_HALF);
     const std::vector<Vector3> box = corners(cube->Get_Transform(), Vector3(0.0f, 0.0f, Tests::SHADOW_CUBE_HALF), half);
     checkProbes("cube", plain, shaded, {shadowOf(box, HIGH_SUN)}, {coverOf(box, eye)});
@@ -331,6 +368,44 @@ TEST_F(VolumetricShadowGpuTest, ATanksTurnedTurretKeepsACorrectShadowAfterTenFra
     const std::vector<Vector3> gun = corners(turret, SHADOW_TANK_TURRET_CENTRE, SHADOW_TANK_TURRET_EXTENT);
     checkProbes("tank", plain, shaded, {shadowOf(hull, LOW_SUN), shadowOf(gun, LOW_SUN)},
                 {coverOf(hull, eye), coverOf(gun, eye)});
+}
+
+// The sample rover (its body box on the root, its turret box on the turret bone 6 units up) casts
+// the shadows of both boxes, turned with the rover.
+TEST_F(VolumetricShadowGpuTest, TheSampleRoversBodyAndTurretShadowTheGroundTurnedWithIt)
+{
+    useSun(EVENING_SUN);
+    std::vector<Polygon> shadowPolygons;
+    std::vector<Polygon> covers;
+    addRover(90.0f, 100.0f, 0.5f, EVENING_SUN, shadowPolygons, covers);
+    ASSERT_EQ(shadowPolygons.size(), 2u);
+    const auto [plain, shaded] = drawWithoutAndWithShadows("rover");
+    ASSERT_NE(shadows->getVolumetricShadowManager()->getFirstShadow(), nullptr);
+    EXPECT_EQ(shadows->getVolumetricShadowManager()->getFirstShadow()->getMeshCount(), 2);
+    checkProbes("rover", plain, shaded, shadowPolygons, covers);
+}
+
+// Two rovers on the meadow of the sample map RidgeLake's height field (its ridge and lake in the
+// picture) cast their shadows on the ground beside them.
+TEST_F(VolumetricShadowGpuTest, TwoRoversOnTheRidgeLakeMapShadowTheMeadow)
+{
+    // The map's heights, its first SIDE x SIDE samples, on the untextured ground of the other cases.
+    // Reading a map sets the global data's lighting from the map's: the test's own lights stay.
+    const std::vector<TerrainLighting> lighting(std::begin(global.currentTerrainLighting),
+                                                std::end(global.currentTerrainLighting));
+    const std::unique_ptr<WorldHeightMap> ridgeLake = Tests::readMap(SampleMaps::ridgeLake().write());
+    ASSERT_NE(ridgeLake, nullptr);
+    std::copy(lighting.begin(), lighting.end(), std::begin(global.currentTerrainLighting));
+    for (int32_t y = 0; y < SIDE; ++y)
+        for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, ridgeLake->getHeight(x, y));
+    useSun(EVENING_SUN);
+    std::vector<Polygon> shadowPolygons;
+    std::vector<Polygon> covers;
+    addRover(115.0f, 135.0f, 0.5f, EVENING_SUN, shadowPolygons, covers);
+    addRover(125.0f, 90.0f, -0.8f, EVENING_SUN, shadowPolygons, covers);
+    ASSERT_EQ(shadowPolygons.size(), 4u);
+    const auto [plain, shaded] = drawWithoutAndWithShadows("ridge-lake-rovers");
+    checkProbes("ridge-lake rovers", plain, shaded, shadowPolygons, covers);
 }
 
 } // namespace shadow_volumes_gpu

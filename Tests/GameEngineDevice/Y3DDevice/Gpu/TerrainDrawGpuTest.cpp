@@ -45,6 +45,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/GameEngineDevice/Y3DDevice/Gpu/ScorchArtFiles.h"
+#include "Tests/Support/OverheadTerrainLight.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/MapFixtures.h"
@@ -92,11 +93,7 @@ protected:
     ASSERT_EQ(harness->Start(), "");
     previousGlobal = TheWritableGlobalData;
     TheWritableGlobalData = &global;
-    global.currentTerrainLighting[0].ambient = {AMBIENT, AMBIENT, AMBIENT};
-    global.currentTerrainLighting[0].diffuse = {DIFFUSE, DIFFUSE, DIFFUSE};
-    global.currentTerrainLighting[0].lightPos = {0.0f, 0.0f, -1.0f};
-    for (int i = 1; i < 3; ++i) global.currentTerrainLighting[i] = TerrainLighting{};
-    global.numberGlobalLights = 1;
+    Tests::lightTerrainFromAbove(global, AMBIENT, DIFFUSE);
     global.shroudColor = {1.0f, 1.0f, 1.0f};
     global.fogAlpha = 127;
     global.clearAlpha = 255;

@@ -1,0 +1,84 @@
+// The command bar of a headless skirmish on the sample data, driven by window messages: a click on
+// the local player's workshop selects it, its command bar shows the workshop's set, and a click on
+// the first command button queues a rover that comes out of the workshop later.
+#include "GameEngine/Common/MessageStream/GameMessage.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameClient/ClientInGameUI.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
+#include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/View.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "Tests/Support/HeadlessMatch.h"
+#include "Tests/Support/MessageScript.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+TEST(ControlBarHeadless, FactoryQueuesUnit)
+{
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(Tests::blueAgainstRedSetup(), 1931));
+    match.run(5);
+    ASSERT_TRUE(TheGameLogic->isInGame());
+    const std::vector<Object*> workshops = Tests::localObjectsOfType("SampleWorkshop");
+    ASSERT_EQ(workshops.size(), 1u);
+    const std::size_t roversBefore = Tests::localObjectsOfType("SampleRover").size();
+
+    Tests::MessageScript script([&](const Os::WindowMessage& m) { return match.engine().mainWindowProc(m); },
+                                [&] { match.run(1); });
+    // Away from the screen's border first: resting there scrolls the camera.
+    script.moveTo({TheTacticalView->getWidth() / 2, TheTacticalView->getHeight() / 3});
+    TheTacticalView->lookAt(*workshops[0]->getPosition());
+    match.run(1);
+    ICoord2D pixel{};
+    ASSERT_EQ(TheTacticalView->worldToScreen(workshops[0]->getPosition(), &pixel), 0) << "on screen";
+    script.leftClick(pixel);
+    match.run(1);
+    ClientInGameUI* ui = TheGameClient->inGameUI();
+    ASSERT_EQ(ui->getSelectCount(), 1);
+    ASSERT_EQ(ui->firstSelectedDrawable()->getObject(), workshops[0]);
+    ASSERT_EQ(TheControlBar->getCurrentContext(), CONTEXT_COMMAND);
+
+    GameWindow* first = TheControlBar->commandWindow(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->isHidden());
+    ASSERT_TRUE(first->isEnabledBit());
+    ASSERT_NE(pushButtonCommand(first), nullptr);
+    EXPECT_EQ(pushButtonCommand(first)->getName(), "SampleCommand_BuildRover");
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    first->getScreenPosition(&x, &y);
+    first->getSize(&width, &height);
+    script.taken();
+    script.leftClick({x + width / 2, y + height / 2});
+    const std::vector<int32_t> sent = script.taken();
+    const bool queued = std::find(sent.begin(), sent.end(), MSG_QUEUE_UNIT_CREATE) != sent.end();
+    std::printf("control bar: the click on ButtonCommand01 %s MSG_QUEUE_UNIT_CREATE\n", queued ? "sent" : "did not send");
+    EXPECT_TRUE(queued);
+
+    uint32_t madeAt = 0;
+    for (uint32_t frame = 0; frame < 1500 && madeAt == 0 && match.fatal().empty(); ++frame) {
+        match.run(1);
+        if (Tests::localObjectsOfType("SampleRover").size() > roversBefore)
+            madeAt = TheGameLogic->getFrame();
+    }
+    std::printf("control bar: the queued rover stands at logic frame %u\n", madeAt);
+    EXPECT_NE(madeAt, 0u) << "the rover was made";
+    match.finish();
+}
+
+} // namespace
