@@ -41,11 +41,8 @@ public:
 
     // Stops any movie, then resets every attached view.
     void reset() override;
-    // Draws the views.
+    // Draws the views, then the in-game interface over them: every display draws the same frame.
     void draw() override;
-    // True when `draw` also draws the in-game interface inside its frame (a device display does, so
-    // the windows land in the picture it presents); otherwise the client draws it after `draw`.
-    virtual bool drawsInterface() const { return false; }
 
     virtual void setWidth(uint32_t width) { m_width = width; }
     virtual void setHeight(uint32_t height) { m_height = height; }
@@ -121,6 +118,9 @@ public:
     // ---- movies: none play until the device display plays them ----
     virtual void stopMovie() {}
     virtual bool isMoviePlaying() const { return false; }
+    // The letterbox bars of cinematic scenes (the device display fades them in and out).
+    virtual void enableLetterBox(bool on) { m_letterBoxEnabled = on; }
+    bool isLetterBoxed() const { return m_letterBoxEnabled; }
 
     // ---- assets and diagnostics ----
     // A light that grows over `increaseFrames` and fades over `decreaseFrames` (effect lists); the
@@ -153,6 +153,7 @@ private:
     uint32_t m_height = 0;
     uint32_t m_bitDepth = 0;
     bool m_windowed = false;
+    bool m_letterBoxEnabled = false;
     View* m_viewList = nullptr;
 };
 

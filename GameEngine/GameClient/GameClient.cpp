@@ -551,10 +551,8 @@ void GameClient::update()
 
 void GameClient::drawFrame()
 {
+    // The display draws the interface inside its frame.
     TheDisplay->draw();
-    // The interface over the views, unless the display drew it inside its frame.
-    if (m_inGameUI != nullptr && !TheDisplay->drawsInterface())
-        m_inGameUI->draw();
 }
 
 void GameClient::registerTranslators()
@@ -834,6 +832,12 @@ void GameClient::destroyDrawable(Drawable* drawable)
 }
 
 // ---- LogicToClientTarget.
+
+void GameClient::displayEnableLetterBox(bool on)
+{
+    if (TheDisplay != nullptr)
+        TheDisplay->enableLetterBox(on);
+}
 
 void GameClient::checkMainThread() const
 {

@@ -247,6 +247,8 @@ public:
     bool tacticalViewExists() const override;
     bool inGameUIExists() const override;
     ShroudTarget* displayShroud() override { return nullptr; }
+    // The display's letterbox bars.
+    void displayEnableLetterBox(bool on) override;
     ShroudTarget* radarShroud() override;
     void replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
                       const ICoord2D& mouse) override;

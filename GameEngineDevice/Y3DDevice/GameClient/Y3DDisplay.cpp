@@ -22,7 +22,21 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "GameEngine/Common/System/FatalError.h"
+#include "GameEngine/FileSystem/File.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/Input/Mouse.h"
+#include "GameEngine/GameClient/View.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/CameraPath.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DVideoBuffer.h"
+#include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
+#include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Platform/Os/Clock.h"
+#include "Platform/Os/Window.h"
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
@@ -198,19 +212,13 @@ void Y3DDisplay::reset()
 {
     Display2D::reset();
     m_pendingCaptures.clear();
+    m_screenShotPath.clear();
+    m_screenShotName.clear();
 }
 
 void Y3DDisplay::update()
 {
     updateViews();
-}
-
-void Y3DDisplay::preloadModel(const AsciiString& name)
-{
-    if (TheAssetManager == nullptr || name.isEmpty())
-        return;
-    if (RenderObjClass* object = TheAssetManager->Create_Render_Obj(name.str()))
-        object->Release_Ref();
 }
 
 Y3DDynamicLight* Y3DDisplay::addLightPulseTo(RTS3DScene& scene, const Coord3D& position, const RGBColor& colour,
@@ -372,12 +380,7 @@ void Y3DDisplay::displayModeAt(int32_t index, int32_t* width, int32_t* height, i
     }
 }
 
-std::string Y3DDisplay::captureName(const std::string& folder, uint32_t frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof(name), "shot_%06u.bmp", frame);
-    return folder.empty() ? std::string(name) : folder + "\\" + name;
-}
+// ---- the frame ----
 
 void Y3DDisplay::draw()
 {
@@ -385,69 +388,270 @@ void Y3DDisplay::draw()
         Display2D::draw();
         return;
     }
+    m_currentTimeMs = engineClockMs();
+    const GlobalData* data = globals();
+    if (m_setup.window != nullptr && m_setup.window->isMinimised())
+        return;
+    const int32_t kind = TheGameClient != nullptr ? TheGameClient->drawKind() : 0;
+    const bool extraFrame = TheGameClient != nullptr && TheGameClient->isExplicitRenderOnlyFrame();
+    if (kind != 1)
+        m_frameRate.measure(Os::systemClock().performanceCounter(), Os::Clock::performanceFrequency());
+
+    // Time stands still (the view, the script debug window, a script freeze or the pause); a full
+    // or redraw frame whose client frame did not advance is frozen as well.
+    const bool paused = TheGameLogic != nullptr && TheGameLogic->isGamePaused();
+    bool frozen = TheGameClient != nullptr && TheGameClient->isTimeFrozen();
+    if (kind != 2 && TheGameClient != nullptr) {
+        const auto clientFrame = static_cast<int64_t>(TheGameClient->frameNumber());
+        if (clientFrame == m_lastClientFrame)
+            frozen = true;
+        m_lastClientFrame = clientFrame;
+    }
+    if (kind == 0 && TheTacticalView != nullptr && !m_pacer.drawsThisCall(TheTacticalView->getTimeMultiplier()))
+        return;
+
+    const bool gameRuns = TheGameLogic != nullptr;
+    if (kind != 2)
+        updateViews();
+    if (kind != 2 && TheParticleSystemManager != nullptr)
+        TheParticleSystemManager->update();
+    bool render = kind != 1;
+    // A fast-forwarded replay renders one logic frame in 30.
+    if (render && gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
+        TheGameLogic->getFrame() % 30 != 1 && !paused)
+        render = false;
+    if (render)
+        renderPass(kind, extraFrame);
+    (void)frozen;
+}
+
+void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
+{
+    (void)kind;
+    const GlobalData* data = globals();
     const float clear[3] = {float((CLEAR_COLOUR >> 16) & 0xFF) / 255.0f, float((CLEAR_COLOUR >> 8) & 0xFF) / 255.0f,
                             float(CLEAR_COLOUR & 0xFF) / 255.0f};
-    if (YY3D::Begin_Render(true, true, clear, 1.0f) == 0) {
-        drawViews();
-        // The in-game interface and the windows over the views, inside the presented frame.
-        if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
-            TheGameClient->inGameUI()->draw();
-        if (m_view != nullptr && m_2dScene != nullptr)
-            m_2dScene->renderWithCamera(m_view->interfaceCamera());
-        takeCaptures();
+    if (YY3D::Begin_Render(true, true, clear, 1.0f) != 0)
+        return;
+    drawViews();
+    if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
+        TheGameClient->inGameUI()->draw();
+    // Captures asked for by frame number show no cursor.
+    if (TheMouse != nullptr && (data == nullptr || data->screenshotFrames.empty()))
+        TheMouse->draw();
+    drawLetterBox();
+    if (m_view != nullptr && m_2dScene != nullptr)
+        m_2dScene->renderWithCamera(m_view->interfaceCamera());
+    if (!extraFrame)
+        scheduleCaptures();
+    if (!extraFrame && data != nullptr && data->logTextureStatsInterval > 0 && TheGameClient != nullptr) {
+        DisplayFrame::TextureStatsFigures figures;
+        figures.freeTextureMemory = RenderDevice::Get_Available_Texture_Memory();
+        const std::string line =
+            m_textureStats.due(TheGameClient->frameNumber(), TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0,
+                               data->logTextureStatsInterval, figures);
+        if (!line.empty())
+            writeLogLine(line.c_str());
     }
     YY3D::End_Render(true);
-    checkCaptures();
     ++m_drawCount;
-    if (TheParticleSystemManager != nullptr)
-        TheParticleSystemManager->update();
+    m_frameDrawCount = static_cast<int32_t>(FrameStatistics::Get_Last_Frame_Draw_Events());
+    saveCaptures();
+    if (!extraFrame)
+        writeFrameLines();
 }
 
-void Y3DDisplay::takeCaptures()
+void Y3DDisplay::enableLetterBox(bool on)
+{
+    Display2D::enableLetterBox(on);
+    m_letterBox.set(on, engineClockMs());
+}
+
+void Y3DDisplay::drawLetterBox()
+{
+    const int32_t alpha = m_letterBox.step(m_currentTimeMs);
+    const auto w = static_cast<int32_t>(width());
+    const auto h = static_cast<int32_t>(height());
+    const int32_t bar = DisplayFrame::letterboxBarHeight(w, h);
+    if (alpha <= 0 || bar <= 0)
+        return;
+    const uint32_t colour = static_cast<uint32_t>(alpha) << 24;
+    const bool clipping = isClippingEnabled();
+    enableClipping(false);
+    drawFillRect(0, 0, w, bar, colour);
+    drawFillRect(0, h - bar, w, bar, colour);
+    enableClipping(clipping);
+}
+
+void Y3DDisplay::scheduleCaptures()
 {
     const GlobalData* data = globals();
-    if (data == nullptr || data->screenshotFrames.empty() || TheGameClient == nullptr)
+    if (data == nullptr || TheGameClient == nullptr)
         return;
-    const uint32_t frame = TheGameClient->frameNumber();
-    for (const int asked : data->screenshotFrames) {
-        const auto askedFrame = static_cast<uint32_t>(asked);
-        if (askedFrame > frame || std::find(m_capturedFrames.begin(), m_capturedFrames.end(), askedFrame) !=
-                                      m_capturedFrames.end())
-            continue;
-        m_capturedFrames.push_back(askedFrame);
-        Capture capture;
-        capture.asked = askedFrame;
-        capture.actual = frame;
-        capture.gameName = captureName(data->screenshotFolder, askedFrame);
-        capture.diskPath = capture.gameName;
-        std::replace(capture.diskPath.begin(), capture.diskPath.end(), '\\', '/');
-        if (!data->screenshotFolder.empty()) {
+    DisplayFrame::CaptureSwitches switches;
+    switches.after.assign(data->screenshotFrames.begin(), data->screenshotFrames.end());
+    switches.every = data->screenshotEvery;
+    switches.everyDraw = data->screenshotEveryDraw;
+    if (!switches.any())
+        return;
+    DisplayFrame::CaptureFrame state;
+    state.clientFrame = TheGameClient->frameNumber();
+    state.logicRuns = TheGameLogic != nullptr && TheGameLogic->getGameMode() != 6;
+    state.logicFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+    if (!data->cameraPathFile.empty()) {
+        uint32_t first = 0;
+        uint32_t last = 0;
+        if (cameraPathFrameRange(first, last)) {
+            state.keyRange = true;
+            state.firstKey = first;
+            state.lastKey = last;
+        }
+    }
+    for (const DisplayFrame::CaptureRequest& request : m_captureSchedule.frame(switches, state))
+        m_pendingCaptures.push_back(request);
+}
+
+void Y3DDisplay::saveCaptures()
+{
+    const GlobalData* data = globals();
+    RenderBackend* backend = RenderDevice::Get_Render_Backend();
+    for (const DisplayFrame::CaptureRequest& request : m_pendingCaptures) {
+        const std::string folder = data != nullptr ? data->screenshotFolder : std::string();
+        const std::string gameName = DisplayFrame::captureFileName(folder, request.kind, request.frame);
+        const std::string diskPath = Os::withForwardSlashes(gameName);
+        if (!folder.empty()) {
             std::error_code error;
-            std::filesystem::create_directories(std::filesystem::path(capture.diskPath).parent_path(), error);
+            const std::filesystem::path parent = std::filesystem::path(diskPath).parent_path();
+            if (!std::filesystem::is_directory(parent, error) &&
+                !std::filesystem::create_directories(parent, error) && !m_shotFolderReported) {
+                m_shotFolderReported = true;
+                const std::string line = "the shot folder '" + folder + "' cannot be made: " + error.message();
+                logText(LogCategory::Client, LogLevel::Warn, line);
+            }
         }
-        std::error_code error;
-        std::filesystem::remove(capture.diskPath, error);
-        // One capture a frame: the render core keeps one path.
-        if (m_pendingCaptures.empty()) {
-            RenderDevice::Request_Screenshot(capture.diskPath.c_str());
-            m_pendingCaptures.push_back(std::move(capture));
-        } else {
-            m_capturedFrames.pop_back();
-        }
+        const bool saved = backend != nullptr && backend->Save_Screenshot(diskPath.c_str());
+        const std::string line = DisplayFrame::shotLine(request, m_currentTimeMs, gameName, saved);
+        writeLogLine(line.c_str());
+        logText(LogCategory::Engine, saved ? LogLevel::Info : LogLevel::Warn, line);
+        if (!saved && processExitCode() == 0)
+            setProcessExitCode(CaptureLostExitCode);
+    }
+    m_pendingCaptures.clear();
+    if (!m_screenShotPath.empty()) {
+        const bool saved = backend != nullptr && backend->Save_Screenshot(m_screenShotPath.c_str());
+        m_screenShotPath.clear();
+        showScreenShotMessage(saved);
     }
 }
 
-void Y3DDisplay::checkCaptures()
+void Y3DDisplay::showScreenShotMessage(bool saved)
 {
-    for (const Capture& capture : m_pendingCaptures) {
-        std::error_code error;
-        const bool saved = std::filesystem::is_regular_file(capture.diskPath, error) &&
-                           std::filesystem::file_size(capture.diskPath, error) > 0;
-        char line[640];
-        std::snprintf(line, sizeof(line), "SHOT frame %u actual %u clock %u %s%s", capture.asked, capture.actual,
-                      engineClockMs(), capture.gameName.c_str(), saved ? "" : " failed");
-        writeLogLine(line);
-        logText(LogCategory::Engine, saved ? LogLevel::Info : LogLevel::Warn, line);
+    const std::string name = std::move(m_screenShotName);
+    m_screenShotName.clear();
+    if (!saved) {
+        logText(LogCategory::Client, LogLevel::Warn, "screenshot " + name + " was not saved");
+        return;
     }
-    m_pendingCaptures.clear();
+    if (TheInGameUI == nullptr || TheGameText == nullptr)
+        return;
+    std::u16string wide(name.begin(), name.end());
+    const UnicodeString text = TheGameText->lookUp("GUI:ScreenCapture");
+    TheInGameUI->message(UnicodeString().format(text.str(), UnicodeString(wide.c_str())),
+                         TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0);
+}
+
+void Y3DDisplay::writeFrameLines()
+{
+    const GlobalData* data = globals();
+    if (data == nullptr || TheGameClient == nullptr)
+        return;
+    const uint32_t clientFrame = TheGameClient->frameNumber();
+    const uint32_t logicFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+    if (data->logDrawStatsInterval > 0) {
+        m_drawStats.add(FrameStatistics::Get_Last_Frame_Draw_Events(), FrameStatistics::Get_Last_Frame_Polygons(),
+                        FrameStatistics::Get_Last_Frame_Vertices());
+        const float zoom = TheTacticalView != nullptr ? TheTacticalView->getZoom() : 0.0f;
+        const float above = TheTacticalView != nullptr ? TheTacticalView->getCurrentHeightAboveGround() : 0.0f;
+        const std::string line = m_drawStats.due(clientFrame, logicFrame, data->logDrawStatsInterval, zoom, above);
+        if (!line.empty())
+            writeLogLine(line.c_str());
+    }
+}
+
+// ---- screenshots, preloading, video buffers ----
+
+void Y3DDisplay::takeScreenShot()
+{
+    static int32_t counter = 0; // process-wide, never reset
+    const GlobalData* data = globals();
+    const std::string folder = data != nullptr ? data->getUserDataFolder() : std::string();
+    std::string path;
+    m_screenShotName = DisplayFrame::nextScreenShotName(
+        counter, folder,
+        [](const std::string& candidate) {
+            std::error_code error;
+            return std::filesystem::exists(Os::withForwardSlashes(candidate), error);
+        },
+        &path);
+    m_screenShotPath = Os::withForwardSlashes(path);
+}
+
+void Y3DDisplay::preloadModel(const AsciiString& name)
+{
+    if (TheAssetManager == nullptr || name.isEmpty())
+        return;
+    const std::string file = std::string(name.str()) + ".y3d";
+    TheAssetManager->Load_3D_Assets(file.c_str());
+}
+
+void Y3DDisplay::preloadTexture(const AsciiString& name)
+{
+    if (TheAssetManager == nullptr || name.isEmpty())
+        return;
+    if (TextureClass* texture = TheAssetManager->Get_Texture(name.str()))
+        texture->Release_Ref();
+}
+
+void Y3DDisplay::preloadModelList(const AsciiString& listFile)
+{
+    if (TheAssetManager == nullptr || listFile.isEmpty() || TheFileSystem == nullptr)
+        return;
+    std::vector<std::string> names;
+    if (File* file = TheFileSystem->openFile(listFile.str(), File::READ | File::TEXT)) {
+        std::size_t bytes = 0;
+        const std::unique_ptr<char[]> text = file->readEntireAndClose(&bytes);
+        if (text != nullptr)
+            names = DisplayFrame::modelListNames(std::string_view(text.get(), bytes));
+    }
+    for (const std::string& name : names)
+        preloadModel(AsciiString(name.c_str()));
+}
+
+std::unique_ptr<VideoBuffer> Y3DDisplay::createVideoBuffer()
+{
+    const GlobalData* data = globals();
+    const int32_t type = DisplayFrame::videoBufferFormat(data != nullptr && data->playIntro, [](int32_t candidate) {
+        return Device_Caps::Is_Format_Supported(
+            Y3DVideoBuffer::textureFormatForType(static_cast<VideoBuffer::Type>(candidate)));
+    });
+    if (type == VideoBuffer::TYPE_UNKNOWN)
+        return nullptr;
+    return std::make_unique<Y3DVideoBuffer>(static_cast<uint32_t>(type));
+}
+
+float Y3DDisplay::averageFps() const
+{
+    const GlobalData* data = globals();
+    return m_frameRate.average(data != nullptr ? static_cast<float>(data->framesPerSecondLimit) : 30.0f);
+}
+
+void Y3DDisplay::logResourceUse()
+{
+    char text[2048];
+    RenderDevice::Get_Frame_Statistics_Text(text, sizeof(text));
+    if (text[0] != '\0')
+        logText(LogCategory::Engine, LogLevel::Info, text);
+    RenderDevice::Get_Device_Statistics_Text(text, sizeof(text));
+    if (text[0] != '\0')
+        logText(LogCategory::Engine, LogLevel::Info, text);
 }
