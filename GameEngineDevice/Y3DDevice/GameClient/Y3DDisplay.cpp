@@ -218,7 +218,9 @@ void Y3DDisplay::reset()
 
 void Y3DDisplay::update()
 {
-    updateViews();
+    // With the device up the views update inside `draw` (not for render-only frames).
+    if (!m_deviceUp)
+        updateViews();
 }
 
 Y3DDynamicLight* Y3DDisplay::addLightPulseTo(RTS3DScene& scene, const Coord3D& position, const RGBColor& colour,
@@ -397,18 +399,17 @@ void Y3DDisplay::draw()
     if (kind != 1)
         m_frameRate.measure(Os::systemClock().performanceCounter(), Os::Clock::performanceFrequency());
 
-    // Time stands still (the view, the script debug window, a script freeze or the pause); a full
-    // or redraw frame whose client frame did not advance is frozen as well.
     const bool paused = TheGameLogic != nullptr && TheGameLogic->isGamePaused();
-    bool frozen = TheGameClient != nullptr && TheGameClient->isTimeFrozen();
-    if (kind != 2 && TheGameClient != nullptr) {
-        const auto clientFrame = static_cast<int64_t>(TheGameClient->frameNumber());
-        if (clientFrame == m_lastClientFrame)
-            frozen = true;
-        m_lastClientFrame = clientFrame;
-    }
-    if (kind == 0 && TheTacticalView != nullptr && !m_pacer.drawsThisCall(TheTacticalView->getTimeMultiplier()))
+    // Between logic steps the camera is blended from the previous to the current step; it goes
+    // back when the frame ends.
+    const bool interpolating = kind == 2 && TheGameClient != nullptr && TheGameClient->renderBlend() < 1.0f;
+    if (interpolating && m_view != nullptr)
+        m_view->interpolateCamera(TheGameClient->renderBlend());
+    if (TheTacticalView != nullptr && !m_pacer.drawsThisCall(TheTacticalView->getTimeMultiplier())) {
+        if (m_view != nullptr)
+            m_view->restoreCamera();
         return;
+    }
 
     const bool gameRuns = TheGameLogic != nullptr;
     if (kind != 2)
@@ -422,7 +423,8 @@ void Y3DDisplay::draw()
         render = false;
     if (render)
         renderPass(kind, extraFrame);
-    (void)frozen;
+    if (m_view != nullptr)
+        m_view->restoreCamera();
 }
 
 void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)

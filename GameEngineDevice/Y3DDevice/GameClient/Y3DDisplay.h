@@ -173,7 +173,6 @@ private:
     uint32_t m_drawCount = 0;
     int32_t m_frameDrawCount = 0;
     uint32_t m_currentTimeMs = 0;
-    int64_t m_lastClientFrame = -1;
     // The numbered screenshot of the next present: disk path and name for the message.
     std::string m_screenShotPath;
     std::string m_screenShotName;
