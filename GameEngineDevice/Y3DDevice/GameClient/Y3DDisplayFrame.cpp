@@ -224,6 +224,15 @@ std::vector<std::string> modelListNames(std::string_view text)
 
 // ---- log lines ----
 
+bool DueFrame::reached(uint32_t clientFrame, int32_t interval)
+{
+    if (interval <= 0 || (m_started && clientFrame < m_next))
+        return false;
+    m_started = true;
+    m_next = clientFrame + static_cast<uint32_t>(interval);
+    return true;
+}
+
 void DrawStatsLog::add(double drawCalls, double triangles, double vertices)
 {
     m_calls += drawCalls;
@@ -234,10 +243,8 @@ void DrawStatsLog::add(double drawCalls, double triangles, double vertices)
 
 std::string DrawStatsLog::due(uint32_t clientFrame, uint32_t logicFrame, int32_t interval, float zoom, float height)
 {
-    if (interval <= 0 || (m_started && clientFrame < m_nextDue))
+    if (!m_due.reached(clientFrame, interval))
         return {};
-    m_started = true;
-    m_nextDue = clientFrame + static_cast<uint32_t>(interval);
     const double frames = m_frames > 0 ? m_frames : 1;
     char line[256];
     std::snprintf(line, sizeof(line),
@@ -252,10 +259,8 @@ std::string DrawStatsLog::due(uint32_t clientFrame, uint32_t logicFrame, int32_t
 std::string TextureStatsLog::due(uint32_t clientFrame, uint32_t logicFrame, int32_t interval,
                                  const TextureStatsFigures& f)
 {
-    if (interval <= 0 || (m_started && clientFrame < m_nextDue))
+    if (!m_due.reached(clientFrame, interval))
         return {};
-    m_started = true;
-    m_nextDue = clientFrame + static_cast<uint32_t>(interval);
     constexpr double MB = 1048576.0;
     char line[320];
     std::snprintf(line, sizeof(line),

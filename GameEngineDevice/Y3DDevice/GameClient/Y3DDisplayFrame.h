@@ -135,6 +135,17 @@ std::string nextScreenShotName(int32_t& counter, std::string_view folder,
 std::vector<std::string> modelListNames(std::string_view text);
 
 // ---- log lines ----
+// A line due every `interval` client frames, the first at once.
+class DueFrame {
+public:
+    // True when `clientFrame` reached the due frame; the next is then clientFrame + interval.
+    bool reached(uint32_t clientFrame, int32_t interval);
+
+private:
+    bool m_started = false;
+    uint32_t m_next = 0;
+};
+
 class DrawStatsLog {
 public:
     // Every drawn frame adds the last frame's figures.
@@ -146,8 +157,7 @@ public:
 private:
     double m_calls = 0.0, m_triangles = 0.0, m_vertices = 0.0;
     int32_t m_frames = 0;
-    bool m_started = false;
-    uint32_t m_nextDue = 0;
+    DueFrame m_due;
 };
 
 struct TextureStatsFigures {
@@ -167,8 +177,7 @@ public:
     std::string due(uint32_t clientFrame, uint32_t logicFrame, int32_t interval, const TextureStatsFigures& figures);
 
 private:
-    bool m_started = false;
-    uint32_t m_nextDue = 0;
+    DueFrame m_due;
 };
 
 struct CameraFigures {
