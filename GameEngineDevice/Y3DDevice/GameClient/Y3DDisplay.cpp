@@ -32,6 +32,8 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/CameraPath.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DVideoBuffer.h"
+#include "GameEngine/GameClient/System/ParticleSystem.h"
+#include "Renderer/YY3D2/Common/EffectPasses.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
@@ -396,8 +398,12 @@ void Y3DDisplay::draw()
         return;
     const int32_t kind = TheGameClient != nullptr ? TheGameClient->drawKind() : 0;
     const bool extraFrame = TheGameClient != nullptr && TheGameClient->isExplicitRenderOnlyFrame();
-    if (kind != 1)
+    applyDistanceEntry();
+    if (kind != 1) {
+        if ((RenderDevice::Get_Effect_Settings().flags & EFFECT_LIGHTS) != 0)
+            gatherSceneLights();
         m_frameRate.measure(Os::systemClock().performanceCounter(), Os::Clock::performanceFrequency());
+    }
 
     const bool paused = TheGameLogic != nullptr && TheGameLogic->isGamePaused();
     // Between logic steps the camera is blended from the previous to the current step; it goes
@@ -463,6 +469,78 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
         writeFrameLines();
 }
 
+void Y3DDisplay::applyDistanceEntry()
+{
+    const GlobalData* data = globals();
+    const float entry = DisplayFrame::distanceEntry(TheTacticalView != nullptr,
+                                                    TheTacticalView != nullptr ? TheTacticalView->getHeightAboveGround() : 0.0f,
+                                                    data != nullptr ? data->maxCameraHeight : 0.0f, View::zoomLimitInGame());
+    EffectSettings effects = RenderDevice::Get_Effect_Settings();
+    if (effects.shadowDistance != entry) {
+        effects.shadowDistance = entry;
+        RenderDevice::Set_Effect_Settings(effects);
+    }
+}
+
+void Y3DDisplay::gatherSceneLights()
+{
+    std::vector<GatherDynamicLight> dynamicLights;
+    if (m_3dScene != nullptr) {
+        for (RefMultiListIterator<RenderObjClass> it(m_3dScene->dynamicLightList()); !it.Is_Done(); it.Next()) {
+            const auto* light = static_cast<const Y3DDynamicLight*>(it.Peek_Obj());
+            GatherDynamicLight entry;
+            entry.enabled = light->isEnabled();
+            const Vector3 at = light->Get_Position();
+            entry.x = at.X, entry.y = at.Y, entry.z = at.Z;
+            const Vector3& diffuse = light->Get_Diffuse();
+            entry.red = diffuse.X, entry.green = diffuse.Y, entry.blue = diffuse.Z;
+            float start = 0.0f;
+            light->Get_Far_Attenuation_Range(start, entry.farEnd);
+            dynamicLights.push_back(entry);
+        }
+    }
+    std::vector<GatherParticleSystem> systems;
+    if (TheParticleSystemManager != nullptr) {
+        for (ParticleSystem* system = TheParticleSystemManager->firstSystem(); system != nullptr;
+             system = system->nextSystem()) {
+            GatherParticleSystem entry;
+            entry.id = system->getSystemID();
+            entry.additive = system->shader == PARTICLE_SHADER_ADDITIVE;
+            entry.excludedType = system->particleType == 2 || system->particleType == 3 || system->particleType == 5;
+            entry.groundAligned = system->isGroundAligned;
+            if (!entry.additive || entry.excludedType || entry.groundAligned)
+                continue;
+            const std::vector<Particle*>& handles = system->particles();
+            const std::vector<ParticleState>& states = system->states();
+            for (std::size_t i = 0; i < handles.size() && i < states.size() &&
+                                    entry.particles.size() < SceneLightGather::PARTICLES_EXAMINED;
+                 ++i) {
+                if (handles[i] == nullptr)
+                    continue;
+                const ParticleState& state = states[i];
+                Vector3 at(state.position.x, state.position.y, state.position.z);
+                if (!system->isWorldTransformIdentity())
+                    at = system->getWorldTransform() * at;
+                GatherParticle particle;
+                particle.x = at.X, particle.y = at.Y, particle.z = at.Z;
+                particle.size = state.size;
+                particle.alpha = state.alpha;
+                particle.red = state.color[0], particle.green = state.color[1], particle.blue = state.color[2];
+                entry.particles.push_back(particle);
+            }
+            systems.push_back(std::move(entry));
+        }
+    }
+    const bool gameRuns = TheGameLogic != nullptr && TheGameLogic->getGameMode() != 4 && TheGameLogic->getGameMode() != 6;
+    const std::vector<ScenePointLight>& lights =
+        m_lightGather.gather(m_currentTimeMs, dynamicLights, systems, gameRuns, nullptr);
+    std::vector<PointLightRecord> records;
+    records.reserve(lights.size());
+    for (const ScenePointLight& light : lights)
+        records.push_back({light.x, light.y, light.z, light.radius, light.red, light.green, light.blue});
+    RenderDevice::Set_Point_Lights(records.data(), static_cast<uint32_t>(records.size()));
+}
+
 void Y3DDisplay::enableLetterBox(bool on)
 {
     Display2D::enableLetterBox(on);
@@ -471,18 +549,7 @@ void Y3DDisplay::enableLetterBox(bool on)
 
 void Y3DDisplay::drawLetterBox()
 {
-    const int32_t alpha = m_letterBox.step(m_currentTimeMs);
-    const auto w = static_cast<int32_t>(width());
-    const auto h = static_cast<int32_t>(height());
-    const int32_t bar = DisplayFrame::letterboxBarHeight(w, h);
-    if (alpha <= 0 || bar <= 0)
-        return;
-    const uint32_t colour = static_cast<uint32_t>(alpha) << 24;
-    const bool clipping = isClippingEnabled();
-    enableClipping(false);
-    drawFillRect(0, 0, w, bar, colour);
-    drawFillRect(0, h - bar, w, bar, colour);
-    enableClipping(clipping);
+    DisplayFrame::drawLetterBoxBars(*this, m_letterBox.step(m_currentTimeMs));
 }
 
 void Y3DDisplay::scheduleCaptures()
@@ -558,7 +625,7 @@ void Y3DDisplay::showScreenShotMessage(bool saved)
         return;
     std::u16string wide(name.begin(), name.end());
     const UnicodeString text = TheGameText->lookUp("GUI:ScreenCapture");
-    TheInGameUI->message(UnicodeString().format(text.str(), UnicodeString(wide.c_str())),
+    TheInGameUI->message(UnicodeString().format(text.str(), wide.c_str()),
                          TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0);
 }
 

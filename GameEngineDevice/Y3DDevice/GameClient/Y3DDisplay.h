@@ -26,6 +26,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Display2D.h"
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayFrame.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DSceneLightGather.h"
 #include "Renderer/YY3D2/Common/EffectSettings.h"
 
 #include <cstdint>
@@ -153,6 +154,10 @@ private:
     // The rendered part of one pass (kinds 0 and 2).
     void renderPass(int32_t kind, bool extraFrame);
     void drawLetterBox();
+    // The effect record's distance entry from the tactical view's height (applied when it changed).
+    void applyDistanceEntry();
+    // The frame's point lights for the render device.
+    void gatherSceneLights();
     void scheduleCaptures();
     void saveCaptures();
     void showScreenShotMessage(bool saved);
@@ -182,6 +187,7 @@ private:
     DisplayFrame::FrameRateMeter m_frameRate;
     DisplayFrame::TimeMultiplierPacer m_pacer;
     DisplayFrame::LetterboxFade m_letterBox;
+    SceneLightGather m_lightGather;
     DisplayFrame::DrawStatsLog m_drawStats;
     DisplayFrame::TextureStatsLog m_textureStats;
     bool m_shotFolderReported = false;

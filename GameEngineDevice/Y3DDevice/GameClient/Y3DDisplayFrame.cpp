@@ -1,6 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayFrame.h"
 
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
 
 #include <algorithm>
@@ -55,6 +56,21 @@ int32_t LetterboxFade::step(uint32_t nowMs)
         m_fade = std::max(1.0f - elapsed, 0.0f);
     }
     return static_cast<int32_t>(m_fade * 255.0f);
+}
+
+void drawLetterBoxBars(Display& display, int32_t alpha)
+{
+    const auto w = static_cast<int32_t>(display.width());
+    const auto h = static_cast<int32_t>(display.height());
+    const int32_t bar = letterboxBarHeight(w, h);
+    if (alpha <= 0 || bar <= 0)
+        return;
+    const uint32_t colour = static_cast<uint32_t>(std::min(alpha, 255)) << 24;
+    const bool clipping = display.isClippingEnabled();
+    display.enableClipping(false);
+    display.drawFillRect(0, 0, w, bar, colour);
+    display.drawFillRect(0, h - bar, w, bar, colour);
+    display.enableClipping(clipping);
 }
 
 // ---- movie ----

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+class Display;
+
 namespace DisplayFrame {
 
 // ---- letterbox ----
@@ -40,6 +42,10 @@ private:
     float m_fade = 0.0f;
     uint32_t m_changeMs = 0;
 };
+
+// The two bars over `display` (its size) in black at `alpha` (0..255), drawn with clipping off and
+// the clip state kept; nothing for alpha 0 or bars of no height.
+void drawLetterBoxBars(Display& display, int32_t alpha);
 
 // ---- movie ----
 // Where a movie of aspect width ÷ height goes on a width × height screen: kept in aspect and centred
