@@ -17,6 +17,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -29,12 +30,16 @@
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/View.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/CameraPath.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DVideoBuffer.h"
 #include "GameEngine/GameClient/System/ParticleSystem.h"
 #include "Renderer/YY3D2/Common/EffectPasses.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/UploadTrace.h"
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Platform/Os/Clock.h"
@@ -42,6 +47,7 @@
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -394,12 +400,20 @@ void Y3DDisplay::draw()
     }
     m_currentTimeMs = engineClockMs();
     const GlobalData* data = globals();
-    if (m_setup.window != nullptr && m_setup.window->isMinimised())
+    const bool uploadLog = beginUploadLog();
+    // Automation runs draw every texture they asked for: the loader's lists are worked off first.
+    if (data != nullptr && data->fixedTimeStep)
+        TextureLoader::Flush();
+    if (m_setup.window != nullptr && m_setup.window->isMinimised()) {
+        if (uploadLog)
+            UploadTrace::End_Frame();
         return;
+    }
     const int32_t kind = TheGameClient != nullptr ? TheGameClient->drawKind() : 0;
     const bool extraFrame = TheGameClient != nullptr && TheGameClient->isExplicitRenderOnlyFrame();
     applyDistanceEntry();
     if (kind != 1) {
+        applyNightExposure();
         if ((RenderDevice::Get_Effect_Settings().flags & EFFECT_LIGHTS) != 0)
             gatherSceneLights();
         m_frameRate.measure(Os::systemClock().performanceCounter(), Os::Clock::performanceFrequency());
@@ -414,6 +428,8 @@ void Y3DDisplay::draw()
     if (TheTacticalView != nullptr && !m_pacer.drawsThisCall(TheTacticalView->getTimeMultiplier())) {
         if (m_view != nullptr)
             m_view->restoreCamera();
+        if (uploadLog)
+            UploadTrace::End_Frame();
         return;
     }
 
@@ -431,6 +447,38 @@ void Y3DDisplay::draw()
         renderPass(kind, extraFrame);
     if (m_view != nullptr)
         m_view->restoreCamera();
+    if (uploadLog)
+        UploadTrace::End_Frame();
+}
+
+bool Y3DDisplay::beginUploadLog()
+{
+    const GlobalData* data = globals();
+    if (data == nullptr || !data->logUploads || TheGameLogic == nullptr || TheGameLogic->getGameMode() == 6)
+        return false;
+    if (!UploadTrace::Is_Enabled())
+        UploadTrace::Enable(true, data->fillUnwritten >= 0 ? data->fillUnwritten : 256);
+    const uint32_t frame = TheGameLogic->getFrame();
+    const bool verbose = static_cast<int64_t>(frame) >= data->logUploadsFrom &&
+                         static_cast<int64_t>(frame) <= data->logUploadsTo;
+    UploadTrace::Begin_Frame([](const char* line) { logText(LogCategory::Engine, LogLevel::Info, line); }, frame,
+                             verbose);
+    return true;
+}
+
+void Y3DDisplay::applyNightExposure()
+{
+    EffectSettings effects = RenderDevice::Get_Effect_Settings();
+    if ((effects.flags & EFFECT_HDR) == 0)
+        return;
+    const GlobalData* data = globals();
+    const float exposure = data != nullptr && data->timeOfDay == TIME_OF_DAY_NIGHT
+                               ? std::clamp(data->hdrNight, 0.5f, 2.0f)
+                               : 1.0f;
+    if (effects.hdrNight != exposure) {
+        effects.hdrNight = exposure;
+        RenderDevice::Set_Effect_Settings(effects);
+    }
 }
 
 void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
@@ -454,6 +502,18 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
         scheduleCaptures();
     if (!extraFrame && data != nullptr && data->logTextureStatsInterval > 0 && TheGameClient != nullptr) {
         DisplayFrame::TextureStatsFigures figures;
+        if (TheAssetManager != nullptr) {
+            TextureStatisticsStruct stats{};
+            TheAssetManager->Compute_Texture_Statistics(stats);
+            figures.count = static_cast<int32_t>(stats.Count);
+            figures.bytes = stats.Bytes;
+            figures.compressedCount = static_cast<int32_t>(stats.CompressedCount);
+            figures.compressedBytes = stats.CompressedBytes;
+            figures.texels = stats.Texels;
+            figures.largestEdge = static_cast<int32_t>(stats.LargestEdge);
+            figures.withoutMips = static_cast<int32_t>(stats.SingleLevelCount);
+            figures.pending = static_cast<int32_t>(stats.Pending);
+        }
         figures.freeTextureMemory = RenderDevice::Get_Available_Texture_Memory();
         const std::string line =
             m_textureStats.due(TheGameClient->frameNumber(), TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0,
@@ -642,6 +702,40 @@ void Y3DDisplay::writeFrameLines()
         const float zoom = TheTacticalView != nullptr ? TheTacticalView->getZoom() : 0.0f;
         const float above = TheTacticalView != nullptr ? TheTacticalView->getCurrentHeightAboveGround() : 0.0f;
         const std::string line = m_drawStats.due(clientFrame, logicFrame, data->logDrawStatsInterval, zoom, above);
+        if (!line.empty())
+            writeLogLine(line.c_str());
+    }
+    if (data->logCamera && TheGameLogic != nullptr && TheGameLogic->getGameMode() != 6 && m_view != nullptr &&
+        m_view->camera() != nullptr && TheTerrainLogic != nullptr) {
+        const CameraClass& camera = *m_view->camera();
+        const Matrix3D& transform = camera.Get_Transform();
+        const Vector3 eye = transform.Get_Translation();
+        DisplayFrame::CameraFigures figures;
+        figures.logicFrame = logicFrame;
+        figures.eye[0] = eye.X, figures.eye[1] = eye.Y, figures.eye[2] = eye.Z;
+        if (std::fabs(eye.X) + std::fabs(eye.Y) + std::fabs(eye.Z) < 1e30f) {
+            figures.ground = TheTerrainLogic->getGroundHeight(eye.X, eye.Y);
+            Vector2 low;
+            Vector2 high;
+            camera.Get_View_Plane(low, high);
+            float nearDistance = 0.0f;
+            float farDistance = 0.0f;
+            camera.Get_Clip_Planes(nearDistance, farDistance);
+            // The lowest of a 5 x 5 grid over the near plane above the terrain under each point.
+            float lowest = 1e30f;
+            for (int32_t i = 0; i <= 4; ++i)
+                for (int32_t j = 0; j <= 4; ++j) {
+                    const float vx = low.X + (high.X - low.X) * 0.25f * static_cast<float>(i);
+                    const float vy = low.Y + (high.Y - low.Y) * 0.25f * static_cast<float>(j);
+                    const Vector3 at = transform * Vector3(vx * nearDistance, vy * nearDistance, -nearDistance);
+                    lowest = std::min(lowest, at.Z - TheTerrainLogic->getGroundHeight(at.X, at.Y));
+                }
+            figures.nearClearance = lowest;
+            figures.nearDistance = nearDistance;
+            figures.zoom = m_view->getZoom();
+            figures.pitchRadians = m_view->getPitch();
+        }
+        const std::string line = DisplayFrame::cameraLine(figures);
         if (!line.empty())
             writeLogLine(line.c_str());
     }

@@ -154,6 +154,11 @@ private:
     // The rendered part of one pass (kinds 0 and 2).
     void renderPass(int32_t kind, bool extraFrame);
     void drawLetterBox();
+    // With -logUploads in a game: the upload trace of this frame to the engine log (verbose within
+    // the switch's frame range); true when started, ended at the end of `draw`.
+    bool beginUploadLog();
+    // With the HDR bit: the exposure entry is -hdrNight (0.5..2) at night, else 1.
+    void applyNightExposure();
     // The effect record's distance entry from the tactical view's height (applied when it changed).
     void applyDistanceEntry();
     // The frame's point lights for the render device.

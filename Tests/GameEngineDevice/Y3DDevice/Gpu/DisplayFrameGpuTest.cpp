@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <vector>
 
 #include "GameEngine/Common/Singletons.h"
@@ -47,8 +46,7 @@ TEST(DisplayFrameGpu, ThePanelUnderTheLetterboxBars)
     DisplayFrame::drawLetterBoxBars(d, 255);
   });
   ASSERT_EQ(actual.size(), size_t(WIDTH) * HEIGHT * 4);
-  const std::filesystem::path saved = Tests::Save_Shot("DisplayFrameGpu.Panel", actual, WIDTH, HEIGHT);
-  std::cout << "picture: " << std::filesystem::absolute(saved).string() << std::endl;
+  Tests::Save_Shot("DisplayFrameGpu.Panel", actual, WIDTH, HEIGHT);
 
   GpuTest::ExpectedPicture expected(WIDTH, HEIGHT);
   expected.Fill(0, 0, WIDTH, HEIGHT, WHITE);
@@ -76,8 +74,7 @@ TEST(DisplayFrameGpu, TheDebugPathStaysInsideTheView)
     Y3DView::drawDebugPath(nodes, nullptr, project, PixelRegion{{0, 0}, {200, HEIGHT}}, d);
   });
   ASSERT_EQ(actual.size(), size_t(WIDTH) * HEIGHT * 4);
-  const std::filesystem::path saved = Tests::Save_Shot("DisplayFrameGpu.DebugPath", actual, WIDTH, HEIGHT);
-  std::cout << "picture: " << std::filesystem::absolute(saved).string() << std::endl;
+  Tests::Save_Shot("DisplayFrameGpu.DebugPath", actual, WIDTH, HEIGHT);
 
   const auto isYellow = [&](int x, int y) {
     const uint8_t* p = &actual[(size_t(y) * WIDTH + x) * 4];
