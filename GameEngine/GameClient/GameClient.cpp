@@ -839,6 +839,15 @@ void GameClient::displayEnableLetterBox(bool on)
         TheDisplay->enableLetterBox(on);
 }
 
+void GameClient::displayCinematicText(const UnicodeString& text, const AsciiString& fontName, int32_t pointSize,
+                                      bool bold, int32_t frames)
+{
+    if (TheDisplay == nullptr)
+        return;
+    GameFont* font = m_fonts != nullptr ? m_fonts->findOrLoadFont(fontName, pointSize, bold) : nullptr;
+    TheDisplay->showCinematicText(text, font, frames);
+}
+
 void GameClient::checkMainThread() const
 {
     // Drawable mutators of the logic run on the main thread, during the flush after the step.

@@ -6,6 +6,7 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/StringFormat.h"
+#include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
@@ -43,6 +44,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Platform/Os/Clock.h"
+#include "Platform/Os/DynamicLibrary.h"
 #include "Platform/Os/Window.h"
 #include "Platform/Os/PathText.h"
 
@@ -69,6 +71,42 @@ template <class T> void releaseScene(T*& scene)
 uint32_t engineClockMs()
 {
     return Os::systemClock().multimediaTimeMs();
+}
+
+// The frame-capture tool's in-application interface, version 1.0.0: a table of functions of which
+// the capture path template (entry 11) and the trigger of a capture of the next frame (entry 15)
+// are used.
+struct CaptureToolApi {
+    void* entries[11];
+    void (*setCaptureFilePathTemplate)(const char* pathTemplate);
+    void* moreEntries[3];
+    void (*triggerCapture)();
+};
+using CaptureToolGetApi = int (*)(int version, void** api);
+constexpr int CAPTURE_TOOL_API_VERSION = 10000;
+
+// On the first capture of the process: the tool's interface when the tool is already loaded (it is
+// never loaded by the program), null otherwise; later captures trigger one when it was obtained.
+void triggerCaptureTool(const std::string& shotFolder)
+{
+    static bool asked = false;
+    static CaptureToolApi* api = nullptr;
+    static Os::DynamicLibrary library;
+    if (!asked) {
+        asked = true;
+        library = Os::DynamicLibrary::openIfLoaded(Os::RenderDocLibraryName);
+        const auto getApi = library.function<CaptureToolGetApi>("RENDERDOC_GetAPI");
+        void* table = nullptr;
+        if (getApi == nullptr || getApi(CAPTURE_TOOL_API_VERSION, &table) != 1 || table == nullptr) {
+            logText(LogCategory::Client, LogLevel::Debug, "frame-capture tool not loaded");
+            return;
+        }
+        api = static_cast<CaptureToolApi*>(table);
+        if (!shotFolder.empty() && api->setCaptureFilePathTemplate != nullptr)
+            api->setCaptureFilePathTemplate((Os::withForwardSlashes(shotFolder) + "/capture").c_str());
+    }
+    if (api != nullptr && api->triggerCapture != nullptr)
+        api->triggerCapture();
 }
 
 } // namespace
@@ -496,8 +534,13 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
     if (TheMouse != nullptr && (data == nullptr || data->screenshotFrames.empty()))
         TheMouse->draw();
     drawLetterBox();
+    drawCinematicText(extraFrame);
     if (m_view != nullptr && m_2dScene != nullptr)
         m_2dScene->renderWithCamera(m_view->interfaceCamera());
+    if (debugDisplayCallback() != nullptr && m_debugDisplay != nullptr) {
+        m_debugDisplay->reset();
+        debugDisplayCallback()(m_debugDisplay.get(), debugDisplayCallbackData(), nullptr);
+    }
     if (!extraFrame)
         scheduleCaptures();
     if (!extraFrame && data != nullptr && data->logTextureStatsInterval > 0 && TheGameClient != nullptr) {
@@ -612,6 +655,28 @@ void Y3DDisplay::drawLetterBox()
     DisplayFrame::drawLetterBoxBars(*this, m_letterBox.step(m_currentTimeMs));
 }
 
+void Y3DDisplay::drawCinematicText(bool extraFrame)
+{
+    if (m_cinematicText.isEmpty() || m_cinematicTextFrames <= 0 || TheDisplayStringManager == nullptr)
+        return;
+    if (DisplayString* text = TheDisplayStringManager->newDisplayString()) {
+        const auto w = static_cast<int32_t>(width());
+        text->setWordWrap(w - 20);
+        text->setWordWrapCentered(true);
+        text->setText(m_cinematicText);
+        text->setFont(m_cinematicFont);
+        int32_t textWidth = 0;
+        int32_t textHeight = 0;
+        text->getSize(&textWidth, &textHeight);
+        const int32_t x = textWidth > w ? 20 : (w - textWidth) / 2;
+        const auto y = static_cast<int32_t>(static_cast<float>(height()) * 0.9f);
+        text->draw(x, y, 0xFFFFFFFFu, 0, 0, 0);
+        TheDisplayStringManager->freeDisplayString(text);
+    }
+    if (!extraFrame)
+        --m_cinematicTextFrames;
+}
+
 void Y3DDisplay::scheduleCaptures()
 {
     const GlobalData* data = globals();
@@ -659,6 +724,7 @@ void Y3DDisplay::saveCaptures()
             }
         }
         const bool saved = backend != nullptr && backend->Save_Screenshot(diskPath.c_str());
+        triggerCaptureTool(folder);
         const std::string line = DisplayFrame::shotLine(request, m_currentTimeMs, gameName, saved);
         writeLogLine(line.c_str());
         logText(LogCategory::Engine, saved ? LogLevel::Info : LogLevel::Warn, line);

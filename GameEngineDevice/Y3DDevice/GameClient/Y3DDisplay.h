@@ -154,6 +154,9 @@ private:
     // The rendered part of one pass (kinds 0 and 2).
     void renderPass(int32_t kind, bool extraFrame);
     void drawLetterBox();
+    // The cinematic text in white at 90 % of the height, centred (x 20 when wider than the screen);
+    // its frame count drops on every frame that is not an extra one.
+    void drawCinematicText(bool extraFrame);
     // With -logUploads in a game: the upload trace of this frame to the engine log (verbose within
     // the switch's frame range); true when started, ended at the end of `draw`.
     bool beginUploadLog();
