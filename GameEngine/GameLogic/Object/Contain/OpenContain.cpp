@@ -862,6 +862,31 @@ void OpenContain::xfer(Xfer& xfer)
         m_passengersMayFire = getData().passengersAllowedToFire;
 }
 
+namespace {
+
+// Whether `holder` is `object` or one of the containers around it. The chain comes from a save, so
+// a loop in it (which never includes `holder` by the time the walk meets it) ends the walk too.
+bool isHolderOf(const Object* holder, const Object* object)
+{
+    const Object* slow = object;
+    for (const Object* fast = object; fast != nullptr;) {
+        if (fast == holder)
+            return true;
+        fast = fast->getContainedBy();
+        if (fast == nullptr)
+            return false;
+        if (fast == holder)
+            return true;
+        fast = fast->getContainedBy();
+        slow = slow->getContainedBy();
+        if (fast == slow)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 void OpenContain::loadPostProcess()
 {
     UpdateModule::loadPostProcess();
@@ -871,6 +896,12 @@ void OpenContain::loadPostProcess()
     for (ObjectID id : m_loadedIDs) {
         Object* passenger = id != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
         if (passenger == nullptr || passenger->testStatus(OBJECT_STATUS_DESTROYED))
+            throw XFER_STATUS_BAD_VALUE;
+        // A passenger rides in one container at a time, once, and never in itself or in one of
+        // the containers that hold this one: containment has to stay a tree.
+        if ((passenger->getContainedBy() != nullptr && passenger->getContainedBy() != container) ||
+            std::find(m_contained.begin(), m_contained.end(), passenger) != m_contained.end() ||
+            isHolderOf(passenger, container))
             throw XFER_STATUS_BAD_VALUE;
         m_contained.push_back(passenger);
         if (isEnclosingContainerFor(passenger))

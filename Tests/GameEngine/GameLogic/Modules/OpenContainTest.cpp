@@ -388,4 +388,68 @@ TEST(ContainModuleSaveTest, BadPassengersAndValuesAreRefused)
         << "a passenger id naming nothing";
 }
 
+// The passenger list of a save: its count, then the ids, four little-endian bytes each.
+std::vector<uint8_t> passengerBytes(const std::vector<ObjectID>& ids)
+{
+    std::vector<uint8_t> bytes;
+    const auto put = [&bytes](uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    put(static_cast<uint32_t>(ids.size()));
+    for (ObjectID id : ids)
+        put(static_cast<uint32_t>(id));
+    return bytes;
+}
+
+TEST(ContainModuleSaveTest, ASavedPassengerListThatBreaksTheContainmentTreeIsRefused)
+{
+    enum Listed { ITSELF, TWICE, ELSEWHERE, HOLDER, SAVED };
+    const std::pair<Listed, const char*> cases[] = {
+        {ITSELF, "the container itself"},
+        {TWICE, "one passenger twice"},
+        {ELSEWHERE, "a passenger of another container"},
+        {HOLDER, "the container holding this one"},
+        {SAVED, "the list as saved"},
+    };
+    for (const auto& [listed, name] : cases) {
+        SCOPED_TRACE(name);
+        ContainWorld world;
+        Object* dummy = world.unit("Dummy", 0);
+        Object* other = world.harness.place("Bunker", 0, {200.0f, 0.0f, 0.0f});
+        Object* elsewhere = world.unit("Dummy", 0);
+        ASSERT_NE(other, nullptr);
+        other->getContain()->addToContain(elsewhere);
+        world.contain->addToContain(dummy);
+        const std::vector<uint8_t> saved = Tests::savedBytes(*world.contain);
+        const std::vector<uint8_t> list = passengerBytes({dummy->getID()});
+        const auto at = std::search(saved.begin(), saved.end(), list.begin(), list.end());
+        ASSERT_NE(at, saved.end());
+
+        std::vector<ObjectID> passengers = {dummy->getID()};
+        if (listed == ITSELF)
+            passengers = {world.bunker->getID()};
+        else if (listed == TWICE)
+            passengers = {dummy->getID(), dummy->getID()};
+        else if (listed == ELSEWHERE)
+            passengers = {elsewhere->getID()};
+        else if (listed == HOLDER) {
+            passengers = {other->getID()};
+            world.bunker->friend_setContainedBy(other);
+        }
+        std::vector<uint8_t> bytes(saved.begin(), at);
+        const std::vector<uint8_t> replaced = passengerBytes(passengers);
+        bytes.insert(bytes.end(), replaced.begin(), replaced.end());
+        bytes.insert(bytes.end(), at + static_cast<std::ptrdiff_t>(list.size()), saved.end());
+        Tests::loadBytes(*world.contain, bytes);
+        if (listed == SAVED) {
+            world.contain->loadPostProcess();
+            EXPECT_EQ(dummy->getContainedBy(), world.bunker);
+        } else {
+            EXPECT_EQ(Tests::thrownXferStatus([&] { world.contain->loadPostProcess(); }), XFER_STATUS_BAD_VALUE);
+        }
+        world.bunker->friend_setContainedBy(nullptr);
+    }
+}
+
 } // namespace
