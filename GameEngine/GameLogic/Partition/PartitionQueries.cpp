@@ -14,7 +14,7 @@ namespace {
 float partitionAcos(float value) { return std::acos(value); }
 
 constexpr float OFFSET_LIMIT = 999999995904.0f;
-// How many members ahead the ring walk asks for a candidate's shape.
+// How many members ahead the ring walk asks for what the test of a candidate reads.
 constexpr uint32_t PREFETCH_AHEAD = 4;
 
 } // namespace
