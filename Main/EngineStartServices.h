@@ -2,10 +2,11 @@
 // The engine's own game-start services (TheGameStartServices): what a new-game start asks of the
 // subsystems around the logic. Each service forwards to its subsystem when that exists (the string
 // table, the game client, the tactical view, the player-template store, the player list, the team
-// factory, the recorder, the campaign manager); every other hook keeps the base's do-nothing answer
+// factory, the recorder, the campaign manager, the challenge personas); every other hook keeps the base's do-nothing answer
 // until its subsystem is built.
 
 #include "GameEngine/Common/Campaign/CampaignManager.h"
+#include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
@@ -211,6 +212,10 @@ private:
             for (int32_t unit = 0; unit < StartFaction::STARTING_UNITS; ++unit)
                 made.startingUnits[static_cast<std::size_t>(unit)] = entry->getStartingUnit(unit);
             made.oldFaction = entry->isOldFaction();
+            // The challenge persona of the template (the first naming it), when there is one.
+            const GeneralPersona* persona =
+                TheChallengeValdors != nullptr ? TheChallengeValdors->findPersonaByTemplate(made.name) : nullptr;
+            made.hasUnplayablePersona = persona != nullptr && !persona->m_startsEnabled;
             m_factions.push_back(made);
         }
     }

@@ -266,6 +266,8 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
                        ? static_cast<const ImageCollection*>(TheMappedImageCollection)->findImageByName(name)
                        : nullptr;
         });
+        if (m_challengeValdors != nullptr)
+            m_challengeValdors->loadChallengeModeIni();
         break;
     }
     default:
@@ -417,6 +419,9 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     m_campaigns = std::make_unique<CampaignManager>();
     if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(CampaignManager::CampaignFile))
         m_campaigns->loadCampaignIni();
+    // The challenge personas: made here, read once the client's init has read the mapped images
+    // their portraits name.
+    m_challengeValdors = std::make_unique<ChallengeValdors>();
     logText(LogCategory::Engine, LogLevel::Info, "game client made");
     return client;
 }

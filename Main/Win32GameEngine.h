@@ -222,5 +222,6 @@ private:
     bool m_victoryLineWritten = false;
     bool m_outcomeWritten = false;
     std::unique_ptr<CampaignManager> m_campaigns; // TheCampaignManager, made at the game client step
+    std::unique_ptr<ChallengeValdors> m_challengeValdors; // TheChallengeValdors, made with the campaigns
     std::unique_ptr<MapCache> m_mapCache; // TheMapCache while it exists
 };

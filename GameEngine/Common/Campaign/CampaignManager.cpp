@@ -1,5 +1,6 @@
 #include "GameEngine/Common/Campaign/CampaignManager.h"
 
+#include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -229,15 +230,29 @@ void CampaignManager::xfer(Xfer& xfer)
         bool challenge = isChallengeCampaign();
         xfer.xferBool(challenge);
         if (challenge) {
-            if (m_challengeGameInfo == nullptr) {
-                m_challengeGameInfo = std::make_unique<SkirmishGameInfo>();
-                m_challengeGameInfo->reset();
-            }
-            xfer.xferSnapshot(m_challengeGameInfo.get());
+            xfer.xferSnapshot(makeChallengeGameInfo());
         } else {
             m_challengeGameInfo.reset();
         }
     }
-    if (version > 4)
+    if (version > 4) {
+        if (!loading && TheChallengeValdors != nullptr)
+            m_challengeTemplate = TheChallengeValdors->playerTemplateIndex();
         xfer.xferInt(m_challengeTemplate);
+    }
+}
+
+void CampaignManager::loadPostProcess()
+{
+    if (TheChallengeValdors != nullptr)
+        TheChallengeValdors->setPlayerTemplateIndex(m_challengeTemplate);
+}
+
+SkirmishGameInfo* CampaignManager::makeChallengeGameInfo()
+{
+    if (m_challengeGameInfo == nullptr) {
+        m_challengeGameInfo = std::make_unique<SkirmishGameInfo>();
+        m_challengeGameInfo->reset();
+    }
+    return m_challengeGameInfo.get();
 }

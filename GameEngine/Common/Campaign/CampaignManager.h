@@ -117,15 +117,20 @@ public:
     // Set while a campaign game waits to be started; the game start clears it.
     bool isCampaignPending() const { return m_pending; }
     void setCampaignPending(bool pending) { m_pending = pending; }
-    // The challenge setup record: made when a challenge campaign is saved or loaded; null otherwise.
+    // The challenge setup record: made when a challenge campaign is saved or loaded, or by the
+    // challenge menu; null otherwise.
     SkirmishGameInfo* challengeGameInfo() const { return m_challengeGameInfo.get(); }
+    // The record, made (and reset) when none exists.
+    SkirmishGameInfo* makeChallengeGameInfo();
+    void deleteChallengeGameInfo() { m_challengeGameInfo.reset(); }
 
     void crc(Xfer& /*xfer*/) override {}
     // Version 5: campaign and mission names, rank points (2), difficulty 0..2 as 4 raw bytes (3;
     // another value is XFER_STATUS_NO_SNAPSHOT), the challenge flag and setup record (4), the
-    // challenge player template (5).
+    // challenge player template (5; saved from TheChallengeValdors when it exists).
     void xfer(Xfer& xfer) override;
-    void loadPostProcess() override {}
+    // The loaded challenge player template goes back to TheChallengeValdors when it exists.
+    void loadPostProcess() override;
 
     // The block reader of "Campaign"; `store` is the manager.
     static void readCampaignBlock(INI& ini, void* store);

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
@@ -198,6 +199,13 @@ void Shell::shutdownComplete(WindowLayout* layout, bool impendingPush)
             } else {
                 destroyLayout(loaded);
             }
+        } else {
+            // A screen that cannot be loaded must not leave the user before an empty screen: the
+            // screen that was leaving comes back as if the new one had been popped.
+            logFormat(LogCategory::Client, LogLevel::Error, "shell: the screen %s could not be loaded",
+                      m_pendingPushName.str());
+            if (WindowLayout* previous = top(); previous != nullptr && !impendingPush)
+                previous->runInit(nullptr);
         }
         m_pendingPush = false;
         m_pendingPushName.clear();

@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 
 #include "GameEngine/Common/Campaign/CampaignManager.h"
+#include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/CommandLineTarget.h"
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -388,6 +389,8 @@ void chooseCampaignDifficulty(int32_t difficulty)
     const AsciiString map = TheCampaignManager != nullptr ? TheCampaignManager->currentMissionMap() : AsciiString();
     if (TheCampaignManager != nullptr)
         TheCampaignManager->setDifficulty(difficulty);
+    if (TheChallengeValdors != nullptr)
+        TheChallengeValdors->setDifficulty(difficulty);
     if (state.challengeChosen) {
         // The challenge mode takes its difficulty with its own screen.
         state.subMenuOpen = true;

@@ -3,6 +3,7 @@
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/Menus/ChallengeMenu.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
@@ -36,6 +37,11 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(system, "DifficultySelectSystem", DifficultySelectSystem);
     lexicon.bind(input, "DifficultySelectInput", DifficultySelectInput);
     lexicon.bind(system, "MOTDSystem", MOTDSystem);
+    lexicon.bind(init, "ChallengeMenuInit", ChallengeMenuInit);
+    lexicon.bind(update, "ChallengeMenuUpdate", ChallengeMenuUpdate);
+    lexicon.bind(shutdown, "ChallengeMenuShutdown", ChallengeMenuShutdown);
+    lexicon.bind(system, "ChallengeMenuSystem", ChallengeMenuSystem);
+    lexicon.bind(input, "ChallengeMenuInput", ChallengeMenuInput);
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;

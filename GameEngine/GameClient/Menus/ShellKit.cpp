@@ -116,12 +116,15 @@ void registerMenuAnimation(GameWindow* window, int32_t kind, bool mustFinish, ui
         TheShell->registerWithAnimateManager(window, kind, mustFinish, delayMs);
 }
 
-void startShellGame(const AsciiString& mapName, bool showScoreScreen, std::initializer_list<int32_t> newGameIntegers)
+void startShellGame(const AsciiString& mapName, bool showScoreScreen, std::initializer_list<int32_t> newGameIntegers,
+                    const std::function<void()>& afterEnd)
 {
     if (TheWritableGlobalData != nullptr)
         TheWritableGlobalData->pendingMapName = mapName;
     if (TheGameLogic != nullptr && TheGameLogic->getGameMode() != GAME_NONE)
         TheGameLogic->endGame(showScoreScreen);
+    if (afterEnd)
+        afterEnd();
     if (TheMessageStream != nullptr) {
         GameMessage* start = TheMessageStream->newMessage(MSG_NEW_GAME);
         for (const int32_t value : newGameIntegers)

@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 class WindowLayout;
@@ -64,6 +65,7 @@ bool shutdownImmediately(const void* userData);
 void registerMenuAnimation(GameWindow* window, int32_t kind, bool mustFinish, uint32_t delayMs = 0);
 
 // Starts a game from the shell: the map becomes the pending map, a game that is still set up ends
-// (showing the score screen when asked), MSG_NEW_GAME carries the integers, the random generators
-// are seeded with 0.
-void startShellGame(const AsciiString& mapName, bool showScoreScreen, std::initializer_list<int32_t> newGameIntegers);
+// (showing the score screen when asked), `afterEnd` runs (when given), MSG_NEW_GAME carries the
+// integers, the random generators are seeded with 0.
+void startShellGame(const AsciiString& mapName, bool showScoreScreen, std::initializer_list<int32_t> newGameIntegers,
+                    const std::function<void()>& afterEnd = nullptr);

@@ -9,6 +9,8 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayStringManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameFont.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DInGameUI.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 
@@ -178,6 +180,20 @@ void Y3DGameClient::addScorchMark(const Coord3D* position, float radius, int32_t
 std::unique_ptr<GameWindowManager> Y3DGameClient::newWindowManager()
 {
     return std::make_unique<Y3DGameWindowManager>();
+}
+
+std::unique_ptr<DisplayStringManager> Y3DGameClient::newDisplayStringManager()
+{
+    if (!wantsDeviceDisplay())
+        return GameClient::newDisplayStringManager();
+    return std::make_unique<Y3DDisplayStringManager>();
+}
+
+std::unique_ptr<FontLibrary> Y3DGameClient::newFontLibrary()
+{
+    if (!wantsDeviceDisplay())
+        return GameClient::newFontLibrary();
+    return std::make_unique<Y3DFontLibrary>();
 }
 
 std::unique_ptr<ClientInGameUI> Y3DGameClient::newInGameUI()

@@ -56,6 +56,10 @@ protected:
     std::unique_ptr<Display> newDisplay() override;
     // A Y3DGameWindowManager (it routes the same and draws nothing on the headless display).
     std::unique_ptr<GameWindowManager> newWindowManager() override;
+    // With a device display: the device's display strings and fonts, so windows show their texts.
+    // The headless display draws no text and keeps the base's (none).
+    std::unique_ptr<DisplayStringManager> newDisplayStringManager() override;
+    std::unique_ptr<FontLibrary> newFontLibrary() override;
     // A Y3DInGameUI.
     std::unique_ptr<ClientInGameUI> newInGameUI() override;
 

@@ -125,6 +125,16 @@ TEST_F(ShellTest, SeventeenthPushIsIgnoredAndMissingFilesLeaveTheStack)
     EXPECT_EQ(shell.getScreenCount(), 15);
 }
 
+TEST_F(ShellTest, AScreenThatCannotBeLoadedBringsBackTheOneThatLeft)
+{
+    shell.pushScreen(AsciiString("Menus/A.wnd"));
+    takeCalls();
+    shell.pushScreen(AsciiString("Menus/Missing.wnd"));
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"shutdown A", "init A"}));
+    EXPECT_EQ(topName(), "A");
+    EXPECT_EQ(shell.getScreenCount(), 1);
+}
+
 TEST_F(ShellTest, UpdatesRunAboutThirtyTimesASecondWhateverTheFrameRate)
 {
     shell.pushScreen(AsciiString("Menus/A.wnd"));

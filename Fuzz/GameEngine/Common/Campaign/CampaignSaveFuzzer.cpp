@@ -1,8 +1,10 @@
 // The campaign block of a save game from any bytes: the load ends in a transfer error or a manager
-// whose difficulty is 0..2 and whose current mission belongs to its current campaign; a loaded
-// manager saves and loads again to the same bytes.
+// whose difficulty is 0..2 and whose current mission belongs to its current campaign, and whose
+// load post-processing hands the challenge template to the persona store; a loaded manager saves
+// (taking the template from the store) and loads again to the same bytes.
 #include "Fuzz/Support/FuzzCheck.h"
 #include "GameEngine/Common/Campaign/CampaignManager.h"
+#include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/FileSystem/RAMFile.h"
@@ -41,7 +43,7 @@ std::string scratchPath()
     return path;
 }
 
-// Loads the file at the scratch path; false when the transfer refused it.
+// Loads the file at the scratch path and post-processes the load; false when the transfer refused it.
 bool loadFile(CampaignManager& manager)
 {
     XferLoad load;
@@ -53,6 +55,7 @@ bool loadFile(CampaignManager& manager)
         return false;
     }
     load.close();
+    manager.loadPostProcess();
     return true;
 }
 
@@ -71,11 +74,13 @@ std::string saveFile(CampaignManager& manager)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CampaignManager manager;
+    ChallengeValdors personas;
     readCampaigns();
     manager.setCampaign("usa");
     std::ofstream(scratchPath(), std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (loadFile(manager)) {
         Fuzz::check(manager.difficulty() >= 0 && manager.difficulty() <= 2);
+        Fuzz::check(personas.playerTemplateIndex() == manager.challengeTemplate());
         if (manager.currentMission() != nullptr) {
             Fuzz::check(manager.currentCampaign() != nullptr);
             const auto& missions = manager.currentCampaign()->missions();

@@ -1,3 +1,4 @@
+#include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
@@ -81,6 +82,13 @@ TEST_F(MainMenuTest, FactionPulsesWaitForTheRunningTransition)
     openRevealed();
     press("MainMenu.wnd:ButtonSinglePlayer");
     EXPECT_TRUE(logged("queue MainMenuSinglePlayerMenu"));
+    // What the groups would do: the default menu's buttons go, the single-player menu's come.
+    for (const char* name : {"ButtonSinglePlayer", "ButtonMultiplayer", "ButtonLoadReplay", "ButtonOptions",
+                             "ButtonCredits", "ButtonKelvar", "ButtonExit"})
+        find((std::string("MainMenu.wnd:") + name).c_str())->hide(true);
+    for (const char* name : {"ButtonTRAINING", "ButtonChallenge", "ButtonUSA", "ButtonZUV", "ButtonChina",
+                             "ButtonSkirmish", "ButtonSingleBack"})
+        find((std::string("MainMenu.wnd:") + name).c_str())->hide(false);
     transitions.done = false;
     transitions.log.clear();
     hover("MainMenu.wnd:ButtonUSA"); // the mouse itself: the layout's buttons track it
@@ -142,6 +150,23 @@ TEST_F(MainMenuTest, ChallengeThenBackThenAFactionStartsTheCampaign)
     EXPECT_EQ(appended(), (Lines{"MSG_NEW_GAME 0 1 0"}));
     EXPECT_EQ(getSettingInt("General.CampaignDifficulty", -1), 1);
     EXPECT_EQ(scripts.difficulty, 1);
+}
+
+TEST_F(MainMenuTest, TheChallengeDifficultyGoesToThePersonaStoreAndOpensTheChallengeMenu)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    ChallengeValdors personas;
+    openRevealed();
+    press("MainMenu.wnd:ButtonSinglePlayer");
+    tick();
+    press("MainMenu.wnd:ButtonChallenge");
+    tick();
+    press("MainMenu.wnd:ButtonHard");
+    EXPECT_EQ(personas.difficulty(), 2);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_NE(find("ChallengeMenu.wnd:ParentChallengeMenu"), nullptr);
+    EXPECT_TRUE(appended().empty()) << "no game starts before a persona is played";
 }
 
 TEST_F(MainMenuTest, ExitQuitsAtOnceInAWindowAndAsksInFullScreen)
