@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/View.h"
 
 #include <algorithm>
@@ -30,6 +32,8 @@ void Display::reset()
 void Display::draw()
 {
     drawViews();
+    if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
+        TheGameClient->inGameUI()->draw();
 }
 
 void Display::attachView(View* view)

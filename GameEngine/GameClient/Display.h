@@ -11,13 +11,17 @@
 
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
+class DebugDisplay;
+class GameFont;
 class Image;
 class View;
 
@@ -41,11 +45,8 @@ public:
 
     // Stops any movie, then resets every attached view.
     void reset() override;
-    // Draws the views.
+    // Draws the views, then the in-game interface over them: every display draws the same frame.
     void draw() override;
-    // True when `draw` also draws the in-game interface inside its frame (a device display does, so
-    // the windows land in the picture it presents); otherwise the client draws it after `draw`.
-    virtual bool drawsInterface() const { return false; }
 
     virtual void setWidth(uint32_t width) { m_width = width; }
     virtual void setHeight(uint32_t height) { m_height = height; }
@@ -121,6 +122,28 @@ public:
     // ---- movies: none play until the device display plays them ----
     virtual void stopMovie() {}
     virtual bool isMoviePlaying() const { return false; }
+    // The cinematic text near the bottom of the screen in `font`, for `frames` rendered frames.
+    virtual void showCinematicText(const UnicodeString& text, GameFont* font, int32_t frames)
+    {
+        m_cinematicText = text;
+        m_cinematicFont = font;
+        m_cinematicTextFrames = frames;
+    }
+    const UnicodeString& cinematicText() const { return m_cinematicText; }
+    // The letterbox bars of cinematic scenes (the device display fades them in and out).
+    virtual void enableLetterBox(bool on) { m_letterBoxEnabled = on; }
+    bool isLetterBoxed() const { return m_letterBoxEnabled; }
+
+    // ---- the debug panel: drawn at the end of each rendered frame while a callback is set ----
+    // The callback gets the display's debug panel, the stored data and a null file.
+    using DebugDisplayCallback = void (*)(DebugDisplay* panel, void* userData, std::FILE* file);
+    virtual void setDebugDisplayCallback(DebugDisplayCallback callback, void* userData = nullptr)
+    {
+        m_debugCallback = callback;
+        m_debugCallbackData = userData;
+    }
+    virtual DebugDisplayCallback debugDisplayCallback() const { return m_debugCallback; }
+    void* debugDisplayCallbackData() const { return m_debugCallbackData; }
 
     // ---- assets and diagnostics ----
     // A light that grows over `increaseFrames` and fades over `decreaseFrames` (effect lists); the
@@ -153,6 +176,16 @@ private:
     uint32_t m_height = 0;
     uint32_t m_bitDepth = 0;
     bool m_windowed = false;
+    bool m_letterBoxEnabled = false;
+
+protected:
+    UnicodeString m_cinematicText;
+    GameFont* m_cinematicFont = nullptr;
+    int32_t m_cinematicTextFrames = 0;
+
+private:
+    DebugDisplayCallback m_debugCallback = nullptr;
+    void* m_debugCallbackData = nullptr;
     View* m_viewList = nullptr;
 };
 

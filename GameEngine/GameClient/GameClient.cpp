@@ -551,10 +551,8 @@ void GameClient::update()
 
 void GameClient::drawFrame()
 {
+    // The display draws the interface inside its frame.
     TheDisplay->draw();
-    // The interface over the views, unless the display drew it inside its frame.
-    if (m_inGameUI != nullptr && !TheDisplay->drawsInterface())
-        m_inGameUI->draw();
 }
 
 void GameClient::registerTranslators()
@@ -834,6 +832,21 @@ void GameClient::destroyDrawable(Drawable* drawable)
 }
 
 // ---- LogicToClientTarget.
+
+void GameClient::displayEnableLetterBox(bool on)
+{
+    if (TheDisplay != nullptr)
+        TheDisplay->enableLetterBox(on);
+}
+
+void GameClient::displayCinematicText(const UnicodeString& text, const AsciiString& fontName, int32_t pointSize,
+                                      bool bold, int32_t frames)
+{
+    if (TheDisplay == nullptr)
+        return;
+    GameFont* font = m_fonts != nullptr ? m_fonts->findOrLoadFont(fontName, pointSize, bold) : nullptr;
+    TheDisplay->showCinematicText(text, font, frames);
+}
 
 void GameClient::checkMainThread() const
 {

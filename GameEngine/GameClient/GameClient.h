@@ -247,6 +247,10 @@ public:
     bool tacticalViewExists() const override;
     bool inGameUIExists() const override;
     ShroudTarget* displayShroud() override { return nullptr; }
+    // The display's letterbox bars and cinematic text.
+    void displayEnableLetterBox(bool on) override;
+    void displayCinematicText(const UnicodeString& text, const AsciiString& fontName, int32_t pointSize, bool bold,
+                              int32_t frames) override;
     ShroudTarget* radarShroud() override;
     void replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
                       const ICoord2D& mouse) override;

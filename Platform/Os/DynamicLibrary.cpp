@@ -15,6 +15,11 @@ DynamicLibrary DynamicLibrary::open(const std::string& fileName, std::string* er
     return DynamicLibrary(handle);
 }
 
+DynamicLibrary DynamicLibrary::openIfLoaded(const std::string& fileName)
+{
+    return DynamicLibrary(::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD));
+}
+
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
 
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept

@@ -21,6 +21,8 @@ public:
     // Opens `fileName` (a bare name is searched the system's way; a path with '/' is used as is).
     // An unloaded object when it cannot; `errorText` (when given) then receives the system's reason.
     static DynamicLibrary open(const std::string& fileName, std::string* errorText = nullptr);
+    // The library only when something already loaded it into the process; never loads it.
+    static DynamicLibrary openIfLoaded(const std::string& fileName);
 
     DynamicLibrary(DynamicLibrary&& other) noexcept;
     DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;

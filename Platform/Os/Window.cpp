@@ -33,6 +33,11 @@ Window::~Window()
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+bool Window::isMinimised() const
+{
+  return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 void Window::drawableSize(int* width, int* height) const
 {
   if (vulkan) {

@@ -26,6 +26,8 @@ public:
   bool supportsVulkan() const { return vulkan; }
   // Size of the drawable area in pixels.
   void drawableSize(int* width, int* height) const;
+  // Whether the window is minimised (nothing of it shows).
+  bool isMinimised() const;
 
 private:
   Window(SDL_Window* made, bool withVulkan) : window(made), vulkan(withVulkan) {}

@@ -8,7 +8,8 @@
 //   program ended through
 //   releaseCrash, 5 (NoGameDataExitCode) no game data was found and the set-up hint was given,
 //   6 (InstanceRefusedExitCode) another instance of the same build runs, 7 (CommandLineExitCode)
-//   a runner run that otherwise ended normally had an unknown switch or a bad argument.
+//   a runner run that otherwise ended normally had an unknown switch or a bad argument, or
+//   (CaptureLostExitCode) a run that asked for frame captures lost one.
 // A crash by signal ends the process by that signal, not by an exit code.
 
 #include <string_view>
@@ -18,6 +19,7 @@ inline constexpr int ReleaseCrashExitCode = 4;
 inline constexpr int NoGameDataExitCode = 5;
 inline constexpr int InstanceRefusedExitCode = 6;
 inline constexpr int CommandLineExitCode = 7;
+inline constexpr int CaptureLostExitCode = 7;
 
 int processExitCode();
 void setProcessExitCode(int code);

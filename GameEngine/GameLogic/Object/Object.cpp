@@ -17,6 +17,7 @@
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
+#include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -176,8 +177,10 @@ void Object::createTemplateModules()
             m_stealth = stealth;
         if (AIUpdateInterface* ai = module->getAIUpdate())
             m_ai = ai;
-        if (module->getModuleNameKey() == physicsKey.key())
+        if (module->getModuleNameKey() == physicsKey.key()) {
             m_physics = module;
+            m_physicsInterface = dynamic_cast<PhysicsBehaviorInterface*>(module);
+        }
     }
 }
 
@@ -185,6 +188,7 @@ void Object::deleteModules()
 {
     m_ai = nullptr;
     m_physics = nullptr;
+    m_physicsInterface = nullptr;
     m_body = nullptr;
     m_contain = nullptr;
     m_stealth = nullptr;

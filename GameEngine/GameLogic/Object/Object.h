@@ -48,6 +48,7 @@ class DockUpdateInterface;
 class ExitInterface;
 class NameKeyDictionary;
 class PartitionData;
+class PhysicsBehaviorInterface;
 class ProductionUpdateInterface;
 class ProjectileUpdateInterface;
 class RebuildHoleBehaviorInterface;
@@ -136,6 +137,12 @@ public:
     DisabledMaskType getDisabledFlags() const { return m_disabledMask; }
     // A hint for a scheduler about to read the disabled states.
     void prefetchDisabledFlags() const { __builtin_prefetch(&m_disabledMask); }
+    // What a search's test of a candidate reads: its shape, its status word and its team's slot.
+    void prefetchForSearch() const
+    {
+        __builtin_prefetch(&m_geometryInfo);
+        __builtin_prefetch(&m_privateStatus);
+    }
 
     // --- Disabled states ---
     // Each state runs until its until-frame (UNTIL_CLEARED: until cleared). A frame not after the
@@ -366,6 +373,9 @@ public:
     StealthUpdateInterface* getStealth() const { return m_stealth; }
     AIUpdateInterface* getAI() const { return m_ai; }
     BehaviorModule* getPhysics() const { return m_physics; }
+    // The physics module's own interface, found once when the modules are made (null without one,
+    // or when the module of that name does not implement it); asked by every locomotor step.
+    PhysicsBehaviorInterface* getPhysicsInterface() const { return m_physicsInterface; }
     ExitInterface* findExitInterface() const;
     DockUpdateInterface* findDockUpdate() const;
     ProductionUpdateInterface* findProductionUpdate() const;
@@ -616,6 +626,7 @@ private:
     StealthUpdateInterface* m_stealth = nullptr;
     AIUpdateInterface* m_ai = nullptr;
     BehaviorModule* m_physics = nullptr;
+    PhysicsBehaviorInterface* m_physicsInterface = nullptr;
     PartitionData* m_partitionData = nullptr;
     Object* m_containedBy = nullptr;
     uint32_t m_containedByFrame = 0;

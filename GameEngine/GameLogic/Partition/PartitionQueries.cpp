@@ -14,6 +14,8 @@ namespace {
 float partitionAcos(float value) { return std::acos(value); }
 
 constexpr float OFFSET_LIMIT = 999999995904.0f;
+// How many members ahead the ring walk asks for what the test of a candidate reads.
+constexpr uint32_t PREFETCH_AHEAD = 4;
 
 } // namespace
 
@@ -171,7 +173,16 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
         float farSquared = centreMode ? 0.0f : farLimit();
         for (std::size_t i = 0; i < listCount; ++i) {
             const CellMember* members = lists[i]->data();
-            for (uint32_t k = lists[i]->size(); k-- > 0;) {
+            const uint32_t size = lists[i]->size();
+            // What the test of a candidate reads, a few members ahead (hints only: the members' own
+            // positions are on hand, a candidate's shape and status lie in its object).
+            for (uint32_t k = size; k-- > 0 && k + PREFETCH_AHEAD >= size;)
+                if (const Object* ahead = members[k].object)
+                    ahead->prefetchForSearch();
+            for (uint32_t k = size; k-- > 0;) {
+                if (k >= PREFETCH_AHEAD)
+                    if (const Object* ahead = members[k - PREFETCH_AHEAD].object)
+                        ahead->prefetchForSearch();
                 const CellMember& member = members[k];
                 Object* candidate = member.object;
                 if (candidate == nullptr || candidate == searcher)

@@ -6,6 +6,7 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/StringFormat.h"
+#include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
@@ -17,15 +18,38 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "GameEngine/Common/System/FatalError.h"
+#include "GameEngine/FileSystem/File.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/Input/Mouse.h"
+#include "GameEngine/GameClient/View.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/CameraPath.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DVideoBuffer.h"
+#include "GameEngine/GameClient/System/ParticleSystem.h"
+#include "Renderer/YY3D2/Common/EffectPasses.h"
+#include "Renderer/YY3D2/Common/RenderBackend.h"
+#include "Renderer/YY3D2/Common/UploadTrace.h"
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
+#include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
+#include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
+#include "Renderer/YY3D2/Common/renderdevice/FrameStatistics.h"
 #include "Platform/Os/Clock.h"
+#include "Platform/Os/DynamicLibrary.h"
+#include "Platform/Os/Window.h"
 #include "Platform/Os/PathText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -47,6 +71,42 @@ template <class T> void releaseScene(T*& scene)
 uint32_t engineClockMs()
 {
     return Os::systemClock().multimediaTimeMs();
+}
+
+// The frame-capture tool's in-application interface, version 1.0.0: a table of functions of which
+// the capture path template (entry 11) and the trigger of a capture of the next frame (entry 15)
+// are used.
+struct CaptureToolApi {
+    void* entries[11];
+    void (*setCaptureFilePathTemplate)(const char* pathTemplate);
+    void* moreEntries[3];
+    void (*triggerCapture)();
+};
+using CaptureToolGetApi = int (*)(int version, void** api);
+constexpr int CAPTURE_TOOL_API_VERSION = 10000;
+
+// On the first capture of the process: the tool's interface when the tool is already loaded (it is
+// never loaded by the program), null otherwise; later captures trigger one when it was obtained.
+void triggerCaptureTool(const std::string& shotFolder)
+{
+    static bool asked = false;
+    static CaptureToolApi* api = nullptr;
+    static Os::DynamicLibrary library;
+    if (!asked) {
+        asked = true;
+        library = Os::DynamicLibrary::openIfLoaded(Os::RenderDocLibraryName);
+        const auto getApi = library.function<CaptureToolGetApi>("RENDERDOC_GetAPI");
+        void* table = nullptr;
+        if (getApi == nullptr || getApi(CAPTURE_TOOL_API_VERSION, &table) != 1 || table == nullptr) {
+            logText(LogCategory::Client, LogLevel::Debug, "frame-capture tool not loaded");
+            return;
+        }
+        api = static_cast<CaptureToolApi*>(table);
+        if (!shotFolder.empty() && api->setCaptureFilePathTemplate != nullptr)
+            api->setCaptureFilePathTemplate((Os::withForwardSlashes(shotFolder) + "/capture").c_str());
+    }
+    if (api != nullptr && api->triggerCapture != nullptr)
+        api->triggerCapture();
 }
 
 } // namespace
@@ -198,19 +258,15 @@ void Y3DDisplay::reset()
 {
     Display2D::reset();
     m_pendingCaptures.clear();
+    m_screenShotPath.clear();
+    m_screenShotName.clear();
 }
 
 void Y3DDisplay::update()
 {
-    updateViews();
-}
-
-void Y3DDisplay::preloadModel(const AsciiString& name)
-{
-    if (TheAssetManager == nullptr || name.isEmpty())
-        return;
-    if (RenderObjClass* object = TheAssetManager->Create_Render_Obj(name.str()))
-        object->Release_Ref();
+    // With the device up the views update inside `draw` (not for render-only frames).
+    if (!m_deviceUp)
+        updateViews();
 }
 
 Y3DDynamicLight* Y3DDisplay::addLightPulseTo(RTS3DScene& scene, const Coord3D& position, const RGBColor& colour,
@@ -372,12 +428,7 @@ void Y3DDisplay::displayModeAt(int32_t index, int32_t* width, int32_t* height, i
     }
 }
 
-std::string Y3DDisplay::captureName(const std::string& folder, uint32_t frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof(name), "shot_%06u.bmp", frame);
-    return folder.empty() ? std::string(name) : folder + "\\" + name;
-}
+// ---- the frame ----
 
 void Y3DDisplay::draw()
 {
@@ -385,69 +436,451 @@ void Y3DDisplay::draw()
         Display2D::draw();
         return;
     }
-    const float clear[3] = {float((CLEAR_COLOUR >> 16) & 0xFF) / 255.0f, float((CLEAR_COLOUR >> 8) & 0xFF) / 255.0f,
-                            float(CLEAR_COLOUR & 0xFF) / 255.0f};
-    if (YY3D::Begin_Render(true, true, clear, 1.0f) == 0) {
-        drawViews();
-        // The in-game interface and the windows over the views, inside the presented frame.
-        if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
-            TheGameClient->inGameUI()->draw();
-        if (m_view != nullptr && m_2dScene != nullptr)
-            m_2dScene->renderWithCamera(m_view->interfaceCamera());
-        takeCaptures();
+    m_currentTimeMs = engineClockMs();
+    const GlobalData* data = globals();
+    const bool uploadLog = beginUploadLog();
+    // Automation runs draw every texture they asked for: the loader's lists are worked off first.
+    if (data != nullptr && data->fixedTimeStep)
+        TextureLoader::Flush();
+    if (m_setup.window != nullptr && m_setup.window->isMinimised()) {
+        if (uploadLog)
+            UploadTrace::End_Frame();
+        return;
     }
-    YY3D::End_Render(true);
-    checkCaptures();
-    ++m_drawCount;
-    if (TheParticleSystemManager != nullptr)
+    const int32_t kind = TheGameClient != nullptr ? TheGameClient->drawKind() : 0;
+    const bool extraFrame = TheGameClient != nullptr && TheGameClient->isExplicitRenderOnlyFrame();
+    applyDistanceEntry();
+    if (kind != 1) {
+        applyNightExposure();
+        if ((RenderDevice::Get_Effect_Settings().flags & EFFECT_LIGHTS) != 0)
+            gatherSceneLights();
+        m_frameRate.measure(Os::systemClock().performanceCounter(), Os::Clock::performanceFrequency());
+    }
+
+    const bool paused = TheGameLogic != nullptr && TheGameLogic->isGamePaused();
+    // Between logic steps the camera is blended from the previous to the current step; it goes
+    // back when the frame ends.
+    const bool interpolating = kind == 2 && TheGameClient != nullptr && TheGameClient->renderBlend() < 1.0f;
+    if (interpolating && m_view != nullptr)
+        m_view->interpolateCamera(TheGameClient->renderBlend());
+    if (TheTacticalView != nullptr && !m_pacer.drawsThisCall(TheTacticalView->getTimeMultiplier())) {
+        if (m_view != nullptr)
+            m_view->restoreCamera();
+        if (uploadLog)
+            UploadTrace::End_Frame();
+        return;
+    }
+
+    const bool gameRuns = TheGameLogic != nullptr;
+    if (kind != 2)
+        updateViews();
+    if (kind != 2 && TheParticleSystemManager != nullptr)
         TheParticleSystemManager->update();
+    bool render = kind != 1;
+    // A fast-forwarded replay renders one logic frame in 30.
+    if (render && gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
+        TheGameLogic->getFrame() % 30 != 1 && !paused)
+        render = false;
+    if (render)
+        renderPass(kind, extraFrame);
+    if (m_view != nullptr)
+        m_view->restoreCamera();
+    if (uploadLog)
+        UploadTrace::End_Frame();
 }
 
-void Y3DDisplay::takeCaptures()
+bool Y3DDisplay::beginUploadLog()
 {
     const GlobalData* data = globals();
-    if (data == nullptr || data->screenshotFrames.empty() || TheGameClient == nullptr)
+    if (data == nullptr || !data->logUploads || TheGameLogic == nullptr || TheGameLogic->getGameMode() == 6)
+        return false;
+    if (!UploadTrace::Is_Enabled())
+        UploadTrace::Enable(true, data->fillUnwritten >= 0 ? data->fillUnwritten : 256);
+    const uint32_t frame = TheGameLogic->getFrame();
+    const bool verbose = static_cast<int64_t>(frame) >= data->logUploadsFrom &&
+                         static_cast<int64_t>(frame) <= data->logUploadsTo;
+    UploadTrace::Begin_Frame([](const char* line) { logText(LogCategory::Engine, LogLevel::Info, line); }, frame,
+                             verbose);
+    return true;
+}
+
+void Y3DDisplay::applyNightExposure()
+{
+    EffectSettings effects = RenderDevice::Get_Effect_Settings();
+    if ((effects.flags & EFFECT_HDR) == 0)
         return;
-    const uint32_t frame = TheGameClient->frameNumber();
-    for (const int asked : data->screenshotFrames) {
-        const auto askedFrame = static_cast<uint32_t>(asked);
-        if (askedFrame > frame || std::find(m_capturedFrames.begin(), m_capturedFrames.end(), askedFrame) !=
-                                      m_capturedFrames.end())
-            continue;
-        m_capturedFrames.push_back(askedFrame);
-        Capture capture;
-        capture.asked = askedFrame;
-        capture.actual = frame;
-        capture.gameName = captureName(data->screenshotFolder, askedFrame);
-        capture.diskPath = capture.gameName;
-        std::replace(capture.diskPath.begin(), capture.diskPath.end(), '\\', '/');
-        if (!data->screenshotFolder.empty()) {
-            std::error_code error;
-            std::filesystem::create_directories(std::filesystem::path(capture.diskPath).parent_path(), error);
-        }
-        std::error_code error;
-        std::filesystem::remove(capture.diskPath, error);
-        // One capture a frame: the render core keeps one path.
-        if (m_pendingCaptures.empty()) {
-            RenderDevice::Request_Screenshot(capture.diskPath.c_str());
-            m_pendingCaptures.push_back(std::move(capture));
-        } else {
-            m_capturedFrames.pop_back();
-        }
+    const GlobalData* data = globals();
+    const float exposure = data != nullptr && data->timeOfDay == TIME_OF_DAY_NIGHT
+                               ? std::clamp(data->hdrNight, 0.5f, 2.0f)
+                               : 1.0f;
+    if (effects.hdrNight != exposure) {
+        effects.hdrNight = exposure;
+        RenderDevice::Set_Effect_Settings(effects);
     }
 }
 
-void Y3DDisplay::checkCaptures()
+void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
 {
-    for (const Capture& capture : m_pendingCaptures) {
-        std::error_code error;
-        const bool saved = std::filesystem::is_regular_file(capture.diskPath, error) &&
-                           std::filesystem::file_size(capture.diskPath, error) > 0;
-        char line[640];
-        std::snprintf(line, sizeof(line), "SHOT frame %u actual %u clock %u %s%s", capture.asked, capture.actual,
-                      engineClockMs(), capture.gameName.c_str(), saved ? "" : " failed");
-        writeLogLine(line);
+    (void)kind;
+    const GlobalData* data = globals();
+    const float clear[3] = {float((CLEAR_COLOUR >> 16) & 0xFF) / 255.0f, float((CLEAR_COLOUR >> 8) & 0xFF) / 255.0f,
+                            float(CLEAR_COLOUR & 0xFF) / 255.0f};
+    if (YY3D::Begin_Render(true, true, clear, 1.0f) != 0)
+        return;
+    drawViews();
+    if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
+        TheGameClient->inGameUI()->draw();
+    // Captures asked for by frame number show no cursor.
+    if (TheMouse != nullptr && (data == nullptr || data->screenshotFrames.empty()))
+        TheMouse->draw();
+    drawLetterBox();
+    drawCinematicText(extraFrame);
+    if (m_view != nullptr && m_2dScene != nullptr)
+        m_2dScene->renderWithCamera(m_view->interfaceCamera());
+    if (debugDisplayCallback() != nullptr && m_debugDisplay != nullptr) {
+        m_debugDisplay->reset();
+        debugDisplayCallback()(m_debugDisplay.get(), debugDisplayCallbackData(), nullptr);
+    }
+    if (!extraFrame)
+        scheduleCaptures();
+    if (!extraFrame && data != nullptr && data->logTextureStatsInterval > 0 && TheGameClient != nullptr) {
+        DisplayFrame::TextureStatsFigures figures;
+        if (TheAssetManager != nullptr) {
+            TextureStatisticsStruct stats{};
+            TheAssetManager->Compute_Texture_Statistics(stats);
+            figures.count = static_cast<int32_t>(stats.Count);
+            figures.bytes = stats.Bytes;
+            figures.compressedCount = static_cast<int32_t>(stats.CompressedCount);
+            figures.compressedBytes = stats.CompressedBytes;
+            figures.texels = stats.Texels;
+            figures.largestEdge = static_cast<int32_t>(stats.LargestEdge);
+            figures.withoutMips = static_cast<int32_t>(stats.SingleLevelCount);
+            figures.pending = static_cast<int32_t>(stats.Pending);
+        }
+        figures.freeTextureMemory = RenderDevice::Get_Available_Texture_Memory();
+        const std::string line =
+            m_textureStats.due(TheGameClient->frameNumber(), TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0,
+                               data->logTextureStatsInterval, figures);
+        if (!line.empty())
+            writeLogLine(line.c_str());
+    }
+    YY3D::End_Render(true);
+    ++m_drawCount;
+    m_frameDrawCount = static_cast<int32_t>(FrameStatistics::Get_Last_Frame_Draw_Events());
+    saveCaptures();
+    if (!extraFrame)
+        writeFrameLines();
+}
+
+void Y3DDisplay::applyDistanceEntry()
+{
+    const GlobalData* data = globals();
+    const float entry = DisplayFrame::distanceEntry(TheTacticalView != nullptr,
+                                                    TheTacticalView != nullptr ? TheTacticalView->getHeightAboveGround() : 0.0f,
+                                                    data != nullptr ? data->maxCameraHeight : 0.0f, View::zoomLimitInGame());
+    EffectSettings effects = RenderDevice::Get_Effect_Settings();
+    if (effects.shadowDistance != entry) {
+        effects.shadowDistance = entry;
+        RenderDevice::Set_Effect_Settings(effects);
+    }
+}
+
+void Y3DDisplay::gatherSceneLights()
+{
+    std::vector<GatherDynamicLight> dynamicLights;
+    if (m_3dScene != nullptr) {
+        for (RefMultiListIterator<RenderObjClass> it(m_3dScene->dynamicLightList()); !it.Is_Done(); it.Next()) {
+            const auto* light = static_cast<const Y3DDynamicLight*>(it.Peek_Obj());
+            GatherDynamicLight entry;
+            entry.enabled = light->isEnabled();
+            const Vector3 at = light->Get_Position();
+            entry.x = at.X, entry.y = at.Y, entry.z = at.Z;
+            const Vector3& diffuse = light->Get_Diffuse();
+            entry.red = diffuse.X, entry.green = diffuse.Y, entry.blue = diffuse.Z;
+            float start = 0.0f;
+            light->Get_Far_Attenuation_Range(start, entry.farEnd);
+            dynamicLights.push_back(entry);
+        }
+    }
+    std::vector<GatherParticleSystem> systems;
+    if (TheParticleSystemManager != nullptr) {
+        for (ParticleSystem* system = TheParticleSystemManager->firstSystem(); system != nullptr;
+             system = system->nextSystem()) {
+            GatherParticleSystem entry;
+            entry.id = system->getSystemID();
+            entry.additive = system->shader == PARTICLE_SHADER_ADDITIVE;
+            entry.excludedType = system->particleType == 2 || system->particleType == 3 || system->particleType == 5;
+            entry.groundAligned = system->isGroundAligned;
+            if (!entry.additive || entry.excludedType || entry.groundAligned)
+                continue;
+            const std::vector<Particle*>& handles = system->particles();
+            const std::vector<ParticleState>& states = system->states();
+            for (std::size_t i = 0; i < handles.size() && i < states.size() &&
+                                    entry.particles.size() < SceneLightGather::PARTICLES_EXAMINED;
+                 ++i) {
+                if (handles[i] == nullptr)
+                    continue;
+                const ParticleState& state = states[i];
+                Vector3 at(state.position.x, state.position.y, state.position.z);
+                if (!system->isWorldTransformIdentity())
+                    at = system->getWorldTransform() * at;
+                GatherParticle particle;
+                particle.x = at.X, particle.y = at.Y, particle.z = at.Z;
+                particle.size = state.size;
+                particle.alpha = state.alpha;
+                particle.red = state.color[0], particle.green = state.color[1], particle.blue = state.color[2];
+                entry.particles.push_back(particle);
+            }
+            systems.push_back(std::move(entry));
+        }
+    }
+    const bool gameRuns = TheGameLogic != nullptr && TheGameLogic->getGameMode() != 4 && TheGameLogic->getGameMode() != 6;
+    const std::vector<ScenePointLight>& lights =
+        m_lightGather.gather(m_currentTimeMs, dynamicLights, systems, gameRuns, nullptr);
+    std::vector<PointLightRecord> records;
+    records.reserve(lights.size());
+    for (const ScenePointLight& light : lights)
+        records.push_back({light.x, light.y, light.z, light.radius, light.red, light.green, light.blue});
+    RenderDevice::Set_Point_Lights(records.data(), static_cast<uint32_t>(records.size()));
+}
+
+void Y3DDisplay::enableLetterBox(bool on)
+{
+    Display2D::enableLetterBox(on);
+    m_letterBox.set(on, engineClockMs());
+}
+
+void Y3DDisplay::drawLetterBox()
+{
+    DisplayFrame::drawLetterBoxBars(*this, m_letterBox.step(m_currentTimeMs));
+}
+
+void Y3DDisplay::drawCinematicText(bool extraFrame)
+{
+    if (m_cinematicText.isEmpty() || m_cinematicTextFrames <= 0 || TheDisplayStringManager == nullptr)
+        return;
+    if (DisplayString* text = TheDisplayStringManager->newDisplayString()) {
+        const auto w = static_cast<int32_t>(width());
+        text->setWordWrap(w - 20);
+        text->setWordWrapCentered(true);
+        text->setText(m_cinematicText);
+        text->setFont(m_cinematicFont);
+        int32_t textWidth = 0;
+        int32_t textHeight = 0;
+        text->getSize(&textWidth, &textHeight);
+        const int32_t x = textWidth > w ? 20 : (w - textWidth) / 2;
+        const auto y = static_cast<int32_t>(static_cast<float>(height()) * 0.9f);
+        text->draw(x, y, 0xFFFFFFFFu, 0, 0, 0);
+        TheDisplayStringManager->freeDisplayString(text);
+    }
+    if (!extraFrame)
+        --m_cinematicTextFrames;
+}
+
+void Y3DDisplay::scheduleCaptures()
+{
+    const GlobalData* data = globals();
+    if (data == nullptr || TheGameClient == nullptr)
+        return;
+    DisplayFrame::CaptureSwitches switches;
+    switches.after.assign(data->screenshotFrames.begin(), data->screenshotFrames.end());
+    switches.every = data->screenshotEvery;
+    switches.everyDraw = data->screenshotEveryDraw;
+    if (!switches.any())
+        return;
+    DisplayFrame::CaptureFrame state;
+    state.clientFrame = TheGameClient->frameNumber();
+    state.logicRuns = TheGameLogic != nullptr && TheGameLogic->getGameMode() != 6;
+    state.logicFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+    if (!data->cameraPathFile.empty()) {
+        uint32_t first = 0;
+        uint32_t last = 0;
+        if (cameraPathFrameRange(first, last)) {
+            state.keyRange = true;
+            state.firstKey = first;
+            state.lastKey = last;
+        }
+    }
+    for (const DisplayFrame::CaptureRequest& request : m_captureSchedule.frame(switches, state))
+        m_pendingCaptures.push_back(request);
+}
+
+void Y3DDisplay::saveCaptures()
+{
+    const GlobalData* data = globals();
+    RenderBackend* backend = RenderDevice::Get_Render_Backend();
+    for (const DisplayFrame::CaptureRequest& request : m_pendingCaptures) {
+        const std::string folder = data != nullptr ? data->screenshotFolder : std::string();
+        const std::string gameName = DisplayFrame::captureFileName(folder, request.kind, request.frame);
+        const std::string diskPath = Os::withForwardSlashes(gameName);
+        if (!folder.empty()) {
+            std::error_code error;
+            const std::filesystem::path parent = std::filesystem::path(diskPath).parent_path();
+            if (!std::filesystem::is_directory(parent, error) &&
+                !std::filesystem::create_directories(parent, error) && !m_shotFolderReported) {
+                m_shotFolderReported = true;
+                const std::string line = "the shot folder '" + folder + "' cannot be made: " + error.message();
+                logText(LogCategory::Client, LogLevel::Warn, line);
+            }
+        }
+        const bool saved = backend != nullptr && backend->Save_Screenshot(diskPath.c_str());
+        triggerCaptureTool(folder);
+        const std::string line = DisplayFrame::shotLine(request, m_currentTimeMs, gameName, saved);
+        writeLogLine(line.c_str());
         logText(LogCategory::Engine, saved ? LogLevel::Info : LogLevel::Warn, line);
+        if (!saved && processExitCode() == 0)
+            setProcessExitCode(CaptureLostExitCode);
     }
     m_pendingCaptures.clear();
+    if (!m_screenShotPath.empty()) {
+        const bool saved = backend != nullptr && backend->Save_Screenshot(m_screenShotPath.c_str());
+        m_screenShotPath.clear();
+        showScreenShotMessage(saved);
+    }
+}
+
+void Y3DDisplay::showScreenShotMessage(bool saved)
+{
+    const std::string name = std::move(m_screenShotName);
+    m_screenShotName.clear();
+    if (!saved) {
+        logText(LogCategory::Client, LogLevel::Warn, "screenshot " + name + " was not saved");
+        return;
+    }
+    if (TheInGameUI == nullptr || TheGameText == nullptr)
+        return;
+    std::u16string wide(name.begin(), name.end());
+    const UnicodeString text = TheGameText->lookUp("GUI:ScreenCapture");
+    TheInGameUI->message(UnicodeString().format(text.str(), wide.c_str()),
+                         TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0);
+}
+
+void Y3DDisplay::writeFrameLines()
+{
+    const GlobalData* data = globals();
+    if (data == nullptr || TheGameClient == nullptr)
+        return;
+    const uint32_t clientFrame = TheGameClient->frameNumber();
+    const uint32_t logicFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+    if (data->logDrawStatsInterval > 0) {
+        m_drawStats.add(FrameStatistics::Get_Last_Frame_Draw_Events(), FrameStatistics::Get_Last_Frame_Polygons(),
+                        FrameStatistics::Get_Last_Frame_Vertices());
+        const float zoom = TheTacticalView != nullptr ? TheTacticalView->getZoom() : 0.0f;
+        const float above = TheTacticalView != nullptr ? TheTacticalView->getCurrentHeightAboveGround() : 0.0f;
+        const std::string line = m_drawStats.due(clientFrame, logicFrame, data->logDrawStatsInterval, zoom, above);
+        if (!line.empty())
+            writeLogLine(line.c_str());
+    }
+    if (data->logCamera && TheGameLogic != nullptr && TheGameLogic->getGameMode() != 6 && m_view != nullptr &&
+        m_view->camera() != nullptr && TheTerrainLogic != nullptr) {
+        const CameraClass& camera = *m_view->camera();
+        const Matrix3D& transform = camera.Get_Transform();
+        const Vector3 eye = transform.Get_Translation();
+        DisplayFrame::CameraFigures figures;
+        figures.logicFrame = logicFrame;
+        figures.eye[0] = eye.X, figures.eye[1] = eye.Y, figures.eye[2] = eye.Z;
+        if (std::fabs(eye.X) + std::fabs(eye.Y) + std::fabs(eye.Z) < 1e30f) {
+            figures.ground = TheTerrainLogic->getGroundHeight(eye.X, eye.Y);
+            Vector2 low;
+            Vector2 high;
+            camera.Get_View_Plane(low, high);
+            float nearDistance = 0.0f;
+            float farDistance = 0.0f;
+            camera.Get_Clip_Planes(nearDistance, farDistance);
+            // The lowest of a 5 x 5 grid over the near plane above the terrain under each point.
+            float lowest = 1e30f;
+            for (int32_t i = 0; i <= 4; ++i)
+                for (int32_t j = 0; j <= 4; ++j) {
+                    const float vx = low.X + (high.X - low.X) * 0.25f * static_cast<float>(i);
+                    const float vy = low.Y + (high.Y - low.Y) * 0.25f * static_cast<float>(j);
+                    const Vector3 at = transform * Vector3(vx * nearDistance, vy * nearDistance, -nearDistance);
+                    lowest = std::min(lowest, at.Z - TheTerrainLogic->getGroundHeight(at.X, at.Y));
+                }
+            figures.nearClearance = lowest;
+            figures.nearDistance = nearDistance;
+            figures.zoom = m_view->getZoom();
+            figures.pitchRadians = m_view->getPitch();
+        }
+        const std::string line = DisplayFrame::cameraLine(figures);
+        if (!line.empty())
+            writeLogLine(line.c_str());
+    }
+}
+
+// ---- screenshots, preloading, video buffers ----
+
+void Y3DDisplay::takeScreenShot()
+{
+    static int32_t counter = 0; // process-wide, never reset
+    const GlobalData* data = globals();
+    const std::string folder = data != nullptr ? data->getUserDataFolder() : std::string();
+    std::string path;
+    m_screenShotName = DisplayFrame::nextScreenShotName(
+        counter, folder,
+        [](const std::string& candidate) {
+            std::error_code error;
+            return std::filesystem::exists(Os::withForwardSlashes(candidate), error);
+        },
+        &path);
+    m_screenShotPath = Os::withForwardSlashes(path);
+}
+
+void Y3DDisplay::preloadModel(const AsciiString& name)
+{
+    if (TheAssetManager == nullptr || name.isEmpty())
+        return;
+    const std::string file = std::string(name.str()) + ".y3d";
+    TheAssetManager->Load_3D_Assets(file.c_str());
+}
+
+void Y3DDisplay::preloadTexture(const AsciiString& name)
+{
+    if (TheAssetManager == nullptr || name.isEmpty())
+        return;
+    if (TextureClass* texture = TheAssetManager->Get_Texture(name.str()))
+        texture->Release_Ref();
+}
+
+void Y3DDisplay::preloadModelList(const AsciiString& listFile)
+{
+    if (TheAssetManager == nullptr || listFile.isEmpty() || TheFileSystem == nullptr)
+        return;
+    std::vector<std::string> names;
+    if (File* file = TheFileSystem->openFile(listFile.str(), File::READ | File::TEXT)) {
+        std::size_t bytes = 0;
+        const std::unique_ptr<char[]> text = file->readEntireAndClose(&bytes);
+        if (text != nullptr)
+            names = DisplayFrame::modelListNames(std::string_view(text.get(), bytes));
+    }
+    for (const std::string& name : names)
+        preloadModel(AsciiString(name.c_str()));
+}
+
+std::unique_ptr<VideoBuffer> Y3DDisplay::createVideoBuffer()
+{
+    const GlobalData* data = globals();
+    const int32_t type = DisplayFrame::videoBufferFormat(data != nullptr && data->playIntro, [](int32_t candidate) {
+        return Device_Caps::Is_Format_Supported(
+            Y3DVideoBuffer::textureFormatForType(static_cast<VideoBuffer::Type>(candidate)));
+    });
+    if (type == VideoBuffer::TYPE_UNKNOWN)
+        return nullptr;
+    return std::make_unique<Y3DVideoBuffer>(static_cast<uint32_t>(type));
+}
+
+float Y3DDisplay::averageFps() const
+{
+    const GlobalData* data = globals();
+    return m_frameRate.average(data != nullptr ? static_cast<float>(data->framesPerSecondLimit) : 30.0f);
+}
+
+void Y3DDisplay::logResourceUse()
+{
+    char text[2048];
+    RenderDevice::Get_Frame_Statistics_Text(text, sizeof(text));
+    if (text[0] != '\0')
+        logText(LogCategory::Engine, LogLevel::Info, text);
+    RenderDevice::Get_Device_Statistics_Text(text, sizeof(text));
+    if (text[0] != '\0')
+        logText(LogCategory::Engine, LogLevel::Info, text);
 }

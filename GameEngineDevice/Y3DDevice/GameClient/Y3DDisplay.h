@@ -3,14 +3,20 @@
 // window (the configured back end first, then the registry's fall-back; 32 bits, 16 when the device
 // refuses 32) — the engine's asset manager exists by then; `init` then
 // makes the 2D renderer, the shader manager's set-ups, the three game scenes and the tactical view
-// (TheTacticalView while the display exists). Each frame `draw` begins the render with the clear,
-// draws every view (the 3D scene through its camera), the 2D scene, takes the -shotAfter captures and
-// ends the render with the present.
+// (TheTacticalView while the display exists).
 //
-// Captures: each frame listed by -shotAfter is saved once, when the client's frame first reaches
-// it, as "<shotDir>\shot_<frame, six digits>.bmp" (24-bit BMP of the presented frame), with one
-// diagnostic-log line "SHOT frame <asked> actual <client frame> clock <ms> <file>", or
-// "SHOT frame ... <file> failed" when the file could not be written.
+// One `draw` is one frame of the client's draw kind (0 full frame, 1 a redraw after a logic step:
+// the views update and nothing renders, 2 a render-only frame between logic steps: no view
+// update). A minimised window draws nothing. A rendered frame is: the clear, every view, the
+// in-game interface, the mouse (not while -shotAfter captures are asked for), the letterbox bars
+// (fading over one second), the 2D scene, the debug callback; then the present, the captures and
+// the pending screenshot message, and the DRAWSTATS / TEXSTATS / CAMERA lines when asked for.
+// Replays fast-forwarded in game mode 3 render logic frames 1, 31, 61, ... only (unless paused).
+//
+// Captures (-shotAfter, -shotEvery, -shotEveryDraw): the presented frame is saved by the render
+// core as "<shotDir>\<kind>_<frame, six digits>.bmp" (24-bit BMP), with one diagnostic-log line
+// "SHOT frame <frame> actual <frame drawn> clock <ms> <file>", or "... <file> failed" when the
+// render core could not save it; a lost capture makes the exit code 7 (CaptureLostExitCode).
 //
 // Teardown goes views, scenes, shader set-ups, 2D renderer, debug display, the asset manager's
 // device textures, then the renderer itself.
@@ -19,9 +25,12 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Display2D.h"
 
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayFrame.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DSceneLightGather.h"
 #include "Renderer/YY3D2/Common/EffectSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +75,6 @@ public:
     void reset() override;
     void update() override;
     void draw() override;
-    bool drawsInterface() const override { return m_deviceUp; }
 
     RTS3DScene* scene3D() const { return m_3dScene; }
     RTS2DScene* scene2D() const { return m_2dScene; }
@@ -121,20 +129,47 @@ public:
     void displayModeAt(int32_t index, int32_t* width, int32_t* height, int32_t* depth) const;
 
     // ---- Display ----
-    void preloadModelList(const AsciiString& listFile) override { (void)listFile; }
-    std::unique_ptr<VideoBuffer> createVideoBuffer() override { return nullptr; }
+    // Every line of the list file not starting with ';' names a model the asset manager loads.
+    void preloadModelList(const AsciiString& listFile) override;
+    // A buffer in the first format the device has of X8R8G8B8, R8G8B8, R5G6B5, X1R5G5B5 while the
+    // first intro movie starts (PlayIntro still set), R5G6B5 for every other movie; null when the
+    // device has none of them.
+    std::unique_ptr<VideoBuffer> createVideoBuffer() override;
+    // Loads the model file "<name>.y3d" through the asset manager.
     void preloadModel(const AsciiString& name) override;
-    void preloadTexture(const AsciiString& name) override { (void)name; }
-    void takeScreenShot() override { m_screenShotPending = true; }
-    float averageFps() const override { return 30.0f; }
-    int32_t frameDrawCount() const override { return static_cast<int32_t>(m_drawCount); }
-
-    // The disk path and game name of the capture of `frame` in `folder` ("shot_000020.bmp").
-    static std::string captureName(const std::string& folder, uint32_t frame);
+    // Gets the texture and lets go of it at once, so that it stays in the asset manager's cache.
+    void preloadTexture(const AsciiString& name) override;
+    // Saves the next presented frame as the next free "sshotNNN.bmp" of the user data folder; the
+    // in-game interface then shows "GUI:ScreenCapture" with the name, unless the save failed.
+    void takeScreenShot() override;
+    // The device's usage reports, the shader-error line and the particle timing line.
+    void logResourceUse() override;
+    float averageFps() const override;
+    int32_t frameDrawCount() const override { return m_frameDrawCount; }
+    void enableLetterBox(bool on) override;
+    // Frames drawn through `draw` with a render (the -shotEveryDraw count).
+    uint32_t renderedFrameCount() const { return m_drawCount; }
 
 private:
-    void takeCaptures();
-    void checkCaptures();
+    // The rendered part of one pass (kinds 0 and 2).
+    void renderPass(int32_t kind, bool extraFrame);
+    void drawLetterBox();
+    // The cinematic text in white at 90 % of the height, centred (x 20 when wider than the screen);
+    // its frame count drops on every frame that is not an extra one.
+    void drawCinematicText(bool extraFrame);
+    // With -logUploads in a game: the upload trace of this frame to the engine log (verbose within
+    // the switch's frame range); true when started, ended at the end of `draw`.
+    bool beginUploadLog();
+    // With the HDR bit: the exposure entry is -hdrNight (0.5..2) at night, else 1.
+    void applyNightExposure();
+    // The effect record's distance entry from the tactical view's height (applied when it changed).
+    void applyDistanceEntry();
+    // The frame's point lights for the render device.
+    void gatherSceneLights();
+    void scheduleCaptures();
+    void saveCaptures();
+    void showScreenShotMessage(bool saved);
+    void writeFrameLines();
 
     Y3DDisplaySetup m_setup;
     std::string m_failure;
@@ -149,14 +184,19 @@ private:
     DisplayString* m_debugString = nullptr; // from TheDisplayStringManager
     bool m_shaderManagerUp = false;
     uint32_t m_drawCount = 0;
-    bool m_screenShotPending = false;
-    // Captures asked for this frame: the asked frame and the file, checked after the present.
-    struct Capture {
-        uint32_t asked = 0;
-        uint32_t actual = 0;
-        std::string gameName;
-        std::string diskPath;
-    };
-    std::vector<Capture> m_pendingCaptures;
-    std::vector<uint32_t> m_capturedFrames;
+    int32_t m_frameDrawCount = 0;
+    uint32_t m_currentTimeMs = 0;
+    // The numbered screenshot of the next present: disk path and name for the message.
+    std::string m_screenShotPath;
+    std::string m_screenShotName;
+    // Captures asked for this frame, saved after the present.
+    std::vector<DisplayFrame::CaptureRequest> m_pendingCaptures;
+    DisplayFrame::CaptureSchedule m_captureSchedule;
+    DisplayFrame::FrameRateMeter m_frameRate;
+    DisplayFrame::TimeMultiplierPacer m_pacer;
+    DisplayFrame::LetterboxFade m_letterBox;
+    SceneLightGather m_lightGather;
+    DisplayFrame::DrawStatsLog m_drawStats;
+    DisplayFrame::TextureStatsLog m_textureStats;
+    bool m_shotFolderReported = false;
 };

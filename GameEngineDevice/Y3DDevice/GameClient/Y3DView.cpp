@@ -9,6 +9,10 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/Common/System/RegionClip.h"
+#include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/AI/GridPathfinder.h"
+#include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -24,6 +28,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
 #include <algorithm>
@@ -872,16 +877,143 @@ void Y3DView::draw()
 {
   if (m_camera == nullptr || m_scene == nullptr)
     return;
+  RenderDevice::Begin_View(m_screenX, m_screenY, m_width, m_height);
   if (auto* terrain = dynamic_cast<BaseHeightMapRenderObjClass*>(m_terrain))
     if (Y3DShroud* shroud = terrain->getShroud())
       shroud->render(m_camera);
-  m_scene->renderWithCamera(m_camera);
+
+  // A screen filter wraps the scene: it may draw the scene itself and names the scene's pass.
+  const bool filtering = m_filterMode != 0 && m_filter >= Y3DShaderManager::FT_BW && m_filter <= Y3DShaderManager::FT_DEFAULT;
+  bool filterActive = false;
+  bool skipScene = false;
+  int32_t customPass = 0;
+  Drawable* locked = nullptr;
+  if (filtering) {
+    filterActive = Y3DShaderManager::filterPreRender(m_filter, skipScene, customPass);
+    if (!skipScene && getCameraLock() != INVALID_ID)
+      locked = getCameraLockDrawable();
+    if (locked != nullptr)
+      locked->setHidden(true);
+  }
+  if (!skipScene) {
+    m_scene->setPassMode(filterActive ? customPass : 0);
+    if (m_wireFrameNow)
+      m_scene->Set_Extra_Pass_Polygon_Mode(SceneClass::EXTRA_PASS_CLEAR_LINE);
+    m_scene->renderWithCamera(m_camera);
+    m_scene->Set_Extra_Pass_Polygon_Mode(SceneClass::EXTRA_PASS_DISABLE);
+  }
+  // A wire-frame request takes effect from the next drawn frame.
+  m_wireFrameNow = m_wireFrameRequested;
+
+  bool extraPass = false;
+  if (filtering) {
+    float movement[2] = {0.0f, 0.0f};
+    pivotScreenMovement(movement);
+    bool goesOn = false;
+    if (filterActive)
+      goesOn = Y3DShaderManager::filterPostRender(m_filter, m_filterMode, movement, extraPass);
+    if (locked != nullptr) {
+      locked->setHidden(false);
+      RenderInfoClass info(*m_camera);
+      m_camera->Apply();
+      Drawable* const alone[1] = {locked};
+      m_scene->renderDrawables(info, 1, alone);
+    }
+    if (!goesOn) {
+      m_filter = Y3DShaderManager::FT_DEFAULT;
+      m_filterMode = FILTER_MODE_DEFAULT;
+    }
+    if (extraPass) {
+      RenderDevice::Clear(false, true, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+      m_scene->setPassMode(0);
+      m_scene->renderWithCamera(m_camera);
+      bool again = false;
+      Y3DShaderManager::filterPostRender(m_filter, m_filterMode, movement, again);
+    }
+  }
+  RenderDevice::End_View(m_screenX, m_screenY, m_width, m_height);
+
+  const GlobalData* data = TheWritableGlobalData;
+  if (data != nullptr && data->debugAI != 0 && TheDisplay != nullptr && TheAI != nullptr)
+    if (const auto* pathfinder = dynamic_cast<const GridPathfinder*>(TheAI->getPathfinder()))
+      if (const Path* path = pathfinder->getDebugPath()) {
+        std::vector<Coord3D> nodes;
+        for (const PathNode* node = path->getFirstNode(); node != nullptr; node = node->getNext())
+          nodes.push_back(node->getPosition());
+        drawDebugPath(
+            nodes, nullptr, [this](const Coord3D& at, PixelPoint& pixel) { return worldToScreen(&at, &pixel) == 0; },
+            PixelRegion{{m_screenX, m_screenY}, {m_screenX + m_width, m_screenY + m_height}}, *TheDisplay);
+      }
+}
+
+void Y3DView::pivotScreenMovement(float movement[2])
+{
+  movement[0] = movement[1] = 0.0f;
+  if (m_camera == nullptr)
+    return;
+  const Vector3 before(m_previousPivot.x, m_previousPivot.y, m_pivotHeight);
+  const Vector3 now(m_position.x, m_position.y, m_pivotHeight);
+  Vector3 a;
+  Vector3 b;
+  if (m_camera->Project(a, before) != CameraClass::INSIDE_FRUSTUM ||
+      m_camera->Project(b, now) != CameraClass::INSIDE_FRUSTUM)
+    return;
+  movement[0] = b.X - a.X;
+  movement[1] = b.Y - a.Y;
+}
+
+void Y3DView::drawDebugPath(const std::vector<Coord3D>& nodes, const Coord3D* goal,
+                            const std::function<bool(const Coord3D&, PixelPoint&)>& project,
+                            const PixelRegion& region, Display& display)
+{
+  constexpr uint32_t YELLOW = 0xFFFFFF00u;
+  constexpr uint32_t RED = 0xFFFF0000u;
+  constexpr int32_t PIECES = 10;
+  if (nodes.empty() || !project)
+    return;
+  const auto inside = [&](const PixelPoint& p) {
+    return p.x >= region.lo.x && p.x < region.hi.x && p.y >= region.lo.y && p.y < region.hi.y;
+  };
+  PixelPoint first{};
+  if (project(nodes.front(), first) && inside(first))
+    display.drawOpenRect(first.x - 3, first.y - 3, 6, 6, 1.0f, YELLOW);
+  for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+    const Coord3D& a = nodes[i];
+    const Coord3D& b = nodes[i + 1];
+    for (int32_t piece = 0; piece < PIECES; ++piece) {
+      const float t0 = static_cast<float>(piece) / PIECES;
+      const float t1 = static_cast<float>(piece + 1) / PIECES;
+      const Coord3D from{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0, a.z + (b.z - a.z) * t0};
+      const Coord3D to{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1, a.z + (b.z - a.z) * t1};
+      PixelPoint p0{};
+      PixelPoint p1{};
+      const bool in0 = project(from, p0) && inside(p0);
+      const bool in1 = project(to, p1) && inside(p1);
+      if (!in0 && !in1)
+        continue;
+      ICoord2D c0{};
+      ICoord2D c1{};
+      const IRegion2D clip{region.lo, {region.hi.x - 1, region.hi.y - 1}};
+      if (clipLineToRegion(p0, p1, c0, c1, clip))
+        display.drawLine(c0.x, c0.y, c1.x, c1.y, 1.0f, YELLOW);
+    }
+    PixelPoint mark{};
+    if (project(b, mark) && inside(mark)) {
+      display.drawLine(mark.x - 4, mark.y, mark.x + 3, mark.y, 1.0f, YELLOW);
+      if (i + 2 == nodes.size())
+        display.drawLine(mark.x, mark.y - 4, mark.x, mark.y + 3, 1.0f, YELLOW);
+    }
+  }
+  PixelPoint g{};
+  if (goal != nullptr && project(*goal, g)) {
+    display.drawLine(g.x - 3, g.y, g.x + 3, g.y, 1.0f, RED);
+    display.drawLine(g.x, g.y - 3, g.x, g.y + 3, 1.0f, RED);
+  }
 }
 
 void Y3DView::drawView()
 {
   draw();
-  m_wireFrameNow = m_wireFrameRequested;
 }
 
 void Y3DView::setLocation(const ViewLocation* location)

@@ -13,6 +13,7 @@
 // Main thread. Angles are radians.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "GameEngine/Common/SubsystemInterface.h"
@@ -21,6 +22,7 @@
 #include "Renderer/BaseLib/Vector3.h"
 
 class CameraClass;
+class Display;
 class RenderObjClass;
 class RTS3DScene;
 
@@ -89,8 +91,18 @@ public:
   void addCameraShake(const Coord3D& position, float radius, float duration, float amplitude) override;
   void shakeAt(const Coord3D& position, int32_t shakeType) override;
   void updateView() override;
-  // Draws, then takes over the requested wire-frame mode for the next frame.
+  // The view pass: the scene through the camera inside the view's rectangle, wrapped by an active
+  // screen filter (which may draw the scene itself; a locked drawable is then drawn alone over the
+  // filtered picture); a filter that ends leaves filter 4 in mode 13. A wire-frame request takes
+  // effect from the next drawn frame. With DebugAI the pathfinder's last path is drawn over it.
   void drawView() override;
+  // The debug path in screen space: a 6 x 6 square at the first node, each link as 10 pieces of
+  // which those with an end inside `region` are clipped to it and drawn, marks at the later nodes
+  // inside the view, a cross at the goal; `project` answers false for a point that does not project.
+  static void drawDebugPath(const std::vector<Coord3D>& nodes, const Coord3D* goal,
+                            const std::function<bool(const Coord3D&, PixelPoint&)>& project,
+                            const PixelRegion& region, Display& display);
+  static constexpr int32_t FILTER_MODE_DEFAULT = 13;
   // Refused whole (nothing changes) when the position is not finite.
   void setLocation(const ViewLocation* location) override;
 
@@ -171,6 +183,9 @@ protected:
   }
 
 private:
+  // The screen movement of the pivot since the previous frame (normalised units), (0, 0) unless
+  // both positions project inside the view.
+  void pivotScreenMovement(float movement[2]);
   struct PickEntry {
     PixelPoint pixel;
     Coord3D world;

@@ -77,9 +77,9 @@ TEST(DeviceClientTest, ShroudStatusesTakeTheGlobalDataLevels)
 
 TEST(DeviceClientTest, CapturesAreNamedByTheAskedFrameInTheShotFolder)
 {
-  EXPECT_EQ(Y3DDisplay::captureName("shots", 20), "shots\\shot_000020.bmp");
-  EXPECT_EQ(Y3DDisplay::captureName("", 0), "shot_000000.bmp");
-  EXPECT_EQ(Y3DDisplay::captureName("a\\b", 1234567), "a\\b\\shot_1234567.bmp");
+  EXPECT_EQ(DisplayFrame::captureFileName("shots", "shot", 20), "shots\\shot_000020.bmp");
+  EXPECT_EQ(DisplayFrame::captureFileName("", "shot", 0), "shot_000000.bmp");
+  EXPECT_EQ(DisplayFrame::captureFileName("a\\b", "draw", 1234567), "a\\b\\draw_1234567.bmp");
 }
 
 TEST(DeviceClientTest, ALightPulseNeedsAReachOf21AndTakesItsColourAndRange)

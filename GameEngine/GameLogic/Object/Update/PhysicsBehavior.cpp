@@ -830,5 +830,5 @@ void PhysicsBehavior::xfer(Xfer& xfer)
 
 PhysicsBehaviorInterface* physicsOf(const Object& object)
 {
-    return dynamic_cast<PhysicsBehaviorInterface*>(object.getPhysics());
+    return object.getPhysicsInterface();
 }

@@ -131,6 +131,9 @@ void Y3DRoadBuffer::acquireTexture(TypeRecord& record)
     constexpr uint32_t ROAD_TEXTURE_MIPS = 3;
     if (TheAssetManager != nullptr && !record.textureName.isEmpty())
         record.texture = TheAssetManager->Get_Texture(record.textureName.str(), ROAD_TEXTURE_MIPS);
+    // Wrapped both ways, whatever another user of the same texture asked for.
+    if (record.texture != nullptr)
+        record.texture->Get_Filter().UAddressMode = record.texture->Get_Filter().VAddressMode = 0;
 }
 
 Y3DRoadBuffer::TypeRecord& Y3DRoadBuffer::addRecord(const AsciiString& textureName, int32_t typeId)
