@@ -180,9 +180,10 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     EXPECT_GT(shingle, 100);
     EXPECT_GT(road, 150);
     EXPECT_EQ(magenta, 0);
-    // The lake, when drawn, is the program's own lake texture (a blue ramp from 40, 90, 130 to 30, 70,
-    // 110) times the sample StandingWaterColor (120, 160, 190): about (18, 54, 94). Counted only: the
-    // windowed frame does not show it yet.
+    // The lake is the program's own lake texture (a blue ramp from 40, 90, 130 to 30, 70, 110) times
+    // the sample StandingWaterColor (120, 160, 190): about (18, 54, 94). Its soft edge blends by the
+    // frame's alpha, which the scene's render target starts at opaque.
+    EXPECT_GT(lake, 500);
     // The near ground fills most of the lower half: every row of the terrain's blocks is drawn (the
     // map's border beyond its south edge stays dark under the shroud).
     EXPECT_GE(lowerGround * 10, WIDTH * HEIGHT / 2 * 6);

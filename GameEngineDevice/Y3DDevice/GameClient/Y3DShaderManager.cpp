@@ -401,7 +401,7 @@ bool Y3DShaderManager::beginRenderToTexture()
   renderingToTexture = true;
   if (TheWritableGlobalData == nullptr || !TheWritableGlobalData->showSoftWaterEdge) return true;
   // The water's soft edge reads the frame's alpha: start it at opaque.
-  RenderDevice::Clear(true, false, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0);
+  RenderDevice::Clear(true, false, 0.0f, 0.0f, 0.0f, 1.0f);
   return true;
 }
 
