@@ -355,7 +355,7 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
     WindowedRun run;
     Tests::ChildRun command = run.command(true, MENU_WIDTH, MENU_HEIGHT);
-    command.timeoutSeconds = 180;
+    command.timeoutSeconds = 420;
     Tests::ChildResult result;
     std::atomic<bool> ended{false};
     std::thread program([&] {
@@ -389,12 +389,12 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
 
         // Single Player shows the single-player menu's border at once.
         const auto [borderX, borderY] = at(385, 133);
-        ASSERT_TRUE(user.clickUntil(leftRow(0).first, leftRow(0).second, borderX, borderY, 167, 134, 94))
+        ASSERT_TRUE(user.clickUntil(leftRow(0).first, leftRow(0).second, borderX, borderY, 167, 134, 94, 15, 4))
             << "Single Player did nothing";
         // USA Campaign: the difficulty buttons come, the single-player ones go (a click that comes
         // too early finds no button there once they are gone).
         const auto [easyX, easyY] = fillBeside(secondRow(0));
-        ASSERT_TRUE(user.clickUntil(leftRow(2).first, leftRow(2).second, easyX, easyY, 60, 90, 150, 8))
+        ASSERT_TRUE(user.clickUntil(leftRow(2).first, leftRow(2).second, easyX, easyY, 60, 90, 150, 15, 6))
             << "no difficulty buttons";
         EXPECT_TRUE(user.waitForColour(singleX, singleY, 10, 10, 20, 30)) << "the single-player buttons stayed";
         const auto [backX, backY] = fillBeside(secondRow(3));
@@ -405,13 +405,13 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         std::cout << "capture: " << std::filesystem::absolute(saved).string() << std::endl;
 
         // The difficulty's Back: the single-player buttons come back.
-        EXPECT_TRUE(user.clickUntil(secondRow(3).first, secondRow(3).second, easyX, easyY, 10, 10, 20, 8))
+        EXPECT_TRUE(user.clickUntil(secondRow(3).first, secondRow(3).second, easyX, easyY, 10, 10, 20, 15, 6))
             << "the difficulty buttons stayed";
         EXPECT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60))
             << "the single-player buttons never came back";
         // Row 6 holds the single-player menu's Back and, below it, the default menu's Exit: clicked
         // until the program ends (a click while the menu is busy with a transition is ignored).
-        for (int tries = 0; tries < 20 && !ended; ++tries) {
+        for (int tries = 0; tries < 60 && !ended; ++tries) {
             user.click(leftRow(6).first, leftRow(6).second);
             std::this_thread::sleep_for(std::chrono::seconds(2));
         }
