@@ -189,4 +189,19 @@ TEST_F(MapPreviewTest, MissingMapsAndEmptyExtentsShowNoButtons)
     EXPECT_EQ(mapWindow->getInstanceData()->m_enabledDrawData[0].image, images.findImageByName(AsciiString("UnknownMap")));
 }
 
+TEST_F(MapPreviewTest, ASetupShowsItsMapOnlyWhenTheLocalPlayerHasIt)
+{
+    storeMap("maps\\two\\two.map", {{100.0f, 100.0f, 0.0f}, {900.0f, 900.0f, 0.0f}});
+    setup.human(0, true);
+    setup.setMap(AsciiString("maps\\two\\two.map"));
+    setup.slots[0].setHasMap(false);
+    updateMapPreviewForGame(&setup, buttons, mapWindow);
+    EXPECT_EQ(mapPreviewEntry(mapWindow), nullptr) << "no map on this machine";
+    setup.slots[0].setHasMap(true);
+    updateMapPreviewForGame(&setup, buttons, mapWindow);
+    ASSERT_NE(mapPreviewEntry(mapWindow), nullptr);
+    EXPECT_FALSE(buttons[1]->isHidden());
+    EXPECT_TRUE(buttons[2]->isHidden());
+}
+
 } // namespace

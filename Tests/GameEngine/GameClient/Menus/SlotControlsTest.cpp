@@ -240,4 +240,31 @@ TEST_F(SlotControlsTest, CreatedComboBoxesMayBeMissing)
     EXPECT_EQ(comboBoxSelectedZoom(nullptr), 100);
 }
 
+TEST_F(SlotControlsTest, NotReadyChangesNothingAndNamedWindowsHide)
+{
+    setup.human(0, true);
+    setup.slots[1].setState(SLOT_BRUTAL_AI);
+    setSetupScreenReady(false);
+    update();
+    setSetupScreenReady(true);
+    EXPECT_EQ(comboBoxSelection(slotCombos[1]), -1) << "nothing while the screen resolves its windows";
+    update();
+    EXPECT_EQ(comboBoxSelection(slotCombos[1]), 4);
+
+    GameWindow* parent = button(panel, 0, 500, 100, 50);
+    parent->setId(menuKey("Setup.wnd:Parent"));
+    GameWindow* label = button(parent, 0, 0, 10, 10);
+    label->setId(menuKey("Setup.wnd:StaticTextTeam"));
+    GameWindow* indexed = button(parent, 20, 0, 10, 10);
+    indexed->setId(menuKey("Setup.wnd:ComboBoxTeam7"));
+    GameWindow* outside = button(panel, 40, 500, 10, 10);
+    outside->setId(menuKey("Setup.wnd:ComboBoxTeam6"));
+    showNamedWindows(false, "Setup.wnd", "Parent", {"StaticTextTeam"}, {"ComboBoxTeam"});
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_TRUE(indexed->isHidden());
+    EXPECT_FALSE(outside->isHidden()) << "only below the parent";
+    showNamedWindows(true, "Setup.wnd", "Parent", {"StaticTextTeam"}, {"ComboBoxTeam"});
+    EXPECT_FALSE(label->isHidden());
+}
+
 } // namespace
