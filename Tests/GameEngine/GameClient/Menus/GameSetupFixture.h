@@ -81,7 +81,8 @@ protected:
             colour->color = 0xFF000000u + static_cast<Color>(i);
         }
     }
-    GameWindow* combo(int32_t x, int32_t y, int32_t width = 150, int32_t height = 20)
+    // A combo box on the panel (or on `parent`).
+    GameWindow* combo(int32_t x, int32_t y, int32_t width = 150, int32_t height = 20, GameWindow* parent = nullptr)
     {
         WinInstanceData data;
         data.m_style = GWS_COMBO_BOX;
@@ -95,7 +96,7 @@ protected:
         record.maxChars = 64;
         record.listBoxData = &list;
         record.entryData = &entry;
-        return world.manager.createComboBox(panel, WIN_STATUS_ENABLED, x, y, width, height, &data, &record, &font,
+        return world.manager.createComboBox(parent != nullptr ? parent : panel, WIN_STATUS_ENABLED, x, y, width, height, &data, &record, &font,
                                             false);
     }
     // A list box of that many columns (several: 20 % for column 0, the rest shared); font 10 pixels.

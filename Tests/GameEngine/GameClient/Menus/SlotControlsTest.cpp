@@ -215,18 +215,7 @@ TEST_F(SlotControlsTest, StartPositionLabelsAndTheLoadScreensHiddenChoice)
 TEST_F(SlotControlsTest, CreatedComboBoxesMayBeMissing)
 {
     GameWindow* tight = button(panel, 0, 400, 150, 20);
-    WinInstanceData data;
-    data.m_style = GWS_COMBO_BOX;
-    ListBoxData list;
-    list.listLength = 10;
-    list.columns = 1;
-    TextEntryData entry;
-    ComboBoxData record;
-    record.maxDisplay = 4;
-    record.listBoxData = &list;
-    record.entryData = &entry;
-    GameWindow* full =
-        world.manager.createComboBox(tight, WIN_STATUS_ENABLED, 0, 0, 150, 20, &data, &record, &font, false);
+    GameWindow* full = combo(0, 0, 150, 20, tight);
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(createGracePeriodComboBox(full, AsciiString("Test.wnd:ComboBoxGrace")), nullptr);
     EXPECT_EQ(createMaxZoomComboBox(full, nullptr, AsciiString("Test.wnd:ComboBoxZoom")), nullptr);
