@@ -83,7 +83,7 @@ void refreshSaveButton()
         state.buttonSave->enable(isSavableReplayName(textEntryContents(state.entry)));
 }
 
-bool isFrom(WindowMsgData data1, const GameWindow* window)
+bool isPopupReplayWindow(WindowMsgData data1, const GameWindow* window)
 {
     const int32_t id = controlWindowId(data1);
     return window != nullptr && id != 0 && window->getId() == id;
@@ -182,25 +182,25 @@ WindowMsgHandledType PopupReplaySystem(GameWindow* /*window*/, uint32_t message,
         return MSG_HANDLED;
     switch (message) {
     case WMSG_SELECTED:
-        if (isFrom(data1, state.buttonSave))
+        if (isPopupReplayWindow(data1, state.buttonSave))
             saveFromEntry();
-        else if (isFrom(data1, state.buttonBack))
+        else if (isPopupReplayWindow(data1, state.buttonBack))
             closePopup();
         return MSG_HANDLED;
     case WMSG_ENTRY_DONE:
-        if (isFrom(data1, state.entry))
+        if (isPopupReplayWindow(data1, state.entry))
             saveFromEntry();
         return MSG_HANDLED;
     case WMSG_LISTBOX_SELECTED: {
         const int32_t row = static_cast<int32_t>(data2);
-        if (isFrom(data1, state.list) && row >= 0 && state.entry != nullptr) {
+        if (isPopupReplayWindow(data1, state.list) && row >= 0 && state.entry != nullptr) {
             textEntryPut(state.entry, listBoxTextAt(state.list, row, 0));
             refreshSaveButton();
         }
         return MSG_HANDLED;
     }
     case WMSG_ENTRY_CHANGED:
-        if (isFrom(data1, state.entry))
+        if (isPopupReplayWindow(data1, state.entry))
             refreshSaveButton();
         return MSG_HANDLED;
     default:

@@ -208,7 +208,7 @@ void deleteSelectedReplay()
     populateReplayList(state.list);
 }
 
-bool isFrom(WindowMsgData data1, const GameWindow* window)
+bool isReplayMenuWindow(WindowMsgData data1, const GameWindow* window)
 {
     const int32_t id = controlWindowId(data1);
     return window != nullptr && id != 0 && window->getId() == id;
@@ -378,22 +378,22 @@ WindowMsgHandledType ReplayMenuSystem(GameWindow* /*window*/, uint32_t message, 
     switch (message) {
     case WMSG_LISTBOX_DOUBLE_CLICKED: {
         const int32_t row = static_cast<int32_t>(data2);
-        if (isFrom(data1, state.list) && row >= 0)
+        if (isReplayMenuWindow(data1, state.list) && row >= 0)
             startReplay(narrowName(replayFileOfRow(state.list, row)));
         return MSG_HANDLED;
     }
     case WMSG_SELECTED:
-        if (isFrom(data1, state.buttonBack)) {
+        if (isReplayMenuWindow(data1, state.buttonBack)) {
             if (TheShell != nullptr)
                 TheShell->popScreen();
-        } else if (isFrom(data1, state.buttonLoad)) {
+        } else if (isReplayMenuWindow(data1, state.buttonLoad)) {
             loadSelectedReplay();
-        } else if (isFrom(data1, state.buttonDelete)) {
+        } else if (isReplayMenuWindow(data1, state.buttonDelete)) {
             if (selectedRow(state.list) < 0)
                 noSelectionBox();
             else
                 showYesNoMessageBox(menuText("GUI:DeleteFile"), menuText("GUI:AreYouSureDelete"), onDeleteReplayConfirmed, nullptr);
-        } else if (isFrom(data1, state.buttonCopy)) {
+        } else if (isReplayMenuWindow(data1, state.buttonCopy)) {
             if (selectedRow(state.list) < 0)
                 noSelectionBox();
             else

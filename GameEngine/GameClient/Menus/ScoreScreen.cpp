@@ -598,7 +598,7 @@ void playFinalMovie(const AsciiString& name)
     }
     GameWindow* screen = state.blank != nullptr ? state.blank->getFirstWindow() : nullptr;
     if (screen != nullptr)
-        screen->setVideoBuffer(buffer.get());
+        screen->getInstanceData()->setVideoBuffer(buffer.get());
     {
         const WatchdogSuspension quiet;
         const uint32_t start = currentTimeMs();
@@ -627,7 +627,7 @@ void playFinalMovie(const AsciiString& name)
         }
     }
     if (screen != nullptr)
-        screen->setVideoBuffer(nullptr);
+        screen->getInstanceData()->setVideoBuffer(nullptr);
     buffer.reset();
     stream->close();
     std::feclearexcept(FE_ALL_EXCEPT);
