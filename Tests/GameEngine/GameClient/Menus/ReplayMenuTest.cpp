@@ -4,6 +4,7 @@
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
+#include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/Menus/ReplayMenu.h"
@@ -28,7 +29,7 @@ std::string narrow(const UnicodeString& text)
 
 class ReplayMenuTest : public Tests::ScoreScreenFixture {
 protected:
-    ReplayMenuTest() : m_savedClock(&engineClock())
+    ReplayMenuTest()
     {
         TheRecorder = &replays;
         replays.setProcessId(4242);
@@ -104,7 +105,6 @@ protected:
     Tests::FakeClock clock;
 
 private:
-    Os::Clock* m_savedClock;
     std::string m_savedHome;
 };
 

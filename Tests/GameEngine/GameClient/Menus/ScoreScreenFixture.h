@@ -70,6 +70,8 @@ protected:
                  bool local = false)
     {
         NameKeyDictionary side = world.side(name, faction, human);
+        const std::u16string shown(name, name + std::char_traits<char>::length(name));
+        side.setUnicodeString(world.keys.nameToKey("playerDisplayName"), UnicodeString(shown.c_str()));
         side.setAsciiString(world.keys.nameToKey("playerAllies"), AsciiString(allies));
         side.setAsciiString(world.keys.nameToKey("playerEnemies"), AsciiString(enemies));
         if (local)
@@ -99,11 +101,13 @@ protected:
         TheWindowManager->sendSystemMessage(find("ScoreScreen.wnd:ParentScoreScreen"), WMSG_SELECTED,
                                             pointerParameter(button), static_cast<WindowMsgData>(button->getId()));
     }
-    std::string text(const std::string& name)
+    std::string windowText(const std::string& name)
     {
         std::string narrow;
         const GameWindow* window = find(("ScoreScreen.wnd:" + name).c_str());
-        const UnicodeString shown = window != nullptr ? window->getText() : UnicodeString();
+        UnicodeString shown = window != nullptr ? staticTextContents(window) : UnicodeString();
+        if (shown.isEmpty() && window != nullptr)
+            shown = window->getText();
         for (const char16_t* c = shown.str(); c != nullptr && *c != 0; ++c)
             narrow.push_back(static_cast<char>(*c));
         return narrow;

@@ -37,8 +37,8 @@ protected:
         addSide("PlyrMe", "FactionAmerica", true, "", "", true);
         makePlayers();
     }
-    std::string rowText(int row) { return text("StaticTextPlayer" + std::to_string(row)); }
-    std::string resources(int row) { return text("StaticTextResources" + std::to_string(row)); }
+    std::string rowText(int row) { return windowText("StaticTextPlayer" + std::to_string(row)); }
+    std::string resources(int row) { return windowText("StaticTextResources" + std::to_string(row)); }
 };
 
 TEST_F(ScoreScreenTest, ALostMissionIsRetried)
@@ -52,7 +52,7 @@ TEST_F(ScoreScreenTest, ALostMissionIsRetried)
     EXPECT_NE(find("BlankWindow.wnd:BlankParent"), nullptr);
     tick();
     EXPECT_EQ(find("BlankWindow.wnd:BlankParent"), nullptr);
-    EXPECT_EQ(text("ButtonContinue"), "GUI:Retry");
+    EXPECT_EQ(windowText("ButtonContinue"), "GUI:Retry");
     EXPECT_TRUE(shown("ButtonContinue"));
     appended();
     press("ScoreScreen.wnd:ButtonContinue");
@@ -71,7 +71,7 @@ TEST_F(ScoreScreenTest, TheLastMissionWonEndsTheCampaign)
     scripts.difficulty = 1;
     open();
     tick();
-    EXPECT_EQ(text("ButtonContinue"), "GUI:EndCampaign");
+    EXPECT_EQ(windowText("ButtonContinue"), "GUI:EndCampaign");
     EXPECT_TRUE(shown("ButtonOk"));
     const SkirmishStats written = stats();
     EXPECT_EQ(written.getHonors() & 2048, 2048);
@@ -161,7 +161,8 @@ protected:
     }
     void printKeys()
     {
-        for (const auto& [key, value] : stats().values())
+        const SkirmishStats written = stats();
+        for (const auto& [key, value] : written.values())
             std::printf("SkirmishStats.ini: %s = %s\n", key.c_str(), value.c_str());
     }
 };
