@@ -276,9 +276,9 @@ void populateReplayList(GameWindow* listBox)
         const int32_t row = listBoxAddText(listBox, shown, colour, -1, 0);
         if (row < 0)
             continue;
-        listBoxAddText(listBox, timeOfDayText(info.startDate), colour, row, 1);
-        listBoxAddText(listBox, info.versionText, colour, row, 2);
-        listBoxAddText(listBox, mapColumnText(setup.getMap()), colour, row, 3);
+        listBoxAddText(listBox, timeOfDayText(info.startDate), colour, row, 1, true);
+        listBoxAddText(listBox, info.versionText, colour, row, 2, true);
+        listBoxAddText(listBox, mapColumnText(setup.getMap()), colour, row, 3, true);
         files.push_back(std::make_unique<std::string>(name));
         listBoxSetDataAt(listBox, files.back().get(), row, 0);
     }

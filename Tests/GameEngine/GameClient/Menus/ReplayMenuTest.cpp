@@ -120,7 +120,7 @@ TEST_F(ReplayMenuTest, TheLastReplayRowAddressesTheLastReplayFile)
     EXPECT_EQ(cell(0, 0), "GUI:LastReplay");
     EXPECT_EQ(cell(0, 1), "14:05");
     EXPECT_EQ(cell(0, 2), "1.04");
-    EXPECT_EQ(cell(0, 3), "Maps\\Ridge\\Ridge.map") << "no cache entry: the path";
+    EXPECT_EQ(cell(0, 3), "maps\\ridge\\ridge.map") << "no cache entry: the setup's path";
     EXPECT_EQ(cell(1, 0), "Alpha");
     EXPECT_EQ(narrow(replayFileOfRow(list(), 0)), "00000000.rep");
     EXPECT_EQ(narrow(replayFileOfRow(list(), 2)), "GUI_LastReplay.rep");
