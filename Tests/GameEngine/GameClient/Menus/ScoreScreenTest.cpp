@@ -3,7 +3,11 @@
 
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/Common/System/Watchdog.h"
 #include "Tests/GameEngine/GameClient/Menus/ScoreScreenFixture.h"
+#include "Tests/Support/FakeClock.h"
+#include "Tests/Support/ScriptedVideo.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -133,6 +137,83 @@ TEST_F(ScoreScreenTest, SideGroupsOfACampaignGame)
     EXPECT_EQ(rowText(2), "GUI:ChinaEnemies");
     EXPECT_EQ(resources(2), "70");
     EXPECT_FALSE(shown("StaticTextPlayer3")) << "the excluded ZUV enemy makes no row";
+}
+
+// A movie whose frames never fall due (a damaged file): it never reports its end. Each look at it
+// notes whether the main thread's watchdog rests.
+class DamagedStream final : public VideoStream {
+public:
+    explicit DamagedStream(int& watchedLooks) : m_watchedLooks(watchedLooks) {}
+    bool isFrameReady() override
+    {
+        if (TheWatchdog == nullptr || !TheWatchdog->isSuspended(Watchdog::MainThreadSubject))
+            ++m_watchedLooks;
+        return false;
+    }
+    int frameCount() const override { return 300; }
+    int width() const override { return 64; }
+    int height() const override { return 48; }
+
+private:
+    int& m_watchedLooks;
+};
+
+class DamagedMoviePlayer final : public VideoPlayer {
+public:
+    VideoStream* open(const AsciiString& name) override
+    {
+        if (name != AsciiString("EndDamaged"))
+            return nullptr;
+        ++opened;
+        return attachStream(std::make_unique<DamagedStream>(watchedLooks));
+    }
+    int opened = 0;
+    int watchedLooks = 0;
+};
+
+TEST_F(ScoreScreenTest, FinalMoviesThatAreMissingOrDamagedEndTheCampaignQuietly)
+{
+    ASSERT_TRUE(sourcesFound);
+    Tests::FakeClock clock;
+    setEngineClock(&clock);
+    int hangs = 0;
+    Watchdog watchdog(clock, [&](Watchdog::Subject, uint32_t) { ++hangs; });
+    Watchdog* savedWatchdog = TheWatchdog;
+    TheWatchdog = &watchdog;
+    Tests::VideoDisplay movies;
+    movies.setWidth(800);
+    movies.setHeight(600);
+    TheDisplay = &movies;
+    DamagedMoviePlayer player;
+    makeCampaign({"m1"});
+    campaignGame();
+    campaigns.setVictorious(true);
+    for (const char* movie : {"EndMissing", "EndDamaged"}) {
+        campaigns.currentCampaign()->m_finalVictoryMovie = AsciiString(movie);
+        campaigns.setCampaignAndMission(AsciiString("USA"), AsciiString("m1"));
+        watchdog.beat(Watchdog::MainThreadSubject);
+        const uint32_t before = currentTimeMs();
+        open();
+        tick();
+        EXPECT_EQ(windowText("ButtonContinue"), "GUI:EndCampaign") << movie;
+        const uint32_t spent = currentTimeMs() - before;
+        if (std::string(movie) == "EndMissing") {
+            EXPECT_EQ(spent, 0u) << "a missing movie is skipped";
+        } else {
+            // Ten minutes at most, in steps of 1 ms while no frame is due.
+            EXPECT_GE(spent, 600000u);
+            EXPECT_LE(spent, 600010u);
+        }
+        shell.popImmediate();
+        update();
+    }
+    EXPECT_EQ(player.opened, 1);
+    EXPECT_EQ(player.watchedLooks, 0) << "the watchdog rests while the movie plays";
+    EXPECT_FALSE(watchdog.isSuspended(Watchdog::MainThreadSubject)) << "and watches again after it";
+    EXPECT_EQ(hangs, 0);
+    TheDisplay = &display;
+    TheWatchdog = savedWatchdog;
+    setEngineClock(nullptr);
 }
 
 // ---- skirmish statistics ----
