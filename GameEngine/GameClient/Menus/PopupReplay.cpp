@@ -44,12 +44,6 @@ PopupReplayState& popupReplay()
     return state;
 }
 
-std::string popupReplayFolder()
-{
-    const ReplayRecorder* recorder = theReplayRecorder();
-    return recorder != nullptr ? std::string(recorder->replayFolder().str()) : std::string();
-}
-
 void closePopup()
 {
     PopupReplayState& state = popupReplay();
@@ -83,12 +77,6 @@ void refreshSaveButton()
         state.buttonSave->enable(isSavableReplayName(textEntryContents(state.entry)));
 }
 
-bool isPopupReplayWindow(WindowMsgData data1, const GameWindow* window)
-{
-    const int32_t id = controlWindowId(data1);
-    return window != nullptr && id != 0 && window->getId() == id;
-}
-
 } // namespace
 
 void saveLastReplayAs(const UnicodeString& name)
@@ -98,7 +86,7 @@ void saveLastReplayAs(const UnicodeString& name)
         name == menuText("GUI:LastReplay")
             ? std::string(scoreScreenLastReplayName().str())
             : Os::narrowPath(std::u16string_view(name.str(), static_cast<std::size_t>(name.getLength())));
-    state.target = popupReplayFolder() + base + ReplayRecorder::replayExtension().str();
+    state.target = replayFolderPath() + base + ReplayRecorder::replayExtension().str();
     if (Os::fileExists(state.target)) {
         state.overwriteQuestion = showOkCancelMessageBox(menuText("GUI:OverwriteReplayTitle"), menuText("GUI:OverwriteReplay"),
                                                          writeLastReplayCopy, releaseOverwriteQuestion);
@@ -111,7 +99,7 @@ void writeLastReplayCopy()
 {
     PopupReplayState& state = popupReplay();
     const std::string source =
-        popupReplayFolder() + scoreScreenLastReplayName().str() + ReplayRecorder::replayExtension().str();
+        replayFolderPath() + scoreScreenLastReplayName().str() + ReplayRecorder::replayExtension().str();
     if (source == state.target)
         return;
     // The copy goes through a temporary beside the target, which is replaced only once it is whole.
@@ -182,25 +170,25 @@ WindowMsgHandledType PopupReplaySystem(GameWindow* /*window*/, uint32_t message,
         return MSG_HANDLED;
     switch (message) {
     case WMSG_SELECTED:
-        if (isPopupReplayWindow(data1, state.buttonSave))
+        if (isControlWindow(data1, state.buttonSave))
             saveFromEntry();
-        else if (isPopupReplayWindow(data1, state.buttonBack))
+        else if (isControlWindow(data1, state.buttonBack))
             closePopup();
         return MSG_HANDLED;
     case WMSG_ENTRY_DONE:
-        if (isPopupReplayWindow(data1, state.entry))
+        if (isControlWindow(data1, state.entry))
             saveFromEntry();
         return MSG_HANDLED;
     case WMSG_LISTBOX_SELECTED: {
         const int32_t row = static_cast<int32_t>(data2);
-        if (isPopupReplayWindow(data1, state.list) && row >= 0 && state.entry != nullptr) {
+        if (isControlWindow(data1, state.list) && row >= 0 && state.entry != nullptr) {
             textEntryPut(state.entry, listBoxTextAt(state.list, row, 0));
             refreshSaveButton();
         }
         return MSG_HANDLED;
     }
     case WMSG_ENTRY_CHANGED:
-        if (isPopupReplayWindow(data1, state.entry))
+        if (isControlWindow(data1, state.entry))
             refreshSaveButton();
         return MSG_HANDLED;
     default:

@@ -62,12 +62,6 @@ ReplayMenuState& replayMenu()
     return state;
 }
 
-std::string replayFolderPath()
-{
-    const ReplayRecorder* recorder = theReplayRecorder();
-    return recorder != nullptr ? std::string(recorder->replayFolder().str()) : std::string();
-}
-
 std::string narrowName(const UnicodeString& name)
 {
     return Os::narrowPath(std::u16string_view(name.str(), static_cast<std::size_t>(name.getLength())));
@@ -111,6 +105,20 @@ int32_t selectedRow(GameWindow* list)
     return list != nullptr ? listBoxSelection(list) : -1;
 }
 
+// The file of the menu's selected row (narrow, relative to the replay folder); without a selection
+// the no-selection box and false.
+bool selectedReplayFile(std::string& file)
+{
+    ReplayMenuState& state = replayMenu();
+    const int32_t row = selectedRow(state.list);
+    if (row < 0) {
+        noSelectionBox();
+        return false;
+    }
+    file = narrowName(replayFileOfRow(state.list, row));
+    return true;
+}
+
 UnicodeString modsText(const AsciiString& list)
 {
     if (list.isEmpty())
@@ -130,13 +138,9 @@ void startReplay(const std::string& file)
 
 void loadSelectedReplay()
 {
-    ReplayMenuState& state = replayMenu();
-    const int32_t row = selectedRow(state.list);
-    if (row < 0) {
-        noSelectionBox();
+    std::string file;
+    if (!selectedReplayFile(file))
         return;
-    }
-    const std::string file = narrowName(replayFileOfRow(state.list, row));
     ReplayRecorder* recorder = theReplayRecorder();
     if (recorder == nullptr)
         return;
@@ -170,13 +174,9 @@ void onCopyReplayConfirmed()
 
 void copyReplayToDesktop()
 {
-    ReplayMenuState& state = replayMenu();
-    const int32_t row = selectedRow(state.list);
-    if (row < 0) {
-        noSelectionBox();
+    std::string file;
+    if (!selectedReplayFile(file))
         return;
-    }
-    const std::string file = narrowName(replayFileOfRow(state.list, row));
     const std::string source = replayFolderPath() + file;
     const std::string target = Os::desktopFolder(Os::currentFolderEnvironment()) + "/" + file;
     if (const int error = Os::copyDiskFileReplacing(Os::pathAsUtf8(source), Os::pathAsUtf8(target)); error != 0)
@@ -196,25 +196,21 @@ int deleteReplayFile(const std::string& path)
 
 void deleteSelectedReplay()
 {
-    ReplayMenuState& state = replayMenu();
-    const int32_t row = selectedRow(state.list);
-    if (row < 0) {
-        noSelectionBox();
+    std::string file;
+    if (!selectedReplayFile(file))
         return;
-    }
-    const std::string file = narrowName(replayFileOfRow(state.list, row));
     if (const int error = deleteReplayFile(replayFolderPath() + file); error != 0)
         errorBox(error);
-    populateReplayList(state.list);
-}
-
-bool isReplayMenuWindow(WindowMsgData data1, const GameWindow* window)
-{
-    const int32_t id = controlWindowId(data1);
-    return window != nullptr && id != 0 && window->getId() == id;
+    populateReplayList(replayMenu().list);
 }
 
 } // namespace
+
+std::string replayFolderPath()
+{
+    const ReplayRecorder* recorder = theReplayRecorder();
+    return recorder != nullptr ? std::string(recorder->replayFolder().str()) : std::string();
+}
 
 UnicodeString systemErrorText(int error)
 {
@@ -295,13 +291,9 @@ UnicodeString replayFileOfRow(GameWindow* listBox, int32_t row)
 
 void loadSelectedReplayAnyway()
 {
-    ReplayMenuState& state = replayMenu();
-    const int32_t row = selectedRow(state.list);
-    if (row < 0) {
-        noSelectionBox();
-        return;
-    }
-    startReplay(narrowName(replayFileOfRow(state.list, row)));
+    std::string file;
+    if (selectedReplayFile(file))
+        startReplay(file);
 }
 
 void ReplayMenuInit(WindowLayout* layout, void* /*userData*/)
@@ -378,22 +370,22 @@ WindowMsgHandledType ReplayMenuSystem(GameWindow* /*window*/, uint32_t message, 
     switch (message) {
     case WMSG_LISTBOX_DOUBLE_CLICKED: {
         const int32_t row = static_cast<int32_t>(data2);
-        if (isReplayMenuWindow(data1, state.list) && row >= 0)
+        if (isControlWindow(data1, state.list) && row >= 0)
             startReplay(narrowName(replayFileOfRow(state.list, row)));
         return MSG_HANDLED;
     }
     case WMSG_SELECTED:
-        if (isReplayMenuWindow(data1, state.buttonBack)) {
+        if (isControlWindow(data1, state.buttonBack)) {
             if (TheShell != nullptr)
                 TheShell->popScreen();
-        } else if (isReplayMenuWindow(data1, state.buttonLoad)) {
+        } else if (isControlWindow(data1, state.buttonLoad)) {
             loadSelectedReplay();
-        } else if (isReplayMenuWindow(data1, state.buttonDelete)) {
+        } else if (isControlWindow(data1, state.buttonDelete)) {
             if (selectedRow(state.list) < 0)
                 noSelectionBox();
             else
                 showYesNoMessageBox(menuText("GUI:DeleteFile"), menuText("GUI:AreYouSureDelete"), onDeleteReplayConfirmed, nullptr);
-        } else if (isReplayMenuWindow(data1, state.buttonCopy)) {
+        } else if (isControlWindow(data1, state.buttonCopy)) {
             if (selectedRow(state.list) < 0)
                 noSelectionBox();
             else

@@ -11,6 +11,7 @@
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 
 #include <cstdint>
+#include <string>
 
 class WindowLayout;
 
@@ -26,6 +27,8 @@ UnicodeString replayFileOfRow(GameWindow* listBox, int32_t row);
 // A typed replay name the popup may save under: not empty, no '\', '/', ':' or control character,
 // not "." or "..". The text of "GUI:LastReplay" is always accepted (it names the last replay).
 bool isSavableReplayName(const UnicodeString& name);
+// The replay folder (the recorder's, with its separator); empty without a replay recorder.
+std::string replayFolderPath();
 // The operating system's message for an error number, trimmed.
 UnicodeString systemErrorText(int error);
 

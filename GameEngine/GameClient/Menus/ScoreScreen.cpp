@@ -744,11 +744,6 @@ void openReplaySavePopup()
     popup->bringForward();
 }
 
-bool isButton(int32_t id, const GameWindow* button)
-{
-    return button != nullptr && id != 0 && button->getId() == id;
-}
-
 } // namespace
 
 bool isScoreScreenUp()
@@ -981,20 +976,19 @@ WindowMsgHandledType ScoreScreenSystem(GameWindow* /*window*/, uint32_t message,
         answerInputFocus(data1, data2);
         return MSG_HANDLED;
     case WMSG_ENTRY_DONE:
-        if (isButton(controlWindowId(data1), state.textEntryChat))
+        if (isControlWindow(data1, state.textEntryChat))
             sendChatFromEntry(false);
         return MSG_HANDLED;
     case WMSG_SELECTED: {
         if (TheTransitionHandler != nullptr)
             TheTransitionHandler->stopGroup(AsciiString(ScoreShowGroup), true);
         state.continuePending = false;
-        const int32_t id = controlWindowId(data1);
-        if (isButton(id, state.buttonOk)) {
+        if (isControlWindow(data1, state.buttonOk)) {
             if (TheShell != nullptr)
                 TheShell->popScreen();
             if (TheCampaignManager != nullptr)
                 TheCampaignManager->setCampaign(AsciiString());
-        } else if (isButton(id, state.buttonContinue)) {
+        } else if (isControlWindow(data1, state.buttonContinue)) {
             if (!state.campaignFinished)
                 state.continuePending = true;
             if (state.mode == SCORE_MODE_CAMPAIGN) {
@@ -1007,9 +1001,9 @@ WindowMsgHandledType ScoreScreenSystem(GameWindow* /*window*/, uint32_t message,
                         TheShell->popScreen();
                 }
             }
-        } else if (isButton(id, state.buttonSaveReplay)) {
+        } else if (isControlWindow(data1, state.buttonSaveReplay)) {
             openReplaySavePopup();
-        } else if (isButton(id, state.buttonEmote)) {
+        } else if (isControlWindow(data1, state.buttonEmote)) {
             sendChatFromEntry(true);
         }
         return MSG_HANDLED;
