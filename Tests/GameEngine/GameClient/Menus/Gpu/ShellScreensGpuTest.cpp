@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,25 +74,54 @@ void ExpectPixel(const std::vector<uint8_t>& frame, int x, int y, uint32_t colou
       << what << " at " << x << "," << y << ": 0x" << std::hex << PixelAt(frame, x, y) << " for 0x" << colour;
 }
 
-TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
-{
-  const char* root = std::getenv("ORVANE_SOURCE_DIR");
-  ASSERT_NE(root, nullptr) << "ORVANE_SOURCE_DIR is not set";
-  Tests::TempFolder folder;
-  std::filesystem::create_directories(folder.path("Window/Menus"));
-  for (const char* name : {"MainMenu.wnd", "SinglePlayerMenu.wnd"})
-    std::filesystem::copy_file(std::filesystem::path(root) / "SampleData/Window/Menus" / name,
-                               folder.path(std::string("Window/Menus/") + name));
-  LocalFileSystem local(folder.path());
-  ArchiveFileSystem archives;
-  FileSystem files;
-  NameKeyGenerator keys;
-  DisplayStringManager strings;
-  Y3DFunctionLexicon lexicon;
-  registerMenuFunctions(lexicon);
+// The sample layouts named, in a folder of the test's own, read through the game file system; name
+// keys, display strings and the menus' function lexicon; the GPU display of the size given. start()
+// installs them in their slots (and the logic when given); the destructor puts the slots back.
+struct ScreenBench {
+  ScreenBench(std::initializer_list<const char*> layouts, int width, int height)
+      : local(prepare(folder, layouts)), gpu(width, height)
+  {
+    registerMenuFunctions(lexicon);
+  }
+  ~ScreenBench()
+  {
+    TheDisplay = saved.display;
+    TheWindowManager = saved.manager;
+    TheLocalFileSystem = saved.local;
+    TheArchiveFileSystem = saved.archives;
+    TheFileSystem = saved.files;
+    TheNameKeyGenerator = saved.keys;
+    TheDisplayStringManager = saved.strings;
+    TheFunctionLexicon = saved.lexicon;
+    TheGameLogic = saved.logic;
+  }
+  std::string start(GameLogic* logic = nullptr)
+  {
+    const std::string failure = gpu.Start();
+    TheDisplay = &gpu.Display();
+    TheLocalFileSystem = &local;
+    TheArchiveFileSystem = &archives;
+    TheFileSystem = &files;
+    TheNameKeyGenerator = &keys;
+    TheDisplayStringManager = &strings;
+    TheFunctionLexicon = &lexicon;
+    if (logic != nullptr)
+      TheGameLogic = logic;
+    lexicon.init(); // the rows' keys come from the name-key generator
+    return failure;
+  }
+  static const std::string& prepare(const Tests::TempFolder& folder, std::initializer_list<const char*> layouts)
+  {
+    const char* root = std::getenv("ORVANE_SOURCE_DIR");
+    EXPECT_NE(root, nullptr) << "ORVANE_SOURCE_DIR is not set";
+    std::filesystem::create_directories(folder.path("Window/Menus"));
+    for (const char* name : layouts)
+      if (root != nullptr)
+        std::filesystem::copy_file(std::filesystem::path(root) / "SampleData/Window/Menus" / name,
+                                   folder.path(std::string("Window/Menus/") + name));
+    return folder.path();
+  }
 
-  GpuTest::GpuDisplay gpu(WIDTH, HEIGHT);
-  ASSERT_EQ(gpu.Start(), "");
   struct Saved {
     Display* display = TheDisplay;
     GameWindowManager* manager = TheWindowManager;
@@ -101,15 +131,24 @@ TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
     NameKeyGenerator* keys = TheNameKeyGenerator;
     DisplayStringManager* strings = TheDisplayStringManager;
     FunctionLexicon* lexicon = TheFunctionLexicon;
+    GameLogic* logic = TheGameLogic;
   } saved;
-  TheDisplay = &gpu.Display();
-  TheLocalFileSystem = &local;
-  TheArchiveFileSystem = &archives;
-  TheFileSystem = &files;
-  TheNameKeyGenerator = &keys;
-  TheDisplayStringManager = &strings;
-  TheFunctionLexicon = &lexicon;
-  lexicon.init(); // the rows' keys come from the name-key generator
+  Tests::TempFolder folder;
+  LocalFileSystem local;
+  ArchiveFileSystem archives;
+  FileSystem files;
+  NameKeyGenerator keys;
+  DisplayStringManager strings;
+  Y3DFunctionLexicon lexicon;
+  GpuTest::GpuDisplay gpu;
+};
+
+TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
+{
+  ScreenBench bench({"MainMenu.wnd", "SinglePlayerMenu.wnd"}, WIDTH, HEIGHT);
+  ASSERT_EQ(bench.start(), "");
+  GpuTest::GpuDisplay& gpu = bench.gpu;
+  NameKeyGenerator& keys = bench.keys;
   resetMainMenuRun();
   {
     Y3DGameWindowManager manager;
@@ -153,16 +192,9 @@ TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
     delete menu;
     manager.destroyAllWindows();
     manager.update();
-    TheWindowManager = saved.manager;
+    TheWindowManager = bench.saved.manager;
   }
   resetMainMenuRun();
-  TheDisplay = saved.display;
-  TheLocalFileSystem = saved.local;
-  TheArchiveFileSystem = saved.archives;
-  TheFileSystem = saved.files;
-  TheNameKeyGenerator = saved.keys;
-  TheDisplayStringManager = saved.strings;
-  TheFunctionLexicon = saved.lexicon;
 }
 
 // ScoreScreenWindowGpu: the score screen after a skirmish on a 1280 x 768 display, wider than 4:3.
@@ -175,45 +207,12 @@ TEST(ScoreScreenWindowGpu, SideMarginsAreBlackAndTheLayoutIsCentred)
   constexpr int High = 768;
   constexpr uint32_t ScoreBackdrop = 0x182848u;
   constexpr uint32_t ScorePicture = 0x2A4D80u;
-  const char* root = std::getenv("ORVANE_SOURCE_DIR");
-  ASSERT_NE(root, nullptr) << "ORVANE_SOURCE_DIR is not set";
-  Tests::TempFolder folder;
-  std::filesystem::create_directories(folder.path("Window/Menus"));
-  for (const char* name : {"ScoreScreen.wnd", "PopupReplay.wnd"})
-    std::filesystem::copy_file(std::filesystem::path(root) / "SampleData/Window/Menus" / name,
-                               folder.path(std::string("Window/Menus/") + name));
-  LocalFileSystem local(folder.path());
-  ArchiveFileSystem archives;
-  FileSystem files;
-  NameKeyGenerator keys;
-  DisplayStringManager strings;
-  Y3DFunctionLexicon lexicon;
-  registerMenuFunctions(lexicon);
   GameLogic logic;
   logic.setGameMode(GAME_SKIRMISH);
-
-  GpuTest::GpuDisplay gpu(Wide, High);
-  ASSERT_EQ(gpu.Start(), "");
-  struct Saved {
-    Display* display = TheDisplay;
-    GameWindowManager* manager = TheWindowManager;
-    LocalFileSystem* local = TheLocalFileSystem;
-    ArchiveFileSystem* archives = TheArchiveFileSystem;
-    FileSystem* files = TheFileSystem;
-    NameKeyGenerator* keys = TheNameKeyGenerator;
-    DisplayStringManager* strings = TheDisplayStringManager;
-    FunctionLexicon* lexicon = TheFunctionLexicon;
-    GameLogic* logic = TheGameLogic;
-  } saved;
-  TheDisplay = &gpu.Display();
-  TheLocalFileSystem = &local;
-  TheArchiveFileSystem = &archives;
-  TheFileSystem = &files;
-  TheNameKeyGenerator = &keys;
-  TheDisplayStringManager = &strings;
-  TheFunctionLexicon = &lexicon;
-  TheGameLogic = &logic;
-  lexicon.init();
+  ScreenBench bench({"ScoreScreen.wnd", "PopupReplay.wnd"}, Wide, High);
+  ASSERT_EQ(bench.start(&logic), "");
+  GpuTest::GpuDisplay& gpu = bench.gpu;
+  NameKeyGenerator& keys = bench.keys;
   ASSERT_TRUE(TheDisplay->needsSideMargins());
   const auto pixel = [](const std::vector<uint8_t>& bgra, int x, int y) {
     const size_t at = (size_t(y) * Wide + size_t(x)) * 4;
@@ -254,16 +253,8 @@ TEST(ScoreScreenWindowGpu, SideMarginsAreBlackAndTheLayoutIsCentred)
     delete score;
     manager.destroyAllWindows();
     manager.update();
-    TheWindowManager = saved.manager;
+    TheWindowManager = bench.saved.manager;
   }
-  TheDisplay = saved.display;
-  TheLocalFileSystem = saved.local;
-  TheArchiveFileSystem = saved.archives;
-  TheFileSystem = saved.files;
-  TheNameKeyGenerator = saved.keys;
-  TheDisplayStringManager = saved.strings;
-  TheFunctionLexicon = saved.lexicon;
-  TheGameLogic = saved.logic;
 }
 
 } // namespace shell_screens_gpu_test
