@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string narrow(const UnicodeString& text)
+std::string replayNarrow(const UnicodeString& text)
 {
     std::string out;
     for (const char16_t* c = text.str(); c != nullptr && *c != 0; ++c)
@@ -88,8 +88,8 @@ protected:
                                             static_cast<WindowMsgData>(button->getId()));
     }
     void pressMenu(const char* name) { pressIn("ReplayMenu.wnd:ParentReplayMenu", (std::string("ReplayMenu.wnd:") + name).c_str()); }
-    std::string cell(int row, int column) { return narrow(listBoxTextAt(list(), row, column)); }
-    std::string boxText(const char* part) { return narrow(staticTextContents(find((std::string("MessageBox.wnd:") + part).c_str()))); }
+    std::string cell(int row, int column) { return replayNarrow(listBoxTextAt(list(), row, column)); }
+    std::string boxText(const char* part) { return replayNarrow(staticTextContents(find((std::string("MessageBox.wnd:") + part).c_str()))); }
     bool boxShown() { return find("MessageBox.wnd:MessageBoxParent") != nullptr; }
     void answerBox(const char* button)
     {
@@ -122,8 +122,8 @@ TEST_F(ReplayMenuTest, TheLastReplayRowAddressesTheLastReplayFile)
     EXPECT_EQ(cell(0, 2), "1.04");
     EXPECT_EQ(cell(0, 3), "maps\\ridge\\ridge.map") << "no cache entry: the setup's path";
     EXPECT_EQ(cell(1, 0), "Alpha");
-    EXPECT_EQ(narrow(replayFileOfRow(list(), 0)), "00000000.rep");
-    EXPECT_EQ(narrow(replayFileOfRow(list(), 2)), "GUI_LastReplay.rep");
+    EXPECT_EQ(replayNarrow(replayFileOfRow(list(), 0)), "00000000.rep");
+    EXPECT_EQ(replayNarrow(replayFileOfRow(list(), 2)), "GUI_LastReplay.rep");
 
     // Copy: to the desktop, one update after Yes.
     select(0);
@@ -268,7 +268,7 @@ TEST_F(PopupReplayTest, SavesACopyAndClosesASecondLater)
     // The last replay's own row: saving onto itself does nothing.
     TheWindowManager->sendSystemMessage(find("PopupReplay.wnd:PopupReplayMenu"), WMSG_LISTBOX_SELECTED,
                                         pointerParameter(games()), 0);
-    EXPECT_EQ(narrow(textEntryContents(entry())), "GUI:LastReplay");
+    EXPECT_EQ(replayNarrow(textEntryContents(entry())), "GUI:LastReplay");
     EXPECT_TRUE(saveEnabled());
     save();
     EXPECT_TRUE(find("PopupReplay.wnd:PopupReplaySaved")->isHidden());
