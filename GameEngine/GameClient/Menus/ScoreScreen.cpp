@@ -715,7 +715,8 @@ void startCampaignMission()
         }
     }
     const int32_t rank = isExpansionBuild() ? 0 : campaigns->rankPoints();
-    startShellGame(map, true, {GAME_SINGLE_PLAYER, campaigns->difficulty(), rank});
+    // The finished game has normally ended already; a challenge game still set up ends showing its score.
+    startShellGame(map, campaigns->isChallengeCampaign(), {GAME_SINGLE_PLAYER, campaigns->difficulty(), rank});
 }
 
 void sendChatFromEntry(bool emote)

@@ -52,6 +52,7 @@ TEST_F(ScoreScreenTest, ALostMissionIsRetried)
     campaignGame();
     campaigns.setVictorious(false);
     open();
+    logic.setGameMode(GAME_NONE); // the end of the game pushed the screen, then ended the game
     // The result waits behind the blank layout for the first update.
     EXPECT_NE(find("BlankWindow.wnd:BlankParent"), nullptr);
     tick();
@@ -64,6 +65,7 @@ TEST_F(ScoreScreenTest, ALostMissionIsRetried)
     const std::vector<std::string> messages = appended();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "MSG_NEW_GAME 0 1 0");
+    EXPECT_EQ(shell.getScreenCount(), 1) << "no second score screen";
 }
 
 TEST_F(ScoreScreenTest, TheLastMissionWonEndsTheCampaign)
