@@ -163,7 +163,7 @@ void Y3DMouse::startThread()
         },
         [](std::string_view line) {
             const std::string text(line);
-            logFormat(LogCategory::Client, LogLevel::Warning, "%s", text.c_str());
+            logFormat(LogCategory::Client, LogLevel::Warn, "%s", text.c_str());
         });
 }
 
@@ -238,7 +238,7 @@ bool Y3DMouse::loadCursorFrames(int32_t cursor)
     const std::string texture = def.texture.str();
     const auto fetch = [this, &texture](const std::string& name) {
         if (name.size() > MAX_FRAME_NAME) {
-            logFormat(LogCategory::Client, LogLevel::Warning, "Cursor frame name of %zu characters skipped (at most %zu)",
+            logFormat(LogCategory::Client, LogLevel::Warn, "Cursor frame name of %zu characters skipped (at most %zu)",
                       name.size(), MAX_FRAME_NAME);
             return;
         }
