@@ -236,7 +236,7 @@ bool Y3DMouse::loadCursorFrames(int32_t cursor)
         return false;
     releaseFrames();
     const std::string texture = def.texture.str();
-    const auto fetch = [this, &texture](const std::string& name) {
+    const auto fetch = [this](const std::string& name) {
         if (name.size() > MAX_FRAME_NAME) {
             logFormat(LogCategory::Client, LogLevel::Warn, "Cursor frame name of %zu characters skipped (at most %zu)",
                       name.size(), MAX_FRAME_NAME);

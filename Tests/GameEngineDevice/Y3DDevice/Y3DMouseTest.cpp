@@ -4,7 +4,7 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
 
-#include "GameEngine/Common/INI/DefinitionLoader.h"
+#include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"

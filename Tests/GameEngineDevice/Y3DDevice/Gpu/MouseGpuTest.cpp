@@ -8,7 +8,7 @@
 #include <iostream>
 #include <vector>
 
-#include "GameEngine/Common/INI/DefinitionLoader.h"
+#include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"

@@ -3,7 +3,7 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
 
-#include "GameEngine/Common/INI/DefinitionLoader.h"
+#include "GameEngine/Common/SubsystemInterface.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeCursorDevice.h"
