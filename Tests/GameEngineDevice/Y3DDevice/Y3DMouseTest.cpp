@@ -12,10 +12,12 @@
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeCursorDevice.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/ArtWriter/ArtWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -208,6 +210,23 @@ TEST_F(Y3DMouseTest, AFailedLogOpenIsNotRetried)
   text << in.rdbuf();
   EXPECT_NE(text.str().find("WECHSEL ms="), std::string::npos) << text.str();
   EXPECT_NE(text.str().find(" von=2 nach=5 modus=0 thread="), std::string::npos) << text.str();
+}
+
+TEST(SamplePointerArt, TheWindowedGamesPointerRegenerates)
+{
+  // scripts/write-sample-art.sh: 12 x 12, 32 bits, rows from the top, a ramp from white to grey.
+  ArtWriter::TgaDescription texture;
+  texture.topDown = true;
+  texture.width = 12;
+  texture.height = 12;
+  texture.bitsPerPixel = 32;
+  texture.fill = ArtWriter::Fill::Ramp(ArtWriter::Rgba{0xFF, 0xFF, 0xFF, 0xFF}, ArtWriter::Rgba{0x80, 0x80, 0x80, 0xFF});
+  const char* source = std::getenv("ORVANE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream in(std::filesystem::path(source) / "SampleData/Art/Textures/SamplePointer.tga", std::ios::binary);
+  std::stringstream committed;
+  committed << in.rdbuf();
+  EXPECT_TRUE(ArtWriter::Write_Tga(texture) == committed.str()) << "run scripts/write-sample-art.sh";
 }
 
 } // namespace
