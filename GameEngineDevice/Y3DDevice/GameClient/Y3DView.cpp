@@ -158,7 +158,12 @@ void Y3DView::reset()
 {
   View::reset();
   setTimeMultiplier(1);
-  resetCamera({0.0f, 0.0f, 0.0f}, 1, 0.0f, 0.0f);
+  // The default angle, pitch and zoom at once, where the camera stands; no move runs on.
+  stopMoves(false);
+  m_freezeTime = false;
+  setAngleAndPitchToDefault();
+  updatePivotHeight();
+  setZoomToDefault();
   m_filter = 4;
   m_guardBandBias = {0.0f, 0.0f};
 }
