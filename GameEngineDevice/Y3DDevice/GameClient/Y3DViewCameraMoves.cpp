@@ -54,6 +54,15 @@ Coord3D midpoint(const Coord3D& a, const Coord3D& b)
   return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
 }
 
+// The path curve's point nearest point[k]: (start + 2 point[k] + end) / 4, start and end being the
+// midpoints of the segments on both sides.
+Coord2D curvePointNear(const CameraPathMove& p, std::size_t k)
+{
+  const Coord3D start = midpoint(p.point[k - 1], p.point[k]);
+  const Coord3D end = midpoint(p.point[k], p.point[k + 1]);
+  return {(start.x + 2.0f * p.point[k].x + end.x) / 4.0f, (start.y + 2.0f * p.point[k].y + end.y) / 4.0f};
+}
+
 } // namespace
 
 // ---- starting moves ----
@@ -329,12 +338,9 @@ void Y3DView::cameraModLookToward(const Coord3D& position)
   CameraPathMove& p = m_path;
   for (int32_t i = 2; i <= p.count; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    const Coord3D start = midpoint(p.point[k - 1], p.point[k]);
-    const Coord3D end = midpoint(p.point[k], p.point[k + 1]);
-    const float cx = (start.x + 2.0f * p.point[k].x + end.x) / 4.0f;
-    const float cy = (start.y + 2.0f * p.point[k].y + end.y) / 4.0f;
-    const float dx = position.x - cx;
-    const float dy = position.y - cy;
+    const Coord2D curve = curvePointNear(p, k);
+    const float dx = position.x - curve.x;
+    const float dy = position.y - curve.y;
     const float d = std::hypot(dx, dy);
     if (d >= DirectionFloor)
       p.angle[k] = directionAngle(dx, dy, d);
@@ -352,10 +358,9 @@ void Y3DView::cameraModFinalLookToward(const Coord3D& position)
   CameraPathMove& p = m_path;
   for (int32_t i = std::max(2, p.count - 1); i <= p.count; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    const Coord3D start = midpoint(p.point[k - 1], p.point[k]);
-    const Coord3D end = midpoint(p.point[k], p.point[k + 1]);
-    const float dx = position.x - (start.x + 2.0f * p.point[k].x + end.x) / 4.0f;
-    const float dy = position.y - (start.y + 2.0f * p.point[k].y + end.y) / 4.0f;
+    const Coord2D curve = curvePointNear(p, k);
+    const float dx = position.x - curve.x;
+    const float dy = position.y - curve.y;
     const float d = std::hypot(dx, dy);
     if (!(d >= DirectionFloor))
       continue;

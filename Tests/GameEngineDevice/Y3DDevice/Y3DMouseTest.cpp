@@ -4,13 +4,12 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
 
-#include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
-#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeCursorDevice.h"
+#include "Tests/Support/MouseIniText.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
@@ -27,21 +26,6 @@ using namespace Tests;
 
 namespace {
 
-class MouseIni final : public DefinitionLoader {
-public:
-  explicit MouseIni(std::string text) : m_text(std::move(text)) {}
-  void loadFile(std::string_view path, DefinitionLoadMode, Xfer*) override
-  {
-    error = Tests::loadDefinitions(m_text, INI_LOAD_NORMAL, std::string(path).c_str());
-  }
-  void loadDirectory(std::string_view, DefinitionLoadMode, Xfer*) override {}
-  bool fileExists(std::string_view path) override { return path == "Data\\INI\\Mouse.ini"; }
-  std::string error;
-
-private:
-  std::string m_text;
-};
-
 // Cursors: Arrow (2) one frame, Move (5, "Spin") 4 frames at 10 per second, Target (4) 30 frames,
 // Scroll (3) with 8 directions.
 constexpr const char* Cursors = "MouseCursor Arrow\n  Texture = Arrow\n  HotSpot = X:1 Y:2\nEnd\n"
@@ -55,7 +39,7 @@ protected:
   {
     mouse = std::make_unique<Y3DMouse>(std::make_unique<FakeCursorDevice>(record));
     mouse->setClock(&clock);
-    MouseIni ini(std::string("Mouse\n  CursorMode = ") + std::to_string(mode) + "\nEnd\n" + Cursors);
+    MouseIniText ini(std::string("Mouse\n  CursorMode = ") + std::to_string(mode) + "\nEnd\n" + Cursors);
     mouse->readMouseIni(&ini);
     ASSERT_EQ(ini.error, "");
     mouse->init();

@@ -3,10 +3,9 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
 
-#include "GameEngine/Common/SubsystemInterface.h"
-#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeCursorDevice.h"
+#include "Tests/Support/MouseIniText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +16,9 @@ using namespace Tests;
 
 namespace {
 
-class StressIni final : public DefinitionLoader {
-public:
-  void loadFile(std::string_view path, DefinitionLoadMode, Xfer*) override
-  {
-    error = Tests::loadDefinitions("Mouse\n  CursorMode = 3\nEnd\n"
+const char* const StressIni = "Mouse\n  CursorMode = 3\nEnd\n"
                                    "MouseCursor Arrow\n  Texture = Arrow\n  Frames = 3\n  FPS = 200\nEnd\n"
-                                   "MouseCursor Move\n  Texture = Spin\n  Frames = 5\n  FPS = 500\nEnd\n",
-                                   INI_LOAD_NORMAL, std::string(path).c_str());
-  }
-  void loadDirectory(std::string_view, DefinitionLoadMode, Xfer*) override {}
-  bool fileExists(std::string_view path) override { return path == "Data\\INI\\Mouse.ini"; }
-  std::string error;
-};
+                                   "MouseCursor Move\n  Texture = Spin\n  Frames = 5\n  FPS = 500\nEnd\n";
 
 TEST(MouseThreadStressTest, CursorAndModeChangesRaceTheCursorThread)
 {
@@ -37,7 +26,7 @@ TEST(MouseThreadStressTest, CursorAndModeChangesRaceTheCursorThread)
   FakeClock clock;
   Y3DMouse mouse(std::make_unique<FakeCursorDevice>(record));
   mouse.setClock(&clock);
-  StressIni ini;
+  MouseIniText ini(StressIni);
   mouse.readMouseIni(&ini);
   ASSERT_EQ(ini.error, "");
   mouse.init();
