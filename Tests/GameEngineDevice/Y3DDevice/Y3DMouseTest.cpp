@@ -213,4 +213,26 @@ TEST(SamplePointerArt, TheWindowedGamesPointerRegenerates)
   EXPECT_TRUE(ArtWriter::Write_Tga(texture) == committed.str()) << "run scripts/write-sample-art.sh";
 }
 
+TEST(SamplePointerArt, TheSampleCursorsAreDrawnAsTheSamplePointerImage)
+{
+  // The windowed game draws its cursors into the frame: mode 2, each sample cursor with the image.
+  const char* source = std::getenv("ORVANE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const auto text = [&](const char* file) {
+    std::ifstream in(std::filesystem::path(source) / file);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  };
+  Y3DMouse mouse(std::make_unique<FakeCursorDevice>(std::make_shared<FakeCursorDevice::Record>()));
+  MouseIniText ini(text("SampleData/Data/INI/Mouse.ini"));
+  mouse.readMouseIni(&ini);
+  ASSERT_EQ(ini.error, "");
+  EXPECT_EQ(mouse.settings().cursorMode, 2);
+  for (const char* name : {"Normal", "Arrow", "Scroll", "Target", "Move"})
+    EXPECT_EQ(std::string(mouse.cursorDef(Mouse::cursorIndexOf(name)).image.str()), "SamplePointerImage") << name;
+  EXPECT_NE(text("SampleData/Data/INI/MappedImages/HandCreated/SampleHandMade.ini").find("MappedImage SamplePointerImage\n  Texture = SamplePointer.tga"),
+            std::string::npos);
+}
+
 } // namespace
