@@ -86,6 +86,24 @@ void Y3DMouse::reset()
     Win32Mouse::reset();
 }
 
+void Y3DMouse::setVisibility(bool visible)
+{
+    std::lock_guard guard(m_lock);
+    if (m_mode == RM_SYSTEM)
+        Win32Mouse::setVisibility(visible);
+    else
+        Mouse::setVisibility(visible);
+}
+
+void Y3DMouse::update()
+{
+    std::lock_guard guard(m_lock);
+    if (m_mode == RM_SYSTEM)
+        Win32Mouse::update();
+    else
+        Mouse::update();
+}
+
 int32_t Y3DMouse::redrawMode() const
 {
     std::lock_guard guard(m_lock);
@@ -501,6 +519,9 @@ void Y3DMouse::draw()
     logSecond();
     m_drawing = true;
     applyCursor(m_current);
+    // Whatever the base did since (scroll lock, focus), the frame's own cursor stands alone.
+    if (m_mode != RM_SYSTEM && !onCursorThread())
+        m_device->showSystemCursor(false);
     if (m_mode == RM_HARDWARE)
         drawHardware();
     else if (m_mode == RM_IMAGE && !onCursorThread())

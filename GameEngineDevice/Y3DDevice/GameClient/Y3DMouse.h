@@ -101,6 +101,10 @@ public:
     void reset() override;
     void draw() override;
     void setCursor(int32_t cursor) override;
+    // In modes 1 to 3 the system cursor stays hidden: the base's visibility and cursor animation
+    // apply in mode 0 only.
+    void setVisibility(bool visible) override;
+    void update() override;
     void setRedrawMode(int32_t mode);
     int32_t redrawMode() const;
 
