@@ -12,6 +12,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayStringManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameFont.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DInGameUI.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 
 #include <SDL2/SDL.h>
@@ -199,4 +200,9 @@ std::unique_ptr<FontLibrary> Y3DGameClient::newFontLibrary()
 std::unique_ptr<ClientInGameUI> Y3DGameClient::newInGameUI()
 {
     return std::make_unique<Y3DInGameUI>(definitionLoader());
+}
+
+std::unique_ptr<Mouse> Y3DGameClient::newMouse()
+{
+    return std::make_unique<Y3DMouse>();
 }

@@ -62,6 +62,8 @@ protected:
     std::unique_ptr<FontLibrary> newFontLibrary() override;
     // A Y3DInGameUI.
     std::unique_ptr<ClientInGameUI> newInGameUI() override;
+    // A Y3DMouse: the window's mouse with the device's cursor modes.
+    std::unique_ptr<Mouse> newMouse() override;
 
 private:
     class TerrainShroud;
