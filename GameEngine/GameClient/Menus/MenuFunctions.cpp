@@ -8,6 +8,7 @@
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/Menus/SinglePlayerMenu.h"
+#include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
 
 void registerMenuFunctions(FunctionLexicon& lexicon)
 {
@@ -42,6 +43,11 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "ChallengeMenuShutdown", ChallengeMenuShutdown);
     lexicon.bind(system, "ChallengeMenuSystem", ChallengeMenuSystem);
     lexicon.bind(input, "ChallengeMenuInput", ChallengeMenuInput);
+    lexicon.bind(init, "SkirmishGameOptionsMenuInit", SkirmishGameOptionsMenuInit);
+    lexicon.bind(update, "SkirmishGameOptionsMenuUpdate", SkirmishGameOptionsMenuUpdate);
+    lexicon.bind(shutdown, "SkirmishGameOptionsMenuShutdown", SkirmishGameOptionsMenuShutdown);
+    lexicon.bind(system, "SkirmishGameOptionsMenuSystem", SkirmishGameOptionsMenuSystem);
+    lexicon.bind(input, "SkirmishGameOptionsMenuInput", SkirmishGameOptionsMenuInput);
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;
