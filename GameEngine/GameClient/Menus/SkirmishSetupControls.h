@@ -1,7 +1,8 @@
 #pragma once
 // What the skirmish screen asks of the shared game-setup controls: the slot, colour, side, team and
 // start-position windows of the eight slots, the combo fills, the refresh of every slot control
-// from a setup and the map preview. The screen calls these through this one header.
+// from a setup and the map preview. The screen calls these through this one header; most forward to
+// GameSetupControls.h.
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/System/AsciiString.h"
