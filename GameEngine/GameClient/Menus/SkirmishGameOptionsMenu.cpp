@@ -41,13 +41,13 @@
 
 namespace {
 
-constexpr const char* FileName = "SkirmishGameOptionsMenu.wnd";
-constexpr const char* ParentName = "SkirmishGameOptionsMenuParent";
-constexpr const char* FadeGroup = "SkirmishGameOptionsMenuFade";
+constexpr const char* SkirmishFile = "SkirmishGameOptionsMenu.wnd";
+constexpr const char* SkirmishParent = "SkirmishGameOptionsMenuParent";
+constexpr const char* SkirmishFadeGroup = "SkirmishGameOptionsMenuFade";
 constexpr int32_t SlowestSpeed = 15;  // slider positions 15..61; 61 stands for "no limit"
 constexpr int32_t FastestSpeed = 61;
 constexpr int32_t UnlimitedRate = 1000;
-constexpr int32_t CursorArrow = 2;
+constexpr int32_t SkirmishCursorArrow = 2;
 constexpr int32_t StatsCellSize = 10; // the statistics box's two empty image cells, in pixels
 
 struct SkirmishScreen {
@@ -85,63 +85,63 @@ struct SkirmishScreen {
     ScreenLeaving exit;
 };
 
-SkirmishScreen& screen()
+SkirmishScreen& skirmishScreen()
 {
     static SkirmishScreen state;
     return state;
 }
 
-std::string fullName(const char* name)
+std::string skirmishName(const char* name)
 {
-    return std::string(FileName) + ":" + name;
+    return std::string(SkirmishFile) + ":" + name;
 }
 
-std::string indexedName(const char* name, int index)
+std::string skirmishIndexedName(const char* name, int index)
 {
-    return fullName(name) + std::to_string(index);
+    return skirmishName(name) + std::to_string(index);
 }
 
-GameWindow* findUnderParent(const char* name, int32_t* key = nullptr)
+GameWindow* findSkirmishWindow(const char* name, int32_t* key = nullptr)
 {
-    const std::string full = fullName(name);
+    const std::string full = skirmishName(name);
     if (key != nullptr)
         *key = menuKey(full.c_str());
-    return findMenuWindow(screen().parent, full.c_str());
+    return findMenuWindow(skirmishScreen().parent, full.c_str());
 }
 
-GameInfo* setup()
+GameInfo* skirmishSetup()
 {
     return TheGameStartServices != nullptr ? TheGameStartServices->skirmishGameInfo() : nullptr;
 }
 
-void signal(const char* event)
+void signalSkirmishEvent(const char* event)
 {
     if (TheScriptEngine != nullptr)
         TheScriptEngine->signalUIEvent(AsciiString(event));
 }
 
-const MapCacheEntry* cachedMap(const AsciiString& path)
+const MapCacheEntry* cachedSkirmishMap(const AsciiString& path)
 {
     if (TheMapCache == nullptr || path.isEmpty())
         return nullptr;
     return TheMapCache->entryForPath(path.str());
 }
 
-void putText(GameWindow* entry, const UnicodeString& text)
+void putEntryText(GameWindow* entry, const UnicodeString& text)
 {
     if (entry != nullptr)
         textEntryPut(entry, text);
 }
 
-int32_t sliderPosition()
+int32_t skirmishSliderPosition()
 {
-    const SliderData* data = (screen().slider != nullptr && (screen().slider->getStyle() & GWS_HORZ_SLIDER) != 0)
-                                 ? gadgetRecord<SliderData>(screen().slider)
+    const SliderData* data = (skirmishScreen().slider != nullptr && (skirmishScreen().slider->getStyle() & GWS_HORZ_SLIDER) != 0)
+                                 ? gadgetRecord<SliderData>(skirmishScreen().slider)
                                  : nullptr;
     return data != nullptr ? data->position : -1;
 }
 
-int32_t framesPerSecondLimit()
+int32_t skirmishFrameLimit()
 {
     return TheWritableGlobalData != nullptr ? TheWritableGlobalData->framesPerSecondLimit : 30;
 }
@@ -168,7 +168,7 @@ int nextSlotWithoutStartPosition(const GameInfo& info, int first)
     return -1;
 }
 
-int holderOf(const GameInfo& info, int32_t position)
+int startPositionHolder(const GameInfo& info, int32_t position)
 {
     for (int i = 0; i < MAX_SLOTS; ++i)
         if (const GameSlot* slot = info.slotAt(i); slot != nullptr && slot->getStartPosition() == position)
@@ -179,7 +179,7 @@ int holderOf(const GameInfo& info, int32_t position)
 // A left click on start position `position`.
 void clickStartPosition(GameInfo& info, int32_t position)
 {
-    const int holder = holderOf(info, position);
+    const int holder = startPositionHolder(info, position);
     if (holder >= 0) {
         if (!mayMoveStartPosition(info, holder))
             return;
@@ -198,7 +198,7 @@ void clickStartPosition(GameInfo& info, int32_t position)
 
 void rightClickStartPosition(GameInfo& info, int32_t position)
 {
-    const int holder = holderOf(info, position);
+    const int holder = startPositionHolder(info, position);
     if (holder >= 0 && mayMoveStartPosition(info, holder))
         info.slotAt(holder)->setStartPosition(-1);
 }
@@ -209,7 +209,7 @@ void rightClickStartPosition(GameInfo& info, int32_t position)
 void checkRememberedSlots(GameInfo& info)
 {
     const int colors = TheMultiplayerSettings != nullptr ? TheMultiplayerSettings->colorCount() : 0;
-    const MapCacheEntry* map = cachedMap(info.getMap());
+    const MapCacheEntry* map = cachedSkirmishMap(info.getMap());
     const int positions = map != nullptr ? map->numPlayers : 0;
     for (int i = 0; i < MAX_SLOTS; ++i) {
         GameSlot* slot = info.slotAt(i);
@@ -236,45 +236,50 @@ AsciiString rememberedMap()
 void setMapFromCache(GameInfo& info, const AsciiString& path)
 {
     info.setMap(path);
-    const MapCacheEntry* map = cachedMap(path);
+    const MapCacheEntry* map = cachedSkirmishMap(path);
     info.setMapChecksum(map != nullptr ? map->fileCRC : 0);
     info.setMapFileSize(map != nullptr ? map->fileSize : 0);
     if (map != nullptr)
-        putText(screen().mapDisplay, map->displayName);
+        putEntryText(skirmishScreen().mapDisplay, map->displayName);
 }
 
 void showPreviewOfSetup()
 {
-    GameInfo* info = setup();
+    GameInfo* info = skirmishSetup();
     if (info == nullptr)
         return;
     const GameSlot* local = info->slotAt(info->getLocalSlot());
     const bool hasMap = info->isInProgress() || (local != nullptr && local->hasMap());
-    SetupControls::showMapPreview(hasMap ? info->getMap() : AsciiString(), screen().slots.startPositions.data(), screen().mapWindow);
+    SetupControls::showMapPreview(hasMap ? info->getMap() : AsciiString(), skirmishScreen().slots.startPositions.data(), skirmishScreen().mapWindow);
 }
 
 void refreshSkirmishMapOptions()
 {
-    SkirmishScreen& state = screen();
-    GameInfo* info = setup();
+    SkirmishScreen& state = skirmishScreen();
+    GameInfo* info = skirmishSetup();
     if (info == nullptr)
         return;
     const auto showPlayerRows = [](bool show) {
-        SetupControls::showNamedWindows(show, FileName, ParentName,
+        SetupControls::showNamedWindows(show, SkirmishFile, SkirmishParent,
                                         {"TextEntryPlayerName", "StaticTextPlayers", "StaticTextColor", "StaticTextTeam",
                                          "StaticTextFaction"},
                                         {"ComboBoxPlayer", "ComboBoxTeam", "ComboBoxColor", "ComboBoxPlayerTemplate"});
     };
-    if (const MapCacheEntry* map = cachedMap(info->getMap())) {
-        putText(state.mapDisplay, map->displayName);
+    if (const MapCacheEntry* map = cachedSkirmishMap(info->getMap())) {
+        putEntryText(state.mapDisplay, map->displayName);
         showPlayerRows(map->isMultiplayer);
+        // A mission map is played by the human alone: slots 1..7 open (the selection reports it as
+        // the player's choice would; a slot whose box already shows "open" is opened here).
         if (!map->isMultiplayer)
-            for (int i = 1; i < MAX_SLOTS; ++i)
+            for (int i = 1; i < MAX_SLOTS; ++i) {
                 comboBoxSelect(state.slots.slot[static_cast<std::size_t>(i)], 0, true);
+                if (GameSlot* slot = info->slotAt(i); slot != nullptr && !slot->isOpen())
+                    slot->setState(SLOT_OPEN);
+            }
     } else {
         UnicodeString path;
         path.setFromAscii(info->getMap());
-        putText(state.mapDisplay, path);
+        putEntryText(state.mapDisplay, path);
         showPlayerRows(true);
     }
     SetupControls::selectGracePeriod(state.grace, info->getGracePeriodMinutes());
@@ -290,7 +295,7 @@ void refreshSkirmishMapOptions()
 
 void populateSkirmishStatistics()
 {
-    SkirmishScreen& state = screen();
+    SkirmishScreen& state = skirmishScreen();
     const SkirmishStats stats;
     if (state.info != nullptr) {
         state.info->setTooltipFunction(SetupControls::emptyTooltip);
@@ -315,27 +320,27 @@ void populateSkirmishStatistics()
 
 void initSkirmishGameOptionsWindows(GameInfo& info)
 {
-    SkirmishScreen& state = screen();
-    state.parent = findMenuWindow(nullptr, fullName(ParentName).c_str());
-    state.back = findUnderParent("ButtonBack", &state.backKey);
-    state.start = findUnderParent("ButtonStart", &state.startKey);
-    state.selectMap = findUnderParent("ButtonSelectMap", &state.selectMapKey);
-    state.reset = findUnderParent("ButtonReset", &state.resetKey);
-    state.mapDisplay = findUnderParent("TextEntryMapDisplay");
-    state.mapWindow = findUnderParent("MapWindow");
-    state.speedLabel = findUnderParent("StaticTextGameSpeed");
-    state.slider = findUnderParent("SliderGameSpeed");
-    state.superweapons = findUnderParent("CheckboxLimitSuperweapons", &state.superweaponKey);
-    state.cash = findUnderParent("ComboBoxStartingCash", &state.cashKey);
-    state.grace = findUnderParent("ComboBoxGracePeriod", &state.graceKey);
-    state.subParent = findUnderParent("SubParent");
-    state.playerName = findMenuWindow(nullptr, fullName("TextEntryPlayerName").c_str());
-    state.nameKey = menuKey(fullName("TextEntryPlayerName").c_str());
-    state.info = findMenuWindow(nullptr, fullName("ListboxInfo").c_str());
-    state.streak = findMenuWindow(nullptr, fullName("StaticTextStreakValue").c_str());
-    state.bestStreak = findMenuWindow(nullptr, fullName("StaticTextBestStreakValue").c_str());
-    state.wins = findMenuWindow(nullptr, fullName("StaticTextWinsValue").c_str());
-    state.losses = findMenuWindow(nullptr, fullName("StaticTextLossesValue").c_str());
+    SkirmishScreen& state = skirmishScreen();
+    state.parent = findMenuWindow(nullptr, skirmishName(SkirmishParent).c_str());
+    state.back = findSkirmishWindow("ButtonBack", &state.backKey);
+    state.start = findSkirmishWindow("ButtonStart", &state.startKey);
+    state.selectMap = findSkirmishWindow("ButtonSelectMap", &state.selectMapKey);
+    state.reset = findSkirmishWindow("ButtonReset", &state.resetKey);
+    state.mapDisplay = findSkirmishWindow("TextEntryMapDisplay");
+    state.mapWindow = findSkirmishWindow("MapWindow");
+    state.speedLabel = findSkirmishWindow("StaticTextGameSpeed");
+    state.slider = findSkirmishWindow("SliderGameSpeed");
+    state.superweapons = findSkirmishWindow("CheckboxLimitSuperweapons", &state.superweaponKey);
+    state.cash = findSkirmishWindow("ComboBoxStartingCash", &state.cashKey);
+    state.grace = findSkirmishWindow("ComboBoxGracePeriod", &state.graceKey);
+    state.subParent = findSkirmishWindow("SubParent");
+    state.playerName = findMenuWindow(nullptr, skirmishName("TextEntryPlayerName").c_str());
+    state.nameKey = menuKey(skirmishName("TextEntryPlayerName").c_str());
+    state.info = findMenuWindow(nullptr, skirmishName("ListboxInfo").c_str());
+    state.streak = findMenuWindow(nullptr, skirmishName("StaticTextStreakValue").c_str());
+    state.bestStreak = findMenuWindow(nullptr, skirmishName("StaticTextBestStreakValue").c_str());
+    state.wins = findMenuWindow(nullptr, skirmishName("StaticTextWinsValue").c_str());
+    state.losses = findMenuWindow(nullptr, skirmishName("StaticTextLossesValue").c_str());
 
     if (state.mapWindow != nullptr)
         state.mapWindow->setTooltipFunction(SetupControls::mapPreviewTooltip);
@@ -343,18 +348,18 @@ void initSkirmishGameOptionsWindows(GameInfo& info)
     if (state.grace == nullptr) {
         GameWindow* besides = state.cash;
         if (besides == nullptr)
-            besides = findUnderParent("ComboBoxTeam7");
-        state.grace = SetupControls::createGracePeriodComboBox(besides, AsciiString(fullName("ComboBoxGracePeriod").c_str()));
+            besides = findSkirmishWindow("ComboBoxTeam7");
+        state.grace = SetupControls::createGracePeriodComboBox(besides, AsciiString(skirmishName("ComboBoxGracePeriod").c_str()));
         state.graceKey = state.grace != nullptr ? state.grace->getId() : 0;
     }
     SetupControls::fillGracePeriodComboBox(state.grace, info.getGracePeriodMinutes());
-    putText(state.playerName, menuText("GUI:Player"));
+    putEntryText(state.playerName, menuText("GUI:Player"));
 
     static const char* const slotTexts[] = {"GUI:Open", "GUI:Closed", "GUI:EasyAI", "GUI:MediumAI", "GUI:HardAI"};
     for (int i = 0; i < MAX_SLOTS; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const auto resolve = [&](const char* name, int32_t& key) {
-            const std::string full = indexedName(name, i);
+            const std::string full = skirmishIndexedName(name, i);
             key = menuKey(full.c_str());
             return findMenuWindow(state.parent, full.c_str());
         };
@@ -397,15 +402,15 @@ void startSkirmishGame();
 
 void checkAndStartSkirmish()
 {
-    SkirmishScreen& state = screen();
-    GameInfo* info = setup();
+    SkirmishScreen& state = skirmishScreen();
+    GameInfo* info = skirmishSetup();
     if (info == nullptr)
         return;
     int players = 0;
     for (int i = 0; i < MAX_SLOTS; ++i)
         if (const GameSlot* slot = info->slotAt(i); slot != nullptr && slot->hasPlayer() && slot->getPlayerTemplate() != PLAYERTEMPLATE_OBSERVER)
             ++players;
-    const MapCacheEntry* map = cachedMap(info->getMap());
+    const MapCacheEntry* map = cachedSkirmishMap(info->getMap());
     if (map == nullptr) {
         state.leaving = false;
         showOkMessageBox(menuText("GUI:ErrorStartingGame"), menuText("GUI:CantFindMap"), nullptr);
@@ -423,17 +428,17 @@ void checkAndStartSkirmish()
 
 void startSkirmishGame()
 {
-    GameInfo* info = setup();
+    GameInfo* info = skirmishSetup();
     if (info == nullptr)
         return;
     if (TheGameLogic != nullptr && TheGameLogic->getGameMode() != GAME_NONE)
         TheGameLogic->endGame(false);
-    const int32_t rate = skirmishLogicRate(sliderPosition());
+    const int32_t rate = skirmishLogicRate(skirmishSliderPosition());
     if (TheWritableGlobalData != nullptr)
         TheWritableGlobalData->pendingMapName = info->getMap();
     info->startGame(0);
     seedLogicRandom(static_cast<uint32_t>(info->getSeed()));
-    const MapCacheEntry* map = cachedMap(info->getMap());
+    const MapCacheEntry* map = cachedSkirmishMap(info->getMap());
     const int32_t mode = map != nullptr && !map->isMultiplayer ? GAME_SINGLE_PLAYER : GAME_SKIRMISH;
     if (TheMessageStream != nullptr) {
         GameMessage* start = TheMessageStream->newMessage(MSG_NEW_GAME);
@@ -444,7 +449,7 @@ void startSkirmishGame()
     }
 }
 
-void deleteSetup()
+void deleteSkirmishSetup()
 {
     if (TheGameStartServices != nullptr)
         TheGameStartServices->destroySkirmishGameInfo();
@@ -452,7 +457,7 @@ void deleteSetup()
 
 void closeMapSelection()
 {
-    SkirmishScreen& state = screen();
+    SkirmishScreen& state = skirmishScreen();
     WindowLayout* layout = state.mapSelectLayout;
     state.mapSelectLayout = nullptr;
     if (layout == nullptr)
@@ -463,7 +468,7 @@ void closeMapSelection()
 
 void openMapSelection()
 {
-    SkirmishScreen& state = screen();
+    SkirmishScreen& state = skirmishScreen();
     if (TheWindowManager == nullptr || state.mapSelectLayout != nullptr)
         return;
     state.mapSelectLayout = TheWindowManager->loadLayout(AsciiString(SkirmishMapSelectLayoutFile));
@@ -474,7 +479,7 @@ void openMapSelection()
     state.mapSelectLayout->bringForward();
 }
 
-void resetStatistics()
+void resetSkirmishStatistics()
 {
     SkirmishStats stats;
     stats.clearValues();
@@ -483,7 +488,7 @@ void resetStatistics()
 }
 
 // Which slot's control a window id names, by kind; -1 for none.
-int slotOf(const std::array<int32_t, MAX_SLOTS>& keys, int32_t id)
+int skirmishSlotOf(const std::array<int32_t, MAX_SLOTS>& keys, int32_t id)
 {
     for (int i = 0; i < MAX_SLOTS; ++i)
         if (keys[static_cast<std::size_t>(i)] != 0 && keys[static_cast<std::size_t>(i)] == id)
@@ -491,19 +496,19 @@ int slotOf(const std::array<int32_t, MAX_SLOTS>& keys, int32_t id)
     return -1;
 }
 
-WindowMsgHandledType buttonSelected(int32_t id, GameWindow* control)
+WindowMsgHandledType skirmishButton(int32_t id, GameWindow* control)
 {
-    SkirmishScreen& state = screen();
+    SkirmishScreen& state = skirmishScreen();
     if (state.leaving || id == 0)
         return MSG_HANDLED;
-    GameInfo* info = setup();
+    GameInfo* info = skirmishSetup();
     if (id == state.backKey) {
         state.leaving = true;
         saveSkirmishSettings();
         closeMapSelection();
         if (TheShell != nullptr)
             TheShell->popScreen();
-        deleteSetup();
+        deleteSkirmishSetup();
     } else if (id == state.selectMapKey) {
         openMapSelection();
     } else if (id == state.startKey) {
@@ -511,21 +516,21 @@ WindowMsgHandledType buttonSelected(int32_t id, GameWindow* control)
         saveSkirmishSettings();
         checkAndStartSkirmish();
     } else if (id == state.resetKey) {
-        resetStatistics();
+        resetSkirmishStatistics();
     } else if (id == state.superweaponKey) {
         if (info != nullptr)
             info->setLimitSuperweapons(checkBoxIsChecked(control) ? 1 : 0);
-    } else if (const int position = slotOf(state.positionKeys, id); position >= 0 && info != nullptr) {
+    } else if (const int position = skirmishSlotOf(state.positionKeys, id); position >= 0 && info != nullptr) {
         clickStartPosition(*info, position);
         refreshSkirmishSlots();
     }
     return MSG_HANDLED;
 }
 
-void comboSelected(int32_t id, GameWindow* combo)
+void skirmishCombo(int32_t id, GameWindow* combo)
 {
-    SkirmishScreen& state = screen();
-    GameInfo* info = setup();
+    SkirmishScreen& state = skirmishScreen();
+    GameInfo* info = skirmishSetup();
     if (info == nullptr)
         return;
     const int32_t data = SetupControls::comboBoxSelectedData(combo);
@@ -535,11 +540,11 @@ void comboSelected(int32_t id, GameWindow* combo)
         info->setStartingMoney(money);
     } else if (state.grace != nullptr && id == state.grace->getId()) {
         info->setGracePeriodMinutes(static_cast<uint16_t>(data));
-    } else if (const int i = slotOf(state.colorKeys, id); i >= 0) {
+    } else if (const int i = skirmishSlotOf(state.colorKeys, id); i >= 0) {
         GameSlot* slot = info->slotAt(i);
         if (slot != nullptr && data != slot->getColor() && (data == -1 || !info->isColorTaken(data, i)))
             slot->setColor(data);
-    } else if (const int i = slotOf(state.sideKeys, id); i >= 0) {
+    } else if (const int i = skirmishSlotOf(state.sideKeys, id); i >= 0) {
         GameSlot* slot = info->slotAt(i);
         if (slot != nullptr) {
             const int32_t old = slot->getPlayerTemplate();
@@ -552,10 +557,10 @@ void comboSelected(int32_t id, GameWindow* combo)
                 slot->setStartPosition(-1);
             }
         }
-    } else if (const int i = slotOf(state.teamKeys, id); i >= 0) {
+    } else if (const int i = skirmishSlotOf(state.teamKeys, id); i >= 0) {
         if (GameSlot* slot = info->slotAt(i))
             slot->setTeam(data);
-    } else if (const int i = slotOf(state.slotKeys, id); i >= 1) {
+    } else if (const int i = skirmishSlotOf(state.slotKeys, id); i >= 1) {
         if (GameSlot* slot = info->slotAt(i)) {
             slot->setState(data & 0xFF, comboBoxEditText(combo), 0);
             slot->setComputerKind((data >> 8) & 0xFF);
@@ -589,14 +594,14 @@ int32_t skirmishOpponentState(int32_t wins)
 
 void showGameSpeed(int32_t position)
 {
-    GameWindow* label = screen().speedLabel;
+    GameWindow* label = skirmishScreen().speedLabel;
     if (label == nullptr)
         return;
     label->enable(true);
     UnicodeString text;
     if (position <= 60) {
         text.format(u"%2d", static_cast<int>(position));
-        if (position == framesPerSecondLimit())
+        if (position == skirmishFrameLimit())
             label->enable(false);
     } else {
         text = UnicodeString(u"--");
@@ -606,15 +611,15 @@ void showGameSpeed(int32_t position)
 
 void refreshSkirmishSlots()
 {
-    SkirmishScreen& state = screen();
-    GameInfo* info = setup();
+    SkirmishScreen& state = skirmishScreen();
+    GameInfo* info = skirmishSetup();
     if (!state.refreshAllowed || info == nullptr)
         return;
     state.refreshAllowed = false;
-    if (const MapCacheEntry* map = cachedMap(info->getMap()))
-        putText(state.mapDisplay, map->displayName);
+    if (const MapCacheEntry* map = cachedSkirmishMap(info->getMap()))
+        putEntryText(state.mapDisplay, map->displayName);
     if (const GameSlot* local = info->slotAt(0))
-        putText(state.playerName, local->getName());
+        putEntryText(state.playerName, local->getName());
     SetupControls::updateSlotControls(info, state.slots, state.start);
     SetupControls::labelStartPositionButtons(info, state.slots.startPositions.data(), false);
     state.refreshAllowed = true;
@@ -628,7 +633,7 @@ void refreshSkirmishMapPreview()
 
 void saveSkirmishSettings()
 {
-    GameInfo* info = setup();
+    GameInfo* info = skirmishSetup();
     if (info == nullptr)
         return;
     const GameSlot* local = info->slotAt(0);
@@ -640,7 +645,7 @@ void saveSkirmishSettings()
     setSuperweaponRestrict(true, info->getSuperweaponRestriction() != 0);
     setGracePeriod(true, info->getGracePeriodMinutes());
     setSlotList(formatGameInfoText(info));
-    setSkirmishFPS(sliderPosition());
+    setSkirmishFPS(skirmishSliderPosition());
     SettingsStore::save();
 }
 
@@ -648,19 +653,19 @@ void SkirmishGameOptionsMenuInit(WindowLayout* layout, void* /*userData*/)
 {
     if (TheGameEngine != nullptr && TheGameEngine->isQuitting())
         return;
-    SkirmishScreen& state = screen();
+    SkirmishScreen& state = skirmishScreen();
     state.layout = layout;
     state.fadeInPending = false;
-    state.sliderKey = menuKey(fullName("SliderGameSpeed").c_str());
+    state.sliderKey = menuKey(skirmishName("SliderGameSpeed").c_str());
     state.refreshAllowed = false;
 
-    GameInfo* info = setup();
+    GameInfo* info = skirmishSetup();
     if (info != nullptr && info->isInSetup()) {
         info->leaveSetup(); // back from a skirmish game: the setup stays
     } else {
         if (info == nullptr && TheGameStartServices != nullptr)
             info = TheGameStartServices->makeSkirmishGameInfo();
-        signal("ShellSkirmishOpened");
+        signalSkirmishEvent("ShellSkirmishOpened");
     }
     if (info == nullptr)
         return;
@@ -704,7 +709,7 @@ void SkirmishGameOptionsMenuInit(WindowLayout* layout, void* /*userData*/)
     showPreviewOfSetup();
     refreshSkirmishMapOptions();
 
-    const int32_t position = std::clamp(getSkirmishFPS(framesPerSecondLimit()), SlowestSpeed, FastestSpeed);
+    const int32_t position = std::clamp(getSkirmishFPS(skirmishFrameLimit()), SlowestSpeed, FastestSpeed);
     if (state.slider != nullptr && TheWindowManager != nullptr)
         TheWindowManager->sendSystemMessage(state.slider, WMSG_SLIDER_SET_VALUE, static_cast<WindowMsgData>(position), 0);
     showGameSpeed(position);
@@ -736,9 +741,9 @@ void SkirmishGameOptionsMenuInit(WindowLayout* layout, void* /*userData*/)
 
 void SkirmishGameOptionsMenuUpdate(WindowLayout* layout, void* /*userData*/)
 {
-    SkirmishScreen& state = screen();
+    SkirmishScreen& state = skirmishScreen();
     if (TheGameLogic != nullptr && TheGameLogic->isInShellGame() && TheGameLogic->getFrame() == 1)
-        signal("ShellSkirmishEnteredFromGame");
+        signalSkirmishEvent("ShellSkirmishEnteredFromGame");
     if (state.fadeInArmed) {
         --state.fadeInCountdown;
         if (state.fadeInCountdown <= 1) {
@@ -750,7 +755,7 @@ void SkirmishGameOptionsMenuUpdate(WindowLayout* layout, void* /*userData*/)
     }
     if (state.fadeInPending && (TheGameLogic == nullptr || !TheGameLogic->isLoadingGame())) {
         if (TheTransitionHandler != nullptr)
-            TheTransitionHandler->startGroup(AsciiString(FadeGroup), true);
+            TheTransitionHandler->startGroup(AsciiString(SkirmishFadeGroup), true);
         state.fadeInPending = false;
     }
     state.exit.update(layout);
@@ -758,15 +763,15 @@ void SkirmishGameOptionsMenuUpdate(WindowLayout* layout, void* /*userData*/)
 
 void SkirmishGameOptionsMenuShutdown(WindowLayout* layout, void* userData)
 {
-    signal("ShellSkirmishClosed");
+    signalSkirmishEvent("ShellSkirmishClosed");
     if (TheMouse != nullptr) {
-        TheMouse->setCursor(CursorArrow);
+        TheMouse->setCursor(SkirmishCursorArrow);
         TheMouse->showCursorText(UnicodeString(), -1, nullptr, 1.0f);
     }
-    ScreenLeaving& exit = screen().exit;
+    ScreenLeaving& exit = skirmishScreen().exit;
     exit.shutdown(layout, userData);
     if (exit.isPending() && TheTransitionHandler != nullptr)
-        TheTransitionHandler->playGroupBackwards(AsciiString(FadeGroup));
+        TheTransitionHandler->playGroupBackwards(AsciiString(SkirmishFadeGroup));
 }
 
 WindowMsgHandledType SkirmishGameOptionsMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
@@ -774,15 +779,15 @@ WindowMsgHandledType SkirmishGameOptionsMenuSystem(GameWindow* /*window*/, uint3
 {
     if (claimScreenMessage(message, data1, data2))
         return MSG_HANDLED;
-    SkirmishScreen& state = screen();
+    SkirmishScreen& state = skirmishScreen();
     GameWindow* control = parameterPointer<GameWindow>(data1);
     const int32_t id = controlWindowId(data1);
     switch (message) {
     case WMSG_SELECTED:
-        return buttonSelected(id, control);
+        return skirmishButton(id, control);
     case WMSG_SELECTED_RIGHT:
-        if (const int position = slotOf(state.positionKeys, id); position >= 0 && setup() != nullptr)
-            rightClickStartPosition(*setup(), position);
+        if (const int position = skirmishSlotOf(state.positionKeys, id); position >= 0 && skirmishSetup() != nullptr)
+            rightClickStartPosition(*skirmishSetup(), position);
         refreshSkirmishSlots();
         return MSG_HANDLED;
     case WMSG_SLIDER_TRACK:
@@ -790,12 +795,12 @@ WindowMsgHandledType SkirmishGameOptionsMenuSystem(GameWindow* /*window*/, uint3
             showGameSpeed(static_cast<int32_t>(data2));
         return MSG_HANDLED;
     case WMSG_COMBOBOX_SELECTED:
-        comboSelected(id, control);
+        skirmishCombo(id, control);
         return MSG_HANDLED;
     case WMSG_ENTRY_DONE:
     case WMSG_ENTRY_CHANGED:
-        if (id != 0 && id == state.nameKey && setup() != nullptr)
-            if (GameSlot* local = setup()->slotAt(0))
+        if (id != 0 && id == state.nameKey && skirmishSetup() != nullptr)
+            if (GameSlot* local = skirmishSetup()->slotAt(0))
                 local->setName(textEntryContents(control));
         return MSG_HANDLED;
     default:
@@ -806,5 +811,5 @@ WindowMsgHandledType SkirmishGameOptionsMenuSystem(GameWindow* /*window*/, uint3
 WindowMsgHandledType SkirmishGameOptionsMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1,
                                                   WindowMsgData data2)
 {
-    return escapeAsBackButton(window, fullName("ButtonBack").c_str(), message, data1, data2);
+    return escapeAsBackButton(window, skirmishName("ButtonBack").c_str(), message, data1, data2);
 }
