@@ -26,7 +26,8 @@
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
-#include "GameEngine/GameClient/Menus/SkirmishSetupControls.h"
+#include "GameEngine/GameClient/Menus/GameSetupControls.h"
+#include "GameEngine/GameClient/Menus/MapPreview.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
@@ -49,6 +50,47 @@ constexpr int32_t FastestSpeed = 61;
 constexpr int32_t UnlimitedRate = 1000;
 constexpr int32_t SkirmishCursorArrow = 2;
 constexpr int32_t StatsCellSize = 10; // the statistics box's two empty image cells, in pixels
+
+// The windows of the eight slots (any may be none; slot 0 has no slot combo box: the name entry
+// stands for it).
+struct SlotWindows {
+    std::array<GameWindow*, MAX_SLOTS> slot{};
+    std::array<GameWindow*, MAX_SLOTS> color{};
+    std::array<GameWindow*, MAX_SLOTS> side{};
+    std::array<GameWindow*, MAX_SLOTS> team{};
+    std::array<GameWindow*, MAX_SLOTS> startPositions{};
+};
+
+// A combo box entry's data as the gadget keeps it, and back.
+void* comboData(int32_t value)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(value));
+}
+
+int32_t comboEntryData(GameWindow* combo, int32_t index)
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(comboBoxDataAt(combo, index)));
+}
+
+// The drop-down list box of a combo box, or none.
+GameWindow* comboBoxListBox(GameWindow* combo)
+{
+    const ComboBoxData* data = (combo != nullptr && (combo->getStyle() & GWS_COMBO_BOX) != 0)
+                                   ? gadgetRecord<ComboBoxData>(combo)
+                                   : nullptr;
+    return data != nullptr && TheWindowManager != nullptr ? TheWindowManager->resolve(data->listBox) : nullptr;
+}
+
+void emptyTooltip(GameWindow*, WinInstanceData*, uint32_t) {}
+
+// A side a slot may start with: random (-1) or a template of the store that has a starting building.
+bool isStartablePlayerTemplate(int32_t side)
+{
+    if (side == PLAYERTEMPLATE_RANDOM)
+        return true;
+    const PlayerTemplate* entry = ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateAt(side) : nullptr;
+    return entry != nullptr && !entry->getStartingBuilding().isEmpty();
+}
 
 struct SkirmishScreen {
     WindowLayout* layout = nullptr;
@@ -217,7 +259,7 @@ void checkRememberedSlots(GameInfo& info)
             continue;
         if (slot->getColor() < -1 || slot->getColor() >= colors)
             slot->setColor(-1);
-        if (!SetupControls::isStartablePlayerTemplate(slot->getPlayerTemplate()))
+        if (!isStartablePlayerTemplate(slot->getPlayerTemplate()))
             slot->setPlayerTemplate(-1);
         if (slot->getTeam() < -1 || slot->getTeam() > 3)
             slot->setTeam(-1);
@@ -245,12 +287,7 @@ void setMapFromCache(GameInfo& info, const AsciiString& path)
 
 void showPreviewOfSetup()
 {
-    GameInfo* info = skirmishSetup();
-    if (info == nullptr)
-        return;
-    const GameSlot* local = info->slotAt(info->getLocalSlot());
-    const bool hasMap = info->isInProgress() || (local != nullptr && local->hasMap());
-    SetupControls::showMapPreview(hasMap ? info->getMap() : AsciiString(), skirmishScreen().slots.startPositions.data(), skirmishScreen().mapWindow);
+    updateMapPreviewForGame(skirmishSetup(), skirmishScreen().slots.startPositions.data(), skirmishScreen().mapWindow);
 }
 
 void refreshSkirmishMapOptions()
@@ -260,10 +297,10 @@ void refreshSkirmishMapOptions()
     if (info == nullptr)
         return;
     const auto showPlayerRows = [](bool show) {
-        SetupControls::showNamedWindows(show, SkirmishFile, SkirmishParent,
-                                        {"TextEntryPlayerName", "StaticTextPlayers", "StaticTextColor", "StaticTextTeam",
-                                         "StaticTextFaction"},
-                                        {"ComboBoxPlayer", "ComboBoxTeam", "ComboBoxColor", "ComboBoxPlayerTemplate"});
+        showNamedWindows(show, SkirmishFile, SkirmishParent,
+                         {"TextEntryPlayerName", "StaticTextPlayers", "StaticTextColor", "StaticTextTeam",
+                          "StaticTextFaction"},
+                         {"ComboBoxPlayer", "ComboBoxTeam", "ComboBoxColor", "ComboBoxPlayerTemplate"});
     };
     if (const MapCacheEntry* map = cachedSkirmishMap(info->getMap())) {
         putEntryText(state.mapDisplay, map->displayName);
@@ -282,12 +319,12 @@ void refreshSkirmishMapOptions()
         putEntryText(state.mapDisplay, path);
         showPlayerRows(true);
     }
-    SetupControls::selectGracePeriod(state.grace, info->getGracePeriodMinutes());
+    selectGracePeriod(state.grace, info->getGracePeriodMinutes());
     checkBoxMark(state.superweapons, info->getSuperweaponRestriction() != 0);
     if (state.cash != nullptr) {
         int32_t chosen = -1;
         for (int32_t i = 0; i < comboBoxEntryCount(state.cash) && chosen < 0; ++i)
-            if (SetupControls::comboEntryData(state.cash, i) == static_cast<int32_t>(info->getStartingMoney().countMoney()))
+            if (comboEntryData(state.cash, i) == static_cast<int32_t>(info->getStartingMoney().countMoney()))
                 chosen = i;
         comboBoxSelect(state.cash, chosen, true);
     }
@@ -298,7 +335,7 @@ void populateSkirmishStatistics()
     SkirmishScreen& state = skirmishScreen();
     const SkirmishStats stats;
     if (state.info != nullptr) {
-        state.info->setTooltipFunction(SetupControls::emptyTooltip);
+        state.info->setTooltipFunction(emptyTooltip);
         listBoxClear(state.info);
     }
     const auto show = [](GameWindow* window, int value) {
@@ -343,16 +380,16 @@ void initSkirmishGameOptionsWindows(GameInfo& info)
     state.losses = findMenuWindow(nullptr, skirmishName("StaticTextLossesValue").c_str());
 
     if (state.mapWindow != nullptr)
-        state.mapWindow->setTooltipFunction(SetupControls::mapPreviewTooltip);
-    SetupControls::fillStartingCashComboBox(state.cash, &info);
+        state.mapWindow->setTooltipFunction(mapPreviewTooltip);
+    fillStartingCashComboBox(state.cash, &info);
     if (state.grace == nullptr) {
         GameWindow* besides = state.cash;
         if (besides == nullptr)
             besides = findSkirmishWindow("ComboBoxTeam7");
-        state.grace = SetupControls::createGracePeriodComboBox(besides, AsciiString(skirmishName("ComboBoxGracePeriod").c_str()));
+        state.grace = createGracePeriodComboBox(besides, AsciiString(skirmishName("ComboBoxGracePeriod").c_str()));
         state.graceKey = state.grace != nullptr ? state.grace->getId() : 0;
     }
-    SetupControls::fillGracePeriodComboBox(state.grace, info.getGracePeriodMinutes());
+    fillGracePeriodComboBox(state.grace, info.getGracePeriodMinutes());
     putEntryText(state.playerName, menuText("GUI:Player"));
 
     static const char* const slotTexts[] = {"GUI:Open", "GUI:Closed", "GUI:EasyAI", "GUI:MediumAI", "GUI:HardAI"};
@@ -372,9 +409,9 @@ void initSkirmishGameOptionsWindows(GameInfo& info)
             for (int entry = 0; entry < 5; ++entry) {
                 const int32_t row = comboBoxAddText(combo, menuText(slotTexts[entry]), static_cast<Color>(-1));
                 if (row >= 0)
-                    comboBoxSetDataAt(combo, row, SetupControls::comboData(entry));
+                    comboBoxSetDataAt(combo, row, comboData(entry));
             }
-            SetupControls::addComputerPlayerEntries(combo, static_cast<Color>(-1));
+            addComputerPlayerEntries(combo, static_cast<Color>(-1));
             comboBoxSelect(combo, 0, true);
         }
         state.slots.color[at] = resolve("ComboBoxColor", state.colorKeys[at]);
@@ -382,17 +419,17 @@ void initSkirmishGameOptionsWindows(GameInfo& info)
         state.slots.team[at] = resolve("ComboBoxTeam", state.teamKeys[at]);
         state.slots.startPositions[at] = resolve("ButtonMapStartPosition", state.positionKeys[at]);
         if (GameWindow* side = state.slots.side[at]) {
-            side->setTooltipFunction(SetupControls::emptyTooltip);
-            if (GameWindow* list = SetupControls::comboBoxListBox(side))
-                list->setTooltipFunction(SetupControls::emptyTooltip);
+            side->setTooltipFunction(emptyTooltip);
+            if (GameWindow* list = comboBoxListBox(side))
+                list->setTooltipFunction(emptyTooltip);
         }
     }
     for (int i = 0; i < MAX_SLOTS; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        SetupControls::fillColorComboBox(i, state.slots.color.data(), &info, false);
+        fillColorComboBox(i, state.slots.color.data(), &info, false);
         comboBoxSelect(state.slots.color[at], 0, true);
-        SetupControls::fillPlayerTemplateComboBox(i, state.slots.side.data(), &info, i == 0);
-        SetupControls::fillTeamComboBox(i, state.slots.team.data(), &info, false);
+        fillPlayerTemplateComboBox(i, state.slots.side.data(), &info, i == 0);
+        fillTeamComboBox(i, state.slots.team.data(), &info, false);
     }
     populateSkirmishStatistics();
 }
@@ -533,7 +570,7 @@ void skirmishCombo(int32_t id, GameWindow* combo)
     GameInfo* info = skirmishSetup();
     if (info == nullptr)
         return;
-    const int32_t data = SetupControls::comboBoxSelectedData(combo);
+    const int32_t data = comboBoxSelectedData(combo);
     if (id == state.cashKey && state.cash != nullptr) {
         Money money;
         money.setAmount(static_cast<uint32_t>(data));
@@ -620,8 +657,9 @@ void refreshSkirmishSlots()
         putEntryText(state.mapDisplay, map->displayName);
     if (const GameSlot* local = info->slotAt(0))
         putEntryText(state.playerName, local->getName());
-    SetupControls::updateSlotControls(info, state.slots, state.start);
-    SetupControls::labelStartPositionButtons(info, state.slots.startPositions.data(), false);
+    updateSlotControls(info, state.slots.slot.data(), state.slots.color.data(), state.slots.side.data(),
+                       state.slots.team.data(), nullptr, state.start, state.slots.startPositions.data());
+    labelStartPositionButtons(info, state.slots.startPositions.data(), false);
     state.refreshAllowed = true;
 }
 
@@ -675,15 +713,15 @@ void SkirmishGameOptionsMenuInit(WindowLayout* layout, void* /*userData*/)
     info->setLocalAddress(0);
     info->enterSetup();
 
-    SetupControls::setSetupScreenReady(false);
+    setSetupScreenReady(false);
     initSkirmishGameOptionsWindows(*info);
-    SetupControls::setSetupScreenReady(true);
+    setSetupScreenReady(true);
 
     GameSlot human;
     human.setState(SLOT_PLAYER, getUserName(true), 0);
     human.setColor(getPlayerColor(true));
     const int32_t side = getSettingInt("Skirmish.PlayerTemplate", -1);
-    human.setPlayerTemplate(side == PLAYERTEMPLATE_OBSERVER || SetupControls::isStartablePlayerTemplate(side) ? side : -1);
+    human.setPlayerTemplate(side == PLAYERTEMPLATE_OBSERVER || isStartablePlayerTemplate(side) ? side : -1);
     if (human.getPlayerTemplate() == PLAYERTEMPLATE_OBSERVER)
         human.setStartPosition(-1);
     info->assignSlot(0, human);
@@ -701,7 +739,7 @@ void SkirmishGameOptionsMenuInit(WindowLayout* layout, void* /*userData*/)
     info->setStartingMoney(money);
     info->setLimitSuperweapons(getSuperweaponRestrict(true) ? 1 : 0);
     info->setGracePeriodMinutes(static_cast<uint16_t>(getGracePeriod(true)));
-    SetupControls::selectGracePeriod(state.grace, info->getGracePeriodMinutes());
+    selectGracePeriod(state.grace, info->getGracePeriodMinutes());
 
     setMapFromCache(*info, rememberedMap());
     checkRememberedSlots(*info);
