@@ -259,7 +259,7 @@ void checkRememberedSlots(GameInfo& info)
             continue;
         if (slot->getColor() < -1 || slot->getColor() >= colors)
             slot->setColor(-1);
-        if (!isStartablePlayerTemplate(slot->getPlayerTemplate()))
+        if (slot->getPlayerTemplate() != PLAYERTEMPLATE_OBSERVER && !isStartablePlayerTemplate(slot->getPlayerTemplate()))
             slot->setPlayerTemplate(-1);
         if (slot->getTeam() < -1 || slot->getTeam() > 3)
             slot->setTeam(-1);

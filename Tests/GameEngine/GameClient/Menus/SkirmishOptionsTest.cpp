@@ -5,6 +5,7 @@
 
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/KeyDefs.h"
+#include "GameEngine/Settings/Accessors/SettingsAccessors.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ TEST_F(SkirmishOptionsTest, BackSavesTheSettingsAndDeletesTheSetup)
     EXPECT_EQ(stored("Skirmish.Color"), "4");
     EXPECT_EQ(stored("Skirmish.PlayerTemplate"), "-1");
     EXPECT_EQ(stored("Skirmish.Map"), DuelMap);
-    EXPECT_EQ(stored("Skirmish.UserName"), "Bea");
+    EXPECT_EQ(narrow(getUserName(true)), "Bea");
     EXPECT_EQ(stored("Skirmish.StartingCash"), "20000");
     EXPECT_EQ(stored("Skirmish.SuperweaponRestrict"), "no");
     EXPECT_EQ(stored("Skirmish.GracePeriod"), "5");
