@@ -13,36 +13,18 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
-#include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Tests/GameEngine/GameClient/Menus/GameSetupFixture.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
+#include "Tests/Support/SkirmishSetupServices.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 namespace Tests {
-
-// Keeps the skirmish setup as the engine's start services do.
-class SkirmishStartServices final : public GameStartServices {
-public:
-    GameInfo* skirmishGameInfo() override { return held.get(); }
-    GameInfo* makeSkirmishGameInfo() override
-    {
-        held = std::make_unique<SkirmishGameInfo>();
-        held->reset();
-        held->closeAllSlots();
-        ++made;
-        return held.get();
-    }
-    void destroySkirmishGameInfo() override { held.reset(); }
-    std::unique_ptr<SkirmishGameInfo> held;
-    int made = 0;
-};
 
 inline constexpr const char* DuelMap = "Maps\\Duel\\Duel.map";
 inline constexpr const char* MissionMap = "Maps\\Flat64\\Flat64.map";
@@ -150,7 +132,7 @@ protected:
     }
 
     SettingsFixture settings;
-    SkirmishStartServices services;
+    SkirmishSetupServices services;
 
 private:
     GameStartServices* m_savedServices;

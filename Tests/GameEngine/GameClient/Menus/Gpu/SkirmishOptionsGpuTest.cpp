@@ -8,11 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -39,6 +37,7 @@
 #include "Tests/Support/GpuDisplay.h"
 #include "Tests/Support/GpuValidation.h"
 #include "Tests/Support/ShotCheck.h"
+#include "Tests/Support/SkirmishSetupServices.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tests/Support/WindowInputDriver.h"
 
@@ -78,21 +77,6 @@ void ExpectPixel(const std::vector<uint8_t>& frame, int x, int y, uint32_t colou
       << what << " at " << x << "," << y << ": 0x" << std::hex << PixelAt(frame, x, y) << " for 0x" << colour;
 }
 
-// The start services' skirmish setup, kept as the engine keeps it.
-class Services final : public GameStartServices {
- public:
-  GameInfo* skirmishGameInfo() override { return held.get(); }
-  GameInfo* makeSkirmishGameInfo() override
-  {
-    held = std::make_unique<SkirmishGameInfo>();
-    held->reset();
-    held->closeAllSlots();
-    return held.get();
-  }
-  void destroySkirmishGameInfo() override { held.reset(); }
-  std::unique_ptr<SkirmishGameInfo> held;
-};
-
 TEST(SkirmishOptionsWindowGpu, OpenedFromTheMainMenuWithTheMapPreview)
 {
   const char* root = std::getenv("ORVANE_SOURCE_DIR");
@@ -118,7 +102,7 @@ TEST(SkirmishOptionsWindowGpu, OpenedFromTheMainMenuWithTheMapPreview)
   registerMenuFunctions(lexicon);
   Tests::SettingsFixture settings;
   ImageCollection images;
-  Services services;
+  Tests::SkirmishSetupServices services;
   GameWindowTransitionsHandler transitions;
   Shell shell;
 
