@@ -23,36 +23,36 @@ constexpr int32_t ZoomChoices[] = {100, 105, 110, 115, 120, 125};
 constexpr Color AcceptedColour = 0xFF00FF00;
 constexpr Color NotAcceptedColour = 0xFFFF0000;
 
-GameWindow* at(GameWindow* const* windows, int index)
+GameWindow* slotWindow(GameWindow* const* windows, int index)
 {
     return windows != nullptr && index >= 0 && index < MAX_SLOTS ? windows[index] : nullptr;
 }
 
-void* entryData(int32_t value)
+void* toEntryData(int32_t value)
 {
     return reinterpret_cast<void*>(static_cast<intptr_t>(value));
 }
 
-int32_t entryValue(void* data)
+int32_t fromEntryData(void* data)
 {
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(data));
 }
 
 // Appends an entry with its data; the row, or -1 when the list is full.
-int32_t addEntry(GameWindow* combo, const UnicodeString& text, Color colour, int32_t data)
+int32_t addComboEntry(GameWindow* combo, const UnicodeString& text, Color colour, int32_t data)
 {
     const int32_t row = comboBoxAddText(combo, text, colour);
     if (row >= 0)
-        comboBoxSetDataAt(combo, row, entryData(data));
+        comboBoxSetDataAt(combo, row, toEntryData(data));
     return row;
 }
 
 // Selects the first entry whose data equals the value (compared as `mask` bits); -1 when none.
-int32_t findEntry(GameWindow* combo, int32_t value, uint32_t mask)
+int32_t findComboEntry(GameWindow* combo, int32_t value, uint32_t mask)
 {
     const int32_t count = comboBoxEntryCount(combo);
     for (int32_t i = 0; i < count; ++i)
-        if ((static_cast<uint32_t>(entryValue(comboBoxDataAt(combo, i))) & mask) == (static_cast<uint32_t>(value) & mask))
+        if ((static_cast<uint32_t>(fromEntryData(comboBoxDataAt(combo, i))) & mask) == (static_cast<uint32_t>(value) & mask))
             return i;
     return -1;
 }
@@ -75,9 +75,9 @@ void selectOrAppend(GameWindow* combo, int32_t value, UnicodeString (*text)(int3
 {
     if (combo == nullptr)
         return;
-    int32_t row = findEntry(combo, value, 0xFFFFu);
+    int32_t row = findComboEntry(combo, value, 0xFFFFu);
     if (row < 0)
-        row = addEntry(combo, text(value), ownTextColour(combo), value);
+        row = addComboEntry(combo, text(value), ownTextColour(combo), value);
     if (row >= 0)
         comboBoxSelect(combo, row, true);
 }
@@ -90,7 +90,7 @@ void fillFixed(GameWindow* combo, const int32_t* values, int count, int32_t valu
     comboBoxClear(combo);
     const Color colour = ownTextColour(combo);
     for (int i = 0; i < count; ++i)
-        addEntry(combo, text(values[i]), colour, values[i]);
+        addComboEntry(combo, text(values[i]), colour, values[i]);
     selectOrAppend(combo, value, text);
     comboBoxSetMaxDisplay(combo, comboBoxEntryCount(combo));
     comboBoxFitFont(combo);
@@ -144,7 +144,7 @@ void addComputerPlayerEntries(GameWindow* slotCombo, Color colour)
         UnicodeString text = menuText(Difficulties[d]);
         text.concat(u" ");
         text.concat(newSuffix);
-        addEntry(slotCombo, text, colour, static_cast<int32_t>(slotComboData(SLOT_EASY_AI + d, COMPUTER_KIND_NEW, 0)));
+        addComboEntry(slotCombo, text, colour, static_cast<int32_t>(slotComboData(SLOT_EASY_AI + d, COMPUTER_KIND_NEW, 0)));
     }
     for (int p = 0; p < 3; ++p)
         for (int d = 0; d < 3; ++d) {
@@ -152,14 +152,14 @@ void addComputerPlayerEntries(GameWindow* slotCombo, Color colour)
             text.concat(u" (");
             text.concat(menuText(Personalities[p]));
             text.concat(u")");
-            addEntry(slotCombo, text, colour,
+            addComboEntry(slotCombo, text, colour,
                      static_cast<int32_t>(slotComboData(SLOT_EASY_AI + d, COMPUTER_KIND_NEW, p + 1)));
         }
 }
 
 void fillColorComboBox(int slot, GameWindow* const* colourCombos, const GameInfo* setup, bool observerMode)
 {
-    GameWindow* combo = at(colourCombos, slot);
+    GameWindow* combo = slotWindow(colourCombos, slot);
     if (combo == nullptr || setup == nullptr)
         return;
     const int32_t colourCount = TheMultiplayerSettings != nullptr ? TheMultiplayerSettings->colorCount() : 0;
@@ -174,7 +174,7 @@ void fillColorComboBox(int slot, GameWindow* const* colourCombos, const GameInfo
     }
     const int32_t before = comboBoxEntryCount(combo);
     comboBoxClear(combo);
-    addEntry(combo, menuText(observerMode ? "GUI:None" : "GUI:???"), randomColour(), -1);
+    addComboEntry(combo, menuText(observerMode ? "GUI:None" : "GUI:???"), randomColour(), -1);
     if (observerMode) {
         comboBoxSelect(combo, 0, true);
         return;
@@ -185,7 +185,7 @@ void fillColorComboBox(int slot, GameWindow* const* colourCombos, const GameInfo
         const MultiplayerColorDefinition* definition = TheMultiplayerSettings->colorByIndex(c);
         if (definition == nullptr)
             continue;
-        addEntry(combo, menuText(definition->tooltipName.str()), definition->color, c);
+        addComboEntry(combo, menuText(definition->tooltipName.str()), definition->color, c);
     }
     if (before == 1)
         comboBoxSelect(combo, 0, true);
@@ -193,12 +193,12 @@ void fillColorComboBox(int slot, GameWindow* const* colourCombos, const GameInfo
 
 void fillPlayerTemplateComboBox(int slot, GameWindow* const* sideCombos, const GameInfo* setup, bool allowObserver)
 {
-    GameWindow* combo = at(sideCombos, slot);
+    GameWindow* combo = slotWindow(sideCombos, slot);
     if (combo == nullptr)
         return;
     const Color colour = randomColour();
     comboBoxClear(combo);
-    addEntry(combo, menuText("GUI:Random"), colour, PLAYERTEMPLATE_RANDOM);
+    addComboEntry(combo, menuText("GUI:Random"), colour, PLAYERTEMPLATE_RANDOM);
     const bool oldFactionsOnly = setup != nullptr && setup->isOldFactionsOnly();
     std::vector<AsciiString> labels;
     const int32_t count = ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateCount() : 0;
@@ -221,12 +221,12 @@ void fillPlayerTemplateComboBox(int slot, GameWindow* const* sideCombos, const G
         if (seen)
             continue;
         labels.push_back(label);
-        addEntry(combo, menuText(label.str()), colour, i);
+        addComboEntry(combo, menuText(label.str()), colour, i);
     }
     if (allowObserver) {
         const MultiplayerColorDefinition* observer =
             TheMultiplayerSettings != nullptr ? TheMultiplayerSettings->colorByIndex(-2) : nullptr;
-        addEntry(combo, menuText("GUI:Observer"), observer != nullptr ? observer->color : colour,
+        addComboEntry(combo, menuText("GUI:Observer"), observer != nullptr ? observer->color : colour,
                  PLAYERTEMPLATE_OBSERVER);
     }
     comboBoxSelect(combo, 0, true);
@@ -234,17 +234,17 @@ void fillPlayerTemplateComboBox(int slot, GameWindow* const* sideCombos, const G
 
 void fillTeamComboBox(int slot, GameWindow* const* teamCombos, const GameInfo* /*setup*/, bool noTeamsOnly)
 {
-    GameWindow* combo = at(teamCombos, slot);
+    GameWindow* combo = slotWindow(teamCombos, slot);
     if (combo == nullptr)
         return;
     const Color colour = randomColour();
     comboBoxClear(combo);
-    addEntry(combo, menuText("Team:0"), colour, -1);
+    addComboEntry(combo, menuText("Team:0"), colour, -1);
     if (!noTeamsOnly)
         for (int32_t team = 1; team <= 4; ++team) {
             AsciiString label;
             label.format("Team:%d", team);
-            addEntry(combo, menuText(label.str()), colour, team - 1);
+            addComboEntry(combo, menuText(label.str()), colour, team - 1);
         }
     comboBoxSelect(combo, 0, true);
 }
@@ -264,13 +264,13 @@ void fillStartingCashComboBox(GameWindow* moneyCombo, const GameInfo* setup)
     int32_t selected = -1;
     if (TheMultiplayerSettings != nullptr)
         for (const Money& choice : TheMultiplayerSettings->getStartingMoneyChoices()) {
-            const int32_t row = addEntry(moneyCombo, startingCashText(choice), colour,
+            const int32_t row = addComboEntry(moneyCombo, startingCashText(choice), colour,
                                          static_cast<int32_t>(choice.countMoney()));
             if (selected < 0 && choice.countMoney() == amount)
                 selected = row;
         }
     if (selected < 0)
-        selected = addEntry(moneyCombo, startingCashText(setup->getStartingMoney()), colour, static_cast<int32_t>(amount));
+        selected = addComboEntry(moneyCombo, startingCashText(setup->getStartingMoney()), colour, static_cast<int32_t>(amount));
     if (selected >= 0)
         comboBoxSelect(moneyCombo, selected, true);
 }
@@ -308,13 +308,13 @@ void selectMaxZoom(GameWindow* zoomCombo, int32_t percent)
 int32_t comboBoxSelectedData(GameWindow* combo)
 {
     const int32_t selected = combo != nullptr ? comboBoxSelection(combo) : -1;
-    return selected >= 0 ? entryValue(comboBoxDataAt(combo, selected)) : 0;
+    return selected >= 0 ? fromEntryData(comboBoxDataAt(combo, selected)) : 0;
 }
 
 int32_t comboBoxSelectedZoom(GameWindow* combo)
 {
     const int32_t selected = combo != nullptr ? comboBoxSelection(combo) : -1;
-    return selected >= 0 ? entryValue(comboBoxDataAt(combo, selected)) : 100;
+    return selected >= 0 ? fromEntryData(comboBoxDataAt(combo, selected)) : 100;
 }
 
 GameWindow* createGracePeriodComboBox(GameWindow* templateCombo, const AsciiString& name)
@@ -359,19 +359,19 @@ void enableSlotControls(bool enable, const GameInfo* setup, GameWindow* const* /
     if (!host && startButton != nullptr)
         startButton->enable(enable);
     for (GameWindow* const* combos : {colourCombos, teamCombos})
-        if (GameWindow* combo = at(combos, slot)) {
+        if (GameWindow* combo = slotWindow(combos, slot)) {
             if (observer)
                 comboBoxCloseList(combo);
             combo->enable(enable && !observer);
         }
-    if (GameWindow* side = at(sideCombos, slot))
+    if (GameWindow* side = slotWindow(sideCombos, slot))
         side->enable(enable);
     const bool canPlace = !observer || (host && anySlotIsComputer(*setup));
     if (slot != local)
         return;
     const bool buttonsOn = state->hasMap() && enable && canPlace;
     for (int i = 0; i < MAX_SLOTS; ++i)
-        if (GameWindow* button = at(startPositionButtons, i))
+        if (GameWindow* button = slotWindow(startPositionButtons, i))
             button->enable(buttonsOn);
 }
 
@@ -394,8 +394,8 @@ void updateSlotControls(const GameInfo* setup, GameWindow* const* slotCombos, Ga
         if (slot == nullptr)
             continue;
         const bool observer = slot->getPlayerTemplate() == PLAYERTEMPLATE_OBSERVER;
-        GameWindow* slotCombo = at(slotCombos, i);
-        GameWindow* marker = at(acceptMarkers, i);
+        GameWindow* slotCombo = slotWindow(slotCombos, i);
+        GameWindow* marker = slotWindow(acceptMarkers, i);
         if (slot->isComputer() && host) {
             enableSlotControls(true, setup, slotCombos, colourCombos, sideCombos, teamCombos, acceptMarkers,
                                startButton, startPositionButtons, i);
@@ -406,17 +406,17 @@ void updateSlotControls(const GameInfo* setup, GameWindow* const* slotCombos, Ga
             } else {
                 if (startButton != nullptr)
                     startButton->enable(false);
-                disableCombo(at(colourCombos, i), observer);
-                disableCombo(at(sideCombos, i), observer);
-                disableCombo(at(teamCombos, i), observer);
+                disableCombo(slotWindow(colourCombos, i), observer);
+                disableCombo(slotWindow(sideCombos, i), observer);
+                disableCombo(slotWindow(teamCombos, i), observer);
                 for (int b = 0; b < MAX_SLOTS; ++b)
-                    if (GameWindow* button = at(startPositionButtons, b))
+                    if (GameWindow* button = slotWindow(startPositionButtons, b))
                         button->enable(false);
             }
         } else if (host) {
-            disableCombo(at(colourCombos, i), observer);
-            disableCombo(at(sideCombos, i), observer);
-            disableCombo(at(teamCombos, i), observer);
+            disableCombo(slotWindow(colourCombos, i), observer);
+            disableCombo(slotWindow(sideCombos, i), observer);
+            disableCombo(slotWindow(teamCombos, i), observer);
         }
 
         if (slot->isHumanPlayer()) {
@@ -443,14 +443,14 @@ void updateSlotControls(const GameInfo* setup, GameWindow* const* slotCombos, Ga
         if (!host && slotCombo != nullptr)
             slotCombo->enable(false);
 
-        GameWindow* colourCombo = at(colourCombos, i);
+        GameWindow* colourCombo = slotWindow(colourCombos, i);
         if (colourCombo != nullptr && colourCombo->isEnabledBit())
             fillColorComboBox(i, colourCombos, setup, observer);
         const std::pair<GameWindow*, int32_t> choices[] = {
-            {colourCombo, slot->getColor()}, {at(teamCombos, i), slot->getTeam()}, {at(sideCombos, i), slot->getPlayerTemplate()}};
+            {colourCombo, slot->getColor()}, {slotWindow(teamCombos, i), slot->getTeam()}, {slotWindow(sideCombos, i), slot->getPlayerTemplate()}};
         for (const auto& [combo, value] : choices)
             if (combo != nullptr)
-                comboBoxSelect(combo, findEntry(combo, value, 0xFFFFFFFFu), true);
+                comboBoxSelect(combo, findComboEntry(combo, value, 0xFFFFFFFFu), true);
     }
 }
 

@@ -48,7 +48,7 @@ const char* ownKeyText(const std::string& key)
     return keys.insert(key).first->c_str();
 }
 
-const Image* findImage(const char* name)
+const Image* listImage(const char* name)
 {
     return TheMappedImageCollection != nullptr && name != nullptr
                ? TheMappedImageCollection->findImageByName(AsciiString(name))
@@ -68,11 +68,6 @@ int compareNamesNoCase(const UnicodeString& a, const UnicodeString& b)
     }
 }
 
-bool exactlyEqual(const UnicodeString& a, const UnicodeString& b)
-{
-    return a == b;
-}
-
 bool startsWithNoCase(const std::string& text, const std::string& prefix)
 {
     if (prefix.size() > text.size())
@@ -86,7 +81,7 @@ bool startsWithNoCase(const std::string& text, const std::string& prefix)
 int32_t medalLevel(const SkirmishStats& stats, const MapCacheEntry& entry, const std::string& key)
 {
     const int hard = stats.getMapResult(key, 4);
-    if (hard != 0 && hard == entry.numPlayers - 1 && findImage(Medals[4].image) != nullptr)
+    if (hard != 0 && hard == entry.numPlayers - 1 && listImage(Medals[4].image) != nullptr)
         return 4;
     if (hard != 0)
         return 3;
@@ -116,7 +111,7 @@ std::vector<ListedMap> orderGroup(const std::vector<const std::pair<const std::s
         });
         if (same == listed.end())
             listed.push_back(ListedMap{member->second.displayName, &member->first, &member->second});
-        else if (exactlyEqual(same->name, member->second.displayName))
+        else if (same->name == member->second.displayName)
             *same = ListedMap{same->name, &member->first, &member->second};
     }
     std::sort(listed.begin(), listed.end(),
@@ -144,7 +139,7 @@ int32_t fillMapList(GameWindow* listBox, bool useSystemMaps, bool isMultiplayer,
     int32_t starSize = DefaultStarSize;
     if (medals) {
         for (int level = 1; level <= 4; ++level)
-            medalImages[level] = findImage(Medals[level].image);
+            medalImages[level] = listImage(Medals[level].image);
         if (medalImages[3] != nullptr)
             starSize = medalImages[3]->getImageSize().x;
         starSize = std::min(starSize, listBoxColumnWidth(listBox, 0));

@@ -38,13 +38,13 @@ struct PreviewState {
     bool unknownLooked = false;
 };
 
-PreviewState& state()
+PreviewState& previewState()
 {
     static PreviewState s;
     return s;
 }
 
-const Image* findImage(const char* name)
+const Image* previewImage(const char* name)
 {
     return TheMappedImageCollection != nullptr ? TheMappedImageCollection->findImageByName(AsciiString(name)) : nullptr;
 }
@@ -52,10 +52,10 @@ const Image* findImage(const char* name)
 // "UnknownMap", looked up once per image collection and kept.
 const Image* unknownMapImage()
 {
-    PreviewState& s = state();
+    PreviewState& s = previewState();
     if (!s.unknownLooked || s.unknownFrom != TheMappedImageCollection) {
         s.unknownFrom = TheMappedImageCollection;
-        s.unknownMap = findImage("UnknownMap");
+        s.unknownMap = previewImage("UnknownMap");
         s.unknownLooked = true;
     }
     return s.unknownMap;
@@ -125,6 +125,24 @@ AsciiString mapPreviewName(const AsciiString& mapPath)
     return AsciiString(name.c_str());
 }
 
+bool copyMapPreviewFile(File& source, const AsciiString& previewName)
+{
+    const std::string userData =
+        TheWritableGlobalData != nullptr ? TheWritableGlobalData->getUserDataFolder() : std::string();
+    if (userData.empty())
+        return false;
+    // Read whole, then written in one piece (temporary and rename) inside "MapPreviews/".
+    const int size = source.seek(0, File::END);
+    if (size < 0 || size > PreviewMaxBytes || source.seek(0, File::START) != 0)
+        return false;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (size > 0 && source.read(bytes.data(), size) != size)
+        return false;
+    const std::string folder = Os::joinPath(userData, "MapPreviews");
+    return Os::createFolders(folder) &&
+           Os::writeFileAtomically(Os::joinPath(folder, std::string(previewName.str()) + ".tga"), bytes);
+}
+
 const Image* loadMapPreview(const AsciiString& mapPath)
 {
     if (TheWritableGlobalData == nullptr || TheMappedImageCollection == nullptr || TheFileSystem == nullptr)
@@ -141,22 +159,12 @@ const Image* loadMapPreview(const AsciiString& mapPath)
     if (!TheFileSystem->doesFileExist(source))
         return nullptr;
 
-    // Read whole through the game file system, then written in one piece inside "MapPreviews/".
     File* file = TheFileSystem->openFile(source, File::READ | File::BINARY);
     if (file == nullptr)
         return nullptr;
-    const int size = file->seek(0, File::END);
-    std::string bytes;
-    bool readWhole = size >= 0 && size <= PreviewMaxBytes && file->seek(0, File::START) == 0;
-    if (readWhole) {
-        bytes.resize(static_cast<std::size_t>(size));
-        readWhole = file->read(bytes.data(), size) == size;
-    }
+    const bool copied = copyMapPreviewFile(*file, name);
     file->close();
-    if (!readWhole)
-        return nullptr;
-    const std::string folder = Os::joinPath(userData, "MapPreviews");
-    if (!Os::createFolders(folder) || !Os::writeFileAtomically(Os::joinPath(folder, std::string(name.str()) + ".tga"), bytes))
+    if (!copied)
         return nullptr;
 
     auto* image = new Image;
@@ -198,7 +206,7 @@ bool fitRegionInRect(int32_t left, int32_t top, int32_t width, int32_t height, c
 
 void buildMapIconPositions(const MapCacheEntry* entry, GameWindow* mapWindow)
 {
-    PreviewState& s = state();
+    PreviewState& s = previewState();
     s.supplyIcons.clear();
     s.techIcons.clear();
     if (entry == nullptr || mapWindow == nullptr || mapWindow->isHidden())
@@ -256,7 +264,7 @@ bool placeStartPositionButton(GameWindow* button, GameWindow* mapWindow, const C
 
 void showMapPreview(const AsciiString& mapPath, GameWindow* const* startPositionButtons, GameWindow* mapWindow)
 {
-    PreviewState& s = state();
+    PreviewState& s = previewState();
     AsciiString key = mapPath;
     key.toLower();
     const MapCacheEntry* cached = TheMapCache != nullptr ? TheMapCache->entryForPath(key.str()) : nullptr;
@@ -327,11 +335,11 @@ void mapPreviewTooltip(GameWindow* window, WinInstanceData* /*instance*/, uint32
     window->getScreenPosition(&originX, &originY);
     const int32_t mouseX = unpackX(mousePosition);
     const int32_t mouseY = unpackY(mousePosition);
-    const PreviewState& s = state();
+    const PreviewState& s = previewState();
     const char* label = nullptr;
-    if (findImage("TecBuilding") != nullptr && overIcon(s.techIcons, originX, originY, mouseX, mouseY))
+    if (previewImage("TecBuilding") != nullptr && overIcon(s.techIcons, originX, originY, mouseX, mouseY))
         label = "TOOLTIP:TechBuilding";
-    else if (findImage("Cash") != nullptr && overIcon(s.supplyIcons, originX, originY, mouseX, mouseY))
+    else if (previewImage("Cash") != nullptr && overIcon(s.supplyIcons, originX, originY, mouseX, mouseY))
         label = "TOOLTIP:SupplyDock";
     if (label != nullptr)
         TheMouse->showCursorText(menuText(label), -1, nullptr, 1.0f);
@@ -339,26 +347,26 @@ void mapPreviewTooltip(GameWindow* window, WinInstanceData* /*instance*/, uint32
 
 const std::vector<ICoord2D>& mapPreviewSupplyIcons()
 {
-    return state().supplyIcons;
+    return previewState().supplyIcons;
 }
 
 const std::vector<ICoord2D>& mapPreviewTechIcons()
 {
-    return state().techIcons;
+    return previewState().techIcons;
 }
 
 const MapCacheEntry* mapPreviewEntry(const GameWindow* mapWindow)
 {
     if (mapWindow == nullptr)
         return nullptr;
-    const auto found = state().shown.find(mapWindow->getSerial());
-    return found != state().shown.end() && found->second.get() == mapWindow->getUserData() ? found->second.get()
+    const auto found = previewState().shown.find(mapWindow->getSerial());
+    return found != previewState().shown.end() && found->second.get() == mapWindow->getUserData() ? found->second.get()
                                                                                            : nullptr;
 }
 
 void resetMapPreviewState()
 {
-    PreviewState& s = state();
+    PreviewState& s = previewState();
     s.supplyIcons.clear();
     s.techIcons.clear();
     s.shown.clear();

@@ -13,11 +13,11 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/GameType.h"
-#include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
 #include <vector>
 
+class File;
 class GameWindow;
 class Image;
 struct MapCacheEntry;
@@ -30,6 +30,10 @@ constexpr int32_t MAP_ICON_SIZE = 15;
 // and registered. Null without global data or image collection, without a Targa file, or when the
 // copy fails (no file is left behind).
 const Image* loadMapPreview(const AsciiString& mapPath);
+// The copy step of loadMapPreview: the whole source (read from its start) written as
+// "MapPreviews/<preview name>.tga" of the user data folder; false, and nothing left behind, when the
+// source cannot be read whole or the copy cannot be written.
+bool copyMapPreviewFile(File& source, const AsciiString& previewName);
 // The preview name of a map: its portable path without ".map", with "\", "/" and ":" made "_".
 AsciiString mapPreviewName(const AsciiString& mapPath);
 

@@ -81,7 +81,8 @@ protected:
             colour->color = 0xFF000000u + static_cast<Color>(i);
         }
     }
-    GameWindow* combo(int32_t x, int32_t y, int32_t width = 150, int32_t height = 20)
+    // A combo box on the panel (or on `parent`).
+    GameWindow* combo(int32_t x, int32_t y, int32_t width = 150, int32_t height = 20, GameWindow* parent = nullptr)
     {
         WinInstanceData data;
         data.m_style = GWS_COMBO_BOX;
@@ -95,8 +96,23 @@ protected:
         record.maxChars = 64;
         record.listBoxData = &list;
         record.entryData = &entry;
-        return world.manager.createComboBox(panel, WIN_STATUS_ENABLED, x, y, width, height, &data, &record, &font,
+        return world.manager.createComboBox(parent != nullptr ? parent : panel, WIN_STATUS_ENABLED, x, y, width, height, &data, &record, &font,
                                             false);
+    }
+    // A list box of that many columns (several: 20 % for column 0, the rest shared); font 10 pixels.
+    GameWindow* list(int16_t columns, int32_t height = 400, int16_t length = 100)
+    {
+        WinInstanceData data;
+        data.m_style = GWS_SCROLL_LISTBOX;
+        ListBoxData record;
+        record.listLength = length;
+        record.columns = columns;
+        if (columns > 1) {
+            record.columnWidthPercent.assign(static_cast<std::size_t>(columns), 80 / (columns - 1));
+            record.columnWidthPercent[0] = 20;
+        }
+        return world.manager.createListBox(panel, WIN_STATUS_ENABLED, 10, 10, 200, height, &data, &record, &font,
+                                           false);
     }
     GameWindow* button(GameWindow* parent, int32_t x, int32_t y, int32_t width, int32_t height,
                        uint32_t status = WIN_STATUS_ENABLED)

@@ -215,18 +215,7 @@ TEST_F(SlotControlsTest, StartPositionLabelsAndTheLoadScreensHiddenChoice)
 TEST_F(SlotControlsTest, CreatedComboBoxesMayBeMissing)
 {
     GameWindow* tight = button(panel, 0, 400, 150, 20);
-    WinInstanceData data;
-    data.m_style = GWS_COMBO_BOX;
-    ListBoxData list;
-    list.listLength = 10;
-    list.columns = 1;
-    TextEntryData entry;
-    ComboBoxData record;
-    record.maxDisplay = 4;
-    record.listBoxData = &list;
-    record.entryData = &entry;
-    GameWindow* full =
-        world.manager.createComboBox(tight, WIN_STATUS_ENABLED, 0, 0, 150, 20, &data, &record, &font, false);
+    GameWindow* full = combo(0, 0, 150, 20, tight);
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(createGracePeriodComboBox(full, AsciiString("Test.wnd:ComboBoxGrace")), nullptr);
     EXPECT_EQ(createMaxZoomComboBox(full, nullptr, AsciiString("Test.wnd:ComboBoxZoom")), nullptr);
@@ -238,6 +227,33 @@ TEST_F(SlotControlsTest, CreatedComboBoxesMayBeMissing)
     selectMaxZoom(nullptr, 110);
     EXPECT_EQ(comboBoxSelectedData(nullptr), 0);
     EXPECT_EQ(comboBoxSelectedZoom(nullptr), 100);
+}
+
+TEST_F(SlotControlsTest, NotReadyChangesNothingAndNamedWindowsHide)
+{
+    setup.human(0, true);
+    setup.slots[1].setState(SLOT_BRUTAL_AI);
+    setSetupScreenReady(false);
+    update();
+    setSetupScreenReady(true);
+    EXPECT_EQ(comboBoxSelection(slotCombos[1]), -1) << "nothing while the screen resolves its windows";
+    update();
+    EXPECT_EQ(comboBoxSelection(slotCombos[1]), 4);
+
+    GameWindow* parent = button(panel, 0, 500, 100, 50);
+    parent->setId(menuKey("Setup.wnd:Parent"));
+    GameWindow* label = button(parent, 0, 0, 10, 10);
+    label->setId(menuKey("Setup.wnd:StaticTextTeam"));
+    GameWindow* indexed = button(parent, 20, 0, 10, 10);
+    indexed->setId(menuKey("Setup.wnd:ComboBoxTeam7"));
+    GameWindow* outside = button(panel, 40, 500, 10, 10);
+    outside->setId(menuKey("Setup.wnd:ComboBoxTeam6"));
+    showNamedWindows(false, "Setup.wnd", "Parent", {"StaticTextTeam"}, {"ComboBoxTeam"});
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_TRUE(indexed->isHidden());
+    EXPECT_FALSE(outside->isHidden()) << "only below the parent";
+    showNamedWindows(true, "Setup.wnd", "Parent", {"StaticTextTeam"}, {"ComboBoxTeam"});
+    EXPECT_FALSE(label->isHidden());
 }
 
 } // namespace
