@@ -14,6 +14,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
@@ -343,7 +344,7 @@ void populateSkirmishStatistics()
             return;
         UnicodeString text;
         text.format(u"%d", value);
-        window->setText(text);
+        setGadgetText(window, text);
     };
     show(state.streak, stats.getWinStreak());
     show(state.bestStreak, stats.getBestWinStreak());
@@ -643,7 +644,7 @@ void showGameSpeed(int32_t position)
     } else {
         text = UnicodeString(u"--");
     }
-    label->setText(text);
+    setGadgetText(label, text);
 }
 
 void refreshSkirmishSlots()
@@ -753,7 +754,7 @@ void SkirmishGameOptionsMenuInit(WindowLayout* layout, void* /*userData*/)
     showGameSpeed(position);
 
     if (state.start != nullptr)
-        state.start->setText(menuText("GUI:Start"));
+        setGadgetText(state.start, menuText("GUI:Start"));
     for (int i = 0; i < MAX_SLOTS; ++i) {
         const auto at = static_cast<std::size_t>(i);
         for (GameWindow* combo : {state.slots.color[at], state.slots.side[at], state.slots.team[at]})

@@ -1,9 +1,9 @@
 #pragma once
 // The skirmish screen's bench: the game-setup bench with eight colours, two sides with a starting
 // building and one without, the sample maps "Duel" (two players) and "Flat64" (a mission map) in the
-// map cache, a settings store and a statistics file of the test's own (the working folder is the
-// test's), and start services that keep the skirmish setup. open() pushes the screen as the main
-// menu does.
+// map cache, a settings store and a statistics file of the test's own (in the user data folder of
+// the test's own global data), and start services that keep the skirmish setup. open() pushes the
+// screen as the main menu does.
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
@@ -11,6 +11,7 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
+#include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -31,11 +32,12 @@ inline constexpr const char* MissionMap = "Maps\\Flat64\\Flat64.map";
 
 class SkirmishOptionsFixture : public GameSetupFixture {
 protected:
-    SkirmishOptionsFixture() : m_savedServices(TheGameStartServices), m_savedFolder(std::filesystem::current_path())
+    SkirmishOptionsFixture() : data(ownEnvironment(settings.folder.path())), m_savedServices(TheGameStartServices)
     {
-        std::filesystem::current_path(settings.folder.path());
+        TheWritableGlobalData = &data;
         TheGameStartServices = &services;
-        globals.framesPerSecondLimit = 30;
+        data.framesPerSecondLimit = 30;
+        data.shellMapOn = false;
         addColours(8);
         EXPECT_EQ(loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  StartingBuilding = HQ\nEnd\n"
                                   "PlayerTemplate FactionRed\n  Side = Red\n  StartingBuilding = HQ\nEnd\n"
@@ -51,7 +53,15 @@ protected:
         world.manager.destroyAllWindows();
         world.manager.update();
         TheGameStartServices = m_savedServices;
-        std::filesystem::current_path(m_savedFolder);
+        TheWritableGlobalData = &globals;
+    }
+
+    // The user data folder (the statistics file's) below the test's own folder.
+    static GlobalDataEnvironment ownEnvironment(const std::string& folder)
+    {
+        GlobalDataEnvironment environment;
+        environment.documentsFolder = folder;
+        return environment;
     }
 
     static MapCacheEntry mapEntry(int players, bool multiplayer, uint32_t size, uint32_t crc)
@@ -74,7 +84,7 @@ protected:
 
     void store(const char* key, const std::string& value) { SettingsStore::instance().setValue(key, value); }
     std::string stored(const char* key) { return SettingsStore::instance().getStoredValue(key).value_or("<none>"); }
-    void wins(int count) { std::ofstream("SkirmishStats.ini") << "Wins = " << count << "\n"; }
+    void wins(int count) { std::ofstream(data.getUserDataFolder() + "SkirmishStats.ini") << "Wins = " << count << "\n"; }
 
     void open()
     {
@@ -117,6 +127,7 @@ protected:
     }
     void tick()
     {
+        shell.getAnimateWindowManager()->update();
         for (int i = shell.getScreenCount() - 1; i >= 0; --i)
             shell.getScreenLayout(i)->runUpdate(nullptr);
         update();
@@ -131,12 +142,21 @@ protected:
         return static_cast<int>(std::count(scripts.uiEvents.begin(), scripts.uiEvents.end(), event));
     }
 
+    // Leaves with Back and lets the shell finish the pop.
+    void leave()
+    {
+        press("ButtonBack");
+        for (int i = 0; i < 4 && shell.getScreenCount() > 0; ++i)
+            tick();
+        ASSERT_EQ(shell.getScreenCount(), 0);
+    }
+
     SettingsFixture settings;
+    GlobalData data;
     SkirmishSetupServices services;
 
 private:
     GameStartServices* m_savedServices;
-    std::filesystem::path m_savedFolder;
 };
 
 } // namespace Tests

@@ -19,17 +19,23 @@ protected:
     SkirmishOptionsTest() { store("Skirmish.Map", DuelMap); }
 };
 
-class SkirmishStartTest : public SkirmishOptionsFixture {};
+// The start on the bench; its suite's other case runs on the engine (SkirmishStartMatchTest.cpp),
+// so the bench is made inside the case.
+class StartBench final : public SkirmishOptionsFixture {
+public:
+    void TestBody() override {}
+    void run();
+};
 
 TEST_F(SkirmishOptionsTest, SecondSlotDifficultyFollowsTheWins)
 {
     for (const auto& [count, state] : {std::pair{11, SLOT_BRUTAL_AI}, {6, SLOT_MED_AI}, {5, SLOT_EASY_AI}}) {
         wins(count);
+        store("Skirmish.SlotList", ""); // Back remembered the last visit's slots
         open();
         EXPECT_EQ(slot(1).getState(), state) << count << " wins";
         EXPECT_EQ(slot(0).getState(), SLOT_PLAYER);
-        press("ButtonBack");
-        tick();
+        leave();
     }
 }
 
@@ -166,15 +172,14 @@ TEST_F(SkirmishOptionsTest, UnreadableSlotListsChangeNothing)
         open();
         EXPECT_EQ(slot(1).getState(), SLOT_EASY_AI) << list;
         EXPECT_EQ(slot(0).getColor(), -1) << list;
-        press("ButtonBack");
-        tick();
+        leave();
     }
 }
 
 TEST_F(SkirmishOptionsTest, ComingBackFromAGameKeepsTheSetup)
 {
     open();
-    choose("ComboBoxPlayer3", SLOT_MED_AI);
+    choose("ComboBoxPlayer1", SLOT_MED_AI);
     press("ButtonStart");
     ASSERT_EQ(appended().size(), 1u);
     scripts.uiEvents.clear();
@@ -183,7 +188,7 @@ TEST_F(SkirmishOptionsTest, ComingBackFromAGameKeepsTheSetup)
     logic.setFrame(1);
     SkirmishGameOptionsMenuInit(shell.top(), nullptr);
     EXPECT_EQ(services.made, 1);
-    EXPECT_EQ(slot(3).getState(), SLOT_MED_AI);
+    EXPECT_EQ(slot(1).getState(), SLOT_MED_AI);
     EXPECT_FALSE(info()->isInProgress());
     EXPECT_EQ(signals("ShellSkirmishOpened"), 0);
     tick();
@@ -213,7 +218,7 @@ TEST_F(SkirmishOptionsTest, BackSavesTheSettingsAndDeletesTheSetup)
     EXPECT_NE(stored("Skirmish.SlotList").find("S=HBea,"), std::string::npos) << stored("Skirmish.SlotList");
 }
 
-TEST_F(SkirmishStartTest, StartOnTheSampleMap)
+void StartBench::run()
 {
     store("Skirmish.Map", DuelMap);
     store("Skirmish.FPS", "45");
@@ -223,7 +228,7 @@ TEST_F(SkirmishStartTest, StartOnTheSampleMap)
     const std::vector<std::string> messages = appended();
     ASSERT_EQ(messages, std::vector<std::string>{"MSG_NEW_GAME 2 1 0 45"});
     std::cout << "MSG_NEW_GAME(2,1,0,45)\n";
-    EXPECT_EQ(globals.pendingMapName, DuelMap);
+    EXPECT_EQ(data.pendingMapName, DuelMap);
     EXPECT_TRUE(info()->isInProgress());
     for (const char* key : {"Skirmish.Color", "Skirmish.PlayerTemplate", "Skirmish.Map", "Skirmish.UserName",
                             "Skirmish.StartingCash", "Skirmish.SuperweaponRestrict", "Skirmish.GracePeriod",
@@ -236,3 +241,9 @@ TEST_F(SkirmishStartTest, StartOnTheSampleMap)
 
 } // namespace
 } // namespace Tests
+
+TEST(SkirmishStartTest, StartOnTheSampleMap)
+{
+    Tests::StartBench bench;
+    bench.run();
+}

@@ -1,6 +1,6 @@
-// The skirmish screen on the engine started without a window: the screen pushed on the engine's
-// shell over a copy of the sample data, the sides chosen in its combo boxes, Start pressed; the
-// match then runs to logic frame 10 with the screen's slots.
+// The skirmish screen on the engine started without a window over a copy of the sample data: the
+// main menu's Skirmish button pushes it on the engine's shell, the sides are chosen in its combo
+// boxes, Start is pressed; the match then runs to logic frame 10 with the screen's slots.
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -53,8 +55,20 @@ TEST(SkirmishStartTest, StartedMatchRunsWithTheScreensSlots)
     ASSERT_NE(ThePlayerTemplateStore, nullptr);
     setPreferredMap(true, AsciiString("Maps\\RidgeLake\\RidgeLake.map"));
     setUserName(true, UnicodeString(u"Ann"));
-    TheShell->pushScreen(AsciiString(SkirmishGameOptionsLayoutFile));
-    GameWindow* parent = skirmishWindow("SkirmishGameOptionsMenuParent");
+    // The engine opened on the main menu: its Skirmish button pushes the screen once the menu's
+    // transitions are done (the shell runs the screens' updates every 33 ms of the clock).
+    ASSERT_NE(TheShell->top(), nullptr);
+    GameWindow* menu = findMenuWindow(nullptr, "MainMenu.wnd:MainMenuParent");
+    GameWindow* skirmish = findMenuWindow(nullptr, "MainMenu.wnd:ButtonSkirmish");
+    ASSERT_NE(skirmish, nullptr);
+    TheWindowManager->sendSystemMessage(menu, WMSG_SELECTED, pointerParameter(skirmish),
+                                        static_cast<WindowMsgData>(skirmish->getId()));
+    GameWindow* parent = nullptr;
+    for (int i = 0; i < 400 && parent == nullptr && match.fatal().empty(); ++i) {
+        match.run(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        parent = skirmishWindow("SkirmishGameOptionsMenuParent");
+    }
     ASSERT_NE(parent, nullptr);
 
     const int32_t blue = ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue"));
@@ -66,11 +80,17 @@ TEST(SkirmishStartTest, StartedMatchRunsWithTheScreensSlots)
     TheWindowManager->sendSystemMessage(parent, WMSG_SELECTED, pointerParameter(start),
                                         static_cast<WindowMsgData>(start->getId()));
 
-    for (int i = 0; i < 200 && TheGameLogic->getFrame() < 10 && match.fatal().empty(); ++i)
+    // The logic takes the new-game message on the next update; the frames count from the start.
+    const auto started = [] {
+        return TheGameLogic->getGameMode() == GAME_SKIRMISH && !TheGameLogic->isNewGamePending() &&
+               !TheGameLogic->isLoadingGame() && TheGameLogic->getFrame() >= 10;
+    };
+    for (int i = 0; i < 400 && !started() && match.fatal().empty(); ++i)
         match.run(1);
     ASSERT_EQ(match.fatal(), "");
+    ASSERT_EQ(TheGameLogic->lastStartFailure(), "");
     EXPECT_EQ(TheGameLogic->getGameMode(), GAME_SKIRMISH);
-    ASSERT_GE(TheGameLogic->getFrame(), 10u);
+    ASSERT_EQ(TheGameLogic->getFrame(), 10u);
     std::cout << "frame " << TheGameLogic->getFrame() << " of the started match\n";
 
     const GamePlayer* human = playerNamed(UnicodeString(u"Ann"));
