@@ -50,9 +50,20 @@ TEST_F(SkirmishOptionsTest, GameSpeedFromTheSettings)
     EXPECT_EQ(stored("Skirmish.FPS"), "61");
 
     EXPECT_EQ(skirmishLogicRate(10), 15);
-    EXPECT_EQ(skirmishLogicRate(-1), 15); // no slider
     EXPECT_EQ(skirmishLogicRate(61), 1000);
     EXPECT_EQ(skirmishLogicRate(45), 45);
+}
+
+TEST_F(SkirmishOptionsTest, WithoutASliderTheMatchRunsAt15)
+{
+    open();
+    TheWindowManager->winDestroy(window("SliderGameSpeed"));
+    update();
+    SkirmishGameOptionsMenuInit(shell.top(), nullptr); // the windows resolved again, without the slider
+    press("ButtonStart");
+    EXPECT_EQ(appended(), std::vector<std::string>{"MSG_NEW_GAME 2 1 0 15"});
+    // The screen writes -1; the key's range (0..1000000) keeps 0, which reads back as the slowest speed.
+    EXPECT_EQ(stored("Skirmish.FPS"), "0");
 }
 
 TEST_F(SkirmishOptionsTest, SlowSpeedIsRaisedTo15)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -18,6 +19,7 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
@@ -100,6 +102,14 @@ TEST(SkirmishOptionsWindowGpu, OpenedFromTheMainMenuWithTheMapPreview)
   DisplayStringManager strings;
   Y3DFunctionLexicon lexicon;
   registerMenuFunctions(lexicon);
+  // The preview is looked up only with a user data folder: the test's own.
+  GlobalDataEnvironment environment;
+  environment.documentsFolder = folder.path();
+  GlobalData* const savedData = TheWritableGlobalData;
+  TheWritableGlobalData = nullptr;
+  GlobalData data(environment);
+  data.shellMapOn = false;
+  TheWritableGlobalData = &data;
   Tests::SettingsFixture settings;
   ImageCollection images;
   Tests::SkirmishSetupServices services;
@@ -168,6 +178,7 @@ TEST(SkirmishOptionsWindowGpu, OpenedFromTheMainMenuWithTheMapPreview)
     // The shell's frames: the transition groups step, then every screen's update.
     const auto frames = [&](int count) {
       for (int i = 0; i < count; ++i) {
+        shell.getAnimateWindowManager()->update();
         transitions.update();
         for (int s = shell.getScreenCount() - 1; s >= 0; --s) shell.getScreenLayout(s)->runUpdate(nullptr);
         manager.update();
@@ -251,6 +262,7 @@ TEST(SkirmishOptionsWindowGpu, OpenedFromTheMainMenuWithTheMapPreview)
   TheTransitionHandler = saved.transitions;
   TheShell = saved.shell;
   TheMapCache = saved.cache;
+  TheWritableGlobalData = savedData;
 }
 
 } // namespace skirmish_options_gpu_test
