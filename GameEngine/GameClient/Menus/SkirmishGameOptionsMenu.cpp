@@ -38,7 +38,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -435,9 +434,10 @@ void initSkirmishGameOptionsWindows(GameInfo& info)
     populateSkirmishStatistics();
 }
 
-// Where the player starts the game (Start): the players counted against the map's start positions.
 void startSkirmishGame();
 
+// Start: the map must be in the map cache and the players (computers and humans, observers left out)
+// must fit its start positions; otherwise a box says why and the buttons work again.
 void checkAndStartSkirmish()
 {
     SkirmishScreen& state = skirmishScreen();
