@@ -10,6 +10,7 @@
 #include "GameEngine/GameClient/Menus/ReplayMenu.h"
 #include "GameEngine/GameClient/Menus/ScoreScreen.h"
 #include "GameEngine/GameClient/Menus/SinglePlayerMenu.h"
+#include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
 
 void registerMenuFunctions(FunctionLexicon& lexicon)
 {
@@ -44,6 +45,11 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "ChallengeMenuShutdown", ChallengeMenuShutdown);
     lexicon.bind(system, "ChallengeMenuSystem", ChallengeMenuSystem);
     lexicon.bind(input, "ChallengeMenuInput", ChallengeMenuInput);
+    lexicon.bind(init, "SkirmishGameOptionsMenuInit", SkirmishGameOptionsMenuInit);
+    lexicon.bind(update, "SkirmishGameOptionsMenuUpdate", SkirmishGameOptionsMenuUpdate);
+    lexicon.bind(shutdown, "SkirmishGameOptionsMenuShutdown", SkirmishGameOptionsMenuShutdown);
+    lexicon.bind(system, "SkirmishGameOptionsMenuSystem", SkirmishGameOptionsMenuSystem);
+    lexicon.bind(input, "SkirmishGameOptionsMenuInput", SkirmishGameOptionsMenuInput);
     lexicon.bind(init, "ScoreScreenInit", ScoreScreenInit);
     lexicon.bind(update, "ScoreScreenUpdate", ScoreScreenUpdate);
     lexicon.bind(shutdown, "ScoreScreenShutdown", ScoreScreenShutdown);

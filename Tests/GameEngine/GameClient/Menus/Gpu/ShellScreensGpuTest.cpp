@@ -3,7 +3,7 @@
 // MainMenuWindowGpu: the main menu after its Init and the reveal by a key, the Single Player and
 // Exit buttons' fills at their centres and the backdrop outside every window (±8 levels); then the
 // single-player screen pushed over it, its New button at the layout's place. The display saves both
-// frames as PNG and prints their paths.
+// frames as PNG and prints their paths. Later cases: the score screen, the skirmish options screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +15,20 @@
 #include <vector>
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
+#include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/Menus/MapPreview.h"
+#include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
+#include "GameEngine/Settings/Accessors/SettingsAccessors.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/GameEngine/Settings/SettingsTestSupport.h"
+#include "Tests/Support/FileText.h"
+#include "Tests/Support/SkirmishSetupServices.h"
+#include "Tests/Support/WindowInputDriver.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
@@ -255,6 +269,168 @@ TEST(ScoreScreenWindowGpu, SideMarginsAreBlackAndTheLayoutIsCentred)
     manager.update();
     TheWindowManager = bench.saved.manager;
   }
+}
+
+// SkirmishOptionsWindowGpu: the skirmish game options screen reached from the main menu by injected
+// clicks (Single Player, then Skirmish, with the sample transition groups running). The map window
+// shows the sample two-player map's preview image (a Targa file of four quadrant colours the test
+// writes), and the map's two start-position buttons sit where the preview's placement puts them:
+// centred on the waypoints of the map's extent fitted into the window (±1 pixel); the six others
+// are hidden. Saved as PNG.
+TEST(SkirmishOptionsWindowGpu, OpenedFromTheMainMenuWithTheMapPreview)
+{
+  constexpr uint32_t Quadrants[4] = {0xC02020u, 0x20C020u, 0x2020C0u, 0xC0C020u};  // TL, TR, BL, BR
+  constexpr const char* DuelMap = "Maps\\Duel\\Duel.map";
+  // The preview is looked up only with a user data folder: the test's own. Made before the bench's
+  // settings store, so the store's source stays the test's.
+  Tests::TempFolder home;
+  GlobalDataEnvironment environment;
+  environment.documentsFolder = home.path();
+  GlobalData* const savedData = TheWritableGlobalData;
+  TheWritableGlobalData = nullptr;
+  GlobalData data(environment);
+  data.shellMapOn = false;
+  TheWritableGlobalData = &data;
+  Tests::SettingsFixture settings;
+  ScreenBench bench({"MainMenu.wnd", "SkirmishGameOptionsMenu.wnd"}, WIDTH, HEIGHT);
+  ImageCollection images;
+  Tests::SkirmishSetupServices services;
+  GameWindowTransitionsHandler transitions;
+  Shell shell;
+  struct Saved {
+    ImageCollection* images = TheMappedImageCollection;
+    GameStartServices* services = TheGameStartServices;
+    GameWindowTransitionsHandler* transitions = TheTransitionHandler;
+    Shell* shell = TheShell;
+    MapCache* cache = TheMapCache;
+  } saved;
+  ASSERT_EQ(bench.start(), "");
+  TheMappedImageCollection = &images;
+  TheGameStartServices = &services;
+  TheTransitionHandler = &transitions;
+  TheShell = &shell;
+  const char* root = std::getenv("ORVANE_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(Tests::loadDefinitions(Tests::readFileText(std::string(root) + "/SampleData/Data/INI/WindowTransitions.ini"),
+                                   INI_LOAD_NORMAL, "WindowTransitions.ini"),
+            "");
+  const std::string preview = home.path("DuelPreview.tga");
+  std::vector<uint32_t> texels(128 * 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) texels[size_t(y) * 128 + size_t(x)] = 0xFF000000u | Quadrants[(y / 64) * 2 + x / 64];
+  GpuTest::GpuDisplay::Write_Targa(preview, 128, 128, texels);
+  auto* image = new Image;
+  image->setName(mapPreviewName(AsciiString(DuelMap)));
+  image->definition().filename = AsciiString(preview.c_str());
+  image->definition().textureSize = ICoord2D{128, 128};
+  image->definition().imageSize = ICoord2D{128, 128};
+  image->definition().uv = Region2D{{0.0f, 0.0f}, {1.0f, 1.0f}};
+  images.addImage(image);
+  setPreferredMap(true, AsciiString(DuelMap));
+  resetMainMenuRun();
+  {
+    TheMapCache = nullptr;
+    MapCache cache;
+    TheMapCache = &cache;
+    MapCacheEntry duel;
+    duel.displayName = UnicodeString(u"Duel");
+    duel.extent.lo = Coord3D{0.0f, 0.0f, 0.0f};
+    duel.extent.hi = Coord3D{640.0f, 640.0f, 0.0f};
+    duel.numPlayers = 2;
+    duel.isMultiplayer = true;
+    duel.isOfficial = true;
+    duel.waypoints["Player_1_Start"] = Coord3D{160.0f, 320.0f, 0.0f};
+    duel.waypoints["Player_2_Start"] = Coord3D{480.0f, 320.0f, 0.0f};
+    cache.store(DuelMap, duel);
+
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    Tests::WindowInputDriver driver(manager);
+    const auto find = [&](const std::string& name) {
+      return manager.getWindowById(nullptr, int32_t(bench.keys.nameToKey(name.c_str())));
+    };
+    // The shell's frames: its window animations and the transition groups step, then every
+    // screen's update.
+    const auto frames = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        shell.getAnimateWindowManager()->update();
+        transitions.update();
+        for (int s = shell.getScreenCount() - 1; s >= 0; --s) shell.getScreenLayout(s)->runUpdate(nullptr);
+        manager.update();
+      }
+    };
+    const auto clickOn = [&](const char* name) {
+      GameWindow* window = find(name);
+      ASSERT_NE(window, nullptr) << name;
+      ASSERT_FALSE(window->isHidden()) << name;
+      int x = 0, y = 0;
+      CentreOf(name, x, y);
+      driver.click(x, y);
+    };
+
+    shell.pushScreen(AsciiString(MainMenuLayoutFile));
+    GameWindow* menu = find("MainMenu.wnd:MainMenuParent");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MainMenuInput(menu, WMSG_KEY, 0x1E, 0), MSG_HANDLED) << "a key reveals the menu";
+    frames(60);
+    clickOn("MainMenu.wnd:ButtonSinglePlayer");
+    frames(60);
+    clickOn("MainMenu.wnd:ButtonSkirmish");
+    frames(60);
+    ASSERT_NE(shell.top(), nullptr);
+    EXPECT_EQ(std::string(shell.top()->getFilename().str()), SkirmishGameOptionsLayoutFile);
+    ASSERT_NE(services.held, nullptr) << "the screen made the skirmish setup";
+    GameWindow* mapWindow = find("SkirmishGameOptionsMenu.wnd:MapWindow");
+    ASSERT_NE(mapWindow, nullptr);
+
+    const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+    std::printf("skirmish options: %s\n", Tests::Save_Shot("skirmish-options", frame, WIDTH, HEIGHT).string().c_str());
+
+    int32_t mapX = 0, mapY = 0;
+    mapWindow->getScreenPosition(&mapX, &mapY);
+    const int32_t w = mapWindow->getWidth(), h = mapWindow->getHeight();
+    // The preview stretched over the window: each quadrant's middle shows its texels.
+    for (int q = 0; q < 4; ++q)
+      ExpectPixel(frame, mapX + w / 4 + (q % 2) * (w / 2), mapY + h / 4 + (q / 2) * (h / 2), Quadrants[q],
+                  ("preview quadrant " + std::to_string(q)).c_str());
+
+    // The extent (640 x 640) fills the square window: a waypoint (x, y) is at
+    // (x / 640 * w, (1 - y / 640) * h) in it, the button centred there.
+    const float waypoints[2][2] = {{160.0f, 320.0f}, {480.0f, 320.0f}};
+    for (int i = 0; i < 8; ++i) {
+      GameWindow* button = find("SkirmishGameOptionsMenu.wnd:ButtonMapStartPosition" + std::to_string(i));
+      ASSERT_NE(button, nullptr) << i;
+      if (i >= 2) {
+        EXPECT_TRUE(button->isHidden()) << "the map has two start positions; button " << i;
+        continue;
+      }
+      ASSERT_FALSE(button->isHidden()) << i;
+      const int bw = button->getWidth(), bh = button->getHeight();
+      const int left = mapX + int(waypoints[i][0] / 640.0f * float(w) - float(bw / 2));
+      const int top = mapY + int((1.0f - waypoints[i][1] / 640.0f) * float(h) - float(bh / 2));
+      int32_t x = 0, y = 0;
+      button->getScreenPosition(&x, &y);
+      EXPECT_NEAR(x, left, 1) << "button " << i;
+      EXPECT_NEAR(y, top, 1) << "button " << i;
+      const std::string what = "start position " + std::to_string(i);
+      ExpectPixel(frame, left + bw / 2, top + bh / 2, ButtonFill, what.c_str());
+      // Just above the expected rectangle the preview shows again (quadrant 0 or 1).
+      ExpectPixel(frame, left + bw / 2, top - 3, Quadrants[i], (what + ", above").c_str());
+    }
+
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+    TheMapCache = nullptr;
+  }
+  resetMainMenuRun();
+  TheMappedImageCollection = saved.images;
+  TheGameStartServices = saved.services;
+  TheTransitionHandler = saved.transitions;
+  TheShell = saved.shell;
+  TheMapCache = saved.cache;
+  TheWritableGlobalData = savedData;
 }
 
 } // namespace shell_screens_gpu_test
