@@ -35,6 +35,11 @@ void ControlBar::init()
     // The layout was read before the name was bound.
     if (GameWindow* beacon = barWindow("BeaconWindow"))
         beacon->setInputFunction(BeaconWindowInput);
+    if (GameWindow* marker = barWindow("BackgroundMarker")) {
+        marker->getScreenPosition(&m_backgroundMarkerPosition.x, &m_backgroundMarkerPosition.y);
+        m_foregroundMarkerPosition = m_backgroundMarkerPosition;
+    }
+    m_schemeChosen = false;
     m_initialized = true;
     showContext(CONTEXT_NONE, nullptr);
     m_uiDirty = true;
@@ -53,12 +58,18 @@ void ControlBar::reset()
     m_displayedOclSeconds = 0;
     showContext(CONTEXT_NONE, nullptr);
     m_singleUseCommandUsed.clear();
+    m_schemeChosen = false;
     m_uiDirty = true;
 }
 
 void ControlBar::update()
 {
     ++m_clientFrame;
+    if (!m_schemeChosen)
+        if (const Player* player = localPlayer())
+            applySchemeForPlayer(player);
+    if (ControlBarSchemeManager* schemes = schemeManager())
+        schemes->update();
     updateAttackWarning();
     updateFlashingButtons();
     if (m_uiDirty) {
