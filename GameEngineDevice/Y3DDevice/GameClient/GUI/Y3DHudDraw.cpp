@@ -1,6 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DHudDraw.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/RTS/Rank.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
@@ -239,7 +240,8 @@ void Y3DCommandBarGenExpDraw(GameWindow* window, WinInstanceData* instance)
     const int32_t t = imageHeight(images[0]);
     const int32_t b = imageHeight(images[1]);
     const int32_t m = imageHeight(images[2]);
-    const int32_t rankStart = player->getSkillPointsForCurrentRank();
+    const RankInfo* rank = TheRankInfoStore != nullptr ? TheRankInfoStore->rankInfo(player->getRankLevel()) : nullptr;
+    const int32_t rankStart = rank != nullptr ? rank->definition().skillPointsNeeded : 0;
     const int32_t rankSpan = player->getSkillPointsForNextRank() - rankStart;
     // A zero-height image would stack without end; a rank without a span has no progress.
     if (t <= 0 || b <= 0 || m <= 0 || rankSpan <= 0)

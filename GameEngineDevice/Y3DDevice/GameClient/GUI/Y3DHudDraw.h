@@ -8,7 +8,7 @@
 // Main thread only.
 
 class GameWindow;
-struct WinInstanceData;
+class WinInstanceData;
 
 void Y3DPowerDraw(GameWindow* window, WinInstanceData* instance);
 void Y3DCommandBarBackgroundDraw(GameWindow* window, WinInstanceData* instance);
