@@ -5,6 +5,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/Input/ControlBarScheme.h"
 
 namespace {
 
@@ -36,10 +37,11 @@ void ControlBar::init()
     if (GameWindow* beacon = barWindow("BeaconWindow"))
         beacon->setInputFunction(BeaconWindowInput);
     if (GameWindow* marker = barWindow("BackgroundMarker")) {
-        marker->getScreenPosition(&m_backgroundMarkerPosition.x, &m_backgroundMarkerPosition.y);
-        m_foregroundMarkerPosition = m_backgroundMarkerPosition;
+        ICoord2D& stored = TheControlBarSchemeLooks.backgroundMarkerPosition;
+        marker->getScreenPosition(&stored.x, &stored.y);
+        TheControlBarSchemeLooks.foregroundMarkerPosition = stored;
     }
-    m_schemeChosen = false;
+    TheControlBarSchemeLooks.chosen = false;
     m_initialized = true;
     showContext(CONTEXT_NONE, nullptr);
     m_uiDirty = true;
@@ -58,18 +60,18 @@ void ControlBar::reset()
     m_displayedOclSeconds = 0;
     showContext(CONTEXT_NONE, nullptr);
     m_singleUseCommandUsed.clear();
-    m_schemeChosen = false;
+    TheControlBarSchemeLooks.chosen = false;
     m_uiDirty = true;
 }
 
 void ControlBar::update()
 {
     ++m_clientFrame;
-    if (!m_schemeChosen)
-        if (const Player* player = localPlayer())
-            applySchemeForPlayer(player);
-    if (ControlBarSchemeManager* schemes = schemeManager())
-        schemes->update();
+    if (!TheControlBarSchemeLooks.chosen)
+        applyControlBarSchemeForPlayer(localPlayer());
+    if (TheControlBarSchemeManager != nullptr)
+        TheControlBarSchemeManager->update();
+    m_buildClockColor = TheControlBarSchemeLooks.buildUpClockColor;
     updateAttackWarning();
     updateFlashingButtons();
     if (m_uiDirty) {

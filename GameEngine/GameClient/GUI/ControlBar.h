@@ -15,7 +15,6 @@
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
-#include "GameEngine/GameClient/Input/ControlBarScheme.h"
 
 #include <array>
 #include <cstdint>
@@ -85,7 +84,7 @@ public:
     // The player whom the bar observes (replays and observers); -1 for none.
     virtual int32_t getObservedPlayerIndex() const { return m_observedPlayerIndex; }
     // The scheme's arrow that points at the general's button; none without a scheme.
-    virtual const Image* getGenArrowImage() const { return m_schemeLooks.genArrow; }
+    virtual const Image* getGenArrowImage() const { return nullptr; }
 
     // ---- The client's operations (ControlBar.cpp).
     // After "ControlBar.wnd" exists: the bar starts clean and dirty (drawn anew at its first update).
@@ -105,39 +104,6 @@ public:
     bool isInitialized() const { return m_initialized; }
     // How often update found the bar dirty (a test aid for the bar's own issues; no rule reads it).
     uint32_t refreshCount() const { return m_refreshCount; }
-
-    // ---- The look of the scheme in use (ControlBarSchemes.cpp).
-    struct SchemeLooks {
-        const Image* queueButtonImage = nullptr;
-        const Image* rightHUDImage = nullptr;
-        Color buildUpClockColor = 0x64000000u;
-        Color borderBuildColor = 0xFFFFFFu;
-        Color borderActionColor = 0xFFFFFFu;
-        Color borderUpgradeColor = 0xFFFFFFu;
-        Color borderSystemColor = 0xFFFFFFu;
-        Color commandBarBorderColor = 0;
-        const Image* commandMarkerImage = nullptr; // the exit commands' button image
-        const Image* toggleButtonUp[3] = {};       // in, on, pushed
-        const Image* toggleButtonDown[3] = {};
-        const Image* generalButtonEnable = nullptr;
-        const Image* generalButtonHighlight = nullptr;
-        const Image* genArrow = nullptr;
-    };
-    void setSchemeLooks(const SchemeLooks& looks);
-    const SchemeLooks& schemeLooks() const { return m_schemeLooks; }
-    Color commandBarBorderColor() const { return m_schemeLooks.commandBarBorderColor; }
-    // The schemes this bar draws (TheControlBarSchemeManager unless one is given).
-    void setSchemeManager(ControlBarSchemeManager* manager) { m_schemeManager = manager; }
-    ControlBarSchemeManager* schemeManager() const
-    {
-        return m_schemeManager != nullptr ? m_schemeManager : TheControlBarSchemeManager;
-    }
-    // The scheme of the player's side (observers: "Observer"); chosen again at the first update
-    // after a reset when no player was known.
-    void applySchemeForPlayer(const Player* player);
-    // Where "ControlBar.wnd:BackgroundMarker" stood at init; the scheme layers move with it.
-    ICoord2D backgroundMarkerPosition() const { return m_backgroundMarkerPosition; }
-    ICoord2D foregroundMarkerPosition() const { return m_foregroundMarkerPosition; }
 
     // ---- Contexts (ControlBarContext.cpp).
     // The selection decides the context (clears the dirty mark).
@@ -304,11 +270,6 @@ private:
     float m_displayedConstructionPercent = -1.0f;
     uint32_t m_displayedOclSeconds = 0;
     uint32_t m_buildClockColor = 0x64000000;
-    SchemeLooks m_schemeLooks;
-    ControlBarSchemeManager* m_schemeManager = nullptr;
-    ICoord2D m_backgroundMarkerPosition{0, 0};
-    ICoord2D m_foregroundMarkerPosition{0, 0};
-    bool m_schemeChosen = false;
     bool m_uiDirty = false;
     bool m_initialized = false;
     uint32_t m_refreshCount = 0;

@@ -79,27 +79,25 @@ ControlBarSchemeFit ControlBarSchemeFit::forReference(const ICoord2D& reference)
 
 void ControlBarScheme::apply() const
 {
-    if (TheControlBar != nullptr) {
+    if (TheControlBar != nullptr)
         TheControlBar->setBarStage(ControlBar::BAR_STAGE_FULL);
-        ControlBar::SchemeLooks looks;
-        looks.queueButtonImage = queueButtonImage;
-        looks.rightHUDImage = rightHUDImage;
-        looks.buildUpClockColor = buildUpClockColor;
-        looks.borderBuildColor = borderBuildColor;
-        looks.borderActionColor = borderActionColor;
-        looks.borderUpgradeColor = borderUpgradeColor;
-        looks.borderSystemColor = borderSystemColor;
-        looks.commandBarBorderColor = commandBarBorderColor;
-        looks.commandMarkerImage = commandMarkerImage;
-        for (int i = 0; i < 3; ++i) {
-            looks.toggleButtonUp[i] = toggleButtonUp[i];
-            looks.toggleButtonDown[i] = toggleButtonDown[i];
-        }
-        looks.generalButtonEnable = generalButton[0];
-        looks.generalButtonHighlight = generalButton[1];
-        looks.genArrow = genArrow;
-        TheControlBar->setSchemeLooks(looks);
+    ControlBarSchemeLooks& looks = TheControlBarSchemeLooks;
+    looks.queueButtonImage = queueButtonImage;
+    looks.rightHUDImage = rightHUDImage;
+    looks.buildUpClockColor = buildUpClockColor;
+    looks.borderBuildColor = borderBuildColor;
+    looks.borderActionColor = borderActionColor;
+    looks.borderUpgradeColor = borderUpgradeColor;
+    looks.borderSystemColor = borderSystemColor;
+    looks.commandBarBorderColor = commandBarBorderColor;
+    looks.commandMarkerImage = commandMarkerImage;
+    for (int i = 0; i < 3; ++i) {
+        looks.toggleButtonUp[i] = toggleButtonUp[i];
+        looks.toggleButtonDown[i] = toggleButtonDown[i];
     }
+    looks.generalButtonEnable = generalButton[0];
+    looks.generalButtonHighlight = generalButton[1];
+    looks.genArrow = genArrow;
     const ControlBarSchemeFit fit = ControlBarSchemeFit::forReference(screenCreationRes);
 
     dressFixedButton(windowNamed(barName("PopupCommunicator").c_str()), buddyButton, chatUL, chatLR, fit);
@@ -137,16 +135,16 @@ void ControlBarSchemeManager::chooseForPlayer(const Player* player)
         TheControlBar->bindCommandButton(communicator, TheControlBar->commandButtonByName(
                                                            multiplayer ? "NonCommand_Communicator" : "NonCommand_BriefingHistory"));
     }
-    choose(player->getSide());
+    chooseForSide(player->getSide());
 }
 
 void ControlBarSchemeManager::chooseForTemplate(const PlayerTemplate* playerTemplate)
 {
     if (playerTemplate != nullptr)
-        choose(playerTemplate->getSide());
+        chooseForSide(playerTemplate->getSide());
 }
 
-void ControlBarSchemeManager::choose(const AsciiString& playerSide)
+void ControlBarSchemeManager::chooseForSide(const AsciiString& playerSide)
 {
     if (m_current != nullptr && m_current->side == playerSide) {
         m_current->apply();
@@ -226,17 +224,13 @@ void ControlBarSchemeManager::preloadTextures() const
                 TheDisplay->preloadTexture(image->getFilename());
 }
 
-void ControlBar::setSchemeLooks(const SchemeLooks& looks)
-{
-    m_schemeLooks = looks;
-    m_buildClockColor = looks.buildUpClockColor;
-}
+ControlBarSchemeLooks TheControlBarSchemeLooks;
 
-void ControlBar::applySchemeForPlayer(const Player* player)
+void applyControlBarSchemeForPlayer(const Player* player)
 {
     if (player == nullptr)
         return;
-    m_schemeChosen = true;
-    if (ControlBarSchemeManager* schemes = schemeManager())
-        schemes->chooseForPlayer(player);
+    TheControlBarSchemeLooks.chosen = true;
+    if (TheControlBarSchemeManager != nullptr)
+        TheControlBarSchemeManager->chooseForPlayer(player);
 }

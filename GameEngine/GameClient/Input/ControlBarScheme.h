@@ -125,6 +125,8 @@ public:
     // side is applied again.
     void chooseForPlayer(const Player* player);
     void chooseForTemplate(const PlayerTemplate* playerTemplate);
+    // The choice for a side name (what both of the above run after their own steps).
+    void chooseForSide(const AsciiString& side);
     // Once per client frame: the scheme's sliding parts move (each loops back to its start).
     void update();
     // The layers 5, 4, 3 (background) or 2, 1, 0 (foreground) of the scheme in use, each part from
@@ -141,7 +143,6 @@ public:
     ICoord2D offset() const { return m_offset; }
 
 private:
-    void choose(const AsciiString& side);
     void drawLayers(int32_t first, int32_t last, const ICoord2D& screenOffset) const;
 
     std::vector<std::unique_ptr<ControlBarScheme>> m_schemes; // file order
@@ -150,6 +151,33 @@ private:
     float m_scaleY = 1.0f;
     ICoord2D m_offset{0, 0};
 };
+
+// What the scheme in use gives the command bar (ControlBar.cpp reads it): its images and colours,
+// where "ControlBar.wnd:BackgroundMarker" stood at the bar's init (the layers move with it), and
+// whether a scheme was chosen since the bar's last reset.
+struct ControlBarSchemeLooks {
+    const Image* queueButtonImage = nullptr;
+    const Image* rightHUDImage = nullptr;
+    Color buildUpClockColor = 0x64000000u;
+    Color borderBuildColor = 0xFFFFFFu;
+    Color borderActionColor = 0xFFFFFFu;
+    Color borderUpgradeColor = 0xFFFFFFu;
+    Color borderSystemColor = 0xFFFFFFu;
+    Color commandBarBorderColor = 0;
+    const Image* commandMarkerImage = nullptr; // the exit commands' button image
+    const Image* toggleButtonUp[3] = {};       // in, on, pushed
+    const Image* toggleButtonDown[3] = {};
+    const Image* generalButtonEnable = nullptr;
+    const Image* generalButtonHighlight = nullptr;
+    const Image* genArrow = nullptr;
+    ICoord2D backgroundMarkerPosition{0, 0};
+    ICoord2D foregroundMarkerPosition{0, 0};
+    bool chosen = false;
+};
+extern ControlBarSchemeLooks TheControlBarSchemeLooks;
+
+// The scheme of the player's side through TheControlBarSchemeManager (nothing without one).
+void applyControlBarSchemeForPlayer(const Player* player);
 
 // The manager that reads the schemes (the client's definition stores hold it); the command bar
 // draws and animates through it. Null while none exists.

@@ -11,6 +11,7 @@
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/GUI/MapPreviewEntry.h"
+#include "GameEngine/GameClient/Input/ControlBarScheme.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -173,16 +174,16 @@ void drawSchemeLayers(bool background)
     static uint32_t markerKey = 0;
     if (markerKey == 0 && TheNameKeyGenerator != nullptr)
         markerKey = TheNameKeyGenerator->nameToKey("ControlBar.wnd:BackgroundMarker");
-    if (TheControlBar == nullptr || TheWindowManager == nullptr || markerKey == 0)
+    if (TheWindowManager == nullptr || markerKey == 0)
         return;
     GameWindow* marker = TheWindowManager->getWindowById(nullptr, static_cast<int32_t>(markerKey));
-    ControlBarSchemeManager* schemes = TheControlBar->schemeManager();
+    ControlBarSchemeManager* schemes = TheControlBarSchemeManager;
     if (marker == nullptr || schemes == nullptr)
         return;
     ICoord2D now{0, 0};
     marker->getScreenPosition(&now.x, &now.y);
-    const ICoord2D stored =
-        background ? TheControlBar->backgroundMarkerPosition() : TheControlBar->foregroundMarkerPosition();
+    const ICoord2D stored = background ? TheControlBarSchemeLooks.backgroundMarkerPosition
+                                       : TheControlBarSchemeLooks.foregroundMarkerPosition;
     const ICoord2D offset{now.x - stored.x, now.y - stored.y};
     if (background)
         schemes->drawBackground(offset);
@@ -208,11 +209,11 @@ void Y3DCommandBarGridDraw(GameWindow* window, WinInstanceData* instance)
 {
     if (window == nullptr)
         return;
-    if ((window->getStatus() & WIN_STATUS_IMAGE) != 0 || TheControlBar == nullptr) {
+    if ((window->getStatus() & WIN_STATUS_IMAGE) != 0) {
         Y3DGameWinDefaultDraw(window, instance);
         return;
     }
-    const Color colour = TheControlBar->commandBarBorderColor();
+    const Color colour = TheControlBarSchemeLooks.commandBarBorderColor;
     window->setEnabledBorderColor(0, colour);
     Y3DGameWinDefaultDraw(window, instance);
     if (TheWindowManager == nullptr)
