@@ -73,7 +73,7 @@ protected:
         TheDisplay = &display;
         TheWritableGlobalData = &global;
         global.moveHintName = "MoveHint";
-        display.attachView(&firstView);
+        display.attachView(firstView); // the display deletes its views
         ui.setMarkerModels(&models);
     }
     ~DeviceInGameUITest() override
@@ -94,7 +94,7 @@ protected:
     GlobalData global;
     GameClient client;
     Tests::RecordingDisplay display;
-    HeadlessView firstView;
+    HeadlessView* firstView = new HeadlessView;
     RecordingMarkerModels models;
     Y3DInGameUI ui;
 
@@ -112,7 +112,7 @@ TEST_F(DeviceInGameUITest, MoveHintShowsForFortyOneFramesFromItsFirst)
     std::vector<bool> shown;
     for (uint32_t frame : {100u, 140u, 141u}) {
         client.setFrame(frame);
-        ui.drawMoveHints(&firstView);
+        ui.drawMoveHints(firstView);
         shown.push_back(hintShown());
     }
     EXPECT_EQ(shown, (std::vector<bool>{true, true, false}));
@@ -124,42 +124,55 @@ TEST_F(DeviceInGameUITest, MoveHintShowsForFortyOneFramesFromItsFirst)
     none.missing.insert("MoveHint");
     Y3DInGameUI other;
     other.setMarkerModels(&none);
-    EXPECT_NO_FATAL_FAILURE(other.drawMoveHints(&firstView));
+    EXPECT_NO_FATAL_FAILURE(other.drawMoveHints(firstView));
     EXPECT_TRUE(none.models.empty());
 }
 
 TEST_F(DeviceInGameUITest, PlacementDragSwitchesMarkersAtFivePixels)
 {
-    ui.drawPlaceAngle(&firstView); // not anchored: neither marker
+    ui.drawPlaceAngle(firstView); // not anchored: neither marker
     EXPECT_TRUE(models.inScene.empty());
     const ICoord2D start{100, 100};
     ui.setPlacementStart(&start);
     const ICoord2D shortEnd{104, 100};
     ui.setPlacementEnd(&shortEnd);
     ASSERT_TRUE(ui.isPlacementAnchored());
-    ui.drawPlaceAngle(&firstView);
+    ui.drawPlaceAngle(firstView);
     EXPECT_EQ(models.calls.back(), "add Locater01");
     const ICoord2D longEnd{103, 104}; // 5 pixels
     ui.setPlacementEnd(&longEnd);
-    ui.drawPlaceAngle(&firstView);
+    ui.drawPlaceAngle(firstView);
     const std::vector<std::string> tail(models.calls.end() - 2, models.calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"remove Locater01", "add Locater02"}));
 }
 
+// Which views the draw passes to the marker drawing.
+class ViewRecordingUI final : public Y3DInGameUI {
+public:
+    void drawMoveHints(View* view) override
+    {
+        calls.push_back({"hints", view});
+        Y3DInGameUI::drawMoveHints(view);
+    }
+    void drawPlaceAngle(View* view) override
+    {
+        calls.push_back({"place", view});
+        Y3DInGameUI::drawPlaceAngle(view);
+    }
+    std::vector<std::pair<std::string, View*>> calls;
+};
+
 TEST_F(DeviceInGameUITest, EveryViewDrawsTheMarkers)
 {
-    HeadlessView secondView;
-    display.attachView(&secondView);
-    hintAt(7);
-    const ICoord2D start{100, 100};
-    ui.setPlacementStart(&start);
-    ui.setPlacementEnd(&start);
-    ui.draw();
-    EXPECT_EQ(models.count("place MoveHint"), 0); // no terrain: shown but not moved
-    EXPECT_EQ(models.count("add MoveHint"), 1);
-    // The second view finds both markers already shown; each view walked the ring and the drag.
-    EXPECT_EQ(models.count("add Locater01"), 1);
-    EXPECT_EQ(models.models.size(), 3u);
+    auto* secondView = new HeadlessView;
+    display.attachView(secondView);
+    RecordingMarkerModels own;
+    ViewRecordingUI split;
+    split.setMarkerModels(&own);
+    split.draw();
+    const std::vector<std::pair<std::string, View*>> expected{
+        {"hints", secondView}, {"place", secondView}, {"hints", firstView}, {"place", firstView}};
+    EXPECT_EQ(split.calls, expected);
 }
 
 } // namespace
