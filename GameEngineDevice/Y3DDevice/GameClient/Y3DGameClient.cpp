@@ -13,6 +13,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameFont.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DInGameUI.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DRadiusDecalClient.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 
 #include <SDL2/SDL.h>
@@ -90,12 +91,17 @@ uint8_t Y3DGameClient::shroudLevel(int32_t status)
 }
 
 Y3DGameClient::Y3DGameClient()
-    : m_shroud(std::make_unique<TerrainShroud>(*this)), m_terrainRequests(std::make_unique<TerrainRequests>(*this))
+    : m_shroud(std::make_unique<TerrainShroud>(*this)), m_terrainRequests(std::make_unique<TerrainRequests>(*this)),
+      m_radiusDecals(std::make_unique<Y3DRadiusDecalClient>())
 {
+    if (TheRadiusDecalClient == nullptr)
+        TheRadiusDecalClient = m_radiusDecals.get();
 }
 
 Y3DGameClient::~Y3DGameClient()
 {
+    if (TheRadiusDecalClient == m_radiusDecals.get())
+        TheRadiusDecalClient = nullptr;
     // The terrain goes before the display's scenes and device.
     if (TheTerrainLogic != nullptr && m_terrainVisual != nullptr)
         TheTerrainLogic->setClient(nullptr);

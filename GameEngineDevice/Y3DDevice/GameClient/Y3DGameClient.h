@@ -18,6 +18,7 @@
 #include <string>
 
 class TerrainClient;
+class Y3DRadiusDecalClient;
 class Y3DTerrainVisual;
 
 class Y3DGameClient : public GameClient {
@@ -73,4 +74,6 @@ private:
     std::unique_ptr<Y3DTerrainVisual> m_terrainVisual;
     std::unique_ptr<TerrainShroud> m_shroud;
     std::unique_ptr<TerrainRequests> m_terrainRequests;
+    // TheRadiusDecalClient while this client exists (unless another was installed first).
+    std::unique_ptr<Y3DRadiusDecalClient> m_radiusDecals;
 };
