@@ -51,7 +51,8 @@ void SnowManager::updateIniSettings()
 {
     const WeatherValues& values = WeatherSetting::inEffect();
     // The block reader keeps the box at least 1; a default record is 200.
-    const int32_t modulus = values.snowBoxDimensions >= 1.0f ? static_cast<int32_t>(values.snowBoxDimensions) : 1;
+    const float box = values.snowBoxDimensions;
+    const int32_t modulus = box >= 1.0f ? (box < 2147483520.0f ? static_cast<int32_t>(box) : 2147483520) : 1;
     for (float& entry : m_phaseTable)
         entry = static_cast<float>(getClientRandomInt(0, modulus - 1));
     m_velocity = values.snowVelocity;

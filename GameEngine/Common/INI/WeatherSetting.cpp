@@ -4,6 +4,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -15,20 +16,20 @@ float& realField(void* store)
     return *static_cast<float*>(store);
 }
 
-// At least 1: the phase table's modulus is the truncated box edge.
+// At least 1 and finite: the phase table's modulus is the truncated box edge.
 void parseBoxDimensions(INI& ini, void*, void* store, const void*)
 {
     const float value = INI::scanRealToken(ini.nextToken());
-    if (!(value >= 1.0f))
+    if (!(value >= 1.0f) || !std::isfinite(value))
         ini.failAtLine("SnowBoxDimensions must be at least 1");
     realField(store) = value;
 }
 
-// Above 0: the grid spacing and the loop period divide by them.
+// Above 0 and finite: the grid spacing and the loop period divide by them.
 void parseAboveZero(INI& ini, void*, void* store, const void* userData)
 {
     const float value = INI::scanRealToken(ini.nextToken());
-    if (!(value > 0.0f))
+    if (!(value > 0.0f) || !std::isfinite(value))
         ini.failAtLine(static_cast<const char*>(userData));
     realField(store) = value;
 }

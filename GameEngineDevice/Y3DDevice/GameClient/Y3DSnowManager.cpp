@@ -16,6 +16,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -48,6 +49,15 @@ float positiveModulo(float value, float modulus)
         return 0.0f;
     const float r = std::fmod(value, modulus);
     return r < 0.0f ? r + modulus : r;
+}
+
+// A grid cell index, kept far inside the 64-bit range whatever the settings and the camera.
+int64_t cellOf(double value)
+{
+    constexpr double LIMIT = 1099511627776.0; // 2^40
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int64_t>(std::floor(std::clamp(value, -LIMIT, LIMIT)));
 }
 
 } // namespace
@@ -142,9 +152,10 @@ bool Y3DSnowManager::buildFlakes(const Vector3& camera, const Vector3& boxCentre
     const float box = m_boxDimensions;
     if (!(g > 0.0f) || !(box >= 1.0f) || !std::isfinite(camera.X) || !std::isfinite(camera.Y) || !std::isfinite(camera.Z))
         return false;
-    const auto r = static_cast<int64_t>(std::floor(box / g * 0.5f));
-    const auto cx = static_cast<int64_t>(std::floor(camera.X / g));
-    const auto cy = static_cast<int64_t>(std::floor(camera.Y / g));
+    // The flakes are capped anyway: a larger grid than 2^20 cells a side draws nothing more.
+    const int64_t r = std::min<int64_t>(cellOf(double(box) / g * 0.5), int64_t(1) << 20);
+    const int64_t cx = cellOf(double(camera.X) / g);
+    const int64_t cy = cellOf(double(camera.Y) / g);
     int64_t x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
     const float ex = boxExtent.X + m_quadSize + m_amplitude;
     const float ey = boxExtent.Y + m_quadSize + m_amplitude;
@@ -152,9 +163,9 @@ bool Y3DSnowManager::buildFlakes(const Vector3& camera, const Vector3& boxCentre
         const float low = centre - extent;
         const float high = centre + extent;
         if (low > static_cast<float>(lower) * g)
-            lower = static_cast<int64_t>(std::floor(low / g));
+            lower = cellOf(double(low) / g);
         if (static_cast<float>(upper) * g > high)
-            upper = static_cast<int64_t>(std::floor(high / g));
+            upper = cellOf(double(high) / g);
     };
     if (std::isfinite(boxExtent.X) && std::isfinite(boxExtent.Y)) {
         clip(x0, x1, boxCentre.X, ex);
@@ -162,7 +173,7 @@ bool Y3DSnowManager::buildFlakes(const Vector3& camera, const Vector3& boxCentre
     }
     const int64_t xs = x1 - x0;
     const int64_t ys = y1 - y0;
-    if (xs < 0 || ys < 0 || xs * ys < 1)
+    if (xs < 0 || ys < 0 || double(xs) * double(ys) < 1.0)
         return false;
 
     const float top = box * 0.5f + camera.Z;
