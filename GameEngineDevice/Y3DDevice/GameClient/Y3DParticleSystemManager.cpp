@@ -217,7 +217,7 @@ float Y3DParticleSystemManager::frameExtrapolation() const
 
 bool Y3DParticleSystemManager::instancingAvailable() const
 {
-    return m_instancingAllowed && RenderDevice::Can_Instance_Particles() && PointGroupClass::Upload_Sprite_Tables();
+    return m_instancingAllowed && PointGroupClass::Upload_Sprite_Tables();
 }
 
 void Y3DParticleSystemManager::applyTint()
