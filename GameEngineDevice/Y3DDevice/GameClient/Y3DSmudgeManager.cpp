@@ -25,6 +25,7 @@ namespace {
 
 constexpr uint32_t TEST_EDGE = 8;
 constexpr uint32_t READ_BACK_LIMIT = 256;
+constexpr uint32_t TEST_COLOUR = 0x12345678;
 // Source alpha over inverse source alpha, no depth write, depth less-or-equal, colour write,
 // textured, vertex colour modulated.
 constexpr uint32_t SMUDGE_SHADER = ShaderClass::PASS_LEQUAL | ShaderClass::COLOR_WRITE |
@@ -136,6 +137,37 @@ bool Y3DSmudgeManager::readBackPixels(uint8_t* out, uint32_t capacity, uint32_t&
     return ok;
 }
 
+void Y3DSmudgeManager::drawTestQuad(CoreTexture* texture, uint32_t colour)
+{
+    const float w = m_backBufferWidth > 0.0f ? m_backBufferWidth : static_cast<float>(TEST_EDGE);
+    const float h = m_backBufferHeight > 0.0f ? m_backBufferHeight : static_cast<float>(TEST_EDGE);
+    const float x1 = -1.0f + 2.0f * TEST_EDGE / w;
+    const float y1 = 1.0f - 2.0f * TEST_EDGE / h;
+    const float us = m_frameCopyWidth > 0 ? TEST_EDGE / static_cast<float>(m_frameCopyWidth) : 1.0f;
+    const float vs = m_frameCopyHeight > 0 ? TEST_EDGE / static_cast<float>(m_frameCopyHeight) : 1.0f;
+    const float corners[4][4] = {{-1.0f, 1.0f, 0.0f, 0.0f}, {-1.0f, y1, 0.0f, vs}, {x1, y1, us, vs}, {x1, 1.0f, us, 0.0f}};
+    std::vector<ViewSpaceVertex> quad(4);
+    for (int i = 0; i < 4; ++i)
+        quad[size_t(i)] = {corners[i][0], corners[i][1], 0.0f, 0, 0, 0, colour, corners[i][2], corners[i][3], 0, 0};
+    // Opaque, depth test always, no depth write, the texture when one is given.
+    uint32_t bits = (ShaderClass::OPAQUE_DEFAULT & ~ShaderClass::DEPTH_COMPARE_MASK & ~ShaderClass::DEPTH_WRITE &
+                     ~ShaderClass::CULL) |
+                    ShaderClass::PASS_ALWAYS;
+    if (texture != nullptr)
+        bits |= ShaderClass::TEXTURING;
+    RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
+    RenderDevice::Set_Shader(ShaderClass(bits));
+    RenderDevice::Set_Engine_Texture(0, nullptr);
+    RenderDevice::Apply_Dirty_State();
+    RenderDevice::Set_Texture(0, texture);
+    static const uint16_t QUAD[6] = {3, 0, 2, 2, 0, 1};
+    if (IndexBufferClass* indices = makeItemIndexBuffer(1, 4, QUAD, 6)) {
+        drawViewSpaceItems(quad, 4, 2, 1, indices);
+        indices->Release_Ref();
+    }
+    RenderDevice::Set_Texture(0, nullptr);
+}
+
 bool Y3DSmudgeManager::testHardwareSupport()
 {
     if (m_hardwareSupport != SUPPORT_UNTESTED)
@@ -146,44 +178,31 @@ bool Y3DSmudgeManager::testHardwareSupport()
     }
     if (!Y3DShaderManager::isRenderingToTexture())
         return false;
-    // The frame's top-left corner read back, the frame copied and drawn back there from the copy,
-    // and read again: both reads must be byte-equal.
+    // The quad drawn in a known colour at the top-left corner and read back; then the frame copied
+    // and the quad drawn again from the copy, textured in white: both reads must be byte-equal.
+    Matrix4x4 world, view, projection;
+    RenderDevice::Get_Transform(RenderDevice::TRANSFORM_WORLD, world);
+    RenderDevice::Get_Transform(RenderDevice::TRANSFORM_VIEW, view);
+    RenderDevice::Get_Transform(RenderDevice::TRANSFORM_PROJECTION, projection);
+    RenderDevice::Set_World_Identity();
+    RenderDevice::Set_View_Identity();
+    RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_PROJECTION, Matrix4x4());
     uint8_t first[READ_BACK_LIMIT];
     uint8_t second[READ_BACK_LIMIT];
     uint32_t firstBytes = 0, secondBytes = 0;
     bool equal = false;
+    drawTestQuad(nullptr, TEST_COLOUR);
     if (readBackPixels(first, sizeof(first), firstBytes)) {
         if (CoreTexture* copy = copyFrameToTexture()) {
-            ViewSpaceVertex quad[4] = {};
-            const float w = m_backBufferWidth > 0.0f ? m_backBufferWidth : static_cast<float>(m_frameCopyWidth);
-            const float h = m_backBufferHeight > 0.0f ? m_backBufferHeight : static_cast<float>(m_frameCopyHeight);
-            const float x1 = -1.0f + 2.0f * TEST_EDGE / w;
-            const float y1 = 1.0f - 2.0f * TEST_EDGE / h;
-            const float us = TEST_EDGE / static_cast<float>(m_frameCopyWidth);
-            const float vs = TEST_EDGE / static_cast<float>(m_frameCopyHeight);
-            const float corners[4][4] = {{-1.0f, 1.0f, 0.0f, 0.0f}, {-1.0f, y1, 0.0f, vs}, {x1, y1, us, vs}, {x1, 1.0f, us, 0.0f}};
-            for (int i = 0; i < 4; ++i)
-                quad[i] = {corners[i][0], corners[i][1], 0.0f, 0, 0, 0, 0xFFFFFFFFu, corners[i][2], corners[i][3], 0, 0};
-            RenderDevice::Set_World_Identity();
-            RenderDevice::Set_View_Identity();
-            RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_PROJECTION, Matrix4x4());
-            RenderDevice::Set_Material(VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY));
-            RenderDevice::Set_Shader(ShaderClass((ShaderClass::OPAQUE_DEFAULT & ~ShaderClass::DEPTH_COMPARE_MASK &
-                                                  ~ShaderClass::DEPTH_WRITE & ~ShaderClass::CULL) |
-                                                 ShaderClass::PASS_ALWAYS | ShaderClass::TEXTURING));
-            RenderDevice::Set_Engine_Texture(0, nullptr);
-            RenderDevice::Apply_Dirty_State();
-            RenderDevice::Set_Texture(0, copy);
-            static const uint16_t QUAD[6] = {3, 0, 2, 2, 0, 1};
-            if (IndexBufferClass* indices = makeItemIndexBuffer(1, 4, QUAD, 6)) {
-                drawViewSpaceItems(std::vector<ViewSpaceVertex>(quad, quad + 4), 4, 2, 1, indices);
-                indices->Release_Ref();
-            }
-            RenderDevice::Set_Texture(0, nullptr);
+            drawTestQuad(copy, 0xFFFFFFFFu);
             equal = readBackPixels(second, sizeof(second), secondBytes) && secondBytes == firstBytes &&
                     std::memcmp(first, second, firstBytes) == 0;
         }
     }
+    RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_WORLD, world);
+    RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_VIEW, view);
+    RenderDevice::Set_Transform_4x4(RenderDevice::TRANSFORM_PROJECTION, projection);
+    ShaderClass::Invalidate();
     m_hardwareSupport = equal ? SUPPORT_PRESENT : SUPPORT_NONE;
     return equal;
 }

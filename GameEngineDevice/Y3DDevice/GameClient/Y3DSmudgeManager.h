@@ -50,7 +50,10 @@ public:
     void setHardwareSupport(int32_t state) { m_hardwareSupport = state; }
 
 private:
+    // The 8 x 8 pixels at the top-left corner of the render target (at most `capacity` bytes).
     bool readBackPixels(uint8_t* out, uint32_t capacity, uint32_t& written);
+    // An 8 x 8 pixel quad at the top-left corner in `colour`, textured by `texture` when given.
+    void drawTestQuad(CoreTexture* texture, uint32_t colour);
 
     IndexBufferClass* m_indexBuffer = nullptr;
     float m_backBufferWidth = 0.0f;

@@ -24,22 +24,21 @@ using namespace Tests;
 
 namespace {
 
-// Instancing on or off whatever the device says; everything is visible.
-class TestParticleManager : public Y3DParticleSystemManager {
-public:
-    using Y3DParticleSystemManager::Y3DParticleSystemManager;
-    bool instancing = true;
-
-protected:
-    bool instancingAvailable() const override { return instancing; }
-};
-
+// The recording back end offers instanced particles; without a terrain everything is visible.
 class ParticleRenderTest : public ::testing::Test {
 protected:
-    ParticleRenderTest() { RenderDevice::Set_Render_Backend(&backend); }
+    ParticleRenderTest()
+    {
+        RenderDevice::Set_Render_Backend(&backend);
+        backend.particleInstancing = true;
+        PointGroupClass::Init();
+    }
     ~ParticleRenderTest() override
     {
         TheSmudgeManager = nullptr;
+        world.manager.reset();
+        world.manager.releaseRenderData();
+        PointGroupClass::Shutdown();
         RenderDevice::Set_Render_Backend(nullptr);
     }
     ParticleSystem* make(const char* name, const std::string& fields, int count)
@@ -58,7 +57,7 @@ protected:
     }
 
     RecordingBackend backend;
-    BasicParticleWorld<TestParticleManager> world;
+    BasicParticleWorld<Y3DParticleSystemManager> world;
     Held<CameraClass> camera{new CameraClass()};
 };
 
@@ -101,6 +100,7 @@ TEST_F(ParticleRenderTest, ASystemOfSixHundredVisibleParticlesDrawsTheFirst512)
     states[3].position.x = std::nanf("");
     draw();
     ASSERT_EQ(world.manager.batches().size(), 1u);
+    EXPECT_EQ(backend.lastParticleRecords.size(), 512u * 24u);
     EXPECT_EQ(world.manager.batches()[0].count, 512u);
     EXPECT_EQ(world.manager.onScreenParticleCount(), 512);
     EXPECT_FLOAT_EQ(world.manager.records()[2].position[0], 2.0f);
@@ -108,7 +108,7 @@ TEST_F(ParticleRenderTest, ASystemOfSixHundredVisibleParticlesDrawsTheFirst512)
     EXPECT_FLOAT_EQ(world.manager.records()[511].position[0], 512.0f);
 
     // Without instancing the point group takes the same first 512.
-    world.manager.instancing = false;
+    world.manager.setInstancingAllowed(false);
     draw();
     EXPECT_TRUE(world.manager.batches().empty());
     EXPECT_EQ(world.manager.pointGroupParticlesLastFrame(), 512);
