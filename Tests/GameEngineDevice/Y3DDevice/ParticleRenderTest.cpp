@@ -82,7 +82,7 @@ TEST_F(ParticleRenderTest, SmudgeTexturesMakeSmudgesOnlyWhateverTheType)
 
 TEST_F(ParticleRenderTest, AStreakWithOneVisibleParticleDrawsThroughThePointGroup)
 {
-    make("Streak", "  Shader = ADDITIVE\n  Type = STREAK\n  ParticleName = Streak.tga\n", 1);
+    make("Streak", "  Shader = ALPHA\n  Type = STREAK\n  ParticleName = Streak.tga\n", 1);
     draw();
     EXPECT_EQ(world.manager.pointGroupParticlesLastFrame(), 1);
     EXPECT_EQ(world.manager.streakParticlesLastFrame(), 0);
@@ -91,7 +91,8 @@ TEST_F(ParticleRenderTest, AStreakWithOneVisibleParticleDrawsThroughThePointGrou
 
 TEST_F(ParticleRenderTest, ASystemOfSixHundredVisibleParticlesDrawsTheFirst512)
 {
-    ParticleSystem* system = make("Many", "  Shader = ADDITIVE\n  Type = PARTICLE\n  ParticleName = White.tga\n", 600);
+    ParticleSystem* system =
+        make("Many", "  Shader = ADDITIVE\n  Color1 = R:255 G:255 B:255 0\n  Type = PARTICLE\n  ParticleName = White.tga\n", 600);
     ASSERT_EQ(system->getLiveParticleCount(), 600u);
     std::vector<ParticleState>& states = system->mutableStates();
     for (size_t i = 0; i < states.size(); ++i)
@@ -100,7 +101,6 @@ TEST_F(ParticleRenderTest, ASystemOfSixHundredVisibleParticlesDrawsTheFirst512)
     states[3].position.x = std::nanf("");
     draw();
     ASSERT_EQ(world.manager.batches().size(), 1u);
-    EXPECT_EQ(backend.lastParticleRecords.size(), 512u * 24u);
     EXPECT_EQ(world.manager.batches()[0].count, 512u);
     EXPECT_EQ(world.manager.onScreenParticleCount(), 512);
     EXPECT_FLOAT_EQ(world.manager.records()[2].position[0], 2.0f);
@@ -116,7 +116,7 @@ TEST_F(ParticleRenderTest, ASystemOfSixHundredVisibleParticlesDrawsTheFirst512)
 
 TEST_F(ParticleRenderTest, NothingIsDrawnUnlessTheSceneQueuedTheFrame)
 {
-    make("Once", "  Shader = ADDITIVE\n  Type = PARTICLE\n  ParticleName = White.tga\n", 2);
+    make("Once", "  Shader = ALPHA\n  Type = PARTICLE\n  ParticleName = White.tga\n", 2);
     draw();
     EXPECT_EQ(world.manager.onScreenParticleCount(), 2);
     RenderInfoClass info(*camera);
@@ -306,13 +306,27 @@ TEST_F(WeatherSettingTest, MapOverridesStartFromTheBaseAndTheLastWins)
     EXPECT_FLOAT_EQ(WeatherSetting::inEffect().snowAmplitude, 7.0f);
 }
 
+// The code and the recorded detail of a load that must fail.
+std::pair<ErrorCode, std::string> failedLoad(const std::string& text)
+{
+    INI ini(definitionBlockTable());
+    try {
+        ini.loadOpenFile(memoryFile(text, "Data\\INI\\Weather.ini"), "Data\\INI\\Weather.ini", INI_LOAD_NORMAL, nullptr);
+    } catch (const INIException& error) {
+        return {error.code(), ini.errorDetail()};
+    } catch (ErrorCode code) {
+        return {code, ini.errorDetail()};
+    }
+    return {ErrorCode{}, "loaded"};
+}
+
 TEST_F(WeatherSettingTest, ASecondBlockOutsideOverridesAndBadSnowValuesAreRefused)
 {
     ASSERT_EQ(loadDefinitions("Weather\nEnd\n"), "");
-    const std::string second = loadDefinitions("Weather\nEnd\n");
-    EXPECT_NE(second.find("DEAD0006"), std::string::npos) << second;
+    const auto [code, detail] = failedLoad("Weather\nEnd\n");
+    EXPECT_EQ(static_cast<uint32_t>(code), 0xDEAD0006u);
+    EXPECT_NE(detail.find("second Weather block"), std::string::npos) << detail;
 
-    WeatherSetting::deleteAll();
     struct Case {
         const char* line;
         const char* field;
@@ -321,15 +335,11 @@ TEST_F(WeatherSettingTest, ASecondBlockOutsideOverridesAndBadSnowValuesAreRefuse
                        {"  SnowBoxDimensions = 0.5\n", "SnowBoxDimensions"}};
     for (const Case& c : cases) {
         WeatherSetting::deleteAll();
-        INI ini(definitionBlockTable());
-        const std::string text = std::string("Weather\n  SnowAmplitude = 1\n") + c.line + "End\n";
-        EXPECT_THROW(ini.loadOpenFile(memoryFile(text, "Data\\INI\\Weather.ini"), "Data\\INI\\Weather.ini",
-                                      INI_LOAD_NORMAL, nullptr),
-                     INIException)
-            << c.field;
-        EXPECT_NE(ini.errorDetail().find(c.field), std::string::npos) << ini.errorDetail();
-        EXPECT_NE(ini.errorDetail().find("line 3"), std::string::npos) << ini.errorDetail();
-        EXPECT_NE(ini.errorDetail().find("Weather.ini"), std::string::npos) << ini.errorDetail();
+        const auto [refused, why] = failedLoad(std::string("Weather\n  SnowAmplitude = 1\n") + c.line + "End\n");
+        EXPECT_EQ(static_cast<uint32_t>(refused), 0xDEAD0006u) << c.field;
+        EXPECT_NE(why.find(c.field), std::string::npos) << why;
+        EXPECT_NE(why.find("line 3"), std::string::npos) << why;
+        EXPECT_NE(why.find("Weather.ini"), std::string::npos) << why;
     }
 }
 

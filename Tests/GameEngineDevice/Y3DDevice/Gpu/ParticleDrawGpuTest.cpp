@@ -60,7 +60,7 @@ protected:
 std::vector<uint8_t> drawParticles(GpuTest::DeviceLayerHarness& harness, bool instanced, std::vector<std::pair<int, int>>& centres)
 {
     BasicParticleWorld<Y3DParticleSystemManager> world;
-    world.define("Glow", "  Shader = ADDITIVE\n  Type = PARTICLE\n  BurstCount = 10 10\n  Alpha1 = 1 1 0\n  Size = 1 1\n");
+    world.define("Glow", "  Shader = ADDITIVE\n  Color1 = R:128 G:64 B:0 0\n  Type = PARTICLE\n  BurstCount = 10 10\n  Alpha1 = 1 1 0\n  Size = 1 1\n");
     ParticleSystem* system = world.create("Glow");
     world.step();
     std::vector<ParticleState>& states = system->mutableStates();
