@@ -289,6 +289,10 @@ void Y3DSmudgeManager::render(RenderInfoClass& info)
     RenderDevice::Set_Sampler_State(0, SAMPLER_MIN_FILTER, FILTER_LINEAR);
     RenderDevice::Set_Sampler_State(0, SAMPLER_MAG_FILTER, FILTER_LINEAR);
     RenderDevice::Set_Sampler_State(0, SAMPLER_MIP_FILTER, FILTER_NONE);
+    // The frame's colour as it stands; the alpha from the vertex colour (opaque at the centre, clear
+    // at the corners).
+    RenderDevice::Set_Texture_Stage_State(0, TerrainStageState::COLOR_OP, TerrainStageState::OP_SELECT_ARG1);
+    RenderDevice::Set_Texture_Stage_State(0, TerrainStageState::COLOR_ARG1, TerrainStageState::ARG_TEXTURE);
     RenderDevice::Set_Texture_Stage_State(0, TerrainStageState::ALPHA_OP, TerrainStageState::OP_SELECT_ARG1);
     RenderDevice::Set_Texture_Stage_State(0, TerrainStageState::ALPHA_ARG1, TerrainStageState::ARG_DIFFUSE);
     drawViewSpaceItems(vertices, 5, 4, SMUDGES_PER_BATCH, m_indexBuffer);

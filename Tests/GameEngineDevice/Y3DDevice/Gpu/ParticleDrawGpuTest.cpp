@@ -19,6 +19,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
+#include "Renderer/YY3D2/Common/renderdevice/SortingRenderer.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
@@ -83,6 +84,8 @@ std::vector<uint8_t> drawParticles(GpuTest::DeviceLayerHarness& harness, bool in
         RenderInfoClass info(harness.Camera());
         world.manager.queueParticleRender();
         world.manager.doParticles(info);
+        // Blended sprites wait in the sorting list, which the scene flushes after the particle pass.
+        SortingRendererClass::Flush();
     });
     EXPECT_EQ(world.manager.onScreenParticleCount(), 10);
     EXPECT_EQ(world.manager.batches().empty(), !instanced);
