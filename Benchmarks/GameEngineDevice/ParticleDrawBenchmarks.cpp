@@ -1,7 +1,7 @@
 // The particle pass of a frame: 100 systems of 512 visible particles each go through doParticles on
 // the instanced path (one 24-byte record a particle, one instanced draw a system) and on the
 // point-group path (camera-space quads built on the processor), both on the recording render back
-// end. The time ratio is printed after the runs; goal: the instanced path at least 2 x faster (the
+// end. The sorting list the blended sprites go to is flushed after each pass, outside the timing. The time ratio is printed after the runs; goal: the instanced path at least 2 x faster (the
 // point-group path at least 2 x the instanced path's time). Each frame's recorded device calls are
 // dropped after it, as a back end consumes its command stream.
 
@@ -18,6 +18,8 @@
 #include "Renderer/YY3D2/Common/renderdevice/PointGroup.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/SortingRenderer.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Tests/Support/RecordingBackend.h"
 
 namespace {
@@ -34,7 +36,8 @@ struct World {
     {
         seedRandom(7);
         RenderDevice::Set_Render_Backend(&backend);
-        backend.particleInstancing = true;
+        // Without instanced particles in the render core the point group builds its quads itself.
+        backend.particleInstancing = instanced;
         PointGroupClass::Init();
         manager.init();
         manager.setInstancingAllowed(instanced);
@@ -58,6 +61,9 @@ struct World {
         manager.reset();
         manager.releaseRenderData();
         PointGroupClass::Shutdown();
+        // The shared dynamic buffers belong to this back end.
+        DynamicVBAccessClass::Deinit();
+        DynamicIBAccessClass::Deinit();
         camera->Release_Ref();
         RenderDevice::Set_Render_Backend(nullptr);
     }
@@ -66,6 +72,11 @@ struct World {
         RenderInfoClass info(*camera);
         manager.queueParticleRender();
         manager.doParticles(info);
+    }
+    // The scene flushes the sorting list after the particle pass; not part of the pass measured.
+    void endFrame()
+    {
+        SortingRendererClass::Flush();
         backend.Clear_Calls();
     }
 };
@@ -73,8 +84,12 @@ struct World {
 void run(benchmark::State& state, bool instanced)
 {
     World world(instanced);
-    for (auto _ : state)
+    for (auto _ : state) {
         world.frame();
+        state.PauseTiming();
+        world.endFrame();
+        state.ResumeTiming();
+    }
     state.counters["drawn"] = world.manager.onScreenParticleCount();
 }
 

@@ -57,7 +57,7 @@ uint32_t shaderBits(int32_t shaderType)
     }
 }
 
-bool finite(const Vector3& p)
+inline bool finite(const Vector3& p)
 {
     return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z);
 }
@@ -73,17 +73,44 @@ TextureClass* textureNamed(const AsciiString& name)
     return TheAssetManager != nullptr && !name.isEmpty() ? TheAssetManager->Get_Texture(name.str()) : nullptr;
 }
 
-uint8_t orientationByte(float angle)
+inline uint8_t orientationByte(float angle)
 {
     const float turns = 255.0f * angle / (2.0f * std::numbers::pi_v<float>);
     if (!std::isfinite(turns))
         return 0;
-    return static_cast<uint8_t>(static_cast<int64_t>(turns) & 0xFF);
+    // Whole turns dropped first, so any angle converts without overflow.
+    const float inTurn = turns >= 0.0f && turns < 256.0f ? turns : std::fmod(turns, 256.0f);
+    return static_cast<uint8_t>(static_cast<int32_t>(inTurn) & 0xFF);
 }
 
-float clamp01(float v)
+// A colour channel clamped to [0, 1] (NaN: 0) times 255, truncated.
+inline uint32_t channelByte(float v)
 {
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+    const float c = v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f;
+    return static_cast<uint32_t>(c * 255.0f);
+}
+
+inline bool insideCube(const Vector3& p, float size, const Vector3& centre, const Vector3& extent)
+{
+    return std::fabs(p.X - centre.X) <= size + extent.X && std::fabs(p.Y - centre.Y) <= size + extent.Y &&
+           std::fabs(p.Z - centre.Z) <= size + extent.Z;
+}
+
+// The record of a particle; false for a non-finite position or size.
+inline bool fillRecord(const ParticleState& state, const Vector3& position, PointGroupClass::Sprite_Record& out)
+{
+    if (!finite(position) || !std::isfinite(state.size))
+        return false;
+    out.position[0] = position.X;
+    out.position[1] = position.Y;
+    out.position[2] = position.Z;
+    out.size = state.size;
+    out.colour = (channelByte(state.alpha) << 24) | (channelByte(state.color[0]) << 16) |
+                 (channelByte(state.color[1]) << 8) | channelByte(state.color[2]);
+    out.orientation = orientationByte(state.angleZ);
+    out.zero = 0;
+    out.zeroWord = 0;
+    return true;
 }
 
 } // namespace
@@ -170,24 +197,12 @@ float Y3DParticleSystemManager::tintChannel(float sum, float afternoonSum)
 bool Y3DParticleSystemManager::makeRecord(const ParticleState& state, const Vector3& position,
                                           PointGroupClass::Sprite_Record& out)
 {
-    if (!finite(position) || !std::isfinite(state.size))
-        return false;
-    out.position[0] = position.X;
-    out.position[1] = position.Y;
-    out.position[2] = position.Z;
-    out.size = state.size;
-    out.colour = PointGroupClass::Pack_Colour(
-        Vector4(clamp01(state.color[0]), clamp01(state.color[1]), clamp01(state.color[2]), clamp01(state.alpha)));
-    out.orientation = orientationByte(state.angleZ);
-    out.zero = 0;
-    out.zeroWord = 0;
-    return true;
+    return fillRecord(state, position, out);
 }
 
 bool Y3DParticleSystemManager::insideBox(const Vector3& p, float size, const Vector3& centre, const Vector3& extent)
 {
-    return std::fabs(p.X - centre.X) <= size + extent.X && std::fabs(p.Y - centre.Y) <= size + extent.Y &&
-           std::fabs(p.Z - centre.Z) <= size + extent.Z;
+    return insideCube(p, size, centre, extent);
 }
 
 bool Y3DParticleSystemManager::isSmudgeTexture(const char* name)
@@ -261,9 +276,7 @@ void Y3DParticleSystemManager::fillBatch(Batch& batch, const Vector3& centre, co
         if (handles[i] == nullptr || !state.alive)
             continue;
         const Vector3 at = positionOf(state, fraction);
-        if (!insideBox(at, state.size, centre, extent))
-            continue;
-        if (makeRecord(state, at, out[count]))
+        if (insideCube(at, state.size, centre, extent) && fillRecord(state, at, out[count]))
             ++count;
     }
     batch.count = count;
@@ -287,7 +300,7 @@ void Y3DParticleSystemManager::addSmudges(ParticleSystem& system, const Vector3&
         if (handles[i] == nullptr || !state.alive)
             continue;
         const Vector3 at(state.position.x, state.position.y, state.position.z);
-        if (!finite(at) || !insideBox(at, state.size, centre, extent))
+        if (!finite(at) || !insideCube(at, state.size, centre, extent))
             continue;
         Smudge* smudge = set->addSmudge();
         smudge->position = at;
@@ -331,7 +344,7 @@ void Y3DParticleSystemManager::drawCpu(ParticleSystem& system, RenderInfoClass& 
         if (handles[i] == nullptr || !state.alive)
             continue;
         const Vector3 at = positionOf(state, fraction);
-        if (!finite(at) || !std::isfinite(state.size) || !insideBox(at, state.size, centre, extent))
+        if (!finite(at) || !std::isfinite(state.size) || !insideCube(at, state.size, centre, extent))
             continue;
         positions[count] = at;
         sizes[count] = state.size;
