@@ -7,6 +7,8 @@
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
+#include "GameEngine/GameClient/Menus/ReplayMenu.h"
+#include "GameEngine/GameClient/Menus/ScoreScreen.h"
 #include "GameEngine/GameClient/Menus/SinglePlayerMenu.h"
 
 void registerMenuFunctions(FunctionLexicon& lexicon)
@@ -42,6 +44,21 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "ChallengeMenuShutdown", ChallengeMenuShutdown);
     lexicon.bind(system, "ChallengeMenuSystem", ChallengeMenuSystem);
     lexicon.bind(input, "ChallengeMenuInput", ChallengeMenuInput);
+    lexicon.bind(init, "ScoreScreenInit", ScoreScreenInit);
+    lexicon.bind(update, "ScoreScreenUpdate", ScoreScreenUpdate);
+    lexicon.bind(shutdown, "ScoreScreenShutdown", ScoreScreenShutdown);
+    lexicon.bind(system, "ScoreScreenSystem", ScoreScreenSystem);
+    lexicon.bind(input, "ScoreScreenInput", ScoreScreenInput);
+    lexicon.bind(init, "ReplayMenuInit", ReplayMenuInit);
+    lexicon.bind(update, "ReplayMenuUpdate", ReplayMenuUpdate);
+    lexicon.bind(shutdown, "ReplayMenuShutdown", ReplayMenuShutdown);
+    lexicon.bind(system, "ReplayMenuSystem", ReplayMenuSystem);
+    lexicon.bind(input, "ReplayMenuInput", ReplayMenuInput);
+    lexicon.bind(init, "PopupReplayInit", PopupReplayInit);
+    lexicon.bind(update, "PopupReplayUpdate", PopupReplayUpdate);
+    lexicon.bind(shutdown, "PopupReplayShutdown", PopupReplayShutdown);
+    lexicon.bind(system, "PopupReplaySystem", PopupReplaySystem);
+    lexicon.bind(input, "PopupReplayInput", PopupReplayInput);
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;

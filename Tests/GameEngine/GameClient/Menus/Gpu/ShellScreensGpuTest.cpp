@@ -6,9 +6,12 @@
 // frames as PNG and prints their paths.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameEngine/Common/Singletons.h"
@@ -20,10 +23,15 @@
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
+#include "GameEngine/GameClient/Menus/ScoreScreen.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
+#include "GameEngine/GameClient/GUI/Image.h"
+#include "Tests/Support/CodeMadeTexture.h"
 #include "Tests/Support/GpuDisplay.h"
 #include "Tests/Support/GpuValidation.h"
+#include "Tests/Support/ShotCheck.h"
 #include "Tests/Support/TempFolder.h"
 
 namespace shell_screens_gpu_test {
@@ -66,25 +74,54 @@ void ExpectPixel(const std::vector<uint8_t>& frame, int x, int y, uint32_t colou
       << what << " at " << x << "," << y << ": 0x" << std::hex << PixelAt(frame, x, y) << " for 0x" << colour;
 }
 
-TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
-{
-  const char* root = std::getenv("ORVANE_SOURCE_DIR");
-  ASSERT_NE(root, nullptr) << "ORVANE_SOURCE_DIR is not set";
-  Tests::TempFolder folder;
-  std::filesystem::create_directories(folder.path("Window/Menus"));
-  for (const char* name : {"MainMenu.wnd", "SinglePlayerMenu.wnd"})
-    std::filesystem::copy_file(std::filesystem::path(root) / "SampleData/Window/Menus" / name,
-                               folder.path(std::string("Window/Menus/") + name));
-  LocalFileSystem local(folder.path());
-  ArchiveFileSystem archives;
-  FileSystem files;
-  NameKeyGenerator keys;
-  DisplayStringManager strings;
-  Y3DFunctionLexicon lexicon;
-  registerMenuFunctions(lexicon);
+// The sample layouts named, in a folder of the test's own, read through the game file system; name
+// keys, display strings and the menus' function lexicon; the GPU display of the size given. start()
+// installs them in their slots (and the logic when given); the destructor puts the slots back.
+struct ScreenBench {
+  ScreenBench(std::initializer_list<const char*> layouts, int width, int height)
+      : local(prepare(folder, layouts)), gpu(width, height)
+  {
+    registerMenuFunctions(lexicon);
+  }
+  ~ScreenBench()
+  {
+    TheDisplay = saved.display;
+    TheWindowManager = saved.manager;
+    TheLocalFileSystem = saved.local;
+    TheArchiveFileSystem = saved.archives;
+    TheFileSystem = saved.files;
+    TheNameKeyGenerator = saved.keys;
+    TheDisplayStringManager = saved.strings;
+    TheFunctionLexicon = saved.lexicon;
+    TheGameLogic = saved.logic;
+  }
+  std::string start(GameLogic* logic = nullptr)
+  {
+    const std::string failure = gpu.Start();
+    TheDisplay = &gpu.Display();
+    TheLocalFileSystem = &local;
+    TheArchiveFileSystem = &archives;
+    TheFileSystem = &files;
+    TheNameKeyGenerator = &keys;
+    TheDisplayStringManager = &strings;
+    TheFunctionLexicon = &lexicon;
+    if (logic != nullptr)
+      TheGameLogic = logic;
+    lexicon.init(); // the rows' keys come from the name-key generator
+    return failure;
+  }
+  static const std::string& prepare(const Tests::TempFolder& folder, std::initializer_list<const char*> layouts)
+  {
+    const char* root = std::getenv("ORVANE_SOURCE_DIR");
+    EXPECT_NE(root, nullptr) << "ORVANE_SOURCE_DIR is not set";
+    std::filesystem::create_directories(folder.path("Window/Menus"));
+    for (const char* name : layouts)
+      if (root != nullptr)
+        std::filesystem::copy_file(std::filesystem::path(root) / "SampleData/Window/Menus" / name,
+                                   folder.path(std::string("Window/Menus/") + name));
+    return folder.path();
+  }
 
-  GpuTest::GpuDisplay gpu(WIDTH, HEIGHT);
-  ASSERT_EQ(gpu.Start(), "");
   struct Saved {
     Display* display = TheDisplay;
     GameWindowManager* manager = TheWindowManager;
@@ -94,15 +131,24 @@ TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
     NameKeyGenerator* keys = TheNameKeyGenerator;
     DisplayStringManager* strings = TheDisplayStringManager;
     FunctionLexicon* lexicon = TheFunctionLexicon;
+    GameLogic* logic = TheGameLogic;
   } saved;
-  TheDisplay = &gpu.Display();
-  TheLocalFileSystem = &local;
-  TheArchiveFileSystem = &archives;
-  TheFileSystem = &files;
-  TheNameKeyGenerator = &keys;
-  TheDisplayStringManager = &strings;
-  TheFunctionLexicon = &lexicon;
-  lexicon.init(); // the rows' keys come from the name-key generator
+  Tests::TempFolder folder;
+  LocalFileSystem local;
+  ArchiveFileSystem archives;
+  FileSystem files;
+  NameKeyGenerator keys;
+  DisplayStringManager strings;
+  Y3DFunctionLexicon lexicon;
+  GpuTest::GpuDisplay gpu;
+};
+
+TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
+{
+  ScreenBench bench({"MainMenu.wnd", "SinglePlayerMenu.wnd"}, WIDTH, HEIGHT);
+  ASSERT_EQ(bench.start(), "");
+  GpuTest::GpuDisplay& gpu = bench.gpu;
+  NameKeyGenerator& keys = bench.keys;
   resetMainMenuRun();
   {
     Y3DGameWindowManager manager;
@@ -146,16 +192,69 @@ TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
     delete menu;
     manager.destroyAllWindows();
     manager.update();
-    TheWindowManager = saved.manager;
+    TheWindowManager = bench.saved.manager;
   }
   resetMainMenuRun();
-  TheDisplay = saved.display;
-  TheLocalFileSystem = saved.local;
-  TheArchiveFileSystem = saved.archives;
-  TheFileSystem = saved.files;
-  TheNameKeyGenerator = saved.keys;
-  TheDisplayStringManager = saved.strings;
-  TheFunctionLexicon = saved.lexicon;
+}
+
+// ScoreScreenWindowGpu: the score screen after a skirmish on a 1280 x 768 display, wider than 4:3.
+// The parent spans the screen; its draw paints it black and its picture (a code-made texture of
+// 42, 77, 128) only into the centred 1024 x 768 area (800 x 600 scaled by 1.28 from x 128), so the
+// side margins are black; the backdrop panel (24, 40, 72) sits at its scaled place. Saved as PNG.
+TEST(ScoreScreenWindowGpu, SideMarginsAreBlackAndTheLayoutIsCentred)
+{
+  constexpr int Wide = 1280;
+  constexpr int High = 768;
+  constexpr uint32_t ScoreBackdrop = 0x182848u;
+  constexpr uint32_t ScorePicture = 0x2A4D80u;
+  GameLogic logic;
+  logic.setGameMode(GAME_SKIRMISH);
+  ScreenBench bench({"ScoreScreen.wnd", "PopupReplay.wnd"}, Wide, High);
+  ASSERT_EQ(bench.start(&logic), "");
+  GpuTest::GpuDisplay& gpu = bench.gpu;
+  NameKeyGenerator& keys = bench.keys;
+  ASSERT_TRUE(TheDisplay->needsSideMargins());
+  const auto pixel = [](const std::vector<uint8_t>& bgra, int x, int y) {
+    const size_t at = (size_t(y) * Wide + size_t(x)) * 4;
+    return (uint32_t(bgra[at + 2]) << 16) | (uint32_t(bgra[at + 1]) << 8) | uint32_t(bgra[at]);
+  };
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    WindowLayout* score = manager.loadLayout(AsciiString("Menus/ScoreScreen.wnd"));
+    ASSERT_NE(score, nullptr);
+    score->runInit(nullptr);
+    GameWindow* parent = manager.getWindowById(nullptr, int32_t(keys.nameToKey("ScoreScreen.wnd:ParentScoreScreen")));
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->getDrawFunction(), &scoreScreenParentDraw);
+    TextureClass* texture = GpuTest::Make_Code_Texture(4, 4, true, [](uint32_t, uint32_t) { return 0xFF000000u | ScorePicture; });
+    Image picture;
+    picture.setStatusBits(IMAGE_STATUS_RAW_TEXTURE);
+    picture.setRawTexture(texture);
+    picture.definition().imageSize = ICoord2D{4, 4};
+    picture.definition().textureSize = ICoord2D{4, 4};
+    parent->setEnabledImage(0, &picture);
+    parent->setStatus(WIN_STATUS_IMAGE);
+
+    const std::vector<uint8_t> frame = gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(Wide) * High * 4);
+    std::printf("score screen: %s\n", Tests::Save_Shot("score-screen", frame, Wide, High).string().c_str());
+    for (const int x : {4, 100, 124, 1156, 1180, 1275})
+      EXPECT_TRUE(Near(pixel(frame, x, 384), 0)) << "margin at " << x << ": 0x" << std::hex << pixel(frame, x, 384);
+    // Layout (790, 300) and (400, 510): nothing but the picture there; (400, 200): the panel.
+    for (const auto& [x, y] : {std::pair{132, 384}, std::pair{128 + 1011, 384}, std::pair{128 + 512, 652}})
+      EXPECT_TRUE(Near(pixel(frame, x, y), ScorePicture)) << x << "," << y << ": 0x" << std::hex << pixel(frame, x, y);
+    EXPECT_TRUE(Near(pixel(frame, 128 + 512, 256), ScoreBackdrop)) << "0x" << std::hex << pixel(frame, 640, 256);
+
+    score->runShutdown(nullptr);
+    parent->setEnabledImage(0, nullptr);
+    score->destroyWindows();
+    texture->Release_Ref();
+    delete score;
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+  }
 }
 
 } // namespace shell_screens_gpu_test
