@@ -28,6 +28,7 @@
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
+#include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/RTS/ScoreKeeper.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"

@@ -37,7 +37,6 @@ constexpr uint32_t PROMOTION_NEED_UPGRADE = 1u << 6;
 constexpr uint32_t PROMOTION_NEED_SPECIAL_POWER_SCIENCE = 1u << 7;
 constexpr uint32_t PROMOTION_SCRIPT_ONLY = 1u << 19;
 constexpr int32_t PROMOTION_KIND_SPECIAL_POWER = 21;
-constexpr int32_t PROMOTION_KIND_PURCHASE_SCIENCE = 22;
 constexpr int32_t PROMOTION_KIND_SELECT_ALL_OF_TYPE = 34;
 // The unnamed window status bit the shortcut buttons carry.
 constexpr uint32_t SHORTCUT_STATUS_BIT = 0x4000000;
@@ -59,11 +58,6 @@ GameWindow* promotionWindowNamed(const std::string& name)
     if (TheWindowManager == nullptr || TheNameKeyGenerator == nullptr)
         return nullptr;
     return TheWindowManager->getWindowById(nullptr, static_cast<int32_t>(TheNameKeyGenerator->nameToKey(name.c_str())));
-}
-
-GameWindow* promotionResolve(WindowRef ref)
-{
-    return TheWindowManager != nullptr && ref.serial != 0 ? TheWindowManager->resolve(ref) : nullptr;
 }
 
 WindowRef promotionRef(GameWindow* window)
@@ -353,7 +347,7 @@ void ControlBar::initShortcutBar(Player* player)
     m_shortcutParent = WindowRef{};
     if (m_shortcutLayout != nullptr) {
         m_shortcutLayout->destroyWindows();
-        m_shortcutLayout->deleteInstance();
+        delete m_shortcutLayout;
         m_shortcutLayout = nullptr;
     }
     m_shortcutCount = 0;

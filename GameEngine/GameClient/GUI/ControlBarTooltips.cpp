@@ -181,7 +181,7 @@ void ControlBar::showPopupDescription(GameWindow* window)
     if (m_popupShownForHover)
         return;
     const int32_t delay = window->getInstanceData()->m_tooltipDelay;
-    if (!millisecondsReached(tipNowMs(), m_hoverStartMs + static_cast<uint32_t>(std::max(delay, 0)) + 1))
+    if (!Os::millisecondsReached(tipNowMs(), m_hoverStartMs + static_cast<uint32_t>(std::max(delay, 0)) + 1))
         return;
     m_popupShownForHover = true;
     const CommandButton* button = nullptr;
