@@ -4,6 +4,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/RTS/Rank.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
@@ -153,7 +154,8 @@ int32_t ControlBar::experiencePercent(const Player* player)
     const auto* game = dynamic_cast<const GamePlayer*>(player);
     if (game == nullptr)
         return 0;
-    const int32_t start = game->getSkillPointsForCurrentRank();
+    const RankInfo* rank = TheRankInfoStore != nullptr ? TheRankInfoStore->rankInfo(game->getRankLevel()) : nullptr;
+    const int32_t start = rank != nullptr ? rank->definition().skillPointsNeeded : 0;
     const int32_t span = game->getSkillPointsForNextRank() - start;
     // The next rank starting where this one did (the last rank) shows a full bar.
     if (span <= 0)

@@ -311,7 +311,6 @@ public:
     int32_t getRankLevel() const { return m_rankLevel; }
     int32_t getSkillPoints() const { return m_skillPoints; }
     int32_t getSkillPointsForNextRank() const { return m_skillPointsForNextRank; }
-    int32_t getSkillPointsForCurrentRank() const { return m_skillPointsForCurrentRank; }
     // Level-up announcements requested so far (the announcer itself is the client's).
     int32_t levelUpAnnouncements() const { return m_levelUpAnnouncements; }
     // Upgrades: status 1 in production, 2 complete.
