@@ -28,7 +28,6 @@
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
-#include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/RTS/ScoreKeeper.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
@@ -145,14 +144,17 @@ const PlayerTemplate* factionOf(const Player& player)
     return game != nullptr ? game->getPlayerTemplate() : nullptr;
 }
 
+// The player of the side "player<slot>" of a multiplayer start.
 Player* playerOfSlot(int32_t slot)
 {
-    auto* list = dynamic_cast<GamePlayerList*>(ThePlayerList);
-    if (list == nullptr || TheNameKeyGenerator == nullptr)
+    if (ThePlayerList == nullptr)
         return nullptr;
     char name[16];
     std::snprintf(name, sizeof name, "player%d", static_cast<int>(slot));
-    return list->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(name));
+    for (int32_t index = 0; index < ThePlayerList->getPlayerCount(); ++index)
+        if (Player* player = ThePlayerList->getNthPlayer(index); player != nullptr && player->getPlayerName() == name)
+            return player;
+    return nullptr;
 }
 
 } // namespace
