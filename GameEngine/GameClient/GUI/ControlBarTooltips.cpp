@@ -81,7 +81,7 @@ bool isBarWindowNamed(const GameWindow* window, const char* name)
 
 uint32_t tipNowMs()
 {
-    return engineClock().multimediaTimeMs();
+    return currentTimeMs();
 }
 
 void appendLine(UnicodeString& text, const UnicodeString& line, int32_t breaks)
