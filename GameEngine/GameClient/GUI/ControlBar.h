@@ -76,8 +76,12 @@ public:
     ControlBar& operator=(const ControlBar&) = delete;
 
     // ---- What the logic asks (bodies here).
-    // The game ended: the bar goes out of sight. The bar's windows join with the command bar core.
-    virtual void hide() {}
+    // The game ended: the bar goes out of sight at once (hideBar, installed by the client's init).
+    virtual void hide()
+    {
+        if (m_hideBar != nullptr)
+            m_hideBar(*this);
+    }
     // The promotion window hides when shown (a game ends, the quit menu opens, a faction switch).
     // The work is the client's: it installs it at init, so the logic links nothing of it.
     virtual void hidePromotionWindow()
@@ -362,6 +366,7 @@ private:
 
     // Promotion window and shortcut bar.
     void (*m_hidePromotion)(ControlBar&) = nullptr;
+    void (*m_hideBar)(ControlBar&) = nullptr;
     WindowLayout* m_promotionLayout = nullptr;
     WindowRef m_promotionParent;
     std::array<WindowRef, 4> m_rank1Buttons{};
