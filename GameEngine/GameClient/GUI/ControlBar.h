@@ -76,12 +76,9 @@ public:
     ControlBar& operator=(const ControlBar&) = delete;
 
     // ---- What the logic asks (bodies here).
-    // The game ended: the bar goes out of sight at once (hideBar, installed by the client's init).
-    virtual void hide()
-    {
-        if (m_hideBar != nullptr)
-            m_hideBar(*this);
-    }
+    // The game ended. The bar's own windows stay as they are (hideBar hides it when asked), so the
+    // next game's bar needs no showing.
+    virtual void hide() {}
     // The promotion window hides when shown (a game ends, the quit menu opens, a faction switch).
     // The work is the client's: it installs it at init, so the logic links nothing of it.
     virtual void hidePromotionWindow()
@@ -366,7 +363,6 @@ private:
 
     // Promotion window and shortcut bar.
     void (*m_hidePromotion)(ControlBar&) = nullptr;
-    void (*m_hideBar)(ControlBar&) = nullptr;
     WindowLayout* m_promotionLayout = nullptr;
     WindowRef m_promotionParent;
     std::array<WindowRef, 4> m_rank1Buttons{};

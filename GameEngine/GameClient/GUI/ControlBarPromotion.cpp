@@ -107,7 +107,6 @@ void startTransitionGroup(const char* name)
 void ControlBar::initPromotionWindow()
 {
     m_hidePromotion = [](ControlBar& bar) { bar.hidePromotionWindowNow(); };
-    m_hideBar = [](ControlBar& bar) { bar.hideBar(true); };
     if (m_promotionLayout == nullptr && TheWindowManager != nullptr) {
         m_promotionLayout = TheWindowManager->loadLayout(AsciiString(PROMOTION_LAYOUT));
         if (m_promotionLayout != nullptr)
