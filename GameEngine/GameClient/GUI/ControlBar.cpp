@@ -86,12 +86,27 @@ void ControlBar::reset()
     m_rankFlash = false;
     m_lastPurchasePoints = 0;
     hidePromotionWindowNow();
+    m_setUpFor = nullptr;
     m_uiDirty = true;
+}
+
+void ControlBar::setUpForLocalPlayer()
+{
+    Player* local = localPlayer();
+    if (local == nullptr || local == m_setUpFor)
+        return;
+    m_setUpFor = local;
+    initShortcutBar(local);
+    fillShortcutBar(local);
+    m_observerBar = local->isObserver();
+    if (m_observerBar)
+        fillObserverList();
 }
 
 void ControlBar::update()
 {
     ++m_clientFrame;
+    setUpForLocalPlayer();
     updateRankFlash();
     updateSlideOuts();
     updateAttackWarning();

@@ -405,5 +405,8 @@ private:
     ObserverWindows m_observer;
     int32_t m_observerCancelId = 0;
     bool m_observerBar = false;
+    // The local player the shortcut bar and the observer list were set up for (none after reset).
+    const Player* m_setUpFor = nullptr;
+    void setUpForLocalPlayer();
     void fillObserverRow(int32_t row, Player& player, const UnicodeString& label);
 };
