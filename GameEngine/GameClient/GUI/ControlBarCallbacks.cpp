@@ -513,14 +513,24 @@ void ControlBar::updateObserverInfo()
     GameWindow* info = resolve(m_observer.info);
     if (info == nullptr || info->isHidden())
         return;
-    auto* player = dynamic_cast<GamePlayer*>(observedPlayer());
-    if (player == nullptr) {
+    Player* observed = observedPlayer();
+    if (observed == nullptr) {
         info->hide(true);
         if (GameWindow* list = resolve(m_observer.list))
             list->hide(false);
         fillObserverList();
         return;
     }
+    if (GameWindow* name = resolve(m_observer.name)) {
+        name->setText(observed->getPlayerDisplayName());
+        name->setEnabledTextColors(observed->getPlayerColor(), 0xFF000000);
+    }
+    if (GameWindow* portrait = resolve(m_observer.portrait))
+        portrait->hide(false);
+    // The counts and the flag come from the player's own records.
+    auto* player = dynamic_cast<GamePlayer*>(observed);
+    if (player == nullptr)
+        return;
     auto mask = [](std::initializer_list<const char*> names) {
         KindOfMaskType kinds;
         for (const char* name : names)
@@ -538,16 +548,10 @@ void ControlBar::updateObserverInfo()
     for (const auto& [ref, value] : numbers)
         if (GameWindow* text = resolve(ref))
             text->setText(UnicodeString().format(u"%d", value));
-    if (GameWindow* name = resolve(m_observer.name)) {
-        name->setText(player->getPlayerDisplayName());
-        name->setEnabledTextColors(player->getPlayerColor(), 0xFF000000);
-    }
     if (GameWindow* flag = resolve(m_observer.flag)) {
         const PlayerTemplate* faction = player->getPlayerTemplate();
         flag->setEnabledImage(0, faction != nullptr ? imageNamed(faction->getFlagWaterMark()) : nullptr);
     }
-    if (GameWindow* portrait = resolve(m_observer.portrait))
-        portrait->hide(false);
 }
 
 WindowMsgHandledType ControlBarObserverSystem(GameWindow* window, uint32_t message, WindowMsgData data1,

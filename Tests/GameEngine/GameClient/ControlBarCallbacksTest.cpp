@@ -97,7 +97,7 @@ protected:
         write("ControlBar.wnd", callbackBarLayout().c_str());
         write("ControlBarPopupDescription.wnd", PopupLayout);
         c.h.load("Object Rover\n  KindOf = SELECTABLE VEHICLE\nEnd\n"
-                 "CommandButton Command_PlaceBeacon\n  Command = PLACE_BEACON\nEnd\n");
+                 "CommandButton Command_PlaceBeacon\n  Command = PLACE_BEACON\n  Options = NEED_TARGET_POS\nEnd\n");
         begin();
         bar = TheControlBar;
         font.height = 10;
