@@ -209,7 +209,8 @@ WindowMsgHandledType ControlBarSystem(GameWindow* window, uint32_t message, Wind
             closeQuitMenu();
             if (ui != nullptr)
                 ui->selectNextIdleWorker();
-        } else {
+        } else if (gadget->getInputFunction() == GadgetPushButtonInput) {
+            // Only push buttons carry a command button.
             bar->onCommandButtonClicked(gadget);
         }
         return MSG_HANDLED;

@@ -94,6 +94,14 @@ int32_t countFinishedOfType(const GamePlayer& player, const ThingTemplate* thing
     return count;
 }
 
+// The command button a shortcut window holds; none for a window that is no push button (a layout
+// may make the named window of another kind).
+const CommandButton* shortcutCommandOf(const GameWindow* window)
+{
+    return window != nullptr && window->getInputFunction() == GadgetPushButtonInput ? pushButtonCommand(window)
+                                                                                     : nullptr;
+}
+
 void startTransitionGroup(const char* name)
 {
     if (TheTransitionHandler != nullptr)
@@ -461,7 +469,7 @@ bool ControlBar::isShortcutBarWanted(const Player& player) const
 {
     for (int32_t i = 0; i < m_shortcutCount; ++i) {
         const GameWindow* window = shortcutWindow(i);
-        const CommandButton* button = window != nullptr && !window->isHidden() ? pushButtonCommand(window) : nullptr;
+        const CommandButton* button = window != nullptr && !window->isHidden() ? shortcutCommandOf(window) : nullptr;
         if (button != nullptr && button->definition().command == PROMOTION_KIND_SELECT_ALL_OF_TYPE)
             return true;
     }
@@ -482,7 +490,7 @@ void ControlBar::showShortcutBarIfUseful()
         return;
     bool bound = false;
     for (int32_t i = 0; i < SHORTCUT_BUTTON_COUNT && !bound; ++i)
-        bound = pushButtonCommand(shortcutWindow(i)) != nullptr;
+        bound = shortcutCommandOf(shortcutWindow(i)) != nullptr;
     if (!bound || !isShortcutBarWanted(*local))
         return;
     if (m_shortcutLayout != nullptr)
@@ -504,7 +512,7 @@ void ControlBar::slideShortcutBar(bool in)
         return;
     bool bound = false;
     for (int32_t i = 0; i < SHORTCUT_BUTTON_COUNT && !bound; ++i)
-        bound = pushButtonCommand(shortcutWindow(i)) != nullptr;
+        bound = shortcutCommandOf(shortcutWindow(i)) != nullptr;
     if (!bound)
         return;
     if (m_shortcutAnimations == nullptr)
@@ -560,7 +568,7 @@ void ControlBar::updateShortcutBar()
     }
     for (int32_t i = 0; i < m_shortcutCount; ++i) {
         GameWindow* window = shortcutWindow(i);
-        const CommandButton* button = window != nullptr && !window->isHidden() ? pushButtonCommand(window) : nullptr;
+        const CommandButton* button = window != nullptr && !window->isHidden() ? shortcutCommandOf(window) : nullptr;
         if (button == nullptr)
             continue;
         window->clearStatus(WIN_STATUS_NOT_READY | WIN_STATUS_ALWAYS_COLOR);
@@ -607,7 +615,7 @@ void ControlBar::refreshShortcutCounts()
         GameWindow* window = shortcutWindow(i);
         if (window == nullptr || window->isHidden())
             continue;
-        const CommandButton* button = pushButtonCommand(window);
+        const CommandButton* button = shortcutCommandOf(window);
         const SpecialPowerTemplate* power = button != nullptr ? button->definition().specialPower : nullptr;
         const int32_t ready =
             power != nullptr && game != nullptr ? game->countReadyShortcutSpecialPowersOfType(power->getSpecialPowerType()) : 0;

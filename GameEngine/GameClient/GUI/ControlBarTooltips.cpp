@@ -187,7 +187,7 @@ void ControlBar::showPopupDescription(GameWindow* window)
     const CommandButton* button = nullptr;
     const uint32_t style = window->getStyle();
     if ((style & GWS_PUSH_BUTTON) != 0) {
-        button = pushButtonCommand(window);
+        button = window->getInputFunction() == GadgetPushButtonInput ? pushButtonCommand(window) : nullptr;
         if (button == nullptr)
             return;
         if ((TheGameLogic != nullptr && TheGameLogic->getGameMode() == GAME_REPLAY) ||
@@ -380,7 +380,8 @@ bool ControlBar::fillPopupDescription(const CommandButton* button, GameWindow* w
 void ControlBar::refreshPopupDescription()
 {
     GameWindow* hovered = hoveredWindow();
-    if (m_popupLayout == nullptr || hovered == nullptr || (hovered->getStyle() & GWS_PUSH_BUTTON) == 0)
+    if (m_popupLayout == nullptr || hovered == nullptr || (hovered->getStyle() & GWS_PUSH_BUTTON) == 0 ||
+        hovered->getInputFunction() != GadgetPushButtonInput)
         return;
     fillPopupDescription(pushButtonCommand(hovered), hovered);
 }
