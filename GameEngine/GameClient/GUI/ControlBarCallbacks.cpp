@@ -56,7 +56,9 @@ int32_t barKey(const char* name)
 {
     if (TheNameKeyGenerator == nullptr)
         return 0;
-    return static_cast<int32_t>(TheNameKeyGenerator->nameToKey((std::string("ControlBar.wnd:") + name).c_str()));
+    char full[96];
+    std::snprintf(full, sizeof full, "ControlBar.wnd:%s", name);
+    return static_cast<int32_t>(TheNameKeyGenerator->nameToKey(full));
 }
 
 bool isNetworkGame()
@@ -482,7 +484,7 @@ void ControlBar::fillObserverList()
             if (setup != nullptr && setup->isComputer() && team == -1) {
                 teamText = barText("Team:AI");
             } else {
-                char label[16];
+                char label[24];
                 std::snprintf(label, sizeof label, "Team:%d", static_cast<int>(team + 1));
                 teamText = barText(label);
             }

@@ -31,6 +31,7 @@
 #include "Platform/Os/Clock.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -67,16 +68,18 @@ GameWindow* tipWindow(const char* name)
 {
     if (TheWindowManager == nullptr || TheNameKeyGenerator == nullptr)
         return nullptr;
-    const std::string full = std::string(TIP_LAYOUT) + ":" + name;
-    return TheWindowManager->getWindowById(nullptr, static_cast<int32_t>(TheNameKeyGenerator->nameToKey(full.c_str())));
+    char full[96];
+    std::snprintf(full, sizeof full, "%s:%s", TIP_LAYOUT, name);
+    return TheWindowManager->getWindowById(nullptr, static_cast<int32_t>(TheNameKeyGenerator->nameToKey(full)));
 }
 
 bool isBarWindowNamed(const GameWindow* window, const char* name)
 {
     if (window == nullptr || TheNameKeyGenerator == nullptr)
         return false;
-    const std::string full = std::string("ControlBar.wnd:") + name;
-    return window->getId() == static_cast<int32_t>(TheNameKeyGenerator->nameToKey(full.c_str()));
+    char full[96];
+    std::snprintf(full, sizeof full, "ControlBar.wnd:%s", name);
+    return window->getId() == static_cast<int32_t>(TheNameKeyGenerator->nameToKey(full));
 }
 
 uint32_t tipNowMs()
