@@ -7,6 +7,7 @@
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/Input/ControlBarScheme.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 namespace {
@@ -62,6 +63,12 @@ void ControlBar::init()
     // The layout was read before the name was bound.
     if (GameWindow* beacon = barWindow("BeaconWindow"))
         beacon->setInputFunction(BeaconWindowInput);
+    if (GameWindow* marker = barWindow("BackgroundMarker")) {
+        ICoord2D& stored = TheControlBarSchemeLooks.backgroundMarkerPosition;
+        marker->getScreenPosition(&stored.x, &stored.y);
+        TheControlBarSchemeLooks.foregroundMarkerPosition = stored;
+    }
+    TheControlBarSchemeLooks.chosen = false;
     m_initialized = true;
     showContext(CONTEXT_NONE, nullptr);
     m_uiDirty = true;
@@ -87,6 +94,7 @@ void ControlBar::reset()
     m_lastPurchasePoints = 0;
     hidePromotionWindowNow();
     m_setUpFor = nullptr;
+    TheControlBarSchemeLooks.chosen = false;
     m_uiDirty = true;
 }
 
@@ -106,6 +114,11 @@ void ControlBar::setUpForLocalPlayer()
 void ControlBar::update()
 {
     ++m_clientFrame;
+    if (!TheControlBarSchemeLooks.chosen)
+        applyControlBarSchemeForPlayer(localPlayer());
+    if (TheControlBarSchemeManager != nullptr)
+        TheControlBarSchemeManager->update();
+    m_buildClockColor = TheControlBarSchemeLooks.buildUpClockColor;
     setUpForLocalPlayer();
     updateRankFlash();
     updateSlideOuts();

@@ -258,12 +258,6 @@ public:
     // The player's purchase points or rank changed (only the local player counts).
     void onPurchasePointsChanged(Player* player);
     bool isRankFlashing() const { return m_rankFlash; }
-    // The scheme's GeneralButtonEnable and GeneralButtonHightlited images, which the general button
-    // alternates while points wait (set where the scheme is applied).
-    void setGeneralButtonImages(const Image* enabled, const Image* highlighted)
-    {
-        m_generalButtonImages = {enabled, highlighted};
-    }
     int32_t lastPurchasePoints() const { return m_lastPurchasePoints; }
     void initShortcutBar(Player* player);
     void fillShortcutBar(Player* player);
@@ -369,7 +363,6 @@ private:
     std::array<WindowRef, 15> m_rank3Buttons{};
     std::array<WindowRef, 4> m_rank8Buttons{};
     bool m_rankFlash = false;
-    std::array<const Image*, 2> m_generalButtonImages{};
     int32_t m_lastPurchasePoints = 0;
     WindowLayout* m_shortcutLayout = nullptr;
     WindowRef m_shortcutParent;

@@ -23,6 +23,7 @@
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/Input/ControlBarScheme.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -328,11 +329,12 @@ void ControlBar::updateRankFlash()
     else
         m_lastPurchasePoints = points;
     GameWindow* general = barWindow("ButtonGeneral");
-    if (general == nullptr || (m_generalButtonImages[0] == nullptr && m_generalButtonImages[1] == nullptr))
+    const ControlBarSchemeLooks& looks = TheControlBarSchemeLooks;
+    if (general == nullptr || (looks.generalButtonEnable == nullptr && looks.generalButtonHighlight == nullptr))
         return;
     const uint32_t frame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
     const bool lit = m_rankFlash && frame % 30 > 15;
-    setPromotionImage(general, m_generalButtonImages[lit ? 1 : 0]);
+    setPromotionImage(general, lit ? looks.generalButtonHighlight : looks.generalButtonEnable);
 }
 
 // ---- Shortcut bar.
