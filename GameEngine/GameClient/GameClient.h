@@ -275,6 +275,7 @@ public:
     // The in-game chat's recipients (0 allies, 1 everyone).
     void setInGameChatType(int32_t recipients) override;
     void controlBarMarkUIDirty() override;
+    void controlBarOnPurchasePointsChanged(int32_t playerIndex) override;
     void uiMessage(const UnicodeString& text, uint32_t logicFrame) override;
     void uiMilitarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) override;
     void uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour, uint32_t startFrame) override;

@@ -12,12 +12,21 @@
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 
 void GameClient::controlBarMarkUIDirty()
 {
     checkMainThread();
     if (TheControlBar != nullptr)
         TheControlBar->markUIDirty();
+}
+
+void GameClient::controlBarOnPurchasePointsChanged(int32_t playerIndex)
+{
+    checkMainThread();
+    if (TheControlBar != nullptr && ThePlayerList != nullptr)
+        TheControlBar->onPurchasePointsChanged(ThePlayerList->getNthPlayer(playerIndex));
 }
 
 void GameClient::uiSelectDrawableOf(ObjectID object)

@@ -4,20 +4,32 @@
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
+#include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/Input/ControlBarScheme.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 
 namespace {
 
-// A selected button of a context area runs its command. The bar's full window callbacks (tooltips,
-// the observer buttons) belong to the bar's own system function; this is the part the contexts need.
-WindowMsgHandledType contextAreaSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
+// A window whose callback the layout left at the default takes the bar's own.
+bool hasDefaultSystem(const GameWindow& window)
 {
-    if (message == WMSG_SELECTED && TheControlBar != nullptr) {
-        TheControlBar->onCommandButtonClicked(parameterPointer<GameWindow>(data1));
-        return MSG_HANDLED;
+    const WindowSystemCallback system = window.getSystemFunction();
+    return system == nullptr || system == GameWinDefaultSystem || system == TheWindowManager->getDefaultSystem();
+}
+
+// The bar's windows the tooltip callback reaches: every push button, the money, power and
+// experience windows.
+void giveTooltips(GameWindow* window)
+{
+    for (; window != nullptr; window = window->getNext()) {
+        if (window->getTooltipFunction() == nullptr &&
+            (window->getInputFunction() == GadgetPushButtonInput || window->getStyle() & GWS_STATIC_TEXT ||
+             window->getStyle() & GWS_USER_WINDOW))
+            window->setTooltipFunction(ControlBarPopupDescriptionTooltip);
+        giveTooltips(window->getFirstChild());
     }
-    return GameWinDefaultSystem(window, message, data1, data2);
 }
 
 } // namespace
@@ -25,14 +37,29 @@ WindowMsgHandledType contextAreaSystem(GameWindow* window, uint32_t message, Win
 void ControlBar::init()
 {
     if (TheFunctionLexicon != nullptr)
+    {
         TheFunctionLexicon->bind(FunctionLexicon::TABLE_GAME_WIN_INPUT, "BeaconWindowInput", BeaconWindowInput);
+        TheFunctionLexicon->bind(FunctionLexicon::TABLE_GAME_WIN_SYSTEM, "ControlBarSystem", ControlBarSystem);
+        TheFunctionLexicon->bind(FunctionLexicon::TABLE_GAME_WIN_SYSTEM, "ControlBarObserverSystem",
+                                 ControlBarObserverSystem);
+        TheFunctionLexicon->bind(FunctionLexicon::TABLE_GAME_WIN_INPUT, "LeftHUDInput", LeftHUDInput);
+    }
     findWindows();
-    for (WindowRef area : {m_windows.command, m_windows.productionQueue, m_windows.underConstruction, m_windows.oclTimer})
-        if (GameWindow* window = resolve(area); window != nullptr) {
-            const WindowSystemCallback system = window->getSystemFunction();
-            if (system == nullptr || system == GameWinDefaultSystem || system == TheWindowManager->getDefaultSystem())
-                window->setSystemFunction(contextAreaSystem);
-        }
+    for (WindowRef area : {m_windows.parent, m_windows.command, m_windows.productionQueue, m_windows.underConstruction,
+                           m_windows.oclTimer})
+        if (GameWindow* window = resolve(area); window != nullptr && hasDefaultSystem(*window))
+            window->setSystemFunction(ControlBarSystem);
+    if (GameWindow* leftHud = barWindow("LeftHUD"))
+        if (leftHud->getInputFunction() == nullptr || leftHud->getInputFunction() == GameWinDefaultInput)
+            leftHud->setInputFunction(LeftHUDInput);
+    if (GameWindow* parent = resolve(m_windows.parent)) {
+        giveTooltips(parent->getFirstChild());
+        if (m_barAnimations == nullptr)
+            m_barAnimations = std::make_shared<AnimateWindowManager>();
+    }
+    initPromotionWindow();
+    initPopupDescription();
+    bindObserverWindows();
     // The layout was read before the name was bound.
     if (GameWindow* beacon = barWindow("BeaconWindow"))
         beacon->setInputFunction(BeaconWindowInput);
@@ -60,8 +87,28 @@ void ControlBar::reset()
     m_displayedOclSeconds = 0;
     showContext(CONTEXT_NONE, nullptr);
     m_singleUseCommandUsed.clear();
+    hidePopupDescription();
+    m_popupRequested = false;
+    m_hoveredWindow = WindowRef{};
+    m_rankFlash = false;
+    m_lastPurchasePoints = 0;
+    hidePromotionWindowNow();
+    m_setUpFor = nullptr;
     TheControlBarSchemeLooks.chosen = false;
     m_uiDirty = true;
+}
+
+void ControlBar::setUpForLocalPlayer()
+{
+    Player* local = localPlayer();
+    if (local == nullptr || local == m_setUpFor)
+        return;
+    m_setUpFor = local;
+    initShortcutBar(local);
+    fillShortcutBar(local);
+    m_observerBar = local->isObserver();
+    if (m_observerBar)
+        fillObserverList();
 }
 
 void ControlBar::update()
@@ -72,12 +119,24 @@ void ControlBar::update()
     if (TheControlBarSchemeManager != nullptr)
         TheControlBarSchemeManager->update();
     m_buildClockColor = TheControlBarSchemeLooks.buildUpClockColor;
+    setUpForLocalPlayer();
+    updateRankFlash();
+    updateSlideOuts();
     updateAttackWarning();
     updateFlashingButtons();
     if (m_uiDirty) {
         ++m_refreshCount;
         chooseContext();
+        if (isPromotionWindowShown())
+            refreshPromotionWindow();
+        refreshPopupDescription();
     }
+    if (isPromotionWindowShown())
+        refreshExperienceBar();
+    updatePopupDescription();
+    updateShortcutBar();
+    if (m_observerBar && TheGameLogic != nullptr && TheGameLogic->getFrame() % 15 == 0)
+        updateObserverInfo();
     updateBeaconButton();
     if (m_currentContext == CONTEXT_MULTI_SELECT) {
         updateMultiSelectContext();
@@ -111,7 +170,10 @@ void ControlBar::updateBeaconButton()
     button->enable(placed < limit);
 }
 
-void ControlBar::postDraw() {}
+void ControlBar::postDraw()
+{
+    refreshShortcutCounts();
+}
 
 // ---- The look of another button, shown on this one.
 

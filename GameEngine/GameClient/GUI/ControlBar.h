@@ -18,8 +18,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <set>
 
+class AnimateWindowManager;
 class ClientInGameUI;
 class Drawable;
 class GameMessage;
@@ -29,6 +31,7 @@ class Object;
 class Player;
 class ThingTemplate;
 class UpgradeTemplate;
+class WindowLayout;
 
 
 // What the bar's middle area shows (the lead selected object's part).
@@ -56,6 +59,14 @@ enum CommandAvailability : int32_t {
 
 // The beacon window's input: Esc deselects everything.
 WindowMsgHandledType BeaconWindowInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+// The bar's system callback (fixed buttons, beacons, command buttons) and the radar area's input.
+WindowMsgHandledType ControlBarSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+WindowMsgHandledType LeftHUDInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+// The observer list's and info window's system callback.
+WindowMsgHandledType ControlBarObserverSystem(GameWindow* window, uint32_t message, WindowMsgData data1,
+                                              WindowMsgData data2);
+// The tooltip callback of the bar's windows: the popup description.
+void ControlBarPopupDescriptionTooltip(GameWindow* window, WinInstanceData* instance, uint32_t mouse);
 
 class ControlBar {
 public:
@@ -65,10 +76,18 @@ public:
     ControlBar& operator=(const ControlBar&) = delete;
 
     // ---- What the logic asks (bodies here).
-    // The game ended: the bar goes out of sight. The bar's windows join with the command bar core.
+    // The game ended. The bar's own windows stay as they are (hideBar hides it when asked), so the
+    // next game's bar needs no showing.
     virtual void hide() {}
-    virtual void hidePromotionWindow() {}
-    virtual void hidePurchaseWindow() {}
+    // The promotion window hides when shown (a game ends, the quit menu opens, a faction switch).
+    // The work is the client's: it installs it at init, so the logic links nothing of it.
+    virtual void hidePromotionWindow()
+    {
+        if (m_hidePromotion != nullptr)
+            m_hidePromotion(*this);
+    }
+    // The science purchase window is the promotion window.
+    virtual void hidePurchaseWindow() { hidePromotionWindow(); }
     // The command set of that exact name (its final override) from TheCommandSetStore; null when
     // none or while the store does not exist.
     virtual const CommandSet* commandSetByName(const AsciiString& name) const
@@ -227,6 +246,67 @@ public:
     static ClientInGameUI* clientInterface();
     static Player* localPlayer();
 
+    // ---- Promotion window and shortcut bar (ControlBarPromotion.cpp).
+    static constexpr int32_t SHORTCUT_BUTTON_COUNT = 11;
+    // Fills the 23 purchase buttons, the points, the rank texts and the experience bar for `player`.
+    void fillPromotionWindow(Player* player);
+    void refreshPromotionWindow();
+    void togglePromotionWindow();
+    void hidePromotionWindowNow();
+    void refreshExperienceBar();
+    bool isPromotionWindowShown() const;
+    // The player's purchase points or rank changed (only the local player counts).
+    void onPurchasePointsChanged(Player* player);
+    bool isRankFlashing() const { return m_rankFlash; }
+    int32_t lastPurchasePoints() const { return m_lastPurchasePoints; }
+    void initShortcutBar(Player* player);
+    void fillShortcutBar(Player* player);
+    void showShortcutBarIfUseful();
+    void updateShortcutBar();
+    void hideShortcutBar();
+    void slideShortcutBar(bool in);
+    void refreshShortcutCounts();
+    int32_t shortcutButtonCount() const { return m_shortcutCount; }
+    GameWindow* shortcutWindow(int32_t index) const;       // 0..10
+    GameWindow* shortcutButtonParent(int32_t index) const; // 0..10
+    GameWindow* shortcutParent() const { return resolve(m_shortcutParent); }
+    // The purchase window of rank 1, 3 or 8 and slot; null when absent.
+    GameWindow* promotionButton(int32_t rank, int32_t slot) const;
+    // The percentage the experience bar shows for the player (100 when the next rank starts where
+    // the current one did).
+    static int32_t experiencePercent(const Player* player);
+
+    // ---- Popup description (ControlBarTooltips.cpp).
+    void showPopupDescription(GameWindow* window);
+    // True when something was filled (the layout is then shown).
+    bool fillPopupDescription(const CommandButton* button, GameWindow* window);
+    void refreshPopupDescription();
+    // The layout's update step: the popup stays only while the mouse keeps asking for it.
+    void updatePopupDescription();
+    void hidePopupDescription();
+    bool isPopupDescriptionShown() const;
+    GameWindow* popupDescriptionRoot() const;
+    GameWindow* hoveredWindow() const { return resolve(m_hoveredWindow); }
+
+    // ---- Bar callbacks (ControlBarCallbacks.cpp).
+    void hideBar(bool immediately);
+    void showBar(bool immediately);
+    void toggleBar(bool immediately);
+
+    // ---- Observer list (ControlBarObserver.cpp).
+    void bindObserverWindows();
+    void fillObserverList();
+    void updateObserverInfo();
+    // The player the info window shows; null for none.
+    Player* observedPlayer() const;
+    void setObservedPlayer(Player* player);
+    bool isObserverBar() const { return m_observerBar; }
+    void setObserverBar(bool observer) { m_observerBar = observer; }
+    // The rows of the list: button and label 0..7.
+    GameWindow* observerPlayerButton(int32_t row) const;
+    GameWindow* observerPlayerLabel(int32_t row) const;
+    int32_t observerCancelId() const { return m_observerCancelId; }
+
 private:
     // The bar's windows, looked up at init (again when the bar is made anew): none when absent.
     struct Windows {
@@ -238,7 +318,8 @@ private:
     const Image* chevron(int32_t level) const;
     void fillExitSlots(Object& object, int32_t first, int32_t last);
     void fillCommandButtons(Object& object, const CommandSet& set);
-    void dressAsScienceRank(GameWindow* window, const CommandButton* button, const Player* owner);
+    void dressAsScienceRank(GameWindow* window, const CommandButton* button, const Player* owner,
+                            bool useConflictingLabel = false);
     Object* contextObject() const;
     static GameWindow* resolve(WindowRef ref);
     void findWindows();
@@ -273,4 +354,52 @@ private:
     bool m_uiDirty = false;
     bool m_initialized = false;
     uint32_t m_refreshCount = 0;
+
+    // Promotion window and shortcut bar.
+    void (*m_hidePromotion)(ControlBar&) = nullptr;
+    WindowLayout* m_promotionLayout = nullptr;
+    WindowRef m_promotionParent;
+    std::array<WindowRef, 4> m_rank1Buttons{};
+    std::array<WindowRef, 15> m_rank3Buttons{};
+    std::array<WindowRef, 4> m_rank8Buttons{};
+    bool m_rankFlash = false;
+    int32_t m_lastPurchasePoints = 0;
+    WindowLayout* m_shortcutLayout = nullptr;
+    WindowRef m_shortcutParent;
+    int32_t m_shortcutCount = 0;
+    std::array<WindowRef, SHORTCUT_BUTTON_COUNT> m_shortcutButtons{};
+    std::array<WindowRef, SHORTCUT_BUTTON_COUNT> m_shortcutButtonParents{};
+    std::shared_ptr<AnimateWindowManager> m_shortcutAnimations;
+    std::shared_ptr<AnimateWindowManager> m_barAnimations;
+    void initPromotionWindow();
+    void updateRankFlash();
+    void updateSlideOuts();
+    void applyPurchaseButtonState(GameWindow* window, const CommandButton* button, const Player& player, int32_t rank);
+    bool isShortcutBarWanted(const Player& player) const;
+
+    // Popup description.
+    WindowLayout* m_popupLayout = nullptr;
+    bool m_popupRequested = false;
+    WindowRef m_hoveredWindow;
+    uint32_t m_hoverStartMs = 0;
+    bool m_popupShownForHover = false;
+    struct {
+        int32_t x = 0, y = 0;
+    } m_popupMarkerOffset;
+    void initPopupDescription();
+
+    // Observer list.
+    struct ObserverWindows {
+        WindowRef info, list, units, buildings, kills, losses, name, flag, portrait;
+        std::array<WindowRef, 8> buttons{};
+        std::array<WindowRef, 8> labels{};
+        std::array<int32_t, 8> buttonIds{};
+    };
+    ObserverWindows m_observer;
+    int32_t m_observerCancelId = 0;
+    bool m_observerBar = false;
+    // The local player the shortcut bar and the observer list were set up for (none after reset).
+    const Player* m_setUpFor = nullptr;
+    void setUpForLocalPlayer();
+    void fillObserverRow(int32_t row, Player& player, const UnicodeString& label);
 };

@@ -314,7 +314,8 @@ void ControlBar::fillExitSlots(Object& object, int32_t first, int32_t last)
     }
 }
 
-void ControlBar::dressAsScienceRank(GameWindow* window, const CommandButton* button, const Player* owner)
+void ControlBar::dressAsScienceRank(GameWindow* window, const CommandButton* button, const Player* owner,
+                                    bool useConflictingLabel)
 {
     const ScienceVec& sciences = button->definition().sciences;
     ScienceType rank = -1;
@@ -346,7 +347,7 @@ void ControlBar::dressAsScienceRank(GameWindow* window, const CommandButton* but
                 continue;
             auto* dressed = const_cast<CommandButton*>(button);
             dressed->copyImageFrom(purchase, true);
-            dressed->copyLabelsFrom(purchase, false, true);
+            dressed->copyLabelsFrom(purchase, useConflictingLabel, true);
             if (window != nullptr && dressed->definition().buttonImage != nullptr)
                 setButtonImage(window, dressed->definition().buttonImage);
             return;

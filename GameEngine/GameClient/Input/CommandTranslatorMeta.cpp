@@ -328,8 +328,10 @@ TranslatorVerdict CommandTranslator::metaCommand(GameMessage& message, bool& han
             quitMenuHooks().toggle();
         return VERDICT_DESTROY;
     case MSG_META_TOGGLE_LOWER_DETAILS: toggleLowerDetails(*ui); return VERDICT_DESTROY;
-    // The command bar's hiding joins with the command-bar windows; until then the key does nothing.
-    case MSG_META_TOGGLE_CONTROL_BAR: return VERDICT_DESTROY;
+    case MSG_META_TOGGLE_CONTROL_BAR:
+        if (TheControlBar != nullptr)
+            TheControlBar->toggleBar(false);
+        return VERDICT_DESTROY;
     case MSG_META_BEGIN_FORCEATTACK: return commandKey(*ui, COMMAND_KEY_FORCE_ATTACK, true);
     case MSG_META_END_FORCEATTACK: return commandKey(*ui, COMMAND_KEY_FORCE_ATTACK, false);
     case MSG_META_BEGIN_FORCEMOVE: return commandKey(*ui, COMMAND_KEY_FORCE_MOVE, true);
