@@ -36,6 +36,13 @@ void GhostObjectManager::xfer(Xfer& xfer)
     XferVersion version = CURRENT_VERSION;
     xfer.xferVersion(version, CURRENT_VERSION);
     xfer.xferInt(m_localPlayerIndex);
+    if (xfer.mode() != XFER_MODE_LOAD)
+        return;
+    m_loadLock = false;
+    // The pictures a display peer saved after the index: display data only, left unread here.
+    const int64_t rest = xfer.bytesLeftToRead();
+    if (rest > 0)
+        xfer.skip(static_cast<int32_t>(rest));
 }
 
 GhostObject* GhostObjectManager::createGhostFor(Object&, PartitionData&) { return nullptr; }

@@ -63,7 +63,8 @@ public:
     ~GhostObjectManager() override = default;
 
     void crc(Xfer&) override {}
-    // Version 1: the local player index.
+    // Version 1: the local player index. A manager that keeps no pictures (no 3D scene) reads the
+    // version and the index and steps over whatever a display peer saved after them.
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
@@ -81,8 +82,14 @@ public:
     // no ghost is made meanwhile.
     virtual void setUpdatingMapBoundary(bool updating) { m_updatingMapBoundary = updating; }
     bool isUpdatingMapBoundary() const { return m_updatingMapBoundary; }
+    // Set while a saved game loads its objects (the ghosts come from the manager's own block, which
+    // clears it); no ghost is made meanwhile.
+    void setLoadLock(bool locked) { m_loadLock = locked; }
+    bool isLoadLocked() const { return m_loadLock; }
 
 protected:
     int32_t m_localPlayerIndex = 0;
     bool m_updatingMapBoundary = false;
+    bool m_loadLock = false;
 };
+
