@@ -89,9 +89,9 @@ void Y3DRenderObjectSnapshot::applyCopyRules(RenderObjClass& object)
             continue;
         if (sub->Get_Class_Id() == RenderObjClass::CLASS_ID_MESH) {
             if (const auto* mesh = dynamic_cast<MeshClass*>(sub); mesh != nullptr && mesh->Peek_Model() != nullptr) {
-                const MeshModelClass& model = *mesh->Peek_Model();
-                for (int32_t m = 0; m < model.Vertex_Material_Count(); ++m) {
-                    const VertexMaterialClass* material = model.Peek_Vertex_Material(m);
+                const MaterialInfoClass* materials = mesh->Peek_Model()->Peek_Material_Info();
+                for (int32_t m = 0; materials != nullptr && m < materials->Vertex_Material_Count(); ++m) {
+                    const VertexMaterialClass* material = materials->Peek_Vertex_Material(m);
                     const TextureMapperClass* mapper = material != nullptr ? material->Get_Mapper(0) : nullptr;
                     if (mapper != nullptr && mapper->Mapper_ID() == 1) {
                         sub->Set_User_Data(sharedEmptyInfo());
@@ -343,7 +343,7 @@ void Y3DGhostObject::loadSnapshots(Xfer& xfer, int32_t playerIndex, uint8_t coun
         if (object != nullptr) {
             object->Set_Object_Scale(scale);
             object->Set_House_Color(colour);
-            applyCopyRules(*object);
+            Y3DRenderObjectSnapshot::applyCopyRules(*object);
         }
         auto snapshot = std::make_unique<Y3DRenderObjectSnapshot>();
         snapshot->adopt(object, &m_info);

@@ -51,7 +51,7 @@ uint32_t opaque(const RGBColor& colour)
 
 Player* localPlayer() { return ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr; }
 
-uint32_t logicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u; }
+uint32_t currentLogicFrame() { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u; }
 
 // The audio manager's sink, for a radar whose tests give none.
 ClientSoundSink& audioManagerSink()
@@ -402,7 +402,7 @@ void Y3DRadar::drawObjects(const RadarObject* list, bool rebuildHeroes)
             const bool friendly = local != nullptr && local->relationWithTeam(object->getTeam()) != ENEMIES;
             if (!friendly && !object->testStatus(OBJECT_STATUS_DETECTED))
                 continue;
-            colour = (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(pulseAlpha(logicFrame())) << 24);
+            colour = (colour & 0x00FFFFFFu) | (static_cast<uint32_t>(pulseAlpha(currentLogicFrame())) << 24);
         }
         ICoord2D cell{};
         if (!worldToCell(object->getPosition()->x, object->getPosition()->y, cell))
@@ -469,7 +469,7 @@ bool Y3DRadar::eventMarkerCorners(int32_t slot, uint32_t frame, int32_t width, C
 
 void Y3DRadar::drawEventMarker(int32_t slot, const ICoord2D& ul, const ICoord2D& size, int32_t width)
 {
-    const uint32_t frame = logicFrame();
+    const uint32_t frame = currentLogicFrame();
     Coord2D corners[3];
     if (TheDisplay == nullptr || !eventMarkerCorners(slot, frame, width, corners))
         return;
