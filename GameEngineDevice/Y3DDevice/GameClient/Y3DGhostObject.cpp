@@ -372,8 +372,20 @@ void Y3DGhostObject::xfer(Xfer& xfer)
 {
     XferVersion version = CURRENT_VERSION;
     xfer.xferVersion(version, CURRENT_VERSION);
-    GhostObject::xfer(xfer);
     const bool loading = xfer.mode() == XFER_MODE_LOAD;
+    Object* const given = m_parentObject;
+    try {
+        GhostObject::xfer(xfer);
+    } catch (...) {
+        m_parentObject = given;
+        throw;
+    }
+    // The manager's record named the parent already; a ghost record naming another would leave the
+    // ghost holding one object's partition entry for another.
+    if (loading && m_parentObject != given) {
+        m_parentObject = given;
+        throw XFER_STATUS_BAD_VALUE;
+    }
 
     xfer.xferUnsignedInt(m_info.id);
     xfer.xferUnsignedInt(m_info.renderFlags);
