@@ -132,8 +132,6 @@ private:
     int32_t m_shroudFormat = 0;
     Image* m_shroudImage = nullptr;
     TextureClass* m_shroudTexture = nullptr;
-    int32_t m_textureWidth = TEXTURE_SIZE;
-    int32_t m_textureHeight = TEXTURE_SIZE;
     bool m_terrainDirty = true;
     bool m_shroudBatch = false;
     ViewBoxCache m_viewBox;
