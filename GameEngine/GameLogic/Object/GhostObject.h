@@ -63,8 +63,10 @@ public:
     ~GhostObjectManager() override = default;
 
     void crc(Xfer&) override {}
-    // Version 1: the local player index. A manager that keeps no pictures (no 3D scene) reads the
-    // version and the index and steps over whatever a display peer saved after them.
+    // Version 1: the manager part (its own version 1 and the local player index), then the ghost
+    // count as 16 bits (none here) and the ghosts. A manager that keeps no pictures (no 3D scene)
+    // reads the versions and the index and steps over whatever a display peer saved after them. A
+    // block of the first layout (the version and the index alone) loads as well.
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
@@ -88,6 +90,10 @@ public:
     bool isLoadLocked() const { return m_loadLock; }
 
 protected:
+    // The block's version and the manager part; false (nothing follows) for a block of the first
+    // layout. Loading clears the load lock.
+    bool xferManagerPart(Xfer& xfer);
+
     int32_t m_localPlayerIndex = 0;
     bool m_updatingMapBoundary = false;
     bool m_loadLock = false;

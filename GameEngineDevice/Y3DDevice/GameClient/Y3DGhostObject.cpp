@@ -359,7 +359,7 @@ void Y3DGhostObject::loadSnapshots(Xfer& xfer, int32_t playerIndex, uint8_t coun
 
 void Y3DGhostObject::applyLoadedStatuses()
 {
-    auto* entry = static_cast<CellPartitionData*>(m_partitionData);
+    auto* entry = dynamic_cast<CellPartitionData*>(m_partitionData);
     for (int32_t player = 0; player < PLAYER_SLOTS; ++player) {
         int32_t& status = m_loadedStatuses[static_cast<std::size_t>(player)];
         if (status != NO_STATUS && entry != nullptr)
@@ -428,7 +428,7 @@ void Y3DGhostObject::xfer(Xfer& xfer)
     if (loading)
         m_loadedStatuses.fill(NO_STATUS);
 
-    auto* entry = static_cast<CellPartitionData*>(m_partitionData);
+    auto* entry = dynamic_cast<CellPartitionData*>(m_partitionData);
     uint8_t players = 0;
     for (int32_t player = 0; player < PLAYER_SLOTS; ++player)
         players += hasSnapshots(player) ? 1 : 0;
@@ -579,7 +579,7 @@ void Y3DGhostObjectManager::refreshOrphans()
     for (Y3DGhostObject* ghost = m_usedList; ghost != nullptr;) {
         Y3DGhostObject* next = ghost->m_nextGhost;
         if (ghost->getParentObject() == nullptr) {
-            if (auto* entry = static_cast<CellPartitionData*>(ghost->friend_getPartitionData())) {
+            if (auto* entry = dynamic_cast<CellPartitionData*>(ghost->friend_getPartitionData())) {
                 // May drop the picture through the partition's hooks.
                 entry->invalidateShroudedness(m_localPlayerIndex);
                 entry->getShroudedness(m_localPlayerIndex);
@@ -600,7 +600,7 @@ void Y3DGhostObjectManager::releaseAllPartitionData()
     CellPartitionManager* partition = cellPartition();
     for (Y3DGhostObject* ghost = m_usedList; ghost != nullptr; ghost = ghost->m_nextGhost) {
         if (Object* parent = ghost->getParentObject()) {
-            if (auto* entry = static_cast<CellPartitionData*>(parent->friend_getPartitionData()))
+            if (auto* entry = dynamic_cast<CellPartitionData*>(parent->friend_getPartitionData()))
                 entry->friend_setGhostObject(nullptr);
         } else if (partition != nullptr) {
             partition->unregisterGhostObject(ghost);
@@ -614,14 +614,14 @@ void Y3DGhostObjectManager::restoreAllPartitionData()
     CellPartitionManager* partition = cellPartition();
     for (Y3DGhostObject* ghost = m_usedList; ghost != nullptr; ghost = ghost->m_nextGhost) {
         if (Object* parent = ghost->getParentObject()) {
-            auto* entry = static_cast<CellPartitionData*>(parent->friend_getPartitionData());
+            auto* entry = dynamic_cast<CellPartitionData*>(parent->friend_getPartitionData());
             if (entry != nullptr)
                 entry->friend_setGhostObject(ghost);
             ghost->friend_setPartitionData(entry);
         } else if (partition != nullptr) {
             partition->registerGhostObject(ghost);
         }
-        auto* entry = static_cast<CellPartitionData*>(ghost->friend_getPartitionData());
+        auto* entry = dynamic_cast<CellPartitionData*>(ghost->friend_getPartitionData());
         if (entry == nullptr)
             continue;
         for (int32_t player = 0; player < Y3DGhostObject::PLAYER_SLOTS; ++player)
@@ -632,13 +632,9 @@ void Y3DGhostObjectManager::restoreAllPartitionData()
 
 void Y3DGhostObjectManager::xfer(Xfer& xfer)
 {
-    XferVersion version = CURRENT_VERSION;
-    xfer.xferVersion(version, CURRENT_VERSION);
-    // The base part: its version and the local player index (the base's own loader would step
-    // over the rest of the block).
-    XferVersion baseVersion = GhostObjectManager::CURRENT_VERSION;
-    xfer.xferVersion(baseVersion, GhostObjectManager::CURRENT_VERSION);
-    xfer.xferInt(m_localPlayerIndex);
+    // The version and the base part (the base's own loader steps over the rest of the block).
+    if (!xferManagerPart(xfer))
+        return;
 
     if (xfer.mode() != XFER_MODE_LOAD) {
         uint16_t count = static_cast<uint16_t>(usedCount());
@@ -652,7 +648,6 @@ void Y3DGhostObjectManager::xfer(Xfer& xfer)
         return;
     }
 
-    m_loadLock = false;
     uint16_t count = 0;
     xfer.xferUnsignedShort(count);
     // A ghost record holds at least its parent id and its fixed fields.
@@ -663,7 +658,7 @@ void Y3DGhostObjectManager::xfer(Xfer& xfer)
         ObjectID parentId = INVALID_ID;
         xfer.xferObjectID(parentId);
         Object* parent = parentId != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(parentId) : nullptr;
-        auto* entry = parent != nullptr ? static_cast<CellPartitionData*>(parent->friend_getPartitionData()) : nullptr;
+        auto* entry = parent != nullptr ? dynamic_cast<CellPartitionData*>(parent->friend_getPartitionData()) : nullptr;
         Y3DGhostObject* ghost = addGhost(parent, entry);
         if (entry != nullptr)
             entry->friend_setGhostObject(ghost);

@@ -1,6 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DRadar.h"
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/GlobalDataValues.h"
 #include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
@@ -358,6 +359,8 @@ void Y3DRadar::setShroudLevel(int32_t x, int32_t y, int32_t level)
         width = TheTerrainRenderObject->getShroud()->getCellWidth();
         height = TheTerrainRenderObject->getShroud()->getCellHeight();
     }
+    if (!(width > 0.0f) && TheWritableGlobalData != nullptr)
+        width = height = TheWritableGlobalData->partitionCellSize;
     ICoord2D lo{}, hi{};
     if (!(width > 0.0f) || !worldToCell(static_cast<float>(x) * width, static_cast<float>(y) * height, lo) ||
         !worldToCell(static_cast<float>(x + 1) * width, static_cast<float>(y + 1) * height, hi))

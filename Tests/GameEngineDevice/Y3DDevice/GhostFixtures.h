@@ -41,7 +41,7 @@ inline std::string ghostTypes()
                        "    ConditionState = DAMAGED\n      Model = HutB\n    End\n  End\n"
                        "  Draw = Y3DModelDraw ModuleTag_Draw2\n"
                        "    DefaultConditionState\n      Model = Hut\n    End\n"
-                       "    ConditionState = DAMAGED\n      Model = NoSuchModel\n    End\n  End\nEnd\n";
+                       "    ConditionState = DAMAGED\n      Model = NONE\n    End\n  End\nEnd\n";
     text += "Object TestTower\n  KindOf = STRUCTURE IMMOBILE\n";
     for (int i = 0; i < 256; ++i)
         text += "  Draw = Y3DModelDraw ModuleTag_Tower" + std::to_string(i) +

@@ -160,6 +160,7 @@ TEST_F(GhostObjectTest, FewerDrawModelsRefreshTheFirstSnapshotsAndKeepTheRest)
     ModelConditionFlags damaged;
     damaged.set(ModelConditionFlags::bitOf("DAMAGED"));
     hut->getDrawable()->replaceModelConditionBits(damaged);
+    hut->getDrawable()->drawModules(); // pushes the conditions
     ASSERT_NE(live(hut, 0), nullptr);
     ASSERT_EQ(live(hut, 1), nullptr) << "the second module has no model when damaged";
     ghost->takeSnapshot(1);

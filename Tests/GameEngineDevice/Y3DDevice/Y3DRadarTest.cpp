@@ -55,17 +55,23 @@ protected:
         TheDisplay = &display;
         TheTacticalView = &view;
         TheWritableGlobalData = &global;
+        TheThingClient = &client.client;
         client.h.load(std::string(RadarTypes) + "Object Scout\n  RadarPriority = LOCAL_UNIT_ONLY\nEnd\n"
                                                 "Object Span\n  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n");
         client.h.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {1280.0f, 1280.0f, 100.0f}};
         view.setWidth(200);
         view.setHeight(100);
         radar.setEventSoundSink(&sounds);
-        radar.forceOn(true);
         radar.newMap(&client.h.terrain);
+        radar.forceOn(true);
     }
     ~Y3DRadarTest() override
     {
+        radar.reset();
+        client.h.logic.destroyAllObjects();
+        while (client.client.drawableListHead() != nullptr)
+            client.client.discardDrawable(client.client.drawableListHead());
+        TheThingClient = &client.h.client;
         TheDisplay = m_saved.display;
         TheTacticalView = m_saved.view;
         TheWritableGlobalData = m_saved.global;
@@ -117,6 +123,7 @@ TEST_F(Y3DRadarTest, EmptyExtentBuildsAndDrawsNothing)
 {
     client.h.terrain.extent = Region3D{};
     radar.newMap(&client.h.terrain);
+    radar.forceOn(true);
     EXPECT_EQ(radar.xScale(), 0.0f);
     EXPECT_EQ(radar.terrainTexel(5, 5), 0xFF000000u);
     place("Tank", 10.0f, 10.0f);
@@ -201,7 +208,8 @@ TEST_F(Y3DRadarTest, DetectedStealthPulsesWithinItsRange)
 
 TEST_F(Y3DRadarTest, ShroudLevelsTakeTheirAlpha)
 {
-    global.partitionCellSize = 10.0f; // one shroud cell is 1 x 1 radar cells of 10 units
+    ASSERT_NE(TheWritableGlobalData, nullptr);
+    TheWritableGlobalData->partitionCellSize = 10.0f; // one shroud cell is 1 x 1 radar cells of 10 units
     const struct {
         int32_t level;
         uint32_t texel;

@@ -133,8 +133,8 @@ TEST(GhostsRadarGpuTest, AWideMapLeavesBlackStripsAndTheViewBoxShowsItsTwoColour
     terrain.size = Coord2D{2560.0f, 1280.0f};
     Y3DRadar radar;
     radar.init();
-    radar.forceOn(true);
     radar.newMap(&terrain);
+    radar.forceOn(true);
     const std::vector<uint8_t> actual = gpu.Draw_And_Read([&](Tests::TestDisplay2D& d) {
         d.enableClipping(false);
         d.drawFillRect(0, 0, WIDTH, HEIGHT, 0xFFFFFFFFu);
