@@ -654,12 +654,25 @@ void Y3DGhostObjectManager::xfer(Xfer& xfer)
     if (!fitsInRest(xfer, count, MIN_GHOST_BYTES))
         throw XFER_STATUS_BAD_VALUE;
     CellPartitionManager* partition = cellPartition();
+    Y3DGhostObject* previous = nullptr;
     for (uint16_t i = 0; i < count; ++i) {
         ObjectID parentId = INVALID_ID;
         xfer.xferObjectID(parentId);
         Object* parent = parentId != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(parentId) : nullptr;
         auto* entry = parent != nullptr ? dynamic_cast<CellPartitionData*>(parent->friend_getPartitionData()) : nullptr;
         Y3DGhostObject* ghost = addGhost(parent, entry);
+        // The loaded ghosts keep their saved order (addGhost puts each at the head), so the block
+        // saves again to the same bytes.
+        if (previous != nullptr) {
+            m_usedList = ghost->m_nextGhost;
+            m_usedList->m_previousGhost = nullptr;
+            ghost->m_previousGhost = previous;
+            ghost->m_nextGhost = previous->m_nextGhost;
+            if (ghost->m_nextGhost != nullptr)
+                ghost->m_nextGhost->m_previousGhost = ghost;
+            previous->m_nextGhost = ghost;
+        }
+        previous = ghost;
         if (entry != nullptr)
             entry->friend_setGhostObject(ghost);
         xfer.xferSnapshot(ghost);
