@@ -30,6 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -211,18 +213,93 @@ RGBColor Y3DRadar::shadeRadarColour(RGBColor colour, float value, float upper, f
         lower = pivot - 0.1f;
     if (upper == lower)
         upper = lower + 0.2f;
-    float* channels[3] = {&colour.red, &colour.green, &colour.blue};
     if (value < pivot) {
-        const float t = (pivot - value) / (pivot - lower);
-        for (float* c : channels)
-            *c = std::clamp(*c - *c * 0.6f * t, 0.0f, 1.0f);
+        // Toward black by up to 0.6.
+        const float keep = 1.0f - 0.6f * ((pivot - value) / (pivot - lower));
+        colour.red = std::clamp(colour.red * keep, 0.0f, 1.0f);
+        colour.green = std::clamp(colour.green * keep, 0.0f, 1.0f);
+        colour.blue = std::clamp(colour.blue * keep, 0.0f, 1.0f);
     } else {
-        const float t = (value - pivot) / (upper - pivot);
-        for (float* c : channels)
-            *c = std::clamp(*c + (1.0f - *c) * 0.95f * t, 0.0f, 1.0f);
+        // Toward white by up to 0.95.
+        const float toward = 0.95f * ((value - pivot) / (upper - pivot));
+        colour.red = std::clamp(colour.red + (1.0f - colour.red) * toward, 0.0f, 1.0f);
+        colour.green = std::clamp(colour.green + (1.0f - colour.green) * toward, 0.0f, 1.0f);
+        colour.blue = std::clamp(colour.blue + (1.0f - colour.blue) * toward, 0.0f, 1.0f);
     }
     return colour;
 }
+
+namespace {
+
+// Sums over x - 1 .. x + 1 (inside 0 .. N - 1) of one N x N plane, row by row, eight cells at a
+// time (the engine is built for AVX2; this is display work, never on the determinism path).
+static_assert(N % 8 == 0, "rows are summed eight cells at a time");
+void sumAlongRows(const float* __restrict in, float* __restrict out)
+{
+    for (std::size_t row = 0; row < static_cast<std::size_t>(N); ++row) {
+        const float* a = in + row * N;
+        float* o = out + row * N;
+        o[0] = a[0] + a[1];
+        std::size_t x = 1;
+        for (; x + 8 < static_cast<std::size_t>(N); x += 8) {
+            const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(a + x - 1), _mm256_loadu_ps(a + x)),
+                                             _mm256_loadu_ps(a + x + 1));
+            _mm256_storeu_ps(o + x, sum);
+        }
+        for (; x + 1 < static_cast<std::size_t>(N); ++x)
+            o[x] = a[x - 1] + a[x] + a[x + 1];
+        o[N - 1] = a[N - 2] + a[N - 1];
+    }
+}
+
+// Sums over y - 1 .. y + 1, walking the rows so that every row is read in order.
+void sumAcrossRows(const float* __restrict in, float* __restrict out)
+{
+    for (std::size_t row = 0; row < static_cast<std::size_t>(N); ++row) {
+        const float* middle = in + row * N;
+        const float* below = row > 0 ? middle - N : nullptr;
+        const float* above = row + 1 < static_cast<std::size_t>(N) ? middle + N : nullptr;
+        float* o = out + row * N;
+        for (std::size_t x = 0; x < static_cast<std::size_t>(N); x += 8) {
+            __m256 sum = _mm256_loadu_ps(middle + x);
+            if (below != nullptr)
+                sum = _mm256_add_ps(_mm256_loadu_ps(below + x), sum);
+            if (above != nullptr)
+                sum = _mm256_add_ps(sum, _mm256_loadu_ps(above + x));
+            _mm256_storeu_ps(o + x, sum);
+        }
+    }
+}
+
+// The smallest and the largest value over the 3 x 3 cells around (wet cells only: the others hold
+// +inf and -inf), rows first.
+void boxMinMax3(std::vector<float>& lo, std::vector<float>& hi, std::vector<float>& scratchLo, std::vector<float>& scratchHi)
+{
+    for (std::size_t row = 0; row < static_cast<std::size_t>(N); ++row)
+        for (std::size_t x = 0; x < static_cast<std::size_t>(N); ++x) {
+            const std::size_t at = row * N + x;
+            float a = lo[at], b = hi[at];
+            if (x > 0)
+                a = std::min(a, lo[at - 1]), b = std::max(b, hi[at - 1]);
+            if (x + 1 < static_cast<std::size_t>(N))
+                a = std::min(a, lo[at + 1]), b = std::max(b, hi[at + 1]);
+            scratchLo[at] = a;
+            scratchHi[at] = b;
+        }
+    for (std::size_t row = 0; row < static_cast<std::size_t>(N); ++row)
+        for (std::size_t x = 0; x < static_cast<std::size_t>(N); ++x) {
+            const std::size_t at = row * N + x;
+            float a = scratchLo[at], b = scratchHi[at];
+            if (row > 0)
+                a = std::min(a, scratchLo[at - N]), b = std::max(b, scratchHi[at - N]);
+            if (row + 1 < static_cast<std::size_t>(N))
+                a = std::min(a, scratchLo[at + N]), b = std::max(b, scratchHi[at + N]);
+            lo[at] = a;
+            hi[at] = b;
+        }
+}
+
+} // namespace
 
 void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
 {
@@ -236,34 +313,23 @@ void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
     const float top = mapExtent().hi.z;
     const float bottom = mapExtent().lo.z;
     const float land = averageDryHeight();
+    constexpr float INF = std::numeric_limits<float>::infinity();
 
-    // One pass over the cells for what the 3 x 3 means share: ground height, water and the shaded
-    // land colour of each cell.
-    struct Cell {
-        float ground = 0.0f;
-        float waterZ = 0.0f;
-        bool wet = false;
-        RGBColor land{};
-    };
-    std::vector<Cell> cells(TEXELS);
+    // One pass over the terrain for everything a cell's 3 x 3 mean reads: ground and water heights,
+    // the shaded land colour, the water colour shaded at the cell's own water height (the mean of
+    // a wet cell shades its neighbours at its own water height, so these serve wherever the wet
+    // neighbours stand in water of one height), and standing bridges. The means are then box sums
+    // of these planes, rows first.
+    TerrainPlanes& p = m_planes;
+    for (std::vector<float>* plane : {&p.landR, &p.landG, &p.landB, &p.waterR, &p.waterG, &p.waterB, &p.wet,
+                                      &p.waterLo, &p.waterHi, &p.ground, &p.waterZ, &p.sumA, &p.sumB, &p.sumC})
+        plane->resize(TEXELS);
+    p.bridge.assign(TEXELS, 0u);
+    p.wetFlag.assign(TEXELS, 0u);
     for (int32_t y = 0; y < N; ++y)
         for (int32_t x = 0; x < N; ++x) {
-            Cell& cell = cells[static_cast<std::size_t>(y) * N + static_cast<std::size_t>(x)];
-            const float wx = static_cast<float>(x) * xScale();
-            const float wy = static_cast<float>(y) * yScale();
-            cell.wet = terrain->isUnderwater(wx, wy, &cell.waterZ, &cell.ground);
-            RGBColor colour{1.0f, 1.0f, 1.0f};
-            if (TheTerrainVisual != nullptr)
-                TheTerrainVisual->getTerrainColorAt(wx, wy, &colour);
-            cell.land = shadeRadarColour(colour, cell.ground, land, top, bottom);
-        }
-    const auto at = [&](int32_t x, int32_t y) -> const Cell& { return cells[static_cast<std::size_t>(y) * N + static_cast<std::size_t>(x)]; };
-
-    for (int32_t y = 0; y < N; ++y)
-        for (int32_t x = 0; x < N; ++x) {
-            const float wx = static_cast<float>(x) * xScale();
-            const float wy = static_cast<float>(y) * yScale();
-            const Coord3D point{wx, wy, 0.0f};
+            const std::size_t c = static_cast<std::size_t>(y) * N + static_cast<std::size_t>(x);
+            const Coord3D point{static_cast<float>(x) * xScale(), static_cast<float>(y) * yScale(), 0.0f};
             if (const Bridge* bridge = terrain->findBridgeAt(point)) {
                 const BridgeInfo& info = bridge->getInfo();
                 const Object* object = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(info.bridgeObjectID) : nullptr;
@@ -274,31 +340,74 @@ void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
                         if (const TerrainRoadType* type = TheTerrainRoads->findBridge(bridge->getTemplateName()))
                             colour = type->radarColor;
                     const float height = (info.fromLeft.z + info.fromRight.z + info.toLeft.z + info.toRight.z) / 4.0f;
-                    setTexel(m_terrain, x, y, opaque(shadeRadarColour(colour, height, land, top, bottom)));
-                    continue;
+                    p.bridge[c] = opaque(shadeRadarColour(colour, height, land, top, bottom));
                 }
             }
-            const Cell& centre = at(x, y);
-            float red = 0.0f, green = 0.0f, blue = 0.0f;
-            int32_t counted = 0;
-            for (int32_t j = std::max(0, y - 1); j <= std::min(N - 1, y + 1); ++j)
-                for (int32_t i = std::max(0, x - 1); i <= std::min(N - 1, x + 1); ++i) {
-                    const Cell& near = at(i, j);
-                    RGBColor colour;
-                    if (centre.wet) {
-                        if (!near.wet)
+            float waterZ = 0.0f, ground = 0.0f;
+            const bool wet = terrain->isUnderwater(point.x, point.y, &waterZ, &ground);
+            p.ground[c] = ground;
+            p.waterZ[c] = waterZ;
+            p.wet[c] = wet ? 1.0f : 0.0f;
+            p.wetFlag[c] = wet ? 1u : 0u;
+            RGBColor colour{1.0f, 1.0f, 1.0f};
+            if (TheTerrainVisual != nullptr)
+                TheTerrainVisual->getTerrainColorAt(point.x, point.y, &colour);
+            const RGBColor shaded = shadeRadarColour(colour, ground, land, top, bottom);
+            p.landR[c] = shaded.red;
+            p.landG[c] = shaded.green;
+            p.landB[c] = shaded.blue;
+            const RGBColor inWater = wet ? shadeRadarColour(water, ground, waterZ, waterZ, bottom) : RGBColor{0.0f, 0.0f, 0.0f};
+            p.waterR[c] = inWater.red;
+            p.waterG[c] = inWater.green;
+            p.waterB[c] = inWater.blue;
+            p.waterLo[c] = wet ? waterZ : INF;
+            p.waterHi[c] = wet ? waterZ : -INF;
+        }
+    // Each plane's 3 x 3 sum in place (through the scratch planes).
+    const auto box = [&](std::vector<float>& plane) {
+        sumAlongRows(plane.data(), p.sumA.data());
+        sumAcrossRows(p.sumA.data(), plane.data());
+    };
+    for (std::vector<float>* plane : {&p.landR, &p.landG, &p.landB, &p.waterR, &p.waterG, &p.waterB, &p.wet})
+        box(*plane);
+    boxMinMax3(p.waterLo, p.waterHi, p.sumB, p.sumC);
+
+    for (int32_t y = 0; y < N; ++y)
+        for (int32_t x = 0; x < N; ++x) {
+            const std::size_t c = static_cast<std::size_t>(y) * N + static_cast<std::size_t>(x);
+            if (p.bridge[c] != 0u) {
+                setTexel(m_terrain, x, y, p.bridge[c]);
+                continue;
+            }
+            const float ownWater = p.waterZ[c];
+            const bool wet = p.wetFlag[c] != 0;
+            RGBColor mean{};
+            if (!wet) {
+                // The cells around inside the picture: 3 x 3 less the edges.
+                const float n = static_cast<float>((x > 0 && x < N - 1 ? 3 : 2) * (y > 0 && y < N - 1 ? 3 : 2));
+                mean = RGBColor{p.landR[c] / n, p.landG[c] / n, p.landB[c] / n};
+            } else if (p.waterLo[c] == ownWater && p.waterHi[c] == ownWater) {
+                const float n = std::max(p.wet[c], 1.0f);
+                mean = RGBColor{p.waterR[c] / n, p.waterG[c] / n, p.waterB[c] / n};
+            } else {
+                // Wet neighbours in water of another height: shaded at this cell's water height.
+                float red = 0.0f, green = 0.0f, blue = 0.0f;
+                int32_t counted = 0;
+                for (int32_t j = std::max(0, y - 1); j <= std::min(N - 1, y + 1); ++j)
+                    for (int32_t i = std::max(0, x - 1); i <= std::min(N - 1, x + 1); ++i) {
+                        const std::size_t n = static_cast<std::size_t>(j) * N + static_cast<std::size_t>(i);
+                        if (p.wetFlag[n] == 0)
                             continue;
-                        colour = shadeRadarColour(water, near.ground, centre.waterZ, centre.waterZ, bottom);
-                    } else {
-                        colour = near.land;
+                        const RGBColor colour = shadeRadarColour(water, p.ground[n], ownWater, ownWater, bottom);
+                        red += colour.red;
+                        green += colour.green;
+                        blue += colour.blue;
+                        ++counted;
                     }
-                    red += colour.red;
-                    green += colour.green;
-                    blue += colour.blue;
-                    ++counted;
-                }
-            const float n = static_cast<float>(std::max(counted, 1));
-            setTexel(m_terrain, x, y, opaque(RGBColor{red / n, green / n, blue / n}));
+                const float n = static_cast<float>(std::max(counted, 1));
+                mean = RGBColor{red / n, green / n, blue / n};
+            }
+            setTexel(m_terrain, x, y, opaque(mean));
         }
 }
 
