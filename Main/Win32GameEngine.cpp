@@ -26,6 +26,8 @@
 
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/CommandLineTarget.h"
+#include "Main/WindowPlacement.h"
+#include "Platform/Os/Window.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/NetworkInterface.h"
@@ -426,6 +428,17 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     display.backEnd = settingValue("Display.RenderBackend").value_or(std::string());
     display.runner = commandLineTarget() != nullptr && commandLineTarget()->runnerMode;
     display.vsync = settingValue("Display.VSync").value_or(std::string());
+    display.antiAliasing = settingValue("Display.AntiAliasing").value_or(std::string());
+    const EarlySwitches early = preScanCommandLine(processCommandLine());
+    display.fullscreenAreaWidth = early.fullscreenAreaWidth;
+    display.fullscreenAreaHeight = early.fullscreenAreaHeight;
+    const int monitorIndex = commandLineTarget() != nullptr ? commandLineTarget()->monitorIndex : -1;
+    display.placeWindow = [this, monitorIndex](bool fullScreen) {
+        if (m_mainWindow == nullptr)
+            return;
+        const std::optional<std::string> monitor = settingValue("Window.Monitor");
+        placeWindowOnMonitor(m_mainWindow->sdlWindow(), monitorIndex, monitor ? monitor->c_str() : nullptr, fullScreen);
+    };
     client->setDisplaySetup(std::move(display));
     // Models, and the bones the logic reads from them, load in every run: with texturing off where
     // no device display starts.

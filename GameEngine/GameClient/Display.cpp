@@ -130,3 +130,24 @@ void normalizedToPixel(float normalizedX, float normalizedY, int32_t* x, int32_t
     if (y != nullptr)
         *y = int32_t((1.0f - normalizedY) * float(height) * 0.5f);
 }
+
+bool Display::setDisplayMode(uint32_t width, uint32_t height, uint32_t bitDepth, bool windowed)
+{
+    (void)bitDepth, (void)windowed;
+    const uint32_t oldWidth = this->width();
+    const uint32_t oldHeight = this->height();
+    setWidth(width);
+    setHeight(height);
+    if (TheTacticalView == nullptr || oldWidth == 0 || oldHeight == 0)
+        return true;
+    const auto scaled = [](int32_t value, uint32_t from, uint32_t to) {
+        return static_cast<int32_t>(static_cast<float>(value) / static_cast<float>(from) * static_cast<float>(to));
+    };
+    int32_t x = 0;
+    int32_t y = 0;
+    TheTacticalView->getScreenPosition(&x, &y);
+    TheTacticalView->setWidth(scaled(TheTacticalView->getWidth(), oldWidth, width));
+    TheTacticalView->setHeight(scaled(TheTacticalView->getHeight(), oldHeight, height));
+    TheTacticalView->setScreenPosition(scaled(x, oldWidth, width), scaled(y, oldHeight, height));
+    return true;
+}

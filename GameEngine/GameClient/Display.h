@@ -56,16 +56,10 @@ public:
     virtual uint32_t bitDepth() const { return m_bitDepth; }
     virtual void setWindowed(bool windowed) { m_windowed = windowed; }
     virtual bool isWindowed() const { return m_windowed; }
-    // Changes the display mode; false (nothing changed) when the device refuses it. Without a device
-    // the mode is only recorded.
-    virtual bool setDisplayMode(uint32_t width, uint32_t height, uint32_t bitDepth, bool windowed)
-    {
-        setWidth(width);
-        setHeight(height);
-        setBitDepth(bitDepth);
-        setWindowed(windowed);
-        return true;
-    }
+    // Changes the display mode; false (nothing changed) when the device refuses it. The base stores
+    // the new size and scales the tactical view's rectangle with it (depth and windowed flag are the
+    // device's business); a device display calls it once its device has the mode.
+    virtual bool setDisplayMode(uint32_t width, uint32_t height, uint32_t bitDepth, bool windowed);
 
     virtual bool hasSeveralRenderBackends() const { return true; }
     // The device display sets the screen's gamma ramp; the base does nothing.

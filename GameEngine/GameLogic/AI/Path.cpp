@@ -293,6 +293,12 @@ float Path::optimizedLength() const
     return total;
 }
 
+bool Path::cacheAnswers(const Coord3D& pos) const
+{
+    return m_cacheValid && m_cacheCountdown > 0 && std::fabs(pos.x - m_cachedPos.x) <= CACHE_TOLERANCE &&
+           std::fabs(pos.y - m_cachedPos.y) <= CACHE_TOLERANCE && std::fabs(pos.z - m_cachedPos.z) <= CACHE_TOLERANCE;
+}
+
 void Path::computePointOnPath(GridPathfinder& pathfinder, const Object* object, const LocomotorSet& locomotorSet,
                               const Coord3D& pos, PathPointResult& result)
 {
@@ -301,15 +307,39 @@ void Path::computePointOnPath(GridPathfinder& pathfinder, const Object* object, 
         m_cacheValid = false;
         return;
     }
-    result.layer = m_head->m_layer;
-    if (m_cacheValid && m_cacheCountdown > 0 && std::fabs(pos.x - m_cachedPos.x) <= CACHE_TOLERANCE &&
-        std::fabs(pos.y - m_cachedPos.y) <= CACHE_TOLERANCE && std::fabs(pos.z - m_cachedPos.z) <= CACHE_TOLERANCE) {
+    if (cacheAnswers(pos)) {
         result = m_cachedResult;
         result.layer = m_cachedLayer;
         --m_cacheCountdown;
         return;
     }
     m_cacheCountdown = CACHE_ANSWERS;
+    findPointOnPath(pathfinder, object, locomotorSet, pos, result);
+    m_cachedPos = pos;
+    m_cachedResult = result;
+    m_cachedLayer = result.layer;
+    m_cacheValid = true;
+}
+
+bool Path::peekPointOnPath(GridPathfinder& pathfinder, const Object* object, const LocomotorSet& locomotorSet,
+                           const Coord3D& pos, PathPointResult& result) const
+{
+    result = PathPointResult{};
+    if (m_head == nullptr)
+        return false;
+    if (cacheAnswers(pos)) {
+        result = m_cachedResult;
+        result.layer = m_cachedLayer;
+        return true;
+    }
+    findPointOnPath(pathfinder, object, locomotorSet, pos, result);
+    return true;
+}
+
+void Path::findPointOnPath(GridPathfinder& pathfinder, const Object* object, const LocomotorSet& locomotorSet,
+                           const Coord3D& pos, PathPointResult& result) const
+{
+    result.layer = m_head->m_layer;
     result.posOnPath = m_tail->m_pos;
 
     // The nearest point of the optimised chain.
@@ -408,11 +438,6 @@ void Path::computePointOnPath(GridPathfinder& pathfinder, const Object* object, 
     const float straight = distance2D(pos, result.posOnPath);
     if (straight > result.distAlongPath && result.distAlongPath > 1.0f)
         result.distAlongPath = straight;
-
-    m_cachedPos = pos;
-    m_cachedResult = result;
-    m_cachedLayer = layer;
-    m_cacheValid = true;
 }
 
 float Path::computeRemainingDistance(const Coord3D& pos, Coord3D* nextPoint)

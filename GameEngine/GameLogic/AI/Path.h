@@ -110,6 +110,10 @@ public:
     // The point an object at `pos` steers toward.
     void computePointOnPath(GridPathfinder& pathfinder, const Object* object, const LocomotorSet& locomotorSet,
                             const Coord3D& pos, PathPointResult& result);
+    // The same answer without touching the cache, for onlookers such as drawing (false on an empty
+    // path). Outside a line-test memo scope the pathfinder is only read.
+    bool peekPointOnPath(GridPathfinder& pathfinder, const Object* object, const LocomotorSet& locomotorSet,
+                         const Coord3D& pos, PathPointResult& result) const;
     // The distance left along the optimised chain from `pos`; `nextPoint` receives the first node
     // ahead.
     float computeRemainingDistance(const Coord3D& pos, Coord3D* nextPoint);
@@ -120,6 +124,11 @@ public:
 
 private:
     void deleteNodes();
+    // Whether the cached answer serves an object at `pos`.
+    bool cacheAnswers(const Coord3D& pos) const;
+    // The steering point computed afresh (the path has a head).
+    void findPointOnPath(GridPathfinder& pathfinder, const Object* object, const LocomotorSet& locomotorSet,
+                         const Coord3D& pos, PathPointResult& result) const;
     // The look-ahead of the optimisers: the farthest candidate after `anchor` and the layer of the
     // line test; `steps` (when given) receives how many nodes after the anchor the candidate lies.
     PathNode* lookAhead(PathNode* anchor, bool stopAtNoOptimize, int32_t* layer, std::size_t* steps = nullptr) const;

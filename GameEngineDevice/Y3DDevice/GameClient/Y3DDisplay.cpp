@@ -18,6 +18,8 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
+#include "Platform/Os/Display.h"
+#include "Platform/Os/Window.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
@@ -158,12 +160,14 @@ bool Y3DDisplay::start()
     uint32_t width = uint32_t(LAYOUT_WIDTH);
     uint32_t height = uint32_t(LAYOUT_HEIGHT);
     bool windowed = true;
+    bool borderless = false;
     if (const GlobalData* data = globals()) {
         if (data->xResolution > 0 && data->yResolution > 0) {
             width = uint32_t(data->xResolution);
             height = uint32_t(data->yResolution);
         }
         windowed = data->windowed;
+        borderless = data->borderless;
     }
     // The engine's asset manager (made with texturing on for this display) already installed the
     // texture loader the device's textures go through.
@@ -191,6 +195,28 @@ bool Y3DDisplay::start()
                                               "), starting " + backEnd;
     writeLogLine(backEndLine.c_str());
     logText(LogCategory::Engine, LogLevel::Info, backEndLine);
+    if (const GlobalData* data = globals())
+        RenderDevice::Set_Sample_Count(msaaSamples(m_setup.antiAliasing, data->effectValues.msaaSamples, data->msaaSamples));
+    else
+        RenderDevice::Set_Sample_Count(msaaSamples(m_setup.antiAliasing, -1, -1));
+    if (m_setup.placeWindow)
+        m_setup.placeWindow(!(windowed && !borderless));
+    if (borderless) {
+        // A borderless window covers the monitor that holds it (the primary one when it is on none).
+        windowed = true;
+        int monitorWidth = 0;
+        int monitorHeight = 0;
+        if (Os::monitorSizeOfWindow(m_setup.window->sdlWindow(), monitorWidth, monitorHeight)) {
+            width = uint32_t(monitorWidth);
+            height = uint32_t(monitorHeight);
+            if (TheWritableGlobalData != nullptr) {
+                TheWritableGlobalData->xResolution = monitorWidth;
+                TheWritableGlobalData->yResolution = monitorHeight;
+            }
+        }
+    }
+    RenderDevice::Set_Fullscreen_Size_Limit(std::max(0, m_setup.fullscreenAreaWidth),
+                                            std::max(0, m_setup.fullscreenAreaHeight));
     int32_t bits = 32;
     if (YY3D::Set_Device(0, int32_t(width), int32_t(height), bits, windowed ? 1 : 0, true, false, true) != 0) {
         // A device that refuses 32 bits may still take 16.
@@ -252,6 +278,9 @@ void Y3DDisplay::init()
     }
     if (TheGameClient != nullptr && TheGameClient->fonts() != nullptr)
         m_debugDisplay->setFont(TheGameClient->fonts()->findOrLoadFont(AsciiString("FixedSys"), 8, false), 8);
+    // The screen's gamma, from the setting Display.Gamma as the global data converted it.
+    if (globals() != nullptr && globals()->gammaFactor != 1.0f)
+        setGamma(globals()->gammaFactor, 0.0f, 1.0f, false);
 }
 
 void Y3DDisplay::reset()
@@ -260,6 +289,51 @@ void Y3DDisplay::reset()
     m_pendingCaptures.clear();
     m_screenShotPath.clear();
     m_screenShotName.clear();
+    enableClipping(false);
+    if (m_deviceUp && TheAssetManager != nullptr)
+        TheAssetManager->Release_Unused_Assets();
+    if (TheWritableGlobalData != nullptr)
+        TheWritableGlobalData->drawSkyBox = false;
+}
+
+bool Y3DDisplay::setDisplayMode(uint32_t width, uint32_t height, uint32_t bitDepth, bool windowed)
+{
+    if (!m_deviceUp)
+        return false;
+    if (!RenderDevice::Set_Resolution(int32_t(width), int32_t(height), -1, -1, true)) {
+        RenderDevice::Set_Resolution(int32_t(this->width()), int32_t(this->height()), -1, -1, true);
+        Render2DClass::Set_Screen_Resolution(RectClass(0.0f, 0.0f, float(this->width()), float(this->height())));
+        Display::setDisplayMode(this->width(), this->height(), this->bitDepth(), isWindowed());
+        return false;
+    }
+    Render2DClass::Set_Screen_Resolution(RectClass(0.0f, 0.0f, float(width), float(height)));
+    return Display::setDisplayMode(width, height, bitDepth, windowed);
+}
+
+void Y3DDisplay::setGamma(float gamma, float brightness, float contrast, bool calibrate)
+{
+    if (m_deviceUp)
+        RenderDevice::Set_Gamma(gamma, brightness, contrast, calibrate);
+}
+
+int32_t Y3DDisplay::msaaSamples(const std::string& antiAliasing, int32_t effectMsaa, int32_t switchMsaa)
+{
+    int32_t samples = 0;
+    char* end = nullptr;
+    const long value = std::strtol(antiAliasing.c_str(), &end, 10);
+    if (!antiAliasing.empty() && end != nullptr && *end == '\0') {
+        if (value == 1 || value == 4)
+            samples = 4;
+        else if (value == 2 || value == 8)
+            samples = 8;
+        else if (value == 16)
+            samples = 16;
+    }
+    if (effectMsaa >= 0)
+        samples = effectMsaa;
+    if (switchMsaa >= 0)
+        samples = switchMsaa;
+    return samples;
 }
 
 void Y3DDisplay::update()

@@ -54,6 +54,11 @@ struct Y3DDisplaySetup {
     std::string backEnd;          // the configured back end ("vulkan", "d3d11"); empty: the registry's first
     bool runner = false;          // -runner: no boxes, the hidden window
     std::string vsync;            // the setting Display.VSync; empty: none (VSync on)
+    std::string antiAliasing;     // the setting Display.AntiAliasing; empty: none (no MSAA)
+    int32_t fullscreenAreaWidth = 0;  // -fullscreenArea (0: none)
+    int32_t fullscreenAreaHeight = 0;
+    // Places the main window on its monitor (true: as a full-screen window); may be empty.
+    std::function<void(bool fullScreen)> placeWindow;
 };
 
 class Y3DDisplay : public Display2D {
@@ -72,9 +77,19 @@ public:
     bool isDeviceUp() const { return m_deviceUp; }
 
     void init() override;
+    // The display's reset, then 2D clipping off, the assets nothing holds freed and the sky box off.
     void reset() override;
     void update() override;
     void draw() override;
+
+    // The device takes width × height (the window follows); refused, the device and the display keep
+    // their size and the answer is false. Depth and windowed flag stay as they are.
+    bool setDisplayMode(uint32_t width, uint32_t height, uint32_t bitDepth, bool windowed) override;
+    void setGamma(float gamma, float brightness, float contrast, bool calibrate) override;
+    // The sample count the device starts with: the setting Display.AntiAliasing (1 or 4 → 4, 2 or
+    // 8 → 8, 16 → 16, anything else off), then the effect list's MSAA and then -msaa, each when 0
+    // or more.
+    static int32_t msaaSamples(const std::string& antiAliasing, int32_t effectMsaa, int32_t switchMsaa);
 
     RTS3DScene* scene3D() const { return m_3dScene; }
     RTS2DScene* scene2D() const { return m_2dScene; }

@@ -4,6 +4,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/YY3DFixture.h"
@@ -122,6 +123,30 @@ TEST(DisplayLayoutTest, ViewsRunNewestFirstAndDeleteViewsEmptiesTheList)
     EXPECT_EQ(display.firstView(), nullptr);
     display.drawViews();
     EXPECT_TRUE(log.size() == 3);
+}
+
+TEST(DisplayLayoutTest, ANewDisplayModeScalesTheTacticalViewWithTheScreen)
+{
+    std::vector<std::string> log;
+    NamedView view("tactical", log);
+    view.setWidth(800);
+    view.setHeight(450);
+    view.setScreenPosition(0, 150);
+    View* const previous = TheTacticalView;
+    TheTacticalView = &view;
+    SizedDisplay display(800, 600);
+    EXPECT_TRUE(display.setDisplayMode(1024, 768, 16, true));
+    TheTacticalView = previous;
+    EXPECT_EQ(display.width(), 1024u);
+    EXPECT_EQ(display.height(), 768u);
+    EXPECT_EQ(view.getWidth(), 1024);
+    EXPECT_EQ(view.getHeight(), 576);
+    int32_t x = -1;
+    int32_t y = -1;
+    view.getScreenPosition(&x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 192);
+    EXPECT_EQ(display.bitDepth(), 0u) << "the depth is the device's business";
 }
 
 class HeadlessDisplayTest : public YY3DFrame {};

@@ -218,6 +218,19 @@ TEST(DisplayStartTest, TheEffectRecordAndItsStartUpLines)
 
 namespace {
 
+TEST(DisplayStartTest, TheSampleCountComesFromTheSettingThenTheEffectListThenTheSwitch)
+{
+  const struct {
+    const char* setting;
+    int32_t effect, option, samples;
+  } cases[] = {{"", -1, -1, 0},  {"1", -1, -1, 4},  {"4", -1, -1, 4},   {"2", -1, -1, 8},  {"8", -1, -1, 8},
+               {"16", -1, -1, 16}, {"3", -1, -1, 0}, {"4x", -1, -1, 0}, {"16", 2, -1, 2},  {"16", 0, -1, 0},
+               {"16", 2, 8, 8},  {"", -1, 0, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Y3DDisplay::msaaSamples(c.setting, c.effect, c.option), c.samples)
+        << "'" << c.setting << "' " << c.effect << " " << c.option;
+}
+
 TEST(DisplayStartTest, TheNightGivesEachGlobalLightItsDiffuseAndDirection)
 {
   Tests::SceneDataScope scope;

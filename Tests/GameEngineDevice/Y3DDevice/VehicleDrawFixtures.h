@@ -12,7 +12,7 @@
 //
 // TestVehiclePhysics ("PhysicsBehavior") answers velocity, speed, turning, acceleration and the
 // driving force from public fields; TestVehicleAI is an AI whose current locomotor has top speed 10
-// and may move backwards.
+// and may move backwards, and whose path steers toward `steeringPoint` while `hasSteeringPoint`.
 
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
@@ -134,6 +134,13 @@ public:
     void aiIdle(CommandSourceType) override {}
     ObjectID getIgnoredObstacleID() const override { return INVALID_ID; }
     bool landsAtDestination() const override { return false; }
+    bool peekSteeringPoint(Coord3D& point) const override
+    {
+        if (!hasSteeringPoint)
+            return false;
+        point = steeringPoint;
+        return true;
+    }
 
     static std::unique_ptr<LocomotorTemplate> made()
     {
@@ -143,6 +150,8 @@ public:
     }
     std::unique_ptr<LocomotorTemplate> locomotorTemplate;
     Locomotor locomotor;
+    bool hasSteeringPoint = false;
+    Coord3D steeringPoint;
 };
 
 } // namespace Tests

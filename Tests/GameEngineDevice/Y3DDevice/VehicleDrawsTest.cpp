@@ -75,6 +75,10 @@ std::string vehicleTypes()
            "Object RoverTruck\n" +
            body + "  Draw = Y3DTruckDraw ModuleTag_Draw\n" + wheels + "    CabBone = CAB\n" + states +
            "  End\nEnd\n"
+           "Object RoverCabTruck\n" +
+           body + "  Draw = Y3DTruckDraw ModuleTag_Draw\n" + wheels +
+           "    CabBone = CAB\n    CabRotationMultiplier = 2\n    RotationDamping = 1\n" + states +
+           "  End\nEnd\n"
            "Object RoverTankTruck\n" +
            body + "  Draw = Y3DTankTruckDraw ModuleTag_Draw\n" + wheels + "    TreadAnimationRate = 3\n" + states +
            "  End\nEnd\n"
@@ -327,6 +331,35 @@ TEST_F(TruckDrawTest, InterpolatedFramesKeepTheAnglesAndBackwardsNegatesTheRoll)
     const TruckRunningGear::Settings settings{{names, names, names}, names, 0, 0.5f, 0.0f};
     gear.driveWheels(*truckDraw.renderObject(), settings, nullptr, 2.0f, true, false);
     EXPECT_NEAR(gear.frontAngle, -1.0f, 1e-6f) << "a locomotor moving backwards rolls the other way";
+}
+
+TEST_F(TruckDrawTest, TheCabTurnsNoFurtherThanTowardThePathsSteeringPoint)
+{
+    // Facing +x, wheel angle 0.5 and multiplier 2: the cab aims at 1 radian; undamped it gets there
+    // in one frame unless the steering point limits it.
+    const struct {
+        const char* what;
+        bool onPath;
+        Coord3D point;
+        float cab;
+    } cases[] = {
+        {"no path", false, {}, 1.0f},
+        {"point 90 degrees left: beyond the target", true, {0.0f, 10.0f, 0.0f}, 1.0f},
+        {"point 30 degrees left: the limit", true, {10.0f * std::cos(0.5235988f), 10.0f * std::sin(0.5235988f), 0.0f},
+         0.5235988f},
+        {"point to the right: the cab does not turn left", true, {0.0f, -10.0f, 0.0f}, 0.0f},
+    };
+    for (const auto& c : cases) {
+        Object* truck = place("RoverCabTruck");
+        Y3DTruckDraw& truckDraw = draw<Y3DTruckDraw>(truck);
+        truck->getDrawable()->ensureLocoInfo().frontWheelAngle = 0.5f;
+        auto* ai = dynamic_cast<TestVehicleAI*>(truck->getAI());
+        ASSERT_NE(ai, nullptr);
+        ai->hasSteeringPoint = c.onPath;
+        ai->steeringPoint = c.point;
+        frame(truckDraw);
+        EXPECT_NEAR(truckDraw.cabAngle(), c.cab, 1e-4f) << c.what;
+    }
 }
 
 TEST_F(TruckDrawTest, ALandingAfterMoreThanThreeFramesBurstsTheDust)

@@ -158,6 +158,13 @@ public:
         return false;
     }
     virtual bool isWeaponSlotOnTurretAndAimingAtTarget(int32_t, const Object*) const { return false; }
+    // The point the object steers toward on its current path, asked without changing any logic
+    // state (the client's model draw reads it between logic steps); false without a path.
+    virtual bool peekSteeringPoint(Coord3D& point) const
+    {
+        (void)point;
+        return false;
+    }
     // Whether the current locomotor has the pathfinder move an approach point to a cell from which
     // the object can attack.
     virtual bool isAttackPositionAdjustedByPathfinder() const { return false; }

@@ -541,6 +541,8 @@ public:
     virtual bool mayAdjustDestination() const { return true; }
     // The steering point of the current path (false without path or locomotor).
     bool steeringPoint(Coord3D& point, float* distanceAlong);
+    // The same point left uncached (false also without a pathfinder).
+    bool peekSteeringPoint(Coord3D& point) const override;
 
 private:
     // Queues the unit now, or sets the retry frame `retryFrames` ahead when the last computation is

@@ -582,6 +582,19 @@ bool AIUpdate::isHoverOrWingsLocomotor() const
            (locomotor->getAppearance() == LOCO_HOVER || locomotor->getAppearance() == LOCO_WINGS);
 }
 
+bool AIUpdate::peekSteeringPoint(Coord3D& point) const
+{
+    GridPathfinder* pathfinder = GridPathfinder::installed();
+    if (m_path == nullptr || pathfinder == nullptr)
+        return false;
+    const Object& object = *getObject();
+    PathPointResult result;
+    if (!m_path->peekPointOnPath(*pathfinder, &object, m_locomotors.set, *object.getPosition(), result))
+        return false;
+    point = result.posOnPath;
+    return true;
+}
+
 bool AIUpdate::steeringPoint(Coord3D& point, float* distanceAlong)
 {
     GridPathfinder* pathfinder = GridPathfinder::installed();

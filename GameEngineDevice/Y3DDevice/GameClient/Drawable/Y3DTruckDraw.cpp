@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/System/ParticleSystem.h"
+#include "GameEngine/GameLogic/AI/AIStates.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Body/BodyModule.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
@@ -31,6 +32,18 @@ using W = Y3DTruckDrawModuleData;
 bool renderOnlyFrame()
 {
     return TheGameClient != nullptr && TheGameClient->isRenderOnlyFrame();
+}
+
+// The cab turns no further than toward the steering point of the object's current path, and never
+// the other way.
+float cabSteeringLimited(const Object& object, float target)
+{
+    const AIUpdateInterface* ai = object.getAI();
+    Coord3D point;
+    if (ai == nullptr || !ai->peekSteeringPoint(point))
+        return target;
+    const float limit = aiSignedAngleTo(object, point);
+    return limit >= 0.0f ? std::max(0.0f, std::min(limit, target)) : std::min(0.0f, std::max(limit, target));
 }
 
 bool clientPhysicsShown()
@@ -411,9 +424,7 @@ void Y3DTruckDraw::doDrawModule(const Matrix3D* transform)
     const bool interpolated = renderOnlyFrame();
     const Y3DTruckDrawModuleData& data = getData();
     if (m_cabBone != 0 && loco != nullptr) {
-        // The steering point of the object's path is not asked here: that query moves the path's
-        // own cache, which belongs to the simulation.
-        const float target = data.cabRotationMultiplier * loco->frontWheelAngle;
+        const float target = cabSteeringLimited(*object, data.cabRotationMultiplier * loco->frontWheelAngle);
         if (!interpolated)
             m_cabAngle += (target - m_cabAngle) * data.rotationDamping;
         controlBone(*model, m_cabBone, zRotation(m_cabAngle));

@@ -117,6 +117,12 @@ TEST_F(PathTest, TheSteeringCacheAnswersAtMostTwentyTimesWithinATenth)
     path->getLastNode()->setPosition({195.0f, 195.0f, 0.0f});
     int cached = 0;
     for (int i = 0; i < 25; ++i) {
+        // An onlooker's peek gives the cached answer and uses none of the cache's answers.
+        PathPointResult peeked;
+        ASSERT_TRUE(path->peekPointOnPath(h.pathfinder, nullptr, locomotors, {15.05f, 15.0f, 0.0f}, peeked));
+        if (i < Path::CACHE_ANSWERS) {
+            EXPECT_EQ(peeked.posOnPath, first.posOnPath);
+        }
         PathPointResult again;
         path->computePointOnPath(h.pathfinder, nullptr, locomotors, {15.05f, 15.0f, 0.0f}, again);
         if (again.posOnPath == first.posOnPath && again.distAlongPath == first.distAlongPath)
@@ -128,6 +134,15 @@ TEST_F(PathTest, TheSteeringCacheAnswersAtMostTwentyTimesWithinATenth)
     PathPointResult moved;
     path->computePointOnPath(h.pathfinder, nullptr, locomotors, {15.2f, 15.0f, 0.0f}, moved);
     EXPECT_NE(moved.posOnPath, first.posOnPath) << "a position beyond 0.1 is computed again";
+    // A peek away from the cached position computes afresh and leaves the cache as it was.
+    PathPointResult peeked;
+    ASSERT_TRUE(path->peekPointOnPath(h.pathfinder, nullptr, locomotors, {75.0f, 75.0f, 0.0f}, peeked));
+    PathPointResult cachedAgain;
+    path->computePointOnPath(h.pathfinder, nullptr, locomotors, {15.25f, 15.0f, 0.0f}, cachedAgain);
+    EXPECT_EQ(cachedAgain.posOnPath, moved.posOnPath);
+    EXPECT_EQ(cachedAgain.distAlongPath, moved.distAlongPath);
+    Path empty;
+    EXPECT_FALSE(empty.peekPointOnPath(h.pathfinder, nullptr, locomotors, {5.0f, 5.0f, 0.0f}, peeked));
 }
 
 TEST_F(PathTest, SteeringPointsFollowTheChain)
