@@ -1,8 +1,10 @@
-// The device radar on Mesa's CPU Vulkan renderer at 320 x 240: its terrain texture read back equals
-// the texels computed on the CPU (in the texture's format), and the radar drawn at (0, 0, 128, 128)
-// for a map twice as wide as tall shows black strips above and below the picture and the view box
-// with its top edge in (225, 225, 0) and its bottom edge in (158, 158, 0) at the pixels computed
-// from the view's corners. Every read-back is saved as PNG and its path printed.
+// Ghosts and the device radar on Mesa's CPU Vulkan renderer at 320 x 240: a yellow building fogged
+// after its live model turned blue still shows yellow in the game scene, and blue once clear; the
+// radar's terrain texture read back equals the texels computed on the CPU (in the texture's
+// format), and the radar drawn at (0, 0, 128, 128) for a map twice as wide as tall shows black
+// strips above and below the picture and the view box with its top edge in (225, 225, 0) and its
+// bottom edge in (158, 158, 0) at the pixels computed from the view's corners. Every read-back is
+// saved as PNG and its path printed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,20 @@
 #include <vector>
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGhostObject.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Tests/GameEngineDevice/Y3DDevice/GhostFixtures.h"
+#include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
+#include "Tests/Support/DeviceLayerHarness.h"
+#include "Tests/Support/DrawableFakes.h"
+#include "Tests/Support/FixedFunctionQuads.h"
+#include "Tests/Support/MemoryFileClass.h"
 #include "GameEngine/GameClient/HeadlessView.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DRadar.h"
@@ -69,6 +85,86 @@ struct Slots {
     Display* display;
     View* view;
 };
+
+// The fogged building: the hut of GhostFixtures.h filling the harness's orthographic view.
+class GhostPictureGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GpuTest::Use_Shaders_Beside_Program();
+        for (const ModuleKindBuild& build : drawModuleKindBuilds())
+            client.h.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+                                                MODULE_IFACE_DRAW);
+        client.h.load(Tests::ghostTypes());
+        TheThingClient = &client.client;
+        assets = new Y3DAssetManager;
+        ASSERT_EQ(harness.Start(), "");
+        {
+            Tests::MemoryFileFactoryClass files;
+            files.Add("hut.y3d", Tests::hutModelFile());
+            ASSERT_TRUE(assets->Load_3D_Assets("hut.y3d"));
+        }
+        scene = new RTS3DScene();
+        TheDrawModuleScene = scene;
+        savedGhosts = TheGhostObjectManager;
+        TheGhostObjectManager = &ghosts;
+        ghosts.changeLocalPlayer(1);
+    }
+    void TearDown() override
+    {
+        ghosts.reset();
+        TheGhostObjectManager = savedGhosts;
+        while (client.client.drawableListHead() != nullptr)
+            client.client.discardDrawable(client.client.drawableListHead());
+        TheDrawModuleScene = nullptr;
+        if (scene != nullptr)
+            scene->Release_Ref();
+        delete assets;
+        TheThingClient = &client.h.client;
+    }
+    // The centre pixel's colour (the muzzle cube lies off the centre).
+    Tests::ShotColour shoot(const char* label)
+    {
+        const float black[3] = {0.0f, 0.0f, 0.0f};
+        const std::vector<uint8_t> shot = harness.Draw_And_Read(black, [&] { YY3D::Render(*scene, harness.Camera()); });
+        std::cout << label << ": " << Tests::Save_Test_Shot(shot, WIDTH, HEIGHT).string() << std::endl;
+        const Tests::ShotColour read = Tests::Shot_Mean(shot, WIDTH, HEIGHT, 150, 110, 170, 130);
+        std::cout << label << " probe (" << read.r << ", " << read.g << ", " << read.b << ")" << std::endl;
+        return read;
+    }
+
+    Tests::SceneDataScope scope;
+    Tests::ClientHarness client;
+    GpuTest::DeviceLayerHarness harness;
+    Y3DAssetManager* assets = nullptr;
+    RTS3DScene* scene = nullptr;
+    Y3DGhostObjectManager ghosts;
+    Tests::RecordingPartitionData entry;
+    GhostObjectManager* savedGhosts = nullptr;
+};
+
+TEST_F(GhostPictureGpuTest, AFoggedYellowBuildingStaysYellowAfterItsModelTurnedBlue)
+{
+    client.h.logic.setLoadingGame(true);
+    Object* hut = client.h.create("TestHut");
+    hut->getDrawable()->bindToObject(hut);
+    auto* ghost = static_cast<Y3DGhostObject*>(ghosts.createGhostFor(*hut, entry));
+    ASSERT_NE(ghost, nullptr);
+    const Tests::ShotColour yellow{0xE0, 0xC0, 0x20};
+    const Tests::ShotColour blue{0x20, 0x40, 0xE0};
+    EXPECT_TRUE(Tests::Shot_Near(shoot("live"), yellow, 8, "the live yellow hut"));
+
+    ghost->takeSnapshot(1); // fogged
+    ModelConditionFlags damaged;
+    damaged.set(ModelConditionFlags::bitOf("DAMAGED"));
+    hut->getDrawable()->replaceModelConditionBits(damaged);
+    hut->getDrawable()->drawModules();
+    EXPECT_TRUE(Tests::Shot_Near(shoot("fogged"), yellow, 8, "the picture while fogged"));
+
+    ghost->dropSnapshot(1); // clear again
+    EXPECT_TRUE(Tests::Shot_Near(shoot("clear"), blue, 8, "the live blue hut once clear"));
+    client.h.logic.setLoadingGame(false);
+}
 
 uint32_t pixel(const std::vector<uint8_t>& bgra, int x, int y)
 {
