@@ -252,8 +252,10 @@ TEST(GhostsRadarGpuTest, AWideMapLeavesBlackStripsAndTheViewBoxShowsItsTwoColour
                 return true;
         return false;
     };
-    std::cout << "view box probes: top " << std::hex << pixel(actual, 50, 65) << ", bottom " << pixel(actual, 50, 75)
-              << std::dec << std::endl;
+    std::cout << "view box probes (rows 64..66 and 74..76 at x 50):" << std::hex;
+    for (int y : {64, 65, 66, 74, 75, 76})
+        std::cout << " " << pixel(actual, 50, y);
+    std::cout << std::dec << std::endl;
     EXPECT_TRUE(near(50, 65, 0xFFE1E100u));
     EXPECT_TRUE(near(50, 75, 0xFF9E9E00u));
     // Inside the picture, away from the box, the terrain shows (not the strips' black).
