@@ -19,14 +19,21 @@
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A progress line every minute of play.
+constexpr uint32_t PROGRESS_FRAMES = 1800;
+constexpr double LOGIC_FRAMES_PER_SECOND = 30.0;
 
 // The start positions a map offers (its cache entry's player count; 2 when the map is not listed,
 // so that the start itself reports a map it cannot read).
@@ -34,6 +41,29 @@ int32_t startPositionsOf(const std::string& map)
 {
     const MapCacheEntry* entry = TheMapCache != nullptr ? TheMapCache->entryForPath(map) : nullptr;
     return entry != nullptr ? entry->numPlayers : 2;
+}
+
+// The setup slot a player plays: "player<n>" names slot n; a skirmish computer player, renamed for
+// its skirmish side, is found by its start position.
+int32_t slotOf(const Player& player)
+{
+    const int32_t named = AIEventLog::slotIndexFromName(player.getPlayerName());
+    if (named >= 0)
+        return named;
+    const auto* game = dynamic_cast<const GamePlayer*>(&player);
+    if (game == nullptr || TheGameInfo == nullptr)
+        return -1;
+    for (int32_t i = 0; i < MAX_SLOTS; ++i) {
+        const GameSlot* slot = TheGameInfo->slotAt(i);
+        if (slot != nullptr && slot->isComputer() && slot->getStartPosition() == game->getMultiplayerStartIndex())
+            return i;
+    }
+    return -1;
+}
+
+std::string playerLabel(const Player& player)
+{
+    return std::to_string(slotOf(player)) + "/" + player.getPlayerTemplateName().str();
 }
 
 // The winners as "slot/template" separated by commas; "keiner" without one.
@@ -48,11 +78,17 @@ std::string winnerText()
                 continue;
             if (!text.empty())
                 text += ",";
-            text += std::to_string(AIEventLog::slotIndexFromName(player->getPlayerName())) + "/" +
-                    player->getPlayerTemplateName().str();
+            text += playerLabel(*player);
         }
     }
     return text.empty() ? "keiner" : text;
+}
+
+void printLine(const char* line)
+{
+    logText(LogCategory::Engine, LogLevel::Info, line);
+    std::printf("%s\n", line);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -82,6 +118,8 @@ void Win32GameEngine::startCommandLineSkirmish(const CommandLineTarget& switches
     }
     m_victoryLineWritten = false;
     m_outcomeWritten = false;
+    m_progressFrame = 0;
+    m_skirmishStarted = std::chrono::steady_clock::now();
     // A runner run computes the match as fast as it can (pacing never reaches the simulation).
     if (switches.runnerMode)
         enableFixedTimeStep();
@@ -106,6 +144,10 @@ void Win32GameEngine::endOfRunStep()
     }
     if (m_commandLineSkirmish == nullptr || !switches->runnerMode || m_outcomeWritten || !inGame)
         return;
+    if (const uint32_t frame = TheGameLogic->getFrame(); frame != 0 && frame % PROGRESS_FRAMES == 0 && frame != m_progressFrame) {
+        m_progressFrame = frame;
+        writeSkirmishProgress();
+    }
     if (!ended && TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0)
         ended = true;
     if (ended || isQuitting()) {
@@ -117,10 +159,48 @@ void Win32GameEngine::endOfRunStep()
 void Win32GameEngine::writeSkirmishOutcome()
 {
     m_outcomeWritten = true;
+    const uint32_t frames = TheGameLogic->getFrame();
     char line[512];
-    formatChecked(line, sizeof(line), "SKIRMISH frames %u crc %08X winner %s", TheGameLogic->getFrame(),
-                  TheGameLogic->getCRC(), winnerText().c_str());
-    logText(LogCategory::Engine, LogLevel::Info, line);
-    std::printf("%s\n", line);
-    std::fflush(stdout);
+    formatChecked(line, sizeof(line), "SKIRMISH frames %u crc %08X winner %s", frames, TheGameLogic->getCRC(),
+                  winnerText().c_str());
+    printLine(line);
+    if (const std::string replay = runningReplayPath(); theReplayRecorder() != nullptr &&
+                                                        theReplayRecorder()->getMode() == RecorderClass::RECORDING) {
+        formatChecked(line, sizeof(line), "REPLAY %s", replay.c_str());
+        printLine(line);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_skirmishStarted).count();
+    const double gameSeconds = static_cast<double>(frames) / LOGIC_FRAMES_PER_SECOND;
+    formatChecked(line, sizeof(line), "SPEED %.1fx real time (%.1f s of play in %.1f s)",
+                  seconds > 0.0 ? gameSeconds / seconds : 0.0, gameSeconds, seconds);
+    printLine(line);
+}
+
+void Win32GameEngine::writeSkirmishProgress()
+{
+    static const KindOfType structure = LogicHelpers::kindOf("STRUCTURE");
+    static const KindOfType infantry = LogicHelpers::kindOf("INFANTRY");
+    static const KindOfType vehicle = LogicHelpers::kindOf("VEHICLE");
+    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    if (players == nullptr)
+        return;
+    std::string text = "PROGRESS frame " + std::to_string(TheGameLogic->getFrame());
+    for (int32_t i = 0; i < players->getPlayerCount(); ++i) {
+        const auto* player = dynamic_cast<const GamePlayer*>(players->getNthPlayer(i));
+        if (player == nullptr || !AIEventLog::isListed(*player))
+            continue;
+        int32_t units = 0;
+        int32_t structures = 0;
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+            if (object->getControllingPlayer() != player || object->isEffectivelyDead())
+                continue;
+            if (object->hasKindOf(structure))
+                ++structures;
+            else if (object->hasKindOf(infantry) || object->hasKindOf(vehicle))
+                ++units;
+        }
+        text += " | " + playerLabel(*player) + " units " + std::to_string(units) + " structures " +
+                std::to_string(structures) + " money " + std::to_string(player->getMoneyAmount());
+    }
+    printLine(text.c_str());
 }

@@ -48,7 +48,9 @@
 #include "GameEngine/GameClient/IMEManagerInterface.h"
 #include "GameEngine/GameClient/LanguageName.h"
 #include "GameEngine/GameClient/MetaMap.h"
+#include "GameEngine/Common/INI/WeatherSetting.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
@@ -147,6 +149,8 @@ Win32GameEngine::~Win32GameEngine()
     clearSingleton(TheMediaLengthLookup, static_cast<MediaLengthLookup*>(&m_mediaLengths));
     setLockstepEventsHost(nullptr);
     SettingsStore::destroyInstance();
+    // The definitions own the weather settings; the snow manager went with the client.
+    WeatherSetting::deleteAll();
 }
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createSubsystem(StartUpStep step)
@@ -225,6 +229,8 @@ CommandLineTarget* Win32GameEngine::commandLineTarget()
 
 void Win32GameEngine::storeGameDataChecksum()
 {
+    // The weather files are read by now: without a block the defaults apply.
+    WeatherSetting::createDefaultsIfMissing();
     const uint32_t crc = m_definitionChecksum.crcValue();
     if (TheWritableGlobalData != nullptr)
         TheWritableGlobalData->setGameDataCRC(crc);
@@ -243,6 +249,7 @@ void Win32GameEngine::reset()
 {
     GameEngine::reset();
     m_water.removeOverrides();
+    WeatherSetting::removeOverrides();
     m_clientDefinitions.reset();
 }
 
@@ -281,6 +288,10 @@ void Win32GameEngine::readStepDefinitions(StartUpStep step)
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createParticleSystemManager()
 {
+    // A run with a real window draws its particles; a headless run keeps the manager that draws
+    // nothing.
+    if (m_mainWindow != nullptr && Y3DGameClient::hasRealVideoDriver())
+        return std::make_unique<Y3DParticleSystemManager>(&m_definitions);
     return std::make_unique<HeadlessParticleSystemManager>(&m_definitions);
 }
 

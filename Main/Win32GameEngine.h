@@ -17,6 +17,8 @@
 #include "Platform/Os/MessagePump.h"
 #include "Platform/Win32/Audio/FileMediaLengths.h"
 
+#include <chrono>
+
 struct SDL_Window;
 class Win32Mouse;
 class Y3DAssetServices;
@@ -119,8 +121,12 @@ protected:
     // With -aiStats the victory line once per run; in a runner run of a command-line skirmish the
     // outcome line at its end (victory or -quitAfter), after the logic stopped.
     void endOfRunStep() override;
-    // "SKIRMISH frames %u crc %08X winner %s" to the engine log and standard output.
+    // "SKIRMISH frames %u crc %08X winner %s" to the engine log and standard output, then the
+    // replay's path ("REPLAY <path>") and the speed against real time ("SPEED ...").
     void writeSkirmishOutcome();
+    // In a runner run of a command-line skirmish, every 1,800 frames: "PROGRESS frame <n>" and per
+    // player "| <slot>/<faction> units <n> structures <n> money <n>" on standard output.
+    void writeSkirmishProgress();
     // The replay recorder (TheRecorder) and what the main loop asks of it: the automation's playback,
     // the running replay's path, a live playback behind its writer (logic frames without the timer)
     // or waiting for it (no logic step without a network), and whether the game is multiplayer.
@@ -221,6 +227,8 @@ private:
     std::unique_ptr<SkirmishGameInfo> m_commandLineSkirmish; // the setup of the -skirmishAI start
     bool m_victoryLineWritten = false;
     bool m_outcomeWritten = false;
+    uint32_t m_progressFrame = 0;                           // the frame of the last progress line
+    std::chrono::steady_clock::time_point m_skirmishStarted; // when the command-line skirmish began
     std::unique_ptr<CampaignManager> m_campaigns; // TheCampaignManager, made at the game client step
     std::unique_ptr<ChallengeValdors> m_challengeValdors; // TheChallengeValdors, made with the campaigns
     std::unique_ptr<MapCache> m_mapCache; // TheMapCache while it exists

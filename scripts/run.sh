@@ -4,8 +4,9 @@
 # copy of the program and links to SampleData/Data, SampleData/Maps, SampleData/ProjectData/Text (with the
 # build's own textures in ProjectData/Textures),
 # SampleData/Window, SampleData/Art and SampleData/langdata.dat. Without arguments it opens the window on the main menu (-win)
-# until the user quits, or, without a display, makes a short headless runner run (-runner -quitAfter 30);
-# other arguments replace those. Without a display SDL's dummy video driver is used. On a terminal the build shows its
+# until the user quits, or, without a display, plays a headless skirmish of two computer opponents on the
+# sample map Duel to its end (at most 36,000 frames) with a progress line every 1,800 frames; other
+# arguments replace those. Without a display SDL's dummy video driver is used. On a terminal the build shows its
 # progress on one line; elsewhere only its last line (all of it when it fails).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,7 +51,7 @@ if [ "$#" -eq 0 ]; then
   if [ "$display_found" = yes ]; then
     set -- -win
   else
-    set -- -runner -quitAfter 30
+    set -- -runner -karte 'Maps\Duel\Duel.map' -skirmishAI 2 -skirmishSeed 7 -quitAfter 36000
   fi
 fi
 exec "$run_dir/OrvaneTC" "$@"

@@ -18,6 +18,10 @@ mkdir -p SampleData/Art/Textures
 # The gadget looks (SampleData/Data/INI/MappedImages/TextureSize_512/SampleGadgets.ini): 64 x 64,
 # 32 bits, rows from the top, a ramp from red at the top left to teal at the bottom right.
 "$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Textures/SampleGadgets.tga 32 64 64 --top-down E04020FF 20C0A0FF
+# The pointer the windowed game draws (SampleData/Data/INI/Mouse.ini, cursor mode 2; its image in
+# MappedImages/HandCreated/SampleHandMade.ini): 12 x 12, 32 bits, rows from the top, a ramp from
+# white at the top left to grey at the bottom right.
+"$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Textures/SamplePointer.tga 32 12 12 --top-down FFFFFFFF 808080FF
 # The ground tiles of the sample terrain types: 2 x 2 tiles of 64 pixels each (the sample maps'
 # classes are two tiles wide), 32 bits, one colour.
 mkdir -p SampleData/Art/Terrain

@@ -35,6 +35,10 @@ void definitionLineSeeds(const fs::path& root)
     write(root, "ArmorDefinitionFuzzer", "armor", picks({0, 5, 6, 9, 4, 1, 10, 4}));
     // Damage effects: Sparks with every kind of field, Smoke with a bad number.
     write(root, "ArmorDefinitionFuzzer", "damage-fx", picks({2, 12, 14, 15, 16, 18, 20, 21, 4, 3, 13, 4}));
+    // Weather: a full block with snow on, then a second block (an override in override loading).
+    write(root, "WeatherBlockFuzzer", "snow", picks({0, 2, 4, 6, 8, 12, 13, 17, 19, 1, 0, 3, 1}));
+    // Weather: refused values, each ending the load.
+    write(root, "WeatherBlockFuzzer", "refused", picks({0, 14, 16, 18, 1}));
     // Weapons: Gun with clip, delays, scatter, bonuses and pre-attack; Cannon with the basics.
     write(root, "WeaponDefinitionFuzzer", "gun",
           picks({0, 4, 5, 7, 9, 10, 16, 18, 20, 21, 24, 26, 28, 30, 32, 33, 34, 3}));

@@ -80,4 +80,7 @@ void replaySeeds(const SeedWriter& seed)
     seed("ReplayFileFuzzer", "skirmish.rep", skirmish);
     // The live feed's piece ended inside the attack order of frame 55.
     seed("ReplayFileFuzzer", "live-cut.rep", skirmish.substr(0, skirmish.size() - 60));
+    // The replay list reads the header and the setup text: a whole file, and one cut in its setup.
+    seed("ReplayListFuzzer", "skirmish.rep", skirmish);
+    seed("ReplayListFuzzer", "cut-setup.rep", skirmish.substr(0, skirmish.find("SD=")));
 }

@@ -114,6 +114,9 @@ public:
 
 protected:
     int32_t storedOnScreenParticleCount() const { return m_onScreenParticleCount; }
+    // The logic frame of the last step (-1 before the first): the device layer extrapolates only
+    // while the systems were not stepped in the current frame.
+    int64_t lastStepFrame() const { return m_lastStepFrame; }
 
 private:
     void destroyAllSystems();

@@ -1406,6 +1406,17 @@ TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
     EXPECT_EQ(countOf(first.run.output, "SKIRMISH frames "), 1u) << first.run.output;
     EXPECT_NE(first.run.output.find(" crc "), std::string::npos);
     EXPECT_NE(first.run.output.find(" winner "), std::string::npos);
+    // A progress line each 1,800 frames names both slots; the replay's path and the speed follow the
+    // outcome.
+    const std::size_t progress = first.run.output.find("PROGRESS frame 1800 | 0/");
+    ASSERT_NE(progress, std::string::npos) << first.run.output;
+    const std::string progressLine = first.run.output.substr(progress, first.run.output.find('\n', progress) - progress);
+    EXPECT_NE(progressLine.find(" | 1/"), std::string::npos) << progressLine;
+    EXPECT_NE(progressLine.find(" structures "), std::string::npos) << progressLine;
+    EXPECT_NE(progressLine.find(" money "), std::string::npos) << progressLine;
+    const std::size_t replay = first.run.output.find("\nREPLAY ", first.run.output.find("SKIRMISH frames "));
+    ASSERT_NE(replay, std::string::npos) << first.run.output;
+    EXPECT_NE(first.run.output.find("\nSPEED ", replay), std::string::npos) << first.run.output;
     EXPECT_NE(first.log.find("KISTAT 900 spieler 1 "), std::string::npos) << first.log.substr(0, 2000);
     EXPECT_NE(first.log.find("KISTAT 900 spieler 2 "), std::string::npos);
     // Both economies run: by frame 1,800 each player's trucks have delivered.
@@ -1434,6 +1445,15 @@ TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
     };
     EXPECT_GT(first.log.size(), 0u);
     EXPECT_TRUE(withoutTimings(first.log) == withoutTimings(second.log)) << "a second run writes another -crcLog file";
+    const auto matchLines = [](const std::string& text) {
+        std::string kept;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("PROGRESS ", 0) == 0 || line.rfind("SKIRMISH ", 0) == 0)
+                kept += line + "\n";
+        return kept;
+    };
+    EXPECT_EQ(matchLines(first.run.output), matchLines(second.run.output));
 }
 
 } // namespace

@@ -359,7 +359,9 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
     EXPECT_STREQ(stopButton->definition().descriptLabel.str(), "SAMPLE:StopTooltip"); // normal file
     EXPECT_NE(client.commandButtons().findCommandButton("SampleCommand_Sell"), nullptr);
 
-    ASSERT_EQ(client.controlBarSchemes().getSchemes().size(), 1u);
+    // The default file's scheme, and the normal file's sample factions and observers.
+    ASSERT_EQ(client.controlBarSchemes().getSchemes().size(), 4u);
+    ASSERT_NE(client.controlBarSchemes().findScheme("SampleObserverScheme"), nullptr);
     const ControlBarScheme& scheme = *client.controlBarSchemes().getSchemes().front();
     EXPECT_EQ(scheme.screenCreationRes, (ICoord2D{1024, 768}));
     EXPECT_EQ(scheme.queueButtonImage, nullptr); // the normal file's block emptied the scheme

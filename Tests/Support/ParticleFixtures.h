@@ -29,9 +29,11 @@ inline std::string particleFixture(const char* name)
 // One particle a burst that lives until it is destroyed: no age limit, a shader that never hides it.
 inline constexpr const char* LastingParticles = "  Shader = ALPHA_TEST\n  BurstCount = 1 1\n  Alpha1 = 1 1 0\n";
 
-class ParticleWorld {
+// `Manager` is the installed manager's class (the headless one, or a device layer's).
+template <typename Manager = HeadlessParticleSystemManager>
+class BasicParticleWorld {
 public:
-    explicit ParticleWorld(int maxParticles = 5000)
+    explicit BasicParticleWorld(int maxParticles = 5000)
     {
         data.maxParticleCount = maxParticles;
         m_savedData = TheWritableGlobalData;
@@ -42,15 +44,15 @@ public:
         manager.init();
         seedRandom(1234);
     }
-    ~ParticleWorld()
+    ~BasicParticleWorld()
     {
         manager.reset();
         TheParticleSystemManager = m_savedManager;
         TheGameLODManager = m_savedLevels;
         TheWritableGlobalData = m_savedData;
     }
-    ParticleWorld(const ParticleWorld&) = delete;
-    ParticleWorld& operator=(const ParticleWorld&) = delete;
+    BasicParticleWorld(const BasicParticleWorld&) = delete;
+    BasicParticleWorld& operator=(const BasicParticleWorld&) = delete;
 
     // Reads the fixture's ParticleSystem.ini (or another text) into the manager's templates.
     void loadTemplates(const std::string& text = particleFixture("ParticleSystem.ini"),
@@ -83,12 +85,14 @@ public:
     GlobalData data;
     GameLODManager levels;
     ClientHarness c;
-    HeadlessParticleSystemManager manager;
+    Manager manager;
 
 private:
     GlobalData* m_savedData;
     GameLODManager* m_savedLevels;
     ParticleSystemManager* m_savedManager;
 };
+
+using ParticleWorld = BasicParticleWorld<>;
 
 } // namespace Tests

@@ -5,6 +5,7 @@
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/INI/TerrainType.h"
+#include "GameEngine/Common/INI/WeatherSetting.h"
 #include "GameEngine/Common/System/EngineLog.h"
 
 #include <array>
@@ -247,7 +248,7 @@ const BlockParse BlockTable[DefinitionBlockCount + 1] = {
     FORWARD(48),                                                 // Video
     FORWARD(49),                                                 // WaterSet (the water settings install it)
     FORWARD(50),                                                 // WaterTransparency (likewise)
-    FORWARD(51),                                                 // Weather
+    {Keywords[51], &WeatherSetting::parseWeatherDefinition},      // Weather
     FORWARD(52),                                                 // Weapon
     {Keywords[53], &parseWebpageURL},                            // WebpageURL
     FORWARD(54),                                                 // HeaderTemplate

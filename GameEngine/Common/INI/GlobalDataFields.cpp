@@ -69,6 +69,30 @@ void parseRoadLimit(INI& ini, void*, void* store, const void* userData)
     *static_cast<int32_t*>(store) = clamped;
 }
 
+// The power bar divides by log10 of its base and by its interval count: a base of 1 or less is read
+// as 2 and an interval count of 0 or less as 1, with a log line naming the value read.
+void parsePowerBarBase(INI& ini, void* instance, void* store, const void* userData)
+{
+    INI::parseInt(ini, instance, store, userData);
+    int32_t& base = *static_cast<int32_t*>(store);
+    if (base <= 1) {
+        logFormat(LogCategory::Engine, LogLevel::Warn, "%s line %u: PowerBarBase %d replaced by 2",
+                  ini.getFilename().str(), ini.getLineNumber(), base);
+        base = 2;
+    }
+}
+
+void parsePowerBarIntervals(INI& ini, void* instance, void* store, const void* userData)
+{
+    INI::parseReal(ini, instance, store, userData);
+    float& intervals = *static_cast<float*>(store);
+    if (!(intervals > 0.0f)) {
+        logFormat(LogCategory::Engine, LogLevel::Warn, "%s line %u: PowerBarIntervals %g replaced by 1",
+                  ini.getFilename().str(), ini.getLineNumber(), static_cast<double>(intervals));
+        intervals = 1.0f;
+    }
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 // The global data has two polymorphic bases; offsetof works on it because both are non-virtual.
@@ -310,8 +334,8 @@ const FieldParse GameDataFields[] = {
     ROW("FogAlpha", INI::parseByte, fogAlpha),
     ROW("ShroudAlpha", INI::parseByte, shroudAlpha),
     ROW("HotKeyTextColor", INI::parseColorInt, hotKeyTextColor),
-    ROW("PowerBarBase", INI::parseInt, powerBarBase),
-    ROW("PowerBarIntervals", INI::parseReal, powerBarIntervals),
+    ROW("PowerBarBase", parsePowerBarBase, powerBarBase),
+    ROW("PowerBarIntervals", parsePowerBarIntervals, powerBarIntervals),
     ROW("PowerBarYellowRange", INI::parseInt, powerBarYellowRange),
     ROW("UnlookPersistDuration", INI::parseMillisecondsToFrames, unlookPersistDuration),
     ROW("NetworkFPSHistoryLength", INI::parseInt, networkFPSHistoryLength),

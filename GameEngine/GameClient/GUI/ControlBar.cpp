@@ -5,6 +5,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/Input/ControlBarScheme.h"
 
 namespace {
 
@@ -35,6 +36,12 @@ void ControlBar::init()
     // The layout was read before the name was bound.
     if (GameWindow* beacon = barWindow("BeaconWindow"))
         beacon->setInputFunction(BeaconWindowInput);
+    if (GameWindow* marker = barWindow("BackgroundMarker")) {
+        ICoord2D& stored = TheControlBarSchemeLooks.backgroundMarkerPosition;
+        marker->getScreenPosition(&stored.x, &stored.y);
+        TheControlBarSchemeLooks.foregroundMarkerPosition = stored;
+    }
+    TheControlBarSchemeLooks.chosen = false;
     m_initialized = true;
     showContext(CONTEXT_NONE, nullptr);
     m_uiDirty = true;
@@ -53,12 +60,18 @@ void ControlBar::reset()
     m_displayedOclSeconds = 0;
     showContext(CONTEXT_NONE, nullptr);
     m_singleUseCommandUsed.clear();
+    TheControlBarSchemeLooks.chosen = false;
     m_uiDirty = true;
 }
 
 void ControlBar::update()
 {
     ++m_clientFrame;
+    if (!TheControlBarSchemeLooks.chosen)
+        applyControlBarSchemeForPlayer(localPlayer());
+    if (TheControlBarSchemeManager != nullptr)
+        TheControlBarSchemeManager->update();
+    m_buildClockColor = TheControlBarSchemeLooks.buildUpClockColor;
     updateAttackWarning();
     updateFlashingButtons();
     if (m_uiDirty) {

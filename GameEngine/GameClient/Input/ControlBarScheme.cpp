@@ -201,14 +201,19 @@ const FieldParse* ControlBarScheme::getFieldParse()
 #undef RECT
 #undef COLOR
 
+ControlBarSchemeManager* TheControlBarSchemeManager = nullptr;
+
 ControlBarSchemeManager::ControlBarSchemeManager()
 {
     installBlockReader("ControlBarScheme", &readControlBarScheme, this);
+    TheControlBarSchemeManager = this;
 }
 
 ControlBarSchemeManager::~ControlBarSchemeManager()
 {
     removeBlockReader("ControlBarScheme", this);
+    if (TheControlBarSchemeManager == this)
+        TheControlBarSchemeManager = nullptr;
 }
 
 ControlBarScheme* ControlBarSchemeManager::findScheme(const AsciiString& name) const

@@ -17,6 +17,8 @@
 
 class INI;
 class Image;
+class Player;
+class PlayerTemplate;
 
 constexpr int MAX_CONTROL_BAR_SCHEME_IMAGE_LAYERS = 6;
 
@@ -82,6 +84,22 @@ struct ControlBarScheme {
 
     // The 68 rows of a "ControlBarScheme" block over a ControlBarScheme.
     static const FieldParse* getFieldParse();
+
+    // Gives the command bar (TheControlBar) and the windows of "ControlBar.wnd" this scheme's look:
+    // the bar's images and colours, the fixed buttons' images and rectangles, the money, power and
+    // toggle windows, the attack warning and the promotion window's background. Windows the layout
+    // lacks are skipped. (ControlBarSchemes.cpp, client library.)
+    void apply() const;
+};
+
+// The screen scale and left offset of a layout made for `reference` on the display (1 and 0 when
+// either size is not positive or without a display).
+struct ControlBarSchemeFit {
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    static ControlBarSchemeFit forReference(const ICoord2D& reference);
 };
 
 class ControlBarSchemeManager {
@@ -100,6 +118,67 @@ public:
     // a new name appends a scheme with the defaults; the block is read into it.
     void readControlBarSchemeBlock(INI& ini);
 
+    // ---- The scheme in use (ControlBarSchemes.cpp, client library).
+    // Binds the communicator popup, then chooses and applies the scheme of the player's side (an
+    // empty side is "Observer"): the widest reference resolution of that side (the first on equal
+    // widths), else "Default" (the scale and offset then stay). The scheme in use of exactly that
+    // side is applied again.
+    void chooseForPlayer(const Player* player);
+    void chooseForTemplate(const PlayerTemplate* playerTemplate);
+    // The choice for a side name (what both of the above run after their own steps).
+    void chooseForSide(const AsciiString& side);
+    // Once per client frame: the scheme's sliding parts move (each loops back to its start).
+    void update();
+    // The layers 5, 4, 3 (background) or 2, 1, 0 (foreground) of the scheme in use, each part from
+    // position x scale + offset to (position + size) x scale + offset, offset = the manager's plus
+    // `screenOffset`.
+    void drawBackground(const ICoord2D& screenOffset) const;
+    void drawForeground(const ICoord2D& screenOffset) const;
+    // Asks the display to preload every scheme's queue button and right HUD textures.
+    void preloadTextures() const;
+
+    const ControlBarScheme* currentScheme() const { return m_current; }
+    float scaleX() const { return m_scaleX; }
+    float scaleY() const { return m_scaleY; }
+    ICoord2D offset() const { return m_offset; }
+
 private:
+    void drawLayers(int32_t first, int32_t last, const ICoord2D& screenOffset) const;
+
     std::vector<std::unique_ptr<ControlBarScheme>> m_schemes; // file order
+    ControlBarScheme* m_current = nullptr;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    ICoord2D m_offset{0, 0};
 };
+
+// What the scheme in use gives the command bar (ControlBar.cpp reads it): its images and colours,
+// where "ControlBar.wnd:BackgroundMarker" stood at the bar's init (the layers move with it), and
+// whether a scheme was chosen since the bar's last reset.
+struct ControlBarSchemeLooks {
+    const Image* queueButtonImage = nullptr;
+    const Image* rightHUDImage = nullptr;
+    Color buildUpClockColor = 0x64000000u;
+    Color borderBuildColor = 0xFFFFFFu;
+    Color borderActionColor = 0xFFFFFFu;
+    Color borderUpgradeColor = 0xFFFFFFu;
+    Color borderSystemColor = 0xFFFFFFu;
+    Color commandBarBorderColor = 0;
+    const Image* commandMarkerImage = nullptr; // the exit commands' button image
+    const Image* toggleButtonUp[3] = {};       // in, on, pushed
+    const Image* toggleButtonDown[3] = {};
+    const Image* generalButtonEnable = nullptr;
+    const Image* generalButtonHighlight = nullptr;
+    const Image* genArrow = nullptr;
+    ICoord2D backgroundMarkerPosition{0, 0};
+    ICoord2D foregroundMarkerPosition{0, 0};
+    bool chosen = false;
+};
+extern ControlBarSchemeLooks TheControlBarSchemeLooks;
+
+// The scheme of the player's side through TheControlBarSchemeManager (nothing without one).
+void applyControlBarSchemeForPlayer(const Player* player);
+
+// The manager that reads the schemes (the client's definition stores hold it); the command bar
+// draws and animates through it. Null while none exists.
+extern ControlBarSchemeManager* TheControlBarSchemeManager;

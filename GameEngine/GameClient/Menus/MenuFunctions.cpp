@@ -7,7 +7,10 @@
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
+#include "GameEngine/GameClient/Menus/ReplayMenu.h"
+#include "GameEngine/GameClient/Menus/ScoreScreen.h"
 #include "GameEngine/GameClient/Menus/SinglePlayerMenu.h"
+#include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
 
 void registerMenuFunctions(FunctionLexicon& lexicon)
 {
@@ -42,6 +45,26 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "ChallengeMenuShutdown", ChallengeMenuShutdown);
     lexicon.bind(system, "ChallengeMenuSystem", ChallengeMenuSystem);
     lexicon.bind(input, "ChallengeMenuInput", ChallengeMenuInput);
+    lexicon.bind(init, "SkirmishGameOptionsMenuInit", SkirmishGameOptionsMenuInit);
+    lexicon.bind(update, "SkirmishGameOptionsMenuUpdate", SkirmishGameOptionsMenuUpdate);
+    lexicon.bind(shutdown, "SkirmishGameOptionsMenuShutdown", SkirmishGameOptionsMenuShutdown);
+    lexicon.bind(system, "SkirmishGameOptionsMenuSystem", SkirmishGameOptionsMenuSystem);
+    lexicon.bind(input, "SkirmishGameOptionsMenuInput", SkirmishGameOptionsMenuInput);
+    lexicon.bind(init, "ScoreScreenInit", ScoreScreenInit);
+    lexicon.bind(update, "ScoreScreenUpdate", ScoreScreenUpdate);
+    lexicon.bind(shutdown, "ScoreScreenShutdown", ScoreScreenShutdown);
+    lexicon.bind(system, "ScoreScreenSystem", ScoreScreenSystem);
+    lexicon.bind(input, "ScoreScreenInput", ScoreScreenInput);
+    lexicon.bind(init, "ReplayMenuInit", ReplayMenuInit);
+    lexicon.bind(update, "ReplayMenuUpdate", ReplayMenuUpdate);
+    lexicon.bind(shutdown, "ReplayMenuShutdown", ReplayMenuShutdown);
+    lexicon.bind(system, "ReplayMenuSystem", ReplayMenuSystem);
+    lexicon.bind(input, "ReplayMenuInput", ReplayMenuInput);
+    lexicon.bind(init, "PopupReplayInit", PopupReplayInit);
+    lexicon.bind(update, "PopupReplayUpdate", PopupReplayUpdate);
+    lexicon.bind(shutdown, "PopupReplayShutdown", PopupReplayShutdown);
+    lexicon.bind(system, "PopupReplaySystem", PopupReplaySystem);
+    lexicon.bind(input, "PopupReplayInput", PopupReplayInput);
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;

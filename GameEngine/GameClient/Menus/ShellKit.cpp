@@ -47,6 +47,12 @@ int32_t controlWindowId(WindowMsgData window)
     return control != nullptr ? control->getId() : 0;
 }
 
+bool isControlWindow(WindowMsgData data1, const GameWindow* window)
+{
+    const int32_t id = controlWindowId(data1);
+    return window != nullptr && id != 0 && window->getId() == id;
+}
+
 void answerInputFocus(WindowMsgData gaining, WindowMsgData accepted)
 {
     if (gaining == 1)

@@ -26,6 +26,8 @@ GameWindow* findMenuWindowById(GameWindow* parent, int32_t id);
 UnicodeString menuText(const char* label);
 // The id of the control window a window message names in argument 1 (0 without one).
 int32_t controlWindowId(WindowMsgData window);
+// True when the message's argument 1 names `window` (false for none).
+bool isControlWindow(WindowMsgData data1, const GameWindow* window);
 
 // WMSG_INPUT_FOCUS: when the window gains the focus (argument 1 is 1), writes 1 into the byte
 // argument 2 points to.

@@ -10,7 +10,9 @@
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
@@ -117,6 +119,9 @@ Y3DDisplay::Y3DDisplay(Y3DDisplaySetup setup) : m_setup(std::move(setup)) {}
 
 Y3DDisplay::~Y3DDisplay()
 {
+    // The particle renderer's point group and streak go before the device.
+    if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager))
+        particles->releaseRenderData();
     if (m_view != nullptr)
         clearSingleton(TheTacticalView, static_cast<View*>(m_view));
     // The views hold the scenes' cameras; they go with the display's list.
@@ -548,8 +553,12 @@ void Y3DDisplay::draw()
     const bool gameRuns = TheGameLogic != nullptr;
     if (kind != 2)
         updateViews();
-    if (kind != 2 && TheParticleSystemManager != nullptr)
+    if (kind != 2 && TheParticleSystemManager != nullptr) {
+        const uint64_t stepStart = steadyMicroseconds();
         TheParticleSystemManager->update();
+        if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager))
+            particles->recordSimulationTime(static_cast<double>(steadyMicroseconds() - stepStart) / 1000.0);
+    }
     bool render = kind != 1;
     // A fast-forwarded replay renders one logic frame in 30.
     if (render && gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
@@ -957,4 +966,8 @@ void Y3DDisplay::logResourceUse()
     RenderDevice::Get_Device_Statistics_Text(text, sizeof(text));
     if (text[0] != '\0')
         logText(LogCategory::Engine, LogLevel::Info, text);
+    std::string particleLine;
+    if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager);
+        particles != nullptr && particles->formatTimingLine(particleLine))
+        logText(LogCategory::Engine, LogLevel::Info, particleLine.c_str());
 }

@@ -12,6 +12,10 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayStringManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameFont.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DInGameUI.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DRadiusDecalClient.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DSmudgeManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DSnowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 
 #include <SDL2/SDL.h>
@@ -89,12 +93,23 @@ uint8_t Y3DGameClient::shroudLevel(int32_t status)
 }
 
 Y3DGameClient::Y3DGameClient()
-    : m_shroud(std::make_unique<TerrainShroud>(*this)), m_terrainRequests(std::make_unique<TerrainRequests>(*this))
+    : m_shroud(std::make_unique<TerrainShroud>(*this)), m_terrainRequests(std::make_unique<TerrainRequests>(*this)),
+      m_radiusDecals(std::make_unique<Y3DRadiusDecalClient>())
 {
+    if (TheRadiusDecalClient == nullptr)
+        TheRadiusDecalClient = m_radiusDecals.get();
 }
 
 Y3DGameClient::~Y3DGameClient()
 {
+    if (TheRadiusDecalClient == m_radiusDecals.get())
+        TheRadiusDecalClient = nullptr;
+    if (m_snowManager != nullptr)
+        clearSingleton(TheSnowManager, static_cast<SnowManager*>(m_snowManager.get()));
+    m_snowManager.reset();
+    if (m_smudgeManager != nullptr)
+        clearSingleton(TheSmudgeManager, static_cast<SmudgeManager*>(m_smudgeManager.get()));
+    m_smudgeManager.reset();
     // The terrain goes before the display's scenes and device.
     if (TheTerrainLogic != nullptr && m_terrainVisual != nullptr)
         TheTerrainLogic->setClient(nullptr);
@@ -157,6 +172,14 @@ void Y3DGameClient::init()
         view->setTerrainObject(m_terrainVisual->getTerrainRenderObject());
     if (TheTerrainLogic != nullptr)
         TheTerrainLogic->setClient(terrainClient());
+    m_smudgeManager = std::make_unique<Y3DSmudgeManager>();
+    m_smudgeManager->init();
+    TheSmudgeManager = m_smudgeManager.get();
+    // Last among the client's services.
+    m_snowManager = std::make_unique<Y3DSnowManager>();
+    m_snowManager->setName("TheSnowManager");
+    TheSnowManager = m_snowManager.get();
+    m_snowManager->init();
 }
 
 void Y3DGameClient::reset()
@@ -164,6 +187,21 @@ void Y3DGameClient::reset()
     GameClient::reset();
     if (m_terrainVisual != nullptr)
         m_terrainVisual->reset();
+    if (m_snowManager != nullptr)
+        m_snowManager->reset();
+}
+
+void Y3DGameClient::update()
+{
+    GameClient::update();
+    if (m_snowManager != nullptr)
+        m_snowManager->update();
+}
+
+void Y3DGameClient::setWeatherVisible(bool visible)
+{
+    if (m_snowManager != nullptr)
+        m_snowManager->setVisible(visible);
 }
 
 ShroudTarget* Y3DGameClient::displayShroud()
@@ -199,4 +237,9 @@ std::unique_ptr<FontLibrary> Y3DGameClient::newFontLibrary()
 std::unique_ptr<ClientInGameUI> Y3DGameClient::newInGameUI()
 {
     return std::make_unique<Y3DInGameUI>(definitionLoader());
+}
+
+std::unique_ptr<Mouse> Y3DGameClient::newMouse()
+{
+    return std::make_unique<Y3DMouse>();
 }

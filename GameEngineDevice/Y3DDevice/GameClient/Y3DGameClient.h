@@ -18,6 +18,9 @@
 #include <string>
 
 class TerrainClient;
+class Y3DRadiusDecalClient;
+class Y3DSmudgeManager;
+class Y3DSnowManager;
 class Y3DTerrainVisual;
 
 class Y3DGameClient : public GameClient {
@@ -34,8 +37,13 @@ public:
     bool wantsDeviceDisplay() const;
 
     // After GameClient::init: the terrain visual on the device display's 3D scene.
+    // With the device display also the smudge manager and, last, the snow manager
+    // (TheSmudgeManager, TheSnowManager); the client resets and updates the snow.
     void init() override;
     void reset() override;
+    void update() override;
+    // The scripts' show-weather switch.
+    void setWeatherVisible(bool visible) override;
 
     // The terrain visual (null with the headless display).
     Y3DTerrainVisual* terrainVisual() const { return m_terrainVisual.get(); }
@@ -62,6 +70,8 @@ protected:
     std::unique_ptr<FontLibrary> newFontLibrary() override;
     // A Y3DInGameUI.
     std::unique_ptr<ClientInGameUI> newInGameUI() override;
+    // A Y3DMouse: the window's mouse with the device's cursor modes.
+    std::unique_ptr<Mouse> newMouse() override;
 
 private:
     class TerrainShroud;
@@ -71,4 +81,8 @@ private:
     std::unique_ptr<Y3DTerrainVisual> m_terrainVisual;
     std::unique_ptr<TerrainShroud> m_shroud;
     std::unique_ptr<TerrainRequests> m_terrainRequests;
+    // TheRadiusDecalClient while this client exists (unless another was installed first).
+    std::unique_ptr<Y3DRadiusDecalClient> m_radiusDecals;
+    std::unique_ptr<Y3DSmudgeManager> m_smudgeManager;
+    std::unique_ptr<Y3DSnowManager> m_snowManager;
 };

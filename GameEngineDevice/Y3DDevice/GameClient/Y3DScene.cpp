@@ -1,4 +1,5 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
 
 #include <algorithm>
 #include <bit>
@@ -361,6 +362,9 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
     info.Push_Material_Pass(pass);
     terrain->Render(info);
     info.Pop_Material_Pass();
+    // Particles draw in this frame once the ground is down.
+    if (!reflectionPass)
+      if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager)) particles->queueParticleRender();
   }
   if (drawTerrainOnly) return;
   preparePassLights(info.Camera);
@@ -585,6 +589,9 @@ void RTS3DScene::flushPasses(RenderInfoClass& info)
     if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
     info.OpacityOverride = 1.0f;
     translucentObjects.count = 0;
+    // Particles, snow and smudges after the translucent objects.
+    if (!reflectionPass)
+      if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager)) particles->doParticles(info);
     RenderDevice::Set_Render_State(AMBIENT, SceneRules::packColor(ambientLight));
   }
   Flush_Sorted();

@@ -158,7 +158,12 @@ void Y3DView::reset()
 {
   View::reset();
   setTimeMultiplier(1);
-  resetCamera({0.0f, 0.0f, 0.0f}, 1, 0.0f, 0.0f);
+  // The default angle, pitch and zoom at once, where the camera stands; no move runs on.
+  stopMoves(false);
+  m_freezeTime = false;
+  setAngleAndPitchToDefault();
+  updatePivotHeight();
+  setZoomToDefault();
   m_filter = 4;
   m_guardBandBias = {0.0f, 0.0f};
 }
@@ -168,6 +173,13 @@ void Y3DView::stopMoves(bool keepWaypointFlag)
   if (!keepWaypointFlag)
     m_waypointPassed = false;
   m_lockModePending = false;
+  // A move stopped here has ended: game time no longer waits for it.
+  if (m_path.moving || m_rotate.running)
+    m_freezeTime = false;
+  m_path.moving = false;
+  m_rotate.running = false;
+  m_zoomMove.running = false;
+  m_pitchMove.running = false;
 }
 
 bool Y3DView::takeWaypointPassed()
@@ -493,14 +505,6 @@ void Y3DView::setAngleAndPitchToDefault()
   setCameraTransform();
 }
 
-void Y3DView::resetCamera(const Coord3D& position, int32_t milliseconds, float easeIn, float easeOut)
-{
-  (void)position, (void)milliseconds, (void)easeIn, (void)easeOut;
-  setAngleAndPitchToDefault();
-  updatePivotHeight();
-  setZoomToDefault();
-}
-
 void Y3DView::setZoom(float zoom)
 {
   if (!std::isfinite(zoom))
@@ -732,7 +736,8 @@ void Y3DView::updateCameraLock(bool& changed)
     lockEaseValue = -1.0f;
     return;
   }
-  // (The path move stops here once scripted moves exist; the pending lock mode stays.)
+  // A lock ends the path move; the pending lock mode stays.
+  m_path.moving = false;
   Object* object = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(m_cameraLock) : nullptr;
   if (object == nullptr) {
     setCameraLock(INVALID_ID);

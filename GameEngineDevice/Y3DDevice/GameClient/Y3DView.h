@@ -8,7 +8,8 @@
 //
 // Ground comes from the terrain logic's height field; ray picks of the ground go to the terrain
 // render object and picks of drawables to the 3D scene's ray cast. The display hands the view both
-// (`setTerrainObject`, `setScene`); neither is owned. Scripted moves keep the base view's bodies here.
+// (`setTerrainObject`, `setScene`); neither is owned. The scripted moves (Y3DViewCameraMoves.cpp) step
+// once per frame, 33 ms of move time each; their answers serve the display and the client only.
 //
 // Main thread. Angles are radians.
 
@@ -18,6 +19,7 @@
 
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/GameClient/View.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DCameraMoves.h"
 #include "Renderer/BaseLib/Matrix3D.h"
 #include "Renderer/BaseLib/Vector3.h"
 
@@ -65,9 +67,37 @@ public:
   void setAngle(float angle) override;
   void setPitch(float pitch) override;
   void setAngleAndPitchToDefault() override;
-  // The default angle, pitch and zoom at once; the position stays (the timed move to `position`
-  // comes with the scripted camera moves).
+  // ---- scripted camera moves ----
+  void moveCameraTo(const Coord3D& position, int32_t milliseconds, int32_t shutter, bool orient, float easeIn,
+                    float easeOut) override;
+  void moveCameraAlongWaypointPath(const Waypoint* waypoint, int32_t milliseconds, int32_t shutter, bool orient,
+                                   float easeIn, float easeOut) override;
+  void rotateCamera(float turns, int32_t milliseconds, float easeIn, float easeOut) override;
+  void rotateCameraTowardObject(ObjectID objectId, int32_t milliseconds, int32_t holdMilliseconds, float easeIn,
+                                float easeOut) override;
+  void rotateCameraTowardPosition(const Coord3D& position, int32_t milliseconds, float easeIn, float easeOut,
+                                  bool reverse) override;
+  void zoomCamera(float zoom, int32_t milliseconds, float easeIn, float easeOut) override;
+  void pitchCamera(float pitch, int32_t milliseconds, float easeIn, float easeOut) override;
+  // A straight move to `position` that ends facing angle 0, with a zoom to the default height over
+  // the ground there and a pitch move to 1.
   void resetCamera(const Coord3D& position, int32_t milliseconds, float easeIn, float easeOut) override;
+  void cameraModFinalZoom(float zoom, float easeIn, float easeOut) override;
+  void cameraModFinalPitch(float pitch, float easeIn, float easeOut) override;
+  void cameraModFinalTimeMultiplier(int32_t multiplier) override;
+  void cameraModRollingAverage(int32_t frames) override;
+  void cameraModFreezeTime() override { m_freezeTime = true; }
+  void cameraModFreezeAngle() override;
+  void cameraModLookToward(const Coord3D& position) override;
+  void cameraModFinalLookToward(const Coord3D& position) override;
+  void cameraModFinalMoveTo(const Coord3D& position) override;
+  void cameraEnableSlaveMode(const AsciiString& thingName, const AsciiString& boneName) override;
+  void cameraDisableSlaveMode() override { m_slaveMode = false; }
+  // Screen filter 2 in modes 6 to 11 counts as finished; otherwise false while a move runs.
+  bool isCameraMovementFinished() const override;
+  bool isTimeFrozen() const override { return m_freezeTime; }
+  int32_t getTimeMultiplier() const override { return m_timeMultiplier; }
+  void setTimeMultiplier(int32_t multiplier) override { m_timeMultiplier = multiplier; }
   void setZoom(float zoom) override;
   void setHeightAboveGround(float height) override;
   void setZoomToDefault() override;
@@ -130,8 +160,14 @@ public:
   // Between logic frames: the camera blended from the previous to the current frame transform.
   void interpolateCamera(float fraction);
   void restoreCamera();
-  // Steps the scripted moves; true while one runs.
-  bool stepCameraMovements() { return false; }
+  // One step of every running move: zoom, pitch, then the rotation or else the path move (33 ms).
+  // True when a rotation or path step ran, otherwise whether the lock mode is pending or a zoom or
+  // pitch step ran.
+  bool stepCameraMovements();
+  const CameraPathMove& pathMove() const { return m_path; }
+  const CameraRotateMove& rotateMove() const { return m_rotate; }
+  bool isSlaveMode() const { return m_slaveMode; }
+  const AsciiString& slaveThingName() const { return m_slaveThingName; }
 
   // The camera transform for the current state (no side effects on the camera).
   void buildCameraTransform(Matrix3D& transform);
@@ -183,6 +219,19 @@ protected:
   }
 
 private:
+  // The path's lengths, angles, ground and extrapolated ends for the points set (with `orient` each
+  // segment faces along itself).
+  void setupWaypointPath(bool orient);
+  void stepPathMove(int32_t milliseconds);
+  void stepRotation();
+  void stepValueMove(CameraValueMove& move, float& value);
+  // Grows the constraint rectangle (when valid) to hold the position.
+  void widenConstraints();
+  // The pivot height and the eye offset follow a new pivot height.
+  void setPivotHeightForMove(float height);
+  // (frames + hold - elapsed) x 33 during a rotation, total - elapsed during a path move.
+  int32_t remainingMoveTime() const;
+
   // The screen movement of the pivot since the previous frame (normalised units), (0, 0) unless
   // both positions project inside the view.
   void pivotScreenMovement(float movement[2]);
@@ -239,4 +288,10 @@ private:
   uint32_t m_lastSyncTime = 0;
   int32_t m_lastClearanceLifts = 0;
   uint32_t m_transformRebuilds = 0;
+  CameraPathMove m_path;
+  CameraRotateMove m_rotate;
+  CameraValueMove m_zoomMove;
+  CameraValueMove m_pitchMove;
+  bool m_freezeTime = false;
+  int32_t m_timeMultiplier = 1;
 };

@@ -15,6 +15,7 @@
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeDisplayServices.h"
 #include "Tests/Support/FakeGameText.h"
+#include "Tests/Support/MouseIniText.h"
 #include "Tests/Support/RecordingDisplay.h"
 #include "Tests/Support/SampleCursors.h"
 #include "Tests/Support/TempFolder.h"
@@ -240,21 +241,7 @@ TEST(MouseTest, ClickToleranceBoundsDistanceAndTime)
     EXPECT_TRUE(mouse.withinClickTolerance({10, 10}, {10, 10}, 0xFFFFFFF0u, 20));
 }
 
-// "Data\INI\Mouse.ini" from a text; the reader's error text is kept.
-class MouseIniText final : public DefinitionLoader {
-public:
-    explicit MouseIniText(std::string text) : m_text(std::move(text)) {}
-    void loadFile(std::string_view path, DefinitionLoadMode, Xfer*) override
-    {
-        error = Tests::loadDefinitions(m_text, INI_LOAD_NORMAL, std::string(path).c_str());
-    }
-    void loadDirectory(std::string_view, DefinitionLoadMode, Xfer*) override {}
-    bool fileExists(std::string_view path) override { return path == "Data\\INI\\Mouse.ini"; }
-    std::string error;
-
-private:
-    std::string m_text;
-};
+using Tests::MouseIniText;
 
 TEST(MouseTest, MouseIniGivesTheSettingsAndCursorsWithinTheirBounds)
 {

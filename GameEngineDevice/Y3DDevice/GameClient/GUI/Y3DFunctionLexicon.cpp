@@ -2,6 +2,7 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGadgetDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindow.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DHudDraw.h"
 
 #include <utility>
 
@@ -56,6 +57,17 @@ Y3DFunctionLexicon::Y3DFunctionLexicon()
         {"Y3DGadgetStaticTextImageDraw", Y3DGadgetStaticTextImageDraw},
         {"Y3DGadgetTextEntryDraw", Y3DGadgetTextEntryDraw},
         {"Y3DGadgetTextEntryImageDraw", Y3DGadgetTextEntryImageDraw},
+        {"Y3DPowerDraw", Y3DPowerDraw},
+        {"Y3DCommandBarBackgroundDraw", Y3DCommandBarBackgroundDraw},
+        {"Y3DCommandBarForegroundDraw", Y3DCommandBarForegroundDraw},
+        {"Y3DCommandBarGridDraw", Y3DCommandBarGridDraw},
+        {"Y3DCommandBarGenExpDraw", Y3DCommandBarGenExpDraw},
+        {"Y3DCommandBarHelpPopupDraw", Y3DCommandBarHelpPopupDraw},
+        {"Y3DCommandBarTopDraw", Y3DCommandBarTopDraw},
+        {"Y3DCameoMovieDraw", Y3DCameoMovieDraw},
+        {"Y3DLeftHUDDraw", Y3DLeftHUDDraw},
+        {"Y3DRightHUDDraw", Y3DRightHUDDraw},
+        {"Y3DDrawMapPreview", Y3DDrawMapPreview},
     };
     for (const auto& [name, draw] : gadgetDraws)
         bind(TABLE_GAME_WIN_DEVICEDRAW, name, draw);

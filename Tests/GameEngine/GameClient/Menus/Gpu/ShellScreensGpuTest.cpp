@@ -3,15 +3,32 @@
 // MainMenuWindowGpu: the main menu after its Init and the reveal by a key, the Single Player and
 // Exit buttons' fills at their centres and the backdrop outside every window (±8 levels); then the
 // single-player screen pushed over it, its New button at the layout's place. The display saves both
-// frames as PNG and prints their paths.
+// frames as PNG and prints their paths. Later cases: the score screen, the skirmish options screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
+#include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/Menus/MapPreview.h"
+#include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
+#include "GameEngine/Settings/Accessors/SettingsAccessors.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/GameEngine/Settings/SettingsTestSupport.h"
+#include "Tests/Support/FileText.h"
+#include "Tests/Support/SkirmishSetupServices.h"
+#include "Tests/Support/WindowInputDriver.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
@@ -20,10 +37,15 @@
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
+#include "GameEngine/GameClient/Menus/ScoreScreen.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
+#include "GameEngine/GameClient/GUI/Image.h"
+#include "Tests/Support/CodeMadeTexture.h"
 #include "Tests/Support/GpuDisplay.h"
 #include "Tests/Support/GpuValidation.h"
+#include "Tests/Support/ShotCheck.h"
 #include "Tests/Support/TempFolder.h"
 
 namespace shell_screens_gpu_test {
@@ -66,25 +88,54 @@ void ExpectPixel(const std::vector<uint8_t>& frame, int x, int y, uint32_t colou
       << what << " at " << x << "," << y << ": 0x" << std::hex << PixelAt(frame, x, y) << " for 0x" << colour;
 }
 
-TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
-{
-  const char* root = std::getenv("ORVANE_SOURCE_DIR");
-  ASSERT_NE(root, nullptr) << "ORVANE_SOURCE_DIR is not set";
-  Tests::TempFolder folder;
-  std::filesystem::create_directories(folder.path("Window/Menus"));
-  for (const char* name : {"MainMenu.wnd", "SinglePlayerMenu.wnd"})
-    std::filesystem::copy_file(std::filesystem::path(root) / "SampleData/Window/Menus" / name,
-                               folder.path(std::string("Window/Menus/") + name));
-  LocalFileSystem local(folder.path());
-  ArchiveFileSystem archives;
-  FileSystem files;
-  NameKeyGenerator keys;
-  DisplayStringManager strings;
-  Y3DFunctionLexicon lexicon;
-  registerMenuFunctions(lexicon);
+// The sample layouts named, in a folder of the test's own, read through the game file system; name
+// keys, display strings and the menus' function lexicon; the GPU display of the size given. start()
+// installs them in their slots (and the logic when given); the destructor puts the slots back.
+struct ScreenBench {
+  ScreenBench(std::initializer_list<const char*> layouts, int width, int height)
+      : local(prepare(folder, layouts)), gpu(width, height)
+  {
+    registerMenuFunctions(lexicon);
+  }
+  ~ScreenBench()
+  {
+    TheDisplay = saved.display;
+    TheWindowManager = saved.manager;
+    TheLocalFileSystem = saved.local;
+    TheArchiveFileSystem = saved.archives;
+    TheFileSystem = saved.files;
+    TheNameKeyGenerator = saved.keys;
+    TheDisplayStringManager = saved.strings;
+    TheFunctionLexicon = saved.lexicon;
+    TheGameLogic = saved.logic;
+  }
+  std::string start(GameLogic* logic = nullptr)
+  {
+    const std::string failure = gpu.Start();
+    TheDisplay = &gpu.Display();
+    TheLocalFileSystem = &local;
+    TheArchiveFileSystem = &archives;
+    TheFileSystem = &files;
+    TheNameKeyGenerator = &keys;
+    TheDisplayStringManager = &strings;
+    TheFunctionLexicon = &lexicon;
+    if (logic != nullptr)
+      TheGameLogic = logic;
+    lexicon.init(); // the rows' keys come from the name-key generator
+    return failure;
+  }
+  static const std::string& prepare(const Tests::TempFolder& folder, std::initializer_list<const char*> layouts)
+  {
+    const char* root = std::getenv("ORVANE_SOURCE_DIR");
+    EXPECT_NE(root, nullptr) << "ORVANE_SOURCE_DIR is not set";
+    std::filesystem::create_directories(folder.path("Window/Menus"));
+    for (const char* name : layouts)
+      if (root != nullptr)
+        std::filesystem::copy_file(std::filesystem::path(root) / "SampleData/Window/Menus" / name,
+                                   folder.path(std::string("Window/Menus/") + name));
+    return folder.path();
+  }
 
-  GpuTest::GpuDisplay gpu(WIDTH, HEIGHT);
-  ASSERT_EQ(gpu.Start(), "");
   struct Saved {
     Display* display = TheDisplay;
     GameWindowManager* manager = TheWindowManager;
@@ -94,15 +145,24 @@ TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
     NameKeyGenerator* keys = TheNameKeyGenerator;
     DisplayStringManager* strings = TheDisplayStringManager;
     FunctionLexicon* lexicon = TheFunctionLexicon;
+    GameLogic* logic = TheGameLogic;
   } saved;
-  TheDisplay = &gpu.Display();
-  TheLocalFileSystem = &local;
-  TheArchiveFileSystem = &archives;
-  TheFileSystem = &files;
-  TheNameKeyGenerator = &keys;
-  TheDisplayStringManager = &strings;
-  TheFunctionLexicon = &lexicon;
-  lexicon.init(); // the rows' keys come from the name-key generator
+  Tests::TempFolder folder;
+  LocalFileSystem local;
+  ArchiveFileSystem archives;
+  FileSystem files;
+  NameKeyGenerator keys;
+  DisplayStringManager strings;
+  Y3DFunctionLexicon lexicon;
+  GpuTest::GpuDisplay gpu;
+};
+
+TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
+{
+  ScreenBench bench({"MainMenu.wnd", "SinglePlayerMenu.wnd"}, WIDTH, HEIGHT);
+  ASSERT_EQ(bench.start(), "");
+  GpuTest::GpuDisplay& gpu = bench.gpu;
+  NameKeyGenerator& keys = bench.keys;
   resetMainMenuRun();
   {
     Y3DGameWindowManager manager;
@@ -146,16 +206,231 @@ TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
     delete menu;
     manager.destroyAllWindows();
     manager.update();
-    TheWindowManager = saved.manager;
+    TheWindowManager = bench.saved.manager;
   }
   resetMainMenuRun();
-  TheDisplay = saved.display;
-  TheLocalFileSystem = saved.local;
-  TheArchiveFileSystem = saved.archives;
-  TheFileSystem = saved.files;
-  TheNameKeyGenerator = saved.keys;
-  TheDisplayStringManager = saved.strings;
-  TheFunctionLexicon = saved.lexicon;
+}
+
+// ScoreScreenWindowGpu: the score screen after a skirmish on a 1280 x 768 display, wider than 4:3.
+// The parent spans the screen; its draw paints it black and its picture (a code-made texture of
+// 42, 77, 128) only into the centred 1024 x 768 area (800 x 600 scaled by 1.28 from x 128), so the
+// side margins are black; the backdrop panel (24, 40, 72) sits at its scaled place. Saved as PNG.
+TEST(ScoreScreenWindowGpu, SideMarginsAreBlackAndTheLayoutIsCentred)
+{
+  constexpr int Wide = 1280;
+  constexpr int High = 768;
+  constexpr uint32_t ScoreBackdrop = 0x182848u;
+  constexpr uint32_t ScorePicture = 0x2A4D80u;
+  GameLogic logic;
+  logic.setGameMode(GAME_SKIRMISH);
+  ScreenBench bench({"ScoreScreen.wnd", "PopupReplay.wnd"}, Wide, High);
+  ASSERT_EQ(bench.start(&logic), "");
+  GpuTest::GpuDisplay& gpu = bench.gpu;
+  NameKeyGenerator& keys = bench.keys;
+  ASSERT_TRUE(TheDisplay->needsSideMargins());
+  const auto pixel = [](const std::vector<uint8_t>& bgra, int x, int y) {
+    const size_t at = (size_t(y) * Wide + size_t(x)) * 4;
+    return (uint32_t(bgra[at + 2]) << 16) | (uint32_t(bgra[at + 1]) << 8) | uint32_t(bgra[at]);
+  };
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    WindowLayout* score = manager.loadLayout(AsciiString("Menus/ScoreScreen.wnd"));
+    ASSERT_NE(score, nullptr);
+    score->runInit(nullptr);
+    GameWindow* parent = manager.getWindowById(nullptr, int32_t(keys.nameToKey("ScoreScreen.wnd:ParentScoreScreen")));
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->getDrawFunction(), &scoreScreenParentDraw);
+    TextureClass* texture = GpuTest::Make_Code_Texture(4, 4, true, [](uint32_t, uint32_t) { return 0xFF000000u | ScorePicture; });
+    Image picture;
+    picture.setStatusBits(IMAGE_STATUS_RAW_TEXTURE);
+    picture.setRawTexture(texture);
+    picture.definition().imageSize = ICoord2D{4, 4};
+    picture.definition().textureSize = ICoord2D{4, 4};
+    parent->setEnabledImage(0, &picture);
+    parent->setStatus(WIN_STATUS_IMAGE);
+
+    const std::vector<uint8_t> frame = gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(Wide) * High * 4);
+    std::printf("score screen: %s\n", Tests::Save_Shot("score-screen", frame, Wide, High).string().c_str());
+    for (const int x : {4, 100, 124, 1156, 1180, 1275})
+      EXPECT_TRUE(Near(pixel(frame, x, 384), 0)) << "margin at " << x << ": 0x" << std::hex << pixel(frame, x, 384);
+    // Layout (790, 300) and (400, 510): nothing but the picture there; (400, 200): the panel.
+    for (const auto& [x, y] : {std::pair{132, 384}, std::pair{128 + 1011, 384}, std::pair{128 + 512, 652}})
+      EXPECT_TRUE(Near(pixel(frame, x, y), ScorePicture)) << x << "," << y << ": 0x" << std::hex << pixel(frame, x, y);
+    EXPECT_TRUE(Near(pixel(frame, 128 + 512, 256), ScoreBackdrop)) << "0x" << std::hex << pixel(frame, 640, 256);
+
+    score->runShutdown(nullptr);
+    parent->setEnabledImage(0, nullptr);
+    score->destroyWindows();
+    texture->Release_Ref();
+    delete score;
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+  }
+}
+
+// SkirmishOptionsWindowGpu: the skirmish game options screen reached from the main menu by injected
+// clicks (Single Player, then Skirmish, with the sample transition groups running). The map window
+// shows the sample two-player map's preview image (a Targa file of four quadrant colours the test
+// writes), and the map's two start-position buttons sit where the preview's placement puts them:
+// centred on the waypoints of the map's extent fitted into the window (±1 pixel); the six others
+// are hidden. Saved as PNG.
+TEST(SkirmishOptionsWindowGpu, OpenedFromTheMainMenuWithTheMapPreview)
+{
+  constexpr uint32_t Quadrants[4] = {0xC02020u, 0x20C020u, 0x2020C0u, 0xC0C020u};  // TL, TR, BL, BR
+  constexpr const char* DuelMap = "Maps\\Duel\\Duel.map";
+  // The preview is looked up only with a user data folder: the test's own. Made before the bench's
+  // settings store, so the store's source stays the test's.
+  Tests::TempFolder home;
+  GlobalDataEnvironment environment;
+  environment.documentsFolder = home.path();
+  GlobalData* const savedData = TheWritableGlobalData;
+  TheWritableGlobalData = nullptr;
+  GlobalData data(environment);
+  data.shellMapOn = false;
+  TheWritableGlobalData = &data;
+  Tests::SettingsFixture settings;
+  ScreenBench bench({"MainMenu.wnd", "SkirmishGameOptionsMenu.wnd"}, WIDTH, HEIGHT);
+  ImageCollection images;
+  Tests::SkirmishSetupServices services;
+  GameWindowTransitionsHandler transitions;
+  Shell shell;
+  struct Saved {
+    ImageCollection* images = TheMappedImageCollection;
+    GameStartServices* services = TheGameStartServices;
+    GameWindowTransitionsHandler* transitions = TheTransitionHandler;
+    Shell* shell = TheShell;
+    MapCache* cache = TheMapCache;
+  } saved;
+  ASSERT_EQ(bench.start(), "");
+  TheMappedImageCollection = &images;
+  TheGameStartServices = &services;
+  TheTransitionHandler = &transitions;
+  TheShell = &shell;
+  const char* root = std::getenv("ORVANE_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(Tests::loadDefinitions(Tests::readFileText(std::string(root) + "/SampleData/Data/INI/WindowTransitions.ini"),
+                                   INI_LOAD_NORMAL, "WindowTransitions.ini"),
+            "");
+  const std::string preview = home.path("DuelPreview.tga");
+  std::vector<uint32_t> texels(128 * 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) texels[size_t(y) * 128 + size_t(x)] = 0xFF000000u | Quadrants[(y / 64) * 2 + x / 64];
+  GpuTest::GpuDisplay::Write_Targa(preview, 128, 128, texels);
+  auto* image = new Image;
+  image->setName(mapPreviewName(AsciiString(DuelMap)));
+  image->definition().filename = AsciiString(preview.c_str());
+  image->definition().textureSize = ICoord2D{128, 128};
+  image->definition().imageSize = ICoord2D{128, 128};
+  image->definition().uv = Region2D{{0.0f, 0.0f}, {1.0f, 1.0f}};
+  images.addImage(image);
+  setPreferredMap(true, AsciiString(DuelMap));
+  resetMainMenuRun();
+  {
+    TheMapCache = nullptr;
+    MapCache cache;
+    TheMapCache = &cache;
+    MapCacheEntry duel;
+    duel.displayName = UnicodeString(u"Duel");
+    duel.extent.lo = Coord3D{0.0f, 0.0f, 0.0f};
+    duel.extent.hi = Coord3D{640.0f, 640.0f, 0.0f};
+    duel.numPlayers = 2;
+    duel.isMultiplayer = true;
+    duel.isOfficial = true;
+    duel.waypoints["Player_1_Start"] = Coord3D{160.0f, 320.0f, 0.0f};
+    duel.waypoints["Player_2_Start"] = Coord3D{480.0f, 320.0f, 0.0f};
+    cache.store(DuelMap, duel);
+
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    Tests::WindowInputDriver driver(manager);
+    const auto find = [&](const std::string& name) {
+      return manager.getWindowById(nullptr, int32_t(bench.keys.nameToKey(name.c_str())));
+    };
+    // The shell's frames: its window animations and the transition groups step, then every
+    // screen's update.
+    const auto frames = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        shell.getAnimateWindowManager()->update();
+        transitions.update();
+        for (int s = shell.getScreenCount() - 1; s >= 0; --s) shell.getScreenLayout(s)->runUpdate(nullptr);
+        manager.update();
+      }
+    };
+    const auto clickOn = [&](const char* name) {
+      GameWindow* window = find(name);
+      ASSERT_NE(window, nullptr) << name;
+      ASSERT_FALSE(window->isHidden()) << name;
+      int x = 0, y = 0;
+      CentreOf(name, x, y);
+      driver.click(x, y);
+    };
+
+    shell.pushScreen(AsciiString(MainMenuLayoutFile));
+    GameWindow* menu = find("MainMenu.wnd:MainMenuParent");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MainMenuInput(menu, WMSG_KEY, 0x1E, 0), MSG_HANDLED) << "a key reveals the menu";
+    frames(60);
+    clickOn("MainMenu.wnd:ButtonSinglePlayer");
+    frames(60);
+    clickOn("MainMenu.wnd:ButtonSkirmish");
+    frames(60);
+    ASSERT_NE(shell.top(), nullptr);
+    EXPECT_EQ(std::string(shell.top()->getFilename().str()), SkirmishGameOptionsLayoutFile);
+    ASSERT_NE(services.held, nullptr) << "the screen made the skirmish setup";
+    GameWindow* mapWindow = find("SkirmishGameOptionsMenu.wnd:MapWindow");
+    ASSERT_NE(mapWindow, nullptr);
+
+    const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+    std::printf("skirmish options: %s\n", Tests::Save_Shot("skirmish-options", frame, WIDTH, HEIGHT).string().c_str());
+
+    int32_t mapX = 0, mapY = 0;
+    mapWindow->getScreenPosition(&mapX, &mapY);
+    const int32_t w = mapWindow->getWidth(), h = mapWindow->getHeight();
+    // The preview stretched over the window: each quadrant's middle shows its texels.
+    for (int q = 0; q < 4; ++q)
+      ExpectPixel(frame, mapX + w / 4 + (q % 2) * (w / 2), mapY + h / 4 + (q / 2) * (h / 2), Quadrants[q],
+                  ("preview quadrant " + std::to_string(q)).c_str());
+
+    // The extent (640 x 640) fills the square window: a waypoint (x, y) is at
+    // (x / 640 * w, (1 - y / 640) * h) in it, the button centred there.
+    const float waypoints[2][2] = {{160.0f, 320.0f}, {480.0f, 320.0f}};
+    for (int i = 0; i < 8; ++i) {
+      GameWindow* button = find("SkirmishGameOptionsMenu.wnd:ButtonMapStartPosition" + std::to_string(i));
+      ASSERT_NE(button, nullptr) << i;
+      if (i >= 2) {
+        EXPECT_TRUE(button->isHidden()) << "the map has two start positions; button " << i;
+        continue;
+      }
+      ASSERT_FALSE(button->isHidden()) << i;
+      const int bw = button->getWidth(), bh = button->getHeight();
+      const int left = mapX + int(waypoints[i][0] / 640.0f * float(w) - float(bw / 2));
+      const int top = mapY + int((1.0f - waypoints[i][1] / 640.0f) * float(h) - float(bh / 2));
+      int32_t x = 0, y = 0;
+      button->getScreenPosition(&x, &y);
+      EXPECT_NEAR(x, left, 1) << "button " << i;
+      EXPECT_NEAR(y, top, 1) << "button " << i;
+      const std::string what = "start position " + std::to_string(i);
+      ExpectPixel(frame, left + bw / 2, top + bh / 2, ButtonFill, what.c_str());
+      // Just above the expected rectangle the preview shows again (quadrant 0 or 1).
+      ExpectPixel(frame, left + bw / 2, top - 3, Quadrants[i], (what + ", above").c_str());
+    }
+
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+    TheMapCache = nullptr;
+  }
+  resetMainMenuRun();
+  TheMappedImageCollection = saved.images;
+  TheGameStartServices = saved.services;
+  TheTransitionHandler = saved.transitions;
+  TheShell = saved.shell;
+  TheMapCache = saved.cache;
+  TheWritableGlobalData = savedData;
 }
 
 } // namespace shell_screens_gpu_test

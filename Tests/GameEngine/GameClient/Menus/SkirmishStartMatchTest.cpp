@@ -1,0 +1,108 @@
+// The skirmish screen on the engine started without a window over a copy of the sample data: the
+// main menu's Skirmish button pushes it on the engine's shell, the sides are chosen in its combo
+// boxes, Start is pressed; the match then runs to logic frame 10 with the screen's slots.
+#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/Menus/ShellKit.h"
+#include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
+#include "GameEngine/Settings/Accessors/SettingsAccessors.h"
+#include "Tests/Support/HeadlessMatch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+GameWindow* skirmishWindow(const std::string& name)
+{
+    return findMenuWindow(nullptr, ("SkirmishGameOptionsMenu.wnd:" + name).c_str());
+}
+
+// The player picks the entry whose data is `data`.
+bool choose(const std::string& name, int32_t data)
+{
+    GameWindow* box = skirmishWindow(name);
+    for (int32_t i = 0; box != nullptr && i < comboBoxEntryCount(box); ++i)
+        if (static_cast<int32_t>(reinterpret_cast<intptr_t>(comboBoxDataAt(box, i))) == data) {
+            comboBoxSelect(box, i, true);
+            return true;
+        }
+    return false;
+}
+
+const GamePlayer* playerNamed(const UnicodeString& name)
+{
+    for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i)
+        if (const auto* player = dynamic_cast<const GamePlayer*>(ThePlayerList->getNthPlayer(i));
+            player != nullptr && player->getPlayerDisplayName() == name)
+            return player;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(SkirmishStartTest, StartedMatchRunsWithTheScreensSlots)
+{
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_NE(TheShell, nullptr);
+    ASSERT_NE(ThePlayerTemplateStore, nullptr);
+    setPreferredMap(true, AsciiString("Maps\\RidgeLake\\RidgeLake.map"));
+    setUserName(true, UnicodeString(u"Ann"));
+    // The engine opened on the main menu: its Skirmish button pushes the screen once the menu's
+    // transitions are done (the shell runs the screens' updates every 33 ms of the clock).
+    ASSERT_NE(TheShell->top(), nullptr);
+    GameWindow* menu = findMenuWindow(nullptr, "MainMenu.wnd:MainMenuParent");
+    GameWindow* skirmish = findMenuWindow(nullptr, "MainMenu.wnd:ButtonSkirmish");
+    ASSERT_NE(skirmish, nullptr);
+    TheWindowManager->sendSystemMessage(menu, WMSG_SELECTED, pointerParameter(skirmish),
+                                        static_cast<WindowMsgData>(skirmish->getId()));
+    GameWindow* parent = nullptr;
+    for (int i = 0; i < 400 && parent == nullptr && match.fatal().empty(); ++i) {
+        match.run(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        parent = skirmishWindow("SkirmishGameOptionsMenuParent");
+    }
+    ASSERT_NE(parent, nullptr);
+
+    const int32_t blue = ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue"));
+    const int32_t red = ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed"));
+    ASSERT_TRUE(choose("ComboBoxPlayerTemplate0", blue));
+    ASSERT_TRUE(choose("ComboBoxPlayerTemplate1", red));
+    GameWindow* start = skirmishWindow("ButtonStart");
+    ASSERT_NE(start, nullptr);
+    TheWindowManager->sendSystemMessage(parent, WMSG_SELECTED, pointerParameter(start),
+                                        static_cast<WindowMsgData>(start->getId()));
+
+    // The logic takes the new-game message on the next update; the frames count from the start.
+    const auto started = [] {
+        return TheGameLogic->getGameMode() == GAME_SKIRMISH && !TheGameLogic->isNewGamePending() &&
+               !TheGameLogic->isLoadingGame() && TheGameLogic->getFrame() >= 10;
+    };
+    for (int i = 0; i < 400 && !started() && match.fatal().empty(); ++i)
+        match.run(1);
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_EQ(TheGameLogic->lastStartFailure(), "");
+    EXPECT_EQ(TheGameLogic->getGameMode(), GAME_SKIRMISH);
+    ASSERT_EQ(TheGameLogic->getFrame(), 10u);
+    std::cout << "frame " << TheGameLogic->getFrame() << " of the started match\n";
+
+    const GamePlayer* human = playerNamed(UnicodeString(u"Ann"));
+    ASSERT_NE(human, nullptr);
+    ASSERT_NE(human->getPlayerTemplate(), nullptr);
+    EXPECT_EQ(human->getPlayerTemplate()->getName(), "SampleBlue");
+    bool redComputer = false;
+    for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i)
+        if (const auto* player = dynamic_cast<const GamePlayer*>(ThePlayerList->getNthPlayer(i));
+            player != nullptr && player != human && player->getPlayerTemplate() != nullptr &&
+            player->getPlayerTemplate()->getName() == "SampleRed" && player->isPlayableSide())
+            redComputer = true;
+    EXPECT_TRUE(redComputer);
+    match.finish();
+}
