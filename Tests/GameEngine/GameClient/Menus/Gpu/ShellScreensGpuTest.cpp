@@ -211,14 +211,15 @@ TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
   resetMainMenuRun();
 }
 
-// ScoreScreenWindowGpu: the score screen after a skirmish on a 1280 x 768 display, wider than 4:3.
-// The parent spans the screen; its draw paints it black and its picture (a code-made texture of
-// 42, 77, 128) only into the centred 1024 x 768 area (800 x 600 scaled by 1.28 from x 128), so the
-// side margins are black; the backdrop panel (24, 40, 72) sits at its scaled place. Saved as PNG.
+// ScoreScreenWindowGpu: the score screen after a skirmish on a 1024 x 576 display, wider than 4:3
+// (and inside the tests' 1024 x 768 virtual screen). The parent spans the screen; its draw paints it
+// black and its picture (a code-made texture of 42, 77, 128) only into the centred 768 x 576 area
+// (800 x 600 scaled by 0.96 from x 128), so the side margins are black; the backdrop panel
+// (24, 40, 72) sits at its scaled place. Saved as PNG.
 TEST(ScoreScreenWindowGpu, SideMarginsAreBlackAndTheLayoutIsCentred)
 {
-  constexpr int Wide = 1280;
-  constexpr int High = 768;
+  constexpr int Wide = 1024;
+  constexpr int High = 576;
   constexpr uint32_t ScoreBackdrop = 0x182848u;
   constexpr uint32_t ScorePicture = 0x2A4D80u;
   GameLogic logic;
@@ -253,12 +254,12 @@ TEST(ScoreScreenWindowGpu, SideMarginsAreBlackAndTheLayoutIsCentred)
     const std::vector<uint8_t> frame = gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
     ASSERT_EQ(frame.size(), size_t(Wide) * High * 4);
     std::printf("score screen: %s\n", Tests::Save_Shot("score-screen", frame, Wide, High).string().c_str());
-    for (const int x : {4, 100, 124, 1156, 1180, 1275})
-      EXPECT_TRUE(Near(pixel(frame, x, 384), 0)) << "margin at " << x << ": 0x" << std::hex << pixel(frame, x, 384);
-    // Layout (790, 300) and (400, 510): nothing but the picture there; (400, 200): the panel.
-    for (const auto& [x, y] : {std::pair{132, 384}, std::pair{128 + 1011, 384}, std::pair{128 + 512, 652}})
+    for (const int x : {4, 100, 124, 900, 924, 1019})
+      EXPECT_TRUE(Near(pixel(frame, x, 288), 0)) << "margin at " << x << ": 0x" << std::hex << pixel(frame, x, 288);
+    // Layout (4, 300), (790, 300) and (400, 510): nothing but the picture there; (400, 200): the panel.
+    for (const auto& [x, y] : {std::pair{132, 288}, std::pair{128 + 758, 288}, std::pair{128 + 384, 489}})
       EXPECT_TRUE(Near(pixel(frame, x, y), ScorePicture)) << x << "," << y << ": 0x" << std::hex << pixel(frame, x, y);
-    EXPECT_TRUE(Near(pixel(frame, 128 + 512, 256), ScoreBackdrop)) << "0x" << std::hex << pixel(frame, 640, 256);
+    EXPECT_TRUE(Near(pixel(frame, 128 + 384, 192), ScoreBackdrop)) << "0x" << std::hex << pixel(frame, 512, 192);
 
     score->runShutdown(nullptr);
     parent->setEnabledImage(0, nullptr);
