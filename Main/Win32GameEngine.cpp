@@ -11,6 +11,8 @@
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DAssetServices.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGhostObject.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DRadar.h"
 
 #include "Platform/Win32/Audio/XAudio2AudioManager.h"
 
@@ -368,9 +370,27 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createVictoryConditions()
     return std::make_unique<VictoryConditions>();
 }
 
+namespace {
+
+// Whether this run has the device display (a window and a real video driver): the radar draws with
+// the renderer and fogged buildings keep their pictures only then.
+bool runsDeviceDisplay()
+{
+    const auto* client = dynamic_cast<const Y3DGameClient*>(TheGameClient);
+    return client != nullptr && client->wantsDeviceDisplay();
+}
+
+// The logic of a run with a 3D scene: its ghost manager keeps the fogged buildings' pictures.
+class DeviceDisplayGameLogic final : public GameLogic {
+public:
+    std::unique_ptr<GhostObjectManager> createGhostObjectManager() override { return makeY3DGhostObjectManager(); }
+};
+
+} // namespace
+
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createRadar()
 {
-    auto radar = std::make_unique<Radar>();
+    std::unique_ptr<Radar> radar = runsDeviceDisplay() ? std::make_unique<Y3DRadar>() : std::make_unique<Radar>();
     logText(LogCategory::Engine, LogLevel::Info, "radar made");
     return radar;
 }
@@ -757,7 +777,8 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createAI()
 
 std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameLogic()
 {
-    auto logic = std::make_unique<GameLogic>();
+    std::unique_ptr<GameLogic> logic =
+        runsDeviceDisplay() ? std::make_unique<DeviceDisplayGameLogic>() : std::make_unique<GameLogic>();
     logic->setCampaignSnapshot(m_campaigns.get());
     return logic;
 }

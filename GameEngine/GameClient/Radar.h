@@ -235,6 +235,12 @@ public:
     static void kindColours(int32_t kind, RGBAColorInt& colour1, RGBAColorInt& colour2);
 
 protected:
+    // The device layer's radar plays an event's sound once when it first draws its marker.
+    void markEventSoundPlayed(int32_t slot)
+    {
+        if (slot >= 0 && slot < MAX_EVENTS)
+            m_events[static_cast<std::size_t>(slot)].soundPlayed = true;
+    }
     // The two fitted corners relative to the window, for a window of that size.
     void fitImage(int32_t width, int32_t height, ICoord2D& upperLeft, ICoord2D& lowerRight) const;
 

@@ -31,11 +31,38 @@ void GhostObject::xfer(Xfer& xfer)
     xfer.xferCoord3D(m_position);
 }
 
-void GhostObjectManager::xfer(Xfer& xfer)
+bool GhostObjectManager::xferManagerPart(Xfer& xfer)
 {
     XferVersion version = CURRENT_VERSION;
     xfer.xferVersion(version, CURRENT_VERSION);
+    const bool loading = xfer.mode() == XFER_MODE_LOAD;
+    // A block of the first layout holds the index alone after its version byte.
+    if (loading && xfer.bytesLeftToRead() == 4) {
+        xfer.xferInt(m_localPlayerIndex);
+        m_loadLock = false;
+        return false;
+    }
+    XferVersion partVersion = CURRENT_VERSION;
+    xfer.xferVersion(partVersion, CURRENT_VERSION);
     xfer.xferInt(m_localPlayerIndex);
+    if (loading)
+        m_loadLock = false;
+    return true;
+}
+
+void GhostObjectManager::xfer(Xfer& xfer)
+{
+    if (!xferManagerPart(xfer))
+        return;
+    if (xfer.mode() != XFER_MODE_LOAD) {
+        uint16_t ghosts = 0;
+        xfer.xferUnsignedShort(ghosts);
+        return;
+    }
+    // The pictures a display peer saved after the index: display data only, left unread here.
+    const int64_t rest = xfer.bytesLeftToRead();
+    if (rest > 0)
+        xfer.skip(static_cast<int32_t>(rest));
 }
 
 GhostObject* GhostObjectManager::createGhostFor(Object&, PartitionData&) { return nullptr; }

@@ -63,7 +63,10 @@ public:
     ~GhostObjectManager() override = default;
 
     void crc(Xfer&) override {}
-    // Version 1: the local player index.
+    // Version 1: the manager part (its own version 1 and the local player index), then the ghost
+    // count as 16 bits (none here) and the ghosts. A manager that keeps no pictures (no 3D scene)
+    // reads the versions and the index and steps over whatever a display peer saved after them. A
+    // block of the first layout (the version and the index alone) loads as well.
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
@@ -81,8 +84,18 @@ public:
     // no ghost is made meanwhile.
     virtual void setUpdatingMapBoundary(bool updating) { m_updatingMapBoundary = updating; }
     bool isUpdatingMapBoundary() const { return m_updatingMapBoundary; }
+    // Set while a saved game loads its objects (the ghosts come from the manager's own block, which
+    // clears it); no ghost is made meanwhile.
+    void setLoadLock(bool locked) { m_loadLock = locked; }
+    bool isLoadLocked() const { return m_loadLock; }
 
 protected:
+    // The block's version and the manager part; false (nothing follows) for a block of the first
+    // layout. Loading clears the load lock.
+    bool xferManagerPart(Xfer& xfer);
+
     int32_t m_localPlayerIndex = 0;
     bool m_updatingMapBoundary = false;
+    bool m_loadLock = false;
 };
+

@@ -97,6 +97,10 @@ public:
 
     Object* getObject() const { return m_object; }
     GhostObject* getGhostObject() const { return m_ghostObject; }
+    // The ghost manager's hooks: which ghost stands for the entry (null: none), and the remembered
+    // shroudedness it saves and restores with its pictures.
+    void friend_setGhostObject(GhostObject* ghost) { m_ghostObject = ghost; }
+    int32_t getPreviousShroudedness(int32_t playerIndex) const { return m_previousShroudedness[playerIndex]; }
     int32_t getDirtyLevel() const { return m_dirtyLevel; }
     bool isEverSeen(int32_t playerIndex) const { return m_everSeen[playerIndex]; }
     int32_t getCachedShroudedness(int32_t playerIndex) const { return m_shroudedness[playerIndex]; }

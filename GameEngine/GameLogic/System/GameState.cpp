@@ -363,6 +363,9 @@ bool GameState::readSaveFile(const AsciiString& path)
     if (TheGameEngine != nullptr)
         TheGameEngine->reset();
     m_loading = true;
+    // The loaded objects make no ghosts: the ghost block brings them (and clears the lock).
+    if (TheGhostObjectManager != nullptr)
+        TheGhostObjectManager->setLoadLock(true);
     try {
         xferBlocks(&load, SAVE_LIST);
     } catch (const SaveCode code) {
@@ -375,6 +378,8 @@ bool GameState::readSaveFile(const AsciiString& path)
         logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused", path.str());
         read = false;
     }
+    if (TheGhostObjectManager != nullptr)
+        TheGhostObjectManager->setLoadLock(false);
     try {
         load.close();
     } catch (...) {
