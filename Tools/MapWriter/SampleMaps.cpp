@@ -20,6 +20,31 @@ MapWriter levelMap(int32_t playable)
     return map;
 }
 
+// Afternoon, with the lights of the default game data ("Data\INI\Default\GameData.ini"): only
+// light 1 of the afternoon is set there; the others are dark.
+void setAfternoonLights(MapWriter& map)
+{
+    MapWriter::Lights terrain{};
+    MapWriter::Lights objects{};
+    terrain[TIME_OF_DAY_AFTERNOON][0] = {{90 / 255.0f, 90 / 255.0f, 100 / 255.0f},
+                                         {200 / 255.0f, 195 / 255.0f, 180 / 255.0f},
+                                         {-0.8f, 0.4f, -0.45f}};
+    objects[TIME_OF_DAY_AFTERNOON][0] = {{100 / 255.0f, 100 / 255.0f, 110 / 255.0f},
+                                         {210 / 255.0f, 205 / 255.0f, 190 / 255.0f},
+                                         {-0.8f, 0.4f, -0.45f}};
+    map.setLights(terrain, objects);
+    map.setGlobalLighting(3, TIME_OF_DAY_AFTERNOON);
+}
+
+// A level skirmish map as a person sees it: meadow everywhere under the afternoon light.
+MapWriter skirmishLevelMap(int32_t playable)
+{
+    MapWriter map = levelMap(playable);
+    map.addTextureClass("SampleMeadow");
+    setAfternoonLights(map);
+    return map;
+}
+
 } // namespace
 
 namespace {
@@ -247,7 +272,7 @@ void addWarehouse(MapWriter& map, float x, float y)
 
 MapWriter duel()
 {
-    MapWriter map = levelMap(64);
+    MapWriter map = skirmishLevelMap(64);
     map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
     map.setSidesList(skirmishSidesList());
     addStart(map, 1, 160.0f, 320.0f, 480.0f, 320.0f);
@@ -260,7 +285,7 @@ MapWriter duel()
 
 MapWriter quad()
 {
-    MapWriter map = levelMap(64);
+    MapWriter map = skirmishLevelMap(64);
     map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
     map.setSidesList(skirmishSidesList());
     addStart(map, 1, 150.0f, 150.0f, 320.0f, 320.0f);
@@ -337,18 +362,7 @@ MapWriter ridgeLake()
         map.setBlend(20 + BORDER, y, screeBlend);
         map.setExtraBlend(20 + BORDER, y, northBlend);
     }
-    // Afternoon, with the lights of the default game data ("Data\INI\Default\GameData.ini"): only
-    // light 1 of the afternoon is set there; the others are dark.
-    MapWriter::Lights terrain{};
-    MapWriter::Lights objects{};
-    terrain[TIME_OF_DAY_AFTERNOON][0] = {{90 / 255.0f, 90 / 255.0f, 100 / 255.0f},
-                                         {200 / 255.0f, 195 / 255.0f, 180 / 255.0f},
-                                         {-0.8f, 0.4f, -0.45f}};
-    objects[TIME_OF_DAY_AFTERNOON][0] = {{100 / 255.0f, 100 / 255.0f, 110 / 255.0f},
-                                         {210 / 255.0f, 205 / 255.0f, 190 / 255.0f},
-                                         {-0.8f, 0.4f, -0.45f}};
-    map.setLights(terrain, objects);
-    map.setGlobalLighting(3, TIME_OF_DAY_AFTERNOON);
+    setAfternoonLights(map);
 
     MapWriter::Trigger lake;
     lake.name = "Lake";

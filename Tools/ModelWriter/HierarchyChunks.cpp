@@ -289,6 +289,15 @@ std::string Rover_File()
   return builder.Bytes();
 }
 
+// A sample object's stand-in model: one self-lit box of the object's footprint (half extents
+// `halfX`, `halfY`) and height standing on the ground.
+std::string Sample_Block_File(const std::string& name, float halfX, float halfY, float height, uint32_t colour)
+{
+  ModelFileBuilder builder;
+  builder.Mesh(Glowing_Box_Mesh(name, "", Vector3(0.0f, 0.0f, height / 2.0f), Vector3(halfX, halfY, height / 2.0f), colour));
+  return builder.Bytes();
+}
+
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
 {
   AggregateDef cubeArm;
@@ -310,7 +319,20 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
           {"Art/Y3D/SampleSparks.y3d", Sample_Emitter_File()},
           {"Art/Y3D/ShadowTank.y3d", Shadow_Tank_File()},
           {"Art/Y3D/ShadowTower.y3d", Shadow_Tower_File()},
-          {"Art/Y3D/Rover.y3d", Rover_File()}};
+          {"Art/Y3D/Rover.y3d", Rover_File()},
+          // The stand-ins of the skirmish's structures and units (their footprints and heights).
+          {"Art/Y3D/BoxWorkshop.y3d", Sample_Block_File("BoxWorkshop", 30.0f, 40.0f, 20.0f, 0xFFB08850u)},
+          {"Art/Y3D/BoxPowerPlant.y3d", Sample_Block_File("BoxPowerPlant", 20.0f, 20.0f, 20.0f, 0xFFC8B040u)},
+          {"Art/Y3D/BoxDepot.y3d", Sample_Block_File("BoxDepot", 20.0f, 15.0f, 15.0f, 0xFF8C6C48u)},
+          {"Art/Y3D/BoxWarehouse.y3d", Sample_Block_File("BoxWarehouse", 20.0f, 20.0f, 8.0f, 0xFFD0C890u)},
+          {"Art/Y3D/BoxSupplyCenter.y3d", Sample_Block_File("BoxSupplyCenter", 25.0f, 25.0f, 15.0f, 0xFF7890A0u)},
+          {"Art/Y3D/BoxBunker.y3d", Sample_Block_File("BoxBunker", 15.0f, 10.0f, 8.0f, 0xFF707060u)},
+          {"Art/Y3D/BoxTower.y3d", Sample_Block_File("BoxTower", 8.0f, 8.0f, 30.0f, 0xFFA0A0B0u)},
+          {"Art/Y3D/BoxDerrick.y3d", Sample_Block_File("BoxDerrick", 15.0f, 15.0f, 25.0f, 0xFF605040u)},
+          {"Art/Y3D/BoxTrooper.y3d", Sample_Block_File("BoxTrooper", 2.5f, 2.5f, 12.0f, 0xFF40A040u)},
+          {"Art/Y3D/BoxDozer.y3d", Sample_Block_File("BoxDozer", 10.0f, 6.0f, 8.0f, 0xFFE0B020u)},
+          {"Art/Y3D/BoxSupplyTruck.y3d", Sample_Block_File("BoxSupplyTruck", 8.0f, 5.0f, 6.0f, 0xFF30A0C0u)},
+          {"Art/Y3D/BoxVehicle.y3d", Sample_Block_File("BoxVehicle", 12.0f, 7.0f, 8.0f, 0xFF906050u)}};
 }
 
 std::string Sample_Emitter_File()

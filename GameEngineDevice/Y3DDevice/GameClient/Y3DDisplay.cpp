@@ -15,6 +15,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
@@ -132,6 +133,8 @@ Y3DDisplay::~Y3DDisplay()
             light->Release_Ref();
         light = nullptr;
     }
+    if (TheDrawModuleScene == m_3dScene)
+        TheDrawModuleScene = nullptr;
     releaseScene(m_3dScene);
     releaseScene(m_2dScene);
     releaseScene(m_interfaceScene);
@@ -266,6 +269,8 @@ void Y3DDisplay::init()
         setTimeOfDay(globals()->timeOfDay);
     for (int32_t i = 0; i < lightCount; ++i)
         m_3dScene->setGlobalLight(m_globalLights[static_cast<std::size_t>(i)], static_cast<uint32_t>(i));
+    // The draw modules place their models in the world's scene.
+    TheDrawModuleScene = m_3dScene;
     auto view = std::make_unique<Y3DView>();
     view->setScene(m_3dScene);
     view->init();
