@@ -256,6 +256,7 @@ public:
                         attributes.height == height) {
                         ::Window child = 0;
                         XTranslateCoordinates(m_display, children[i], root, 0, 0, &m_left, &m_top, &child);
+                        m_window = children[i];
                         m_width = width;
                         m_height = height;
                         m_found = true;
@@ -336,8 +337,31 @@ public:
         XFlush(m_display);
     }
 
+    // The number of the window's pixels within 12 levels of r, g, b.
+    std::size_t countColour(const std::vector<uint8_t>& pixels, int r, int g, int b) const
+    {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+            count += std::abs(pixels[i + 2] - r) <= 12 && std::abs(pixels[i + 1] - g) <= 12 && std::abs(pixels[i] - b) <= 12;
+        return count;
+    }
+    // Asks the window to close, as its close button would (the window system's delete message).
+    void closeWindow() const
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = m_window;
+        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, m_window, False, NoEventMask, &event);
+        XFlush(m_display);
+    }
+
 private:
     Display* m_display;
+    ::Window m_window = 0;
     bool m_found = false;
     int m_left = 0;
     int m_top = 0;
@@ -420,6 +444,84 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(run.engineLog().find("EXIT code 0"), std::string::npos) << run.engineLog();
+    const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
+    EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
+}
+
+// A skirmish started from the main menu with the pointer: Single Player, Skirmish, then Start with
+// the screen's defaults (the sample map Duel, one computer opponent). The window then shows the
+// player's workshop, a box of its footprint drawn self-lit in 176, 136, 80, on the map's meadow;
+// closing the window ends the program. Drawn at 640 x 480 (the 800 x 600 layout scaled by 0.8).
+TEST(SampleMapFrame, ASkirmishIsStartedFromTheMainMenu)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    Tests::ChildRun command = run.command(true, MENU_WIDTH, MENU_HEIGHT);
+    command.timeoutSeconds = 480;
+    Tests::ChildResult result;
+    std::atomic<bool> ended{false};
+    std::thread program([&] {
+        result = Tests::runChild(command);
+        ended = true;
+    });
+    struct Joined {
+        std::thread& thread;
+        ~Joined()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } joined{program};
+    const auto at = [](int layoutX, int layoutY) { return std::pair{layoutX * 4 / 5, layoutY * 4 / 5}; };
+    const auto leftRow = [&](int row) { return at(145, 167 + 44 * row); };
+    {
+        ScreenUser user;
+        ASSERT_TRUE(user.connected());
+        ASSERT_TRUE(user.findWindow(MENU_WIDTH, MENU_HEIGHT, 120)) << "no 640 x 480 window appeared";
+        user.move(600, 400);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        user.move(560, 300);
+        const auto [singleX, singleY] = std::pair{leftRow(0).first - 80, leftRow(0).second};
+        ASSERT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60)) << "the default menu never showed";
+        const auto [borderX, borderY] = at(385, 133);
+        ASSERT_TRUE(user.clickUntil(leftRow(0).first, leftRow(0).second, borderX, borderY, 167, 134, 94, 15, 4))
+            << "Single Player did nothing";
+        // Skirmish (the single-player menu's sixth row) opens the setup screen: its Start button.
+        const auto [startX, startY] = at(690, 567);
+        const auto [startFillX, startFillY] = at(610, 567);
+        ASSERT_TRUE(user.clickUntil(leftRow(5).first, leftRow(5).second, startFillX, startFillY, 60, 90, 150, 15, 6))
+            << "Skirmish did not open the setup screen";
+        const std::vector<uint8_t> setup = user.capture();
+        std::cout << "capture: "
+                  << std::filesystem::absolute(Tests::Save_Shot("SampleMapFrameSkirmishSetup", setup, MENU_WIDTH, MENU_HEIGHT)).string()
+                  << std::endl;
+        // Start: the game's first frames show the workshop.
+        std::vector<uint8_t> game;
+        std::size_t workshop = 0;
+        user.click(startX, startY);
+        for (int tries = 0; tries < 600 && workshop < 400 && !ended; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            game = user.capture();
+            workshop = user.countColour(game, 176, 136, 80);
+        }
+        EXPECT_GE(workshop, 400u) << "no workshop drawn";
+        std::cout << "workshop pixels: " << workshop << std::endl;
+        std::cout << "capture: "
+                  << std::filesystem::absolute(Tests::Save_Shot("SampleMapFrameSkirmish", game, MENU_WIDTH, MENU_HEIGHT)).string()
+                  << std::endl;
+        for (int tries = 0; tries < 30 && !ended; ++tries) {
+            user.closeWindow();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+    }
+    program.join();
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = run.engineLog();
+    EXPECT_NE(log.find("display: device, 640 x 480"), std::string::npos) << log;
+    EXPECT_NE(log.find("a game on maps\\duel\\duel.map starts"), std::string::npos) << log;
+    EXPECT_NE(log.find("human local"), std::string::npos) << log;
+    EXPECT_NE(log.find("' computer"), std::string::npos) << log;
     const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
 }
