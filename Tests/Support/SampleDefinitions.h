@@ -4,6 +4,7 @@
 #include "Tests/Support/FileText.h"
 
 #include <string>
+#include <vector>
 
 namespace Tests {
 
@@ -25,6 +26,41 @@ inline std::string definitionBlock(const std::string& text, const std::string& k
 inline std::string objectBlock(const std::string& text, const std::string& name)
 {
     return definitionBlock(text, "Object", name);
+}
+
+// The sample command buttons and command sets without the buttons that name a science and the sets
+// that hold one of them (for tests that load no sciences).
+inline std::string sampleButtonsAndSetsWithoutSciences(const char* source)
+{
+    const auto blocks = [](const std::string& text) {
+        std::vector<std::string> list;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find("\nEnd\n", at);
+            const std::size_t stop = end == std::string::npos ? text.size() : end + 5;
+            list.push_back(text.substr(at, stop - at));
+            at = stop;
+        }
+        return list;
+    };
+    std::string kept;
+    std::vector<std::string> dropped;
+    for (const std::string& block : blocks(sampleFile(source, "CommandButton.ini"))) {
+        const std::size_t name = block.find("CommandButton ");
+        if (block.find("\n  Science = ") == std::string::npos || name == std::string::npos) {
+            kept += block;
+            continue;
+        }
+        const std::size_t from = name + 14;
+        dropped.push_back(block.substr(from, block.find('\n', from) - from));
+    }
+    for (const std::string& block : blocks(sampleFile(source, "CommandSet.ini"))) {
+        bool holds = false;
+        for (const std::string& button : dropped)
+            holds = holds || block.find("= " + button + "\n") != std::string::npos;
+        if (!holds)
+            kept += block;
+    }
+    return kept;
 }
 
 } // namespace Tests
