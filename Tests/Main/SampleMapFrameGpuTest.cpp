@@ -450,7 +450,7 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
 
 // A skirmish started from the main menu with the pointer: Single Player, Skirmish, then Start with
 // the screen's defaults (the sample map Duel, one computer opponent). The window then shows the
-// player's workshop, a box of its footprint drawn self-lit in 176, 136, 80, on the map's meadow;
+// player's workshop, a box of its footprint drawn self-lit in 176, 136, 80, on the map's lit meadow;
 // closing the window ends the program. Drawn at 640 x 480 (the 800 x 600 layout scaled by 0.8).
 TEST(SampleMapFrame, ASkirmishIsStartedFromTheMainMenu)
 {
@@ -505,7 +505,11 @@ TEST(SampleMapFrame, ASkirmishIsStartedFromTheMainMenu)
             workshop = user.countColour(game, 176, 136, 80);
         }
         EXPECT_GE(workshop, 400u) << "no workshop drawn";
-        std::cout << "workshop pixels: " << workshop << std::endl;
+        // The meadow round the base, lit by the map's afternoon light (black without its texture
+        // class or its lights).
+        const std::size_t meadow = user.countColour(game, 36, 62, 28);
+        EXPECT_GE(meadow, 5000u) << "no lit meadow drawn";
+        std::cout << "workshop pixels: " << workshop << ", meadow pixels: " << meadow << std::endl;
         std::cout << "capture: "
                   << std::filesystem::absolute(Tests::Save_Shot("SampleMapFrameSkirmish", game, MENU_WIDTH, MENU_HEIGHT)).string()
                   << std::endl;

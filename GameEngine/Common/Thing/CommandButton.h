@@ -39,9 +39,11 @@ enum GUICommandType : int32_t {
     GUI_COMMAND_OBJECT_UPGRADE = 6,
     GUI_COMMAND_ATTACK_MOVE = 8,
     GUI_COMMAND_STOP = 12,
+    GUI_COMMAND_EXIT_CONTAINER = 14,
     GUI_COMMAND_SELL = 19,
     GUI_COMMAND_FIRE_WEAPON = 20,
     GUI_COMMAND_SPECIAL_POWER = 21,
+    GUI_COMMAND_PURCHASE_SCIENCE = 22,
     GUI_COMMAND_HACK_INTERNET = 23,
     GUI_COMMAND_COMBATDROP = 25,
     GUI_COMMAND_SWITCH_WEAPON = 26,
@@ -49,24 +51,38 @@ enum GUICommandType : int32_t {
     GUI_COMMAND_CONVERT_TO_CARBOMB = 28,
     GUI_COMMAND_SABOTAGE_BUILDING = 29,
     GUI_COMMAND_SPECIAL_POWER_FROM_SHORTCUT = 31,
+    GUI_COMMAND_SELECT_ALL_UNITS_OF_TYPE = 34,
     GUI_COMMAND_COUNT = 35,
 };
 extern const char* const GUICommandTypeNames[];
 // Option bit names (bit n is 2^n); the Options field.
 extern const char* const CommandOptionNames[];
-// The option bits the logic reads.
+// The option bits the logic and the command bar read.
 enum CommandOption : uint32_t {
     NEED_TARGET_ENEMY_OBJECT = 1u << 0,
     NEED_TARGET_NEUTRAL_OBJECT = 1u << 1,
     NEED_TARGET_ALLY_OBJECT = 1u << 2,
     ALLOW_SHRUBBERY_TARGET = 1u << 4,
     NEED_TARGET_POS = 1u << 5,
+    NEED_UPGRADE = 1u << 6,
+    NEED_SPECIAL_POWER_SCIENCE = 1u << 7,
+    OK_FOR_MULTI_SELECT = 1u << 8,
     CONTEXTMODE_COMMAND = 1u << 9,
+    CHECK_LIKE = 1u << 10,
     ALLOW_MINE_TARGET = 1u << 11,
     ATTACK_OBJECTS_POSITION = 1u << 12,
+    OPTION_ONE = 1u << 13,
+    OPTION_TWO = 1u << 14,
+    OPTION_THREE = 1u << 15,
+    NOT_QUEUEABLE = 1u << 16,
+    SINGLE_USE_COMMAND = 1u << 17,
     // "---DO-NOT-USE---": added to the options a button hands to a special power.
     COMMAND_OPTION_DO_NOT_USE = 1u << 18,
+    SCRIPT_ONLY = 1u << 19,
+    IGNORES_UNDERPOWERED = 1u << 20,
+    USES_MINE_CLEARING_WEAPONSET = 1u << 21,
     CAN_USE_WAYPOINTS = 1u << 22,
+    MUST_BE_STOPPED = 1u << 23,
 };
 constexpr uint32_t NEED_TARGET_OBJECT_OPTIONS = NEED_TARGET_ENEMY_OBJECT | NEED_TARGET_NEUTRAL_OBJECT | NEED_TARGET_ALLY_OBJECT;
 // Radius cursor kinds (index 0..29).

@@ -42,7 +42,6 @@ namespace {
 constexpr int32_t HUD_KIND_ATTACK_MOVE = 8;
 constexpr int32_t HUD_KIND_SPECIAL_POWER = 21;
 constexpr int32_t HUD_KIND_SPECIAL_POWER_FROM_SHORTCUT = 31;
-constexpr uint32_t HUD_NEED_TARGET_POS = 1u << 5;
 // A message holds at most 255 arguments: the beacon text keeps 254 characters and its end mark.
 constexpr int32_t BEACON_TEXT_LIMIT = 254;
 constexpr uint32_t BAR_SLIDE_MS = 500;
@@ -91,7 +90,7 @@ bool pendingNeedsPosition(const CommandButton* command)
         return false;
     const CommandButtonDefinition& definition = command->definition();
     return (definition.command == HUD_KIND_SPECIAL_POWER || definition.command == HUD_KIND_SPECIAL_POWER_FROM_SHORTCUT) &&
-           (definition.options & HUD_NEED_TARGET_POS) != 0;
+           (definition.options & NEED_TARGET_POS) != 0;
 }
 
 void setHudCursor(ClientInGameUI& ui, const char* name)

@@ -44,12 +44,6 @@ namespace {
 
 // The nine queue buttons: a queue of nine entries is full for the bar whatever its own limit.
 constexpr uint32_t BAR_QUEUE_ENTRIES = 9;
-constexpr uint32_t OPTION_ONE = 1u << 13;
-constexpr uint32_t NOT_QUEUEABLE = 1u << 16;
-constexpr uint32_t SINGLE_USE_COMMAND = 1u << 17;
-constexpr uint32_t IGNORES_UNDERPOWERED = 1u << 20;
-constexpr uint32_t USES_MINE_CLEARING_WEAPONSET = 1u << 21;
-constexpr uint32_t MUST_BE_STOPPED = 1u << 23;
 // The options that make a click wait for a target: the three object targets, a position, a
 // context command.
 constexpr uint32_t TARGETING_OPTIONS = 0x227;
@@ -188,7 +182,7 @@ CommandAvailability specialPowerAvailability(const CommandButton& command, const
         return update->isPowerCurrentlyInUse(&command) ? CMD_RESTRICTED : CMD_AVAILABLE;
     if (isPowerType(power->getSpecialPowerType(), "SPECIAL_CHANGE_BATTLE_PLANS"))
         if (const BattlePlanUpdate* plans = battlePlanOf(object)) {
-            constexpr uint32_t planOptions[] = {0, 1u << 13, 1u << 14, 1u << 15}; // OPTION_ONE .. THREE
+            constexpr uint32_t planOptions[] = {0, OPTION_ONE, OPTION_TWO, OPTION_THREE};
             const int32_t plan = plans->getCurrentPlan();
             if (plan >= 1 && plan <= 3 && (button.options & planOptions[plan]) != 0)
                 return CMD_ACTIVE;
@@ -261,7 +255,7 @@ CommandAvailability ControlBar::commandAvailability(const CommandButton* command
     }
 
     Player* owner = object->getControllingPlayer();
-    if (has(button, 1u << 6) && button.upgradeTemplate != nullptr) { // NEED_UPGRADE
+    if (has(button, NEED_UPGRADE) && button.upgradeTemplate != nullptr) {
         const UpgradeTemplate* upgrade = button.upgradeTemplate;
         const bool done = upgrade->getUpgradeType() == UPGRADE_TYPE_PLAYER
                               ? owner != nullptr && owner->hasUpgradeComplete(upgrade)

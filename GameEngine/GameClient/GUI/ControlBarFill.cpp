@@ -39,15 +39,6 @@
 
 namespace {
 
-constexpr uint32_t OPTION_NEED_SPECIAL_POWER_SCIENCE = 1u << 7;
-constexpr uint32_t OPTION_OK_FOR_MULTI_SELECT = 1u << 8;
-constexpr uint32_t OPTION_CHECK_LIKE = 1u << 10;
-constexpr uint32_t OPTION_SCRIPT_ONLY = 1u << 19;
-constexpr int32_t KIND_PLAYER_UPGRADE = 5;
-constexpr int32_t KIND_OBJECT_UPGRADE = 6;
-constexpr int32_t KIND_ATTACK_MOVE = 8;
-constexpr int32_t KIND_EXIT_CONTAINER = 14;
-constexpr int32_t KIND_PURCHASE_SCIENCE = 22;
 constexpr int32_t LOGIC_FRAMES_PER_SECOND = 30;
 
 WindowRef refOf(GameWindow* window)
@@ -164,7 +155,7 @@ void ControlBar::applyAvailability(GameWindow* window, const CommandButton* butt
     case CMD_AVAILABLE:
     case CMD_ACTIVE: window->enable(true); break;
     }
-    if (button != nullptr && (button->definition().options & OPTION_CHECK_LIKE) != 0)
+    if (button != nullptr && (button->definition().options & CHECK_LIKE) != 0)
         pushButtonSetChecked(window, result == CMD_ACTIVE);
 }
 
@@ -173,7 +164,7 @@ void ControlBar::bindCommandButton(GameWindow* window, const CommandButton* butt
     if (!isPushButton(window) || button == nullptr)
         return;
     const CommandButtonDefinition& definition = button->definition();
-    pushButtonSetCheckLike(window, (definition.options & OPTION_CHECK_LIKE) != 0, false);
+    pushButtonSetCheckLike(window, (definition.options & CHECK_LIKE) != 0, false);
     if (definition.buttonImage != nullptr)
         setButtonImage(window, definition.buttonImage);
     // The popup description joins with its own window; a button without a label shows no text.
@@ -342,7 +333,7 @@ void ControlBar::dressAsScienceRank(GameWindow* window, const CommandButton* but
     for (int32_t i = 0; i < 3; ++i)
         for (int32_t slot = 0; slot < slots[i]; ++slot) {
             const CommandButton* purchase = sets[i]->buttonAt(slot);
-            if (purchase == nullptr || purchase->definition().command != KIND_PURCHASE_SCIENCE ||
+            if (purchase == nullptr || purchase->definition().command != GUI_COMMAND_PURCHASE_SCIENCE ||
                 purchase->definition().sciences.empty() || purchase->definition().sciences.front() != rank)
                 continue;
             auto* dressed = const_cast<CommandButton*>(button);
@@ -363,20 +354,20 @@ void ControlBar::fillCommandButtons(Object& object, const CommandSet& set)
             continue;
         const CommandButton* button = set.buttonAt(slot);
         m_commandSlots[static_cast<std::size_t>(slot)] = button;
-        if (button == nullptr || (button->definition().options & OPTION_SCRIPT_ONLY) != 0) {
+        if (button == nullptr || (button->definition().options & SCRIPT_ONLY) != 0) {
             window->hide(true);
             continue;
         }
         const CommandButtonDefinition& definition = button->definition();
-        if (definition.command == KIND_EXIT_CONTAINER)
+        if (definition.command == GUI_COMMAND_EXIT_CONTAINER)
             continue;
         window->hide(false);
         window->enable(true);
         bindCommandButton(window, button);
         const SpecialPowerTemplate* power = definition.specialPower;
-        if ((definition.options & OPTION_NEED_SPECIAL_POWER_SCIENCE) == 0 || power == nullptr ||
-            power->getRequiredScience() == -1 || definition.command == KIND_PLAYER_UPGRADE ||
-            definition.command == KIND_OBJECT_UPGRADE || definition.command == KIND_PURCHASE_SCIENCE || owner == nullptr)
+        if ((definition.options & NEED_SPECIAL_POWER_SCIENCE) == 0 || power == nullptr ||
+            power->getRequiredScience() == -1 || definition.command == GUI_COMMAND_PLAYER_UPGRADE ||
+            definition.command == GUI_COMMAND_OBJECT_UPGRADE || definition.command == GUI_COMMAND_PURCHASE_SCIENCE || owner == nullptr)
             continue;
         if (!owner->hasScience(power->getRequiredScience()))
             window->hide(true);
@@ -405,7 +396,7 @@ void ControlBar::fillCommandContext(Object* object)
         for (int32_t slot = 0; slot < COMMAND_WINDOW_COUNT; ++slot) {
             GameWindow* window = commandWindow(slot);
             const CommandButton* button = set->buttonAt(slot);
-            if (window == nullptr || button == nullptr || button->definition().command != KIND_EXIT_CONTAINER)
+            if (window == nullptr || button == nullptr || button->definition().command != GUI_COMMAND_EXIT_CONTAINER)
                 continue;
             window->hide(false);
             window->enable(false);
@@ -465,11 +456,11 @@ void ControlBar::updateCommandContext()
         if (window == nullptr || window->isHidden() || button == nullptr)
             continue;
         // An exit button without an occupant stays disabled with its own image.
-        if (button->definition().command == KIND_EXIT_CONTAINER &&
+        if (button->definition().command == GUI_COMMAND_EXIT_CONTAINER &&
             m_exitSlots[static_cast<std::size_t>(slot)].object == INVALID_ID)
             continue;
         applyAvailability(window, button, commandAvailability(button, object, window, nullptr, false));
-        if (button->definition().command != KIND_EXIT_CONTAINER)
+        if (button->definition().command != GUI_COMMAND_EXIT_CONTAINER)
             pushButtonSetOverlayImage(window, veterancyChevronForTemplate(button->definition().thingTemplate));
     }
 }
@@ -570,12 +561,12 @@ void ControlBar::mergeMultiSelectCommands(Drawable* drawable, bool first)
             bindCommandButton(window, button);
         };
         if (first) {
-            if (button != nullptr && (button->definition().options & OPTION_OK_FOR_MULTI_SELECT) != 0)
+            if (button != nullptr && (button->definition().options & OK_FOR_MULTI_SELECT) != 0)
                 take();
             continue;
         }
-        const bool attackMove = (button != nullptr && button->definition().command == KIND_ATTACK_MOVE) ||
-                                (stored != nullptr && stored->definition().command == KIND_ATTACK_MOVE);
+        const bool attackMove = (button != nullptr && button->definition().command == GUI_COMMAND_ATTACK_MOVE) ||
+                                (stored != nullptr && stored->definition().command == GUI_COMMAND_ATTACK_MOVE);
         if (attackMove) {
             if (stored == nullptr)
                 take();

@@ -35,11 +35,6 @@
 
 namespace {
 
-constexpr uint32_t PROMOTION_NEED_UPGRADE = 1u << 6;
-constexpr uint32_t PROMOTION_NEED_SPECIAL_POWER_SCIENCE = 1u << 7;
-constexpr uint32_t PROMOTION_SCRIPT_ONLY = 1u << 19;
-constexpr int32_t PROMOTION_KIND_SPECIAL_POWER = 21;
-constexpr int32_t PROMOTION_KIND_SELECT_ALL_OF_TYPE = 34;
 // The unnamed window status bit the shortcut buttons carry.
 constexpr uint32_t SHORTCUT_STATUS_BIT = 0x4000000;
 constexpr uint32_t SHORTCUT_SLIDE_MS = 500;
@@ -178,7 +173,7 @@ void ControlBar::applyPurchaseButtonState(GameWindow* window, const CommandButto
 {
     if (window == nullptr)
         return;
-    if (button == nullptr || (button->definition().options & PROMOTION_SCRIPT_ONLY) != 0) {
+    if (button == nullptr || (button->definition().options & SCRIPT_ONLY) != 0) {
         window->hide(true);
         return;
     }
@@ -415,10 +410,10 @@ void ControlBar::fillShortcutBar(Player* player)
         if (button == nullptr)
             continue;
         const CommandButtonDefinition& definition = button->definition();
-        if ((definition.options & PROMOTION_NEED_UPGRADE) != 0 && definition.upgradeTemplate != nullptr &&
+        if ((definition.options & NEED_UPGRADE) != 0 && definition.upgradeTemplate != nullptr &&
             !game->hasUpgradeComplete(definition.upgradeTemplate))
             continue;
-        if ((definition.options & PROMOTION_NEED_SPECIAL_POWER_SCIENCE) != 0) {
+        if ((definition.options & NEED_SPECIAL_POWER_SCIENCE) != 0) {
             const SpecialPowerTemplate* power = definition.specialPower;
             if (power == nullptr || game->findMostReadyShortcutSpecialPowerOfType(power->getSpecialPowerType()) == nullptr)
                 continue;
@@ -438,7 +433,7 @@ void ControlBar::fillShortcutBar(Player* player)
                     continue;
             }
         }
-        if (definition.command == PROMOTION_KIND_SELECT_ALL_OF_TYPE &&
+        if (definition.command == GUI_COMMAND_SELECT_ALL_UNITS_OF_TYPE &&
             countFinishedOfType(*game, definition.thingTemplate) == 0)
             continue;
         GameWindow* window = shortcutWindow(placed);
@@ -453,7 +448,7 @@ void ControlBar::fillShortcutBar(Player* player)
             parent->enable(true);
         }
         bindCommandButton(window, button);
-        if ((definition.options & PROMOTION_NEED_SPECIAL_POWER_SCIENCE) != 0 && definition.specialPower != nullptr &&
+        if ((definition.options & NEED_SPECIAL_POWER_SCIENCE) != 0 && definition.specialPower != nullptr &&
             definition.specialPower->finalOverride()->definition().requiredScience != SCIENCE_INVALID)
             dressAsScienceRank(window, button, player, true);
         pushButtonSetAltSound(window, AsciiString("GUIGenShortcutClick"));
@@ -472,7 +467,7 @@ bool ControlBar::isShortcutBarWanted(const Player& player) const
     for (int32_t i = 0; i < m_shortcutCount; ++i) {
         const GameWindow* window = shortcutWindow(i);
         const CommandButton* button = window != nullptr && !window->isHidden() ? shortcutCommandOf(window) : nullptr;
-        if (button != nullptr && button->definition().command == PROMOTION_KIND_SELECT_ALL_OF_TYPE)
+        if (button != nullptr && button->definition().command == GUI_COMMAND_SELECT_ALL_UNITS_OF_TYPE)
             return true;
     }
     const auto* game = dynamic_cast<const GamePlayer*>(&player);
@@ -575,7 +570,7 @@ void ControlBar::updateShortcutBar()
             continue;
         window->clearStatus(WIN_STATUS_NOT_READY | WIN_STATUS_ALWAYS_COLOR);
         const CommandButtonDefinition& definition = button->definition();
-        if (definition.command == PROMOTION_KIND_SELECT_ALL_OF_TYPE) {
+        if (definition.command == GUI_COMMAND_SELECT_ALL_UNITS_OF_TYPE) {
             if (countFinishedOfType(*game, definition.thingTemplate) == 0) {
                 window->hide(true);
                 continue;
@@ -592,7 +587,7 @@ void ControlBar::updateShortcutBar()
             bool tested = false;
             for (int32_t slot = 0; set != nullptr && slot < COMMAND_WINDOW_COUNT && !tested; ++slot) {
                 const CommandButton* power = set->buttonAt(slot);
-                if (power == nullptr || power->definition().command != PROMOTION_KIND_SPECIAL_POWER)
+                if (power == nullptr || power->definition().command != GUI_COMMAND_SPECIAL_POWER)
                     continue;
                 applyAvailability(window, power, commandAvailability(power, ready, commandWindow(slot), window, false));
                 tested = true;
