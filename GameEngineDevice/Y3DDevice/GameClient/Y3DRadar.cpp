@@ -308,8 +308,8 @@ struct Y3DRadar::TerrainRows {
         uint32_t bridge[N]; // a standing bridge's texel, 0 for none
 
         // Turns the land planes, sampled as terrain colours, into them shaded at the ground
-        // height, and gives the water planes the water colour shaded at each wet cell's water
-        // height.
+        // height, gives the water planes the water colour shaded at each wet cell's water height,
+        // and sets the water height range planes.
         void shade(const RGBColor& water, float land, float top, float bottom);
         // The sums along the row over x - 1 .. x + 1 ((left + cell) + right) and the water height
         // range there (the cell's own value, then the left one, then the right one, as
@@ -322,6 +322,7 @@ struct Y3DRadar::TerrainRows {
 
 void Y3DRadar::TerrainRows::Row::shade(const RGBColor& water, float land, float top, float bottom)
 {
+    constexpr float INF = std::numeric_limits<float>::infinity();
     const __m256 zero = _mm256_setzero_ps();
     for (std::size_t x = FIRST; x < FIRST + static_cast<std::size_t>(N); x += 8) {
         const __m256 height = _mm256_load_ps(ground + x);
@@ -334,14 +335,16 @@ void Y3DRadar::TerrainRows::Row::shade(const RGBColor& water, float land, float 
         _mm256_store_ps(summed[LAND_B] + x, blue);
 
         const __m256 wet = _mm256_cmp_ps(_mm256_load_ps(summed[WET] + x), zero, _CMP_NEQ_OQ);
+        const __m256 surface = _mm256_load_ps(waterZ + x);
         red = green = blue = zero;
         if (_mm256_movemask_ps(wet) != 0) {
-            const __m256 surface = _mm256_load_ps(waterZ + x);
             red = _mm256_set1_ps(water.red);
             green = _mm256_set1_ps(water.green);
             blue = _mm256_set1_ps(water.blue);
             shadeRadarColours(red, green, blue, height, surface, surface, _mm256_set1_ps(bottom));
         }
+        _mm256_store_ps(waterLo + x, _mm256_blendv_ps(_mm256_set1_ps(INF), surface, wet));
+        _mm256_store_ps(waterHi + x, _mm256_blendv_ps(_mm256_set1_ps(-INF), surface, wet));
         _mm256_store_ps(summed[WATER_R] + x, _mm256_and_ps(red, wet));
         _mm256_store_ps(summed[WATER_G] + x, _mm256_and_ps(green, wet));
         _mm256_store_ps(summed[WATER_B] + x, _mm256_and_ps(blue, wet));
@@ -393,6 +396,7 @@ void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
     }
     const auto rowOf = [&](int32_t y) -> Rows::Row& { return m_rows->rows[static_cast<std::size_t>(y) % 3]; };
 
+    const TerrainVisual* visual = TheTerrainVisual;
     const auto sampleRow = [&](int32_t y) {
         Rows::Row& row = rowOf(y);
         for (int32_t x = 0; x < N; ++x) {
@@ -417,11 +421,9 @@ void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
             row.ground[c] = ground;
             row.waterZ[c] = waterZ;
             row.summed[Rows::WET][c] = wet ? 1.0f : 0.0f;
-            row.waterLo[c] = wet ? waterZ : INF;
-            row.waterHi[c] = wet ? waterZ : -INF;
             RGBColor colour{1.0f, 1.0f, 1.0f};
-            if (TheTerrainVisual != nullptr)
-                TheTerrainVisual->getTerrainColorAt(point.x, point.y, &colour);
+            if (visual != nullptr)
+                visual->getTerrainColorAt(point.x, point.y, &colour);
             row.summed[Rows::LAND_R][c] = colour.red;
             row.summed[Rows::LAND_G][c] = colour.green;
             row.summed[Rows::LAND_B][c] = colour.blue;
