@@ -281,8 +281,8 @@ __m256i opaqueTexels(__m256 red, __m256 green, __m256 blue)
 
 // The terrain picture is built row by row: each radar row is sampled (bridges, water, ground and
 // terrain colour), shaded, and summed along the row over x - 1 .. x + 1; as soon as the row above
-// is summed, a row's 3 x 3 means are three row sums. Three rows stay in memory, small enough to be
-// worked on in the first-level cache. The sums run eight cells at a time (the engine is built for
+// is summed, a row's 3 x 3 means are three row sums. Only three rows are kept (about 36 KB), so the
+// work stays in the nearest caches. The sums run eight cells at a time (the engine is built for
 // AVX2; this is display work, never on the determinism path) in the same order of operations as
 // cell by cell.
 struct Y3DRadar::TerrainRows {
