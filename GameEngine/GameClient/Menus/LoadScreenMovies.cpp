@@ -51,12 +51,13 @@ void textIf(GameWindow* window, const UnicodeString& text)
         setGadgetText(window, text);
 }
 
-// One more character of `text` in the window when there is one left.
+// One more character of `text` in the window (emptied before typing began) when one is left.
 void typeCharacter(GameWindow* window, const UnicodeString& text, int32_t& position)
 {
-    if (window != nullptr && position < text.getLength()) {
-        UnicodeString shown = window->getText();
-        shown.concat(text.getCharAt(position));
+    if (window != nullptr && position >= 0 && position < text.getLength()) {
+        UnicodeString shown;
+        for (int32_t i = 0; i <= position; ++i)
+            shown.concat(text.getCharAt(i));
         setGadgetText(window, shown);
     }
     ++position;

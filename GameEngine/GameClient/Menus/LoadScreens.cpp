@@ -10,6 +10,7 @@
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
@@ -77,14 +78,6 @@ void setTextColour(GameWindow* window, Color colour)
 {
     if (window != nullptr)
         window->setEnabledTextColors(colour, window->getEnabledTextBorderColor());
-}
-
-UnicodeString widened(const AsciiString& text)
-{
-    UnicodeString wide;
-    for (int i = 0; i < text.getLength(); ++i)
-        wide.concat(static_cast<char16_t>(static_cast<unsigned char>(text.getCharAt(i))));
-    return wide;
 }
 
 // What the base step and the title wait draw: the window manager, then the display.
@@ -157,6 +150,10 @@ void MenuLoadScreen::startLayout(const char* barName)
 {
     if (TheWindowManager != nullptr)
         m_layout = TheWindowManager->loadLayout(AsciiString((std::string("Menus/") + m_layoutFile).c_str()));
+    if (m_layout == nullptr)
+        logFormat(LogCategory::Client, LogLevel::Warn, "load screen: the layout Menus/%s did not load", m_layoutFile);
+    else
+        logFormat(LogCategory::Client, LogLevel::Info, "load screen: Menus/%s", m_layoutFile);
     if (m_layout != nullptr) {
         m_layout->setHidden(false);
         m_layout->bringForward();
@@ -519,8 +516,10 @@ void MapTransferLoadScreen::setCurrentFile(const AsciiString& path)
     const std::string whole = path.str();
     const std::size_t slash = whole.rfind('\\');
     const AsciiString name(slash == std::string::npos ? whole.c_str() : whole.c_str() + slash + 1);
+    UnicodeString wideName;
+    wideName.setFromAscii(name);
     UnicodeString text;
-    text.format(menuText("MapTransfer:CurrentFile"), widened(name));
+    text.format(menuText("MapTransfer:CurrentFile"), wideName);
     setText(m_currentFile, text);
 }
 
