@@ -142,7 +142,9 @@ GameWindow* MenuLoadScreen::window(const char* name) const
 {
     if (m_root == nullptr)
         return nullptr;
-    const std::string full = std::string(m_layoutFile) + ":" + name;
+    std::string full(m_layoutFile);
+    full += ':';
+    full += name;
     return findMenuWindow(m_root, full.c_str());
 }
 

@@ -1,12 +1,13 @@
 // The load screens over the sample layouts: which screen a game start gets, the movie screens' bar
 // over the movie and the loading steps, the ends of a movie loop, the briefing script and the title
-// wait, the multiplayer rows and the map-transfer screen.
+// wait, the multiplayer rows and the map-transfer screen the lobby shows.
 #include "GameEngine/Common/Campaign/CampaignManager.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/Watchdog.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/Menus/LoadScreens.h"
+#include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameClient/Video/MemoryVideoBuffer.h"
 #include "GameEngine/GameClient/Video/VideoStream.h"
@@ -492,8 +493,10 @@ TEST_F(LoadScreenMultiplayerTest, TheTransferScreenShowsEachChangeOnce)
     ASSERT_TRUE(sourcesFound);
     text.texts["MapTransfer:Timeout"] = "%d:%02d left";
     text.texts["MapTransfer:CurrentFile"] = "File %s";
-    MapTransferLoadScreen screen;
-    screen.init(&setup);
+    MenusLobbyScreens lobby;
+    lobby.showMapTransferScreen(true);
+    ASSERT_NE(lobby.mapTransferScreen(), nullptr);
+    MapTransferLoadScreen& screen = *lobby.mapTransferScreen();
     EXPECT_EQ(screen.rowOfSlot(3), -1) << "computers get no row";
     EXPECT_EQ(screen.rowOfSlot(5), 1);
     EXPECT_TRUE(hidden(screen, "ProgressLoad0")) << "the sender's bar";
@@ -508,6 +511,10 @@ TEST_F(LoadScreenMultiplayerTest, TheTransferScreenShowsEachChangeOnce)
     EXPECT_EQ(windowText(screen, "StaticTextCurrentFile"), "File Duel.map");
     screen.setCurrentFile(AsciiString("Duel.tga"));
     EXPECT_EQ(windowText(screen, "StaticTextCurrentFile"), "File Duel.tga");
+    lobby.showMapTransferScreen(false);
+    EXPECT_EQ(lobby.mapTransferScreen(), nullptr);
+    update();
+    EXPECT_EQ(find("MapTransferScreen.wnd:MapTransferScreenParent"), nullptr) << "the screen's windows went with it";
 }
 
 TEST_F(LoadScreenMultiplayerTest, ALongTransferBeatsTheWatchdog)
