@@ -451,7 +451,8 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
 // A skirmish started from the main menu with the pointer: Single Player, Skirmish, then Start with
 // the screen's defaults (the sample map Duel, one computer opponent). The window then shows the
 // player's workshop, a box of its footprint drawn self-lit in 176, 136, 80, on the map's lit meadow,
-// after the multiplayer load screen; closing the window ends the program. Drawn at 640 x 480 (the 800 x 600 layout scaled by 0.8).
+// after the multiplayer load screen; closing the window ends the program. Drawn at 640 x 480 (the
+// 800 x 600 layout scaled by 0.8).
 TEST(SampleMapFrame, ASkirmishIsStartedFromTheMainMenu)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";

@@ -128,7 +128,9 @@ std::unique_ptr<LoadScreen> makeMenuLoadScreen(LoadScreen::Kind kind)
 
 MenuLoadScreen::MenuLoadScreen(const char* layoutFile) : m_layoutFile(layoutFile) {}
 
-MenuLoadScreen::~MenuLoadScreen()
+MenuLoadScreen::~MenuLoadScreen() { destroyLayout(); }
+
+void MenuLoadScreen::destroyLayout()
 {
     closeMovie();
     if (m_layout != nullptr) {
@@ -136,6 +138,9 @@ MenuLoadScreen::~MenuLoadScreen()
             m_layout->destroyWindows();
         delete m_layout;
     }
+    m_layout = nullptr;
+    m_root = nullptr;
+    m_progressBar = nullptr;
 }
 
 GameWindow* MenuLoadScreen::window(const char* name) const
@@ -150,6 +155,8 @@ GameWindow* MenuLoadScreen::window(const char* name) const
 
 void MenuLoadScreen::startLayout(const char* barName)
 {
+    // A screen built again replaces its windows.
+    destroyLayout();
     if (TheWindowManager != nullptr)
         m_layout = TheWindowManager->loadLayout(AsciiString((std::string("Menus/") + m_layoutFile).c_str()));
     if (m_layout == nullptr)

@@ -87,6 +87,9 @@ protected:
     GameWindow* m_progressBar = nullptr;
 
 private:
+    // Closes the movie and destroys the windows.
+    void destroyLayout();
+
     VideoStream* m_movie = nullptr;
     std::unique_ptr<VideoBuffer> m_movieBuffer;
 };

@@ -523,6 +523,7 @@ TEST_F(LoadScreenMultiplayerTest, ALongTransferBeatsTheWatchdog)
     int reports = 0;
     Watchdog watchdog(clock, [&](Watchdog::Subject, uint32_t) { ++reports; }, [] { return false; });
     TheWatchdog = &watchdog;
+    watchdog.beat(Watchdog::MainThreadSubject); // the main loop's last pass before the transfer
     MapTransferLoadScreen screen;
     screen.init(&setup);
     const uint32_t start = clock.multimediaTimeMs();
