@@ -329,6 +329,54 @@ TEST_F(LoadScreenChallengeTest, AShortOrStalledMovieEndsTheLoopAndLoadingGoesOn)
     TheVideoPlayer = &player;
 }
 
+TEST_F(LoadScreenChallengeTest, TheVersusScriptIntroducesBothGenerals)
+{
+    ASSERT_TRUE(sourcesFound);
+    ASSERT_EQ(Tests::loadDefinitions("ChallengeValdors\n"
+                                     "  GeneralPersona0\n    BioNameString = GEN:Asha\n    BioRankString = GEN:AshaRank\n"
+                                     "    Campaign = challenge_1\n    NameSound = AshaName\n  End\n"
+                                     "  GeneralPersona1\n    BioNameString = GEN:Orin\n    Campaign = challenge_2\n"
+                                     "    NameSound = OrinName\n    TauntSound1 = OrinTaunt\n    TauntSound2 = OrinTaunt\n"
+                                     "    TauntSound3 = OrinTaunt\n  End\nEnd\n"),
+              "");
+    text.texts["GEN:AshaRank"] = "Major";
+    FakeMoviePlayer fakes;
+    fakes.make = [&] { return new FakeMovie(clock, 60, 10, false); };
+    TheVideoPlayer = &fakes;
+    mission("challenge_1", true, "Versus").m_generalName = AsciiString("gen:orin");
+    ChallengeLoadScreen screen;
+    screen.init(nullptr);
+    // After the movie: one of the opponent's taunts, then the ambient sound.
+    EXPECT_EQ(audio.added, (std::vector<std::string>{"OrinTaunt", "LoadScreenAmbient"}));
+    audio.added.clear();
+    const auto shown = [&](const char* name) { return !hidden(screen, name); };
+    screen.runVersus(19);
+    EXPECT_FALSE(shown("BioNameLeft"));
+    screen.runVersus(20);
+    EXPECT_TRUE(shown("BioNameLeft") && shown("BioStrategyRight"));
+    screen.runVersus(24);
+    EXPECT_TRUE(shown("BioBirthplaceEntryLeft"));
+    EXPECT_EQ(windowText(screen, "BioBirthplaceEntryLeft"), "");
+    for (int frame = 25; frame <= 29; ++frame)
+        screen.runVersus(frame);
+    // Frames 26 and 28 typed: the birthplace entry shows the rank.
+    EXPECT_EQ(windowText(screen, "BioBirthplaceEntryLeft"), "Ma");
+    EXPECT_EQ(windowText(screen, "BigNameEntryRight"), "GE");
+    EXPECT_FALSE(shown("PortraitMovieLeft"));
+    screen.runVersus(35);
+    EXPECT_TRUE(shown("PortraitMovieLeft") && shown("PortraitMovieRight"));
+    EXPECT_EQ(audio.added, std::vector<std::string>{"AshaName"});
+    for (const auto& [frame, window] : {std::pair{63, "CircleAlphaOuter"}, std::pair{74, "CircleAlphaInner"},
+                                        std::pair{80, "VersusBackdrop"}, std::pair{98, "OverlayVs"}}) {
+        EXPECT_FALSE(shown(window)) << window;
+        screen.runVersus(frame);
+        EXPECT_TRUE(shown(window)) << window;
+    }
+    screen.runVersus(140);
+    EXPECT_EQ(audio.added, (std::vector<std::string>{"AshaName", "Taunts_VCAnnouncer12", "OrinName"}));
+    TheVideoPlayer = &player;
+}
+
 TEST_F(LoadScreenChallengeTest, TheBriefingScriptTypesTheObjectivesInTheBaseGame)
 {
     ASSERT_TRUE(sourcesFound);
