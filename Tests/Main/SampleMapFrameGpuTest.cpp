@@ -683,9 +683,10 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                   << barBefore << ")" << std::endl;
         EXPECT_GE(bar, 20u) << "no health bar above the selected rover";
 
-        // The ground 200 world units east of the rover: the pointer is moved until the view's
-        // ground under it is that far (the scale of the screen to the ground is found on the way).
-        int aimX = rover.screenX + 100;
+        // The ground 200 world units from the rover towards the middle of the map (640 across; the
+        // player starts on either side, and the screen's x runs along the world's): the pointer is
+        // moved until the view's ground under it is that far (the scale is found on the way).
+        int aimX = rover.screenX + (rover.x < 320.0f ? 100 : -100);
         int aimY = rover.screenY;
         LoggedFrame aimed;
         for (int step = 0; step < 4; ++step) {
@@ -707,6 +708,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         EXPECT_NEAR(std::hypot(targetX - rover.x, targetY - rover.y), 200.0f, 10.0f);
         user.click(aimX, aimY, 3);
         const unsigned orderFrame = diag().frame;
+        user.move(MENU_WIDTH / 2, 20);
 
         // 300 frames after the move order the rover stands within 20 of its target.
         const std::optional<LoggedFrame> moved =
@@ -755,7 +757,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         ASSERT_TRUE(quitMenu) << "Escape did not open the quit menu";
         saveCapture("SampleMapFrameQuitMenu", user.capture());
         const auto [yesX, yesY] = at(280, 355);
-        const auto [scoreX, scoreY] = at(400, 300);
+        // (The probe stands on the score screen's backdrop, beside the quit menu and the box.)
+        const auto [scoreX, scoreY] = at(100, 300);
         bool score = false;
         for (int tries = 0; tries < 5 && !score && !ended; ++tries) {
             user.click(exitX, exitY);
@@ -766,13 +769,16 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         ASSERT_TRUE(score) << "quitting did not show the score screen";
         std::this_thread::sleep_for(std::chrono::seconds(1));
         saveCapture("SampleMapFrameScoreScreen", user.capture());
-        // The score screen's Ok (30..180 x 540..575) returns to the main menu, whose Exit ends the
-        // program.
+        // The score screen's Ok (30..180 x 540..575) returns to the skirmish setup screen, whose
+        // Back (20..200 x 550..585) leads to the single-player menu; its Back, and the main menu's
+        // Exit below it, end the program.
         const auto [okX, okY] = at(105, 557);
-        for (int tries = 0; tries < 5 && !ended && user.waitForColour(scoreX, scoreY, 24, 40, 72, 1); ++tries) {
-            user.click(okX, okY);
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-        }
+        const auto [startEdgeX, startEdgeY] = at(770, 567); // beside the score screen's buttons
+        EXPECT_TRUE(user.clickUntil(okX, okY, startEdgeX, startEdgeY, 60, 90, 150, 15, 4))
+            << "the score screen's Ok did not return to the skirmish setup";
+        const auto [backX, backY] = at(110, 567);
+        EXPECT_TRUE(user.clickUntil(backX, backY, borderX, borderY, 167, 134, 94, 15, 4))
+            << "the setup's Back did not return to the single-player menu";
         for (int tries = 0; tries < 60 && !ended; ++tries) {
             user.click(leftRow(6).first, leftRow(6).second);
             std::this_thread::sleep_for(std::chrono::seconds(2));
