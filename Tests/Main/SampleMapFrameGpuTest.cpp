@@ -483,8 +483,9 @@ struct LoggedFrame {
     float groundY = 0.0f;
 };
 
-// The last whole block of the log; frame 0 and no objects before the game's first.
-LoggedFrame lastLoggedFrame(const std::string& diag)
+// The last whole block of the log, or the block of frame `wanted`; frame 0 and no objects when
+// there is none.
+LoggedFrame loggedFrame(const std::string& diag, std::optional<unsigned> wanted = std::nullopt)
 {
     LoggedFrame last;
     std::vector<LoggedObject> objects;
@@ -509,7 +510,7 @@ LoggedFrame lastLoggedFrame(const std::string& diag)
             std::string ground;
             float z = 0.0f;
             words >> screen >> block.pointerX >> block.pointerY >> ground >> block.groundX >> block.groundY >> z;
-            if (words) {
+            if (words && (!wanted || *wanted == frame)) {
                 block.frame = frame;
                 block.objects = std::move(objects);
                 last = std::move(block);
@@ -603,7 +604,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
     } joined{program};
     const auto at = [](int layoutX, int layoutY) { return std::pair{layoutX * 4 / 5, layoutY * 4 / 5}; };
     const auto leftRow = [&](int row) { return at(145, 167 + 44 * row); };
-    const auto diag = [&] { return lastLoggedFrame(Tests::readFileText(run.folder.path("diag.txt"))); };
+    const auto diag = [&] { return loggedFrame(Tests::readFileText(run.folder.path("diag.txt"))); };
     // Waits (up to `seconds`) for a logged frame that `done` accepts.
     const auto waitForFrame = [&](int seconds, const auto& done) {
         LoggedFrame frame;
@@ -708,26 +709,23 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         EXPECT_NEAR(std::hypot(targetX - rover.x, targetY - rover.y), 200.0f, 10.0f);
         user.click(aimX, aimY, 3);
         const unsigned orderFrame = diag().frame;
-        user.move(MENU_WIDTH / 2, 20);
+        user.move(MENU_WIDTH / 2, MENU_HEIGHT / 2);
 
-        // 300 frames after the move order the rover stands within 20 of its target.
-        const std::optional<LoggedFrame> moved =
-            waitForFrame(240, [&](const LoggedFrame& f) { return f.frame >= orderFrame + 300; });
-        ASSERT_TRUE(moved);
-        const LoggedObject* arrived = findObject(*moved, roverId);
-        ASSERT_NE(arrived, nullptr) << "the rover is gone";
-        std::cout << "frame " << moved->frame << ": the rover at " << arrived->x << ", " << arrived->y << std::endl;
-        EXPECT_LE(std::hypot(arrived->x - targetX, arrived->y - targetY), 20.0f);
-        saveCapture("SampleMapFrameRoverMoved", user.capture());
-
-        // The workshop, then the command bar's first button (Build Rover, at 200..244 x 470..506 of
-        // the layout): within 1,800 frames a new rover exists.
-        const LoggedObject workshopSeen = *findObject(*started, workshopId);
-        user.click(workshopSeen.screenX, workshopSeen.screenY);
-        EXPECT_TRUE(waitForFrame(20, [&](const LoggedFrame& f) {
+        // Meanwhile the workshop, then the command bar's first button (Build Rover, at 200..244 x
+        // 470..506 of the layout): within 1,800 frames a new rover exists.
+        const auto workshopSelected = [&](const LoggedFrame& f) {
             const LoggedObject* o = findObject(f, workshopId);
             return o != nullptr && o->selected;
-        })) << "the click on the workshop did not select it";
+        };
+        bool workshopPicked = false;
+        for (int tries = 0; tries < 3 && !workshopPicked; ++tries) {
+            const LoggedFrame now = diag();
+            const LoggedObject* workshopSeen = findObject(now, workshopId);
+            ASSERT_NE(workshopSeen, nullptr) << "the workshop is gone";
+            user.click(workshopSeen->screenX, workshopSeen->screenY);
+            workshopPicked = waitForFrame(10, workshopSelected).has_value();
+        }
+        EXPECT_TRUE(workshopPicked) << "the click on the workshop did not select it";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         saveCapture("SampleMapFrameWorkshopSelected", user.capture());
         const auto [buttonX, buttonY] = at(222, 488);
@@ -744,6 +742,14 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         EXPECT_TRUE(newRover(*built)) << "no rover trained within 1,800 frames of the order (frame " << buildFrame << ")";
         std::cout << "build order at frame " << buildFrame << ", the new rover at frame " << built->frame << std::endl;
         saveCapture("SampleMapFrameRoverTrained", user.capture());
+
+        // 300 frames after the move order the rover stands within 20 of its target.
+        ASSERT_TRUE(waitForFrame(240, [&](const LoggedFrame& f) { return f.frame >= orderFrame + 300; }));
+        const LoggedFrame moved = loggedFrame(Tests::readFileText(run.folder.path("diag.txt")), orderFrame + 300);
+        const LoggedObject* arrived = findObject(moved, roverId);
+        ASSERT_NE(arrived, nullptr) << "the rover is gone";
+        std::cout << "frame " << moved.frame << ": the rover at " << arrived->x << ", " << arrived->y << std::endl;
+        EXPECT_LE(std::hypot(arrived->x - targetX, arrived->y - targetY), 20.0f);
 
         // Escape: the quit menu (its Exit button at 300..500 x 385..421 of the layout), Exit, then
         // Yes in the question box (230..330 x 340..370): the score screen's backdrop (24, 40, 72).
@@ -770,15 +776,15 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         std::this_thread::sleep_for(std::chrono::seconds(1));
         saveCapture("SampleMapFrameScoreScreen", user.capture());
         // The score screen's Ok (30..180 x 540..575) returns to the skirmish setup screen, whose
-        // Back (20..200 x 550..585) leads to the single-player menu; its Back, and the main menu's
-        // Exit below it, end the program.
+        // Back (20..200 x 550..585) leads to the main menu; the single-player menu's Back in its
+        // last row, and the main menu's Exit below it, end the program.
         const auto [okX, okY] = at(105, 557);
         const auto [startEdgeX, startEdgeY] = at(770, 567); // beside the score screen's buttons
         EXPECT_TRUE(user.clickUntil(okX, okY, startEdgeX, startEdgeY, 60, 90, 150, 15, 4))
             << "the score screen's Ok did not return to the skirmish setup";
         const auto [backX, backY] = at(110, 567);
-        EXPECT_TRUE(user.clickUntil(backX, backY, borderX, borderY, 167, 134, 94, 15, 4))
-            << "the setup's Back did not return to the single-player menu";
+        EXPECT_TRUE(user.clickUntil(backX, backY, singleX, singleY, 60, 90, 150, 15, 4))
+            << "the setup's Back did not return to the main menu";
         for (int tries = 0; tries < 60 && !ended; ++tries) {
             user.click(leftRow(6).first, leftRow(6).second);
             std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -811,15 +817,24 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
     const std::map<unsigned, std::string> windowed = gameCRCs(Tests::readFileText(run.folder.path("diag.txt")));
     const std::map<unsigned, std::string> replayed = gameCRCs(Tests::readFileText(run.folder.path("headless.txt")));
     int equal = 0;
+    unsigned firstDifference = 0;
     for (unsigned frame = 1; frame <= 300; ++frame) {
         const auto seen = windowed.find(frame);
         const auto again = replayed.find(frame);
         ASSERT_NE(seen, windowed.end()) << "no CRC of frame " << frame << " in the windowed run";
         ASSERT_NE(again, replayed.end()) << "no CRC of frame " << frame << " in the headless playback";
-        EXPECT_EQ(seen->second, again->second) << "frame " << frame;
         equal += seen->second == again->second ? 1 : 0;
+        if (firstDifference == 0 && seen->second != again->second) {
+            firstDifference = frame;
+            std::cout << "frame " << frame << ": CRC " << seen->second << " with a display, " << again->second
+                      << " without" << std::endl;
+        }
     }
+    EXPECT_EQ(equal, 300) << "the first frame that differs: " << firstDifference;
     std::cout << "CRCs equal with and without a display: " << equal << " of 300 frames" << std::endl;
+    if (std::getenv("I220_KEEP") != nullptr)
+        std::filesystem::copy(run.folder.path(""), std::getenv("I220_KEEP"),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_symlinks);
 }
 
 TEST(SampleMapFrame, WithoutADisplayTheSameRunIsHeadless)
