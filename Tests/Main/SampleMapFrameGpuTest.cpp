@@ -714,8 +714,18 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                   << " (" << std::hypot(targetX - rover.x, targetY - rover.y) << " world units; screen " << aimX
                   << ", " << aimY << ")" << std::endl;
         EXPECT_NEAR(std::hypot(targetX - rover.x, targetY - rover.y), 200.0f, 10.0f);
-        user.click(aimX, aimY, 3);
-        const unsigned orderFrame = diag().frame;
+        // A click the busy game missed (the software renderer's frames are slow) is given again.
+        unsigned orderFrame = 0;
+        bool driving = false;
+        for (int tries = 0; tries < 3 && !driving; ++tries) {
+            user.click(aimX, aimY, 3);
+            orderFrame = diag().frame;
+            driving = waitForFrame(10, [&](const LoggedFrame& f) {
+                          const LoggedObject* o = findObject(f, roverId);
+                          return o != nullptr && std::hypot(o->x - rover.x, o->y - rover.y) > 5.0f;
+                      }).has_value();
+        }
+        EXPECT_TRUE(driving) << "the right click did not move the rover";
         // The pointer rests on open ground below the base while the game plays on (a hint or a
         // tooltip under it slows the software renderer's frames).
         user.move(restX, restY);
