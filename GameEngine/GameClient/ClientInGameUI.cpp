@@ -184,6 +184,7 @@ void ClientInGameUI::update()
     updateMoneyDisplay();
     updateFloatingText();
     updateIdleWorker();
+    logLocalObjects();
     if (m_controlBar != nullptr)
         m_controlBar->update();
     // A layout's update callback may take itself off the list.

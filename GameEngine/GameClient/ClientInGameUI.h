@@ -432,6 +432,11 @@ public:
     void hideIdleWorkerLayout();
     void updateIdleWorker();
     void resetIdleWorker();
+    // With the diagnostic log on (-crcLog), every CRC log interval of logic frames: one line per
+    // object of the local player with its logic position, its place on the screen and whether it
+    // is selected, and the ground under the pointer (what a test driving the pointer needs to aim
+    // and check).
+    void logLocalObjects();
     GameWindow* idleWorkerButton() const;
 
     // ---- Superweapon and named timers (ClientInGameUITimers.cpp).
@@ -638,6 +643,7 @@ private:
     std::vector<Drawable*> m_selectedDrawables;
     std::vector<Drawable*> m_selectedLocalDrawables;
     uint32_t m_frameSelectionChanged = 0;
+    uint32_t m_lastObjectLogFrame = UINT32_MAX;
     bool m_displayedMaxWarning = false;
     DrawableID m_soleMobNexusDrawableID = INVALID_DRAWABLE_ID;
     std::array<std::vector<Object*>, MAX_PLAYER_COUNT> m_idleWorkers{};

@@ -9,7 +9,9 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
@@ -19,6 +21,7 @@
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -27,6 +30,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -116,6 +120,43 @@ void ClientInGameUI::deselectDrawableOf(ObjectID object)
     const Object* found = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(object) : nullptr;
     if (found != nullptr)
         deselectDrawable(found->getDrawable());
+}
+
+void ClientInGameUI::logLocalObjects()
+{
+    const GlobalData* data = TheWritableGlobalData;
+    if (data == nullptr || data->diagnosticLogFile.empty() || TheGameLogic == nullptr || ThePlayerList == nullptr ||
+        !TheGameLogic->isInGame() || TheGameLogic->isInShellGame())
+        return;
+    const uint32_t frame = TheGameLogic->getFrame();
+    if (frame == m_lastObjectLogFrame || frame % static_cast<uint32_t>(std::max(data->crcLogInterval, 1)) != 0)
+        return;
+    m_lastObjectLogFrame = frame;
+    const Player* local = ThePlayerList->getLocalPlayer();
+    for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+        if (local == nullptr || object->getControllingPlayer() != local || object->isEffectivelyDead())
+            continue;
+        const Coord3D* at = object->getPosition();
+        PixelPoint pixel{0, 0};
+        const int32_t onScreen = TheTacticalView != nullptr ? TheTacticalView->worldToScreen(at, &pixel) : 2;
+        const Drawable* drawable = object->getDrawable();
+        char line[256];
+        std::snprintf(line, sizeof(line), "OBJECT %u %u %s %.1f %.1f %.1f screen %d %d %s%s", frame,
+                      static_cast<unsigned>(object->getID()), object->getTemplate()->getName().str(), at->x, at->y,
+                      at->z, pixel.x, pixel.y, onScreen == 0 ? "inside" : "outside",
+                      drawable != nullptr && drawable->isSelected() ? " selected" : "");
+        writeLogLine(line);
+    }
+    // The ground under the pointer, for aiming a command at a place.
+    if (TheMouse != nullptr && TheTacticalView != nullptr) {
+        const PixelPoint pointer{TheMouse->state().x, TheMouse->state().y};
+        Coord3D ground{};
+        TheTacticalView->screenToTerrain(&pointer, &ground);
+        char line[128];
+        std::snprintf(line, sizeof(line), "POINTER %u screen %d %d ground %.1f %.1f %.1f", frame, pointer.x,
+                      pointer.y, ground.x, ground.y, ground.z);
+        writeLogLine(line);
+    }
 }
 
 void ClientInGameUI::updateSoleMobNexus(const Drawable* drawable)

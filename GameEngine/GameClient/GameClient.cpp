@@ -442,8 +442,7 @@ void GameClient::reset()
     if (TheDisplay != nullptr)
         TheDisplay->reset();
     m_rayEffects->reset();
-    if (m_shell != nullptr)
-        m_shell->reset();
+    // The shell keeps its screens: a game that ends has just pushed the score screen.
     if (m_inGameUI != nullptr)
         m_inGameUI->reset();
     destroyInGameChat();

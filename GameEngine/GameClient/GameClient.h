@@ -174,6 +174,10 @@ public:
     void addGroupNumberDrawable(Drawable* drawable) { m_groupNumberDrawables.push_back(drawable); }
     void flushGroupNumberDrawables();
     const std::vector<Drawable*>& groupNumberDrawables() const { return m_groupNumberDrawables; }
+    // The drawables the view drew its icons and bars for in the last frame (reset as it starts).
+    void resetRenderedObjectCount() { m_renderedObjectCount = 0; }
+    void incrementRenderedObjectCount() { ++m_renderedObjectCount; }
+    uint32_t getRenderedObjectCount() const { return m_renderedObjectCount; }
 
     // ---- Ray effects.
     // A drawable of the template at the midpoint, with a ray from start to end. Nothing when no
@@ -391,6 +395,7 @@ private:
     Drawable* m_drawableList = nullptr;
     std::vector<Drawable*> m_idTable;
     std::vector<Drawable*> m_groupNumberDrawables;
+    uint32_t m_renderedObjectCount = 0;
     std::vector<std::pair<AsciiString, uint16_t>> m_templateNameTable; // only during save and load
     std::vector<AsciiString> m_briefingLabels;
     // The gun drawables at garrisoned buildings' fire positions, by building id and slot.

@@ -1431,6 +1431,13 @@ TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
     if (std::atoi(frames) >= 36000) {
         EXPECT_EQ(first.run.output.find(" winner keiner"), std::string::npos) << first.run.output;
         EXPECT_NE(first.log.find("KISIEG "), std::string::npos);
+        // The economy lasts: some player earns more than the map's first few loads (the old five-box
+        // warehouses held 1,200 credits in all) and builds more than its first structures.
+        int32_t mostIncome = 0;
+        for (std::size_t at = first.log.find(" einnahmen "); at != std::string::npos; at = first.log.find(" einnahmen ", at + 1))
+            mostIncome = std::max(mostIncome, std::atoi(first.log.c_str() + at + 11));
+        EXPECT_GT(mostIncome, 5000);
+        EXPECT_GE(countOf(first.log, " art gebaeude "), 6u);
     }
     const SkirmishRunResult second = runDuel(frames);
     EXPECT_EQ(second.run.exitCode, 0);

@@ -14,9 +14,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -25,6 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -326,14 +331,24 @@ public:
         XTestFakeMotionEvent(m_display, -1, m_left + x, m_top + y, CurrentTime);
         XFlush(m_display);
     }
-    void click(int x, int y) const
+    // A click of the left (1) or right (3) button.
+    void click(int x, int y, unsigned int button = 1) const
     {
         move(x, y);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
         XFlush(m_display);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XFlush(m_display);
+    }
+    void pressKey(KeySym key) const
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XFlush(m_display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         XFlush(m_display);
     }
 
@@ -448,16 +463,142 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
 }
 
-// A skirmish started from the main menu with the pointer: Single Player, Skirmish, then Start with
-// the screen's defaults (the sample map Duel, one computer opponent). The window then shows the
-// player's workshop, a box of its footprint drawn self-lit in 176, 136, 80, on the map's lit meadow,
-// after the multiplayer load screen; closing the window ends the program. Drawn at 640 x 480 (the
-// 800 x 600 layout scaled by 0.8).
-TEST(SampleMapFrame, ASkirmishIsStartedFromTheMainMenu)
+// What the in-game interface writes into the diagnostic log each logged frame: one OBJECT line per
+// object of the local player, then the POINTER line, which ends the frame's block.
+struct LoggedObject {
+    unsigned id = 0;
+    std::string name;
+    float x = 0.0f;
+    float y = 0.0f;
+    int screenX = 0;
+    int screenY = 0;
+    bool selected = false;
+};
+struct LoggedFrame {
+    unsigned frame = 0;
+    std::vector<LoggedObject> objects;
+    int pointerX = -1;
+    int pointerY = -1;
+    float groundX = 0.0f;
+    float groundY = 0.0f;
+};
+
+// The last whole block of the log, or the block of frame `wanted`; frame 0 and no objects when
+// there is none.
+LoggedFrame loggedFrame(const std::string& diag, std::optional<unsigned> wanted = std::nullopt)
+{
+    LoggedFrame last;
+    std::vector<LoggedObject> objects;
+    std::istringstream lines(diag);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        std::string screen;
+        unsigned frame = 0;
+        words >> kind >> frame;
+        if (kind == "OBJECT") {
+            LoggedObject object;
+            float z = 0.0f;
+            std::string place;
+            words >> object.id >> object.name >> object.x >> object.y >> z >> screen >> object.screenX >>
+                object.screenY >> place;
+            object.selected = line.ends_with(" selected");
+            objects.push_back(object);
+        } else if (kind == "POINTER") {
+            LoggedFrame block;
+            std::string ground;
+            float z = 0.0f;
+            words >> screen >> block.pointerX >> block.pointerY >> ground >> block.groundX >> block.groundY >> z;
+            if (words && (!wanted || *wanted == frame)) {
+                block.frame = frame;
+                block.objects = std::move(objects);
+                last = std::move(block);
+            }
+            objects.clear();
+        }
+    }
+    return last;
+}
+
+const LoggedObject* findObject(const LoggedFrame& frame, unsigned id)
+{
+    for (const LoggedObject& object : frame.objects)
+        if (object.id == id)
+            return &object;
+    return nullptr;
+}
+
+// The CRC lines ("<frame> <CRC>") of the log's last game: those after its last SLOTS line.
+std::map<unsigned, std::string> gameCRCs(const std::string& diag)
+{
+    std::map<unsigned, std::string> crcs;
+    std::istringstream lines(diag);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("SLOTS ")) {
+            crcs.clear();
+            continue;
+        }
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos || space == 0 || line.size() != space + 9 ||
+            line.find_first_not_of("0123456789") != space ||
+            line.find_first_not_of("0123456789ABCDEF", space + 1) != std::string::npos)
+            continue;
+        crcs[static_cast<unsigned>(std::stoul(line.substr(0, space)))] = line.substr(space + 1);
+    }
+    return crcs;
+}
+
+// The text of the crash reports in the user data folder (the folder goes with the test's).
+std::string crashReports(const std::string& userData)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(userData, error))
+        if (entry.is_regular_file() && entry.path().parent_path().filename().string().starts_with("Crash-"))
+            text += "\n--- " + entry.path().string() + "\n" + Tests::readFileText(entry.path().string());
+    return text;
+}
+
+// The pixels of a full health bar's fill (0, 255, 0) in the 120 x 80 box above a place on the screen.
+std::size_t healthBarPixels(const std::vector<uint8_t>& pixels, int x, int y)
+{
+    std::size_t count = 0;
+    for (int row = std::max(0, y - 80); row < y; ++row)
+        for (int column = std::max(0, x - 60); column < std::min(MENU_WIDTH, x + 60); ++column) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, column, row);
+            count += c.g > 230 && c.r < 30 && c.b < 30 ? 1 : 0;
+        }
+    return count;
+}
+
+void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
+{
+    std::cout << "capture: "
+              << std::filesystem::absolute(Tests::Save_Shot(name, pixels, MENU_WIDTH, MENU_HEIGHT)).string()
+              << std::endl;
+}
+
+// A skirmish played from the main menu with the pointer and the keyboard, as a new user meets it,
+// with the logic on a fixed time step: Single Player, Skirmish, Start with the screen's defaults
+// (the sample map Duel, one computer opponent); the window shows the player's workshop, a box of
+// its footprint drawn self-lit in 176, 136, 80, on the map's lit meadow. A click on the rover (its
+// place on the screen from the view, through the diagnostic log) selects it; a right click 200
+// world units away (the alternate mouse setting: right commands) moves it there; a click on the
+// workshop selects it with its health bar, and its first command button trains a second rover; Escape opens the quit menu,
+// whose Exit shows the score screen, and the program ends from the main menu with exit code 0. A
+// headless playback of the game's replay has the same CRC on each of its first 300 frames. Drawn at
+// 640 x 480 (the 800 x 600 layout scaled by 0.8).
+TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
     WindowedRun run;
+    run.folder.makeFolder("home/Documents/Orvane/Tidecrest");
+    std::ofstream(run.folder.path("home/Documents/Orvane/Tidecrest/Options.ini")) << "UseAlternateMouse = yes\n";
     Tests::ChildRun command = run.command(true, MENU_WIDTH, MENU_HEIGHT);
+    command.arguments.insert(command.arguments.end(), {"-fixedTimeStep", "-crcLog", "diag.txt", "-crcLogInterval", "1",
+                                                       "-recordReplay", "replays"});
     command.timeoutSeconds = 480;
     Tests::ChildResult result;
     std::atomic<bool> ended{false};
@@ -475,15 +616,26 @@ TEST(SampleMapFrame, ASkirmishIsStartedFromTheMainMenu)
     } joined{program};
     const auto at = [](int layoutX, int layoutY) { return std::pair{layoutX * 4 / 5, layoutY * 4 / 5}; };
     const auto leftRow = [&](int row) { return at(145, 167 + 44 * row); };
+    const auto diag = [&] { return loggedFrame(Tests::readFileText(run.folder.path("diag.txt"))); };
+    // Waits (up to `seconds`) for a logged frame that `done` accepts.
+    const auto waitForFrame = [&](int seconds, const auto& done) {
+        LoggedFrame frame;
+        for (int tries = 0; tries < seconds * 5 && !ended; ++tries) {
+            frame = diag();
+            if (done(frame))
+                return std::optional<LoggedFrame>(frame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::optional<LoggedFrame>();
+    };
     {
         ScreenUser user;
         ASSERT_TRUE(user.connected());
         ASSERT_TRUE(user.findWindow(MENU_WIDTH, MENU_HEIGHT, 120)) << "no 640 x 480 window appeared";
         user.move(600, 400);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        user.move(560, 300);
         const auto [singleX, singleY] = std::pair{leftRow(0).first - 80, leftRow(0).second};
         ASSERT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60)) << "the default menu never showed";
+        saveCapture("SampleMapFrameStartMenu", user.capture());
         const auto [borderX, borderY] = at(385, 133);
         ASSERT_TRUE(user.clickUntil(leftRow(0).first, leftRow(0).second, borderX, borderY, 167, 134, 94, 15, 4))
             << "Single Player did nothing";
@@ -492,36 +644,182 @@ TEST(SampleMapFrame, ASkirmishIsStartedFromTheMainMenu)
         const auto [startFillX, startFillY] = at(610, 567);
         ASSERT_TRUE(user.clickUntil(leftRow(5).first, leftRow(5).second, startFillX, startFillY, 60, 90, 150, 15, 6))
             << "Skirmish did not open the setup screen";
-        const std::vector<uint8_t> setup = user.capture();
-        std::cout << "capture: "
-                  << std::filesystem::absolute(Tests::Save_Shot("SampleMapFrameSkirmishSetup", setup, MENU_WIDTH, MENU_HEIGHT)).string()
-                  << std::endl;
-        // Start: the game's first frames show the workshop.
+        saveCapture("SampleMapFrameSkirmishSetup", user.capture());
+
+        // Start: the game's first frames show the workshop and the lit meadow round it (black
+        // without the terrain's texture class or its lights, or under the shroud).
         std::vector<uint8_t> game;
         std::size_t workshop = 0;
+        std::size_t meadow = 0;
         user.click(startX, startY);
-        for (int tries = 0; tries < 600 && workshop < 400 && !ended; ++tries) {
+        for (int tries = 0; tries < 600 && (workshop < 400 || meadow < 5000) && !ended; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             game = user.capture();
             workshop = user.countColour(game, 176, 136, 80);
+            meadow = user.countColour(game, 36, 62, 28);
         }
-        EXPECT_GE(workshop, 400u) << "no workshop drawn";
-        // The meadow round the base, lit by the map's afternoon light (black without its texture
-        // class or its lights).
-        const std::size_t meadow = user.countColour(game, 36, 62, 28);
-        EXPECT_GE(meadow, 5000u) << "no lit meadow drawn";
         std::cout << "workshop pixels: " << workshop << ", meadow pixels: " << meadow << std::endl;
-        std::cout << "capture: "
-                  << std::filesystem::absolute(Tests::Save_Shot("SampleMapFrameSkirmish", game, MENU_WIDTH, MENU_HEIGHT)).string()
+        saveCapture("SampleMapFrameSkirmish", game);
+        ASSERT_GE(workshop, 400u) << "no workshop drawn";
+        EXPECT_GE(meadow, 5000u) << "no lit meadow drawn";
+
+        const int restX = MENU_WIDTH / 2;
+        const int restY = 340;
+        // The rover: a click on it selects it in the in-game interface (its health bar is counted;
+        // the workshop's is checked below).
+        const std::optional<LoggedFrame> started = waitForFrame(60, [](const LoggedFrame& f) { return !f.objects.empty(); });
+        ASSERT_TRUE(started) << "no object of the player logged";
+        unsigned roverId = 0;
+        unsigned workshopId = 0;
+        for (const LoggedObject& object : started->objects) {
+            roverId = roverId == 0 && object.name == "SampleRover" ? object.id : roverId;
+            workshopId = workshopId == 0 && object.name == "SampleWorkshop" ? object.id : workshopId;
+        }
+        ASSERT_NE(roverId, 0u) << "the player has no rover";
+        ASSERT_NE(workshopId, 0u) << "the player has no workshop";
+        const LoggedObject rover = *findObject(*started, roverId);
+        user.click(rover.screenX, rover.screenY - 4);
+        const std::optional<LoggedFrame> selected = waitForFrame(20, [&](const LoggedFrame& f) {
+            const LoggedObject* o = findObject(f, roverId);
+            return o != nullptr && o->selected;
+        });
+        EXPECT_TRUE(selected) << "the click on the rover at " << rover.screenX << ", " << rover.screenY
+                              << " did not select it";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::vector<uint8_t> picked = user.capture();
+        saveCapture("SampleMapFrameRoverSelected", picked);
+        std::cout << "health bar pixels above the rover: " << healthBarPixels(picked, rover.screenX, rover.screenY)
                   << std::endl;
-        for (int tries = 0; tries < 30 && !ended; ++tries) {
-            user.closeWindow();
+
+        // The ground 200 world units from the rover towards the middle of the map (640 across; the
+        // player starts on either side, and the screen's x runs along the world's): the pointer is
+        // moved until the view's ground under it is that far (the scale is found on the way).
+        int aimX = rover.screenX + (rover.x < 320.0f ? 100 : -100);
+        int aimY = rover.screenY;
+        LoggedFrame aimed;
+        for (int step = 0; step < 4; ++step) {
+            user.move(aimX, aimY);
+            const std::optional<LoggedFrame> seen = waitForFrame(
+                20, [&](const LoggedFrame& f) { return f.pointerX == aimX && f.pointerY == aimY; });
+            ASSERT_TRUE(seen) << "the pointer at " << aimX << ", " << aimY << " was never logged";
+            aimed = *seen;
+            const float distance = std::hypot(aimed.groundX - rover.x, aimed.groundY - rover.y);
+            if (std::abs(distance - 200.0f) < 5.0f || distance < 1.0f)
+                break;
+            aimX = rover.screenX + static_cast<int>(std::lround((aimX - rover.screenX) * 200.0f / distance));
+        }
+        const float targetX = aimed.groundX;
+        const float targetY = aimed.groundY;
+        std::cout << "move order: from " << rover.x << ", " << rover.y << " to " << targetX << ", " << targetY
+                  << " (" << std::hypot(targetX - rover.x, targetY - rover.y) << " world units; screen " << aimX
+                  << ", " << aimY << ")" << std::endl;
+        EXPECT_NEAR(std::hypot(targetX - rover.x, targetY - rover.y), 200.0f, 10.0f);
+        // A click the busy game missed (the software renderer's frames are slow) is given again.
+        unsigned orderFrame = 0;
+        bool driving = false;
+        for (int tries = 0; tries < 3 && !driving; ++tries) {
+            user.click(aimX, aimY, 3);
+            orderFrame = diag().frame;
+            driving = waitForFrame(10, [&](const LoggedFrame& f) {
+                          const LoggedObject* o = findObject(f, roverId);
+                          return o != nullptr && std::hypot(o->x - rover.x, o->y - rover.y) > 5.0f;
+                      }).has_value();
+        }
+        EXPECT_TRUE(driving) << "the right click did not move the rover";
+        // The pointer rests on open ground below the base while the game plays on (a hint or a
+        // tooltip under it slows the software renderer's frames).
+        user.move(restX, restY);
+
+        // Meanwhile the workshop (a click selects it and its full health bar shows above it), then the
+        // command bar's first button (Build Rover, at 200..244 x 470..506 of the layout): within 1,800
+        // frames a new rover exists.
+        const auto workshopSelected = [&](const LoggedFrame& f) {
+            const LoggedObject* o = findObject(f, workshopId);
+            return o != nullptr && o->selected;
+        };
+        bool workshopPicked = false;
+        for (int tries = 0; tries < 3 && !workshopPicked; ++tries) {
+            const LoggedFrame now = diag();
+            const LoggedObject* workshopSeen = findObject(now, workshopId);
+            ASSERT_NE(workshopSeen, nullptr) << "the workshop is gone";
+            user.click(workshopSeen->screenX, workshopSeen->screenY);
+            workshopPicked = waitForFrame(10, workshopSelected).has_value();
+        }
+        EXPECT_TRUE(workshopPicked) << "the click on the workshop did not select it";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<uint8_t> chosen = user.capture();
+        saveCapture("SampleMapFrameWorkshopSelected", chosen);
+        const LoggedObject* workshopNow = findObject(diag(), workshopId);
+        ASSERT_NE(workshopNow, nullptr);
+        const std::size_t workshopBar = healthBarPixels(chosen, workshopNow->screenX, workshopNow->screenY);
+        std::cout << "health bar pixels above the workshop: " << workshopBar << std::endl;
+        EXPECT_GE(workshopBar, 40u) << "no health bar above the selected workshop";
+        const auto [buttonX, buttonY] = at(222, 488);
+        user.click(buttonX, buttonY);
+        const unsigned buildFrame = diag().frame;
+        user.move(restX, restY);
+        const auto newRover = [&](const LoggedFrame& f) {
+            return std::any_of(f.objects.begin(), f.objects.end(), [&](const LoggedObject& o) {
+                return o.name == "SampleRover" && o.id != roverId;
+            });
+        };
+        const std::optional<LoggedFrame> built =
+            waitForFrame(240, [&](const LoggedFrame& f) { return newRover(f) || f.frame > buildFrame + 1800; });
+        ASSERT_TRUE(built) << "the game stopped before the rover was built";
+        EXPECT_TRUE(newRover(*built)) << "no rover trained within 1,800 frames of the order (frame " << buildFrame << ")";
+        std::cout << "build order at frame " << buildFrame << ", the new rover at frame " << built->frame << std::endl;
+        saveCapture("SampleMapFrameRoverTrained", user.capture());
+
+        // 300 frames after the move order the rover stands within 20 of its target.
+        ASSERT_TRUE(waitForFrame(240, [&](const LoggedFrame& f) { return f.frame >= orderFrame + 300; }));
+        const LoggedFrame moved = loggedFrame(Tests::readFileText(run.folder.path("diag.txt")), orderFrame + 300);
+        const LoggedObject* arrived = findObject(moved, roverId);
+        ASSERT_NE(arrived, nullptr) << "the rover is gone";
+        std::cout << "frame " << moved.frame << ": the rover at " << arrived->x << ", " << arrived->y << std::endl;
+        EXPECT_LE(std::hypot(arrived->x - targetX, arrived->y - targetY), 20.0f);
+
+        // Escape: the quit menu (its Exit button at 300..500 x 385..421 of the layout), Exit, then
+        // Yes in the question box (230..330 x 340..370): the score screen's backdrop (24, 40, 72).
+        const auto [exitX, exitY] = at(400, 403);
+        const auto [exitFillX, exitFillY] = at(320, 403);
+        bool quitMenu = false;
+        for (int tries = 0; tries < 5 && !quitMenu && !ended; ++tries) {
+            user.pressKey(XK_Escape);
+            quitMenu = user.waitForColour(exitFillX, exitFillY, 60, 90, 150, 10);
+        }
+        ASSERT_TRUE(quitMenu) << "Escape did not open the quit menu";
+        saveCapture("SampleMapFrameQuitMenu", user.capture());
+        const auto [yesX, yesY] = at(280, 355);
+        // (The probe stands on the score screen's backdrop, beside the quit menu and the box.)
+        const auto [scoreX, scoreY] = at(100, 300);
+        bool score = false;
+        for (int tries = 0; tries < 5 && !score && !ended; ++tries) {
+            user.click(exitX, exitY);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            user.click(yesX, yesY);
+            score = user.waitForColour(scoreX, scoreY, 24, 40, 72, 20);
+        }
+        ASSERT_TRUE(score) << "quitting did not show the score screen";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        saveCapture("SampleMapFrameScoreScreen", user.capture());
+        // The score screen's Ok (30..180 x 540..575) returns to the skirmish setup screen, whose
+        // Back (20..200 x 550..585) leads to the main menu; the single-player menu's Back in its
+        // last row, and the main menu's Exit below it, end the program.
+        const auto [okX, okY] = at(105, 557);
+        const auto [startEdgeX, startEdgeY] = at(770, 567); // beside the score screen's buttons
+        EXPECT_TRUE(user.clickUntil(okX, okY, startEdgeX, startEdgeY, 60, 90, 150, 15, 4))
+            << "the score screen's Ok did not return to the skirmish setup";
+        const auto [backX, backY] = at(110, 567);
+        EXPECT_TRUE(user.clickUntil(backX, backY, singleX, singleY, 60, 90, 150, 15, 4))
+            << "the setup's Back did not return to the main menu";
+        for (int tries = 0; tries < 60 && !ended; ++tries) {
+            user.click(leftRow(6).first, leftRow(6).second);
             std::this_thread::sleep_for(std::chrono::seconds(2));
         }
     }
     program.join();
     ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output << crashReports(run.folder.path("home/Documents/Orvane/Tidecrest"));
     const std::string log = run.engineLog();
     EXPECT_NE(log.find("display: device, 640 x 480"), std::string::npos) << log;
     EXPECT_NE(log.find("a game on maps\\duel\\duel.map starts"), std::string::npos) << log;
@@ -531,6 +829,38 @@ TEST(SampleMapFrame, ASkirmishIsStartedFromTheMainMenu)
     EXPECT_NE(log.find("' computer"), std::string::npos) << log;
     const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
+
+    // The same game without a display: the recorded replay played back headless.
+    std::vector<std::filesystem::path> replays;
+    if (std::filesystem::is_directory(run.folder.path("replays")))
+        for (const auto& entry : std::filesystem::directory_iterator(run.folder.path("replays")))
+            replays.push_back(entry.path());
+    ASSERT_EQ(replays.size(), 1u) << "one replay recorded";
+    Tests::ChildRun headless = run.command(false, MENU_WIDTH, MENU_HEIGHT);
+    headless.arguments.insert(headless.arguments.end(), {"-fixedTimeStep", "-runner", "-replay", replays[0].string(),
+                                                         "-crcLog", "headless.txt", "-crcLogInterval", "1"});
+    headless.outputFile = run.folder.path("headless-output.txt");
+    const Tests::ChildResult playback = Tests::runChild(headless);
+    ASSERT_FALSE(playback.timedOut);
+    EXPECT_EQ(playback.exitCode, 0) << playback.output;
+    const std::map<unsigned, std::string> windowed = gameCRCs(Tests::readFileText(run.folder.path("diag.txt")));
+    const std::map<unsigned, std::string> replayed = gameCRCs(Tests::readFileText(run.folder.path("headless.txt")));
+    int equal = 0;
+    unsigned firstDifference = 0;
+    for (unsigned frame = 1; frame <= 300; ++frame) {
+        const auto seen = windowed.find(frame);
+        const auto again = replayed.find(frame);
+        ASSERT_NE(seen, windowed.end()) << "no CRC of frame " << frame << " in the windowed run";
+        ASSERT_NE(again, replayed.end()) << "no CRC of frame " << frame << " in the headless playback";
+        equal += seen->second == again->second ? 1 : 0;
+        if (firstDifference == 0 && seen->second != again->second) {
+            firstDifference = frame;
+            std::cout << "frame " << frame << ": CRC " << seen->second << " with a display, " << again->second
+                      << " without" << std::endl;
+        }
+    }
+    EXPECT_EQ(equal, 300) << "the first frame that differs: " << firstDifference;
+    std::cout << "CRCs equal with and without a display: " << equal << " of 300 frames" << std::endl;
 }
 
 TEST(SampleMapFrame, WithoutADisplayTheSameRunIsHeadless)

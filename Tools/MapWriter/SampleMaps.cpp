@@ -263,16 +263,42 @@ SidesListSpec skirmishSidesList()
     return sides;
 }
 
+// A supply yard: the skirmish maps' supply source.
 void addWarehouse(MapWriter& map, float x, float y)
 {
-    map.addObject({"SampleWarehouse", {x, y, GROUND * 0.625f}, 0.0f, 0, {}});
+    map.addObject({"SampleSupplyYard", {x, y, GROUND * 0.625f}, 0.0f, 0, {}});
 }
 
 } // namespace
 
 MapWriter duel()
 {
-    MapWriter map = skirmishLevelMap(64);
+    constexpr int32_t playable = 64;
+    constexpr int32_t side = playable + 2 * BORDER;
+    // Meadow with two ponds between the bases, north and south of the middle: cells x 28..36 and
+    // y 10..16 (and their mirror image, y 48..54) sink to a shingle bed under water at height 10.
+    constexpr int32_t pondRows[] = {10, 48};
+    std::vector<uint8_t> heights(static_cast<std::size_t>(side * side), GROUND);
+    for (const int32_t y0 : pondRows)
+        for (int32_t y = y0; y <= y0 + 6; ++y)
+            for (int32_t x = 28; x <= 36; ++x)
+                heights[static_cast<std::size_t>((y + BORDER) * side + x + BORDER)] = 0;
+    MapWriter map;
+    map.setHeights(side, side, BORDER, std::move(heights));
+    map.addTextureClass("SampleMeadow");
+    const int32_t shingle = map.addTextureClass("SampleShingle");
+    for (const int32_t y0 : pondRows) {
+        map.setTextureClass(shingle, 27 + BORDER, y0 - 1 + BORDER, 38 + BORDER, y0 + 8 + BORDER);
+        MapWriter::Trigger pond;
+        pond.name = y0 < playable / 2 ? "NorthPond" : "SouthPond";
+        pond.id = y0 < playable / 2 ? 1 : 2;
+        pond.water = true;
+        const int32_t low = y0 * 10 - 5;
+        const int32_t high = (y0 + 6) * 10 + 5;
+        pond.points = {{275, low, 10}, {365, low, 10}, {365, high, 10}, {275, high, 10}};
+        map.addTrigger(pond);
+    }
+    setAfternoonLights(map);
     map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
     map.setSidesList(skirmishSidesList());
     addStart(map, 1, 160.0f, 320.0f, 480.0f, 320.0f);
@@ -280,6 +306,15 @@ MapWriter duel()
     addWarehouse(map, 250.0f, 220.0f);
     addWarehouse(map, 390.0f, 420.0f);
     addWarehouse(map, 320.0f, 320.0f);
+    // Groves in the corners, by the ponds and on the west and east edges, each tree mirrored
+    // through the middle of the map so that neither side's ground is favoured.
+    const std::pair<float, float> trees[] = {{90.0f, 90.0f},   {112.0f, 100.0f}, {96.0f, 122.0f},  {130.0f, 84.0f},
+                                             {540.0f, 96.0f},  {562.0f, 128.0f}, {250.0f, 118.0f}, {256.0f, 146.0f},
+                                             {392.0f, 150.0f}, {40.0f, 200.0f}};
+    for (const auto& [x, y] : trees) {
+        map.addObject({"SampleTree", {x, y, GROUND * 0.625f}, 0.0f, 0, {}});
+        map.addObject({"SampleTree", {640.0f - x, 640.0f - y, GROUND * 0.625f}, 0.0f, 0, {}});
+    }
     return map;
 }
 

@@ -332,7 +332,8 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
           {"Art/Y3D/BoxTrooper.y3d", Sample_Block_File("BoxTrooper", 2.5f, 2.5f, 12.0f, 0xFF40A040u)},
           {"Art/Y3D/BoxDozer.y3d", Sample_Block_File("BoxDozer", 10.0f, 6.0f, 8.0f, 0xFFE0B020u)},
           {"Art/Y3D/BoxSupplyTruck.y3d", Sample_Block_File("BoxSupplyTruck", 8.0f, 5.0f, 6.0f, 0xFF30A0C0u)},
-          {"Art/Y3D/BoxVehicle.y3d", Sample_Block_File("BoxVehicle", 12.0f, 7.0f, 8.0f, 0xFF906050u)}};
+          {"Art/Y3D/BoxVehicle.y3d", Sample_Block_File("BoxVehicle", 12.0f, 7.0f, 8.0f, 0xFF906050u)},
+          {"Art/Y3D/BoxTree.y3d", Sample_Block_File("BoxTree", 4.0f, 4.0f, 30.0f, 0xFF2E6B2Au)}};
 }
 
 std::string Sample_Emitter_File()

@@ -144,6 +144,7 @@ void Shell::update()
 void Shell::showScoreScreen()
 {
     pushScreen(AsciiString(ScoreScreenFile));
+    m_isShellActive = true;
 }
 
 void Shell::hideForNewGame()

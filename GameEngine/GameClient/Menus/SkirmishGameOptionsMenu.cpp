@@ -821,6 +821,10 @@ WindowMsgHandledType SkirmishGameOptionsMenuSystem(GameWindow* /*window*/, uint3
 {
     if (claimScreenMessage(message, data1, data2))
         return MSG_HANDLED;
+    // Only the gadget notices below carry their control in data1 (a focus change carries a flag).
+    if (message != WMSG_SELECTED && message != WMSG_SELECTED_RIGHT && message != WMSG_SLIDER_TRACK &&
+        message != WMSG_COMBOBOX_SELECTED && message != WMSG_ENTRY_DONE && message != WMSG_ENTRY_CHANGED)
+        return MSG_IGNORED;
     SkirmishScreen& state = skirmishScreen();
     GameWindow* control = parameterPointer<GameWindow>(data1);
     const int32_t id = controlWindowId(data1);

@@ -264,7 +264,8 @@ Object* AIPlayer::findDozer(const Coord3D& position)
     Object* firstBusy = nullptr;
     bool anyCandidate = false;
     for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
-        if (object->getControllingPlayer() != m_player || !object->hasKindOf(dozerKind))
+        // A dead dozer that lingers (no death module removes it) builds nothing.
+        if (object->getControllingPlayer() != m_player || !object->hasKindOf(dozerKind) || object->isEffectivelyDead())
             continue;
         DozerAIInterface* dozer = dozerOf(*object);
         if (dozer == nullptr)

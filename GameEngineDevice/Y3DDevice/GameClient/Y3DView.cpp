@@ -949,6 +949,38 @@ void Y3DView::draw()
             nodes, nullptr, [this](const Coord3D& at, PixelPoint& pixel) { return worldToScreen(&at, &pixel) == 0; },
             PixelRegion{{m_screenX, m_screenY}, {m_screenX + m_width, m_screenY + m_height}}, *TheDisplay);
       }
+
+  // The drawables' overlays over the picture, then the group numbers they deferred.
+  if (TheGameClient != nullptr) {
+    WorldBox region;
+    getAxisAlignedViewRegion(region);
+    TheGameClient->resetRenderedObjectCount();
+    TheGameClient->forEachDrawableInBox(&region, &Y3DView::drawDrawableCallback, this);
+    TheGameClient->flushGroupNumberDrawables();
+  }
+}
+
+void Y3DView::drawDrawableCallback(Drawable* drawable, void* view)
+{
+  auto* self = static_cast<Y3DView*>(view);
+  if (drawable == nullptr || self == nullptr || drawable->isHidden() || drawable->isHiddenByStealth() ||
+      drawable->isShroudHidden() || self->getFXPitch() < 0.0f)
+    return;
+  drawable->paintIconsAndBars();
+  const GlobalData* data = TheWritableGlobalData;
+  if (data != nullptr && data->showTerrainNormals && TheTerrainLogic != nullptr && TheDisplay != nullptr) {
+    constexpr uint32_t YELLOW = 0xFFFFFF00u;
+    const Coord3D* at = drawable->getPosition();
+    Coord3D normal{};
+    const Coord3D ground{at->x, at->y, TheTerrainLogic->getGroundHeight(at->x, at->y, &normal)};
+    const Coord3D tip{ground.x + 20.0f * normal.x, ground.y + 20.0f * normal.y, ground.z + 20.0f * normal.z};
+    ICoord2D from{};
+    ICoord2D to{};
+    if (self->worldToScreen(&ground, &from) == 0 && self->worldToScreen(&tip, &to) == 0)
+      TheDisplay->drawLine(from.x, from.y, to.x, to.y, 1.0f, YELLOW);
+  }
+  if (TheGameClient != nullptr)
+    TheGameClient->incrementRenderedObjectCount();
 }
 
 void Y3DView::pivotScreenMovement(float movement[2])

@@ -132,6 +132,11 @@ public:
   static void drawDebugPath(const std::vector<Coord3D>& nodes, const Coord3D* goal,
                             const std::function<bool(const Coord3D&, PixelPoint&)>& project,
                             const PixelRegion& region, Display& display);
+  // One drawable's overlay (the view's drawable step): nothing while it is hidden, hidden by stealth
+  // or by the shroud, or while the FX pitch is negative; else its icons, health bar and markers, with
+  // ShowTerrainNormals the ground normal under it (20 units, opaque yellow), and the game client's
+  // drawn count grows by one. `view` is the Y3DView drawing.
+  static void drawDrawableCallback(Drawable* drawable, void* view);
   static constexpr int32_t FILTER_MODE_DEFAULT = 13;
   // Refused whole (nothing changes) when the position is not finite.
   void setLocation(const ViewLocation* location) override;

@@ -1,4 +1,7 @@
-// The view pass: screen-filter hooks and their end, the wire-frame hand-over and the debug path.
+// The view pass: screen-filter hooks and their end, the wire-frame hand-over, the debug path and the
+// drawables' overlays.
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/GameClient.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "Tests/GameEngineDevice/Y3DDevice/ViewFixture.h"
 #include "Tests/Support/RecordingDisplay.h"
@@ -73,6 +76,48 @@ TEST_F(ViewDrawTest, WireFrameTakesEffectFromTheNextFrame)
   view->setWireFrameMode(false);
   view->drawView();
   EXPECT_FALSE(view->isWireFrameNow());
+}
+
+TEST_F(ViewDrawTest, ASelectedDrawableInTheViewGetsItsHealthBarAndIsCounted)
+{
+  // The overlays project through the tactical view: this device view, over a recording display.
+  Tests::RecordingDisplay display;
+  Display* const savedDisplay = TheDisplay;
+  View* const savedView = TheTacticalView;
+  TheDisplay = &display;
+  TheTacticalView = view.get();
+  scope.data->showObjectHealth = true;
+  const auto unitAt = [&](float x, float y) {
+    Drawable* unit = c.make("TestTank");
+    DrawableIconState state;
+    state.hasObject = true;
+    state.position = Coord3D{x, y, 0.0f};
+    state.healthBoxPosition = Coord3D{x, y, 10.0f};
+    state.hasHealthBox = true;
+    state.healthBoxHeight = 3.0f;
+    state.healthBoxWidth = 40.0f;
+    state.hasBody = true;
+    state.health = 100.0f;
+    state.maxHealth = 100.0f;
+    unit->setPosition(state.position);
+    unit->restoreIconState(state);
+    unit->onSelected();
+    return unit;
+  };
+  unitAt(MAP / 2.0f, MAP / 2.0f);
+  unitAt(MAP / 2.0f + 20.0f, MAP / 2.0f)->setHidden(true);
+  unitAt(50.0f, 50.0f); // far outside the view's region
+
+  view->drawView();
+  TheDisplay = savedDisplay;
+  TheTacticalView = savedView;
+  EXPECT_EQ(c.client.getRenderedObjectCount(), 1u) << "the hidden one and the one outside are not drawn";
+  std::vector<uint32_t> fills;
+  for (const Tests::RecordedDraw& d : display.draws)
+    if (d.operation == "drawFillRect")
+      fills.push_back(d.colours[0]);
+  // One full bar of an undamaged unit: its fill is (0.5 * 0, (1 + 1) / 2, 0), opaque green.
+  EXPECT_EQ(fills, (std::vector<uint32_t>{0xFF00FF00u}));
 }
 
 TEST(ViewDebugPathTest, PiecesOutsideTheViewAreNotDrawnAndTheRestIsClipped)

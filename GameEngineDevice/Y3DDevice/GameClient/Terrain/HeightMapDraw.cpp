@@ -159,7 +159,9 @@ void HeightMapRenderObjClass::renderAllBlocks(CameraClass* camera, bool cull)
 
 void HeightMapRenderObjClass::sendTerrainSwitches(bool tessellation, bool heightField, bool detail)
 {
-    WorldHeightMap* map = m_map;
+    // The render map reads its heights from the logic's map: once that map has gone (a game that
+    // ended, drawn on behind the score screen) nothing is read from it.
+    WorldHeightMap* map = boundMap() != nullptr ? m_map : nullptr;
     RenderDevice::Set_Terrain_Light_Set(m_gpuTerrainLighting ? &m_lightRecord : nullptr);
     if (tessellation && map != nullptr) {
         if (m_tessellationMask == nullptr)

@@ -1,6 +1,9 @@
 // The skirmish screen on the engine started without a window over a copy of the sample data: the
 // main menu's Skirmish button pushes it on the engine's shell, the sides are chosen in its combo
-// boxes, Start is pressed; the match then runs to logic frame 10 with the screen's slots.
+// boxes, Start is pressed; the match then runs to logic frame 10 with the screen's slots, and
+// quitting it shows the score screen.
+#include "GameEngine/Common/MessageStream/GameMessageTypes.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
@@ -104,5 +107,19 @@ TEST(SkirmishStartTest, StartedMatchRunsWithTheScreensSlots)
             player->getPlayerTemplate()->getName() == "SampleRed" && player->isPlayableSide())
             redComputer = true;
     EXPECT_TRUE(redComputer);
+
+    // The skirmish screen stays on the shell below the game: a focus change, whose first value is
+    // a flag and no window, is no notice of its controls.
+    EXPECT_EQ(SkirmishGameOptionsMenuSystem(parent, WMSG_FOCUS_CHANGED, 1, static_cast<WindowMsgData>(start->getId())),
+              MSG_IGNORED);
+    // Quitting (the quit menu's Exit clears the game data) ends the match on the score screen,
+    // which the engine's reset after it leaves on the shell.
+    TheMessageStream->newMessage(MSG_CLEAR_GAME_DATA);
+    for (int i = 0; i < 20 && TheGameLogic->getGameMode() != GAME_NONE && match.fatal().empty(); ++i)
+        match.run(1);
+    ASSERT_EQ(match.fatal(), "");
+    EXPECT_EQ(TheGameLogic->getGameMode(), GAME_NONE);
+    EXPECT_NE(findMenuWindow(nullptr, "ScoreScreen.wnd:ParentScoreScreen"), nullptr) << "no score screen";
+    EXPECT_TRUE(TheShell->isShellActive());
     match.finish();
 }

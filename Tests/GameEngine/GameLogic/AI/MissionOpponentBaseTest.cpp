@@ -339,6 +339,10 @@ TEST_F(MissionOpponentBaseTest, WithoutADozerOneIsQueuedOnceAndAFailingCreationR
     twoSides();
     Object* factory = barracks();
     entry("Depot", {100.0f, 100.0f, 0.0f}, 1);
+    // A dead dozer that no death module removed stands for none: it is neither sent to build nor
+    // does it keep a new one from being queued.
+    Object* dead = dozer({90.0f, 90.0f, 0.0f});
+    dead->setEffectivelyDead(true);
     messages();
     run(1, 200);
     ASSERT_EQ(opponent().getTeamBuildQueue().size(), 1u);
@@ -347,6 +351,7 @@ TEST_F(MissionOpponentBaseTest, WithoutADozerOneIsQueuedOnceAndAFailingCreationR
     EXPECT_FALSE(order.isResourceGatherer);
     EXPECT_EQ(production(factory).units.size(), 1u);
     EXPECT_EQ(messages(), (std::vector<std::string>{"DOZER - building one at the Barracks"}));
+    EXPECT_TRUE(starts.empty());
     EXPECT_FALSE(computer().getCanBuildUnits()) << "the flag is back after ordering";
 
     // The production step stays off (units disabled); queueing again adds nothing while one comes.
