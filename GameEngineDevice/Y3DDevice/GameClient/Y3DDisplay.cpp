@@ -1,5 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
 
+#include "GameEngine/Common/GameEngine.h"
+#include "GameEngine/Common/GameLODManager.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
@@ -13,6 +15,7 @@
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
@@ -177,6 +180,18 @@ bool Y3DDisplay::start()
         windowed = data->windowed;
         borderless = data->borderless;
     }
+    if (m_setup.d3d9Asked) {
+        const std::string line = "RENDERBACKEND d3d9 no longer supported (-d3d9), starting Direct3D 11";
+        writeLogLine(line.c_str());
+        logText(LogCategory::Engine, LogLevel::Info, line);
+        static bool boxShown = false;
+        if (!boxShown && !automatedRun(m_setup.runner, false) && m_setup.showInformation) {
+            boxShown = true;
+            m_setup.showInformation("Direct3D 9 no longer supported",
+                                    "Direct3D 9 is no longer supported.\n\nThe game starts with Direct3D 11. The switch "
+                                    "-d3d9 has no effect and can be removed.");
+        }
+    }
     // The engine's asset manager (made with texturing on for this display) already installed the
     // texture loader the device's textures go through.
     if (const GlobalData* data = globals()) {
@@ -196,13 +211,19 @@ bool Y3DDisplay::start()
         return false;
     }
     m_deviceUp = true;
-    const std::string backEnd = RenderDevice::Get_Back_End_Name();
-    const std::string backEndLine = !vulkanAsked || RenderDevice::Is_Back_End("vulkan")
-                                        ? "RENDERBACKEND " + backEnd
-                                        : "RENDERBACKEND vulkan not used (" + RenderDevice::Get_Failure_Reason() +
-                                              "), starting " + backEnd;
-    writeLogLine(backEndLine.c_str());
-    logText(LogCategory::Engine, LogLevel::Info, backEndLine);
+    const BackEndReport report = backEndReport(vulkanAsked, RenderDevice::Get_Back_End_Name(),
+                                               RenderDevice::Get_Failure_Reason(), m_setup.backEndFromCommandLine);
+    if (report.resetSetting && m_setup.setBackEndSetting)
+        m_setup.setBackEndSetting("d3d11");
+    for (const std::string& line : report.lines) {
+        writeLogLine(line.c_str());
+        logText(LogCategory::Engine, LogLevel::Info, line);
+    }
+    static bool vulkanBoxShown = false;
+    if (!report.boxText.empty() && !vulkanBoxShown && !automatedRun(m_setup.runner, true) && m_setup.showInformation) {
+        vulkanBoxShown = true;
+        m_setup.showInformation(report.boxTitle, report.boxText);
+    }
     if (const GlobalData* data = globals())
         RenderDevice::Set_Sample_Count(msaaSamples(m_setup.antiAliasing, data->effectValues.msaaSamples, data->msaaSamples));
     else
@@ -288,14 +309,33 @@ void Y3DDisplay::init()
     }
     if (TheGameClient != nullptr && TheGameClient->fonts() != nullptr)
         m_debugDisplay->setFont(TheGameClient->fonts()->findOrLoadFont(AsciiString("FixedSys"), 8, false), 8);
+    // No detail level is detected on this platform: a texture reduction from the settings applies
+    // whether or not a static level was chosen.
+    if (globals() != nullptr && globals()->textureReductionFactor > 0)
+        applyTextureReduction(std::min(globals()->textureReductionFactor, 4));
     // The screen's gamma, from the setting Display.Gamma as the global data converted it.
     if (globals() != nullptr && globals()->gammaFactor != 1.0f)
         setGamma(globals()->gammaFactor, 0.0f, 1.0f, false);
+    // -modellPruefung: the model check's report, then the program ends.
+    if (globals() != nullptr && !globals()->modelCheckReport.empty()) {
+        if (auto* assets = dynamic_cast<Y3DAssetManager*>(TheAssetManager)) {
+            const int32_t rejected = assets->Run_Model_Check(globals()->modelCheckReport.c_str());
+            logText(LogCategory::Engine, rejected < 0 ? LogLevel::Error : LogLevel::Info,
+                    rejected < 0 ? "model check: the report " + globals()->modelCheckReport + " could not be written"
+                                 : "model check: " + std::to_string(rejected) + " rejected, report " +
+                                       globals()->modelCheckReport);
+            if (TheGameEngine != nullptr)
+                TheGameEngine->setQuitting(true);
+        }
+    }
 }
 
 void Y3DDisplay::reset()
 {
     Display2D::reset();
+    // The next map's terrain visual puts its terrain, water and lights back.
+    if (m_3dScene != nullptr)
+        m_3dScene->Remove_All_Render_Objects();
     m_pendingCaptures.clear();
     m_screenShotPath.clear();
     m_screenShotName.clear();
@@ -324,6 +364,40 @@ void Y3DDisplay::setGamma(float gamma, float brightness, float contrast, bool ca
 {
     if (m_deviceUp)
         RenderDevice::Set_Gamma(gamma, brightness, contrast, calibrate);
+}
+
+Y3DDisplay::BackEndReport Y3DDisplay::backEndReport(bool vulkanAsked, const std::string& running,
+                                                     const std::string& reason, bool fromCommandLine)
+{
+    BackEndReport report;
+    if (!vulkanAsked || Os::equalsIgnoringAsciiCase(running, "vulkan")) {
+        report.lines.push_back("RENDERBACKEND " + running);
+        return report;
+    }
+    report.resetSetting = !fromCommandLine;
+    if (report.resetSetting)
+        report.lines.push_back("RENDERBACKEND setting reset to d3d11");
+    report.lines.push_back("RENDERBACKEND vulkan not used (" + reason + "), starting " + running);
+    report.boxTitle = "Vulkan not available";
+    report.boxText = "The Vulkan renderer could not be started:\n\n" + reason + "\n\nThe game starts with " + running +
+                     "." +
+                     (fromCommandLine ? std::string() : " The renderer setting in the options menu is set back to " + running + ".");
+    return report;
+}
+
+bool Y3DDisplay::automatedRun(bool runner, bool maxFramesCounts)
+{
+    const GlobalData* data = globals();
+    return runner || (data != nullptr && (data->quitAfterFrame > 0 || (maxFramesCounts && data->maxFrames > 0)));
+}
+
+void Y3DDisplay::applyTextureReduction(int32_t reduction)
+{
+    YY3D::Set_Texture_Reduction(reduction, TEXTURE_REDUCTION_MIN_SIZE);
+    if (TheGameLODManager != nullptr)
+        TheGameLODManager->setTextureReduction(reduction);
+    if (TheTerrainRenderObject != nullptr)
+        TheTerrainRenderObject->setTextureReduction(reduction);
 }
 
 int32_t Y3DDisplay::msaaSamples(const std::string& antiAliasing, int32_t effectMsaa, int32_t switchMsaa)

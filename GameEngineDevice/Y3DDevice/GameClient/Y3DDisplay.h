@@ -52,6 +52,8 @@ class Y3DView;
 struct Y3DDisplaySetup {
     Os::Window* window = nullptr; // the main window (not owned)
     std::string backEnd;          // the configured back end ("vulkan", "d3d11"); empty: the registry's first
+    bool backEndFromCommandLine = false; // the back end was given by a switch, not the settings file
+    bool d3d9Asked = false;              // -d3d9 was given (the back end is d3d11 then)
     bool runner = false;          // -runner: no boxes, the hidden window
     std::string vsync;            // the setting Display.VSync; empty: none (VSync on)
     std::string antiAliasing;     // the setting Display.AntiAliasing; empty: none (no MSAA)
@@ -59,6 +61,10 @@ struct Y3DDisplaySetup {
     int32_t fullscreenAreaHeight = 0;
     // Places the main window on its monitor (true: as a full-screen window); may be empty.
     std::function<void(bool fullScreen)> placeWindow;
+    // Sets the settings file's back end (after a failed Vulkan start); may be empty.
+    std::function<void(const std::string& backEnd)> setBackEndSetting;
+    // Shows an information box in front of the window; may be empty.
+    std::function<void(const std::string& title, const std::string& text)> showInformation;
 };
 
 class Y3DDisplay : public Display2D {
@@ -90,6 +96,27 @@ public:
     // 8 → 8, 16 → 16, anything else off), then the effect list's MSAA and then -msaa, each when 0
     // or more.
     static int32_t msaaSamples(const std::string& antiAliasing, int32_t effectMsaa, int32_t switchMsaa);
+
+    // What the start tells about the back end that runs: the log lines, whether the settings file's
+    // back end goes back to d3d11 and the text of the box for the user (empty: none). Vulkan asked
+    // for and not running resets a setting that came from the settings file and explains why.
+    struct BackEndReport {
+        std::vector<std::string> lines;
+        bool resetSetting = false;
+        std::string boxTitle;
+        std::string boxText;
+    };
+    static BackEndReport backEndReport(bool vulkanAsked, const std::string& running, const std::string& reason,
+                                       bool fromCommandLine);
+    // Boxes are shown once per process each, never in automated runs (-runner, -quitAfter and,
+    // where `maxFramesCounts`, -maxFrames).
+    static bool automatedRun(bool runner, bool maxFramesCounts);
+
+    // The render core's texture reduction (one mip level less per step while both sides stay above
+    // TEXTURE_REDUCTION_MIN_SIZE), copied into the LOD manager and, with a terrain, its tree buffer
+    // and height map.
+    static void applyTextureReduction(int32_t reduction);
+    static constexpr int32_t TEXTURE_REDUCTION_MIN_SIZE = 32;
 
     RTS3DScene* scene3D() const { return m_3dScene; }
     RTS2DScene* scene2D() const { return m_2dScene; }

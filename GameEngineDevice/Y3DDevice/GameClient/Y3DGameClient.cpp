@@ -18,7 +18,11 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DSnowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+
 #include <SDL2/SDL.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <string_view>
@@ -242,4 +246,14 @@ std::unique_ptr<ClientInGameUI> Y3DGameClient::newInGameUI()
 std::unique_ptr<Mouse> Y3DGameClient::newMouse()
 {
     return std::make_unique<Y3DMouse>();
+}
+
+void Y3DGameClient::adjustTextureReduction(int32_t delta)
+{
+    if (TheWritableGlobalData == nullptr)
+        return;
+    int32_t& factor = TheWritableGlobalData->textureReductionFactor;
+    factor = static_cast<int32_t>(std::clamp<int64_t>(int64_t{factor} + delta, 0, 4));
+    if (factor != YY3D::Get_Texture_Reduction())
+        Y3DDisplay::applyTextureReduction(factor);
 }

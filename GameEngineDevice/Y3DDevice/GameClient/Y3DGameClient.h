@@ -58,6 +58,9 @@ public:
     static uint8_t shroudLevel(int32_t status);
     ShroudTarget* displayShroud() override;
     void addScorchMark(const Coord3D* position, float radius, int32_t scorchType) override;
+    // The global data's TextureReductionFactor moves by `delta` within 0..4; a new value goes to the
+    // render core, the LOD manager and the terrain (Y3DDisplay::applyTextureReduction).
+    void adjustTextureReduction(int32_t delta) override;
 
 protected:
     // The device display once its device is up; otherwise the headless display.
