@@ -16,7 +16,11 @@
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
@@ -294,6 +298,7 @@ void Y3DDisplay::init()
     TheDrawModuleScene = m_3dScene;
     auto view = std::make_unique<Y3DView>();
     view->setScene(m_3dScene);
+    view->setInterfaceScene(m_interfaceScene);
     view->init();
     view->setWidth(int32_t(width()));
     view->setHeight(int32_t(height()));
@@ -422,6 +427,7 @@ int32_t Y3DDisplay::msaaSamples(const std::string& antiAliasing, int32_t effectM
 
 void Y3DDisplay::update()
 {
+    Display::update();
     // With the device up the views update inside `draw` (not for render-only frames).
     if (!m_deviceUp)
         updateViews();
@@ -616,35 +622,73 @@ void Y3DDisplay::draw()
     }
 
     const bool paused = TheGameLogic != nullptr && TheGameLogic->isGamePaused();
+    const bool held = TheGameClient != nullptr && TheGameClient->isTimeFrozen();
+    const bool frozen = m_freeze.step(held, kind, TheGameClient != nullptr ? TheGameClient->frameNumber() : 0);
     // Between logic steps the camera is blended from the previous to the current step; it goes
     // back when the frame ends.
-    const bool interpolating = kind == 2 && TheGameClient != nullptr && TheGameClient->renderBlend() < 1.0f;
+    const float fraction = TheGameClient != nullptr ? TheGameClient->renderBlend() : 1.0f;
+    const bool interpolating = kind == 2 && fraction < 1.0f;
     if (interpolating && m_view != nullptr)
-        m_view->interpolateCamera(TheGameClient->renderBlend());
-    if (TheTacticalView != nullptr && !m_pacer.drawsThisCall(TheTacticalView->getTimeMultiplier())) {
-        if (m_view != nullptr)
-            m_view->restoreCamera();
-        if (uploadLog)
-            UploadTrace::End_Frame();
+        m_view->interpolateCamera(fraction);
+    const int32_t frameMs = Y3DGameClient::frameDurationMs();
+    // The script debug window may skip the drawing of a frame: the camera and the clock still move.
+    if (!frozen && TheScriptEngine != nullptr && TheScriptEngine->skipDrawForDebugWindow()) {
+        if (kind != 2 && m_view != nullptr)
+            m_view->stepCameraMovements();
+        if (kind != 2)
+            m_animationClock.advance(frameMs);
+        endDraw(uploadLog);
         return;
+    }
+    if (kind != 1 && TheTerrainTracksManager != nullptr)
+        TheTerrainTracksManager->updateFading();
+    const DisplayFrame::AnimationClock::Settings clockSettings =
+        m_animationClock.step(kind, frozen, held, interpolating, fraction, frameMs);
+    for (int32_t i = 0; i < clockSettings.count; ++i)
+        YY3D::Sync(clockSettings.values[i]);
+    if (TheTacticalView != nullptr && TheTacticalView->getTimeMultiplier() > 1) {
+        if (!m_pacer.drawsThisCall(TheTacticalView->getTimeMultiplier())) {
+            endDraw(uploadLog);
+            return;
+        }
+    } else {
+        m_pacer.drawsThisCall(1);
+        m_passPacer.startFrame(engineClock().multimediaTimeMs());
     }
 
     const bool gameRuns = TheGameLogic != nullptr;
-    if (kind != 2)
-        updateViews();
-    if (kind != 2 && TheParticleSystemManager != nullptr) {
-        const uint64_t stepStart = steadyMicroseconds();
-        TheParticleSystemManager->update();
-        if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager))
-            particles->recordSimulationTime(static_cast<double>(steadyMicroseconds() - stepStart) / 1000.0);
+    for (;;) {
+        m_passPacer.waitForPass(engineClock(), [] { return globals() != nullptr && globals()->useFPSLimit; });
+        if (kind != 2)
+            updateViews();
+        if (kind != 2 && TheParticleSystemManager != nullptr) {
+            const uint64_t stepStart = steadyMicroseconds();
+            TheParticleSystemManager->update();
+            if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager))
+                particles->recordSimulationTime(static_cast<double>(steadyMicroseconds() - stepStart) / 1000.0);
+        }
+        bool render = kind != 1;
+        // A fast-forwarded replay renders one logic frame in 30.
+        if (render && gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
+            TheGameLogic->getFrame() % 30 != 1 && !paused)
+            render = false;
+        // Between the intro movies and the main menu nothing is drawn.
+        if (data != nullptr && data->afterIntro)
+            render = false;
+        if (render)
+            renderPass(kind, extraFrame);
+        // While a camera move holds time the frame repeats its passes until the move is done.
+        const bool repeat = frozen && kind == 0 && !paused && TheTacticalView != nullptr &&
+                            !TheTacticalView->isCameraMovementFinished() &&
+                            !(TheScriptEngine != nullptr && (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen()));
+        if (!repeat)
+            break;
     }
-    bool render = kind != 1;
-    // A fast-forwarded replay renders one logic frame in 30.
-    if (render && gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
-        TheGameLogic->getFrame() % 30 != 1 && !paused)
-        render = false;
-    if (render)
-        renderPass(kind, extraFrame);
+    endDraw(uploadLog);
+}
+
+void Y3DDisplay::endDraw(bool uploadLog)
+{
     if (m_view != nullptr)
         m_view->restoreCamera();
     if (uploadLog)
@@ -687,7 +731,8 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
     const GlobalData* data = globals();
     const float clear[3] = {float((CLEAR_COLOUR >> 16) & 0xFF) / 255.0f, float((CLEAR_COLOUR >> 8) & 0xFF) / 255.0f,
                             float(CLEAR_COLOUR & 0xFF) / 255.0f};
-    if (YY3D::Begin_Render(true, true, clear, 1.0f) != 0)
+    // The destination alpha starts at the water's least opacity: the soft shore blends by it.
+    if (YY3D::Begin_Render(true, true, clear, getWaterMinOpacity()) != 0)
         return;
     drawViews();
     if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
@@ -695,6 +740,7 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
     // Captures asked for by frame number show no cursor.
     if (TheMouse != nullptr && (data == nullptr || data->screenshotFrames.empty()))
         TheMouse->draw();
+    drawMovie();
     drawLetterBox();
     drawCinematicText(extraFrame);
     if (m_view != nullptr && m_2dScene != nullptr)
@@ -810,6 +856,21 @@ void Y3DDisplay::enableLetterBox(bool on)
 {
     Display2D::enableLetterBox(on);
     m_letterBox.set(on, engineClockMs());
+}
+
+void Y3DDisplay::drawMovie()
+{
+    if (VideoBuffer* buffer = movieBuffer(); buffer != nullptr && isMoviePlaying()) {
+        const IRegion2D at = DisplayFrame::movieRect(int32_t(width()), int32_t(height()), int32_t(buffer->width()),
+                                                     int32_t(buffer->height()));
+        drawVideoBuffer(buffer, at.lo.x, at.lo.y, at.hi.x, at.hi.y);
+    }
+    if (DisplayString* line = copyrightString()) {
+        int32_t lineWidth = 0;
+        int32_t lineHeight = 0;
+        line->getSize(&lineWidth, &lineHeight);
+        line->draw(int32_t(width()) / 2 - lineWidth / 2, int32_t(height()) - lineHeight - 20, COPYRIGHT_COLOUR, 0u, 0, 0);
+    }
 }
 
 void Y3DDisplay::drawLetterBox()

@@ -8,7 +8,8 @@
 // One `draw` is one frame of the client's draw kind (0 full frame, 1 a redraw after a logic step:
 // the views update and nothing renders, 2 a render-only frame between logic steps: no view
 // update). A minimised window draws nothing. A rendered frame is: the clear, every view, the
-// in-game interface, the mouse (not while -shotAfter captures are asked for), the letterbox bars
+// in-game interface, the mouse (not while -shotAfter captures are asked for), the playing movie in its
+// aspect with the copyright line after it, the letterbox bars
 // (fading over one second), the 2D scene, the debug callback; then the present, the captures and
 // the pending screenshot message, and the DRAWSTATS / TEXSTATS / CAMERA lines when asked for.
 // Replays fast-forwarded in game mode 3 render logic frames 1, 31, 61, ... only (unless paused).
@@ -70,6 +71,7 @@ struct Y3DDisplaySetup {
 class Y3DDisplay : public Display2D {
 public:
     static constexpr uint32_t CLEAR_COLOUR = 0xFF000000u;
+    static constexpr uint32_t COPYRIGHT_COLOUR = 0xFF000000u;
 
     explicit Y3DDisplay(Y3DDisplaySetup setup);
     ~Y3DDisplay() override;
@@ -193,8 +195,12 @@ public:
     uint32_t renderedFrameCount() const { return m_drawCount; }
 
 private:
+    // The frame's end: the first view's camera back from any blend, the upload log closed.
+    void endDraw(bool uploadLog);
     // The rendered part of one pass (kinds 0 and 2).
     void renderPass(int32_t kind, bool extraFrame);
+    // The playing movie in its aspect, centred, and below it the copyright line while it shows.
+    void drawMovie();
     void drawLetterBox();
     // The cinematic text in white at 90 % of the height, centred (x 20 when wider than the screen);
     // its frame count drops on every frame that is not an extra one.
@@ -236,6 +242,9 @@ private:
     DisplayFrame::CaptureSchedule m_captureSchedule;
     DisplayFrame::FrameRateMeter m_frameRate;
     DisplayFrame::TimeMultiplierPacer m_pacer;
+    DisplayFrame::PassPacer m_passPacer;
+    DisplayFrame::FrameFreeze m_freeze;
+    DisplayFrame::AnimationClock m_animationClock;
     DisplayFrame::LetterboxFade m_letterBox;
     SceneLightGather m_lightGather;
     DisplayFrame::DrawStatsLog m_drawStats;

@@ -161,8 +161,25 @@ std::unique_ptr<Display> Y3DGameClient::newDisplay()
     return GameClient::newDisplay();
 }
 
+namespace {
+
+int32_t g_frameDurationMs = 33;
+
+} // namespace
+
+void Y3DGameClient::setFrameDuration(float milliseconds)
+{
+    g_frameDurationMs = static_cast<int32_t>(milliseconds);
+}
+
+int32_t Y3DGameClient::frameDurationMs()
+{
+    return g_frameDurationMs;
+}
+
 void Y3DGameClient::init()
 {
+    setFrameDuration(33.333332f);
     GameClient::init();
     Y3DDisplay* device = deviceDisplay();
     if (device == nullptr || device->scene3D() == nullptr || m_terrainVisual != nullptr)

@@ -61,6 +61,10 @@ public:
     // The global data's TextureReductionFactor moves by `delta` within 0..4; a new value goes to the
     // render core, the LOD manager and the terrain (Y3DDisplay::applyTextureReduction).
     void adjustTextureReduction(int32_t delta) override;
+    // The client frame duration the display's animation clock and the view step by: whole
+    // milliseconds, truncated toward zero (33 from init on).
+    static void setFrameDuration(float milliseconds);
+    static int32_t frameDurationMs();
 
 protected:
     // The device display once its device is up; otherwise the headless display.

@@ -949,6 +949,9 @@ void Y3DView::draw()
             nodes, nullptr, [this](const Coord3D& at, PixelPoint& pixel) { return worldToScreen(&at, &pixel) == 0; },
             PixelRegion{{m_screenX, m_screenY}, {m_screenX + m_width, m_screenY + m_height}}, *TheDisplay);
       }
+
+  if (m_interfaceScene != nullptr && m_interfaceCamera != nullptr)
+    YY3D::Render(*m_interfaceScene, *m_interfaceCamera);
 }
 
 void Y3DView::pivotScreenMovement(float movement[2])

@@ -341,4 +341,11 @@ TEST(DeviceClientTest, TextureReductionMovesWithinZeroToFour)
   TheGameLODManager = savedLod;
 }
 
+TEST(DeviceClientTest, TheFrameDurationIsTruncatedToWholeMilliseconds)
+{
+  Y3DGameClient::setFrameDuration(33.999f);
+  EXPECT_EQ(Y3DGameClient::frameDurationMs(), 33);
+  Y3DGameClient::setFrameDuration(33.333332f);
+}
+
 } // namespace
