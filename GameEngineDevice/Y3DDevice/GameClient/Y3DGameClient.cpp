@@ -16,6 +16,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DRadiusDecalClient.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DSmudgeManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DSnowManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
@@ -166,6 +167,12 @@ namespace {
 int32_t g_frameDurationMs = 33;
 
 } // namespace
+
+void Y3DGameClient::setTeamColor(int32_t red, int32_t green, int32_t blue)
+{
+    Y3DStatusCircle::setStatusColor(static_cast<uint32_t>(red) * 65536u + static_cast<uint32_t>(green) * 256u +
+                                    static_cast<uint32_t>(blue));
+}
 
 void Y3DGameClient::setFrameDuration(float milliseconds)
 {

@@ -63,6 +63,8 @@ public:
     void adjustTextureReduction(int32_t delta) override;
     // The client frame duration the display's animation clock and the view step by: whole
     // milliseconds, truncated toward zero (33 from init on).
+    // The status circle's colour, red × 65536 + green × 256 + blue, marked changed.
+    static void setTeamColor(int32_t red, int32_t green, int32_t blue);
     static void setFrameDuration(float milliseconds);
     static int32_t frameDurationMs();
 

@@ -16,6 +16,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
 #include "GameEngine/Common/GameLODManager.h"
 #include "GameEngine/Common/Singletons.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
@@ -341,11 +342,16 @@ TEST(DeviceClientTest, TextureReductionMovesWithinZeroToFour)
   TheGameLODManager = savedLod;
 }
 
-TEST(DeviceClientTest, TheFrameDurationIsTruncatedToWholeMilliseconds)
+TEST(DeviceClientTest, TheFrameDurationIsTruncatedAndTheTeamColourPacked)
 {
   Y3DGameClient::setFrameDuration(33.999f);
   EXPECT_EQ(Y3DGameClient::frameDurationMs(), 33);
   Y3DGameClient::setFrameDuration(33.333332f);
+  const uint32_t savedColour = Y3DStatusCircle::statusColor();
+  Y3DGameClient::setTeamColor(255, 128, 1);
+  EXPECT_EQ(Y3DStatusCircle::statusColor(), 0xFF8001u);
+  EXPECT_TRUE(Y3DStatusCircle::isStatusColorChanged());
+  Y3DStatusCircle::setStatusColor(savedColour);
 }
 
 } // namespace
