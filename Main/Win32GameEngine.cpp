@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
@@ -437,6 +438,21 @@ std::unique_ptr<SubsystemInterface> Win32GameEngine::createGameClient()
     Y3DDisplaySetup display;
     display.window = m_mainWindow;
     display.backEnd = settingValue("Display.RenderBackend").value_or(std::string());
+    const SettingsStore* settings = SettingsStore::existing();
+    display.backEndFromCommandLine = settings != nullptr && settings->isFromCommandLine("Display.RenderBackend");
+    const std::vector<std::string>& words = processCommandLine();
+    display.d3d9Asked = std::any_of(words.begin(), words.end(),
+                                    [](const std::string& word) { return Os::equalsIgnoringAsciiCase(word, "-d3d9"); });
+    display.setBackEndSetting = [](const std::string& backEnd) {
+        if (SettingsStore* store = SettingsStore::existing())
+            store->setValue("Display.RenderBackend", backEnd);
+    };
+    display.showInformation = [this](const std::string& title, const std::string& text) {
+        SDL_Window* parent = m_mainWindow != nullptr ? m_mainWindow->sdlWindow() : nullptr;
+        if (parent != nullptr)
+            SDL_RaiseWindow(parent);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), parent);
+    };
     display.runner = commandLineTarget() != nullptr && commandLineTarget()->runnerMode;
     display.vsync = settingValue("Display.VSync").value_or(std::string());
     display.antiAliasing = settingValue("Display.AntiAliasing").value_or(std::string());

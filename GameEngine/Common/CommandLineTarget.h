@@ -35,6 +35,9 @@ public:
     bool playIntro = true;
     // Set by the client once the logo movie at start-up has ended (Esc stops movies from then on).
     bool afterIntro = false;
+    // Set by the client while the score screen plays the final victory movie (never read by the
+    // simulation).
+    bool playingMovie = false;
     // Run time: toggled by the fast-forward key while a replay plays back.
     bool replayFastForward = false;
     bool audioOn = true;

@@ -2,7 +2,15 @@
 
 #include <cmath>
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/GameClient/DisplayString.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameClient.h"
+#include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
+#include "GameEngine/GameClient/Video/VideoPlayer.h"
+#include "GameEngine/GameClient/Video/VideoStream.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/View.h"
 
@@ -18,8 +26,106 @@ constexpr float WIDEST_ASPECT = 2.4f;
 
 Display::~Display()
 {
+    stopMovie();
     deleteViews();
     clearSingleton(TheDisplay, this);
+}
+
+void Display::playMovie(const AsciiString& name)
+{
+    openMovie(name, -1, -1);
+}
+
+void Display::playMovieWithCopyright(const AsciiString& name, int32_t delayMs, int32_t durationMs)
+{
+    openMovie(name, delayMs, durationMs);
+}
+
+void Display::openMovie(const AsciiString& name, int32_t delayMs, int32_t durationMs)
+{
+    stopMovie();
+    if (TheVideoPlayer == nullptr)
+        return;
+    m_videoStream = TheVideoPlayer->open(name);
+    if (m_videoStream == nullptr)
+        return;
+    m_currentMovie = name;
+    if (delayMs >= 0 || durationMs >= 0) {
+        m_copyrightDelayMs = delayMs;
+        m_copyrightDurationMs = durationMs;
+        m_movieStartMs = currentTimeMs();
+    }
+    m_videoBuffer = createVideoBuffer();
+    if (m_videoBuffer == nullptr || m_videoStream->width() <= 0 || m_videoStream->height() <= 0 ||
+        !m_videoBuffer->allocate(static_cast<uint32_t>(m_videoStream->width()), static_cast<uint32_t>(m_videoStream->height())))
+        stopMovie();
+}
+
+void Display::stopMovie()
+{
+    m_videoBuffer.reset();
+    if (m_videoStream != nullptr)
+        m_videoStream->close();
+    m_videoStream = nullptr;
+    m_currentMovie.clear();
+    releaseCopyrightString();
+    m_copyrightDelayMs = -1;
+    m_copyrightDurationMs = -1;
+}
+
+void Display::releaseCopyrightString()
+{
+    if (m_copyrightString != nullptr && TheDisplayStringManager != nullptr)
+        TheDisplayStringManager->freeDisplayString(m_copyrightString);
+    m_copyrightString = nullptr;
+}
+
+void Display::update()
+{
+    if (m_videoStream == nullptr || m_videoBuffer == nullptr || !m_videoStream->isFrameReady())
+        return;
+    m_videoStream->frameDecompress();
+    m_videoStream->frameRender(m_videoBuffer.get());
+    // A stream whose file ends early never reaches its header's count: its end counts as the last.
+    if (m_videoStream->frameIndex() + 1 != m_videoStream->frameCount() && !m_videoStream->isEndReached()) {
+        m_videoStream->frameNext();
+        return;
+    }
+    if (m_copyrightDelayMs < 0 && m_copyrightDurationMs < 0) {
+        stopMovie();
+        return;
+    }
+    const uint32_t now = currentTimeMs();
+    if (!m_copyrightShown) {
+        releaseCopyrightString();
+        if (TheDisplayStringManager != nullptr) {
+            m_copyrightString = TheDisplayStringManager->newDisplayString();
+            if (m_copyrightString != nullptr) {
+                if (TheGameText != nullptr)
+                    m_copyrightString->setText(TheGameText->lookUp("GUI:NGXCopyright"));
+                const GlobalLanguage* language = TheGlobalLanguageData;
+                const bool named = language != nullptr && !language->copyrightFont.name.isEmpty();
+                const AsciiString fontName = named ? language->copyrightFont.name : AsciiString("Courier");
+                const int32_t size = language != nullptr ? language->scaledPointSize(named ? language->copyrightFont.size : 12)
+                                                         : 12;
+                if (TheGameClient != nullptr && TheGameClient->fonts() != nullptr)
+                    m_copyrightString->setFont(
+                        TheGameClient->fonts()->findOrLoadFont(fontName, size, named ? language->copyrightFont.bold : true));
+            }
+        }
+        m_copyrightShown = true;
+        m_copyrightStartMs = now;
+    }
+    // The last frame stays with the line until the delay from the start has passed.
+    if (Os::elapsedMilliseconds(now, m_movieStartMs) <= static_cast<uint32_t>(std::max(m_copyrightDelayMs, 0)))
+        return;
+    if (Os::elapsedMilliseconds(now, m_copyrightStartMs) > static_cast<uint32_t>(std::max(m_copyrightDurationMs, 0))) {
+        m_copyrightDelayMs = -1;
+        m_copyrightDurationMs = -1;
+        m_copyrightShown = false;
+        m_movieStartMs = 0;
+        m_copyrightStartMs = 0;
+    }
 }
 
 void Display::reset()

@@ -21,8 +21,10 @@
 #include <memory>
 
 class DebugDisplay;
+class DisplayString;
 class GameFont;
 class Image;
+class VideoStream;
 class View;
 
 // How drawImage blends an image with what is on the screen.
@@ -113,9 +115,23 @@ public:
     // The buffer's current picture over (left, top)–(right, bottom).
     virtual void drawVideoBuffer(VideoBuffer* buffer, int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
 
-    // ---- movies: none play until the device display plays them ----
-    virtual void stopMovie() {}
-    virtual bool isMoviePlaying() const { return false; }
+    // ---- full-screen movies ----
+    // Opens the movie through the video player into a buffer of its size (createVideoBuffer); a
+    // movie that does not open, or whose buffer cannot be made or allocated, leaves none playing.
+    virtual void playMovie(const AsciiString& name);
+    // As playMovie; at the last frame the copyright line ("GUI:NGXCopyright") appears, the last
+    // frame stays until `delayMs` after the start and the line for `durationMs`, then the movie
+    // stops at the next update.
+    virtual void playMovieWithCopyright(const AsciiString& name, int32_t delayMs, int32_t durationMs);
+    virtual void stopMovie();
+    virtual bool isMoviePlaying() const { return m_videoStream != nullptr && m_videoBuffer != nullptr; }
+    // The movie step, once per client frame: the due frame into the buffer and on to the next; at the
+    // last frame the copyright line and the end.
+    void update() override;
+    const AsciiString& currentMovie() const { return m_currentMovie; }
+    VideoBuffer* movieBuffer() const { return m_videoBuffer.get(); }
+    // The copyright line while it shows (the device display draws it in each rendered frame).
+    DisplayString* copyrightString() const { return m_copyrightString; }
     // The cinematic text near the bottom of the screen in `font`, for `frames` rendered frames.
     virtual void showCinematicText(const UnicodeString& text, GameFont* font, int32_t frames)
     {
@@ -178,6 +194,19 @@ protected:
     int32_t m_cinematicTextFrames = 0;
 
 private:
+    void openMovie(const AsciiString& name, int32_t delayMs, int32_t durationMs);
+    void releaseCopyrightString();
+
+    std::unique_ptr<VideoBuffer> m_videoBuffer;
+    VideoStream* m_videoStream = nullptr; // closed, not deleted
+    AsciiString m_currentMovie;
+    int32_t m_copyrightDelayMs = -1;    // -1: no copyright line
+    int32_t m_copyrightDurationMs = -1; // -1: no copyright line
+    uint32_t m_movieStartMs = 0;
+    uint32_t m_copyrightStartMs = 0;
+    bool m_copyrightShown = false;
+    DisplayString* m_copyrightString = nullptr; // from TheDisplayStringManager
+
     DebugDisplayCallback m_debugCallback = nullptr;
     void* m_debugCallbackData = nullptr;
     View* m_viewList = nullptr;

@@ -158,6 +158,8 @@ public:
     // faces included.
     void forEachDrawableInBox(const Region3D* box, DrawableCallback callback, void* userData);
     void setTimeOfDay(int32_t timeOfDay);
+    // Moves the texture reduction by `delta` steps (the device client; nothing without a device).
+    virtual void adjustTextureReduction(int32_t /*delta*/) {}
     void dropAllShadows();
     void createAllShadows();
     // Preloads every drawable's assets, a drawable of every PRELOAD type and the interface art.

@@ -8,6 +8,7 @@
 #include "Platform/Os/Processes.h"
 #include "Platform/Os/SingleInstance.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
+#include "Tests/Main/CrcLog.h"
 #include "Tests/Main/SampleData.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FakeClock.h"
@@ -586,20 +587,7 @@ TEST(Program, ACrashLeavesACrashFolderWhoseStackNamesEngineFunctions)
 
 // --- Replays: a skirmish recorded by a headless match, played back by the program ---
 
-// The "<frame> <CRC>" lines of a -crcLog file.
-std::map<uint32_t, std::string> crcLogLines(const std::string& path)
-{
-    std::map<uint32_t, std::string> lines;
-    std::istringstream text(Tests::readFileText(path));
-    for (std::string line; std::getline(text, line);) {
-        unsigned frame = 0;
-        char crc[9] = {};
-        if (line.size() > 9 && line[line.size() - 9] == ' ' && std::sscanf(line.c_str(), "%u %8[0-9A-F]", &frame, crc) == 2 &&
-            std::strlen(crc) == 8 && line == std::to_string(frame) + " " + crc)
-            lines[frame] = crc;
-    }
-    return lines;
-}
+using Tests::crcLogLines;
 
 // The frames that both CRC lists hold, and how many of them hold the same CRC.
 template <class Crc>

@@ -2,8 +2,11 @@
 // starts on Mesa's CPU renderer (pinned), the validation layer switched on through the environment
 // logs to a file the test reads, and the capture of client frame 20 is checked and saved as PNG.
 // Without a map the program opens on the main menu, which a test also plays with the pointer.
-// Without a display the same command runs on the headless display.
+// Without a display the same command runs on the headless display. A recorded skirmish played
+// back on the device display computes the CRCs its headless recording computed.
 
+#include "Tests/Main/CaptureFile.h"
+#include "Tests/Main/CrcLog.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/ShotCheck.h"
@@ -107,27 +110,6 @@ public:
     Tests::TempFolder folder;
 };
 
-// The BMP's pixels as B, G, R, A, top row first; empty when it is not a 24-bit picture of the size.
-std::vector<uint8_t> bmpPixels(const std::string& bytes, int width = WIDTH, int height = HEIGHT)
-{
-    constexpr std::size_t HEADER = 54;
-    const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-    if (bytes.size() != HEADER + row * static_cast<std::size_t>(height))
-        return {};
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::size_t from =
-                HEADER + static_cast<std::size_t>(height - 1 - y) * row + static_cast<std::size_t>(x) * 3;
-            uint8_t* to = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
-            to[0] = static_cast<uint8_t>(bytes[from]);
-            to[1] = static_cast<uint8_t>(bytes[from + 1]);
-            to[2] = static_cast<uint8_t>(bytes[from + 2]);
-            to[3] = 255;
-        }
-    return pixels;
-}
-
 TEST(SampleMapFrame, WindowedRunDrawsTheMap)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
@@ -143,7 +125,7 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
 
     const std::string capture = Tests::readFileText(run.folder.path("shots/shot_000020.bmp"));
     EXPECT_EQ(capture.size(), 230454u);
-    const std::vector<uint8_t> pixels = bmpPixels(capture);
+    const std::vector<uint8_t> pixels = Tests::bmpPixels(capture, WIDTH, HEIGHT);
     ASSERT_FALSE(pixels.empty());
     const std::filesystem::path saved = Tests::Save_Shot("SampleMapFrame", pixels, WIDTH, HEIGHT);
     std::cout << "capture: " << std::filesystem::absolute(saved).string() << std::endl;
@@ -208,7 +190,7 @@ TEST(SampleMapFrame, WithoutAMapTheWindowShowsTheMainMenu)
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(run.engineLog().find("shell: main menu"), std::string::npos) << run.engineLog();
     const std::vector<uint8_t> pixels =
-        bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000060.bmp")), MENU_WIDTH, MENU_HEIGHT);
+        Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000060.bmp")), MENU_WIDTH, MENU_HEIGHT);
     ASSERT_FALSE(pixels.empty());
     const std::filesystem::path saved = Tests::Save_Shot("SampleMapFrameMainMenu", pixels, MENU_WIDTH, MENU_HEIGHT);
     std::cout << "capture: " << std::filesystem::absolute(saved).string() << std::endl;
@@ -647,7 +629,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         saveCapture("SampleMapFrameSkirmishSetup", user.capture());
 
         // Start: the game's first frames show the workshop and the lit meadow round it (black
-        // without the terrain's texture class or its lights, or under the shroud).
+        // without the terrain's texture class or its lights, or under the shroud): SampleMeadow's
+        // 72, 128, 56 times ambient 90, 90, 100 plus diffuse 200, 195, 180 at 0.45 on level ground.
         std::vector<uint8_t> game;
         std::size_t workshop = 0;
         std::size_t meadow = 0;
@@ -656,7 +639,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             game = user.capture();
             workshop = user.countColour(game, 176, 136, 80);
-            meadow = user.countColour(game, 36, 62, 28);
+            meadow = user.countColour(game, 51, 89, 40);
         }
         std::cout << "workshop pixels: " << workshop << ", meadow pixels: " << meadow << std::endl;
         saveCapture("SampleMapFrameSkirmish", game);
@@ -861,6 +844,39 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
     }
     EXPECT_EQ(equal, 300) << "the first frame that differs: " << firstDifference;
     std::cout << "CRCs equal with and without a display: " << equal << " of 300 frames" << std::endl;
+}
+
+// The skirmish of the replay fixture (two order bots moving their units on the ridge lake map),
+// recorded headless, played back for 300 frames on the device display: every frame's CRC is the
+// recording's. What the display draws never reaches the logic.
+TEST(DeviceClientCrcGpuTest, ADeviceDisplayPlaybackComputesTheHeadlessCRCs)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    std::filesystem::copy_file(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.rep", run.folder.path("fixture.rep"));
+    Tests::ChildRun child = run.command(true, WIDTH, HEIGHT);
+    child.arguments.insert(child.arguments.end(), {"-replay", run.folder.path("fixture.rep"), "-fixedTimeStep",
+                                                   "-quitAfter", "300", "-crcLog", "pb.txt", "-crcLogInterval", "1"});
+    const Tests::ChildResult result = Tests::runChild(child);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = run.engineLog();
+    EXPECT_NE(log.find("display: device, 320 x 240"), std::string::npos) << log;
+    EXPECT_EQ(log.find("DESYNC"), std::string::npos) << log;
+
+    const std::map<uint32_t, std::string> recorded = Tests::crcLogLines(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.crc.txt");
+    const std::map<uint32_t, std::string> played = Tests::crcLogLines(run.folder.path("pb.txt"));
+    int compared = 0;
+    for (const auto& [frame, crc] : played) {
+        const auto at = recorded.find(frame);
+        ASSERT_NE(at, recorded.end()) << "frame " << frame << " is not in the recording";
+        ASSERT_EQ(crc, at->second) << "first differing frame " << frame;
+        ++compared;
+    }
+    std::cout << compared << " frames with the recording's CRC" << std::endl;
+    EXPECT_GE(compared, 290);
+    const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
+    EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
 }
 
 TEST(SampleMapFrame, WithoutADisplayTheSameRunIsHeadless)

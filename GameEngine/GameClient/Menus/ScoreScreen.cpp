@@ -10,6 +10,7 @@
 #include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
@@ -581,7 +582,7 @@ void recordCampaignFinished(const Campaign& campaign, int32_t difficulty)
 }
 
 // Plays the movie full screen on the blank layout's first window; the main-thread watchdog rests
-// meanwhile. Ends at the stream's last frame, when the stream stops advancing, or at the cap.
+// and the global data's movie flag is set meanwhile. Ends at the stream's last frame, when the stream stops advancing, or at the cap.
 void playFinalMovie(const AsciiString& name)
 {
     ScoreScreenState& state = scoreScreen();
@@ -601,6 +602,15 @@ void playFinalMovie(const AsciiString& name)
         screen->getInstanceData()->setVideoBuffer(buffer.get());
     {
         const WatchdogSuspension quiet;
+        struct MovieFlag {
+            MovieFlag() { set(true); }
+            ~MovieFlag() { set(false); }
+            static void set(bool on)
+            {
+                if (TheWritableGlobalData != nullptr)
+                    TheWritableGlobalData->playingMovie = on;
+            }
+        } const flagged;
         const uint32_t start = currentTimeMs();
         Os::Clock& clock = engineClock();
         while (stream->frameIndex() < stream->frameCount() - 1 && !stream->isEndReached() &&

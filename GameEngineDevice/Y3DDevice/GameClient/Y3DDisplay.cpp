@@ -1,5 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
 
+#include "GameEngine/Common/GameEngine.h"
+#include "GameEngine/Common/GameLODManager.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
@@ -13,7 +15,12 @@
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
+#include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
@@ -177,6 +184,18 @@ bool Y3DDisplay::start()
         windowed = data->windowed;
         borderless = data->borderless;
     }
+    if (m_setup.d3d9Asked) {
+        const std::string line = "RENDERBACKEND d3d9 no longer supported (-d3d9), starting Direct3D 11";
+        writeLogLine(line.c_str());
+        logText(LogCategory::Engine, LogLevel::Info, line);
+        static bool boxShown = false;
+        if (!boxShown && !automatedRun(m_setup.runner, false) && m_setup.showInformation) {
+            boxShown = true;
+            m_setup.showInformation("Direct3D 9 no longer supported",
+                                    "Direct3D 9 is no longer supported.\n\nThe game starts with Direct3D 11. The switch "
+                                    "-d3d9 has no effect and can be removed.");
+        }
+    }
     // The engine's asset manager (made with texturing on for this display) already installed the
     // texture loader the device's textures go through.
     if (const GlobalData* data = globals()) {
@@ -196,13 +215,19 @@ bool Y3DDisplay::start()
         return false;
     }
     m_deviceUp = true;
-    const std::string backEnd = RenderDevice::Get_Back_End_Name();
-    const std::string backEndLine = !vulkanAsked || RenderDevice::Is_Back_End("vulkan")
-                                        ? "RENDERBACKEND " + backEnd
-                                        : "RENDERBACKEND vulkan not used (" + RenderDevice::Get_Failure_Reason() +
-                                              "), starting " + backEnd;
-    writeLogLine(backEndLine.c_str());
-    logText(LogCategory::Engine, LogLevel::Info, backEndLine);
+    const BackEndReport report = backEndReport(vulkanAsked, RenderDevice::Get_Back_End_Name(),
+                                               RenderDevice::Get_Failure_Reason(), m_setup.backEndFromCommandLine);
+    if (report.resetSetting && m_setup.setBackEndSetting)
+        m_setup.setBackEndSetting("d3d11");
+    for (const std::string& line : report.lines) {
+        writeLogLine(line.c_str());
+        logText(LogCategory::Engine, LogLevel::Info, line);
+    }
+    static bool vulkanBoxShown = false;
+    if (!report.boxText.empty() && !vulkanBoxShown && !automatedRun(m_setup.runner, true) && m_setup.showInformation) {
+        vulkanBoxShown = true;
+        m_setup.showInformation(report.boxTitle, report.boxText);
+    }
     if (const GlobalData* data = globals())
         RenderDevice::Set_Sample_Count(msaaSamples(m_setup.antiAliasing, data->effectValues.msaaSamples, data->msaaSamples));
     else
@@ -273,6 +298,7 @@ void Y3DDisplay::init()
     TheDrawModuleScene = m_3dScene;
     auto view = std::make_unique<Y3DView>();
     view->setScene(m_3dScene);
+    view->setInterfaceScene(m_interfaceScene);
     view->init();
     view->setWidth(int32_t(width()));
     view->setHeight(int32_t(height()));
@@ -288,14 +314,33 @@ void Y3DDisplay::init()
     }
     if (TheGameClient != nullptr && TheGameClient->fonts() != nullptr)
         m_debugDisplay->setFont(TheGameClient->fonts()->findOrLoadFont(AsciiString("FixedSys"), 8, false), 8);
+    // No detail level is detected on this platform: a texture reduction from the settings applies
+    // whether or not a static level was chosen.
+    if (globals() != nullptr && globals()->textureReductionFactor > 0)
+        applyTextureReduction(std::min(globals()->textureReductionFactor, 4));
     // The screen's gamma, from the setting Display.Gamma as the global data converted it.
     if (globals() != nullptr && globals()->gammaFactor != 1.0f)
         setGamma(globals()->gammaFactor, 0.0f, 1.0f, false);
+    // -modellPruefung: the model check's report, then the program ends.
+    if (globals() != nullptr && !globals()->modelCheckReport.empty()) {
+        if (auto* assets = dynamic_cast<Y3DAssetManager*>(TheAssetManager)) {
+            const int32_t rejected = assets->Run_Model_Check(globals()->modelCheckReport.c_str());
+            logText(LogCategory::Engine, rejected < 0 ? LogLevel::Error : LogLevel::Info,
+                    rejected < 0 ? "model check: the report " + globals()->modelCheckReport + " could not be written"
+                                 : "model check: " + std::to_string(rejected) + " rejected, report " +
+                                       globals()->modelCheckReport);
+            if (TheGameEngine != nullptr)
+                TheGameEngine->setQuitting(true);
+        }
+    }
 }
 
 void Y3DDisplay::reset()
 {
     Display2D::reset();
+    // The next map's terrain visual puts its terrain, water and lights back.
+    if (m_3dScene != nullptr)
+        m_3dScene->Remove_All_Render_Objects();
     m_pendingCaptures.clear();
     m_screenShotPath.clear();
     m_screenShotName.clear();
@@ -326,6 +371,40 @@ void Y3DDisplay::setGamma(float gamma, float brightness, float contrast, bool ca
         RenderDevice::Set_Gamma(gamma, brightness, contrast, calibrate);
 }
 
+Y3DDisplay::BackEndReport Y3DDisplay::backEndReport(bool vulkanAsked, const std::string& running,
+                                                     const std::string& reason, bool fromCommandLine)
+{
+    BackEndReport report;
+    if (!vulkanAsked || Os::equalsIgnoringAsciiCase(running, "vulkan")) {
+        report.lines.push_back("RENDERBACKEND " + running);
+        return report;
+    }
+    report.resetSetting = !fromCommandLine;
+    if (report.resetSetting)
+        report.lines.push_back("RENDERBACKEND setting reset to d3d11");
+    report.lines.push_back("RENDERBACKEND vulkan not used (" + reason + "), starting " + running);
+    report.boxTitle = "Vulkan not available";
+    report.boxText = "The Vulkan renderer could not be started:\n\n" + reason + "\n\nThe game starts with " + running +
+                     "." +
+                     (fromCommandLine ? std::string() : " The renderer setting in the options menu is set back to " + running + ".");
+    return report;
+}
+
+bool Y3DDisplay::automatedRun(bool runner, bool maxFramesCounts)
+{
+    const GlobalData* data = globals();
+    return runner || (data != nullptr && (data->quitAfterFrame > 0 || (maxFramesCounts && data->maxFrames > 0)));
+}
+
+void Y3DDisplay::applyTextureReduction(int32_t reduction)
+{
+    YY3D::Set_Texture_Reduction(reduction, TEXTURE_REDUCTION_MIN_SIZE);
+    if (TheGameLODManager != nullptr)
+        TheGameLODManager->setTextureReduction(reduction);
+    if (TheTerrainRenderObject != nullptr)
+        TheTerrainRenderObject->setTextureReduction(reduction);
+}
+
 int32_t Y3DDisplay::msaaSamples(const std::string& antiAliasing, int32_t effectMsaa, int32_t switchMsaa)
 {
     int32_t samples = 0;
@@ -348,6 +427,7 @@ int32_t Y3DDisplay::msaaSamples(const std::string& antiAliasing, int32_t effectM
 
 void Y3DDisplay::update()
 {
+    Display::update();
     // With the device up the views update inside `draw` (not for render-only frames).
     if (!m_deviceUp)
         updateViews();
@@ -542,35 +622,73 @@ void Y3DDisplay::draw()
     }
 
     const bool paused = TheGameLogic != nullptr && TheGameLogic->isGamePaused();
+    const bool held = TheGameClient != nullptr && TheGameClient->isTimeFrozen();
+    const bool frozen = m_freeze.step(held, kind, TheGameClient != nullptr ? TheGameClient->frameNumber() : 0);
     // Between logic steps the camera is blended from the previous to the current step; it goes
     // back when the frame ends.
-    const bool interpolating = kind == 2 && TheGameClient != nullptr && TheGameClient->renderBlend() < 1.0f;
+    const float fraction = TheGameClient != nullptr ? TheGameClient->renderBlend() : 1.0f;
+    const bool interpolating = kind == 2 && fraction < 1.0f;
     if (interpolating && m_view != nullptr)
-        m_view->interpolateCamera(TheGameClient->renderBlend());
-    if (TheTacticalView != nullptr && !m_pacer.drawsThisCall(TheTacticalView->getTimeMultiplier())) {
-        if (m_view != nullptr)
-            m_view->restoreCamera();
-        if (uploadLog)
-            UploadTrace::End_Frame();
+        m_view->interpolateCamera(fraction);
+    const int32_t frameMs = Y3DGameClient::frameDurationMs();
+    // The script debug window may skip the drawing of a frame: the camera and the clock still move.
+    if (!frozen && TheScriptEngine != nullptr && TheScriptEngine->skipDrawForDebugWindow()) {
+        if (kind != 2 && m_view != nullptr)
+            m_view->stepCameraMovements();
+        if (kind != 2)
+            m_animationClock.advance(frameMs);
+        endDraw(uploadLog);
         return;
+    }
+    if (kind != 1 && TheTerrainTracksManager != nullptr)
+        TheTerrainTracksManager->updateFading();
+    const DisplayFrame::AnimationClock::Settings clockSettings =
+        m_animationClock.step(kind, frozen, held, interpolating, fraction, frameMs);
+    for (int32_t i = 0; i < clockSettings.count; ++i)
+        YY3D::Sync(clockSettings.values[i]);
+    if (TheTacticalView != nullptr && TheTacticalView->getTimeMultiplier() > 1) {
+        if (!m_pacer.drawsThisCall(TheTacticalView->getTimeMultiplier())) {
+            endDraw(uploadLog);
+            return;
+        }
+    } else {
+        m_pacer.drawsThisCall(1);
+        m_passPacer.startFrame(engineClock().multimediaTimeMs());
     }
 
     const bool gameRuns = TheGameLogic != nullptr;
-    if (kind != 2)
-        updateViews();
-    if (kind != 2 && TheParticleSystemManager != nullptr) {
-        const uint64_t stepStart = steadyMicroseconds();
-        TheParticleSystemManager->update();
-        if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager))
-            particles->recordSimulationTime(static_cast<double>(steadyMicroseconds() - stepStart) / 1000.0);
+    for (;;) {
+        m_passPacer.waitForPass(engineClock(), [] { return globals() != nullptr && globals()->useFPSLimit; });
+        if (kind != 2)
+            updateViews();
+        if (kind != 2 && TheParticleSystemManager != nullptr) {
+            const uint64_t stepStart = steadyMicroseconds();
+            TheParticleSystemManager->update();
+            if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager))
+                particles->recordSimulationTime(static_cast<double>(steadyMicroseconds() - stepStart) / 1000.0);
+        }
+        bool render = kind != 1;
+        // A fast-forwarded replay renders one logic frame in 30.
+        if (render && gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
+            TheGameLogic->getFrame() % 30 != 1 && !paused)
+            render = false;
+        // Between the intro movies and the main menu nothing is drawn.
+        if (data != nullptr && data->afterIntro)
+            render = false;
+        if (render)
+            renderPass(kind, extraFrame);
+        // While a camera move holds time the frame repeats its passes until the move is done.
+        const bool repeat = frozen && kind == 0 && !paused && TheTacticalView != nullptr &&
+                            !TheTacticalView->isCameraMovementFinished() &&
+                            !(TheScriptEngine != nullptr && (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen()));
+        if (!repeat)
+            break;
     }
-    bool render = kind != 1;
-    // A fast-forwarded replay renders one logic frame in 30.
-    if (render && gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
-        TheGameLogic->getFrame() % 30 != 1 && !paused)
-        render = false;
-    if (render)
-        renderPass(kind, extraFrame);
+    endDraw(uploadLog);
+}
+
+void Y3DDisplay::endDraw(bool uploadLog)
+{
     if (m_view != nullptr)
         m_view->restoreCamera();
     if (uploadLog)
@@ -613,7 +731,8 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
     const GlobalData* data = globals();
     const float clear[3] = {float((CLEAR_COLOUR >> 16) & 0xFF) / 255.0f, float((CLEAR_COLOUR >> 8) & 0xFF) / 255.0f,
                             float(CLEAR_COLOUR & 0xFF) / 255.0f};
-    if (YY3D::Begin_Render(true, true, clear, 1.0f) != 0)
+    // The destination alpha starts at the water's least opacity: the soft shore blends by it.
+    if (YY3D::Begin_Render(true, true, clear, getWaterMinOpacity()) != 0)
         return;
     drawViews();
     if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
@@ -621,6 +740,7 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
     // Captures asked for by frame number show no cursor.
     if (TheMouse != nullptr && (data == nullptr || data->screenshotFrames.empty()))
         TheMouse->draw();
+    drawMovie();
     drawLetterBox();
     drawCinematicText(extraFrame);
     if (m_view != nullptr && m_2dScene != nullptr)
@@ -736,6 +856,21 @@ void Y3DDisplay::enableLetterBox(bool on)
 {
     Display2D::enableLetterBox(on);
     m_letterBox.set(on, engineClockMs());
+}
+
+void Y3DDisplay::drawMovie()
+{
+    if (VideoBuffer* buffer = movieBuffer(); buffer != nullptr && isMoviePlaying()) {
+        const IRegion2D at = DisplayFrame::movieRect(int32_t(width()), int32_t(height()), int32_t(buffer->width()),
+                                                     int32_t(buffer->height()));
+        drawVideoBuffer(buffer, at.lo.x, at.lo.y, at.hi.x, at.hi.y);
+    }
+    if (DisplayString* line = copyrightString()) {
+        int32_t lineWidth = 0;
+        int32_t lineHeight = 0;
+        line->getSize(&lineWidth, &lineHeight);
+        line->draw(int32_t(width()) / 2 - lineWidth / 2, int32_t(height()) - lineHeight - 20, COPYRIGHT_COLOUR, 0u, 0, 0);
+    }
 }
 
 void Y3DDisplay::drawLetterBox()

@@ -8,7 +8,8 @@
 // One `draw` is one frame of the client's draw kind (0 full frame, 1 a redraw after a logic step:
 // the views update and nothing renders, 2 a render-only frame between logic steps: no view
 // update). A minimised window draws nothing. A rendered frame is: the clear, every view, the
-// in-game interface, the mouse (not while -shotAfter captures are asked for), the letterbox bars
+// in-game interface, the mouse (not while -shotAfter captures are asked for), the playing movie in its
+// aspect with the copyright line after it, the letterbox bars
 // (fading over one second), the 2D scene, the debug callback; then the present, the captures and
 // the pending screenshot message, and the DRAWSTATS / TEXSTATS / CAMERA lines when asked for.
 // Replays fast-forwarded in game mode 3 render logic frames 1, 31, 61, ... only (unless paused).
@@ -52,6 +53,8 @@ class Y3DView;
 struct Y3DDisplaySetup {
     Os::Window* window = nullptr; // the main window (not owned)
     std::string backEnd;          // the configured back end ("vulkan", "d3d11"); empty: the registry's first
+    bool backEndFromCommandLine = false; // the back end was given by a switch, not the settings file
+    bool d3d9Asked = false;              // -d3d9 was given (the back end is d3d11 then)
     bool runner = false;          // -runner: no boxes, the hidden window
     std::string vsync;            // the setting Display.VSync; empty: none (VSync on)
     std::string antiAliasing;     // the setting Display.AntiAliasing; empty: none (no MSAA)
@@ -59,11 +62,16 @@ struct Y3DDisplaySetup {
     int32_t fullscreenAreaHeight = 0;
     // Places the main window on its monitor (true: as a full-screen window); may be empty.
     std::function<void(bool fullScreen)> placeWindow;
+    // Sets the settings file's back end (after a failed Vulkan start); may be empty.
+    std::function<void(const std::string& backEnd)> setBackEndSetting;
+    // Shows an information box in front of the window; may be empty.
+    std::function<void(const std::string& title, const std::string& text)> showInformation;
 };
 
 class Y3DDisplay : public Display2D {
 public:
     static constexpr uint32_t CLEAR_COLOUR = 0xFF000000u;
+    static constexpr uint32_t COPYRIGHT_COLOUR = 0xFF000000u;
 
     explicit Y3DDisplay(Y3DDisplaySetup setup);
     ~Y3DDisplay() override;
@@ -90,6 +98,27 @@ public:
     // 8 → 8, 16 → 16, anything else off), then the effect list's MSAA and then -msaa, each when 0
     // or more.
     static int32_t msaaSamples(const std::string& antiAliasing, int32_t effectMsaa, int32_t switchMsaa);
+
+    // What the start tells about the back end that runs: the log lines, whether the settings file's
+    // back end goes back to d3d11 and the text of the box for the user (empty: none). Vulkan asked
+    // for and not running resets a setting that came from the settings file and explains why.
+    struct BackEndReport {
+        std::vector<std::string> lines;
+        bool resetSetting = false;
+        std::string boxTitle;
+        std::string boxText;
+    };
+    static BackEndReport backEndReport(bool vulkanAsked, const std::string& running, const std::string& reason,
+                                       bool fromCommandLine);
+    // Boxes are shown once per process each, never in automated runs (-runner, -quitAfter and,
+    // where `maxFramesCounts`, -maxFrames).
+    static bool automatedRun(bool runner, bool maxFramesCounts);
+
+    // The render core's texture reduction (one mip level less per step while both sides stay above
+    // TEXTURE_REDUCTION_MIN_SIZE), copied into the LOD manager and, with a terrain, its tree buffer
+    // and height map.
+    static void applyTextureReduction(int32_t reduction);
+    static constexpr int32_t TEXTURE_REDUCTION_MIN_SIZE = 32;
 
     RTS3DScene* scene3D() const { return m_3dScene; }
     RTS2DScene* scene2D() const { return m_2dScene; }
@@ -166,8 +195,12 @@ public:
     uint32_t renderedFrameCount() const { return m_drawCount; }
 
 private:
+    // The frame's end: the first view's camera back from any blend, the upload log closed.
+    void endDraw(bool uploadLog);
     // The rendered part of one pass (kinds 0 and 2).
     void renderPass(int32_t kind, bool extraFrame);
+    // The playing movie in its aspect, centred, and below it the copyright line while it shows.
+    void drawMovie();
     void drawLetterBox();
     // The cinematic text in white at 90 % of the height, centred (x 20 when wider than the screen);
     // its frame count drops on every frame that is not an extra one.
@@ -209,6 +242,9 @@ private:
     DisplayFrame::CaptureSchedule m_captureSchedule;
     DisplayFrame::FrameRateMeter m_frameRate;
     DisplayFrame::TimeMultiplierPacer m_pacer;
+    DisplayFrame::PassPacer m_passPacer;
+    DisplayFrame::FrameFreeze m_freeze;
+    DisplayFrame::AnimationClock m_animationClock;
     DisplayFrame::LetterboxFade m_letterBox;
     SceneLightGather m_lightGather;
     DisplayFrame::DrawStatsLog m_drawStats;

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
+#include "Platform/Os/Clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,46 @@ void FrameRateMeter::measure(int64_t counter, int64_t frequency)
 }
 
 // ---- pacing ----
+
+void PassPacer::waitForPass(Os::Clock& clock, const std::function<bool()>& limitOn)
+{
+    uint32_t now = clock.multimediaTimeMs();
+    while (limitOn() && Os::elapsedMilliseconds(now, m_lastDrawnMs) < PASS_GAP_MS) {
+        clock.sleepMilliseconds(1);
+        now = clock.multimediaTimeMs();
+    }
+    m_lastDrawnMs = now;
+}
+
+bool FrameFreeze::step(bool held, int32_t kind, uint32_t clientFrame)
+{
+    bool frozen = held;
+    if (kind != 2) {
+        frozen = frozen || (m_seen && clientFrame == m_lastFrame);
+        m_seen = true;
+        m_lastFrame = clientFrame;
+    }
+    return frozen;
+}
+
+AnimationClock::Settings AnimationClock::step(int32_t kind, bool frozen, bool held, bool interpolating, float fraction,
+                                              int32_t durationMs)
+{
+    if (!frozen && kind != 2)
+        advance(durationMs);
+    uint32_t value = m_clockMs;
+    if (interpolating && !held)
+        value += static_cast<uint32_t>(std::max(0, static_cast<int32_t>(static_cast<float>(durationMs) * fraction)));
+    Settings settings;
+    if (kind == 2 && m_hasPrevious && m_previousMs <= value)
+        settings.values[settings.count++] = m_previousMs;
+    settings.values[settings.count++] = value;
+    if (kind != 1) {
+        m_hasPrevious = true;
+        m_previousMs = value;
+    }
+    return settings;
+}
 
 bool TimeMultiplierPacer::drawsThisCall(int32_t multiplier)
 {

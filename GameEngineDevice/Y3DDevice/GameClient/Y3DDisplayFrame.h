@@ -12,6 +12,7 @@
 
 #include "GameEngine/Common/System/GameType.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,9 @@
 #include <vector>
 
 class Display;
+namespace Os {
+class Clock;
+}
 
 namespace DisplayFrame {
 
@@ -82,6 +86,53 @@ public:
 
 private:
     int32_t m_countdown = 0;
+};
+
+// The passes of one frame while a camera move holds time: each waits (sleeping 1 ms at a time)
+// until PASS_GAP_MS have passed since the last drawn time, while the frame limit is on. The first
+// pass of a frame never waits.
+class PassPacer {
+public:
+    static constexpr uint32_t PASS_GAP_MS = 29;
+    void startFrame(uint32_t nowMs) { m_lastDrawnMs = nowMs - (PASS_GAP_MS + 1); }
+    // `limitOn` is asked again after each sleep (the limit may be switched off meanwhile).
+    void waitForPass(Os::Clock& clock, const std::function<bool()>& limitOn);
+
+private:
+    uint32_t m_lastDrawnMs = 0;
+};
+
+// ---- frozen frames and the animation clock ----
+// A frame is frozen while time is held (a camera move holding it, the script debug window, frozen
+// script time, pause) and, for frame kinds other than 2, when its client frame number is the one
+// seen last.
+class FrameFreeze {
+public:
+    bool step(bool held, int32_t kind, uint32_t clientFrame);
+
+private:
+    bool m_seen = false;
+    uint32_t m_lastFrame = 0;
+};
+
+// The renderer's animation clock, advanced by the client frame duration on every frame that is not
+// frozen and not a render-only one (kind 2). Between logic steps the value handed on runs ahead by
+// the blend fraction of a frame; a render-only frame first sets the renderer back to the value last
+// handed on, so that its frame delta is the time since the last drawn frame.
+class AnimationClock {
+public:
+    struct Settings {
+        uint32_t values[2] = {};
+        int32_t count = 0; // values for the renderer's clock, in order
+    };
+    Settings step(int32_t kind, bool frozen, bool held, bool interpolating, float fraction, int32_t durationMs);
+    void advance(int32_t durationMs) { m_clockMs += static_cast<uint32_t>(std::max(durationMs, 0)); }
+    uint32_t clockMs() const { return m_clockMs; }
+
+private:
+    uint32_t m_clockMs = 0;
+    bool m_hasPrevious = false;
+    uint32_t m_previousMs = 0;
 };
 
 // The effect record's distance entry: 1500 × (height ÷ maxHeight) when the zoom limit is above 1,

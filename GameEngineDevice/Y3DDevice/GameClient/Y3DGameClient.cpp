@@ -16,9 +16,14 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DRadiusDecalClient.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DSmudgeManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DSnowManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+
 #include <SDL2/SDL.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <string_view>
@@ -157,8 +162,31 @@ std::unique_ptr<Display> Y3DGameClient::newDisplay()
     return GameClient::newDisplay();
 }
 
+namespace {
+
+int32_t g_frameDurationMs = 33;
+
+} // namespace
+
+void Y3DGameClient::setTeamColor(int32_t red, int32_t green, int32_t blue)
+{
+    Y3DStatusCircle::setStatusColor(static_cast<uint32_t>(red) * 65536u + static_cast<uint32_t>(green) * 256u +
+                                    static_cast<uint32_t>(blue));
+}
+
+void Y3DGameClient::setFrameDuration(float milliseconds)
+{
+    g_frameDurationMs = static_cast<int32_t>(milliseconds);
+}
+
+int32_t Y3DGameClient::frameDurationMs()
+{
+    return g_frameDurationMs;
+}
+
 void Y3DGameClient::init()
 {
+    setFrameDuration(33.333332f);
     GameClient::init();
     Y3DDisplay* device = deviceDisplay();
     if (device == nullptr || device->scene3D() == nullptr || m_terrainVisual != nullptr)
@@ -242,4 +270,14 @@ std::unique_ptr<ClientInGameUI> Y3DGameClient::newInGameUI()
 std::unique_ptr<Mouse> Y3DGameClient::newMouse()
 {
     return std::make_unique<Y3DMouse>();
+}
+
+void Y3DGameClient::adjustTextureReduction(int32_t delta)
+{
+    if (TheWritableGlobalData == nullptr)
+        return;
+    int32_t& factor = TheWritableGlobalData->textureReductionFactor;
+    factor = static_cast<int32_t>(std::clamp<int64_t>(int64_t{factor} + delta, 0, 4));
+    if (factor != YY3D::Get_Texture_Reduction())
+        Y3DDisplay::applyTextureReduction(factor);
 }

@@ -58,6 +58,15 @@ public:
     static uint8_t shroudLevel(int32_t status);
     ShroudTarget* displayShroud() override;
     void addScorchMark(const Coord3D* position, float radius, int32_t scorchType) override;
+    // The global data's TextureReductionFactor moves by `delta` within 0..4; a new value goes to the
+    // render core, the LOD manager and the terrain (Y3DDisplay::applyTextureReduction).
+    void adjustTextureReduction(int32_t delta) override;
+    // The client frame duration the display's animation clock and the view step by: whole
+    // milliseconds, truncated toward zero (33 from init on).
+    // The status circle's colour, red × 65536 + green × 256 + blue, marked changed.
+    static void setTeamColor(int32_t red, int32_t green, int32_t blue);
+    static void setFrameDuration(float milliseconds);
+    static int32_t frameDurationMs();
 
 protected:
     // The device display once its device is up; otherwise the headless display.

@@ -369,6 +369,12 @@ int32_t Shroud_Set(uint32_t& stage, int32_t pass)
   if (texture == nullptr) texture = Y3DShaderManager::peekShroudTexture();
   if (Y3DShaderManager::peekShroudTexture() != nullptr) {
     Y3DShaderManager::setShroudTextureStage(stage);
+    // The frame is multiplied by the shroud alone: on the first stage the current colour is the
+    // terrain's lit vertex colour, which the ground already carries.
+    if (stage == 0) {
+      setColor(stage, OP_SELECT_ARG1, ARG_TEXTURE, ARG_CURRENT);
+      setAlpha(stage, OP_SELECT_ARG1, ARG_TEXTURE, ARG_CURRENT);
+    }
   } else {
     RenderDevice::Set_Engine_Texture(stage, texture);
   }

@@ -958,6 +958,8 @@ void Y3DView::draw()
     TheGameClient->forEachDrawableInBox(&region, &Y3DView::drawDrawableCallback, this);
     TheGameClient->flushGroupNumberDrawables();
   }
+  if (m_interfaceScene != nullptr && m_interfaceCamera != nullptr)
+    YY3D::Render(*m_interfaceScene, *m_interfaceCamera);
 }
 
 void Y3DView::drawDrawableCallback(Drawable* drawable, void* view)

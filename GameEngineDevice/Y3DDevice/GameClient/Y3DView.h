@@ -27,6 +27,7 @@ class CameraClass;
 class Display;
 class RenderObjClass;
 class RTS3DScene;
+class SceneClass;
 
 class Y3DView : public View, public SubsystemInterface {
 public:
@@ -188,6 +189,8 @@ public:
   // ---- the display's hand-over ----
   void setTerrainObject(RenderObjClass* terrain) { m_terrain = terrain; }
   void setScene(RTS3DScene* scene) { m_scene = scene; }
+  // The 3D interface scene, rendered last with the interface camera (not owned; may be null).
+  void setInterfaceScene(SceneClass* scene) { m_interfaceScene = scene; }
   CameraClass* camera() const { return m_camera; }
   CameraClass* interfaceCamera() const { return m_interfaceCamera; }
 
@@ -290,6 +293,7 @@ private:
   AsciiString m_slaveBoneName;
   RenderObjClass* m_terrain = nullptr; // not owned
   RTS3DScene* m_scene = nullptr;       // not owned
+  SceneClass* m_interfaceScene = nullptr; // not owned
   uint32_t m_lastSyncTime = 0;
   int32_t m_lastClearanceLifts = 0;
   uint32_t m_transformRebuilds = 0;

@@ -16,7 +16,11 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
+#include "GameEngine/Common/GameLODManager.h"
+#include "GameEngine/Common/Singletons.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 
 namespace {
@@ -261,6 +265,93 @@ TEST(DisplayStartTest, TheNightGivesEachGlobalLightItsDiffuseAndDirection)
   Y3DDisplay::applyTimeOfDay(scene.object, lights, 3, data, 0);
   EXPECT_FLOAT_EQ(lights[0]->Get_Diffuse().X, 9.0f);
   for (LightClass* light : lights) light->Release_Ref();
+}
+
+} // namespace
+
+namespace {
+
+// The back end's start-up report for each combination of the setting, what runs and where the
+// setting came from.
+TEST(DisplayStartTest, AFailedVulkanStartResetsOnlyTheSettingsFileValueAndTellsTheUser)
+{
+  const Y3DDisplay::BackEndReport running = Y3DDisplay::backEndReport(true, "vulkan", "", false);
+  EXPECT_EQ(running.lines, std::vector<std::string>{"RENDERBACKEND vulkan"});
+  EXPECT_FALSE(running.resetSetting);
+  EXPECT_EQ(running.boxText, "");
+  EXPECT_EQ(Y3DDisplay::backEndReport(false, "d3d11", "", false).lines, std::vector<std::string>{"RENDERBACKEND d3d11"});
+
+  const Y3DDisplay::BackEndReport fromFile = Y3DDisplay::backEndReport(true, "d3d11", "no Vulkan driver", false);
+  EXPECT_TRUE(fromFile.resetSetting);
+  EXPECT_EQ(fromFile.lines, (std::vector<std::string>{"RENDERBACKEND setting reset to d3d11",
+                                                      "RENDERBACKEND vulkan not used (no Vulkan driver), starting d3d11"}));
+  EXPECT_EQ(fromFile.boxTitle, "Vulkan not available");
+  EXPECT_EQ(fromFile.boxText, "The Vulkan renderer could not be started:\n\nno Vulkan driver\n\nThe game starts with d3d11. "
+                              "The renderer setting in the options menu is set back to d3d11.");
+
+  const Y3DDisplay::BackEndReport fromSwitch = Y3DDisplay::backEndReport(true, "d3d11", "no Vulkan driver", true);
+  EXPECT_FALSE(fromSwitch.resetSetting) << "a -vulkan run leaves the settings file alone";
+  EXPECT_EQ(fromSwitch.lines, std::vector<std::string>{"RENDERBACKEND vulkan not used (no Vulkan driver), starting d3d11"});
+  EXPECT_EQ(fromSwitch.boxText, "The Vulkan renderer could not be started:\n\nno Vulkan driver\n\nThe game starts with d3d11.");
+}
+
+TEST(DisplayStartTest, BoxesAreNotShownInAutomatedRuns)
+{
+  Tests::SceneDataScope scope;
+  GlobalData& data = *scope.data;
+  EXPECT_FALSE(Y3DDisplay::automatedRun(false, true));
+  EXPECT_TRUE(Y3DDisplay::automatedRun(true, true)) << "-runner";
+  data.maxFrames = 100;
+  EXPECT_TRUE(Y3DDisplay::automatedRun(false, true)) << "-maxFrames keeps the Vulkan box away";
+  EXPECT_FALSE(Y3DDisplay::automatedRun(false, false)) << "but not the Direct3D 9 one";
+  data.maxFrames = 0;
+  data.quitAfterFrame = 30;
+  EXPECT_TRUE(Y3DDisplay::automatedRun(false, false)) << "-quitAfter";
+}
+
+// The texture reduction stays within 0..4; a value that does not change leaves the render core and
+// the LOD manager alone.
+TEST(DeviceClientTest, TextureReductionMovesWithinZeroToFour)
+{
+  Tests::SceneDataScope scope;
+  GlobalData& data = *scope.data;
+  GameLODManager lod;
+  GameLODManager* const savedLod = TheGameLODManager;
+  TheGameLODManager = &lod;
+  const int32_t savedReduction = YY3D::Get_Texture_Reduction();
+  const int32_t savedMinimum = YY3D::Get_Texture_Min_Dimension();
+  YY3D::Set_Texture_Reduction(2, 32);
+  Y3DGameClient client;
+  data.textureReductionFactor = 2;
+  lod.setTextureReduction(7);
+  client.adjustTextureReduction(0);
+  EXPECT_EQ(data.textureReductionFactor, 2);
+  EXPECT_EQ(lod.getTextureReduction(), 7) << "unchanged: nothing else is touched";
+
+  client.adjustTextureReduction(10);
+  EXPECT_EQ(data.textureReductionFactor, 4);
+  EXPECT_EQ(YY3D::Get_Texture_Reduction(), 4);
+  EXPECT_EQ(YY3D::Get_Texture_Min_Dimension(), 32);
+  EXPECT_EQ(lod.getTextureReduction(), 4);
+  client.adjustTextureReduction(-10);
+  EXPECT_EQ(data.textureReductionFactor, 0);
+  EXPECT_EQ(YY3D::Get_Texture_Reduction(), 0);
+  EXPECT_EQ(lod.getTextureReduction(), 0);
+
+  YY3D::Set_Texture_Reduction(savedReduction, savedMinimum);
+  TheGameLODManager = savedLod;
+}
+
+TEST(DeviceClientTest, TheFrameDurationIsTruncatedAndTheTeamColourPacked)
+{
+  Y3DGameClient::setFrameDuration(33.999f);
+  EXPECT_EQ(Y3DGameClient::frameDurationMs(), 33);
+  Y3DGameClient::setFrameDuration(33.333332f);
+  const uint32_t savedColour = Y3DStatusCircle::statusColor();
+  Y3DGameClient::setTeamColor(255, 128, 1);
+  EXPECT_EQ(Y3DStatusCircle::statusColor(), 0xFF8001u);
+  EXPECT_TRUE(Y3DStatusCircle::isStatusColorChanged());
+  Y3DStatusCircle::setStatusColor(savedColour);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // model list file.
 #include "GameEngine/GameClient/VideoBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayFrame.h"
+#include "Tests/Support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,55 @@ TEST(DisplayFrameTest, TimeMultiplierDrawsEveryThirdCallAndDistanceFollowsHeight
   EXPECT_FLOAT_EQ(distanceEntry(true, 200.0f, 300.0f, 1.25f), 1500.0f) << "a ratio below 1";
   EXPECT_FLOAT_EQ(distanceEntry(true, 600.0f, 0.0f, 1.25f), 1500.0f);
   EXPECT_FLOAT_EQ(distanceEntry(false, 600.0f, 300.0f, 1.25f), 1500.0f);
+}
+
+// A repeated pass waits until 29 ms have passed since the last drawn one, and not at all with the
+// frame limit off; the first pass of a frame never waits.
+TEST(DisplayFrameTest, RepeatedPassesWait29MillisecondsWhileTheFrameLimitIsOn)
+{
+  Tests::FakeClock clock(1'000'000'000ull);
+  DisplayFrame::PassPacer pacer;
+  pacer.startFrame(clock.multimediaTimeMs());
+  const uint32_t start = clock.multimediaTimeMs();
+  pacer.waitForPass(clock, [] { return true; });
+  EXPECT_EQ(clock.multimediaTimeMs(), start) << "the first pass";
+  clock.advanceMilliseconds(5);
+  pacer.waitForPass(clock, [] { return true; });
+  EXPECT_EQ(clock.multimediaTimeMs(), start + 29);
+  pacer.waitForPass(clock, [] { return false; });
+  EXPECT_EQ(clock.multimediaTimeMs(), start + 29) << "no limit, no wait";
+  int asked = 0;
+  pacer.waitForPass(clock, [&] { return ++asked < 4; });
+  EXPECT_EQ(clock.multimediaTimeMs(), start + 32) << "the limit switched off during the wait ends it";
+}
+
+// A client frame seen again is frozen (not for render-only frames); the animation clock moves by
+// the frame duration on frames that are neither frozen nor render-only, and a render-only frame
+// between logic steps hands on the last value, then the one ahead by the blend.
+TEST(DisplayFrameTest, TheAnimationClockMovesOncePerClientFrameAndRunsAheadBetweenSteps)
+{
+  DisplayFrame::FrameFreeze freeze;
+  EXPECT_FALSE(freeze.step(false, 1, 7));
+  EXPECT_TRUE(freeze.step(false, 0, 7)) << "the same client frame again";
+  EXPECT_FALSE(freeze.step(false, 2, 7)) << "render-only frames do not count frames";
+  EXPECT_FALSE(freeze.step(false, 0, 8));
+  EXPECT_TRUE(freeze.step(true, 2, 8)) << "time held";
+
+  DisplayFrame::AnimationClock clock;
+  DisplayFrame::AnimationClock::Settings set = clock.step(1, false, false, false, 1.0f, 33);
+  ASSERT_EQ(set.count, 1);
+  EXPECT_EQ(set.values[0], 33u);
+  set = clock.step(0, true, false, false, 1.0f, 33);
+  ASSERT_EQ(set.count, 1);
+  EXPECT_EQ(set.values[0], 33u) << "a frozen frame keeps the clock";
+  set = clock.step(2, false, false, true, 0.5f, 33);
+  ASSERT_EQ(set.count, 2);
+  EXPECT_EQ(set.values[0], 33u) << "the value last handed on";
+  EXPECT_EQ(set.values[1], 49u) << "33 + (int)(33 x 0.5)";
+  set = clock.step(2, false, true, true, 0.9f, 33);
+  ASSERT_EQ(set.count, 1) << "held time does not run ahead, and 49 is later than 33";
+  EXPECT_EQ(set.values[0], 33u);
+  EXPECT_EQ(clock.clockMs(), 33u);
 }
 
 TEST(DisplayFrameTest, SaturatingScreenValues)

@@ -111,8 +111,7 @@ void Y3DTerrainVisual::init()
         m_water->initWater(global != nullptr ? global->waterPositionZ : 0.0f, global != nullptr ? global->waterExtentX : 0.0f,
                            global != nullptr ? global->waterExtentY : 0.0f, m_scene, type);
         m_water->setUseCloudPlane(global != nullptr && global->useCloudPlane);
-        if (m_scene != nullptr && type != 1)
-            m_scene->Add_Render_Object(m_water);
+        placeWaterInScene();
     }
     if (m_tracks == nullptr) {
         m_tracks = std::make_unique<TerrainTracksRenderObjClassSystem>();
@@ -189,14 +188,24 @@ bool Y3DTerrainVisual::load(const AsciiString& mapName)
                                            lights, true);
     if (lights != nullptr)
         m_scene->destroyLightIterator(lights);
+    // A display reset between games empties the scene: the terrain and the water go back in.
     if (m_scene != nullptr && m_terrainRenderObject->Peek_Scene() == nullptr)
         m_scene->Add_Render_Object(m_terrainRenderObject);
+    placeWaterInScene();
     placeMapScorches();
     if (m_water != nullptr) {
         m_water->refreshStandingWaterTexture();
         m_water->loadWaterTracks();
     }
     return true;
+}
+
+void Y3DTerrainVisual::placeWaterInScene()
+{
+    const GlobalData* global = TheWritableGlobalData;
+    const int32_t type = global != nullptr ? global->waterType : 0;
+    if (m_water != nullptr && m_scene != nullptr && type != 1 && m_water->Peek_Scene() == nullptr)
+        m_scene->Add_Render_Object(m_water);
 }
 
 void Y3DTerrainVisual::placeMapLights()

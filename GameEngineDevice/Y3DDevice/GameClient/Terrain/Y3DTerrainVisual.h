@@ -106,6 +106,8 @@ public:
 
 private:
     WorldHeightMap* liveHeightMap() const;
+    // The water surface joins the scene unless the water type draws none (1) or it is in already.
+    void placeWaterInScene();
     void placeMapLights();
     void placeMapScorches();
     // Loads the map's tiles, builds its atlas and binds it to the render object (with a scene only).

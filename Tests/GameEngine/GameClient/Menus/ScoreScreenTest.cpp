@@ -142,13 +142,15 @@ TEST_F(ScoreScreenTest, SideGroupsOfACampaignGame)
 }
 
 // A movie whose frames never fall due (a damaged file): it never reports its end. Each look at it
-// notes whether the main thread's watchdog rests.
+// notes whether the main thread's watchdog rests and the global data's movie flag is set.
 class DamagedStream final : public VideoStream {
 public:
     explicit DamagedStream(int& watchedLooks) : m_watchedLooks(watchedLooks) {}
     bool isFrameReady() override
     {
         if (TheWatchdog == nullptr || !TheWatchdog->isSuspended(Watchdog::MainThreadSubject))
+            ++m_watchedLooks;
+        if (TheWritableGlobalData == nullptr || !TheWritableGlobalData->playingMovie)
             ++m_watchedLooks;
         return false;
     }
@@ -210,8 +212,9 @@ TEST_F(ScoreScreenTest, FinalMoviesThatAreMissingOrDamagedEndTheCampaignQuietly)
         update();
     }
     EXPECT_EQ(player.opened, 1);
-    EXPECT_EQ(player.watchedLooks, 0) << "the watchdog rests while the movie plays";
+    EXPECT_EQ(player.watchedLooks, 0) << "the watchdog rests and the movie flag is set while the movie plays";
     EXPECT_FALSE(watchdog.isSuspended(Watchdog::MainThreadSubject)) << "and watches again after it";
+    EXPECT_FALSE(TheWritableGlobalData->playingMovie);
     EXPECT_EQ(hangs, 0);
     TheDisplay = &display;
     TheWatchdog = savedWatchdog;
