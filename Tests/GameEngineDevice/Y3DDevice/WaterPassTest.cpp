@@ -1,0 +1,407 @@
+// The water render pass on the recording backend: shore waves (the ".wak" reading and the track
+// clocks), the vertex water grid (cells, pokes, vertices, save block) and the sea plane's tiles.
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/WaterSettings.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/BigSource.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/Settings/XferStatus.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "Renderer/BaseLib/Boxes.h"
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
+#include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/RecordingBackend.h"
+#include "Tests/Support/TempFolder.h"
+#include "Tools/MapWriter/MapWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A terrain logic that knows only the name of its map.
+class NamedTerrain : public TerrainLogic {
+public:
+    void name(const char* map) { TerrainLogic::loadMap(map, true); }
+};
+
+class WaterPassFixture : public ::testing::Test {
+protected:
+    WaterPassFixture() : m_previousGlobal(TheWritableGlobalData)
+    {
+        TheWritableGlobalData = &global;
+        RenderDevice::Set_Render_Backend(&backend);
+    }
+    ~WaterPassFixture() override
+    {
+        for (WaterRenderObjClass* object : waters)
+            object->Release_Ref();
+        RenderDevice::Set_Render_Backend(nullptr);
+        TheWritableGlobalData = m_previousGlobal;
+    }
+    WaterRenderObjClass& makeWater(int32_t type = 0, float extent = 0.0f)
+    {
+        auto* water = new WaterRenderObjClass();
+        water->initWater(0.0f, extent, extent, nullptr, type);
+        waters.push_back(water);
+        return *water;
+    }
+
+    GlobalData global;
+    GlobalData* m_previousGlobal;
+    RecordingBackend backend;
+    std::vector<WaterRenderObjClass*> waters;
+};
+
+// ---- shore waves ----
+
+class ShoreWaveTest : public WaterPassFixture {
+protected:
+    ShoreWaveTest() { waves.init(); }
+    ShoreWaveManager waves;
+};
+
+TEST_F(ShoreWaveTest, AnOceanRecordMakesTwoMirroredTracksAndLoadingTwiceMakesNoMore)
+{
+    const std::string file = writeShoreWaves({{100.0f, 50.0f, 100.0f, 150.0f, 1}, {0.0f, 0.0f, 10.0f, 0.0f, 0}});
+    EXPECT_EQ(file.size(), 20u * 2u + 4u);
+    const std::vector<uint8_t> bytes = bytesOf(file);
+    EXPECT_EQ(waves.loadTracks(bytes.data(), bytes.size()), 2);
+    ASSERT_EQ(waves.activeCount(), 3);
+    EXPECT_EQ(waves.freeCount(), 2000 - 3);
+    std::vector<const WaterTracksObj*> ocean;
+    for (const WaterTracksObj* t = waves.firstActive(); t != nullptr; t = t->next)
+        if (t->type == 1)
+            ocean.push_back(t);
+    ASSERT_EQ(ocean.size(), 2u);
+    // Grouped by type: the two ocean tracks stand side by side.
+    EXPECT_EQ(ocean[0]->next, ocean[1]);
+    const WaterTracksObj* first = ocean[0]->timeOffset == 0 ? ocean[0] : ocean[1];
+    const WaterTracksObj* second = first == ocean[0] ? ocean[1] : ocean[0];
+    EXPECT_EQ(second->timeOffset, 6267);
+    EXPECT_EQ(second->time - first->time, 6267);
+    EXPECT_EQ(first->mirrored, 1.0f);
+    EXPECT_EQ(second->mirrored, 0.0f);
+    EXPECT_EQ(waves.loadTracks(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(waves.activeCount(), 3);
+    // Only first waves are written back.
+    EXPECT_EQ(waves.saveTracks().size(), file.size());
+    waves.clearTracks();
+    EXPECT_EQ(waves.freeCount(), 2000);
+}
+
+TEST_F(ShoreWaveTest, OutsideInputIsBoundedAndBadRecordsAreDropped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto withCount = [](std::string file, int32_t count) {
+        std::memcpy(file.data() + file.size() - 4, &count, 4);
+        return file;
+    };
+    const std::string two = writeShoreWaves({{0, 0, 0, 10, 0}, {50, 0, 50, 10, 0}});
+    const struct {
+        std::string file;
+        int32_t tracks;
+        const char* what;
+    } cases[] = {
+        {withCount(two, 1000), 2, "a count beyond the file reads what is there"},
+        {withCount(two, -5), 0, "a negative count"},
+        {writeShoreWaves({{0, 0, 0, 10, 7}, {50, 0, 50, 10, 0}}), 1, "type 7"},
+        {writeShoreWaves({{0, 0, 0, 10, -1}}), 0, "type -1"},
+        {writeShoreWaves({{nan, 0, 0, 10, 0}, {0, 0, inf, 10, 0}, {5, 5, 5, 15, 0}}), 1, "non-finite points"},
+        {std::string("\x01\x00\x00", 3), 0, "shorter than the count"},
+    };
+    for (const auto& c : cases) {
+        waves.clearTracks();
+        const std::vector<uint8_t> bytes = bytesOf(c.file);
+        waves.loadTracks(bytes.data(), bytes.size());
+        EXPECT_EQ(waves.activeCount(), c.tracks) << c.what;
+    }
+}
+
+TEST_F(ShoreWaveTest, NamesAndTheSourceCheck)
+{
+    EXPECT_EQ(ShoreWaveManager::trackFileName("a.map"), "a.wak");
+    EXPECT_EQ(ShoreWaveManager::trackFileName("Maps\\Lake\\Lake.map"), "Maps\\Lake\\Lake.wak");
+    EXPECT_TRUE(ShoreWaveManager::trackFileName("abc").isEmpty());
+    EXPECT_TRUE(ShoreWaveManager::trackFileName("").isEmpty());
+
+    Tests::TempFolder folder;
+    LocalFileSystem local(folder.path());
+    ArchiveFileSystem archives;
+    FileSystem files;
+    NamedTerrain terrain;
+    TheLocalFileSystem = &local;
+    TheArchiveFileSystem = &archives;
+    TheFileSystem = &files;
+    TheTerrainLogic = &terrain;
+    const std::string wak = writeShoreWaves({{0, 0, 0, 10, 0}});
+    const auto mount = [&archives](const char* name, std::vector<std::pair<std::string, std::string>> entries) {
+        archives.mountSource(Engine::Vfs::BigSource::mount(
+                                 name, std::make_shared<Engine::Vfs::MemoryByteSource>(Tests::makeBig(entries))),
+                             MountGroup::BaseArchive);
+    };
+    mount("MapsA.big", {{"Maps\\Same\\Same.map", "map"}, {"Maps\\Same\\Same.wak", wak}, {"Maps\\Apart\\Apart.map", "map"}});
+    mount("MapsB.big", {{"Maps\\Apart\\Apart.wak", wak}});
+    terrain.name("Maps\\Same\\Same.map");
+    waves.loadTracksForMap();
+    EXPECT_EQ(waves.activeCount(), 1);
+    waves.clearTracks();
+    terrain.name("Maps\\Apart\\Apart.map");
+    waves.loadTracksForMap();
+    EXPECT_EQ(waves.activeCount(), 0) << "a .wak of another archive";
+    // A loose map with a loose .wak beside it.
+    folder.writeFile("Maps/Loose.map", "map");
+    folder.writeFile("Maps/Loose.wak", wak);
+    terrain.name("Maps\\Loose.map");
+    waves.loadTracksForMap();
+    EXPECT_EQ(waves.activeCount(), 1);
+    TheTerrainLogic = nullptr;
+    TheFileSystem = nullptr;
+    TheArchiveFileSystem = nullptr;
+    TheLocalFileSystem = nullptr;
+}
+
+TEST_F(ShoreWaveTest, APondTrackApproachesStopsAndStartsItsCycleAgain)
+{
+    WaterTracksObj* pond = waves.allocateTrack(0);
+    ASSERT_NE(pond, nullptr);
+    pond->init(18.0f, 28.0f, {0.0f, 0.0f}, {0.0f, 100.0f}, "other.tga", 0);
+    EXPECT_EQ(static_cast<int32_t>(std::lround(pond->approachTime)), 389);
+    EXPECT_FLOAT_EQ(pond->stopTime, 2000.0f);
+    EXPECT_EQ(pond->cycleLength, 4388);
+    // Launched 25 units behind the start, toward +y; the front is the whole width at landing.
+    pond->time = 0;
+    WaterTracksObj::Quad quad = pond->currentQuad();
+    EXPECT_FLOAT_EQ(quad.alpha, 0.0f);
+    EXPECT_FLOAT_EQ(quad.corners[2].Y, -25.0f);
+    pond->time = 389;
+    quad = pond->currentQuad();
+    EXPECT_NEAR(quad.corners[2].Y, -25.0f + 0.018f * 389.0f, 1e-3f);
+    EXPECT_NEAR(quad.corners[3].X - quad.corners[2].X, 28.0f, 1e-3f);
+    pond->time = 4388;
+    pond->currentQuad();
+    EXPECT_EQ(pond->time, 0);
+}
+
+TEST_F(ShoreWaveTest, TheFrameStepCarriesItsRemainderAndNeedsTheSoftEdge)
+{
+    EXPECT_EQ(waves.frameStep(0.5f), 16);
+    EXPECT_EQ(waves.frameStep(0.5f), 17); // 16.5 + 0.5 carried
+    WaterTracksObj* pond = waves.allocateTrack(0);
+    pond->init(18.0f, 28.0f, {0.0f, 0.0f}, {0.0f, 100.0f}, "other.tga", 0);
+    CameraClass camera;
+    RenderInfoClass info(camera);
+    global.showSoftWaterEdge = false;
+    waves.render(info);
+    EXPECT_EQ(pond->time, 0);
+    global.showSoftWaterEdge = true;
+    waves.render(info);
+    EXPECT_GT(pond->time, 0);
+    EXPECT_LE(pond->time, 34);
+    // A cleared active flag sends the track to the pool at the next step.
+    pond->active = false;
+    waves.advance(33);
+    EXPECT_EQ(waves.activeCount(), 0);
+}
+
+// ---- the vertex water grid ----
+
+class WaterGridTest : public WaterPassFixture {
+protected:
+    WaterGridTest() { TheWaterSettings = &settings; }
+    ~WaterGridTest() override { TheWaterSettings = nullptr; }
+    WaterSettings settings;
+};
+
+TEST_F(WaterGridTest, TheDefaultGridAndWherePokesReach)
+{
+    WaterRenderObjClass& grid = makeWater();
+    grid.setGridTransform(0.0f, 0.0f, 0.0f, 0.0f);
+    grid.setGridChangeAttenuationFactors(1.0f, 0.0f, 0.0f, 1.0f);
+    grid.setGridHeightClamps(0.0f, 12.0f);
+    grid.enableGrid(true);
+    EXPECT_EQ(grid.meshPointCount(), 131 * 131);
+    EXPECT_EQ(grid.gridVertices().size(), 129u * 129u);
+    EXPECT_EQ(grid.getGridCellSize(), 10.0f);
+    // 0.5 cells beyond the last poked cell (127): nothing.
+    grid.addGridVelocity(1275.0f, 500.0f, 3.0f, 20.0f);
+    EXPECT_FALSE(grid.isGridTouched());
+    EXPECT_FALSE(grid.isMeshChanged());
+    // At the last cell: the cells up to W and H move.
+    grid.addGridVelocity(1270.0f, 1270.0f, 3.0f, 20.0f);
+    EXPECT_TRUE(grid.isGridTouched());
+    EXPECT_TRUE(grid.isMeshChanged());
+    const auto cell = [&grid](int32_t column, int32_t row) { return grid.meshPoint((row + 1) * 131 + column + 1); };
+    EXPECT_EQ(cell(128, 128)->velocity, 3.0f);
+    EXPECT_EQ(cell(126, 126)->velocity, 3.0f);
+    EXPECT_EQ(cell(125, 126)->velocity, 0.0f);
+    EXPECT_EQ(cell(128, 128)->restHeight, 20);
+    // Attenuation (1, 0, 0): every covered cell rises by the amount, up to the high clamp.
+    grid.addGridHeight(500.0f, 500.0f, 5.0f);
+    EXPECT_EQ(cell(50, 50)->height, 5.0f);
+    EXPECT_EQ(cell(51, 49)->height, 5.0f);
+    grid.addGridHeight(500.0f, 500.0f, 5.0f);
+    grid.addGridHeight(500.0f, 500.0f, 5.0f);
+    EXPECT_EQ(cell(50, 50)->height, 12.0f);
+    // A disabled grid takes no velocity; a grid without cells no height.
+    grid.enableGrid(false);
+    grid.addGridVelocity(100.0f, 100.0f, 3.0f, 20.0f);
+    EXPECT_EQ(cell(10, 10)->velocity, 0.0f);
+    WaterRenderObjClass* bare = new WaterRenderObjClass();
+    bare->addGridHeight(100.0f, 100.0f, 5.0f);
+    EXPECT_EQ(bare->meshPointCount(), 0);
+    bare->Release_Ref();
+}
+
+TEST_F(WaterGridTest, ScriptResolutionsAreClampedAndARepeatOfZeroDrawsAsOne)
+{
+    WaterRenderObjClass& grid = makeWater();
+    grid.enableGrid(true);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float x, y, size;
+        int32_t cellsX, cellsY;
+        float cellSize;
+    } cases[] = {
+        {-4.0f, 3.9f, 5.0f, 1, 3, 5.0f},
+        {1.0e9f, 300.0f, -2.0f, 254, 254, 5.0f},
+        {nan, 12.0f, nan, 1, 12, 5.0f},
+        {64.0f, 32.0f, 20.0f, 64, 32, 20.0f},
+    };
+    for (const auto& c : cases) {
+        grid.setGridResolution(c.x, c.y, c.size);
+        EXPECT_EQ(grid.getGridCellsX(), c.cellsX) << c.x;
+        EXPECT_EQ(grid.getGridCellsY(), c.cellsY) << c.y;
+        EXPECT_EQ(grid.getGridCellSize(), c.cellSize) << c.size;
+        EXPECT_EQ(grid.meshPointCount(), (c.cellsX + 3) * (c.cellsY + 3));
+        EXPECT_TRUE(grid.isGridEnabled());
+    }
+    ASSERT_EQ(Tests::loadDefinitions("WaterSet AFTERNOON\n  DiffuseColor = R:1 G:2 B:3 A:32\n  WaterRepeatCount = 0\nEnd\n"
+                                     "WaterSet NIGHT\n  DiffuseColor = R:1 G:2 B:3 A:16\n  WaterRepeatCount = 128\nEnd\n"),
+              "");
+    WaterRenderObjClass& drawn = makeWater();
+    drawn.enableGrid(true);
+    drawn.setTimeOfDay(TIME_OF_DAY_AFTERNOON);
+    const std::vector<WaterRenderObjClass::GridVertex> day = drawn.gridVertices();
+    EXPECT_EQ(day[0].diffuse, 0x00010203u);
+    for (const auto& v : day)
+        ASSERT_TRUE(std::isfinite(v.u) && std::isfinite(v.v) && std::isfinite(v.v2));
+    // Repeat 1: g = 1/128 x 0.2, so u of column 1 is 0.0015625.
+    EXPECT_FLOAT_EQ(day[1].u, 0.2f / 128.0f);
+    drawn.setTimeOfDay(TIME_OF_DAY_NIGHT);
+    EXPECT_EQ(drawn.gridVertices()[0].diffuse, 0xF0010203u);
+    EXPECT_FLOAT_EQ(drawn.gridVertices()[1].u, 0.2f);
+}
+
+TEST_F(WaterGridTest, MovingCellsSurviveSaveAndLoadAndSettleOn)
+{
+    WaterRenderObjClass& grid = makeWater();
+    grid.setGridChangeAttenuationFactors(1.0f, 0.0f, 0.0f, 2.0f);
+    grid.setGridResolution(16.0f, 8.0f, 10.0f);
+    grid.enableGrid(true);
+    grid.addGridVelocity(50.0f, 40.0f, 6.0f, 9.0f);
+    grid.updateAnimation(1);
+    Tests::RecordingXfer first;
+    grid.xfer(first);
+    EXPECT_EQ(first.bytes().size(), 1u + 1u + 8u + 19u * 11u * 10u);
+    EXPECT_EQ(first.bytes()[0], 2);
+    EXPECT_EQ(first.bytes()[1], 1);
+
+    WaterRenderObjClass& loaded = makeWater();
+    loaded.setGridResolution(16.0f, 8.0f, 10.0f);
+    loaded.enableGrid(true);
+    Tests::ReplayXfer in(first.bytes());
+    loaded.xfer(in);
+    EXPECT_TRUE(loaded.isMeshChanged());
+    Tests::RecordingXfer second;
+    loaded.xfer(second);
+    EXPECT_EQ(second.bytes(), first.bytes());
+    for (uint32_t frame = 2; frame < 400 && loaded.isMeshChanged(); ++frame)
+        loaded.updateAnimation(frame);
+    EXPECT_FALSE(loaded.isMeshChanged());
+
+    // Version 1: W and H, then the live grid's cells.
+    std::vector<uint8_t> one(first.bytes());
+    one.erase(one.begin() + 1);
+    one[0] = 1;
+    Tests::ReplayXfer old(one);
+    EXPECT_NO_THROW(loaded.xfer(old));
+
+    // A different size, a different "has cells", or cells beyond the bytes: refused.
+    std::vector<uint8_t> wide(first.bytes());
+    wide[2] = 17;
+    std::vector<uint8_t> noCells(first.bytes());
+    noCells[1] = 0;
+    std::vector<uint8_t> cut(first.bytes().begin(), first.bytes().end() - 1);
+    for (const auto& bytes : {wide, noCells, cut}) {
+        Tests::ReplayXfer bad(bytes);
+        try {
+            loaded.xfer(bad);
+            ADD_FAILURE() << "loaded";
+        } catch (XferStatus status) {
+            EXPECT_EQ(status, XFER_STATUS_BAD_VALUE);
+        }
+    }
+}
+
+// ---- the sea plane ----
+
+using WaterPassTest = WaterPassFixture;
+
+TEST_F(WaterPassTest, ASeaSeenWholeIsTiledIn560UnitColumnsAndAHugeOneIsCapped)
+{
+    WaterRenderObjClass& sea = makeWater(2, 2000.0f);
+    CameraClass camera;
+    // High above the sea's middle, looking straight down, wide enough to see all of it.
+    camera.Set_Transform(Matrix3D(Vector4(1, 0, 0, 1000), Vector4(0, 1, 0, 1000), Vector4(0, 0, 1, 3000)));
+    camera.Set_View_Plane(1.6f, 1.6f);
+    camera.Set_Clip_Planes(1.0f, 10000.0f);
+    AxisBoxClass box;
+    ASSERT_TRUE(sea.clipSeaPlane(camera, &box));
+    EXPECT_NEAR(box.Center.X, 1000.0f, 0.5f);
+    EXPECT_NEAR(box.Extent.X, 1000.0f, 0.5f);
+    std::set<int32_t> columns;
+    for (const WaterRenderObjClass::SeaTile& tile : WaterRenderObjClass::seaTiles(box.Center.X, box.Center.Y, box.Extent.X, box.Extent.Y))
+        columns.insert(560 * tile.column);
+    EXPECT_EQ(columns, (std::set<int32_t>{0, 560, 1120, 1680}));
+    // Looking away from the sea: nothing.
+    camera.Set_Transform(Matrix3D(Vector4(1, 0, 0, 1000), Vector4(0, -1, 0, 1000), Vector4(0, 0, -1, 3000)));
+    EXPECT_FALSE(sea.clipSeaPlane(camera, nullptr));
+    EXPECT_EQ(WaterRenderObjClass::seaTiles(0.0f, 0.0f, 1.0e7f, 1.0e7f).size(), 4096u);
+}
+
+TEST_F(WaterPassTest, TheSkyBoxSwitchAndWaterTypeFiveLeaveTheShoreWaves)
+{
+    WaterSettings settings;
+    TheWaterSettings = &settings;
+    for (int32_t type : {0, 5}) {
+        WaterRenderObjClass& object = makeWater(type);
+        ASSERT_NE(object.getShoreWaves(), nullptr);
+        WaterTracksObj* pond = object.getShoreWaves()->allocateTrack(0);
+        pond->init(18.0f, 28.0f, {0.0f, 0.0f}, {0.0f, 100.0f}, "other.tga", 0);
+        CameraClass camera;
+        RenderInfoClass info(camera);
+        global.drawSkyBox = false;
+        const std::size_t before = backend.Calls_Of(46).size();
+        object.Render(info);
+        EXPECT_EQ(backend.Calls_Of(46).size(), before + 1) << "the shore wave alone, type " << type;
+        EXPECT_GT(pond->time, 0);
+    }
+    TheWaterSettings = nullptr;
+}
+
+} // namespace
