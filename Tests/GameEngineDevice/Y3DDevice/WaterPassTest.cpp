@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <limits>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -218,6 +219,151 @@ TEST_F(ShoreWaveTest, TheFrameStepCarriesItsRemainderAndNeedsTheSoftEdge)
     EXPECT_EQ(waves.activeCount(), 0);
 }
 
+// The edit mode's keys, cursor and terrain, scripted; messages and lines kept.
+class ScriptedEditInput : public ShoreWaveEditInput {
+public:
+    bool isKeyDown(uint32_t virtualKey) override { return down.count(virtualKey) != 0; }
+    bool cursorPosition(int32_t& x, int32_t& y) override
+    {
+        x = cursorX;
+        y = cursorY;
+        return true;
+    }
+    bool terrainAt(int32_t x, int32_t y, Vector2& point) override
+    {
+        point = Vector2(static_cast<float>(x), static_cast<float>(y));
+        return true;
+    }
+    void message(const std::string& text) override { messages.push_back(text); }
+    void drawLine(int32_t, int32_t, int32_t, int32_t, float, uint32_t colour) override { lines.push_back(colour); }
+    // One frame with exactly these keys down.
+    void frame(ShoreWaveManager& waves, std::set<uint32_t> keys)
+    {
+        down = std::move(keys);
+        waves.runEditMode();
+    }
+
+    std::set<uint32_t> down;
+    int32_t cursorX = 0, cursorY = 0;
+    std::vector<std::string> messages;
+    std::vector<uint32_t> lines;
+};
+
+constexpr uint32_t F5 = 0x74, F6 = 0x75, F7 = 0x76, F8 = 0x77, INSERT = 0x2D, DELETE_KEY = 0x2E;
+
+TEST_F(ShoreWaveTest, EditModeKeysActOncePerPressAndPlaceAWaveAcrossTheDrawnLine)
+{
+    ScriptedEditInput input;
+    waves.setEditInput(&input);
+    input.frame(waves, {F8});
+    EXPECT_TRUE(input.messages.empty()) << "keys other than F5 wait for the mode";
+    input.frame(waves, {F5});
+    input.frame(waves, {F5}); // held: once
+    EXPECT_EQ(input.messages, (std::vector<std::string>{"Entering Water Track Edit Mode", "Wave Type: Ocean"}));
+    input.messages.clear();
+    for (const auto& keys : {std::set<uint32_t>{F8}, {F8}, {}, {F8}})
+        input.frame(waves, keys);
+    EXPECT_EQ(input.messages, (std::vector<std::string>{"Loaded Tracks", "Loaded Tracks"}));
+    input.messages.clear();
+    // Start at (100, 100); the preview line shows only within the front width (55), then the end.
+    input.cursorX = 100;
+    input.cursorY = 100;
+    input.frame(waves, {F6});
+    input.lines.clear();
+    input.cursorX = 200;
+    input.frame(waves, {});
+    EXPECT_TRUE(input.lines.empty());
+    input.cursorX = 140;
+    input.frame(waves, {});
+    EXPECT_EQ(input.lines, (std::vector<uint32_t>{0xFFCCCCFFu}));
+    input.frame(waves, {F6});
+    EXPECT_EQ(input.messages, (std::vector<std::string>{"Added Start", "Added End"}));
+    ASSERT_EQ(waves.activeCount(), 2); // an ocean wave and its second
+    const WaterTracksObj* placed = waves.firstActive();
+    EXPECT_EQ(placed->start.X, 120.0f);
+    EXPECT_EQ(placed->start.Y, 100.0f);
+    EXPECT_EQ(placed->end.X, 120.0f);
+    EXPECT_EQ(placed->end.Y, 101.0f);
+    input.frame(waves, {DELETE_KEY});
+    EXPECT_EQ(waves.activeCount(), 0);
+    input.frame(waves, {INSERT});
+    EXPECT_EQ(waves.editWaveType(), 2);
+    EXPECT_EQ(input.messages.back(), "Wave Type: Close Ocean");
+}
+
+TEST_F(ShoreWaveTest, WithoutTheSoftWaterEdgeNeitherWavesNorTheEditModeRun)
+{
+    ScriptedEditInput input;
+    waves.setEditInput(&input);
+    global.editWaterTracks = true;
+    global.showSoftWaterEdge = false;
+    CameraClass camera;
+    RenderInfoClass info(camera);
+    input.down = {F5};
+    waves.render(info);
+    EXPECT_FALSE(waves.isEditing());
+    global.showSoftWaterEdge = true;
+    waves.render(info);
+    EXPECT_TRUE(waves.isEditing());
+}
+
+TEST_F(ShoreWaveTest, SavesStayInsideTheProgramAndUserFoldersAndReportWhatHappened)
+{
+    namespace fs = std::filesystem;
+    Tests::TempFolder folder;
+    const fs::path user = fs::path(folder.path()) / "user";
+    const fs::path other = fs::path(folder.path()) / "other";
+    fs::create_directories(user / "Maps");
+    fs::create_directories(other);
+    fs::create_directory_symlink(other, user / "Maps" / "Linked");
+    const std::vector<std::string> folders = {user.string()};
+    const struct {
+        std::string name;
+        bool allowed;
+    } cases[] = {
+        {(user / "Maps" / "a.wak").string(), true},
+        {(other / "a.wak").string(), false},
+        {(user / "Maps" / "Linked" / "a.wak").string(), false},
+        {(user / "Maps" / ".." / ".." / "other" / "a.wak").string(), false},
+        {"Maps\\..\\..\\a.wak", false},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        const std::string path = ShoreWaveManager::savePathFor(AsciiString(c.name.c_str()), folders, &reason);
+        EXPECT_EQ(!path.empty(), c.allowed) << c.name;
+        EXPECT_EQ(reason.empty(), c.allowed) << c.name;
+    }
+
+    // Through F7: a map in the user data folder saves, one through the link does not.
+    GlobalDataEnvironment environment;
+    environment.documentsFolder = folder.path("documents");
+    GlobalData withFolders(environment);
+    TheWritableGlobalData = &withFolders;
+    const fs::path maps = fs::path(withFolders.getUserDataFolder()) / "Maps";
+    fs::create_directories(maps);
+    fs::create_directory_symlink(other, maps / "Linked");
+    NamedTerrain terrain;
+    TheTerrainLogic = &terrain;
+    ScriptedEditInput input;
+    waves.setEditInput(&input);
+    input.frame(waves, {F5});
+    WaterTracksObj* pond = waves.allocateTrack(0);
+    pond->init(18.0f, 28.0f, {1.0f, 2.0f}, {1.0f, 30.0f}, "other.tga", 0);
+    input.messages.clear();
+    terrain.name((maps / "Linked" / "Lake.map").string().c_str());
+    input.frame(waves, {F7});
+    ASSERT_EQ(input.messages.size(), 1u);
+    EXPECT_EQ(input.messages[0].rfind("Tracks Not Saved: the file lies outside", 0), 0u) << input.messages[0];
+    EXPECT_FALSE(fs::exists(other / "Lake.wak"));
+    terrain.name((maps / "Lake.map").string().c_str());
+    input.frame(waves, {});
+    input.frame(waves, {F7});
+    EXPECT_EQ(input.messages.back(), "Saved Tracks");
+    EXPECT_EQ(fs::file_size(maps / "Lake.wak"), 24u);
+    TheTerrainLogic = nullptr;
+    TheWritableGlobalData = &global;
+}
+
 // ---- the vertex water grid ----
 
 class WaterGridTest : public WaterPassFixture {
@@ -309,6 +455,7 @@ TEST_F(WaterGridTest, ScriptResolutionsAreClampedAndARepeatOfZeroDrawsAsOne)
 
 TEST_F(WaterGridTest, MovingCellsSurviveSaveAndLoadAndSettleOn)
 {
+    global.gravity = -0.5f;
     WaterRenderObjClass& grid = makeWater();
     grid.setGridChangeAttenuationFactors(1.0f, 0.0f, 0.0f, 2.0f);
     grid.setGridResolution(16.0f, 8.0f, 10.0f);

@@ -8,6 +8,9 @@
 #include "GameEngine/FileSystem/File.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
@@ -16,6 +19,9 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
+#include "Platform/Os/CursorState.h"
+#include "Platform/Os/KeyboardSystem.h"
+#include "Platform/Os/Processes.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -28,6 +34,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 const ShoreWaveType SHORE_WAVE_TYPES[SHORE_WAVE_TYPE_COUNT] = {
     {"Pond", 28.0f, 18.0f, 25.0f, 0.018f, 900, 0.01f, 0.18f, 1500, 0, "wave256.tga"},
@@ -93,6 +101,55 @@ AsciiString fileSource(const AsciiString& name)
 }
 
 bool terrainHasShroud() { return TheTerrainRenderObject != nullptr && TheTerrainRenderObject->getShroud() != nullptr; }
+
+// The edit mode's keys, in the order of the manager's latches.
+enum EditKey : std::size_t { KEY_TOGGLE, KEY_PLACE, KEY_REMOVE, KEY_TYPE, KEY_SAVE, KEY_LOAD, EDIT_KEYS };
+constexpr uint32_t EDIT_VIRTUAL_KEYS[EDIT_KEYS] = {0x74, 0x75, 0x2E, 0x2D, 0x76, 0x77}; // F5, F6, Delete, Insert, F7, F8
+constexpr uint32_t PREVIEW_COLOUR = 0xFFCCCCFFu;
+
+// The engine's keys, cursor, terrain pick, messages and lines.
+class EngineEditInput final : public ShoreWaveEditInput {
+public:
+    bool isKeyDown(uint32_t virtualKey) override { return m_keyboard.isKeyDown(virtualKey); }
+    bool cursorPosition(int32_t& x, int32_t& y) override { return Os::cursorPosition(x, y); }
+    bool terrainAt(int32_t x, int32_t y, Vector2& point) override
+    {
+        if (TheTacticalView == nullptr)
+            return false;
+        PixelPoint pixel{x, y};
+        Coord3D world{};
+        TheTacticalView->screenToTerrain(&pixel, &world);
+        point = Vector2(world.x, world.y);
+        return true;
+    }
+    void message(const std::string& text) override
+    {
+        if (TheInGameUI == nullptr)
+            return;
+        UnicodeString shown;
+        shown.setFromAscii(AsciiString(text.c_str()));
+        TheInGameUI->message(shown, 0);
+    }
+    void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float width, uint32_t colour) override
+    {
+        if (TheDisplay != nullptr)
+            TheDisplay->drawLine(x0, y0, x1, y1, width, colour);
+    }
+
+private:
+    Os::SdlKeyboardSystem m_keyboard;
+};
+
+std::string waveTypeMessage(int32_t type) { return std::string("Wave Type: ") + SHORE_WAVE_TYPES[type].name; }
+
+// The ".wak" name of the loaded map (its name cut to 255 characters); empty without one.
+AsciiString mapTrackFileName()
+{
+    if (TheTerrainLogic == nullptr)
+        return AsciiString();
+    const std::string map(TheTerrainLogic->getSourceFilename().str());
+    return ShoreWaveManager::trackFileName(AsciiString(map.substr(0, 255).c_str()));
+}
 
 } // namespace
 
@@ -392,7 +449,7 @@ void ShoreWaveManager::loadTracksForMap()
     if (TheTerrainLogic == nullptr || TheFileSystem == nullptr)
         return;
     const AsciiString mapName = AsciiString(std::string(TheTerrainLogic->getSourceFilename().str()).substr(0, 255).c_str());
-    const AsciiString name = trackFileName(mapName);
+    const AsciiString name = mapTrackFileName();
     if (name.isEmpty())
         return;
     if (TheLocalFileSystem != nullptr && TheArchiveFileSystem != nullptr && TheFileSystem->doesFileExist(name.str()) &&
@@ -432,6 +489,8 @@ void ShoreWaveManager::render(RenderInfoClass& info)
     const GlobalData* global = TheWritableGlobalData;
     if (global == nullptr || !global->showSoftWaterEdge || WaterRenderObjClass::transparency().transparentWaterDepth == 0.0f)
         return;
+    if (global->editWaterTracks)
+        runEditMode();
     advance(frameStep(getFrameTimeScale()));
     if (isQualityWaterActive())
         return;
@@ -461,4 +520,158 @@ void ShoreWaveManager::render(RenderInfoClass& info)
         RenderDevice::Set_Render_State(DEPTH_FUNC, CMP_EQUAL);
         Y3DShaderManager::resetShader(Y3DShaderManager::ST_SHROUD_TEXTURE);
     }
+}
+
+// ---- the edit mode ----
+
+bool ShoreWaveManager::KeyLatch::pressed(bool down)
+{
+    if (!down) {
+        armed = true;
+        return false;
+    }
+    const bool act = armed;
+    armed = false;
+    return act;
+}
+
+void ShoreWaveManager::forgetPlacement()
+{
+    m_startPlaced = false;
+    m_lastPlaced[0] = nullptr;
+    m_lastPlaced[1] = nullptr;
+}
+
+void ShoreWaveManager::runEditMode()
+{
+    static EngineEditInput engineInput;
+    ShoreWaveEditInput& input = m_editInput != nullptr ? *m_editInput : engineInput;
+    const auto pressed = [this, &input](EditKey key) { return m_keys[key].pressed(input.isKeyDown(EDIT_VIRTUAL_KEYS[key])); };
+    if (pressed(KEY_TOGGLE)) {
+        m_editing = !m_editing;
+        if (m_editing) {
+            input.message("Entering Water Track Edit Mode");
+            input.message(waveTypeMessage(m_editType));
+        } else {
+            input.message("Leaving Water Track Edit Mode");
+            m_startPlaced = false;
+        }
+    }
+    if (!m_editing)
+        return;
+    int32_t x = 0;
+    int32_t y = 0;
+    Vector2 under;
+    const bool pointed = input.cursorPosition(x, y) && input.terrainAt(x, y, under);
+    if (pressed(KEY_PLACE) && pointed) {
+        if (!m_startPlaced) {
+            m_start = under;
+            m_startPixelX = x;
+            m_startPixelY = y;
+            m_startPlaced = true;
+            input.message("Added Start");
+        } else {
+            const float dx = under.X - m_start.X;
+            const float dy = under.Y - m_start.Y;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            const ShoreWaveType& wave = SHORE_WAVE_TYPES[m_editType];
+            // An end on the start gives the wave no direction: nothing is placed.
+            WaterTracksObj* track = length > 0.0f ? allocateTrack(m_editType) : nullptr;
+            if (track != nullptr) {
+                const Vector2 middle((m_start.X + under.X) / 2.0f, (m_start.Y + under.Y) / 2.0f);
+                const Vector2 end(middle.X - dy / length, middle.Y + dx / length);
+                track->init(wave.stopDistance, wave.frontWidth, middle, end, wave.texture, 0);
+                m_lastPlaced[0] = track;
+                m_lastPlaced[1] = nullptr;
+                if (wave.secondWaveOffset != 0)
+                    if (WaterTracksObj* second = allocateTrack(m_editType); second != nullptr) {
+                        second->init(wave.stopDistance, wave.frontWidth, middle, end, wave.texture, wave.secondWaveOffset);
+                        m_lastPlaced[1] = second;
+                    }
+                input.message("Added End");
+            }
+            m_startPlaced = false;
+        }
+    }
+    if (pressed(KEY_REMOVE) && m_lastPlaced[0] != nullptr) {
+        releaseTrack(m_lastPlaced[0]);
+        releaseTrack(m_lastPlaced[1]);
+        forgetPlacement();
+    }
+    if (pressed(KEY_TYPE)) {
+        m_editType = (m_editType + 1) % SHORE_WAVE_TYPE_COUNT;
+        input.message(waveTypeMessage(m_editType));
+    }
+    if (pressed(KEY_SAVE))
+        saveEditedTracks(input);
+    if (pressed(KEY_LOAD)) {
+        clearTracks();
+        loadTracksForMap();
+        forgetPlacement();
+        input.message("Loaded Tracks");
+    }
+    if (m_startPlaced && pointed) {
+        const float dx = under.X - m_start.X;
+        const float dy = under.Y - m_start.Y;
+        if (std::sqrt(dx * dx + dy * dy) <= SHORE_WAVE_TYPES[m_editType].frontWidth)
+            input.drawLine(m_startPixelX, m_startPixelY, x, y, 1.0f, PREVIEW_COLOUR);
+    }
+}
+
+std::string ShoreWaveManager::savePathFor(const AsciiString& wakName, const std::vector<std::string>& folders, std::string* reason)
+{
+    namespace fs = std::filesystem;
+    const auto refuse = [reason](const char* why) {
+        if (reason != nullptr)
+            *reason = why;
+        return std::string();
+    };
+    if (wakName.isEmpty())
+        return refuse("no map is loaded");
+    std::string name(wakName.str());
+    std::replace(name.begin(), name.end(), '\\', '/');
+    fs::path path(name);
+    if (path.is_relative()) {
+        for (const fs::path& part : path)
+            if (part == "..")
+                return refuse("the name leaves the game folder");
+        path = TheLocalFileSystem != nullptr ? fs::path(TheLocalFileSystem->diskPathForWriting(wakName.str())) : fs::current_path() / path;
+    }
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(path, error);
+    if (error)
+        return refuse("the name is not a valid path");
+    for (const std::string& folder : folders) {
+        if (folder.empty())
+            continue;
+        const fs::path root = fs::weakly_canonical(fs::path(folder), error);
+        if (error)
+            continue;
+        const fs::path inside = real.lexically_relative(root);
+        if (!inside.empty() && *inside.begin() != ".." && inside != ".")
+            return real.string();
+    }
+    return refuse("the file lies outside the program folder and the user data folder");
+}
+
+void ShoreWaveManager::saveEditedTracks(ShoreWaveEditInput& input)
+{
+    forgetPlacement();
+    const GlobalData* global = TheWritableGlobalData;
+    const std::vector<std::string> folders = {Os::programFolder(), global != nullptr ? global->getUserDataFolder() : std::string()};
+    std::string reason;
+    const std::string path = savePathFor(mapTrackFileName(), folders, &reason);
+    if (path.empty()) {
+        input.message("Tracks Not Saved: " + reason);
+        return;
+    }
+    const std::vector<uint8_t> bytes = saveTracks();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        input.message("Tracks Not Saved: " + path + " cannot be written");
+        return;
+    }
+    input.message("Saved Tracks");
 }

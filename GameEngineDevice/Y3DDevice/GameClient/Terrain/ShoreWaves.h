@@ -81,6 +81,19 @@ public:
     WaterTracksObj* previous = nullptr;
 };
 
+// What the edit mode reads and where it shows things: the keys (virtual key codes), the cursor in
+// the main window's client pixels, the terrain under a pixel, the in-game messages and the
+// display's lines. The engine's own reads SDL's state through Platform/Os; tests script a fake.
+class ShoreWaveEditInput {
+public:
+    virtual ~ShoreWaveEditInput() = default;
+    virtual bool isKeyDown(uint32_t virtualKey) = 0;
+    virtual bool cursorPosition(int32_t& x, int32_t& y) = 0;
+    virtual bool terrainAt(int32_t x, int32_t y, Vector2& point) = 0;
+    virtual void message(const std::string& text) = 0;
+    virtual void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float width, uint32_t colour) = 0;
+};
+
 class ShoreWaveManager {
 public:
     static constexpr int32_t POOL_SIZE = 2000;
@@ -115,6 +128,18 @@ public:
     int32_t frameStep(float timeScale);
     void render(RenderInfoClass& info);
 
+    // --- The edit mode (the global data's editWaterTracks, switch -uferwellenEditor): F5 on and off,
+    // F6 start and end of a wave, Delete the last wave, Insert the next wave type, F7 save, F8 reload.
+    // Each key acts once per press. Null input: the engine's own.
+    void setEditInput(ShoreWaveEditInput* input) { m_editInput = input; }
+    void runEditMode();
+    bool isEditing() const { return m_editing; }
+    int32_t editWaveType() const { return m_editType; }
+    // The disk path the ".wak" name may be saved to: inside the program folder or the user data
+    // folder once symbolic links are resolved (a relative name below the local file system's root);
+    // empty with the reason otherwise.
+    static std::string savePathFor(const AsciiString& wakName, const std::vector<std::string>& folders, std::string* reason);
+
     WaterTracksObj* firstActive() const { return m_active; }
     int32_t activeCount() const;
     int32_t freeCount() const;
@@ -128,4 +153,20 @@ private:
     VertexMaterialClass* m_material = nullptr;
     int32_t m_nextVertex = 0;
     float m_carry = 0.0f;
+    // Edit mode.
+    struct KeyLatch {
+        bool armed = true;
+        // True once per press: when the key is down and was up before.
+        bool pressed(bool down);
+    };
+    void forgetPlacement();
+    void saveEditedTracks(ShoreWaveEditInput& input);
+    ShoreWaveEditInput* m_editInput = nullptr;
+    bool m_editing = false;
+    int32_t m_editType = 1;
+    bool m_startPlaced = false;
+    Vector2 m_start;
+    int32_t m_startPixelX = 0, m_startPixelY = 0;
+    WaterTracksObj* m_lastPlaced[2] = {nullptr, nullptr};
+    KeyLatch m_keys[6];
 };

@@ -13,6 +13,7 @@
 //
 // Units: world units; times in milliseconds of the engine clock. Main thread only.
 
+#include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Settings/Snapshot.h"
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
