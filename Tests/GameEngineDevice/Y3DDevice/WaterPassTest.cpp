@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/BigSource.h"
 #include "GameEngine/FileSystem/FileSystem.h"
@@ -11,6 +12,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "Renderer/BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -548,6 +550,31 @@ TEST_F(WaterPassTest, TheSkyBoxSwitchAndWaterTypeFiveLeaveTheShoreWaves)
         EXPECT_EQ(backend.Calls_Of(46).size(), before + 1) << "the shore wave alone, type " << type;
         EXPECT_GT(pond->time, 0);
     }
+    TheWaterSettings = nullptr;
+}
+
+TEST_F(WaterPassTest, AMapsOwnSkyBoxNamesReachTheVisualOnlyThroughTheQueue)
+{
+    WaterSettings settings;
+    TheWaterSettings = &settings;
+    ASSERT_EQ(Tests::loadDefinitions("WaterTransparency\n  SkyboxTextureN = day.tga\nEnd\n"), "");
+    LogicToClient queue;
+    TheLogicToClient = &queue;
+    Y3DTerrainVisual visual;
+    visual.init();
+    NamedTerrain terrain;
+    terrain.setClient(&visual);
+    terrain.requestMapSkyboxTextures();
+    queue.flush();
+    EXPECT_TRUE(visual.currentSkyboxTexture(0).isEmpty()) << "no map override: nothing asked";
+    ASSERT_EQ(Tests::loadDefinitions("WaterTransparency\n  SkyboxTextureN = night.tga\nEnd\n", INI_LOAD_OVERRIDE), "");
+    terrain.requestMapSkyboxTextures();
+    EXPECT_TRUE(visual.currentSkyboxTexture(0).isEmpty()) << "not before the queue runs";
+    queue.flush();
+    EXPECT_EQ(visual.currentSkyboxTexture(0), "night.tga");
+    EXPECT_EQ(visual.initialSkyboxTexture(0), "day.tga");
+    EXPECT_EQ(visual.currentSkyboxTexture(1), "TSMorningE.tga");
+    TheLogicToClient = nullptr;
     TheWaterSettings = nullptr;
 }
 

@@ -487,6 +487,18 @@ void Y3DTerrainVisual::addWaterVelocity(float x, float y, float velocity, float 
         m_water->addGridVelocity(x, y, velocity, preferredHeight);
 }
 
+void Y3DTerrainVisual::replaceSkyboxTextures(const std::array<AsciiString, 5>& oldNames,
+                                             const std::array<AsciiString, 5>& newNames)
+{
+    const AsciiString* from[SKYBOX_TEXTURE_COUNT];
+    const AsciiString* to[SKYBOX_TEXTURE_COUNT];
+    for (std::size_t i = 0; i < oldNames.size(); ++i) {
+        from[i] = &oldNames[i];
+        to[i] = &newNames[i];
+    }
+    replaceSkyboxTextures(from, to);
+}
+
 void Y3DTerrainVisual::xfer(Xfer& xfer)
 {
     XferVersion version = 4;

@@ -93,6 +93,7 @@ public:
     void newMap() override {}
     void setTimeOfDay(int32_t timeOfDay) override;
     void setWaterGrid(const WaterGridSetting& setting) override;
+    void replaceSkyboxTextures(const std::array<AsciiString, 5>& oldNames, const std::array<AsciiString, 5>& newNames) override;
     void lowerHeightSample(int32_t x, int32_t y, uint8_t height) override;
     void refitCamera() override {}
     void pushWaterSurface(float x, float y, float velocity, float preferredHeight) override

@@ -20,10 +20,10 @@ struct SeaVertexInput
 
 FixedFunctionVertexOutput main(SeaVertexInput input)
 {
-  const float4 point = float4(input.position, 1.0);
+  const float4 mesh = float4(input.position, 1.0);
   FixedFunctionVertexOutput output;
-  output.position = float4(dot(vertexRegisters[2], point), dot(vertexRegisters[3], point), dot(vertexRegisters[4], point),
-                           dot(vertexRegisters[5], point));
+  output.position = float4(dot(vertexRegisters[2], mesh), dot(vertexRegisters[3], mesh), dot(vertexRegisters[4], mesh),
+                           dot(vertexRegisters[5], mesh));
   output.diffuse = input.diffuse * vertexRegisters[1];
   output.specular = float4(0.0, 0.0, 0.0, 0.0);
   output.stage0 = float4(input.texcoord + vertexRegisters[0].xy, 0.0, 1.0);
