@@ -14,7 +14,9 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "Renderer/BaseLib/Boxes.h"
+#include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
@@ -551,6 +553,26 @@ TEST_F(WaterPassTest, TheSkyBoxSwitchAndWaterTypeFiveLeaveTheShoreWaves)
         EXPECT_GT(pond->time, 0);
     }
     TheWaterSettings = nullptr;
+}
+
+TEST_F(WaterPassTest, TheReflectionShowsTheSkyAndAtNightTheMoon)
+{
+    Device_Caps::Set_Format_Support(YY3D_FORMAT_A8R8G8B8, true);
+    WaterRenderObjClass& sea = makeWater(2, 2000.0f);
+    CameraClass camera;
+    camera.Set_Transform(Matrix3D(Vector4(1, 0, 0, 1000), Vector4(0, 1, 0, 1000), Vector4(0, 0, 1, 300)));
+    const Matrix3D before = camera.Get_Transform();
+    for (const int32_t timeOfDay : {1, 2, 3, 4}) {
+        sea.setTimeOfDay(timeOfDay);
+        const std::size_t draws = backend.Calls_Of(46).size();
+        sea.renderSeaReflection(camera);
+        // The sky quad, and the moon's at night (no scene to draw here).
+        EXPECT_EQ(backend.Calls_Of(46).size() - draws, timeOfDay == 4 ? 2u : 1u) << timeOfDay;
+        EXPECT_FALSE(WaterRenderObjClass::isReflectionPass());
+    }
+    ASSERT_NE(sea.peekReflectionTexture(), nullptr);
+    EXPECT_EQ(camera.Get_Transform().Row[2].W, before.Row[2].W) << "the camera is given back";
+    Device_Caps::Reset();
 }
 
 TEST_F(WaterPassTest, AMapsOwnSkyBoxNamesReachTheVisualOnlyThroughTheQueue)

@@ -191,6 +191,14 @@ public:
     void drawSeaPlane(RenderInfoClass& info);
     void replaceSkyboxTexture(const AsciiString& oldName, const AsciiString& newName);
     const std::vector<SeaTile>& lastSeaTiles() const { return m_lastSeaTiles; }
+    // The 256 x 256 reflection of the sky, the moon at night and the scene seen through the camera
+    // mirrored in the water plane; drawn before the scene when the sea is visible and a map loaded.
+    static constexpr int32_t REFLECTION_SIZE = 256;
+    void renderReflectionBeforeScene(CameraClass& camera);
+    void renderSeaReflection(CameraClass& camera);
+    void drawReflectedSky();
+    void drawReflectedMoon(const Matrix3D& mirroredCamera);
+    TextureClass* peekReflectionTexture() const { return m_reflectionTexture; }
     // Set while the sea reflection draws the scene: the water and its waves stay out of it.
     static bool isReflectionPass() { return s_reflectionPass; }
 
@@ -269,6 +277,8 @@ private:
     std::vector<SeaTile> m_lastSeaTiles;
     TextureClass* m_reflectionTexture = nullptr;
     bool m_skyBoxMissingLogged = false;
+    float m_skyOffsetU = 0.0f, m_skyOffsetV = 0.0f;
+    uint32_t m_lastSkyScrollTime = 0;
     uint32_t m_shaderWord = SHADER_MADE;
     VertexMaterialClass* m_presetMaterial = nullptr;
     VertexMaterialClass* m_waterMaterial = nullptr;

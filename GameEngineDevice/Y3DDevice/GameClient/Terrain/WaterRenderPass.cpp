@@ -6,8 +6,10 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterAreas.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
@@ -15,13 +17,16 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
 #include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/BaseLib/PolygonClip.h"
+#include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 
@@ -42,6 +47,41 @@ constexpr uint32_t TEXCOORD_INDEX = 11;
 constexpr uint32_t BUMP_MAT00 = 7, BUMP_MAT01 = 8, BUMP_MAT10 = 9, BUMP_MAT11 = 10, BUMP_LSCALE = 22, BUMP_LOFFSET = 23;
 constexpr uint32_t MIP_FILTER = 7;
 constexpr uint32_t SEA_VERTEX_FORMAT = 0x142;
+
+constexpr uint32_t SKY_SHADER = 0x9441Bu;
+constexpr uint32_t MOON_SHADER = 0x984B3u;
+constexpr float SKY_HALF = 3840.0f;
+constexpr float SKY_HEIGHT = 30.0f;
+constexpr float MOON_HALF = 45.0f;
+const Vector3 MOON_POSITION(150.0f, 550.0f, 30.0f);
+
+// A shader preset drawing always in front (depth compare 7) without depth writes or culling.
+ShaderClass overlayShader(uint32_t preset) { return ShaderClass((preset & ~(0x7u | 0x8u | 0x80000u)) | 0x7u); }
+
+// The fractional part keeping the sign (x - trunc(x)).
+float signedFraction(float x) { return std::isfinite(x) ? x - std::trunc(x) : 0.0f; }
+
+// Four vertices drawn as two triangles of the water's quad index buffer.
+void drawQuad(const WaterAreas::Vertex (&quad)[4], DeviceIndexBufferClass* indices, TextureClass* texture, uint32_t preset)
+{
+    DynamicVBAccessClass range(BUFFER_TYPE_DYNAMIC_DEVICE, WaterAreas::VERTEX_FORMAT, 4);
+    if (!range.Is_Valid() || indices == nullptr)
+        return;
+    {
+        DynamicVBLockClass lock(&range);
+        if (void* out = lock.Get_Formatted_Vertex_Array(); out != nullptr)
+            std::memcpy(out, quad, sizeof(quad));
+    }
+    VertexMaterialClass* material = VertexMaterialClass::Get_Preset(VertexMaterialClass::PRESET_DIFFUSE_COLOUR_ARRAY);
+    RenderDevice::Set_Material(material);
+    if (material != nullptr)
+        material->Release_Ref();
+    RenderDevice::Set_Shader(overlayShader(preset));
+    RenderDevice::Set_Engine_Texture(0, texture);
+    RenderDevice::Set_Index_Buffer(indices, 0);
+    RenderDevice::Set_Dynamic_Vertex_Buffer(range);
+    RenderDevice::Draw_Triangles(0, 2, 0, 4);
+}
 
 bool terrainHasShroud() { return TheTerrainRenderObject != nullptr && TheTerrainRenderObject->getShroud() != nullptr; }
 
@@ -277,4 +317,118 @@ void WaterRenderObjClass::replaceSkyboxTexture(const AsciiString& oldName, const
             texture->Get_Filter().VAddressMode = 1;
         }
     materials->Release_Ref();
+}
+
+void WaterRenderObjClass::renderReflectionBeforeScene(CameraClass& camera)
+{
+    if (m_waterType != 2 || s_reflectionPass || TheTerrainRenderObject == nullptr || TheTerrainRenderObject->getMap() == nullptr ||
+        !clipSeaPlane(camera, nullptr))
+        return;
+    renderSeaReflection(camera);
+}
+
+void WaterRenderObjClass::renderSeaReflection(CameraClass& camera)
+{
+    if (m_reflectionTexture == nullptr)
+        m_reflectionTexture = RenderDevice::Create_Render_Target_Texture(REFLECTION_SIZE, REFLECTION_SIZE, YY3D_FORMAT_A8R8G8B8);
+    CoreTexture* target = m_reflectionTexture != nullptr ? m_reflectionTexture->Peek_Device_Texture() : nullptr;
+    if (target == nullptr)
+        return;
+    // 1: the camera mirrored in the water plane.
+    const Matrix3D saved = camera.Get_Transform();
+    Matrix3D mirrored = saved;
+    mirrored.Row[2].X = -mirrored.Row[2].X;
+    mirrored.Row[2].Y = -mirrored.Row[2].Y;
+    mirrored.Row[2].Z = -mirrored.Row[2].Z;
+    mirrored.Row[2].W = 2.0f * m_waterLevel - saved.Row[2].W;
+    // 2: inside a frame the target is only cleared; outside one a frame of its own begins.
+    RenderDevice::Set_Render_Target_Texture(0, target, nullptr);
+    const bool ownFrame = !YY3D::Is_Rendering();
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    if (ownFrame) {
+        YY3D::Begin_Render(true, true, black);
+    } else {
+        const YY3DViewport viewport = {0, 0, static_cast<uint32_t>(REFLECTION_SIZE), static_cast<uint32_t>(REFLECTION_SIZE), 0.0f, 1.0f};
+        RenderDevice::Set_Viewport(viewport);
+        RenderDevice::Clear(true, true, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0);
+    }
+    // 3.
+    Vector2 viewMin, viewMax;
+    camera.Get_Viewport(viewMin, viewMax);
+    camera.Set_Transform(mirrored);
+    camera.Set_Viewport(Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
+    camera.Apply();
+    s_reflectionPass = true;
+    auto* scene = dynamic_cast<RTS3DScene*>(m_scene);
+    if (scene != nullptr)
+        scene->setReflectionPass(true);
+    // 4.
+    drawReflectedSky();
+    if (m_timeOfDay == 4)
+        drawReflectedMoon(mirrored);
+    // 5.
+    if (m_scene != nullptr)
+        YY3D::Render(*m_scene, camera, false, false);
+    // 6.
+    camera.Set_Transform(saved);
+    camera.Set_Viewport(viewMin, viewMax);
+    camera.Apply();
+    s_reflectionPass = false;
+    if (scene != nullptr)
+        scene->setReflectionPass(false);
+    if (ownFrame)
+        YY3D::End_Render(false);
+    RenderDevice::Restore_Render_Target(0);
+}
+
+void WaterRenderObjClass::drawReflectedSky()
+{
+    const TimeOfDaySet& set = m_settings[static_cast<std::size_t>(std::clamp(m_timeOfDay, 0, 4))];
+    const uint32_t now = currentTimeMs();
+    const float dt = static_cast<float>(now - m_lastSkyScrollTime);
+    m_lastSkyScrollTime = now;
+    const float k = set.skyTexelsPerUnit;
+    m_skyOffsetU = signedFraction(m_skyOffsetU + dt * set.uScrollPerMs * k);
+    m_skyOffsetV = signedFraction(m_skyOffsetV + dt * set.vScrollPerMs * k);
+    const float u = m_skyOffsetU;
+    const float v = m_skyOffsetV;
+    const float span = 2.0f * SKY_HALF * k;
+    const WaterAreas::Vertex quad[4] = {
+        {-SKY_HALF, SKY_HALF, SKY_HEIGHT, 0.0f, 0.0f, 1.0f, set.vertex01, u, v + span, 0.0f, 0.0f},
+        {SKY_HALF, SKY_HALF, SKY_HEIGHT, 0.0f, 0.0f, 1.0f, set.vertex11, u + span, v + span, 0.0f, 0.0f},
+        {SKY_HALF, -SKY_HALF, SKY_HEIGHT, 0.0f, 0.0f, 1.0f, set.vertex10, u + span, v, 0.0f, 0.0f},
+        {-SKY_HALF, -SKY_HALF, SKY_HEIGHT, 0.0f, 0.0f, 1.0f, set.vertex00, u, v, 0.0f, 0.0f},
+    };
+    RenderDevice::Set_World_Identity();
+    drawQuad(quad, m_quadIndexBuffer, set.skyTexture, SKY_SHADER);
+}
+
+void WaterRenderObjClass::drawReflectedMoon(const Matrix3D& mirroredCamera)
+{
+    // The moon's quad turned to face the mirrored eye: about the axis (e.y, -e.x, 0) by acos(-e.z).
+    Vector3 e = mirroredCamera.Get_Translation() - MOON_POSITION;
+    if (e.Length2() <= 0.0f)
+        return;
+    e.Normalize();
+    Vector3 axis(e.Y, -e.X, 0.0f);
+    const float angle = std::acos(std::clamp(-e.Z, -1.0f, 1.0f));
+    Matrix3D world;
+    if (axis.Length2() > 0.0f) {
+        axis.Normalize();
+        const float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
+        const float x = axis.X, y = axis.Y, z = axis.Z;
+        world = Matrix3D(Vector4(t * x * x + c, t * x * y - s * z, t * x * z + s * y, MOON_POSITION.X),
+                         Vector4(t * x * y + s * z, t * y * y + c, t * y * z - s * x, MOON_POSITION.Y),
+                         Vector4(t * x * z - s * y, t * y * z + s * x, t * z * z + c, MOON_POSITION.Z));
+    } else {
+        world.Set_Translation(MOON_POSITION);
+    }
+    RenderDevice::Set_Transform(RenderDevice::TRANSFORM_WORLD, world);
+    const WaterAreas::Vertex quad[4] = {
+        {-MOON_HALF, MOON_HALF, 0.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 1.0f, 0.0f, 0.0f},
+        {MOON_HALF, MOON_HALF, 0.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 1.0f, 0.0f, 0.0f},
+        {MOON_HALF, -MOON_HALF, 0.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 1.0f, 0.0f, 0.0f, 0.0f},
+        {-MOON_HALF, -MOON_HALF, 0.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    drawQuad(quad, m_quadIndexBuffer, m_moonTexture, MOON_SHADER);
 }
