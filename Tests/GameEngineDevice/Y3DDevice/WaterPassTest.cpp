@@ -23,6 +23,7 @@
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/RecordingBackend.h"
+#include "Tests/Support/ScriptedEditInput.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/MapWriter/MapWriter.h"
 
@@ -223,41 +224,11 @@ TEST_F(ShoreWaveTest, TheFrameStepCarriesItsRemainderAndNeedsTheSoftEdge)
     EXPECT_EQ(waves.activeCount(), 0);
 }
 
-// The edit mode's keys, cursor and terrain, scripted; messages and lines kept.
-class ScriptedEditInput : public ShoreWaveEditInput {
-public:
-    bool isKeyDown(uint32_t virtualKey) override { return down.count(virtualKey) != 0; }
-    bool cursorPosition(int32_t& x, int32_t& y) override
-    {
-        x = cursorX;
-        y = cursorY;
-        return true;
-    }
-    bool terrainAt(int32_t x, int32_t y, Vector2& point) override
-    {
-        point = Vector2(static_cast<float>(x), static_cast<float>(y));
-        return true;
-    }
-    void message(const std::string& text) override { messages.push_back(text); }
-    void drawLine(int32_t, int32_t, int32_t, int32_t, float, uint32_t colour) override { lines.push_back(colour); }
-    // One frame with exactly these keys down.
-    void frame(ShoreWaveManager& waves, std::set<uint32_t> keys)
-    {
-        down = std::move(keys);
-        waves.runEditMode();
-    }
-
-    std::set<uint32_t> down;
-    int32_t cursorX = 0, cursorY = 0;
-    std::vector<std::string> messages;
-    std::vector<uint32_t> lines;
-};
-
 constexpr uint32_t F5 = 0x74, F6 = 0x75, F7 = 0x76, F8 = 0x77, INSERT = 0x2D, DELETE_KEY = 0x2E;
 
 TEST_F(ShoreWaveTest, EditModeKeysActOncePerPressAndPlaceAWaveAcrossTheDrawnLine)
 {
-    ScriptedEditInput input;
+    Tests::ScriptedEditInput input;
     waves.setEditInput(&input);
     input.frame(waves, {F8});
     EXPECT_TRUE(input.messages.empty()) << "keys other than F5 wait for the mode";
@@ -297,7 +268,7 @@ TEST_F(ShoreWaveTest, EditModeKeysActOncePerPressAndPlaceAWaveAcrossTheDrawnLine
 
 TEST_F(ShoreWaveTest, WithoutTheSoftWaterEdgeNeitherWavesNorTheEditModeRun)
 {
-    ScriptedEditInput input;
+    Tests::ScriptedEditInput input;
     waves.setEditInput(&input);
     global.editWaterTracks = true;
     global.showSoftWaterEdge = false;
@@ -348,7 +319,7 @@ TEST_F(ShoreWaveTest, SavesStayInsideTheProgramAndUserFoldersAndReportWhatHappen
     fs::create_directory_symlink(other, maps / "Linked");
     NamedTerrain terrain;
     TheTerrainLogic = &terrain;
-    ScriptedEditInput input;
+    Tests::ScriptedEditInput input;
     waves.setEditInput(&input);
     input.frame(waves, {F5});
     WaterTracksObj* pond = waves.allocateTrack(0);
