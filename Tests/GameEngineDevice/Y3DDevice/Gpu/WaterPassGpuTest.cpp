@@ -4,10 +4,15 @@
 //   set by the test. At the end of its stop (2,389 ms) the quad spans y 42..60 at full alpha: a probe
 //   on its computed front reads white, one on the dry beach beyond it black. Late in the same cycle
 //   (3,400 ms, past the 900 ms fade) the same probe reads black.
+// - Vertex water grid: 8 x 8 cells of 10 at (20, 20), height 10, with own white standing-water
+//   textures over a grey frame: inside the grid the probe reads white (texture x white colour, the
+//   classic shader's alpha), outside grey. Poked, saved, loaded into a fresh water object and saved
+//   again, the two saves are byte-equal and the two pictures equal.
 // Pictures go to gpu-pictures/water-pass-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,7 +22,12 @@
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "Platform/TexConv/TexConv.h"
 #include "Renderer/BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
@@ -26,7 +36,10 @@
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/MemoryFileClass.h"
+#include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
 // Its own namespace: the GPU suites share unity batches.
@@ -113,6 +126,7 @@ protected:
   GlobalData global;
   GlobalData* previousGlobal = nullptr;
   WaterSettings water;
+  Tests::TempFolder folder;
   std::unique_ptr<Y3DAssetManager> assets;
   std::unique_ptr<GpuTest::DeviceLayerHarness> harness;
   CameraClass* camera = nullptr;
@@ -151,6 +165,105 @@ TEST_F(WaterPassGpuTest, AWaveFrontIsBrighterThanTheDryBeachAndFadesLaterInItsCy
   const auto faded = Tests::Shot_Pixel(shot, W, H, fx, fy);
   std::cout << "faded wave read " << faded.r << " (computed 0)\n";
   EXPECT_TRUE(Tests::Shot_Near(faded, {0, 0, 0}, 3, "the faded wave"));
+}
+
+// A solid 32-bit BGRA own texture with its full chain.
+std::string solidDds(ArtWriter::Rgba colour)
+{
+  ArtWriter::DdsDescription description;
+  description.width = description.height = 16;
+  description.format = TexConv::FORMAT_B8G8R8A8_UNORM;
+  description.mipLevels = 0;
+  description.levels = {ArtWriter::Fill::Solid(colour)};
+  return ArtWriter::Write_Dds(description);
+}
+
+// Draws the grid as the water render pass does for water types 0 and 3.
+class GridDrawer final : public RenderObjClass {
+public:
+  explicit GridDrawer(WaterRenderObjClass*& water) : water(water) {}
+  RenderObjClass* Clone() const override { return nullptr; }
+  void Render(RenderInfoClass&) override { water->drawGrid(); }
+  void Get_Local_Sphere(SphereClass& sphere) const override
+  {
+    sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
+    sphere.Radius = 4000.0f;
+  }
+
+private:
+  WaterRenderObjClass*& water;
+};
+
+TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
+{
+  global.waterTexture = 1;
+  global.showSoftWaterEdge = false;
+  std::filesystem::copy(std::filesystem::current_path() / "shaders", folder.path("shaders"),
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(folder.path("ProjectData/Textures/Wasser"));
+  for (const char* name : {"wasser_see.dds", "wasser_fluss.dds"})
+    ASSERT_TRUE(ArtWriter::Write_File(folder.path(std::string("ProjectData/Textures/Wasser/") + name), solidDds({255, 255, 255, 255})));
+  for (const char* name : {"wasser_glitzern.dds", "wasser_rauschen.dds"})
+    ASSERT_TRUE(ArtWriter::Write_File(folder.path(std::string("ProjectData/Textures/Wasser/") + name), solidDds({0, 0, 0, 255})));
+  LocalFileSystem local(folder.path());
+  ArchiveFileSystem archives;
+  FileSystem files;
+  TheLocalFileSystem = &local;
+  TheArchiveFileSystem = &archives;
+  TheFileSystem = &files;
+  ASSERT_EQ(Tests::loadDefinitions("WaterSet AFTERNOON\n  DiffuseColor = R:255 G:255 B:255 A:255\n  WaterRepeatCount = 16\nEnd\n"
+                                   "WaterTransparency\n  StandingWaterTexture = TWWater01.tga\nEnd\n"),
+            "");
+  const auto makeGrid = [] {
+    auto* water = new WaterRenderObjClass();
+    water->initWater(0.0f, 0.0f, 0.0f, nullptr, 0);
+    water->setGridTransform(0.0f, 20.0f, 20.0f, 10.0f);
+    water->setGridHeightClamps(-5.0f, 5.0f);
+    water->setGridChangeAttenuationFactors(1.0f, 0.0f, 0.0f, 1.0f);
+    water->setGridResolution(8.0f, 8.0f, 10.0f);
+    water->enableGrid(true);
+    return water;
+  };
+  WaterRenderObjClass* water = makeGrid();
+  TheWaterRenderObject = water;
+  auto* drawer = new GridDrawer(water);
+  scene->Add_Render_Object(drawer);
+  drawer->Release_Ref();
+  const float grey[3] = {0.25f, 0.25f, 0.25f};
+  const auto shoot = [&](const std::string& name) {
+    std::vector<uint8_t> shot = harness->Draw_And_Read(grey, [&] { YY3D::Render(*scene, *camera); });
+    std::cout << "picture: " << Tests::Save_Shot(name, shot, W, H).string() << "\n";
+    return shot;
+  };
+  water->addGridHeight(60.0f, 60.0f, 3.0f);
+  water->addGridVelocity(40.0f, 40.0f, 2.0f, 0.0f);
+  const std::vector<uint8_t> before = shoot("water-pass-grid");
+  const auto [ix, iy] = GpuTest::Pixel_Of(*camera, Vector3(35.0f, 75.0f, 10.0f));
+  const auto [ox, oy] = GpuTest::Pixel_Of(*camera, Vector3(150.0f, 150.0f, 0.0f));
+  const Tests::ShotColour inside = Tests::Shot_Pixel(before, W, H, ix, iy);
+  std::cout << "grid probe (" << ix << ", " << iy << ") read " << inside.r << " (computed 255), outside (" << ox << ", " << oy
+            << ") read " << Tests::Shot_Pixel(before, W, H, ox, oy).r << " (computed 63)\n";
+  EXPECT_TRUE(Tests::Shot_Near(inside, {255, 255, 255}, 3, "inside the grid"));
+  EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(before, W, H, ox, oy), {63, 63, 63}, 3, "outside the grid"));
+
+  Tests::RecordingXfer first;
+  water->xfer(first);
+  water->Release_Ref();
+  water = makeGrid();
+  TheWaterRenderObject = water;
+  Tests::ReplayXfer load(first.bytes());
+  water->xfer(load);
+  Tests::RecordingXfer second;
+  water->xfer(second);
+  EXPECT_EQ(second.bytes(), first.bytes());
+  const std::vector<uint8_t> after = shoot("water-pass-grid-loaded");
+  EXPECT_EQ(after, before) << "the loaded grid draws as the saved one";
+  scene->Remove_Render_Object(drawer);
+  water->Release_Ref();
+  TheWaterRenderObject = nullptr;
+  TheFileSystem = nullptr;
+  TheArchiveFileSystem = nullptr;
+  TheLocalFileSystem = nullptr;
 }
 
 } // namespace
