@@ -246,17 +246,18 @@ void WaterRenderObjClass::drawSeaPlane(RenderInfoClass& info)
     const float one[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     RenderDevice::Set_Vertex_Shader_Constants(0, zero, 1);
     RenderDevice::Set_Vertex_Shader_Constants(1, one, 1);
-    RenderDevice::Set_Vertex_Declaration(m_waveDeclaration);
-    RenderDevice::Set_Vertex_Shader(m_waveVertexShader);
-    RenderDevice::Set_Pixel_Shader(m_wavePixelShader);
     RenderDevice::Set_Render_State(SOURCE_BLEND, BLEND_SRC_ALPHA);
     RenderDevice::Set_Render_State(DEST_BLEND, BLEND_INV_SRC_ALPHA);
     RenderDevice::Set_Render_State(ALPHA_BLEND, 1);
     RenderDevice::Set_Texture(1, m_reflectionTexture != nullptr ? m_reflectionTexture->Peek_Device_Texture() : nullptr);
-    // 6.
+    // 6 (the mesh first: binding a buffer sets its own vertex format).
     RenderDevice::Set_Index_Buffer(m_gridIndexBuffer, 0);
     RenderDevice::Set_Vertex_Buffer(m_gridVertexBuffer);
-    const Matrix4x4 viewProjection = info.Camera.Get_Device_Projection_Matrix() * Matrix4x4(info.Camera.Get_View_Matrix());
+    RenderDevice::Set_Vertex_Declaration(m_waveDeclaration);
+    RenderDevice::Set_Vertex_Shader(m_waveVertexShader);
+    RenderDevice::Set_Pixel_Shader(m_wavePixelShader);
+    // The device's own transforms of the applied camera (column-vector form): projection x view.
+    const Matrix4x4 viewProjection = savedProjection * savedView;
     const auto vertices = static_cast<uint16_t>(m_gridVertexCount);
     const auto triangles = static_cast<uint16_t>(m_gridStripCount - 2);
     for (const SeaTile& tile : m_lastSeaTiles) {

@@ -1,5 +1,5 @@
 // The sea plane's pixel shader ("shaders\wave.pso"): the reflection texture (stage 1) looked up
-// where the eye sees it, moved by the caustic bump frame's slopes (stage 0, du and dv around 0.5)
+// where the eye sees it, moved by the caustic bump frame's signed slopes (stage 0, du and dv)
 // through the 2 x 2 bump matrix of register c0 (m00, m01, m10, m11), times the vertex colour; the
 // vertex alpha is the sea's opacity.
 #include "ffp_common.hlsli"
@@ -16,7 +16,7 @@ SamplerState reflectionSampler : register(s1);
 
 float4 main(FixedFunctionVertexOutput input) : SV_Target
 {
-  const float2 slope = causticTexture.Sample(causticSampler, input.stage0.xy).rg * 2.0 - 1.0;
+  const float2 slope = causticTexture.Sample(causticSampler, input.stage0.xy).rg;
   const float2 offset = float2(dot(bumpMatrix.xy, slope), dot(bumpMatrix.zw, slope));
   const float2 at = input.stage1.xy / max(input.stage1.w, 1.0e-6) + offset;
   float4 colour;
