@@ -260,12 +260,17 @@ void WaterRenderObjClass::drawSeaPlane(RenderInfoClass& info)
     const Matrix4x4 viewProjection = savedProjection * savedView;
     const auto vertices = static_cast<uint16_t>(m_gridVertexCount);
     const auto triangles = static_cast<uint16_t>(m_gridStripCount - 2);
+    // The tiles carry the mesh's (x, height, z) rows into the world's (x, y, height): their winding
+    // turns, so both faces are drawn.
+    const uint32_t cull = RenderDevice::Get_Render_State(CULL_MODE);
+    RenderDevice::Set_Render_State(CULL_MODE, 1);
     for (const SeaTile& tile : m_lastSeaTiles) {
         const Matrix4x4 clip = viewProjection * seaTilePlacement(tile);
         RenderDevice::Set_Vertex_Shader_Constants(2, &clip[0].X, 4);
         RenderDevice::Draw_Strip(0, triangles, 0, vertices);
     }
     // 7.
+    RenderDevice::Set_Render_State(CULL_MODE, cull == RenderDevice::INVALID_STATE ? CULL_CW : cull);
     RenderDevice::Set_Render_State(ALPHA_BLEND, 0);
     for (uint32_t stage = 0; stage < 3; ++stage)
         RenderDevice::Set_Texture(stage, nullptr);
