@@ -371,6 +371,7 @@ void writeModelSeeds(const std::filesystem::path& root);
 void writeAABTreeSeeds(const std::filesystem::path& root);
 // TextureSeeds.cpp
 void textureSeeds(const SeedWriter& seed);
+void waterSeeds(const SeedWriter& seed);
 // ScriptSeeds.cpp
 void writeScriptSeeds(const std::filesystem::path& root);
 // AudioDefinitionSeeds.cpp
@@ -453,6 +454,7 @@ int main(int argc, char** argv)
     writeAABTreeSeeds(corpusRoot);
     writeRenderSceneSeeds(corpusRoot);
     textureSeeds(seed);
+    waterSeeds(seed);
     writeScriptSeeds(corpusRoot);
     writeAudioDefinitionSeeds(corpusRoot);
     writeBodySeeds(corpusRoot);

@@ -325,6 +325,7 @@ const CommandLineOption kGameOptions[] = {
     {"-echteEingabeAus", 0, FLAG(realInputOff, true)},
     {"-testhilfen", 0, FLAG(testAids, true)},
     {"-testhilfenAblauf", 0, FLAG(testAids, true)},
+    {"-uferwellenEditor", 0, FLAG(editWaterTracks, true)},
     {"-buildmapcache", 0, FLAG(buildMapCache, true)},
     {"-audioLog", 0, FLAG(audioLog, true)},
     {"-fixedTimeStep", 0, FLAG(fixedTimeStep, true)},

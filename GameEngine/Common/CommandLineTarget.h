@@ -117,6 +117,8 @@ public:
     bool winCursors = false;
     bool realInputOff = false;
     bool testAids = false;
+    // The shore-wave edit mode of map makers (F5 switches it on in a game).
+    bool editWaterTracks = false;
     bool buildMapCache = false;
     bool audioLog = false;
 

@@ -99,6 +99,7 @@ View* TheTacticalView = nullptr;
 BaseHeightMapRenderObjClass* TheTerrainRenderObject = nullptr;
 HeightMapRenderObjClass* TheHeightMapRenderObject = nullptr;
 WaterRenderObjClass* TheWaterRenderObject = nullptr;
+ShoreWaveManager* TheShoreWaveManager = nullptr;
 WaterSettings* TheWaterSettings = nullptr;
 TerrainTracksRenderObjClassSystem* TheTerrainTracksManager = nullptr;
 Y3DShadowManager* TheShadowManager = nullptr;

@@ -117,6 +117,7 @@ class HeightMapRenderObjClass;
 class WaterRenderObjClass;
 class WaterSettings;
 class TerrainTracksRenderObjClassSystem;
+class ShoreWaveManager;
 class Y3DShadowManager;
 class ProjectedShadowManager;
 class Y3DBufferSlotAllocator;
@@ -233,6 +234,8 @@ extern View* TheTacticalView;
 extern BaseHeightMapRenderObjClass* TheTerrainRenderObject;
 extern HeightMapRenderObjClass* TheHeightMapRenderObject;
 extern WaterRenderObjClass* TheWaterRenderObject;
+// The shore waves of the current water object (owned by it).
+extern ShoreWaveManager* TheShoreWaveManager;
 // The water looks and transparency records (the engine's WaterSettings).
 extern WaterSettings* TheWaterSettings;
 extern TerrainTracksRenderObjClassSystem* TheTerrainTracksManager;

@@ -22,6 +22,8 @@ public:
     // t = (D - N . p0) / (N . (p1 - p0)). False when the denominator is exactly 0 (t untouched);
     // otherwise t is written and the answer is whether it lies within 0..1.
     bool Intersect_Segment(const Vector3& p0, const Vector3& p1, float& t) const;
+    // The same crossing for the segment from A to B (the clipper's name).
+    bool Compute_Segment_Intersection(const Vector3& a, const Vector3& b, float& t) const { return Intersect_Segment(a, b, t); }
 };
 
 // Results of the frustum tests.

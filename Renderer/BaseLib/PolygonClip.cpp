@@ -14,8 +14,9 @@ void Clip_Polygon_To_Plane(const ClipPolygonClass& in, const PlaneClass& plane, 
         // A point on the plane is kept as it is, so only an edge with one end strictly on each
         // side adds its crossing point (no point is listed twice).
         if ((previousDistance < 0.0f && distance > 0.0f) || (previousDistance > 0.0f && distance < 0.0f)) {
+            // Without a crossing (a rounding-flat edge) t stays 0: the edge's start point.
             float t = 0.0f;
-            plane.Intersect_Segment(previous, current, t);
+            plane.Compute_Segment_Intersection(previous, current, t);
             out.Add(previous + (current - previous) * t);
         }
         if (distance <= 0.0f)
@@ -23,4 +24,9 @@ void Clip_Polygon_To_Plane(const ClipPolygonClass& in, const PlaneClass& plane, 
         previous = current;
         previousDistance = distance;
     }
+}
+
+template <> void SimpleDynVecClass<Vector3>::Clip_To_Plane(const PlaneClass& plane, SimpleDynVecClass<Vector3>& out) const
+{
+    Clip_Polygon_To_Plane(*this, plane, out);
 }

@@ -12,3 +12,6 @@ using ClipPolygonClass = SimpleDynVecClass<Vector3>;
 // an edge crosses the plane, the crossing point. Fewer than 3 input points give an empty output.
 // `out` is emptied first and must not be `in`.
 void Clip_Polygon_To_Plane(const ClipPolygonClass& in, const PlaneClass& plane, ClipPolygonClass& out);
+
+// The vector form: this polygon clipped into `out`.
+template <> void SimpleDynVecClass<Vector3>::Clip_To_Plane(const PlaneClass& plane, SimpleDynVecClass<Vector3>& out) const;

@@ -12,6 +12,8 @@
 #include <new>
 #include <utility>
 
+class PlaneClass;
+
 template <typename T> class SimpleVecClass {
 public:
     explicit SimpleVecClass(int capacity = 0) { Set_Capacity(capacity); }
@@ -104,6 +106,10 @@ public:
 
     // Active count 0; the storage stays.
     void Reset_Count() { ActiveCount = 0; }
+
+    // The closed polygon held here clipped against `plane` into `out` (points only; see
+    // Clip_Polygon_To_Plane in PolygonClip.h, which defines it).
+    void Clip_To_Plane(const PlaneClass& plane, SimpleDynVecClass& out) const;
     int Count() const { return ActiveCount; }
 
 private:

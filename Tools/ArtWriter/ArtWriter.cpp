@@ -435,7 +435,11 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
           {"Art/Textures/TWWater01.tga", water(Fill::Ramp(Rgba{60, 110, 150, 255}, Rgba{45, 90, 130, 255}))},
           {"Art/Textures/Noise0000.tga", water(Fill::Checker(Rgba{150, 150, 150, 255}, Rgba{100, 100, 100, 255}, 2))},
           {"Art/Textures/TWAlphaEdge.tga", water(Fill::Ramp(Rgba{255, 255, 255, 0}, Rgba{255, 255, 255, 255}))},
-          {"Art/Textures/WaterSurfaceBubbles.tga", water(Fill::Disc(Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 0}, 16.0f, 16.0f, 4))}};
+          {"Art/Textures/WaterSurfaceBubbles.tga", water(Fill::Disc(Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 0}, 16.0f, 16.0f, 4))},
+          // The shore waves' foam (white, alpha rising toward the wave's front) and the sea
+          // reflection's moon (a pale disc on transparent texels).
+          {"Art/Textures/wave256.tga", water(Fill::Ramp(Rgba{255, 255, 255, 0}, Rgba{255, 255, 255, 255}))},
+          {"Art/Textures/TSMoonLarg.tga", water(Fill::Disc(Rgba{240, 240, 220, 255}, Rgba{0, 0, 0, 0}, 16.0f, 16.0f, 12))}};
   // The caustic frames of the wave water (32 and 32 shallow ones, 16 x 16): a bright disc that
   // moves one texel a frame along the diagonal over dark water.
   for (int kind = 0; kind < 2; ++kind)

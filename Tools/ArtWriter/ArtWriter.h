@@ -98,8 +98,9 @@ std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate);
 // between opaque grey ones), a BC1 DDS file "sample.dds" and the scorch pictures "EXScorch01.tga"
 // (64 x 64, 32 bits: a red disc of radius 8 round (8, 8), the middle of the first of the nine
 // pictures, on transparent texels), and 32 x 32 stand-ins under the game's water texture names
-// ("TWWater01.tga", "Noise0000.tga", "TWAlphaEdge.tga", "WaterSurfaceBubbles.tga") and the caustic
-// frames "caust00.tga".."caust31.tga", "caustS00.tga".."caustS31.tga" (16 x 16).
+// ("TWWater01.tga", "Noise0000.tga", "TWAlphaEdge.tga", "WaterSurfaceBubbles.tga", the shore waves'
+// "wave256.tga", the moon "TSMoonLarg.tga") and the caustic frames "caust00.tga".."caust31.tga",
+// "caustS00.tga".."caustS31.tga" (16 x 16).
 std::vector<std::pair<std::string, std::string>> Sample_Art_Textures();
 
 // The program's own water textures, by file name (placed in "ProjectData/Textures/Wasser"): the seven

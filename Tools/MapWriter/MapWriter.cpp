@@ -377,3 +377,19 @@ bool MapWriter::writeFile(const std::string& path) const
     }
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
+
+std::string writeShoreWaves(const std::vector<ShoreWaveRecord>& waves)
+{
+    std::string out;
+    const auto put = [&out](const void* value) { out.append(static_cast<const char*>(value), 4); };
+    for (const ShoreWaveRecord& wave : waves) {
+        put(&wave.startX);
+        put(&wave.startY);
+        put(&wave.endX);
+        put(&wave.endY);
+        put(&wave.type);
+    }
+    const auto count = static_cast<int32_t>(waves.size());
+    put(&count);
+    return out;
+}

@@ -141,3 +141,11 @@ private:
     int32_t m_timeOfDay = 0;
     std::optional<SidesListSpec> m_sides;
 };
+
+// A shore-wave (".wak") file beside a map: per wave its start and end points and its type (0..4),
+// then the count; little-endian, 20 bytes a wave and 4 for the count.
+struct ShoreWaveRecord {
+    float startX = 0.0f, startY = 0.0f, endX = 0.0f, endY = 0.0f;
+    int32_t type = 0;
+};
+std::string writeShoreWaves(const std::vector<ShoreWaveRecord>& waves);

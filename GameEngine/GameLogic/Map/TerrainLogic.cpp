@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/TerrainRoads.h"
+#include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -102,6 +103,22 @@ const WaterHandle* TerrainLogic::waterGridHandle() { return &gridHandle; }
 void TerrainLogic::pushWaterSurface(float x, float y, float velocity, float preferredHeight) const
 {
     toClient([x, y, velocity, preferredHeight](TerrainClient& client) { client.pushWaterSurface(x, y, velocity, preferredHeight); });
+}
+
+void TerrainLogic::requestMapSkyboxTextures() const
+{
+    const WaterTransparencySetting* base = TheWaterSettings != nullptr ? TheWaterSettings->getBaseTransparency() : nullptr;
+    const WaterTransparencySetting* map = TheWaterSettings != nullptr ? TheWaterSettings->getTransparency() : nullptr;
+    if (base == nullptr || map == nullptr || base == map)
+        return;
+    const auto names = [](const WaterTransparencySetting& s) {
+        return std::array<AsciiString, 5>{s.skyboxTextureN, s.skyboxTextureE, s.skyboxTextureS, s.skyboxTextureW, s.skyboxTextureT};
+    };
+    const std::array<AsciiString, 5> from = names(*base);
+    const std::array<AsciiString, 5> to = names(*map);
+    if (from == to)
+        return;
+    toClient([from, to](TerrainClient& client) { client.replaceSkyboxTextures(from, to); });
 }
 
 void TerrainLogic::toClient(std::function<void(TerrainClient&)> request) const

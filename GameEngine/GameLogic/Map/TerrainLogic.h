@@ -21,6 +21,7 @@
 #include "GameEngine/Settings/Snapshot.h"
 #include "Renderer/BaseLib/Matrix3D.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     // The vertex water grid's settings, then whether it shows.
     virtual void setWaterGrid(const WaterGridSetting& setting) = 0;
     virtual void enableWaterGrid(bool enable) = 0;
+    // The sky box's five textures (north, east, south, west, top) change from `oldNames` to `newNames`.
+    virtual void replaceSkyboxTextures(const std::array<AsciiString, 5>& oldNames, const std::array<AsciiString, 5>& newNames) {}
     // A raw height sample of the visual's height field was lowered to `height` (array cell x, y).
     virtual void lowerHeightSample(int32_t x, int32_t y, uint8_t height) = 0;
     // The tactical view recomputes its camera area for a new map extent.
@@ -92,6 +95,9 @@ public:
     // Puts the waypoints on the ground and switches the water grid ("WaveGuide1").
     virtual void newMap(bool query);
     const AsciiString& getSourceFilename() const { return m_sourceFilename; }
+    // After the map's own definitions: when their water transparency names other sky box textures
+    // than the base setting, asks the client (through the queue) to put them on the sky box.
+    void requestMapSkyboxTextures() const;
 
     // --- Heights. Both two-argument forms are what object code calls.
     virtual float getGroundHeight(float x, float y, Coord3D* normal) const;

@@ -490,6 +490,8 @@ bool GameLogic::loadMapIniFiles(const AsciiString& mapPath)
     }
     if (TheWeaponStore != nullptr)
         TheWeaponStore->postProcessLoad();
+    if (TheTerrainLogic != nullptr)
+        TheTerrainLogic->requestMapSkyboxTextures();
     if (services() != nullptr) {
         const AsciiString strings((folder + "\\map.str").c_str());
         if (TheFileSystem != nullptr && TheFileSystem->doesFileExist(strings.str()))

@@ -35,6 +35,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
+#include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/FileSystem/File.h"

@@ -185,6 +185,9 @@ std::vector<ShaderVariant> Shader_Variants()
   for (const char* file : {"trapezoidwater.ps.hlsl", "realwater.ps.hlsl", "riverwater.ps.hlsl", "riverwater2.ps.hlsl"}) {
     rows.push_back({file, "ps_4_0", {}});
   }
+  // The sea plane's wave shaders.
+  rows.push_back({"wave.vs.hlsl", "vs_4_0", {}});
+  rows.push_back({"wave.ps.hlsl", "ps_4_0", {}});
   rows.push_back({"terraintess.hs.hlsl", "hs_5_0", {}});
   rows.push_back({"terraintess.ds.hlsl", "ds_5_0", {}});
   rows.push_back({"terraintessprobe.ps.hlsl", "ps_4_0", {}});

@@ -251,7 +251,7 @@ TEST(CommandLine, EverySwitchHasOneEntry)
         "-crcLogInterval", "-deepCRCFrames", "-deepCRCFull", "-parallelCRC", "-logActions", "-desyncBerichtBei",
         "-crcReport", "-aiStats", "-aiOhne", "-aiMit", "-noDeadlockFix", "-deadlockFixFrom", "-skirmishSeed",
         "-skirmishAI", "-nofx", "-noShellAnim", "-scriptDebug", "-winCursors", "-echteEingabeAus", "-testhilfen",
-        "-testhilfenAblauf", "-buildmapcache", "-audioLog", "-fixedTimeStep", "-runner", "-einstellungenNurLesen",
+        "-testhilfenAblauf", "-uferwellenEditor", "-buildmapcache", "-audioLog", "-fixedTimeStep", "-runner", "-einstellungenNurLesen",
         "-maxFrames", "-quitAfter", "-karte", "-shotAfter", "-shotEvery", "-shotEveryDraw", "-shotDir", "-cameraPath",
         "-testablauf", "-recordReplay", "-replay", "-jumpToFrame", "-netzLatenz", "-netzSchwankung", "-netzVerlust",
         "-netzDoppelt", "-netzUmordnung", "-netzSaat", "-netzLokal", "-netzNurRelais", "-netzOhnePortfreigabe",

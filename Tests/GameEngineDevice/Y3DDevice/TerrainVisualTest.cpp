@@ -247,30 +247,36 @@ TEST_F(TerrainVisualTest, TheSaveBlockReadsWhatItsVersionHolds)
     map.setHeights(8, 8, 1, std::vector<uint8_t>(64, 12));
     load(map);
     const std::vector<uint8_t> full = save();
-    // Version 3, base version 1, the flag, 64 cells, 64 bytes, the render object's version 2 with
-    // the tree buffer's block (version 1, no trees) and the prop buffer's (version 1).
+    // Version 4, base version 1, the flag, 64 cells, 64 bytes, the render object's version 2 with
+    // the tree buffer's block (version 1, no trees) and the prop buffer's (version 1), then the
+    // water's grid block (version 2, no cells, 128 x 128).
     constexpr std::size_t renderObject = 1u + 5u + 1u;
-    ASSERT_EQ(full.size(), 1u + 1u + 1u + 4u + 64u + renderObject);
-    EXPECT_EQ(full[0], 3);
+    constexpr std::size_t water = 1u + 1u + 4u + 4u;
+    ASSERT_EQ(full.size(), 1u + 1u + 1u + 4u + 64u + renderObject + water);
+    EXPECT_EQ(full[0], 4);
     EXPECT_EQ(full[1], 1);
     EXPECT_EQ(full[3], 64);
     EXPECT_EQ(full[7], 12);
-    EXPECT_EQ(full[full.size() - renderObject], 2);
-    EXPECT_EQ(full.back(), 1);
-    std::vector<uint8_t> olderObject(full.begin(), full.end() - renderObject);
+    EXPECT_EQ(full[full.size() - water - renderObject], 2);
+    EXPECT_EQ(full[full.size() - water - 1], 1);
+    EXPECT_EQ(full[full.size() - water], 2);
+    EXPECT_EQ(full[full.size() - water + 1], 0);
+    const std::vector<uint8_t> three(full.begin(), full.end() - water);
+    std::vector<uint8_t> olderObject(three.begin(), three.end() - renderObject);
     olderObject.push_back(1);
     const struct {
         std::vector<uint8_t> bytes;
+        uint8_t version;
         const char* what;
     } valid[] = {
-        {{1, 1, 0}, "version 1: nothing after the flag"},
-        {std::vector<uint8_t>(full.begin(), full.end() - renderObject), "version 2: the heights, no render object"},
-        {olderObject, "version 3 with the render object's version 1"},
-        {full, "version 3"},
+        {{1, 1, 0}, 1, "version 1: nothing after the flag"},
+        {std::vector<uint8_t>(three.begin(), three.end() - renderObject), 2, "version 2: the heights, no render object"},
+        {olderObject, 3, "version 3 with the render object's version 1"},
+        {three, 3, "version 3"},
+        {full, 4, "version 4"},
     };
     for (auto v : valid) {
-        if (v.bytes.size() > 3)
-            v.bytes[0] = v.bytes.size() > full.size() - renderObject ? 3 : 2;
+        v.bytes[0] = v.version;
         object().clearFullUpdatePending();
         LoadMemoryXfer in(v.bytes);
         EXPECT_NO_THROW(visual->xfer(in)) << v.what;

@@ -147,12 +147,6 @@ void copyVertices(DynamicVBAccessClass& range, const std::vector<WaterAreas::Ver
 
 } // namespace
 
-void WaterRenderObjClass::Render(RenderInfoClass&)
-{
-    if (m_waterType == 0 || m_waterType == 1 || m_waterType == 3)
-        drawPolygonAreas();
-}
-
 void WaterRenderObjClass::drawPolygonAreas()
 {
     m_refractionRefresh = true;
@@ -380,4 +374,49 @@ void WaterRenderObjClass::setRiverState()
         RenderDevice::Set_Pixel_Shader_Constants(WaterRegister::GLITTER_WEIGHT, GLITTER_WEIGHT, 1);
         RenderDevice::Set_Pixel_Shader(classic);
     }
+}
+
+void WaterRenderObjClass::drawGrid()
+{
+    if (!m_meshEnabled || m_mesh.empty() || !createGridBuffers())
+        return;
+    const std::vector<GridVertex> vertices = gridVertices();
+    {
+        VertexBufferLockClass lock(m_gridVertexBuffer, LOCK_DISCARD);
+        auto* out = static_cast<GridVertex*>(lock.Get_Data());
+        if (out == nullptr)
+            return;
+        std::copy(vertices.begin(), vertices.end(), out);
+    }
+    RenderDevice::Set_Transform(RenderDevice::TRANSFORM_WORLD, Get_Transform());
+    setStandingWaterState();
+    RenderDevice::Set_Index_Buffer(m_gridIndexBuffer, 0);
+    RenderDevice::Set_Vertex_Buffer(m_gridVertexBuffer);
+    RenderDevice::Set_Vertex_Shader(nullptr);
+    const auto count = static_cast<uint16_t>(m_gridVertexCount);
+    const auto triangles = static_cast<uint16_t>(m_gridStripCount - 2);
+    CorePixelShader* classic = m_riverShaders[CLASSIC_STANDING];
+    const uint32_t cull = cachedCullMode();
+    RenderDevice::Set_Render_State(CULL_MODE, CULL_NONE);
+    if (!terrainHasShroud() || classic != nullptr) {
+        RenderDevice::Draw_Strip(0, triangles, 0, count);
+        if (classic != nullptr && terrainHasShroud()) {
+            Y3DShaderManager::resetShader(Y3DShaderManager::ST_SHROUD_TEXTURE);
+            RenderDevice::Set_Render_State(DEPTH_FUNC, CMP_EQUAL);
+        }
+    } else {
+        RenderDevice::Draw_Strip(0, triangles, 0, count);
+        Y3DShaderManager::setTexture(0, shroudTexture());
+        Y3DShaderManager::setShader(Y3DShaderManager::ST_SHROUD_TEXTURE, 1);
+        RenderDevice::Set_Render_State(DEPTH_FUNC, CMP_LESS_EQUAL);
+        RenderDevice::Draw_Strip(0, triangles, 0, count);
+        RenderDevice::Set_Render_State(DEPTH_FUNC, CMP_EQUAL);
+        Y3DShaderManager::resetShader(Y3DShaderManager::ST_SHROUD_TEXTURE);
+    }
+    RenderDevice::Set_Render_State(CULL_MODE, cull);
+    if (classic != nullptr)
+        RenderDevice::Set_Pixel_Shader(nullptr);
+    RenderDevice::Set_Engine_Texture(0, nullptr);
+    RenderDevice::Set_Engine_Texture(1, nullptr);
+    RenderDevice::Invalidate_Cached_State();
 }

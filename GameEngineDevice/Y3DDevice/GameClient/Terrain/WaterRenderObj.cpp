@@ -1,4 +1,5 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -116,6 +117,8 @@ WaterRenderObjClass::~WaterRenderObjClass()
     waterRelease(m_riverEdgeTexture);
     waterRelease(m_bubblesTexture);
     waterRelease(m_waveNormalTexture);
+    waterRelease(m_reflectionTexture);
+    m_shoreWaves.reset();
     releaseQualityTextures();
     releaseStandingWaterTextures();
     // The settings records stay with the definitions that own them.
@@ -140,12 +143,6 @@ void WaterRenderObjClass::Get_Local_Box(AxisBoxClass& box) const
     // A flat box: the water is a plane.
     box.Center = Vector3(0.0f, 0.0f, 0.0f);
     box.Extent = Vector3(50000.0f, 50000.0f, 0.0f);
-}
-
-void WaterRenderObjClass::xfer(Xfer& xfer)
-{
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
 }
 
 // ---- set-up ----
@@ -242,7 +239,9 @@ int32_t WaterRenderObjClass::initWater(float waterLevel, float extentX, float ex
         m_bubblesTexture = loadWaterTexture("wasser_glitzern.dds", "WaterSurfaceBubbles.tga");
     // 15: the wave normals of the quality look.
     buildWaveNormalTexture();
-    // 16: the shore wave tracks join with the water's drawing work.
+    // 16.
+    m_shoreWaves = std::make_unique<ShoreWaveManager>();
+    m_shoreWaves->init();
     return 0;
 }
 
@@ -328,34 +327,22 @@ void WaterRenderObjClass::createDeviceResources()
         }
     }
     m_deviceStep = STEP_QUAD;
-    const auto makeGrid = [this](int32_t a, int32_t b) {
-        if (m_gridIndexBuffer != nullptr)
-            return true;
-        const std::vector<uint16_t> strip = gridStrip(a, b, &m_gridStripCount);
-        if (strip.empty() || strip.size() > 65535)
-            return false;
-        m_gridIndexBuffer = new DeviceIndexBufferClass(static_cast<uint16_t>(strip.size()), 0);
-        IndexBufferLockClass lock(m_gridIndexBuffer, 0);
-        if (lock.Get_Index_Array() == nullptr)
-            return false;
-        std::copy(strip.begin(), strip.end(), lock.Get_Index_Array());
-        return true;
-    };
-    if (!m_mesh.empty()) {
+    if (!m_mesh.empty() && m_waterType != 2) {
         // 2.
         m_deviceStep = STEP_GRID;
-        const int32_t points = (m_meshX + 1) * (m_meshY + 1);
-        if (!makeGrid(m_meshX + 1, m_meshY + 1) || points > 65535)
+        if (!createGridBuffers())
             return;
-        if (m_gridVertexBuffer == nullptr)
-            m_gridVertexBuffer = new DeviceVertexBufferClass(WATER_MESH_VERTEX_FORMAT, static_cast<uint16_t>(points), USAGE_DYNAMIC,
-                                                             WATER_MESH_VERTEX_SIZE);
-        m_gridVertexCount = points;
     } else if (m_waterType == 2) {
         // 3.
         m_deviceStep = STEP_WAVE;
-        if (!makeGrid(WAVE_GRID_POINTS, WAVE_GRID_POINTS))
-            return;
+        if (m_gridIndexBuffer == nullptr) {
+            const std::vector<uint16_t> strip = gridStrip(WAVE_GRID_POINTS, WAVE_GRID_POINTS, &m_gridStripCount);
+            m_gridIndexBuffer = new DeviceIndexBufferClass(static_cast<uint16_t>(strip.size()), 0);
+            IndexBufferLockClass lock(m_gridIndexBuffer, 0);
+            if (lock.Get_Index_Array() == nullptr)
+                return;
+            std::copy(strip.begin(), strip.end(), lock.Get_Index_Array());
+        }
         if (m_gridVertexBuffer == nullptr) {
             m_gridVertexCount = WAVE_GRID_POINTS * WAVE_GRID_POINTS;
             m_gridVertexBuffer = new DeviceVertexBufferClass(WATER_WAVE_VERTEX_FORMAT, static_cast<uint16_t>(m_gridVertexCount), 0,
@@ -382,8 +369,10 @@ void WaterRenderObjClass::createDeviceResources()
         if (m_waveTexture == nullptr)
             m_waveTexture = new TextureClass(256, 256, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED, false, false);
     }
-    // 4: the shore wave tracks re-create their buffers here once they exist.
+    // 4.
     m_deviceStep = STEP_TRACKS;
+    if (m_shoreWaves != nullptr)
+        m_shoreWaves->createBuffers();
     // 5.
     m_deviceStep = STEP_PIXEL_SHADERS;
     static const char* const riverShaders[4] = {"shaders\\riverwater.ps.hlsl", "shaders\\trapezoidwater.ps.hlsl",
@@ -399,12 +388,17 @@ void WaterRenderObjClass::createDeviceResources()
         waterFillTexture(m_whiteTexture, 0xFFFFFFFFu);
 }
 
+void WaterRenderObjClass::releaseGridBuffers()
+{
+    waterRelease(m_gridVertexBuffer);
+    waterRelease(m_gridIndexBuffer);
+}
+
 void WaterRenderObjClass::releaseDeviceResources()
 {
     waterRelease(m_quadIndexBuffer);
     waterRelease(m_waveTexture);
-    waterRelease(m_gridVertexBuffer);
-    waterRelease(m_gridIndexBuffer);
+    releaseGridBuffers();
     waterReleasePixelShader(m_wavePixelShader);
     waterReleaseVertexShader(m_waveVertexShader);
     m_waveDeclaration = nullptr; // the device keeps its declarations
@@ -521,7 +515,14 @@ void WaterRenderObjClass::clearWaterState()
         point.flags = 0;
     }
     m_meshChanged = false;
-    // The shore wave tracks are cleared here once they exist.
+    if (m_shoreWaves != nullptr)
+        m_shoreWaves->clearTracks();
+}
+
+void WaterRenderObjClass::loadWaterTracks()
+{
+    if (m_shoreWaves != nullptr)
+        m_shoreWaves->loadTracksForMap();
 }
 
 void WaterRenderObjClass::refreshStandingWaterTexture()

@@ -3,7 +3,7 @@
 // per-time-of-day records, device resources, caustic bump frames, animation timers, the vertex
 // mesh's settle step and the water height lookup. Render draws the water areas (WaterAreaDraw.cpp,
 // with the quality look of WaterQuality.cpp); shore waves, the grid and the depth-based mode join
-// with the water render pass; `xfer` writes version 1.
+// with the water render pass. The vertex water grid lives in WaterGrid.cpp; `xfer` saves it.
 //
 // The settings belong to the definitions (TheWaterSettings): the water only reads them, so a second
 // terrain visual, a headless run and a definitions reload never see a deleted record.
@@ -13,14 +13,20 @@
 //
 // Units: world units; times in milliseconds of the engine clock. Main thread only.
 
+#include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Settings/Snapshot.h"
+#include "Renderer/BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class AxisBoxClass;
+class CameraClass;
 class DeviceIndexBufferClass;
+class ShoreWaveManager;
 class DeviceVertexBufferClass;
 class PolygonTrigger;
 struct CoreTexture;
@@ -73,8 +79,8 @@ public:
 
     // --- RenderObjClass.
     RenderObjClass* Clone() const override { return nullptr; }
-    // The map's water areas (water types 0, 1 and 3); the rest of the water render pass joins here.
-    void Render(RenderInfoClass&) override;
+    // The water of one view: the surfaces of the water type, the sky box, the shore waves.
+    void Render(RenderInfoClass& info) override;
     void Get_Local_Sphere(SphereClass& sphere) const override;
     void Get_Local_Box(AxisBoxClass& box) const override;
     int32_t Get_Render_Order() const { return m_renderOrder; }
@@ -89,8 +95,9 @@ public:
     static float waterHeightAt(float x, float y);
     void clearWaterState();
     void refreshStandingWaterTexture();
-    // Shore wave tracks load with the water's drawing work; nothing to load yet.
-    void loadWaterTracks() {}
+    // Reads the map's shore waves (after its terrain loaded).
+    void loadWaterTracks();
+    ShoreWaveManager* getShoreWaves() const { return m_shoreWaves.get(); }
     void updateAnimation(uint32_t logicFrame);
     void interpolateAnimation(float fraction);
     // The script engine's sky box switch (the global data's DrawSkyBox).
@@ -133,6 +140,67 @@ public:
     LightClass* peekLight() const { return m_light; }
     RenderObjClass* peekSkyBox() const { return m_skyBox; }
     TextureClass* peekCausticFrame(int32_t n) const { return m_caustics[static_cast<std::size_t>(n)]; }
+
+    // --- Vertex water grid (WaterGrid.cpp): (W + 3) x (H + 3) cells of which cells 1..W + 1 and
+    // 1..H + 1 are drawn as (W + 1) x (H + 1) vertices. W and H stay within 1..254 (one 16-bit strip)
+    // and the cell size above 0, whatever the scripts ask for.
+    static constexpr int32_t GRID_MAX_CELLS = 254;
+    static constexpr uint8_t GRID_SAVE_VERSION = 2;
+    struct GridVertex {
+        float x, y, z;
+        uint32_t diffuse;
+        float u, v, u2, v2;
+    };
+    static_assert(sizeof(GridVertex) == 32);
+    // The cells a poke at a world point covers (both ends included); false outside the grid.
+    struct GridCover {
+        float gx = 0.0f, gy = 0.0f;
+        int32_t row0 = 0, row1 = 0, column0 = 0, column1 = 0;
+    };
+    void enableGrid(bool on);
+    bool isGridEnabled() const { return m_meshEnabled; }
+    void setGridResolution(float cellsX, float cellsY, float cellSize);
+    void setGridTransform(float angle, float x, float y, float z);
+    void getGridTransform(Matrix3D* transform) const;
+    void setGridHeightClamps(float low, float high);
+    void setGridChangeAttenuationFactors(float a, float b, float c, float range);
+    void addGridVelocity(float x, float y, float amount, float restHeight);
+    void addGridHeight(float x, float y, float amount);
+    bool gridCover(float x, float y, GridCover& cover) const;
+    // The grid's vertices of this frame, row by row.
+    std::vector<GridVertex> gridVertices() const;
+    void drawGrid();
+    int32_t getGridCellsX() const { return m_meshX; }
+    int32_t getGridCellsY() const { return m_meshY; }
+    float getGridCellSize() const { return m_gridCellSize; }
+
+    // --- The render pass's sea plane (WaterRenderPass.cpp).
+    static constexpr float SEA_TILE_SIZE = 560.0f;
+    static constexpr int32_t MAX_SEA_TILES = 4096;
+    struct SeaTile {
+        int32_t column, row; // the tile's corner is (560 column, 560 row)
+    };
+    // The tiles that cover the box of centre (cx, cy) and half extents (hx, hy), row by row; at most
+    // MAX_SEA_TILES.
+    static std::vector<SeaTile> seaTiles(float cx, float cy, float hx, float hy);
+    // A sea mesh point (column, water height, row) to the world point (40 column + 560 c,
+    // 40 row + 560 r, water height) of tile (c, r).
+    static Matrix4x4 seaTilePlacement(const SeaTile& tile);
+    // Whether any part of the sea rectangle lies in the camera's frustum; its box into `box`.
+    bool clipSeaPlane(CameraClass& camera, AxisBoxClass* box);
+    void drawSeaPlane(RenderInfoClass& info);
+    void replaceSkyboxTexture(const AsciiString& oldName, const AsciiString& newName);
+    const std::vector<SeaTile>& lastSeaTiles() const { return m_lastSeaTiles; }
+    // The 256 x 256 reflection of the sky, the moon at night and the scene seen through the camera
+    // mirrored in the water plane; drawn before the scene when the sea is visible and a map loaded.
+    static constexpr int32_t REFLECTION_SIZE = 256;
+    void renderReflectionBeforeScene(CameraClass& camera);
+    void renderSeaReflection(CameraClass& camera);
+    void drawReflectedSky();
+    void drawReflectedMoon(const Matrix3D& mirroredCamera);
+    TextureClass* peekReflectionTexture() const { return m_reflectionTexture; }
+    // Set while the sea reflection draws the scene: the water and its waves stay out of it.
+    static bool isReflectionPass() { return s_reflectionPass; }
 
     // --- Textures of the water's looks (WaterTextures.h decides own or game textures).
     static constexpr int32_t QUALITY_TEXTURES = 7; // waves, foam, wind, sky morning, day, evening, night
@@ -194,9 +262,23 @@ private:
     void loadTimeOfDaySet(int32_t t);
     void fillWaveGrid();
     void loadCausticFrames();
+    void rebuildGridCells();
+    bool createGridBuffers();
+    void releaseGridBuffers();
+    MeshPoint& gridCell(int32_t column, int32_t row)
+    {
+        return m_mesh[static_cast<std::size_t>((row + 1) * (m_meshX + 3) + column + 1)];
+    }
 
+    static bool s_reflectionPass;
     DeviceIndexBufferClass* m_quadIndexBuffer = nullptr;
     SceneClass* m_scene = nullptr;
+    std::unique_ptr<ShoreWaveManager> m_shoreWaves;
+    std::vector<SeaTile> m_lastSeaTiles;
+    TextureClass* m_reflectionTexture = nullptr;
+    bool m_skyBoxMissingLogged = false;
+    float m_skyOffsetU = 0.0f, m_skyOffsetV = 0.0f;
+    uint32_t m_lastSkyScrollTime = 0;
     uint32_t m_shaderWord = SHADER_MADE;
     VertexMaterialClass* m_presetMaterial = nullptr;
     VertexMaterialClass* m_waterMaterial = nullptr;
@@ -227,6 +309,12 @@ private:
     bool m_meshChanged = false;
     bool m_meshEnabled = false;
     int32_t m_meshX = MESH_SIZE, m_meshY = MESH_SIZE;
+    float m_gridCellSize = 10.0f;
+    float m_gridCos = 1.0f, m_gridSin = 0.0f;
+    float m_gridX = 0.0f, m_gridY = 0.0f;
+    float m_gridClampLow = 0.0f, m_gridClampHigh = 0.0f;
+    float m_gridRange = 0.0f;
+    float m_gridKa = 0.0f, m_gridKb = 0.0f, m_gridKc = 0.0f;
     float m_flowOffset = 0.0f, m_phaseA = 0.0f, m_phaseB = 0.0f;
     float m_lastFlowOffset = 0.0f, m_lastPhaseA = 0.0f, m_lastPhaseB = 0.0f;
     int32_t m_causticFrame = 0;

@@ -166,6 +166,7 @@ bool Y3DTerrainVisual::load(const AsciiString& mapName)
         return false;
     if (m_terrainRenderObject == nullptr)
         return false;
+    enableWaterGrid(false);
     const WorldHeightMap* logicMap = getLogicHeightMap();
     if (logicMap == nullptr)
         return false;
@@ -416,15 +417,101 @@ void Y3DTerrainVisual::replaceSkyboxTextures(const AsciiString* oldNames[SKYBOX_
             m_initialSkybox[i] = *oldNames[slot];
             m_currentSkybox[i] = *oldNames[slot];
         }
-        if (m_currentSkybox[i] != *newNames[slot])
+        if (m_currentSkybox[i] != *newNames[slot]) {
+            if (m_water != nullptr)
+                m_water->replaceSkyboxTexture(m_currentSkybox[i], *newNames[slot]);
             m_currentSkybox[i] = *newNames[slot];
+        }
     }
+}
+
+void Y3DTerrainVisual::enableWaterGrid(bool enable)
+{
+    m_waterGridEnabled = enable;
+    if (m_water != nullptr)
+        m_water->enableGrid(enable);
+}
+
+void Y3DTerrainVisual::setWaterGrid(const WaterGridSetting& setting)
+{
+    setWaterGridHeightClamps(nullptr, setting.heightClampLow, setting.heightClampHi);
+    setWaterAttenuationFactors(nullptr, setting.attenuationA, setting.attenuationB, setting.attenuationC,
+                               setting.attenuationRange);
+    placeWaterGrid(nullptr, setting.angle, setting.xPosition, setting.yPosition, setting.zPosition);
+    setWaterGridResolution(nullptr, static_cast<float>(setting.xGridCells), static_cast<float>(setting.yGridCells),
+                           setting.gridSize);
+}
+
+void Y3DTerrainVisual::setWaterGridHeightClamps(const char*, float low, float high)
+{
+    if (m_water != nullptr)
+        m_water->setGridHeightClamps(low, high);
+}
+
+void Y3DTerrainVisual::setWaterAttenuationFactors(const char*, float a, float b, float c, float range)
+{
+    if (m_water != nullptr)
+        m_water->setGridChangeAttenuationFactors(a, b, c, range);
+}
+
+void Y3DTerrainVisual::placeWaterGrid(const char*, float angle, float x, float y, float z)
+{
+    if (m_water != nullptr)
+        m_water->setGridTransform(angle, x, y, z);
+}
+
+void Y3DTerrainVisual::getWaterTransform(const char*, Matrix3D* transform) const
+{
+    if (m_water != nullptr)
+        m_water->getGridTransform(transform);
+}
+
+void Y3DTerrainVisual::setWaterGridResolution(const char*, float cellsX, float cellsY, float cellSize)
+{
+    if (m_water != nullptr)
+        m_water->setGridResolution(cellsX, cellsY, cellSize);
+}
+
+void Y3DTerrainVisual::getWaterGridResolution(const char*, float* cellsX, float* cellsY, float* cellSize) const
+{
+    if (m_water == nullptr)
+        return;
+    if (cellsX != nullptr)
+        *cellsX = static_cast<float>(m_water->getGridCellsX());
+    if (cellsY != nullptr)
+        *cellsY = static_cast<float>(m_water->getGridCellsY());
+    if (cellSize != nullptr)
+        *cellSize = m_water->getGridCellSize();
+}
+
+void Y3DTerrainVisual::changeWaterHeight(float x, float y, float delta)
+{
+    if (m_water != nullptr)
+        m_water->addGridHeight(x, y, delta);
+}
+
+void Y3DTerrainVisual::addWaterVelocity(float x, float y, float velocity, float preferredHeight)
+{
+    if (m_water != nullptr)
+        m_water->addGridVelocity(x, y, velocity, preferredHeight);
+}
+
+void Y3DTerrainVisual::replaceSkyboxTextures(const std::array<AsciiString, 5>& oldNames,
+                                             const std::array<AsciiString, 5>& newNames)
+{
+    const AsciiString* from[SKYBOX_TEXTURE_COUNT];
+    const AsciiString* to[SKYBOX_TEXTURE_COUNT];
+    for (std::size_t i = 0; i < oldNames.size(); ++i) {
+        from[i] = &oldNames[i];
+        to[i] = &newNames[i];
+    }
+    replaceSkyboxTextures(from, to);
 }
 
 void Y3DTerrainVisual::xfer(Xfer& xfer)
 {
-    XferVersion version = 3;
-    xfer.xferVersion(version, 3);
+    XferVersion version = 4;
+    xfer.xferVersion(version, 4);
     TerrainVisual::xfer(xfer);
     bool grid = m_waterGridEnabled;
     xfer.xferBool(grid);
@@ -465,4 +552,6 @@ void Y3DTerrainVisual::xfer(Xfer& xfer)
     }
     if (version >= 3 && m_terrainRenderObject != nullptr)
         xfer.xferSnapshot(m_terrainRenderObject);
+    if (version >= 4 && m_water != nullptr)
+        xfer.xferSnapshot(m_water);
 }

@@ -12,10 +12,11 @@
 // track, a map load refreshes the standing water texture and the shore waves. Smudges join with
 // their own work.
 //
-// Save block, version 3: the base block; the water-grid flag (it must equal the running one); from
+// Save block, version 4: the base block; the water-grid flag (it must equal the running one); from
 // version 2 a cell count and that many height bytes (read and dropped: the terrain logic's own
 // block restores the heights; a count that is negative, above the largest map or beyond the bytes
-// left is XFER_STATUS_BAD_VALUE); from version 3 the render object's block.
+// left is XFER_STATUS_BAD_VALUE); from version 3 the render object's block; from version 4 the
+// water object's block (its vertex water grid).
 //
 // Main thread only.
 
@@ -54,8 +55,16 @@ public:
     bool load(const AsciiString& mapName) override;
     const TerrainType* getTerrainTile(float x, float y) const override;
     bool intersectTerrain(const Coord3D* start, const Coord3D* end, Coord3D* result) override;
-    void enableWaterGrid(bool enable) override { m_waterGridEnabled = enable; }
+    void enableWaterGrid(bool enable) override;
     bool isWaterGridEnabled() const { return m_waterGridEnabled; }
+    void setWaterGridHeightClamps(const char* name, float low, float high) override;
+    void setWaterAttenuationFactors(const char* name, float a, float b, float c, float range) override;
+    void placeWaterGrid(const char* name, float angle, float x, float y, float z) override;
+    void getWaterTransform(const char* name, Matrix3D* transform) const override;
+    void setWaterGridResolution(const char* name, float cellsX, float cellsY, float cellSize) override;
+    void getWaterGridResolution(const char* name, float* cellsX, float* cellsY, float* cellSize) const override;
+    void changeWaterHeight(float x, float y, float delta) override;
+    void addWaterVelocity(float x, float y, float velocity, float preferredHeight) override;
     void addFactionBib(const Object* object, bool highlight, float extraWidth) override;
     void addFactionBibDrawable(const Drawable* drawable, bool highlight, float extraWidth) override;
     void removeFactionBib(const Object* object) override;
@@ -83,7 +92,8 @@ public:
     void loadTerrainVisual(const AsciiString& mapFile) override { load(mapFile); }
     void newMap() override {}
     void setTimeOfDay(int32_t timeOfDay) override;
-    void setWaterGrid(const WaterGridSetting&) override {}
+    void setWaterGrid(const WaterGridSetting& setting) override;
+    void replaceSkyboxTextures(const std::array<AsciiString, 5>& oldNames, const std::array<AsciiString, 5>& newNames) override;
     void lowerHeightSample(int32_t x, int32_t y, uint8_t height) override;
     void refitCamera() override {}
     void pushWaterSurface(float x, float y, float velocity, float preferredHeight) override

@@ -1,0 +1,270 @@
+// The water render pass on Mesa's CPU renderer under the validation layers, 320 x 240, a fixed
+// top-down camera over a black frame.
+// - Shore waves: a "Pond" wave from (100, 60) toward (100, 160) with a white wave texture, its clock
+//   set by the test. At the end of its stop (2,389 ms) the quad spans y 42..60 at full alpha: a probe
+//   on its computed front reads white, one on the dry beach beyond it black. Late in the same cycle
+//   (3,400 ms, past the 900 ms fade) the same probe reads black.
+// - Vertex water grid: 8 x 8 cells of 10 at (20, 20), height 10, with own white standing-water
+//   textures over a grey frame: inside the grid the probe reads white (texture x white colour, the
+//   classic shader's alpha), outside grey. Poked, saved, loaded into a fresh water object and saved
+//   again, the two saves are byte-equal and the two pictures equal.
+// Pictures go to gpu-pictures/water-pass-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <strings.h>
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/WaterSettings.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/FileSystem/FileSystem.h"
+#include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "Platform/TexConv/TexConv.h"
+#include "Renderer/BaseLib/File.h"
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/Scene.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Tests/Support/DeviceLayerHarness.h"
+#include "Tests/Support/FixedFunctionQuads.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/Support/MemoryFileClass.h"
+#include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/TempFolder.h"
+#include "Tools/ArtWriter/ArtWriter.h"
+
+// Its own namespace: the GPU suites share unity batches.
+namespace WaterPassGpu {
+namespace {
+
+constexpr int W = GpuTest::DeviceLayerHarness::WIDTH;
+constexpr int H = GpuTest::DeviceLayerHarness::HEIGHT;
+constexpr const char* WAVE = "wave256.tga";
+
+// Serves a white wave picture from memory; every other name goes to the factory before it.
+class WaveFiles final : public FileFactoryClass {
+public:
+  WaveFiles() : installed(TheFileFactory), previous(&Current_File_Factory())
+  {
+    ArtWriter::TgaDescription white;
+    white.fill = ArtWriter::Fill::Solid({255, 255, 255, 255});
+    bytes = ArtWriter::Write_Tga(white);
+    TheFileFactory = this;
+  }
+  ~WaveFiles() override { TheFileFactory = installed; }
+  FileClass* Get_File(const char* name) override
+  {
+    if (name != nullptr && strcasecmp(name, WAVE) == 0) return new Tests::MemoryFileClass(bytes, name);
+    return previous->Get_File(name);
+  }
+  void Return_File(FileClass* file) override
+  {
+    if (dynamic_cast<Tests::MemoryFileClass*>(file) != nullptr) delete file;
+    else previous->Return_File(file);
+  }
+
+private:
+  std::string bytes;
+  FileFactoryClass* installed;
+  FileFactoryClass* previous;
+};
+
+// Draws the shore waves as the water object's render pass does last.
+class WaveDrawer final : public RenderObjClass {
+public:
+  explicit WaveDrawer(ShoreWaveManager& waves) : waves(waves) {}
+  RenderObjClass* Clone() const override { return nullptr; }
+  void Render(RenderInfoClass& info) override { waves.render(info); }
+  void Get_Local_Sphere(SphereClass& sphere) const override
+  {
+    sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
+    sphere.Radius = 4000.0f;
+  }
+
+private:
+  ShoreWaveManager& waves;
+};
+
+class WaterPassGpuTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    GpuTest::Use_Shaders_Beside_Program();
+    assets = std::make_unique<Y3DAssetManager>();
+    harness = std::make_unique<GpuTest::DeviceLayerHarness>();
+    ASSERT_EQ(harness->Start(), "");
+    previousGlobal = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    camera = GpuTest::Top_Down_Camera();
+    scene = new SimpleSceneClass();
+  }
+  void TearDown() override
+  {
+    if (scene != nullptr) scene->Release_Ref();
+    if (camera != nullptr) camera->Release_Ref();
+    TheWritableGlobalData = previousGlobal;
+    harness.reset();
+    assets.reset();
+  }
+  std::vector<uint8_t> draw(const std::string& name)
+  {
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    std::vector<uint8_t> shot = harness->Draw_And_Read(black, [&] { YY3D::Render(*scene, *camera); });
+    std::cout << "picture: " << Tests::Save_Shot(name, shot, W, H).string() << "\n";
+    return shot;
+  }
+
+  GlobalData global;
+  GlobalData* previousGlobal = nullptr;
+  WaterSettings water;
+  Tests::TempFolder folder;
+  std::unique_ptr<Y3DAssetManager> assets;
+  std::unique_ptr<GpuTest::DeviceLayerHarness> harness;
+  CameraClass* camera = nullptr;
+  SimpleSceneClass* scene = nullptr;
+};
+
+TEST_F(WaterPassGpuTest, AWaveFrontIsBrighterThanTheDryBeachAndFadesLaterInItsCycle)
+{
+  WaveFiles files;
+  ShoreWaveManager waves;
+  waves.init();
+  WaterTracksObj* pond = waves.allocateTrack(0);
+  ASSERT_NE(pond, nullptr);
+  pond->init(18.0f, 28.0f, {100.0f, 60.0f}, {100.0f, 160.0f}, WAVE, 0);
+  ASSERT_NE(pond->texture, nullptr);
+  auto* drawer = new WaveDrawer(waves);
+  scene->Add_Render_Object(drawer);
+  drawer->Release_Ref();
+  // The front at the end of the stop: launch 35 + 0.018 x 389 + 18 = 60; the back at 42.
+  const float frontY = 35.0f + 0.018f * (25.0f - 18.0f) / 0.018f + 18.0f;
+  const auto [fx, fy] = GpuTest::Pixel_Of(*camera, Vector3(100.0f, 51.0f, 1.5f));
+  const auto [dx, dy] = GpuTest::Pixel_Of(*camera, Vector3(100.0f, 80.0f, 1.5f));
+  std::cout << "computed front y " << frontY << ", back y 42; probe on the wave at pixel (" << fx << ", " << fy
+            << "), on the dry beach at (" << dx << ", " << dy << ")\n";
+
+  pond->time = 2389 - 33; // one frame step before the end of the stop
+  std::vector<uint8_t> shot = draw("water-pass-wave-front");
+  const auto wave = Tests::Shot_Pixel(shot, W, H, fx, fy);
+  const auto beach = Tests::Shot_Pixel(shot, W, H, dx, dy);
+  std::cout << "wave front read " << wave.r << " (computed 255), dry beach read " << beach.r << " (computed 0)\n";
+  EXPECT_TRUE(Tests::Shot_Near(wave, {255, 255, 255}, 12, "the wave front"));
+  EXPECT_TRUE(Tests::Shot_Near(beach, {0, 0, 0}, 3, "the dry beach"));
+
+  pond->time = 3400;
+  shot = draw("water-pass-wave-faded");
+  const auto faded = Tests::Shot_Pixel(shot, W, H, fx, fy);
+  std::cout << "faded wave read " << faded.r << " (computed 0)\n";
+  EXPECT_TRUE(Tests::Shot_Near(faded, {0, 0, 0}, 3, "the faded wave"));
+}
+
+// A solid 32-bit BGRA own texture with its full chain.
+std::string solidDds(ArtWriter::Rgba colour)
+{
+  ArtWriter::DdsDescription description;
+  description.width = description.height = 16;
+  description.format = TexConv::FORMAT_B8G8R8A8_UNORM;
+  description.mipLevels = 0;
+  description.levels = {ArtWriter::Fill::Solid(colour)};
+  return ArtWriter::Write_Dds(description);
+}
+
+// Draws the grid as the water render pass does for water types 0 and 3.
+class GridDrawer final : public RenderObjClass {
+public:
+  explicit GridDrawer(WaterRenderObjClass*& water) : water(water) {}
+  RenderObjClass* Clone() const override { return nullptr; }
+  void Render(RenderInfoClass&) override { water->drawGrid(); }
+  void Get_Local_Sphere(SphereClass& sphere) const override
+  {
+    sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
+    sphere.Radius = 4000.0f;
+  }
+
+private:
+  WaterRenderObjClass*& water;
+};
+
+TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
+{
+  global.waterTexture = 1;
+  global.showSoftWaterEdge = false;
+  std::filesystem::copy(std::filesystem::current_path() / "shaders", folder.path("shaders"),
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(folder.path("ProjectData/Textures/Wasser"));
+  for (const char* name : {"wasser_see.dds", "wasser_fluss.dds"})
+    ASSERT_TRUE(ArtWriter::Write_File(folder.path(std::string("ProjectData/Textures/Wasser/") + name), solidDds({255, 255, 255, 255})));
+  for (const char* name : {"wasser_glitzern.dds", "wasser_rauschen.dds"})
+    ASSERT_TRUE(ArtWriter::Write_File(folder.path(std::string("ProjectData/Textures/Wasser/") + name), solidDds({0, 0, 0, 255})));
+  LocalFileSystem local(folder.path());
+  ArchiveFileSystem archives;
+  FileSystem files;
+  TheLocalFileSystem = &local;
+  TheArchiveFileSystem = &archives;
+  TheFileSystem = &files;
+  ASSERT_EQ(Tests::loadDefinitions("WaterSet AFTERNOON\n  DiffuseColor = R:255 G:255 B:255 A:255\n  WaterRepeatCount = 16\nEnd\n"
+                                   "WaterTransparency\n  StandingWaterTexture = TWWater01.tga\nEnd\n"),
+            "");
+  const auto makeGrid = [] {
+    auto* water = new WaterRenderObjClass();
+    water->initWater(0.0f, 0.0f, 0.0f, nullptr, 0);
+    water->setGridTransform(0.0f, 20.0f, 20.0f, 10.0f);
+    water->setGridHeightClamps(-5.0f, 5.0f);
+    water->setGridChangeAttenuationFactors(1.0f, 0.0f, 0.0f, 1.0f);
+    water->setGridResolution(8.0f, 8.0f, 10.0f);
+    water->enableGrid(true);
+    return water;
+  };
+  WaterRenderObjClass* water = makeGrid();
+  TheWaterRenderObject = water;
+  auto* drawer = new GridDrawer(water);
+  scene->Add_Render_Object(drawer);
+  drawer->Release_Ref();
+  const float grey[3] = {0.25f, 0.25f, 0.25f};
+  const auto shoot = [&](const std::string& name) {
+    std::vector<uint8_t> shot = harness->Draw_And_Read(grey, [&] { YY3D::Render(*scene, *camera); });
+    std::cout << "picture: " << Tests::Save_Shot(name, shot, W, H).string() << "\n";
+    return shot;
+  };
+  water->addGridHeight(60.0f, 60.0f, 3.0f);
+  water->addGridVelocity(40.0f, 40.0f, 2.0f, 0.0f);
+  const std::vector<uint8_t> before = shoot("water-pass-grid");
+  const auto [ix, iy] = GpuTest::Pixel_Of(*camera, Vector3(35.0f, 75.0f, 10.0f));
+  const auto [ox, oy] = GpuTest::Pixel_Of(*camera, Vector3(150.0f, 150.0f, 0.0f));
+  const Tests::ShotColour inside = Tests::Shot_Pixel(before, W, H, ix, iy);
+  std::cout << "grid probe (" << ix << ", " << iy << ") read " << inside.r << " (computed 255), outside (" << ox << ", " << oy
+            << ") read " << Tests::Shot_Pixel(before, W, H, ox, oy).r << " (computed 63)\n";
+  EXPECT_TRUE(Tests::Shot_Near(inside, {255, 255, 255}, 3, "inside the grid"));
+  EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(before, W, H, ox, oy), {63, 63, 63}, 3, "outside the grid"));
+
+  Tests::RecordingXfer first;
+  water->xfer(first);
+  water->Release_Ref();
+  water = makeGrid();
+  TheWaterRenderObject = water;
+  Tests::ReplayXfer load(first.bytes());
+  water->xfer(load);
+  Tests::RecordingXfer second;
+  water->xfer(second);
+  EXPECT_EQ(second.bytes(), first.bytes());
+  const std::vector<uint8_t> after = shoot("water-pass-grid-loaded");
+  EXPECT_EQ(after, before) << "the loaded grid draws as the saved one";
+  scene->Remove_Render_Object(drawer);
+  water->Release_Ref();
+  TheWaterRenderObject = nullptr;
+  TheFileSystem = nullptr;
+  TheArchiveFileSystem = nullptr;
+  TheLocalFileSystem = nullptr;
+}
+
+} // namespace
+} // namespace WaterPassGpu
