@@ -180,9 +180,8 @@ TEST(DockUpdateTest, TheFrontmostArrivedTruckIsAdmittedAndTheLineMovesUp)
 TEST(DockUpdateTest, ADockerThatDiesOrLeavesTheWorldGivesItsPlacesUp)
 {
     DockWorld world;
-    Object* depot = world.place("Depot", {});
-    DockUpdate& dock = DockWorld::dock(depot);
     TestTruck hold;
+    DockUpdate& dock = DockWorld::dock(world.place("Depot", {}));
     Object* inside = world.truck(hold, {60.0f, 0.0f, 0.0f});
     Object* waiting = world.truck(hold, {80.0f, 0.0f, 0.0f});
     Object* third = world.truck(hold, {90.0f, 0.0f, 0.0f});
