@@ -298,6 +298,18 @@ std::string Sample_Block_File(const std::string& name, float halfX, float halfY,
   return builder.Bytes();
 }
 
+std::string Sample_House_Block_File(const std::string& name, float halfX, float halfY, float height, uint32_t colour)
+{
+  const float band = height * 0.3f;
+  ModelFileBuilder builder;
+  builder.Hierarchy(HierarchyDef{name, 0x40000, {{"Root", 0xFFFFFFFFu, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}}});
+  builder.Mesh(Glowing_Box_Mesh("BODY", name, Vector3(0.0f, 0.0f, height / 2.0f), Vector3(halfX, halfY, height / 2.0f), colour));
+  builder.Mesh(House_Color_Box_Mesh(name, Vector3(0.0f, 0.0f, band / 2.0f), Vector3(halfX + 0.5f, halfY + 0.5f, band / 2.0f)));
+  HLodArrayDef level{3.4028235e38f, {{0, name + ".BODY"}, {0, name + ".HOUSECOLOR"}}, {}};
+  builder.HLod(HLodDef{0x10000, name, name, {}, {level}, {}, {}});
+  return builder.Bytes();
+}
+
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
 {
   AggregateDef cubeArm;
@@ -320,19 +332,20 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
           {"Art/Y3D/ShadowTank.y3d", Shadow_Tank_File()},
           {"Art/Y3D/ShadowTower.y3d", Shadow_Tower_File()},
           {"Art/Y3D/Rover.y3d", Rover_File()},
-          // The stand-ins of the skirmish's structures and units (their footprints and heights).
-          {"Art/Y3D/BoxWorkshop.y3d", Sample_Block_File("BoxWorkshop", 30.0f, 40.0f, 20.0f, 0xFFB08850u)},
-          {"Art/Y3D/BoxPowerPlant.y3d", Sample_Block_File("BoxPowerPlant", 20.0f, 20.0f, 20.0f, 0xFFC8B040u)},
-          {"Art/Y3D/BoxDepot.y3d", Sample_Block_File("BoxDepot", 20.0f, 15.0f, 15.0f, 0xFF8C6C48u)},
+          // The stand-ins of the skirmish's structures and units (their footprints and heights), those
+          // a player owns with a band of its house colour.
+          {"Art/Y3D/BoxWorkshop.y3d", Sample_House_Block_File("BoxWorkshop", 30.0f, 40.0f, 20.0f, 0xFFB08850u)},
+          {"Art/Y3D/BoxPowerPlant.y3d", Sample_House_Block_File("BoxPowerPlant", 20.0f, 20.0f, 20.0f, 0xFFC8B040u)},
+          {"Art/Y3D/BoxDepot.y3d", Sample_House_Block_File("BoxDepot", 20.0f, 15.0f, 15.0f, 0xFF8C6C48u)},
           {"Art/Y3D/BoxWarehouse.y3d", Sample_Block_File("BoxWarehouse", 20.0f, 20.0f, 8.0f, 0xFFD0C890u)},
-          {"Art/Y3D/BoxSupplyCenter.y3d", Sample_Block_File("BoxSupplyCenter", 25.0f, 25.0f, 15.0f, 0xFF7890A0u)},
-          {"Art/Y3D/BoxBunker.y3d", Sample_Block_File("BoxBunker", 15.0f, 10.0f, 8.0f, 0xFF707060u)},
-          {"Art/Y3D/BoxTower.y3d", Sample_Block_File("BoxTower", 8.0f, 8.0f, 30.0f, 0xFFA0A0B0u)},
-          {"Art/Y3D/BoxDerrick.y3d", Sample_Block_File("BoxDerrick", 15.0f, 15.0f, 25.0f, 0xFF605040u)},
-          {"Art/Y3D/BoxTrooper.y3d", Sample_Block_File("BoxTrooper", 2.5f, 2.5f, 12.0f, 0xFF40A040u)},
-          {"Art/Y3D/BoxDozer.y3d", Sample_Block_File("BoxDozer", 10.0f, 6.0f, 8.0f, 0xFFE0B020u)},
-          {"Art/Y3D/BoxSupplyTruck.y3d", Sample_Block_File("BoxSupplyTruck", 8.0f, 5.0f, 6.0f, 0xFF30A0C0u)},
-          {"Art/Y3D/BoxVehicle.y3d", Sample_Block_File("BoxVehicle", 12.0f, 7.0f, 8.0f, 0xFF906050u)},
+          {"Art/Y3D/BoxSupplyCenter.y3d", Sample_House_Block_File("BoxSupplyCenter", 25.0f, 25.0f, 15.0f, 0xFF7890A0u)},
+          {"Art/Y3D/BoxBunker.y3d", Sample_House_Block_File("BoxBunker", 15.0f, 10.0f, 8.0f, 0xFF707060u)},
+          {"Art/Y3D/BoxTower.y3d", Sample_House_Block_File("BoxTower", 8.0f, 8.0f, 30.0f, 0xFFA0A0B0u)},
+          {"Art/Y3D/BoxDerrick.y3d", Sample_House_Block_File("BoxDerrick", 15.0f, 15.0f, 25.0f, 0xFF605040u)},
+          {"Art/Y3D/BoxTrooper.y3d", Sample_House_Block_File("BoxTrooper", 2.5f, 2.5f, 12.0f, 0xFF40A040u)},
+          {"Art/Y3D/BoxDozer.y3d", Sample_House_Block_File("BoxDozer", 10.0f, 6.0f, 8.0f, 0xFFE0B020u)},
+          {"Art/Y3D/BoxSupplyTruck.y3d", Sample_House_Block_File("BoxSupplyTruck", 8.0f, 5.0f, 6.0f, 0xFF30A0C0u)},
+          {"Art/Y3D/BoxVehicle.y3d", Sample_House_Block_File("BoxVehicle", 12.0f, 7.0f, 8.0f, 0xFF906050u)},
           {"Art/Y3D/BoxTree.y3d", Sample_Block_File("BoxTree", 4.0f, 4.0f, 30.0f, 0xFF2E6B2Au)}};
 }
 

@@ -184,13 +184,27 @@ ChunkNode Mesh_Chunk(const MeshDef& mesh)
   return chunk;
 }
 
-MeshDef Glowing_Box_Mesh(const std::string& name, const std::string& container, const Vector3& centre,
-                         const Vector3& extent, uint32_t colour)
+namespace {
+
+// A box (centre, half extents) with one untextured pass of the material.
+MeshDef Plain_Box_Mesh(const std::string& name, const std::string& container, const Vector3& centre,
+                       const Vector3& extent, const VertexMaterialDef& material)
 {
   MeshDef mesh;
   mesh.Header.Name = name;
   mesh.Header.Container = container;
   mesh.Shape = Box_Shape(centre, extent);
+  mesh.Chunks = {Material_Info_Chunk(1, 1, 1, 0), Container_Chunk(0x2A, {Vertex_Material_Chunk(material)}),
+                 Shaders_Chunk({ShaderRecordDef{}}),
+                 Container_Chunk(0x38, {Mesh_Words_Chunk(0x39, {0}), Mesh_Words_Chunk(0x3A, {0})})};
+  return mesh;
+}
+
+} // namespace
+
+MeshDef Glowing_Box_Mesh(const std::string& name, const std::string& container, const Vector3& centre,
+                         const Vector3& extent, uint32_t colour)
+{
   VertexMaterialDef material;
   material.Name = name + "Material";
   material.Ambient[0] = material.Ambient[1] = material.Ambient[2] = 0;
@@ -198,10 +212,14 @@ MeshDef Glowing_Box_Mesh(const std::string& name, const std::string& container, 
   material.Emissive[0] = static_cast<uint8_t>(colour >> 16);
   material.Emissive[1] = static_cast<uint8_t>(colour >> 8);
   material.Emissive[2] = static_cast<uint8_t>(colour);
-  mesh.Chunks = {Material_Info_Chunk(1, 1, 1, 0), Container_Chunk(0x2A, {Vertex_Material_Chunk(material)}),
-                 Shaders_Chunk({ShaderRecordDef{}}),
-                 Container_Chunk(0x38, {Mesh_Words_Chunk(0x39, {0}), Mesh_Words_Chunk(0x3A, {0})})};
-  return mesh;
+  return Plain_Box_Mesh(name, container, centre, extent, material);
+}
+
+MeshDef House_Color_Box_Mesh(const std::string& container, const Vector3& centre, const Vector3& extent)
+{
+  VertexMaterialDef material;
+  material.Name = "HOUSECOLORMaterial";
+  return Plain_Box_Mesh("HOUSECOLOR", container, centre, extent, material);
 }
 
 MeshDef Cube_Mesh(const std::string& name, const std::string& container, const std::string& texture)

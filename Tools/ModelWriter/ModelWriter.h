@@ -287,6 +287,9 @@ MeshDef Cube_Mesh(const std::string& name, const std::string& container = {}, co
 // so it shows that colour with or without lights.
 MeshDef Glowing_Box_Mesh(const std::string& name, const std::string& container, const Vector3& centre,
                          const Vector3& extent, uint32_t colour);
+// The box "HOUSECOLOR" of `container`, lit, of a white material: the asset manager paints such a
+// mesh in the colour of the owner's house.
+MeshDef House_Color_Box_Mesh(const std::string& container, const Vector3& centre, const Vector3& extent);
 
 // ---- snap points (chunk 0x440, inside model chunks) ----
 ChunkNode Snap_Points_Chunk(const std::vector<Vector3>& points);
@@ -497,6 +500,9 @@ private:
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models();
 // One self-lit box mesh `name` (at most 15 characters, as every mesh name) of half extents `halfX`, `halfY` and `height`, on the ground.
 std::string Sample_Block_File(const std::string& name, float halfX, float halfY, float height, uint32_t colour);
+// The same box as the sub-object "BODY" of the model `name` (one pivot), with a band of the owner's
+// house colour round its lowest three tenths ("HOUSECOLOR", half a unit wider on every side).
+std::string Sample_House_Block_File(const std::string& name, float halfX, float halfY, float height, uint32_t colour);
 // The sample emitter "SampleSparks": rate 10, burst 1, lifetime 1 s, velocity (0, 1, 0) per second,
 // point quads of size 0.2 turning from orange to red as they fade out.
 std::string Sample_Emitter_File();

@@ -177,6 +177,39 @@ TEST(DockUpdateTest, TheFrontmostArrivedTruckIsAdmittedAndTheLineMovesUp)
     EXPECT_EQ(dock.getActiveDocker(), INVALID_ID);
 }
 
+TEST(DockUpdateTest, ADockerThatDiesOrLeavesTheWorldGivesItsPlacesUp)
+{
+    DockWorld world;
+    TestTruck hold;
+    DockUpdate& dock = DockWorld::dock(world.place("Depot", {}));
+    Object* inside = world.truck(hold, {60.0f, 0.0f, 0.0f});
+    Object* waiting = world.truck(hold, {80.0f, 0.0f, 0.0f});
+    Object* third = world.truck(hold, {90.0f, 0.0f, 0.0f});
+    Object* fourth = world.truck(hold, {100.0f, 0.0f, 0.0f});
+    Coord3D position;
+    int32_t index = -1;
+    ASSERT_TRUE(dock.reserveApproachPosition(*inside, position, index));
+    ASSERT_TRUE(dock.reserveApproachPosition(*waiting, position, index));
+    ASSERT_TRUE(dock.reserveApproachPosition(*third, position, index));
+    dock.onApproachReached(*inside);
+    world.run();
+    ASSERT_EQ(dock.getActiveDocker(), inside->getID());
+    ASSERT_FALSE(dock.isClearToApproach(*fourth));
+
+    // The admitted one is killed (dead, not yet removed), the one behind it leaves the world.
+    inside->setEffectivelyDead(true);
+    world.harness.logic.destroyObject(waiting);
+    world.run();
+    EXPECT_EQ(dock.getActiveDocker(), INVALID_ID);
+    EXPECT_EQ(dock.getApproachOccupant(0), INVALID_ID);
+    EXPECT_EQ(dock.getApproachOccupant(1), INVALID_ID);
+    EXPECT_EQ(dock.getApproachOccupant(2), third->getID()) << "a living truck keeps its place";
+    EXPECT_TRUE(dock.isClearToApproach(*fourth));
+    dock.onApproachReached(*third);
+    world.run();
+    EXPECT_EQ(dock.getActiveDocker(), third->getID());
+}
+
 TEST(DockUpdateTest, DockPointsComeFromTheBonesOrElseTheDockersOwnPosition)
 {
     Tests::ScopedBoneTable bones;

@@ -293,6 +293,21 @@ void DockUpdate::cancelDock(Object& docker)
 
 UpdateSleepTime DockUpdate::update()
 {
+    // A docker that died or left the world gives its places up, else the dock would wait for it for
+    // ever.
+    const auto gone = [](ObjectID id) {
+        const Object* docker = findDocker(id);
+        return docker == nullptr || docker->isEffectivelyDead();
+    };
+    for (const ObjectID occupant : m_approachOccupants)
+        if (occupant != INVALID_ID && gone(occupant))
+            freePlacesOf(occupant);
+    if (m_activeDocker != INVALID_ID && gone(m_activeDocker)) {
+        m_activeDocker = INVALID_ID;
+        m_dockerInside = false;
+        const ModelConditionFlags clear = flagsOf({DOCKING, DOCKING_BEGINNING, DOCKING_ACTIVE, DOCKING_ENDING});
+        changeDockingConditions(getObject(), clear, ModelConditionFlags());
+    }
     if (m_activeDocker == INVALID_ID && !m_dockCrippled) {
         for (std::size_t i = 0; i < m_approachOccupants.size(); ++i)
             if (m_approachOccupants[i] != INVALID_ID && m_approachReached[i]) {
