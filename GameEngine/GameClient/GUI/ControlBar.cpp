@@ -98,6 +98,12 @@ void ControlBar::reset()
     m_uiDirty = true;
 }
 
+void ControlBar::preloadAssets()
+{
+    if (TheControlBarSchemeManager != nullptr)
+        TheControlBarSchemeManager->preloadTextures();
+}
+
 void ControlBar::setUpForLocalPlayer()
 {
     Player* local = localPlayer();
@@ -114,7 +120,9 @@ void ControlBar::setUpForLocalPlayer()
 void ControlBar::update()
 {
     ++m_clientFrame;
-    if (!TheControlBarSchemeLooks.chosen)
+    // The scheme of the local player's side, once per game (the shell has no bar to dress).
+    if (!TheControlBarSchemeLooks.chosen && TheGameLogic != nullptr && TheGameLogic->isInGame() &&
+        !TheGameLogic->isInShellGame())
         applyControlBarSchemeForPlayer(localPlayer());
     if (TheControlBarSchemeManager != nullptr)
         TheControlBarSchemeManager->update();

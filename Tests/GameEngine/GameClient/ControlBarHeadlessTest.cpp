@@ -1,6 +1,7 @@
 // The command bar of a headless skirmish on the sample data, driven by window messages: a click on
 // the local player's workshop selects it, its command bar shows the workshop's set, and a click on
-// the first command button queues a rover that comes out of the workshop later.
+// the first command button queues a rover that comes out of the workshop later; the bar goes with
+// a game's end and comes back with the next game.
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
@@ -79,6 +80,27 @@ TEST(ControlBarHeadless, FactoryQueuesUnit)
     std::printf("control bar: the queued rover stands at logic frame %u\n", madeAt);
     EXPECT_NE(madeAt, 0u) << "the rover was made";
     match.finish();
+}
+
+// A game's end hides the bar; the next game shows it again.
+TEST(ControlBarHeadless, AGameEndHidesTheBarAndTheNextGameShowsIt)
+{
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    const auto barShown = [] {
+        const GameWindow* parent = ControlBar::barWindow("ControlBarParent");
+        return parent != nullptr && !parent->isHidden();
+    };
+    for (int game = 1; game <= 2; ++game) {
+        ASSERT_TRUE(match.start(Tests::blueAgainstRedSetup(), 1931 + game));
+        match.run(5);
+        ASSERT_TRUE(TheGameLogic->isInGame());
+        EXPECT_TRUE(barShown()) << "game " << game;
+        match.finish();
+        match.run(1);
+        EXPECT_FALSE(TheGameLogic->isInGame());
+        EXPECT_FALSE(barShown()) << "after game " << game;
+    }
 }
 
 } // namespace
