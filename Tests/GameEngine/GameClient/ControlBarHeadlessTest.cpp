@@ -5,6 +5,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GameClient.h"
@@ -79,6 +80,46 @@ TEST(ControlBarHeadless, FactoryQueuesUnit)
     }
     std::printf("control bar: the queued rover stands at logic frame %u\n", madeAt);
     EXPECT_NE(madeAt, 0u) << "the rover was made";
+    match.finish();
+}
+
+// The sample faction's carrier, drop zone, bunker and beacon each bring the bar their context: the
+// carrier its two troopers on the first exit buttons, the drop zone its timer.
+TEST(ControlBarHeadless, TheSampleFactionsObjectsReachTheirContexts)
+{
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(Tests::blueAgainstRedSetup(), 1931));
+    match.run(5);
+    Player* local = ThePlayerList->getLocalPlayer();
+    const std::vector<Object*> workshops = Tests::localObjectsOfType("SampleWorkshop");
+    ASSERT_EQ(workshops.size(), 1u);
+    const Coord3D base = *workshops[0]->getPosition();
+    ClientInGameUI* ui = TheGameClient->inGameUI();
+    const auto contextOf = [&](const char* type, float dx) {
+        const ThingTemplate* thing = TheThingFactory->findTemplateByName(AsciiString(type));
+        EXPECT_NE(thing, nullptr) << type;
+        Object* object = thing != nullptr ? TheThingFactory->createObject(thing, local->getDefaultTeam()) : nullptr;
+        if (object == nullptr || object->getDrawable() == nullptr)
+            return CONTEXT_NONE;
+        const Coord3D at{base.x + dx, base.y + 90.0f, base.z};
+        object->setPosition(at);
+        match.run(2);
+        ui->deselectAllDrawables(false);
+        ui->selectDrawable(object->getDrawable());
+        match.run(1);
+        return TheControlBar->getCurrentContext();
+    };
+    EXPECT_EQ(contextOf("SampleTransport", -70.0f), CONTEXT_COMMAND);
+    EXPECT_EQ(TheControlBar->displayedOccupantCount(), 2);
+    ASSERT_NE(pushButtonCommand(TheControlBar->commandWindow(0)), nullptr);
+    EXPECT_EQ(pushButtonCommand(TheControlBar->commandWindow(0))->getName(), "Command_TransportExit");
+    EXPECT_NE(TheControlBar->exitSlot(1).object, INVALID_ID);
+    EXPECT_EQ(contextOf("SampleDropZone", 0.0f), CONTEXT_OCL_TIMER);
+    EXPECT_EQ(contextOf("SampleBunker", 70.0f), CONTEXT_COMMAND);
+    ASSERT_NE(pushButtonCommand(TheControlBar->commandWindow(0)), nullptr);
+    EXPECT_EQ(pushButtonCommand(TheControlBar->commandWindow(0))->getName(), "Command_BunkerExit");
+    EXPECT_EQ(contextOf("SampleBeacon", 0.0f), CONTEXT_BEACON);
     match.finish();
 }
 
