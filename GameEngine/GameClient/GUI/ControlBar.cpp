@@ -94,6 +94,8 @@ void ControlBar::reset()
     m_lastPurchasePoints = 0;
     hidePromotionWindowNow();
     m_setUpFor = nullptr;
+    // The next game's scheme gives the arrow again.
+    m_genArrowImage = nullptr;
     TheControlBarSchemeLooks.chosen = false;
     m_uiDirty = true;
 }

@@ -346,6 +346,9 @@ TEST_F(ControlBarContextTest, TheSchemesMarkerShowsOnTheFourExitCommandsAndItsAr
     plain.apply();
     EXPECT_EQ(shownFor("Command_TransportExit"), &own);
     EXPECT_EQ(bar->getGenArrowImage(), nullptr);
+    scheme.apply();
+    bar->reset();
+    EXPECT_EQ(bar->getGenArrowImage(), nullptr) << "a reset forgets the arrow";
 }
 
 TEST_F(ControlBarContextTest, AStaleExitSlotClickSendsNothing)
