@@ -14,6 +14,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/GameClient/Menus/LoadScreens.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngine/GameClient/View.h"
@@ -24,6 +25,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/GameLogic/System/GameState.h"
+#include "GameEngine/Common/System/SimulationThread.h"
 
 #include <memory>
 
@@ -193,6 +195,17 @@ public:
     GameInfo* challengeGameInfo() override
     {
         return TheCampaignManager != nullptr ? TheCampaignManager->challengeGameInfo() : nullptr;
+    }
+
+    // The menus' load screen of the kind; none where nothing is drawn on this thread: without a
+    // window manager or a display, and while the logic runs on its own thread (the main thread
+    // alone draws).
+    std::unique_ptr<LoadScreen> makeLoadScreen(LoadScreen::Kind kind) override
+    {
+        if (TheWindowManager == nullptr || TheDisplay == nullptr ||
+            (TheSimulationThread != nullptr && TheSimulationThread->enabled()))
+            return nullptr;
+        return makeMenuLoadScreen(kind);
     }
 
     // The players of the sides list.

@@ -453,8 +453,9 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
 
 // A skirmish started from the main menu with the pointer: Single Player, Skirmish, then Start with
 // the screen's defaults (the sample map Duel, one computer opponent). The window then shows the
-// player's workshop, a box of its footprint drawn self-lit in 176, 136, 80, on the map's lit meadow;
-// closing the window ends the program. Drawn at 640 x 480 (the 800 x 600 layout scaled by 0.8).
+// player's workshop, a box of its footprint drawn self-lit in 176, 136, 80, on the map's lit meadow,
+// after the multiplayer load screen; closing the window ends the program. Drawn at 640 x 480 (the
+// 800 x 600 layout scaled by 0.8).
 TEST(SampleMapFrame, ASkirmishIsStartedFromTheMainMenu)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
@@ -527,6 +528,8 @@ TEST(SampleMapFrame, ASkirmishIsStartedFromTheMainMenu)
     const std::string log = run.engineLog();
     EXPECT_NE(log.find("display: device, 640 x 480"), std::string::npos) << log;
     EXPECT_NE(log.find("a game on maps\\duel\\duel.map starts"), std::string::npos) << log;
+    // The game is built behind the multiplayer load screen.
+    EXPECT_NE(log.find("load screen: Menus/MultiplayerLoadScreen.wnd"), std::string::npos) << log;
     EXPECT_NE(log.find("human local"), std::string::npos) << log;
     EXPECT_NE(log.find("' computer"), std::string::npos) << log;
     const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));

@@ -135,7 +135,10 @@ SkirmishScreen& skirmishScreen()
 
 std::string skirmishName(const char* name)
 {
-    return std::string(SkirmishFile) + ":" + name;
+    std::string full(SkirmishFile);
+    full += ':';
+    full += name;
+    return full;
 }
 
 std::string skirmishIndexedName(const char* name, int index)

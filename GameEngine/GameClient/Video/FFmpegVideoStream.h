@@ -68,7 +68,7 @@ public:
     int height() const override;
     bool isEndReached() const override { return m_endReached; }
 
-    int frameDurationMs() const { return m_frameDurationMs; }
+    int frameDurationMs() const override { return m_frameDurationMs; }
     uint32_t startTick() const { return m_startTick; }
     FFmpegFileSource& source() const { return *m_source; }
     // Sound blocks handed to the voice and not yet freed.

@@ -40,6 +40,8 @@ public:
     virtual int height() const { return 0; }
     // frameNext has failed at the end of the file.
     virtual bool isEndReached() const { return false; }
+    // How long one frame shows, in milliseconds.
+    virtual int frameDurationMs() const { return 33; }
 
 protected:
     VideoStream() = default;

@@ -201,6 +201,7 @@ public:
     static std::string mapSearchText(const AsciiString& mapName);
     // The load screen of the game mode (none where the interface makes none).
     void createLoadScreen(bool loadingSaveGame);
+    LoadScreen* loadScreen() const { return m_loadScreen.get(); }
     // Progress 0 to 101 on the load screen; 0 and 100 time the load for the diagnostic log.
     void updateLoadProgress(int32_t step);
     // MSG_TEST_AID runs its diagnostic command through this handler (none: nothing happens).

@@ -25,6 +25,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/GameLogic/System/GameStartServices.h"
 #include "GameEngine/GameLogic/System/LogicTimingReport.h"
 #include "Platform/Os/Clock.h"
 
@@ -359,11 +360,12 @@ uint32_t GameLogic::currentMilliseconds() const
     return static_cast<uint32_t>(clock().monotonicNanoseconds() / 1000u / 1000u);
 }
 
-void GameLogic::onNetworkLoadProgress(int32_t slot, int32_t /*percent*/)
+void GameLogic::onNetworkLoadProgress(int32_t slot, int32_t percent)
 {
-    // The load screen's progress bar follows the percentage once the load screen exists.
     if (slot >= 0 && slot < NETWORK_SLOTS)
         m_slotProgressTime[slot] = currentMilliseconds();
+    if (m_loadScreen != nullptr)
+        m_loadScreen->setPlayerProgress(slot, percent);
 }
 
 void GameLogic::onNetworkLoadComplete(int32_t slot)

@@ -624,11 +624,14 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         }
     }
 
-    if (m_loadScreen == nullptr)
+    // A mission's first phase built its screen already (and played its intro): it goes on loading.
+    const bool freshScreen = m_loadScreen == nullptr;
+    if (freshScreen)
         createLoadScreen(loadingSaveGame);
     if (m_loadScreen != nullptr) {
         showMouseCursor(false);
-        m_loadScreen->init(setup);
+        if (freshScreen)
+            m_loadScreen->init(setup);
         updateLoadProgress(0);
     }
     if (hooks != nullptr) {

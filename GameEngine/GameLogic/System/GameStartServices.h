@@ -59,6 +59,12 @@ public:
     virtual void init(const GameInfo* setup) = 0;
     // Progress 0 to 101.
     virtual void update(int32_t step) = 0;
+    // A player's load percentage (0 to 100) as it arrives; only screens with rows per player show it.
+    virtual void setPlayerProgress(int32_t slot, int32_t percent)
+    {
+        (void)slot;
+        (void)percent;
+    }
 };
 
 class GameStartServices {

@@ -29,6 +29,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <immintrin.h>
 #include <limits>
@@ -231,75 +232,142 @@ RGBColor Y3DRadar::shadeRadarColour(RGBColor colour, float value, float upper, f
 
 namespace {
 
-// Sums over x - 1 .. x + 1 (inside 0 .. N - 1) of one N x N plane, row by row, eight cells at a
-// time (the engine is built for AVX2; this is display work, never on the determinism path).
-static_assert(N % 8 == 0, "rows are summed eight cells at a time");
-void sumAlongRows(const float* __restrict in, float* __restrict out)
+// std::clamp(v, 0, 1) of eight values (a NaN stays NaN, as there).
+__m256 clampUnit(__m256 v) { return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), v)); }
+
+// Y3DRadar::shadeRadarColour of eight cells, operation for operation (each side of the pivot
+// worked out only where a cell lies on it).
+[[gnu::always_inline]] inline void shadeRadarColours(__m256& red, __m256& green, __m256& blue, __m256 value, __m256 upper,
+                                                     __m256 pivot, __m256 lower)
 {
-    for (std::size_t row = 0; row < static_cast<std::size_t>(N); ++row) {
-        const float* a = in + row * N;
-        float* o = out + row * N;
-        o[0] = a[0] + a[1];
-        std::size_t x = 1;
-        for (; x + 8 < static_cast<std::size_t>(N); x += 8) {
-            const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(a + x - 1), _mm256_loadu_ps(a + x)),
-                                             _mm256_loadu_ps(a + x + 1));
-            _mm256_storeu_ps(o + x, sum);
+    upper = _mm256_blendv_ps(upper, _mm256_add_ps(pivot, _mm256_set1_ps(0.1f)), _mm256_cmp_ps(upper, pivot, _CMP_EQ_OQ));
+    lower = _mm256_blendv_ps(lower, _mm256_sub_ps(pivot, _mm256_set1_ps(0.1f)), _mm256_cmp_ps(pivot, lower, _CMP_EQ_OQ));
+    upper = _mm256_blendv_ps(upper, _mm256_add_ps(lower, _mm256_set1_ps(0.2f)), _mm256_cmp_ps(upper, lower, _CMP_EQ_OQ));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 below = _mm256_cmp_ps(value, pivot, _CMP_LT_OQ);
+    const int belowLanes = _mm256_movemask_ps(below);
+    __m256* channels[3] = {&red, &green, &blue};
+    if (belowLanes != 0xFF) {
+        // Toward white by up to 0.95.
+        const __m256 toward =
+            _mm256_mul_ps(_mm256_set1_ps(0.95f), _mm256_div_ps(_mm256_sub_ps(value, pivot), _mm256_sub_ps(upper, pivot)));
+        for (__m256* channel : channels) {
+            const __m256 lighter = clampUnit(_mm256_add_ps(*channel, _mm256_mul_ps(_mm256_sub_ps(one, *channel), toward)));
+            // Cells below the pivot keep their colour for the darkening below.
+            *channel = _mm256_blendv_ps(lighter, *channel, below);
         }
-        for (; x + 1 < static_cast<std::size_t>(N); ++x)
-            o[x] = a[x - 1] + a[x] + a[x + 1];
-        o[N - 1] = a[N - 2] + a[N - 1];
+    }
+    if (belowLanes != 0) {
+        // Toward black by up to 0.6.
+        const __m256 keep = _mm256_sub_ps(
+            one, _mm256_mul_ps(_mm256_set1_ps(0.6f), _mm256_div_ps(_mm256_sub_ps(pivot, value), _mm256_sub_ps(pivot, lower))));
+        for (__m256* channel : channels)
+            *channel = _mm256_blendv_ps(*channel, clampUnit(_mm256_mul_ps(*channel, keep)), below);
     }
 }
 
-// Sums over y - 1 .. y + 1, walking the rows so that every row is read in order.
-void sumAcrossRows(const float* __restrict in, float* __restrict out)
+// Eight channel values 0..1 as the bytes of opaque ARGB texels (truncated, as channelByte).
+__m256i opaqueTexels(__m256 red, __m256 green, __m256 blue)
 {
-    for (std::size_t row = 0; row < static_cast<std::size_t>(N); ++row) {
-        const float* middle = in + row * N;
-        const float* below = row > 0 ? middle - N : nullptr;
-        const float* above = row + 1 < static_cast<std::size_t>(N) ? middle + N : nullptr;
-        float* o = out + row * N;
-        for (std::size_t x = 0; x < static_cast<std::size_t>(N); x += 8) {
-            __m256 sum = _mm256_loadu_ps(middle + x);
-            if (below != nullptr)
-                sum = _mm256_add_ps(_mm256_loadu_ps(below + x), sum);
-            if (above != nullptr)
-                sum = _mm256_add_ps(sum, _mm256_loadu_ps(above + x));
-            _mm256_storeu_ps(o + x, sum);
-        }
-    }
-}
-
-// The smallest and the largest value over the 3 x 3 cells around (wet cells only: the others hold
-// +inf and -inf), rows first.
-void boxMinMax3(std::vector<float>& lo, std::vector<float>& hi, std::vector<float>& scratchLo, std::vector<float>& scratchHi)
-{
-    for (std::size_t row = 0; row < static_cast<std::size_t>(N); ++row)
-        for (std::size_t x = 0; x < static_cast<std::size_t>(N); ++x) {
-            const std::size_t at = row * N + x;
-            float a = lo[at], b = hi[at];
-            if (x > 0)
-                a = std::min(a, lo[at - 1]), b = std::max(b, hi[at - 1]);
-            if (x + 1 < static_cast<std::size_t>(N))
-                a = std::min(a, lo[at + 1]), b = std::max(b, hi[at + 1]);
-            scratchLo[at] = a;
-            scratchHi[at] = b;
-        }
-    for (std::size_t row = 0; row < static_cast<std::size_t>(N); ++row)
-        for (std::size_t x = 0; x < static_cast<std::size_t>(N); ++x) {
-            const std::size_t at = row * N + x;
-            float a = scratchLo[at], b = scratchHi[at];
-            if (row > 0)
-                a = std::min(a, scratchLo[at - N]), b = std::max(b, scratchHi[at - N]);
-            if (row + 1 < static_cast<std::size_t>(N))
-                a = std::min(a, scratchLo[at + N]), b = std::max(b, scratchHi[at + N]);
-            lo[at] = a;
-            hi[at] = b;
-        }
+    const __m256 scale = _mm256_set1_ps(255.0f);
+    const __m256i r = _mm256_cvttps_epi32(_mm256_mul_ps(clampUnit(red), scale));
+    const __m256i g = _mm256_cvttps_epi32(_mm256_mul_ps(clampUnit(green), scale));
+    const __m256i b = _mm256_cvttps_epi32(_mm256_mul_ps(clampUnit(blue), scale));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)), _mm256_slli_epi32(r, 16)),
+                           _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
 }
 
 } // namespace
+
+// The terrain picture is built row by row: each radar row is sampled (bridges, water, ground and
+// terrain colour), shaded, and summed along the row over x - 1 .. x + 1; as soon as the row above
+// is summed, a row's 3 x 3 means are three row sums. Only three rows are kept (about 36 KB), so the
+// work stays in the nearest caches. The sums run eight cells at a time (the engine is built for
+// AVX2; this is display work, never on the determinism path) in the same order of operations as
+// cell by cell.
+struct Y3DRadar::TerrainRows {
+    // The planes of a row the means add up: the shaded land colour, the water colour shaded at the
+    // cell's own water height (0 on dry cells; the mean of a wet cell shades its neighbours at its
+    // own water height, so these serve wherever its wet neighbours stand in water of one height)
+    // and the wet flag (1 or 0).
+    enum Summed { LAND_R, LAND_G, LAND_B, WATER_R, WATER_G, WATER_B, WET, SUMMED };
+    // A row's cells sit at FIRST .. FIRST + N - 1 with one padding cell on each side (0 in the
+    // summed planes, +inf / -inf in the water height range), so that the row sums need no edges.
+    static constexpr std::size_t FIRST = 8;
+    static constexpr std::size_t WIDTH = FIRST + static_cast<std::size_t>(N) + 8;
+    struct Row {
+        alignas(32) float summed[SUMMED][WIDTH];
+        alignas(32) float waterLo[WIDTH]; // a wet cell's water height, +inf on dry cells
+        alignas(32) float waterHi[WIDTH]; // a wet cell's water height, -inf on dry cells
+        alignas(32) float ground[WIDTH];
+        alignas(32) float waterZ[WIDTH];
+        // The sums along the row of `summed`, and the range along the row of the water heights.
+        alignas(32) float across[SUMMED][WIDTH];
+        alignas(32) float acrossLo[WIDTH];
+        alignas(32) float acrossHi[WIDTH];
+        uint32_t bridge[N]; // a standing bridge's texel, 0 for none
+
+        // Turns the land planes, sampled as terrain colours, into them shaded at the ground
+        // height, gives the water planes the water colour shaded at each wet cell's water height,
+        // and sets the water height range planes.
+        void shade(const RGBColor& water, float land, float top, float bottom);
+        // The sums along the row over x - 1 .. x + 1 ((left + cell) + right) and the water height
+        // range there (the cell's own value, then the left one, then the right one, as
+        // std::min/max take them).
+        void sumAlong();
+    };
+    static_assert(N % 8 == 0 && FIRST % 8 == 0, "rows are worked on eight aligned cells at a time");
+    Row rows[3];
+};
+
+void Y3DRadar::TerrainRows::Row::shade(const RGBColor& water, float land, float top, float bottom)
+{
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    const __m256 zero = _mm256_setzero_ps();
+    for (std::size_t x = FIRST; x < FIRST + static_cast<std::size_t>(N); x += 8) {
+        const __m256 height = _mm256_load_ps(ground + x);
+        __m256 red = _mm256_load_ps(summed[LAND_R] + x);
+        __m256 green = _mm256_load_ps(summed[LAND_G] + x);
+        __m256 blue = _mm256_load_ps(summed[LAND_B] + x);
+        shadeRadarColours(red, green, blue, height, _mm256_set1_ps(land), _mm256_set1_ps(top), _mm256_set1_ps(bottom));
+        _mm256_store_ps(summed[LAND_R] + x, red);
+        _mm256_store_ps(summed[LAND_G] + x, green);
+        _mm256_store_ps(summed[LAND_B] + x, blue);
+
+        const __m256 wet = _mm256_cmp_ps(_mm256_load_ps(summed[WET] + x), zero, _CMP_NEQ_OQ);
+        const __m256 surface = _mm256_load_ps(waterZ + x);
+        red = green = blue = zero;
+        if (_mm256_movemask_ps(wet) != 0) {
+            red = _mm256_set1_ps(water.red);
+            green = _mm256_set1_ps(water.green);
+            blue = _mm256_set1_ps(water.blue);
+            shadeRadarColours(red, green, blue, height, surface, surface, _mm256_set1_ps(bottom));
+        }
+        _mm256_store_ps(waterLo + x, _mm256_blendv_ps(_mm256_set1_ps(INF), surface, wet));
+        _mm256_store_ps(waterHi + x, _mm256_blendv_ps(_mm256_set1_ps(-INF), surface, wet));
+        _mm256_store_ps(summed[WATER_R] + x, _mm256_and_ps(red, wet));
+        _mm256_store_ps(summed[WATER_G] + x, _mm256_and_ps(green, wet));
+        _mm256_store_ps(summed[WATER_B] + x, _mm256_and_ps(blue, wet));
+    }
+}
+
+void Y3DRadar::TerrainRows::Row::sumAlong()
+{
+    for (std::size_t plane = 0; plane < SUMMED; ++plane) {
+        const float* in = summed[plane];
+        float* out = across[plane];
+        for (std::size_t x = FIRST; x < FIRST + static_cast<std::size_t>(N); x += 8)
+            _mm256_store_ps(out + x, _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(in + x - 1), _mm256_load_ps(in + x)),
+                                                   _mm256_loadu_ps(in + x + 1)));
+    }
+    for (std::size_t x = FIRST; x < FIRST + static_cast<std::size_t>(N); x += 8) {
+        __m256 lo = _mm256_load_ps(waterLo + x), hi = _mm256_load_ps(waterHi + x);
+        lo = _mm256_min_ps(_mm256_loadu_ps(waterLo + x - 1), lo);
+        hi = _mm256_max_ps(_mm256_loadu_ps(waterHi + x - 1), hi);
+        _mm256_store_ps(acrossLo + x, _mm256_min_ps(_mm256_loadu_ps(waterLo + x + 1), lo));
+        _mm256_store_ps(acrossHi + x, _mm256_max_ps(_mm256_loadu_ps(waterHi + x + 1), hi));
+    }
+}
 
 void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
 {
@@ -314,22 +382,27 @@ void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
     const float bottom = mapExtent().lo.z;
     const float land = averageDryHeight();
     constexpr float INF = std::numeric_limits<float>::infinity();
+    using Rows = TerrainRows;
+    constexpr std::size_t FIRST = Rows::FIRST;
 
-    // One pass over the terrain for everything a cell's 3 x 3 mean reads: ground and water heights,
-    // the shaded land colour, the water colour shaded at the cell's own water height (the mean of
-    // a wet cell shades its neighbours at its own water height, so these serve wherever the wet
-    // neighbours stand in water of one height), and standing bridges. The means are then box sums
-    // of these planes, rows first.
-    TerrainPlanes& p = m_planes;
-    for (std::vector<float>* plane : {&p.landR, &p.landG, &p.landB, &p.waterR, &p.waterG, &p.waterB, &p.wet,
-                                      &p.waterLo, &p.waterHi, &p.ground, &p.waterZ, &p.sumA, &p.sumB, &p.sumC})
-        plane->resize(TEXELS);
-    p.bridge.assign(TEXELS, 0u);
-    p.wetFlag.assign(TEXELS, 0u);
-    for (int32_t y = 0; y < N; ++y)
+    if (m_rows == nullptr) {
+        m_rows = std::make_unique<Rows>();
+        for (Rows::Row& row : m_rows->rows) {
+            for (float* plane : row.summed)
+                std::fill_n(plane, Rows::WIDTH, 0.0f);
+            std::fill_n(row.waterLo, Rows::WIDTH, INF);
+            std::fill_n(row.waterHi, Rows::WIDTH, -INF);
+        }
+    }
+    const auto rowOf = [&](int32_t y) -> Rows::Row& { return m_rows->rows[static_cast<std::size_t>(y) % 3]; };
+
+    const TerrainVisual* visual = TheTerrainVisual;
+    const auto sampleRow = [&](int32_t y) {
+        Rows::Row& row = rowOf(y);
         for (int32_t x = 0; x < N; ++x) {
-            const std::size_t c = static_cast<std::size_t>(y) * N + static_cast<std::size_t>(x);
+            const std::size_t c = FIRST + static_cast<std::size_t>(x);
             const Coord3D point{static_cast<float>(x) * xScale(), static_cast<float>(y) * yScale(), 0.0f};
+            row.bridge[x] = 0u;
             if (const Bridge* bridge = terrain->findBridgeAt(point)) {
                 const BridgeInfo& info = bridge->getInfo();
                 const Object* object = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(info.bridgeObjectID) : nullptr;
@@ -340,75 +413,105 @@ void Y3DRadar::buildTerrainTexture(TerrainLogic* terrain)
                         if (const TerrainRoadType* type = TheTerrainRoads->findBridge(bridge->getTemplateName()))
                             colour = type->radarColor;
                     const float height = (info.fromLeft.z + info.fromRight.z + info.toLeft.z + info.toRight.z) / 4.0f;
-                    p.bridge[c] = opaque(shadeRadarColour(colour, height, land, top, bottom));
+                    row.bridge[x] = opaque(shadeRadarColour(colour, height, land, top, bottom));
                 }
             }
             float waterZ = 0.0f, ground = 0.0f;
             const bool wet = terrain->isUnderwater(point.x, point.y, &waterZ, &ground);
-            p.ground[c] = ground;
-            p.waterZ[c] = waterZ;
-            p.wet[c] = wet ? 1.0f : 0.0f;
-            p.wetFlag[c] = wet ? 1u : 0u;
+            row.ground[c] = ground;
+            row.waterZ[c] = waterZ;
+            row.summed[Rows::WET][c] = wet ? 1.0f : 0.0f;
             RGBColor colour{1.0f, 1.0f, 1.0f};
-            if (TheTerrainVisual != nullptr)
-                TheTerrainVisual->getTerrainColorAt(point.x, point.y, &colour);
-            const RGBColor shaded = shadeRadarColour(colour, ground, land, top, bottom);
-            p.landR[c] = shaded.red;
-            p.landG[c] = shaded.green;
-            p.landB[c] = shaded.blue;
-            const RGBColor inWater = wet ? shadeRadarColour(water, ground, waterZ, waterZ, bottom) : RGBColor{0.0f, 0.0f, 0.0f};
-            p.waterR[c] = inWater.red;
-            p.waterG[c] = inWater.green;
-            p.waterB[c] = inWater.blue;
-            p.waterLo[c] = wet ? waterZ : INF;
-            p.waterHi[c] = wet ? waterZ : -INF;
+            if (visual != nullptr)
+                visual->getTerrainColorAt(point.x, point.y, &colour);
+            row.summed[Rows::LAND_R][c] = colour.red;
+            row.summed[Rows::LAND_G][c] = colour.green;
+            row.summed[Rows::LAND_B][c] = colour.blue;
         }
-    // Each plane's 3 x 3 sum in place (through the scratch planes).
-    const auto box = [&](std::vector<float>& plane) {
-        sumAlongRows(plane.data(), p.sumA.data());
-        sumAcrossRows(p.sumA.data(), plane.data());
+        row.shade(water, land, top, bottom);
+        row.sumAlong();
     };
-    for (std::vector<float>* plane : {&p.landR, &p.landG, &p.landB, &p.waterR, &p.waterG, &p.waterB, &p.wet})
-        box(*plane);
-    boxMinMax3(p.waterLo, p.waterHi, p.sumB, p.sumC);
 
-    for (int32_t y = 0; y < N; ++y)
-        for (int32_t x = 0; x < N; ++x) {
-            const std::size_t c = static_cast<std::size_t>(y) * N + static_cast<std::size_t>(x);
-            if (p.bridge[c] != 0u) {
-                setTexel(m_terrain, x, y, p.bridge[c]);
-                continue;
+    // A row's texels from the row sums of the rows below, at and above it: dry cells the mean of
+    // the land colours around (3 x 3 less the picture's edges), wet cells the mean of the wet cells
+    // around; bridges and wet cells beside water of another height are done cell by cell.
+    const auto writeRow = [&](int32_t y) {
+        const Rows::Row& middle = rowOf(y);
+        const Rows::Row* below = y > 0 ? &rowOf(y - 1) : nullptr;
+        const Rows::Row* above = y + 1 < N ? &rowOf(y + 1) : nullptr;
+        uint32_t* out = m_terrain.data() + static_cast<std::size_t>(N - 1 - y) * N;
+        const float rowsAround = y > 0 && y < N - 1 ? 3.0f : 2.0f;
+        for (int32_t x0 = 0; x0 < N; x0 += 8) {
+            const std::size_t c = FIRST + static_cast<std::size_t>(x0);
+            // The 3 x 3 sum of a plane: (below + middle) + above.
+            const auto boxSum = [&](std::size_t plane) {
+                __m256 sum = _mm256_load_ps(middle.across[plane] + c);
+                if (below != nullptr)
+                    sum = _mm256_add_ps(_mm256_load_ps(below->across[plane] + c), sum);
+                if (above != nullptr)
+                    sum = _mm256_add_ps(sum, _mm256_load_ps(above->across[plane] + c));
+                return sum;
+            };
+            const __m256 wet = _mm256_cmp_ps(_mm256_load_ps(middle.summed[Rows::WET] + c), _mm256_setzero_ps(), _CMP_NEQ_OQ);
+            const int wetLanes = _mm256_movemask_ps(wet);
+            __m256 red = _mm256_setzero_ps(), green = red, blue = red;
+            int mixedWater = 0;
+            if (wetLanes != 0xFF) {
+                // The land mean's divisor: 2 or 3 columns (edges) times 2 or 3 rows.
+                const __m256 columns = _mm256_set_ps(x0 + 7 == N - 1 ? 2.0f : 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, x0 == 0 ? 2.0f : 3.0f);
+                const __m256 count = _mm256_mul_ps(columns, _mm256_set1_ps(rowsAround));
+                red = _mm256_div_ps(boxSum(Rows::LAND_R), count);
+                green = _mm256_div_ps(boxSum(Rows::LAND_G), count);
+                blue = _mm256_div_ps(boxSum(Rows::LAND_B), count);
             }
-            const float ownWater = p.waterZ[c];
-            const bool wet = p.wetFlag[c] != 0;
-            RGBColor mean{};
-            if (!wet) {
-                // The cells around inside the picture: 3 x 3 less the edges.
-                const float n = static_cast<float>((x > 0 && x < N - 1 ? 3 : 2) * (y > 0 && y < N - 1 ? 3 : 2));
-                mean = RGBColor{p.landR[c] / n, p.landG[c] / n, p.landB[c] / n};
-            } else if (p.waterLo[c] == ownWater && p.waterHi[c] == ownWater) {
-                const float n = std::max(p.wet[c], 1.0f);
-                mean = RGBColor{p.waterR[c] / n, p.waterG[c] / n, p.waterB[c] / n};
-            } else {
+            if (wetLanes != 0) {
+                __m256 lo = _mm256_load_ps(middle.acrossLo + c), hi = _mm256_load_ps(middle.acrossHi + c);
+                if (below != nullptr)
+                    lo = _mm256_min_ps(_mm256_load_ps(below->acrossLo + c), lo), hi = _mm256_max_ps(_mm256_load_ps(below->acrossHi + c), hi);
+                if (above != nullptr)
+                    lo = _mm256_min_ps(_mm256_load_ps(above->acrossLo + c), lo), hi = _mm256_max_ps(_mm256_load_ps(above->acrossHi + c), hi);
+                const __m256 ownWater = _mm256_load_ps(middle.waterZ + c);
+                const __m256 oneHeight = _mm256_and_ps(_mm256_cmp_ps(lo, ownWater, _CMP_EQ_OQ), _mm256_cmp_ps(hi, ownWater, _CMP_EQ_OQ));
+                mixedWater = _mm256_movemask_ps(_mm256_andnot_ps(oneHeight, wet));
+                const __m256 count = _mm256_max_ps(_mm256_set1_ps(1.0f), boxSum(Rows::WET));
+                red = _mm256_blendv_ps(red, _mm256_div_ps(boxSum(Rows::WATER_R), count), wet);
+                green = _mm256_blendv_ps(green, _mm256_div_ps(boxSum(Rows::WATER_G), count), wet);
+                blue = _mm256_blendv_ps(blue, _mm256_div_ps(boxSum(Rows::WATER_B), count), wet);
+            }
+            const __m256i bridges = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(middle.bridge + x0));
+            const __m256i noBridge = _mm256_cmpeq_epi32(bridges, _mm256_setzero_si256());
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x0), _mm256_blendv_epi8(bridges, opaqueTexels(red, green, blue), noBridge));
+            mixedWater &= _mm256_movemask_ps(_mm256_castsi256_ps(noBridge));
+            for (; mixedWater != 0; mixedWater &= mixedWater - 1) {
+                const int32_t x = x0 + std::countr_zero(static_cast<unsigned>(mixedWater));
                 // Wet neighbours in water of another height: shaded at this cell's water height.
-                float red = 0.0f, green = 0.0f, blue = 0.0f;
+                const float ownZ = middle.waterZ[FIRST + static_cast<std::size_t>(x)];
+                float r = 0.0f, g = 0.0f, b = 0.0f;
                 int32_t counted = 0;
                 for (int32_t j = std::max(0, y - 1); j <= std::min(N - 1, y + 1); ++j)
                     for (int32_t i = std::max(0, x - 1); i <= std::min(N - 1, x + 1); ++i) {
-                        const std::size_t n = static_cast<std::size_t>(j) * N + static_cast<std::size_t>(i);
-                        if (p.wetFlag[n] == 0)
+                        const Rows::Row& row = rowOf(j);
+                        const std::size_t n = FIRST + static_cast<std::size_t>(i);
+                        if (row.summed[Rows::WET][n] == 0.0f)
                             continue;
-                        const RGBColor colour = shadeRadarColour(water, p.ground[n], ownWater, ownWater, bottom);
-                        red += colour.red;
-                        green += colour.green;
-                        blue += colour.blue;
+                        const RGBColor colour = shadeRadarColour(water, row.ground[n], ownZ, ownZ, bottom);
+                        r += colour.red;
+                        g += colour.green;
+                        b += colour.blue;
                         ++counted;
                     }
                 const float n = static_cast<float>(std::max(counted, 1));
-                mean = RGBColor{red / n, green / n, blue / n};
+                out[x] = opaque(RGBColor{r / n, g / n, b / n});
             }
-            setTexel(m_terrain, x, y, opaque(mean));
         }
+    };
+
+    for (int32_t y = 0; y < N; ++y) {
+        sampleRow(y);
+        if (y > 0)
+            writeRow(y - 1);
+    }
+    writeRow(N - 1);
 }
 
 // ---- Cells -----------------------------------------------------------------------------------

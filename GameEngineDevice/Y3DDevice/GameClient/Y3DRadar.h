@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Image;
@@ -98,16 +99,8 @@ public:
     void setEventSoundSink(ClientSoundSink* sink) { m_eventSounds = sink; }
 
 private:
-    // The planes the terrain picture's 3 x 3 means are summed from (kept between builds): per cell
-    // the shaded land colour, the water colour at its own water height and the wet flag (their box
-    // sums replace them), the range of water heights of the wet cells around, ground and water
-    // heights, standing bridges' texels (0: none) and scratch planes.
-    struct TerrainPlanes {
-        std::vector<float> landR, landG, landB, waterR, waterG, waterB, wet;
-        std::vector<float> waterLo, waterHi, ground, waterZ, sumA, sumB, sumC;
-        std::vector<uint32_t> bridge;
-        std::vector<uint8_t> wetFlag;
-    };
+    // Three rows of what the terrain picture's 3 x 3 means read (kept between builds).
+    struct TerrainRows;
     struct ViewBoxCache {
         float zoom = 0.0f;
         float angle = 0.0f;
@@ -148,7 +141,7 @@ private:
     std::vector<Coord3D> m_heroes;
 
     std::vector<uint32_t> m_terrain;
-    TerrainPlanes m_planes;
+    std::unique_ptr<TerrainRows> m_rows;
     std::vector<uint32_t> m_overlay;
     std::vector<uint32_t> m_shroud;
     bool m_overlayDirty = true;

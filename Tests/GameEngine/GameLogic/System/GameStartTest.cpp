@@ -571,6 +571,9 @@ TEST_F(GameStartTest, TheFirstPhaseLeavesTheStartPendingAndTheFrameFinishesIt)
     EXPECT_EQ(firstOfType("Tank"), nullptr);
     harness.logic.update();
     EXPECT_FALSE(harness.logic.isNewGamePending());
+    // The screen of the first phase goes on loading: built once.
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "load screen 1"), 1);
+    EXPECT_EQ(std::count(services.log.begin(), services.log.end(), "load screen init"), 1);
     EXPECT_NE(firstOfType("Tank"), nullptr);
     EXPECT_FLOAT_EQ(services.camera.x, 320.0f); // InitialCameraPosition
     EXPECT_FALSE(global.loading);

@@ -3,7 +3,8 @@
 // MainMenuWindowGpu: the main menu after its Init and the reveal by a key, the Single Player and
 // Exit buttons' fills at their centres and the backdrop outside every window (±8 levels); then the
 // single-player screen pushed over it, its New button at the layout's place. The display saves both
-// frames as PNG and prints their paths. Later cases: the score screen, the skirmish options screen.
+// frames as PNG and prints their paths. Later cases: the score screen, the skirmish options screen, the
+// skirmish's load screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,11 +17,14 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/Menus/LoadScreens.h"
 #include "GameEngine/GameClient/Menus/MapPreview.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
@@ -157,6 +161,52 @@ struct ScreenBench {
   GpuTest::GpuDisplay gpu;
 };
 
+// The slot holds the value while the object lives.
+template <typename T>
+struct Installed {
+  Installed(T*& slot, T* value) : slot(slot), saved(slot) { slot = value; }
+  ~Installed() { slot = saved; }
+  T*& slot;
+  T* saved;
+};
+
+// Global data whose user data folder is a folder of the test's own (map previews are looked up only
+// with one), installed while the object lives. Made before the bench's settings store, so the
+// store's source stays the test's.
+struct OwnUserData {
+  OwnUserData() : saved(TheWritableGlobalData), data((TheWritableGlobalData = nullptr, environment(home)))
+  {
+    data.shellMapOn = false;
+    TheWritableGlobalData = &data;
+  }
+  ~OwnUserData() { TheWritableGlobalData = saved; }
+  static GlobalDataEnvironment environment(const Tests::TempFolder& folder)
+  {
+    GlobalDataEnvironment made;
+    made.documentsFolder = folder.path();
+    return made;
+  }
+  Tests::TempFolder home;
+  GlobalData* saved;
+  GlobalData data;
+};
+
+// The sample two-player map as the map cache lists it: 640 x 640, start positions at (160, 320) and
+// (480, 320).
+MapCacheEntry DuelEntry()
+{
+  MapCacheEntry duel;
+  duel.displayName = UnicodeString(u"Duel");
+  duel.extent.lo = Coord3D{0.0f, 0.0f, 0.0f};
+  duel.extent.hi = Coord3D{640.0f, 640.0f, 0.0f};
+  duel.numPlayers = 2;
+  duel.isMultiplayer = true;
+  duel.isOfficial = true;
+  duel.waypoints["Player_1_Start"] = Coord3D{160.0f, 320.0f, 0.0f};
+  duel.waypoints["Player_2_Start"] = Coord3D{480.0f, 320.0f, 0.0f};
+  return duel;
+}
+
 TEST(MainMenuWindowGpu, TheMainMenuThenTheSinglePlayerScreen)
 {
   ScreenBench bench({"MainMenu.wnd", "SinglePlayerMenu.wnd"}, WIDTH, HEIGHT);
@@ -282,16 +332,8 @@ TEST(SkirmishOptionsWindowGpu, OpenedFromTheMainMenuWithTheMapPreview)
 {
   constexpr uint32_t Quadrants[4] = {0xC02020u, 0x20C020u, 0x2020C0u, 0xC0C020u};  // TL, TR, BL, BR
   constexpr const char* DuelMap = "Maps\\Duel\\Duel.map";
-  // The preview is looked up only with a user data folder: the test's own. Made before the bench's
-  // settings store, so the store's source stays the test's.
-  Tests::TempFolder home;
-  GlobalDataEnvironment environment;
-  environment.documentsFolder = home.path();
-  GlobalData* const savedData = TheWritableGlobalData;
-  TheWritableGlobalData = nullptr;
-  GlobalData data(environment);
-  data.shellMapOn = false;
-  TheWritableGlobalData = &data;
+  OwnUserData user;
+  Tests::TempFolder& home = user.home;
   Tests::SettingsFixture settings;
   ScreenBench bench({"MainMenu.wnd", "SkirmishGameOptionsMenu.wnd"}, WIDTH, HEIGHT);
   ImageCollection images;
@@ -333,16 +375,7 @@ TEST(SkirmishOptionsWindowGpu, OpenedFromTheMainMenuWithTheMapPreview)
     TheMapCache = nullptr;
     MapCache cache;
     TheMapCache = &cache;
-    MapCacheEntry duel;
-    duel.displayName = UnicodeString(u"Duel");
-    duel.extent.lo = Coord3D{0.0f, 0.0f, 0.0f};
-    duel.extent.hi = Coord3D{640.0f, 640.0f, 0.0f};
-    duel.numPlayers = 2;
-    duel.isMultiplayer = true;
-    duel.isOfficial = true;
-    duel.waypoints["Player_1_Start"] = Coord3D{160.0f, 320.0f, 0.0f};
-    duel.waypoints["Player_2_Start"] = Coord3D{480.0f, 320.0f, 0.0f};
-    cache.store(DuelMap, duel);
+    cache.store(DuelMap, DuelEntry());
 
     Y3DGameWindowManager manager;
     TheWindowManager = &manager;
@@ -431,7 +464,101 @@ TEST(SkirmishOptionsWindowGpu, OpenedFromTheMainMenuWithTheMapPreview)
   TheTransitionHandler = saved.transitions;
   TheShell = saved.shell;
   TheMapCache = saved.cache;
-  TheWritableGlobalData = savedData;
+}
+
+// LoadScreenWindowGpu: a skirmish started with Start on the skirmish screen (the sample map Duel, the
+// screen's defaults: the local player and one computer), then the multiplayer load screen the game
+// start makes for it, drawn at loading step 50: the local player's row shows its bar filled in the
+// player's colour over half the bar's width (±2 pixels). Saved as PNG.
+TEST(LoadScreenWindowGpu, TheSkirmishLoadScreenHalfway)
+{
+  constexpr const char* DuelMap = "Maps\\Duel\\Duel.map";
+  constexpr uint32_t BarBack = 0x14141Eu; // 20, 20, 30: an empty bar
+  OwnUserData user;
+  Tests::SettingsFixture settings;
+  ScreenBench bench({"SkirmishGameOptionsMenu.wnd", "MultiplayerLoadScreen.wnd"}, WIDTH, HEIGHT);
+  ImageCollection images;
+  Tests::SkirmishSetupServices services;
+  MultiplayerSettings multiplayer;
+  for (const uint32_t colour : {0xFFC83C28u, 0xFF28A0C8u}) {
+    MultiplayerColorDefinition* made = multiplayer.newColorDefinition();
+    made->tooltipName.format("COLOR:%u", colour & 0xFFu);
+    made->color = colour;
+  }
+  Shell shell;
+  const Installed<ImageCollection> imagesSlot(TheMappedImageCollection, &images);
+  const Installed<GameStartServices> servicesSlot(TheGameStartServices, &services);
+  const Installed<Shell> shellSlot(TheShell, &shell);
+  const Installed<MultiplayerSettings> multiplayerSlot(TheMultiplayerSettings, &multiplayer);
+  const Installed<MapCache> cacheSlot(TheMapCache, nullptr);
+  const Installed<GameInfo> gameSlot(TheGameInfo, nullptr);
+  ASSERT_EQ(bench.start(), "");
+  setPreferredMap(true, AsciiString(DuelMap));
+  {
+    MapCache cache;
+    TheMapCache = &cache;
+    cache.store(DuelMap, DuelEntry());
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    Tests::WindowInputDriver driver(manager);
+
+    shell.pushScreen(AsciiString(SkirmishGameOptionsLayoutFile));
+    shell.getAnimateWindowManager()->update();
+    manager.update();
+    ASSERT_NE(services.held, nullptr) << "the screen made the skirmish setup";
+    // The player picks the first colour (a random one stays white until the game start draws it).
+    GameWindow* colours = TheWindowManager->getWindowById(
+        nullptr, int32_t(TheNameKeyGenerator->nameToKey("SkirmishGameOptionsMenu.wnd:ComboBoxColor0")));
+    ASSERT_NE(colours, nullptr);
+    for (int32_t i = 0; i < comboBoxEntryCount(colours); ++i)
+      if (reinterpret_cast<intptr_t>(comboBoxDataAt(colours, i)) == 0) comboBoxSelect(colours, i, true);
+    int x = 0, y = 0;
+    CentreOf("SkirmishGameOptionsMenu.wnd:ButtonStart", x, y);
+    driver.click(x, y);
+    for (int i = 0; i < 30; ++i) {
+      shell.getAnimateWindowManager()->update();
+      for (int s = shell.getScreenCount() - 1; s >= 0; --s) shell.getScreenLayout(s)->runUpdate(nullptr);
+      manager.update();
+    }
+    ASSERT_NE(services.held, nullptr);
+    GameInfo& setup = *services.held;
+    EXPECT_TRUE(setup.isInProgress()) << "Start started the game";
+    EXPECT_EQ(std::string(user.data.pendingMapName.str()), DuelMap);
+
+    TheGameInfo = &setup;
+    std::unique_ptr<LoadScreen> made = makeMenuLoadScreen(LoadScreen::MULTIPLAYER);
+    auto* screen = dynamic_cast<MultiPlayerLoadScreen*>(made.get());
+    ASSERT_NE(screen, nullptr);
+    screen->init(&setup);
+    screen->update(50);
+    GameWindow* bar = screen->rowBar(screen->rowOfSlot(0));
+    ASSERT_NE(bar, nullptr);
+    const MultiplayerColorDefinition* colour = multiplayer.colorByIndex(setup.slotAt(0)->apparentColor());
+    ASSERT_NE(colour, nullptr) << "the local player has a colour";
+    EXPECT_EQ(colour->color, 0xFFC83C28u) << "the colour chosen";
+    const uint32_t fill = colour->color & 0xFFFFFFu;
+
+    const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+    std::printf("skirmish load screen: %s\n", Tests::Save_Shot("skirmish-load-screen", frame, WIDTH, HEIGHT).string().c_str());
+    int32_t left = 0, top = 0;
+    bar->getScreenPosition(&left, &top);
+    const int middle = top + bar->getHeight() / 2;
+    int filled = 0;
+    for (int px = left; px < left + bar->getWidth(); ++px)
+      if (Near(PixelAt(frame, px, middle), fill)) ++filled;
+    std::printf("bar: %d of %d pixels filled\n", filled, bar->getWidth());
+    EXPECT_NEAR(filled, bar->getWidth() / 2, 2);
+    ExpectPixel(frame, left + bar->getWidth() / 4, middle, fill, "the filled half");
+    ExpectPixel(frame, left + bar->getWidth() * 3 / 4, middle, BarBack, "the empty half");
+
+    made.reset();
+    while (shell.getScreenCount() > 0) shell.popImmediate();
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+    TheMapCache = nullptr;
+  }
 }
 
 } // namespace shell_screens_gpu_test
