@@ -39,6 +39,12 @@ public:
         if (TheGameText != nullptr)
             TheGameText->loadMapStrings(path);
     }
+    // The client's warm-up for the time of day: models, the command bar's and the particles' textures.
+    void preloadAssets(int32_t timeOfDay) override
+    {
+        if (TheGameClient != nullptr)
+            TheGameClient->warmUpAssets(timeOfDay);
+    }
     // Every drawable learns that the game started.
     void drawablesGameStarted() override
     {

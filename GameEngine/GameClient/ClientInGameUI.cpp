@@ -97,6 +97,9 @@ void ClientInGameUI::init()
             view->setWidth(static_cast<int32_t>(TheDisplay->width()));
             view->setHeight(static_cast<int32_t>(TheDisplay->height() * 0.77f));
             TheTacticalView = view;
+            logText(LogCategory::Client, LogLevel::Info,
+                    "tactical view: the interface's, " + std::to_string(view->getWidth()) + " x " +
+                        std::to_string(view->getHeight()));
         }
     }
     if (TheTacticalView != nullptr)

@@ -248,6 +248,7 @@ public:
     void hideDiplomacy() override {}
     // The in-game chat closes (keeping its typed line).
     void closeChat() override;
+    void clearMessages() override { clearMessageLines(); }
     // The shown quit menu hides (through the shell menus' hook).
     void hideQuitMenu() override
     {

@@ -20,6 +20,7 @@
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/IMEManager.h"
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
@@ -306,8 +307,9 @@ void GameClient::init()
         logText(LogCategory::Client, LogLevel::Info,
                 "display: " + std::string(dynamic_cast<HeadlessDisplay*>(m_display.get()) != nullptr ? "headless" : "device") +
                     ", " + std::to_string(m_display->width()) + " x " + std::to_string(m_display->height()));
-        // The tactical view: a headless one wherever no device-layer view exists; the display owns it.
-        if (TheTacticalView == nullptr) {
+        // The tactical view: a headless one wherever the interface makes no device view; the display
+        // owns it.
+        if (TheTacticalView == nullptr && !interfaceMakesTacticalView()) {
             auto view = std::make_unique<HeadlessView>();
             view->init();
             view->setWidth(static_cast<int32_t>(m_display->width()));
@@ -744,7 +746,8 @@ void GameClient::warmUpAssets(int32_t timeOfDay)
             }
         }
     }
-    // The command bar's images join with its service.
+    if (TheControlBar != nullptr)
+        TheControlBar->preloadAssets();
     if (TheParticleSystemManager != nullptr)
         TheParticleSystemManager->preloadTextures();
     if (TheDisplay != nullptr)

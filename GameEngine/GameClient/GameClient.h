@@ -282,6 +282,7 @@ public:
     void setInGameChatType(int32_t recipients) override;
     void controlBarMarkUIDirty() override;
     void controlBarOnPurchasePointsChanged(int32_t playerIndex) override;
+    void controlBarSetShown(bool shown) override;
     void uiMessage(const UnicodeString& text, uint32_t logicFrame) override;
     void uiMilitarySubtitle(const AsciiString& label, int32_t durationMs, uint32_t logicFrame) override;
     void uiFloatingText(const UnicodeString& text, const Coord3D& position, Color colour, uint32_t startFrame) override;
@@ -332,6 +333,7 @@ public:
     void uiClearPopupMessage() override;
     void uiSetGamePaused(bool paused) override;
     void uiCloseGameWindows() override;
+    void uiRaiseScoreScreenBlank() override;
     void uiShowMouseCursor(bool visible) override;
     void uiDestroyWindow(GameWindow* window) override;
     void uiShowLoadingBackground(const AsciiString& layout) override;
@@ -361,6 +363,9 @@ protected:
     // The in-game interface, made on the window manager (the base form here; the device makes its
     // own).
     virtual std::unique_ptr<ClientInGameUI> newInGameUI();
+    // Whether the in-game interface makes the tactical view on this client's display (the device's
+    // does); otherwise the client gives the display a headless one.
+    virtual bool interfaceMakesTacticalView() const { return false; }
     // The keyboard fed by the main window's key messages (a run without a window has it too).
     virtual std::unique_ptr<Keyboard> newKeyboard();
     // The mouse fed by the main window's mouse messages (a run without a window has it too).

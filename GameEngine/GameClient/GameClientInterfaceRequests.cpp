@@ -4,6 +4,7 @@
 #include "GameEngine/GameClient/GameClient.h"
 
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/Drawable/Update/ClientUpdateModules.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -27,6 +28,17 @@ void GameClient::controlBarOnPurchasePointsChanged(int32_t playerIndex)
     checkMainThread();
     if (TheControlBar != nullptr && ThePlayerList != nullptr)
         TheControlBar->onPurchasePointsChanged(ThePlayerList->getNthPlayer(playerIndex));
+}
+
+void GameClient::controlBarSetShown(bool shown)
+{
+    checkMainThread();
+    if (TheControlBar == nullptr)
+        return;
+    if (shown)
+        TheControlBar->showBar(true);
+    else
+        TheControlBar->hideBar(true);
 }
 
 void GameClient::uiSelectDrawableOf(ObjectID object)
@@ -141,6 +153,13 @@ void GameClient::uiCloseGameWindows()
     if (TheWindowManager != nullptr)
         TheWindowManager->sendGadgetSelected(AsciiString("OptionsMenu.wnd:OptionsMenuParent"),
                                              AsciiString("OptionsMenu.wnd:ButtonBack"));
+}
+
+void GameClient::uiRaiseScoreScreenBlank()
+{
+    checkMainThread();
+    if (scoreScreenHooks().raiseBlank != nullptr)
+        scoreScreenHooks().raiseBlank();
 }
 
 void GameClient::uiShowLoadingBackground(const AsciiString& layout)

@@ -58,6 +58,8 @@ public:
     virtual void setBeaconCaption(ObjectID beacon, const UnicodeString& text) {}
     // Closes the popup message; one that paused the game unpauses it.
     virtual void clearPopupMessage() {}
+    // Empties the message lines (the score screen shows no message of the game behind it).
+    virtual void clearMessages() {}
     // The client's side: a drawable that is hidden, unselectable or discarded leaves the selection.
     virtual void deselectDrawable(Drawable* drawable) { (void)drawable; }
     // The game client discards the drawable: the interface forgets it wherever it holds it.

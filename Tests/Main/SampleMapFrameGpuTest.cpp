@@ -118,6 +118,9 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(run.engineLog().find("display: device, 320 x 240"), std::string::npos) << run.engineLog();
+    // The in-game interface makes the device view over the upper part of the screen, the bar's below.
+    EXPECT_NE(run.engineLog().find("tactical view: the interface's, 320 x 184"), std::string::npos) << run.engineLog();
+    EXPECT_EQ(run.engineLog().find("tactical view: headless"), std::string::npos) << run.engineLog();
     const std::string diag = Tests::readFileText(run.folder.path("diag.txt"));
     EXPECT_NE(diag.find("RENDERBACKEND vulkan"), std::string::npos) << diag;
     EXPECT_NE(diag.find("SHOT frame 20 actual 20 clock "), std::string::npos) << diag;

@@ -518,6 +518,9 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
                         "SampleDropZone:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior OCLUpdate ModuleTag_Drop 0x001\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
+                        "SampleBeacon:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
                         "SampleBunker:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior GarrisonContain ModuleTag_Contain 0x057\n"
                         "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
@@ -740,10 +743,27 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_EQ(workshopSet->buttonAt(1)->definition().thingTemplate, things.findTemplateByName("SampleTrooper"));
         EXPECT_EQ(workshopSet->buttonAt(2), TheCommandButtonStore->findCommandButton("SampleCommand_BuildDozer"));
         EXPECT_EQ(workshopSet->buttonAt(3), nullptr);
-        // The dozer's set constructs the workshop.
+        // What every context of the command bar needs is buildable: the workshop makes a carrier
+        // with its exit buttons, the dozer a bunker and a drop zone, and each faction has a beacon.
+        ASSERT_NE(workshopSet->buttonAt(5), nullptr);
+        EXPECT_EQ(workshopSet->buttonAt(5)->definition().thingTemplate, things.findTemplateByName("SampleTransport"));
+        const CommandSet* carrierSet = TheCommandSetStore->findCommandSet("SampleTransportCommandSet");
+        ASSERT_NE(carrierSet, nullptr);
+        EXPECT_EQ(carrierSet->buttonAt(0), TheCommandButtonStore->findCommandButton("Command_TransportExit"));
+        // The dozer's set constructs the workshop, the bunker and the drop zone.
         const CommandSet* dozerSet = TheCommandSetStore->findCommandSet("SampleDozerCommandSet");
         ASSERT_TRUE(dozerSet != nullptr && dozerSet->buttonAt(0) != nullptr);
         EXPECT_EQ(dozerSet->buttonAt(0)->definition().thingTemplate, things.findTemplateByName("SampleWorkshop"));
+        ASSERT_TRUE(dozerSet->buttonAt(4) != nullptr && dozerSet->buttonAt(5) != nullptr);
+        EXPECT_EQ(dozerSet->buttonAt(4)->definition().thingTemplate, things.findTemplateByName("SampleBunker"));
+        EXPECT_EQ(dozerSet->buttonAt(5)->definition().thingTemplate, things.findTemplateByName("SampleDropZone"));
+        EXPECT_STREQ(things.findTemplateByName("SampleBunker")->getCommandSetString().str(), "SampleBunkerCommandSet");
+        for (const char* faction : {"SampleBlue", "SampleRed"})
+            EXPECT_STREQ(ThePlayerTemplateStore->templateAt(ThePlayerTemplateStore->indexOfName(AsciiString(faction)))
+                             ->getBeaconName()
+                             .str(),
+                         "SampleBeacon")
+                << faction;
         EXPECT_STREQ(things.findTemplateByName("SampleWorkshop")->getCommandSetString().str(), "SampleWorkshopCommandSet");
         EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(), [](const std::string& line) {
             return line.find("CommandSet block") != std::string::npos && line.find("skipped") != std::string::npos;

@@ -143,7 +143,6 @@ public:
 
 class RecordingControlBar : public ControlBar {
 public:
-    void hide() override { logicCalls().push_back("hide control bar"); }
     void hidePromotionWindow() override { logicCalls().push_back("hide promotion"); }
     void hidePurchaseWindow() override { logicCalls().push_back("hide purchase"); }
 };

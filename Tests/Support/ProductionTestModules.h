@@ -92,7 +92,6 @@ public:
 
 class CommandSetControlBar : public ControlBar {
 public:
-    void hide() override {}
     void hidePromotionWindow() override {}
     void hidePurchaseWindow() override {}
     const CommandSet* commandSetByName(const AsciiString& name) const override

@@ -28,9 +28,9 @@ inline std::string objectBlock(const std::string& text, const std::string& name)
     return definitionBlock(text, "Object", name);
 }
 
-// The sample command buttons and command sets without the buttons that name a science and the sets
-// that hold one of them (for tests that load no sciences).
-inline std::string sampleButtonsAndSetsWithoutSciences(const char* source)
+// The sample command buttons and command sets without the buttons that name a science or an
+// upgrade, and without the set slots that hold one of them (for tests that load neither).
+inline std::string sampleButtonsAndSetsWithoutPurchases(const char* source)
 {
     const auto blocks = [](const std::string& text) {
         std::vector<std::string> list;
@@ -46,19 +46,23 @@ inline std::string sampleButtonsAndSetsWithoutSciences(const char* source)
     std::vector<std::string> dropped;
     for (const std::string& block : blocks(sampleFile(source, "CommandButton.ini"))) {
         const std::size_t name = block.find("CommandButton ");
-        if (block.find("\n  Science = ") == std::string::npos || name == std::string::npos) {
+        const bool purchase =
+            block.find("\n  Science = ") != std::string::npos || block.find("\n  Upgrade = ") != std::string::npos;
+        if (!purchase || name == std::string::npos) {
             kept += block;
             continue;
         }
         const std::size_t from = name + 14;
         dropped.push_back(block.substr(from, block.find('\n', from) - from));
     }
-    for (const std::string& block : blocks(sampleFile(source, "CommandSet.ini"))) {
-        bool holds = false;
+    for (std::string block : blocks(sampleFile(source, "CommandSet.ini"))) {
         for (const std::string& button : dropped)
-            holds = holds || block.find("= " + button + "\n") != std::string::npos;
-        if (!holds)
-            kept += block;
+            for (std::size_t at = block.find("= " + button + "\n"); at != std::string::npos;
+                 at = block.find("= " + button + "\n")) {
+                const std::size_t line = block.rfind('\n', at) + 1;
+                block.erase(line, block.find('\n', at) + 1 - line);
+            }
+        kept += block;
     }
     return kept;
 }

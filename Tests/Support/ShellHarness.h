@@ -103,6 +103,7 @@ public:
     void hideDiplomacy() override { calls.push_back("hideDiplomacy"); }
     void closeChat() override { calls.push_back("closeChat"); }
     void hideQuitMenu() override { calls.push_back("hideQuitMenu"); }
+    void clearMessages() override { calls.push_back("clearMessages"); }
     void setQuitMenuVisible(bool visible) override { quitMenuVisible = visible; }
     void setQuitting(bool value) override { quitting = value; }
 

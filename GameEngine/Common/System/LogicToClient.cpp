@@ -339,6 +339,11 @@ void LogicToClient::controlBarOnPurchasePointsChanged(int32_t playerIndex)
     queueForTarget([playerIndex](LogicToClientTarget& target) { target.controlBarOnPurchasePointsChanged(playerIndex); });
 }
 
+void LogicToClient::controlBarSetShown(bool shown)
+{
+    queueForTarget([shown](LogicToClientTarget& target) { target.controlBarSetShown(shown); });
+}
+
 void LogicToClient::terrainHighlightFoundation(ObjectID object, float border)
 {
     queueForTarget([object, border](LogicToClientTarget& target) { target.terrainHighlightFoundation(object, border); });
@@ -617,6 +622,11 @@ void LogicToClient::uiSetGamePaused(bool paused)
 void LogicToClient::uiCloseGameWindows()
 {
     queueForTarget([](LogicToClientTarget& target) { target.uiCloseGameWindows(); });
+}
+
+void LogicToClient::uiRaiseScoreScreenBlank()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.uiRaiseScoreScreenBlank(); });
 }
 
 void LogicToClient::uiShowMouseCursor(bool visible)

@@ -338,6 +338,8 @@ public:
     // The mouse pointer shown or hidden (the game start hides it behind the load screen).
     virtual void uiShowMouseCursor(bool visible) { (void)visible; }
     virtual void uiCloseGameWindows() {}
+    // The score screen's blank layout, when it exists, shown on top (a game ended behind it).
+    virtual void uiRaiseScoreScreenBlank() {}
     // The window manager destroys the window (one an earlier request made).
     virtual void uiDestroyWindow(GameWindow* window) { (void)window; }
     // The window manager's loading background of that layout, and its message box with an OK
@@ -439,6 +441,8 @@ public:
     }
     // ControlBar::onPurchasePointsChanged for the player of that index.
     virtual void controlBarOnPurchasePointsChanged(int32_t playerIndex) { (void)playerIndex; }
+    // The command bar shown or hidden at once (a game starts or ends).
+    virtual void controlBarSetShown(bool shown) { (void)shown; }
     // Whether the control bar shows this object's controls: it is the interface's first selected
     // object, or it sits inside `container` (INVALID_ID: none) and that is the only selected object.
     virtual bool controlBarShowsObject(ObjectID object, ObjectID container) const
@@ -820,6 +824,7 @@ public:
     void uiClearPopupMessage();
     void uiSetGamePaused(bool paused);
     void uiCloseGameWindows();
+    void uiRaiseScoreScreenBlank();
     void uiShowMouseCursor(bool visible);
     // Destroys the window `cell` holds when the request runs (an earlier request put it there),
     // then empties the cell; nothing for an empty cell.
@@ -881,6 +886,7 @@ public:
     // during the flush, only when the radar accepted the event.
     void radarTryEvent(int32_t kind, const Coord3D& position, std::function<void()> onAccepted);
     void controlBarOnPurchasePointsChanged(int32_t playerIndex);
+    void controlBarSetShown(bool shown);
     // LogicToClientTarget's operations of the same names.
     void radarForceOn();
     void refreshFakeStructureDecals();

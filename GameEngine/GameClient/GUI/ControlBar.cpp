@@ -94,8 +94,16 @@ void ControlBar::reset()
     m_lastPurchasePoints = 0;
     hidePromotionWindowNow();
     m_setUpFor = nullptr;
+    // The next game's scheme gives the arrow again.
+    m_genArrowImage = nullptr;
     TheControlBarSchemeLooks.chosen = false;
     m_uiDirty = true;
+}
+
+void ControlBar::preloadAssets()
+{
+    if (TheControlBarSchemeManager != nullptr)
+        TheControlBarSchemeManager->preloadTextures();
 }
 
 void ControlBar::setUpForLocalPlayer()
@@ -114,7 +122,9 @@ void ControlBar::setUpForLocalPlayer()
 void ControlBar::update()
 {
     ++m_clientFrame;
-    if (!TheControlBarSchemeLooks.chosen)
+    // The scheme of the local player's side, once per game (the shell has no bar to dress).
+    if (!TheControlBarSchemeLooks.chosen && TheGameLogic != nullptr && TheGameLogic->isInGame() &&
+        !TheGameLogic->isInShellGame())
         applyControlBarSchemeForPlayer(localPlayer());
     if (TheControlBarSchemeManager != nullptr)
         TheControlBarSchemeManager->update();

@@ -75,10 +75,8 @@ public:
     ControlBar(const ControlBar&) = delete;
     ControlBar& operator=(const ControlBar&) = delete;
 
-    // ---- What the logic asks (bodies here).
-    // The game ended. The bar's own windows stay as they are (hideBar hides it when asked), so the
-    // next game's bar needs no showing.
-    virtual void hide() {}
+    // ---- What the logic asks (bodies here; showing and hiding the bar go through the logic's
+    // requests to the client).
     // The promotion window hides when shown (a game ends, the quit menu opens, a faction switch).
     // The work is the client's: it installs it at init, so the logic links nothing of it.
     virtual void hidePromotionWindow()
@@ -103,7 +101,7 @@ public:
     // The player whom the bar observes (replays and observers); -1 for none.
     virtual int32_t getObservedPlayerIndex() const { return m_observedPlayerIndex; }
     // The scheme's arrow that points at the general's button; none without a scheme.
-    virtual const Image* getGenArrowImage() const { return nullptr; }
+    virtual const Image* getGenArrowImage() const { return m_genArrowImage; }
 
     // ---- The client's operations (ControlBar.cpp).
     // After "ControlBar.wnd" exists: the bar starts clean and dirty (drawn anew at its first update).
@@ -114,6 +112,8 @@ public:
     void update();
     // After the interface's own post-draw pass (the bar's overlays join with their issues).
     void postDraw();
+    // While the game client warms up: the schemes' textures are loaded ahead of use.
+    void preloadAssets();
 
     // Something the bar shows changed; it is brought up to date at the next update.
     void markUIDirty() { m_uiDirty = true; }
@@ -156,6 +156,17 @@ public:
     // The marker stands at `position` (made from "RallyPointMarker" when that type exists); none
     // removes it.
     void updateRallyPointMarker(const Coord3D* position);
+
+    // ---- What the scheme in use gives the bar (each scheme's apply sets them).
+    void setGenArrowImage(const Image* image) { m_genArrowImage = image; }
+    // The image the four exit commands show ("Command_StructureExit", "Command_TransportExit",
+    // "Command_BunkerExit", "Command_FireBaseExit"). The buttons are the store's definitions, shared
+    // by every game, so the bar shows it where it binds them; none keeps their own images.
+    void setCommandMarkerImage(const Image* image) { m_commandMarkerImage = image; }
+    const Image* getCommandMarkerImage() const { return m_commandMarkerImage; }
+    // The image a command window bound to `button` shows: the marker for an exit command, else the
+    // button's own.
+    const Image* buttonImageOf(const CommandButton& button) const;
 
     // ---- Context fillers (ControlBarFill.cpp).
     void fillCommandContext(Object* object);
@@ -351,6 +362,8 @@ private:
     float m_displayedConstructionPercent = -1.0f;
     uint32_t m_displayedOclSeconds = 0;
     uint32_t m_buildClockColor = 0x64000000;
+    const Image* m_genArrowImage = nullptr;
+    const Image* m_commandMarkerImage = nullptr;
     bool m_uiDirty = false;
     bool m_initialized = false;
     uint32_t m_refreshCount = 0;

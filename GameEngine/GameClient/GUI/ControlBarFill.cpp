@@ -159,14 +159,25 @@ void ControlBar::applyAvailability(GameWindow* window, const CommandButton* butt
         pushButtonSetChecked(window, result == CMD_ACTIVE);
 }
 
+const Image* ControlBar::buttonImageOf(const CommandButton& button) const
+{
+    static const char* const exitCommands[] = {"Command_StructureExit", "Command_TransportExit", "Command_BunkerExit",
+                                               "Command_FireBaseExit"};
+    if (m_commandMarkerImage != nullptr)
+        for (const char* name : exitCommands)
+            if (button.getName() == name)
+                return m_commandMarkerImage;
+    return button.definition().buttonImage;
+}
+
 void ControlBar::bindCommandButton(GameWindow* window, const CommandButton* button)
 {
     if (!isPushButton(window) || button == nullptr)
         return;
     const CommandButtonDefinition& definition = button->definition();
     pushButtonSetCheckLike(window, (definition.options & CHECK_LIKE) != 0, false);
-    if (definition.buttonImage != nullptr)
-        setButtonImage(window, definition.buttonImage);
+    if (const Image* image = buttonImageOf(*button))
+        setButtonImage(window, image);
     // The popup description joins with its own window; a button without a label shows no text.
     if (definition.textLabel.isEmpty() && definition.sciences.empty())
         window->setText(UnicodeString(u""));

@@ -79,8 +79,11 @@ ControlBarSchemeFit ControlBarSchemeFit::forReference(const ICoord2D& reference)
 
 void ControlBarScheme::apply() const
 {
-    if (TheControlBar != nullptr)
+    if (TheControlBar != nullptr) {
         TheControlBar->setBarStage(ControlBar::BAR_STAGE_FULL);
+        TheControlBar->setCommandMarkerImage(commandMarkerImage);
+        TheControlBar->setGenArrowImage(genArrow);
+    }
     ControlBarSchemeLooks& looks = TheControlBarSchemeLooks;
     looks.queueButtonImage = queueButtonImage;
     looks.rightHUDImage = rightHUDImage;
@@ -90,14 +93,12 @@ void ControlBarScheme::apply() const
     looks.borderUpgradeColor = borderUpgradeColor;
     looks.borderSystemColor = borderSystemColor;
     looks.commandBarBorderColor = commandBarBorderColor;
-    looks.commandMarkerImage = commandMarkerImage;
     for (int i = 0; i < 3; ++i) {
         looks.toggleButtonUp[i] = toggleButtonUp[i];
         looks.toggleButtonDown[i] = toggleButtonDown[i];
     }
     looks.generalButtonEnable = generalButton[0];
     looks.generalButtonHighlight = generalButton[1];
-    looks.genArrow = genArrow;
     const ControlBarSchemeFit fit = ControlBarSchemeFit::forReference(screenCreationRes);
 
     dressFixedButton(windowNamed(barName("PopupCommunicator").c_str()), buddyButton, chatUL, chatLR, fit);

@@ -46,6 +46,12 @@ constexpr uint32_t ShellAnimationMaxDurationMs = 500;
 
 } // namespace
 
+ScoreScreenHooks& scoreScreenHooks()
+{
+    static ScoreScreenHooks hooks;
+    return hooks;
+}
+
 Shell::Shell(DefinitionLoader* definitions)
     : m_schemes(std::make_unique<ShellMenuSchemeManager>(definitions)),
       m_animations(std::make_unique<AnimateWindowManager>())

@@ -23,6 +23,13 @@ class AnimateWindowManager;
 class ShellMenuSchemeManager;
 class WindowLayout;
 
+// The score screen belongs to the shell menus, a library above the client: they set this at
+// start-up so that the logic's game end reaches it through the client (none set: nothing happens).
+struct ScoreScreenHooks {
+    void (*raiseBlank)() = nullptr; // the blank layout on top while the game behind it ends
+};
+ScoreScreenHooks& scoreScreenHooks();
+
 // What the logic asks of the shell.
 class ShellLogicRequests {
 public:

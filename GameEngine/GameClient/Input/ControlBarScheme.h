@@ -164,12 +164,10 @@ struct ControlBarSchemeLooks {
     Color borderUpgradeColor = 0xFFFFFFu;
     Color borderSystemColor = 0xFFFFFFu;
     Color commandBarBorderColor = 0;
-    const Image* commandMarkerImage = nullptr; // the exit commands' button image
     const Image* toggleButtonUp[3] = {};       // in, on, pushed
     const Image* toggleButtonDown[3] = {};
     const Image* generalButtonEnable = nullptr;
     const Image* generalButtonHighlight = nullptr;
-    const Image* genArrow = nullptr;
     ICoord2D backgroundMarkerPosition{0, 0};
     ICoord2D foregroundMarkerPosition{0, 0};
     bool chosen = false;

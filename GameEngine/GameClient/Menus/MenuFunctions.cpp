@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
+#include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Menus/ChallengeMenu.h"
@@ -68,4 +69,5 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;
+    scoreScreenHooks().raiseBlank = raiseScoreScreenBlank;
 }

@@ -689,6 +689,8 @@ void runCampaignResult()
                                     opponent->m_lossSound);
         setGadgetText(state.buttonContinue, menuText("GUI:Retry"));
     }
+    if (TheInGameUI != nullptr)
+        TheInGameUI->clearMessages();
     deleteBlankLayout();
     if (TheWindowManager != nullptr && state.parent != nullptr)
         TheWindowManager->setFocus(state.parent);

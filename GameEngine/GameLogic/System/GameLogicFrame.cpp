@@ -494,17 +494,21 @@ void GameLogic::endGame(bool showScoreScreen)
         TheStatsCollector->writeFinalReport();
     if (TheScriptActions != nullptr)
         TheScriptActions->closeWindows(false);
-    if (m_gameMode != GAME_SHELL && showScoreScreen && shellRequests() != nullptr)
+    const bool scoreScreen = m_gameMode != GAME_SHELL && showScoreScreen && shellRequests() != nullptr;
+    if (scoreScreen)
         shellRequests()->showScoreScreen();
     if (TheGameEngine != nullptr)
         TheGameEngine->reset();
     else
         reset();
+    // The reset showed the shell's blank background; the score screen's own stays on top of it.
+    if (scoreScreen && TheLogicToClient != nullptr)
+        TheLogicToClient->uiRaiseScoreScreenBlank();
     m_gameMode = GAME_NONE;
     if (TheGameEngine != nullptr && globalData() != nullptr && !globalData()->replayFile.empty())
         TheGameEngine->setQuitting(true);
-    if (TheControlBar != nullptr)
-        TheControlBar->hide();
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->controlBarSetShown(false);
     closeWindows();
     showMouseCursor(true);
     // The loading background comes with the new-game start.

@@ -1047,6 +1047,9 @@ void GameLogic::startNewGame(bool loadingSaveGame)
     }
     if (hooks != nullptr)
         hooks->buildSpecialPowerShortcuts();
+    // The bar a game end hid comes back for a game; the shell keeps it hidden.
+    if (TheLogicToClient != nullptr)
+        TheLogicToClient->controlBarSetShown(m_gameMode != GAME_SHELL);
     if (global != nullptr)
         global->loading = false;
     if (TheLogicToClient != nullptr)

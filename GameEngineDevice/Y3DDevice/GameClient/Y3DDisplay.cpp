@@ -297,15 +297,6 @@ void Y3DDisplay::init()
         m_3dScene->setGlobalLight(m_globalLights[static_cast<std::size_t>(i)], static_cast<uint32_t>(i));
     // The draw modules place their models in the world's scene.
     TheDrawModuleScene = m_3dScene;
-    auto view = std::make_unique<Y3DView>();
-    view->setScene(m_3dScene);
-    view->setInterfaceScene(m_interfaceScene);
-    view->init();
-    view->setWidth(int32_t(width()));
-    view->setHeight(int32_t(height()));
-    m_view = view.get();
-    attachView(view.release());
-    TheTacticalView = m_view;
     // The debug panel: a display string of the client's manager in a fixed-width font, when both
     // exist (null slots until their services are built).
     m_debugDisplay = std::make_unique<Y3DDebugDisplay>();
@@ -334,6 +325,13 @@ void Y3DDisplay::init()
                 TheGameEngine->setQuitting(true);
         }
     }
+}
+
+void Y3DDisplay::attachView(View* view)
+{
+    Display2D::attachView(view);
+    if (m_view == nullptr)
+        m_view = dynamic_cast<Y3DView*>(view);
 }
 
 void Y3DDisplay::reset()

@@ -123,7 +123,9 @@ public:
     RTS3DScene* scene3D() const { return m_3dScene; }
     RTS2DScene* scene2D() const { return m_2dScene; }
     RTS3DInterfaceScene* interfaceScene() const { return m_interfaceScene; }
+    // The first device view attached (the in-game interface makes it); null before.
     Y3DView* tacticalView() const { return m_view; }
+    void attachView(View* view) override;
     // The debug text panel (null before init; it draws nothing without a font).
     Y3DDebugDisplay* debugDisplay() const { return m_debugDisplay.get(); }
 

@@ -267,6 +267,11 @@ std::unique_ptr<ClientInGameUI> Y3DGameClient::newInGameUI()
     return std::make_unique<Y3DInGameUI>(definitionLoader());
 }
 
+bool Y3DGameClient::interfaceMakesTacticalView() const
+{
+    return Y3DInGameUI::deviceViewScene() != nullptr;
+}
+
 std::unique_ptr<Mouse> Y3DGameClient::newMouse()
 {
     return std::make_unique<Y3DMouse>();

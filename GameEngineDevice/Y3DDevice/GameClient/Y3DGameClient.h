@@ -77,8 +77,9 @@ protected:
     // The headless display draws no text and keeps the base's (none).
     std::unique_ptr<DisplayStringManager> newDisplayStringManager() override;
     std::unique_ptr<FontLibrary> newFontLibrary() override;
-    // A Y3DInGameUI.
+    // A Y3DInGameUI; on the device display it makes the device tactical view.
     std::unique_ptr<ClientInGameUI> newInGameUI() override;
+    bool interfaceMakesTacticalView() const override;
     // A Y3DMouse: the window's mouse with the device's cursor modes.
     std::unique_ptr<Mouse> newMouse() override;
 

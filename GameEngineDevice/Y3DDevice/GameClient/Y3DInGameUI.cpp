@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 #include "Renderer/BaseLib/Matrix3D.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
@@ -113,6 +114,25 @@ InterfaceMarkerModels* Y3DInGameUI::markerModels() const
     if (m_ownModels == nullptr)
         const_cast<Y3DInGameUI*>(this)->m_ownModels = std::make_unique<SceneMarkerModels>();
     return m_ownModels.get();
+}
+
+RTS3DScene* Y3DInGameUI::deviceViewScene()
+{
+    const auto* device = dynamic_cast<const Y3DDisplay*>(TheDisplay);
+    return device != nullptr ? device->scene3D() : nullptr;
+}
+
+View* Y3DInGameUI::createView()
+{
+    RTS3DScene* scene = deviceViewScene();
+    if (scene == nullptr)
+        return nullptr;
+    auto* view = new Y3DView();
+    view->setScene(scene);
+    // The view draws the display's interface scene (3D interface markers) over its picture.
+    if (const auto* device = dynamic_cast<const Y3DDisplay*>(TheDisplay))
+        view->setInterfaceScene(device->interfaceScene());
+    return view;
 }
 
 void Y3DInGameUI::releaseMarkers()

@@ -5,9 +5,8 @@
 //
 // The markers are models of the interface scene, reached through InterfaceMarkerModels: the
 // production form makes them with the asset manager and shows them in the device display's
-// interface scene (nothing while either is missing); tests give a recording one. The device
-// tactical view joins with the device view; until then the client's headless view stays the
-// tactical view.
+// interface scene (nothing while either is missing); tests give a recording one. On the device
+// display it makes the tactical view, a device view of the display's world scene.
 //
 // Main thread only.
 
@@ -17,6 +16,7 @@
 #include <memory>
 
 class Matrix3D;
+class RTS3DScene;
 class View;
 
 // The models behind the interface's ground markers. A handle is null when the model cannot be made.
@@ -46,6 +46,11 @@ public:
     ~Y3DInGameUI() override;
 
     void draw() override;
+    // On the device display: a device view of the display's world scene (init makes it the tactical
+    // view); none on another display.
+    View* createView() override;
+    // The world scene a device view shows: the device display's; null without one.
+    static RTS3DScene* deviceViewScene();
     // The outline of the drag-selection rectangle (width 2, 0x9933FF33).
     virtual void drawSelectionRegion();
     virtual void drawMoveHints(View* view);

@@ -1,9 +1,11 @@
 // The command bar of a headless skirmish on the sample data, driven by window messages: a click on
 // the local player's workshop selects it, its command bar shows the workshop's set, and a click on
-// the first command button queues a rover that comes out of the workshop later.
+// the first command button queues a rover that comes out of the workshop later; the bar goes with
+// a game's end and comes back with the next game.
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GameClient.h"
@@ -79,6 +81,67 @@ TEST(ControlBarHeadless, FactoryQueuesUnit)
     std::printf("control bar: the queued rover stands at logic frame %u\n", madeAt);
     EXPECT_NE(madeAt, 0u) << "the rover was made";
     match.finish();
+}
+
+// The sample faction's carrier, drop zone, bunker and beacon each bring the bar their context: the
+// carrier its two troopers on the first exit buttons, the drop zone its timer.
+TEST(ControlBarHeadless, TheSampleFactionsObjectsReachTheirContexts)
+{
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(Tests::blueAgainstRedSetup(), 1931));
+    match.run(5);
+    Player* local = ThePlayerList->getLocalPlayer();
+    const std::vector<Object*> workshops = Tests::localObjectsOfType("SampleWorkshop");
+    ASSERT_EQ(workshops.size(), 1u);
+    const Coord3D base = *workshops[0]->getPosition();
+    ClientInGameUI* ui = TheGameClient->inGameUI();
+    const auto contextOf = [&](const char* type, float dx) {
+        const ThingTemplate* thing = TheThingFactory->findTemplateByName(AsciiString(type));
+        EXPECT_NE(thing, nullptr) << type;
+        Object* object = thing != nullptr ? TheThingFactory->createObject(thing, local->getDefaultTeam()) : nullptr;
+        if (object == nullptr || object->getDrawable() == nullptr)
+            return CONTEXT_NONE;
+        const Coord3D at{base.x + dx, base.y + 90.0f, base.z};
+        object->setPosition(at);
+        match.run(2);
+        ui->deselectAllDrawables(false);
+        ui->selectDrawable(object->getDrawable());
+        match.run(1);
+        return TheControlBar->getCurrentContext();
+    };
+    EXPECT_EQ(contextOf("SampleTransport", -70.0f), CONTEXT_COMMAND);
+    EXPECT_EQ(TheControlBar->displayedOccupantCount(), 2);
+    ASSERT_NE(pushButtonCommand(TheControlBar->commandWindow(0)), nullptr);
+    EXPECT_EQ(pushButtonCommand(TheControlBar->commandWindow(0))->getName(), "Command_TransportExit");
+    EXPECT_NE(TheControlBar->exitSlot(1).object, INVALID_ID);
+    EXPECT_EQ(contextOf("SampleDropZone", 0.0f), CONTEXT_OCL_TIMER);
+    EXPECT_EQ(contextOf("SampleBunker", 70.0f), CONTEXT_COMMAND);
+    ASSERT_NE(pushButtonCommand(TheControlBar->commandWindow(0)), nullptr);
+    EXPECT_EQ(pushButtonCommand(TheControlBar->commandWindow(0))->getName(), "Command_BunkerExit");
+    EXPECT_EQ(contextOf("SampleBeacon", 0.0f), CONTEXT_BEACON);
+    match.finish();
+}
+
+// A game's end hides the bar; the next game shows it again.
+TEST(ControlBarHeadless, AGameEndHidesTheBarAndTheNextGameShowsIt)
+{
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    const auto barShown = [] {
+        const GameWindow* parent = ControlBar::barWindow("ControlBarParent");
+        return parent != nullptr && !parent->isHidden();
+    };
+    for (int game = 1; game <= 2; ++game) {
+        ASSERT_TRUE(match.start(Tests::blueAgainstRedSetup(), 1931 + game));
+        match.run(5);
+        ASSERT_TRUE(TheGameLogic->isInGame());
+        EXPECT_TRUE(barShown()) << "game " << game;
+        match.finish();
+        match.run(1);
+        EXPECT_FALSE(TheGameLogic->isInGame());
+        EXPECT_FALSE(barShown()) << "after game " << game;
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/GUI/Image.h"
+#include "GameEngine/GameClient/Input/ControlBarScheme.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
 #include "Tests/Support/GadgetScript.h"
@@ -179,6 +181,7 @@ protected:
     }
 
     ControlBar* bar = nullptr;
+    std::vector<std::unique_ptr<CommandButton>> m_ownButtons;
 
 private:
     CommandButtonStore m_buttons;
@@ -187,7 +190,6 @@ private:
         CommandButtonStore* buttons;
         CommandSetStore* sets;
     } m_savedStores;
-    std::vector<std::unique_ptr<CommandButton>> m_ownButtons;
 };
 
 // ---- Contexts.
@@ -317,6 +319,36 @@ TEST_F(ControlBarContextTest, ExitSlotsFollowTheCapacityAndTheOccupants)
     bar->markUIDirty();
     advance(1);
     EXPECT_EQ(commandLook().substr(0, 6), "hhhhhh");
+}
+
+TEST_F(ControlBarContextTest, TheSchemesMarkerShowsOnTheFourExitCommandsAndItsArrowIsTheBars)
+{
+    Image marker, arrow, own;
+    ControlBarScheme scheme;
+    scheme.commandMarkerImage = &marker;
+    scheme.genArrow = &arrow;
+    scheme.apply();
+    EXPECT_EQ(bar->getGenArrowImage(), &arrow);
+
+    const auto shownFor = [this, &own](const char* name) {
+        m_ownButtons.push_back(std::make_unique<CommandButton>(AsciiString(name)));
+        m_ownButtons.back()->definition().buttonImage = &own;
+        GameWindow* window = pushButton(nullptr);
+        bar->bindCommandButton(window, m_ownButtons.back().get());
+        return window->getInstanceData()->m_enabledDrawData[0].image;
+    };
+    for (const char* exit : {"Command_StructureExit", "Command_TransportExit", "Command_BunkerExit", "Command_FireBaseExit"})
+        EXPECT_EQ(shownFor(exit), &marker) << exit;
+    EXPECT_EQ(shownFor("Command_Exit"), &own);
+    // The definitions keep their own images, which a scheme without a marker shows.
+    EXPECT_EQ(m_ownButtons.front()->definition().buttonImage, &own);
+    ControlBarScheme plain;
+    plain.apply();
+    EXPECT_EQ(shownFor("Command_TransportExit"), &own);
+    EXPECT_EQ(bar->getGenArrowImage(), nullptr);
+    scheme.apply();
+    bar->reset();
+    EXPECT_EQ(bar->getGenArrowImage(), nullptr) << "a reset forgets the arrow";
 }
 
 TEST_F(ControlBarContextTest, AStaleExitSlotClickSendsNothing)

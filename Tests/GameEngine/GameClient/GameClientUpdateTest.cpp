@@ -1,6 +1,10 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/LogicToClient.h"
+#include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/Input/ControlBarScheme.h"
 #include "GameEngine/GameClient/RayEffect.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/DrawableFakes.h"
 
 #include <gtest/gtest.h>
@@ -231,11 +235,21 @@ TEST_F(GameClientUpdateTest, RayEffectsAreDroppedWithTheirDrawable)
 }
 
 // Warm-up preloads every drawable, then a drawable of each PRELOAD type that is discarded again,
-// then the interface art through the display.
+// then the command bar's scheme textures and the interface art through the display.
 TEST_F(GameClientUpdateTest, WarmUpPreloadsDrawablesPreloadTypesAndTheInterfaceArt)
 {
+    ImageCollection images;
+    ControlBarSchemeManager schemes;
+    ASSERT_EQ(Tests::loadDefinitions("MappedImage Queue\n  Texture = BarQueue.tga\n  Coords = Left:0 Top:0 Right:8 Bottom:8\nEnd\n"
+                                     "MappedImage Hud\n  Texture = BarHud.tga\n  Coords = Left:0 Top:0 Right:8 Bottom:8\nEnd\n"
+                                     "ControlBarScheme Blue\n  QueueButtonImage = Queue\n  RightHUDImage = Hud\nEnd\n"),
+              "");
+    ControlBar bar;
+    ControlBar* const savedBar = TheControlBar;
+    TheControlBar = &bar;
     drawCalls().clear();
     c.client.warmUpAssets(TIME_OF_DAY_NIGHT);
+    TheControlBar = savedBar;
     std::vector<std::string> preloads;
     for (const std::string& call : drawCalls())
         if (call.find("preload") != std::string::npos)
@@ -245,8 +259,10 @@ TEST_F(GameClientUpdateTest, WarmUpPreloadsDrawablesPreloadTypesAndTheInterfaceA
                                                   "draw 4: preload " + night}));
     EXPECT_EQ(c.client.drawableCount(), 1u) << "the PRELOAD type's drawable is discarded";
     const std::vector<std::string>& textures = c.client.countingDisplay()->preloadedTextures;
-    ASSERT_EQ(textures.size(), 38u);
-    EXPECT_EQ(textures.front(), "ptspruce01.tga");
+    ASSERT_EQ(textures.size(), 40u);
+    EXPECT_EQ(textures[0], "BarQueue.tga");
+    EXPECT_EQ(textures[1], "BarHud.tga");
+    EXPECT_EQ(textures[2], "ptspruce01.tga");
     EXPECT_EQ(textures.back(), "pmcrates.tga");
 }
 

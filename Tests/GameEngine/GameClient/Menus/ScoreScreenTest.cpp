@@ -53,10 +53,17 @@ TEST_F(ScoreScreenTest, ALostMissionIsRetried)
     campaigns.setVictorious(false);
     open();
     logic.setGameMode(GAME_NONE); // the end of the game pushed the screen, then ended the game
-    // The result waits behind the blank layout for the first update.
-    EXPECT_NE(find("BlankWindow.wnd:BlankParent"), nullptr);
+    // The result waits behind the blank layout for the first update; the game's end raises it.
+    GameWindow* blank = find("BlankWindow.wnd:BlankParent");
+    ASSERT_NE(blank, nullptr);
+    blank->hide(true);
+    ASSERT_NE(scoreScreenHooks().raiseBlank, nullptr);
+    scoreScreenHooks().raiseBlank();
+    EXPECT_FALSE(blank->isHidden());
+    ui.calls.clear();
     tick();
     EXPECT_EQ(find("BlankWindow.wnd:BlankParent"), nullptr);
+    EXPECT_EQ(ui.calls, std::vector<std::string>{"clearMessages"}) << "the game's messages go";
     EXPECT_EQ(windowText("ButtonContinue"), "GUI:Retry");
     EXPECT_TRUE(shown("ButtonContinue"));
     appended();

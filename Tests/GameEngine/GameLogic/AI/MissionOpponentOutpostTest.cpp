@@ -177,7 +177,7 @@ std::string outpostTypes(const char* source, Outpost variant)
         std::string plant = objectBlock(structures, "SamplePowerPlant");
         plant.insert(plant.rfind("End"), "  Behavior = DestroyDie ModuleTag_OutpostDeath\n  End\n");
         types += plant + objectBlock(units, "SampleDozer") +
-                 sampleButtonsAndSetsWithoutSciences(source);
+                 sampleButtonsAndSetsWithoutPurchases(source);
     }
     return types;
 }

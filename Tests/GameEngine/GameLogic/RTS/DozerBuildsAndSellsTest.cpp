@@ -55,7 +55,7 @@ public:
         const std::string types = objectBlock(sampleFile(source, "Object/SampleStructures.ini"), "SampleWorkshop") +
                                   objectBlock(sampleFile(source, "Object/SampleStructures.ini"), "SamplePowerPlant") +
                                   objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleDozer") +
-                                  sampleButtonsAndSetsWithoutSciences(source);
+                                  sampleButtonsAndSetsWithoutPurchases(source);
         startMatch("PlayerTemplate FactionBlue\n  Side = Blue\n  StartMoney = 5000\nEnd\n", types.c_str(), 64, 64);
         s.h.terrain.largestExtent = s.h.terrain.extent;
         TheWritableGlobalData->sellPercentage = 0.5f;

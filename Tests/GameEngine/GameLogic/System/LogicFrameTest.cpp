@@ -475,15 +475,17 @@ TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
     logic.abandonGameStart("a test start");
     logicCalls().clear();
     harness.queue.setTarget(&services.client);
+    scoreScreenHooks().raiseBlank = [] { logicCalls().push_back("raise score screen blank"); };
     logic.endGame(true);
     const std::vector<std::string> expected{
         "final statistics", "script windows closed", "score screen", "partition reset", "terrain reset", "ai reset",
-        "scripts reset", "hide control bar"};
+        "scripts reset"};
     EXPECT_EQ(logicCalls(), expected);
     // The interface's windows close when the client runs the request.
     logicCalls().clear();
     harness.queue.flush();
-    EXPECT_EQ(logicCalls(), (std::vector<std::string>{"hide diplomacy", "close chat", "hide promotion", "hide purchase",
+    EXPECT_EQ(logicCalls(), (std::vector<std::string>{"raise score screen blank", "hide diplomacy", "close chat",
+                                                      "hide promotion", "hide purchase",
                                                       "hide quit menu",
                                                       "select OptionsMenu.wnd:ButtonBack of OptionsMenu.wnd:OptionsMenuParent",
                                                       "message box GUI:Error GUI:ErrorStartingGame"}));
@@ -501,6 +503,8 @@ TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
     logic.endGame(true);
     harness.queue.flush();
     EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "score screen"), 0);
+    EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "raise score screen blank"), 0);
+    scoreScreenHooks().raiseBlank = nullptr;
     EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "message box GUI:Error GUI:ErrorStartingGame"), 0);
 }
 
