@@ -16,6 +16,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
@@ -564,6 +565,8 @@ void Y3DDisplay::draw()
         if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager))
             particles->recordSimulationTime(static_cast<double>(steadyMicroseconds() - stepStart) / 1000.0);
     }
+    if (kind != 1 && TheShadowManager != nullptr && RenderDevice::Is_Device_Ready())
+        TheShadowManager->getProjectedShadowManager()->updateProjections();
     bool render = kind != 1;
     // A fast-forwarded replay renders one logic frame in 30.
     if (render && gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
