@@ -127,6 +127,7 @@ public:
     int32_t getDrawnVolumes() const { return m_drawnVolumes; }
     int32_t getSkippedVolumes() const { return m_skippedVolumes; }
     const AxisBoxClass& getViewBox() const { return m_viewBox; }
+    DeviceVertexBufferClass* peekDynamicVertices() const { return m_dynamicVertices; }
 
 private:
     friend class Y3DVolumetricShadow;
