@@ -1,0 +1,217 @@
+// Shadow decals and projected shadows on Mesa's CPU renderer under the validation layers, 320 x 240:
+// the game scene draws the heights of the sample map RidgeLake (its first 40 x 40 samples) lit from
+// above, and its shadow pass lays the decals on them.
+// - A circle decal (a grey disc on white, multiplied into the ground) over the ridge: probes along
+//   the ridge inside the disc, projected at their computed ground heights, read darker than the
+//   undecorated ground; probes outside the disc read it unchanged.
+// Probes are printed beside their computed values; pictures go to gpu-pictures/shadow-decals-*.png.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/NameLists.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
+#include "Renderer/BaseLib/LineSeg.h"
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
+#include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
+#include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Tests/Support/DeviceLayerHarness.h"
+#include "Tests/Support/MapFixtures.h"
+#include "Tests/Support/MemoryFileClass.h"
+#include "Tests/Support/ShotCheck.h"
+#include "Tools/ArtWriter/ArtWriter.h"
+#include "Tools/MapWriter/SampleMaps.h"
+
+namespace shadow_decals_gpu {
+
+constexpr int WIDTH = GpuTest::DeviceLayerHarness::WIDTH;
+constexpr int HEIGHT = GpuTest::DeviceLayerHarness::HEIGHT;
+constexpr int32_t SIDE = 40;
+constexpr int32_t BORDER = 4;
+// The disc's grey and its radius as a fraction of the decal's size (26 of 64 texels).
+constexpr int DISC_GREY = 96;
+constexpr float DISC_RADIUS = 26.0f / 64.0f;
+
+class ProjectedShadowGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GpuTest::Use_Shaders_Beside_Program();
+        assets = std::make_unique<Y3DAssetManager>();
+        harness = std::make_unique<GpuTest::DeviceLayerHarness>();
+        ASSERT_EQ(harness->Start(), "");
+        previousGlobal = TheWritableGlobalData;
+        TheWritableGlobalData = &global;
+        global.currentTerrainLighting[0].ambient = {0.3f, 0.3f, 0.3f};
+        global.currentTerrainLighting[0].diffuse = {0.6f, 0.6f, 0.6f};
+        global.currentTerrainLighting[0].lightPos = {0.0f, 0.0f, -1.0f};
+        for (int i = 1; i < 3; ++i) global.currentTerrainLighting[i] = TerrainLighting{};
+        global.numberGlobalLights = 1;
+        global.useShadowDecals = true;
+        map = std::make_unique<WorldHeightMap>(SIDE, SIDE, BORDER);
+        map->setDrawSize(SIDE, SIDE);
+        terrain = new HeightMapRenderObjClass();
+        terrain->attachHeightMap(SIDE, SIDE, map.get(), nullptr, true);
+        shadows = std::make_unique<Y3DShadowManager>();
+        ASSERT_TRUE(shadows->init());
+        ASSERT_TRUE(shadows->reAcquireResources());
+        scene = new RTS3DScene();
+        scene->Add_Render_Object(terrain);
+        camera = new CameraClass();
+        Matrix3D placement;
+        placement.Set_Translation(eye);
+        camera->Set_Transform(placement);
+        camera->Set_View_Plane(Vector2(-0.4f, -0.3f), Vector2(0.4f, 0.3f));
+        camera->Set_Clip_Planes(1.0f, 1000.0f);
+    }
+    void TearDown() override
+    {
+        for (Shadow* decal : decals) decal->release();
+        if (scene != nullptr) {
+            scene->Remove_Render_Object(terrain);
+            scene->Release_Ref();
+        }
+        shadows.reset();
+        if (terrain != nullptr) {
+            terrain->attachHeightMap(0, 0, nullptr, nullptr, false);
+            terrain->Release_Ref();
+        }
+        if (camera != nullptr) camera->Release_Ref();
+        TheWritableGlobalData = previousGlobal;
+        harness.reset();
+        assets.reset();
+    }
+    std::vector<uint8_t> draw(const std::string& name)
+    {
+        const float clear[3] = {0.0f, 0.0f, 0.25f};
+        std::vector<uint8_t> shot = harness->Draw_And_Read(clear, [&] { YY3D::Render(*scene, *camera); });
+        EXPECT_EQ(shot.size(), static_cast<size_t>(WIDTH) * HEIGHT * 4);
+        std::cout << "saved " << Tests::Save_Shot("shadow-decals-" + name, shot, WIDTH, HEIGHT).string() << std::endl;
+        return shot;
+    }
+    // Whether the camera sees the ground point (the ridge hides what lies behind it).
+    bool seen(const Vector3& point)
+    {
+        CollisionResult result;
+        result.ComputeContactPoint = true;
+        RayCollisionQuery query(LineSegmentClass(eye, point + (point - eye) * 0.01f), &result);
+        if (!terrain->Cast_Ray(query)) return true;
+        const Vector3 hit = eye + (point + (point - eye) * 0.01f - eye) * result.Fraction;
+        return (hit - point).Length() < 1.0f;
+    }
+    std::pair<int, int> pixelOf(const Vector3& point)
+    {
+        Vector3 ndc;
+        camera->Project(ndc, point);
+        return {static_cast<int>((ndc.X + 1.0f) * 0.5f * WIDTH), static_cast<int>((1.0f - ndc.Y) * 0.5f * HEIGHT)};
+    }
+
+    Vector3 eye{100.0f, 100.0f, 300.0f};
+    GlobalData global;
+    GlobalData* previousGlobal = nullptr;
+    std::unique_ptr<Y3DAssetManager> assets;
+    std::unique_ptr<GpuTest::DeviceLayerHarness> harness;
+    std::unique_ptr<WorldHeightMap> map;
+    HeightMapRenderObjClass* terrain = nullptr;
+    std::unique_ptr<Y3DShadowManager> shadows;
+    RTS3DScene* scene = nullptr;
+    CameraClass* camera = nullptr;
+    std::vector<Shadow*> decals;
+};
+
+TEST_F(ProjectedShadowGpuTest, ACircleDecalOverTheRidgeFollowsTheTerrain)
+{
+    // The map's heights. Reading a map sets the global data's lighting from the map's: the test's
+    // own lights stay.
+    const std::vector<TerrainLighting> lighting(std::begin(global.currentTerrainLighting),
+                                                std::end(global.currentTerrainLighting));
+    const std::unique_ptr<WorldHeightMap> ridgeLake = Tests::readMap(SampleMaps::ridgeLake().write());
+    ASSERT_NE(ridgeLake, nullptr);
+    std::copy(lighting.begin(), lighting.end(), std::begin(global.currentTerrainLighting));
+    for (int32_t y = 0; y < SIDE; ++y)
+        for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, ridgeLake->getHeight(x, y));
+    // The ridge: the steepest slope across the row y = 110 in view.
+    const float ridgeY = 110.0f;
+    float steepest = -1.0f;
+    float ridgeX = 100.0f;
+    for (float x = 50.0f; x <= 185.0f; x += 5.0f) {
+        const float rise = std::fabs(terrain->heightAndNormalAt(x + 5.0f, ridgeY, nullptr) -
+                                     terrain->heightAndNormalAt(x - 5.0f, ridgeY, nullptr));
+        if (rise > steepest) {
+            steepest = rise;
+            ridgeX = x;
+        }
+    }
+    std::cout << "ridge slope at x " << ridgeX << ", y " << ridgeY << ": " << steepest << " over 10 units" << std::endl;
+    ASSERT_GT(steepest, 3.0f) << "the decal lies over a slope";
+    // Seen from above the ridge, so that its slopes face the camera.
+    eye = Vector3(ridgeX, ridgeY, 300.0f);
+    Matrix3D above;
+    above.Set_Translation(eye);
+    camera->Set_Transform(above);
+    const std::vector<uint8_t> plain = draw("ridge-plain");
+
+    constexpr float SIZE = 100.0f;
+    const Vector3 centre(ridgeX, ridgeY, 0.0f);
+    ShadowTypeInfo info;
+    std::snprintf(info.textureName, sizeof(info.textureName), "SampleCircle");
+    info.type = SHADOW_DECAL;
+    info.sizeX = info.sizeY = SIZE;
+    Shadow* decal = nullptr;
+    {
+        // The decal's texture is read when the decal is made.
+        ArtWriter::TgaDescription circle;
+        circle.width = circle.height = 64;
+        circle.fill = ArtWriter::Fill::Disc(ArtWriter::Rgba{DISC_GREY, DISC_GREY, DISC_GREY, 255},
+                                            ArtWriter::Rgba{255, 255, 255, 255}, 32.0f, 32.0f, 26);
+        Tests::MemoryFileFactoryClass files;
+        for (const char* name : {"SampleCircle.tga", "samplecircle.tga"}) files.Add(name, ArtWriter::Write_Tga(circle));
+        decal = shadows->getProjectedShadowManager()->addFreeDecal(&info);
+    }
+    ASSERT_NE(decal, nullptr);
+    decal->position = centre;
+    decals.push_back(decal);
+    const std::vector<uint8_t> shaded = draw("ridge");
+
+    int inside = 0;
+    int outside = 0;
+    for (float dx = -60.0f; dx <= 60.0f; dx += 3.0f) {
+        const float distance = std::fabs(dx) / SIZE;
+        if (std::fabs(distance - DISC_RADIUS) < 0.06f) continue; // the disc's rim
+        const Vector3 ground(centre.X + dx, centre.Y, terrain->heightAndNormalAt(centre.X + dx, centre.Y, nullptr));
+        // The ridge's steep walls, seen nearly edge on, and points off the picture are not used.
+        const float wall = std::fabs(terrain->heightAndNormalAt(ground.X + 2.0f, centre.Y, nullptr) -
+                                     terrain->heightAndNormalAt(ground.X - 2.0f, centre.Y, nullptr));
+        const auto [px, py] = pixelOf(ground);
+        if (wall > 20.0f || px < 2 || py < 2 || px >= WIDTH - 2 || py >= HEIGHT - 2 || !seen(ground)) continue;
+        const Tests::ShotColour lit = Tests::Shot_Pixel(plain, WIDTH, HEIGHT, px, py);
+        const Tests::ShotColour read = Tests::Shot_Pixel(shaded, WIDTH, HEIGHT, px, py);
+        const bool inDisc = distance < DISC_RADIUS;
+        const Tests::ShotColour computed =
+            inDisc ? Tests::ShotColour{lit.r * DISC_GREY / 255, lit.g * DISC_GREY / 255, lit.b * DISC_GREY / 255} : lit;
+        std::cout << "ridge probe x " << ground.X << " height " << ground.Z << " pixel (" << px << ", " << py << ") read ("
+                  << read.r << ", " << read.g << ", " << read.b << ") computed (" << computed.r << ", " << computed.g << ", "
+                  << computed.b << ")" << (inDisc ? " in the disc" : " outside") << std::endl;
+        EXPECT_GT(lit.r + lit.g + lit.b, 90) << "lit ground at x " << ground.X;
+        EXPECT_TRUE(Tests::Shot_Near(read, computed, 6, "ridge probe at x " + std::to_string(ground.X)));
+        ++(inDisc ? inside : outside);
+    }
+    EXPECT_GE(inside, 8);
+    EXPECT_GE(outside, 4);
+}
+
+} // namespace shadow_decals_gpu
