@@ -63,13 +63,18 @@ float heightAt(const WorldHeightMap& map, int32_t x, int32_t y)
 
 bool finite(const Vector3& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
 
-// The two triangles of cell b (its lower-left vertex) in a patch n vertices wide.
+// The two triangles of cell b (its lower-left vertex) in a patch n vertices wide, numbered from
+// base: (b+1, b+n, b), (b+1, b+n+1, b+n) on a flipped cell, else (b, b+n+1, b+n), (b, b+1, b+n+1).
 void cellIndices(uint16_t* out, int32_t base, int32_t b, int32_t n, bool flipped)
 {
-    const int32_t local[6] = {flipped ? b + 1 : b, flipped ? b + n : b + n + 1, flipped ? b : b + n,
-                              flipped ? b + 1 : b, flipped ? b + n + 1 : b + 1, flipped ? b + n : b + n + 1};
-    for (int i = 0; i < 6; ++i)
-        out[i] = static_cast<uint16_t>(base + local[i]);
+    const auto at = [base](int32_t local) { return static_cast<uint16_t>(base + local); };
+    if (flipped) {
+        out[0] = at(b + 1), out[1] = at(b + n), out[2] = at(b);
+        out[3] = at(b + 1), out[4] = at(b + n + 1), out[5] = at(b + n);
+    } else {
+        out[0] = at(b), out[1] = at(b + n + 1), out[2] = at(b + n);
+        out[3] = at(b), out[4] = at(b + 1), out[5] = at(b + n + 1);
+    }
 }
 
 bool decalsOn() { return TheWritableGlobalData != nullptr && TheWritableGlobalData->useShadowDecals; }
@@ -155,6 +160,8 @@ void Y3DProjectedShadowManager::queueDecal(Y3DProjectedShadow& shadow)
         m_decalIndices->Get_Core_Buffer() == nullptr)
         return;
     const WorldHeightMap& map = *TheTerrainRenderObject->getMap();
+    if (map.getHeights().size() < static_cast<std::size_t>(map.getXExtent()) * static_cast<std::size_t>(map.getYExtent()))
+        return;
     // No render-core terrain lift is published: the lift is 0.
     const float lift = 0.0f;
     Vector3 position;
@@ -258,19 +265,33 @@ void Y3DProjectedShadowManager::queueDecal(Y3DProjectedShadow& shadow)
         data == nullptr)
         return;
     auto* out = static_cast<DecalVertex*>(data);
-    for (int32_t row = row0; row <= row1; ++row)
+    // Texture units per world unit along x and y, and the coordinates at the decal's position.
+    const float uAlongX = ux * shadow.inverseSizeX;
+    const float uAlongY = uy * shadow.inverseSizeX;
+    const float vAlongX = vx * shadow.inverseSizeY;
+    const float vAlongY = vy * shadow.inverseSizeY;
+    const float uAt = shadow.m_offsetU + 0.5f;
+    const float vAt = shadow.m_offsetV + 0.5f;
+    const uint8_t* heights = map.getHeights().data();
+    const int32_t width = map.getXExtent();
+    for (int32_t row = row0; row <= row1; ++row) {
+        const float y = static_cast<float>(row - border) * CELL;
+        const float dy = y - position.Y;
+        const float uRow = dy * uAlongY + uAt;
+        const float vRow = dy * vAlongY + vAt;
+        const uint8_t* line = heights + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
         for (int32_t column = column0; column <= column1; ++column) {
             DecalVertex& vertex = *out++;
             vertex.x = static_cast<float>(column - border) * CELL;
-            vertex.y = static_cast<float>(row - border) * CELL;
-            const float h = heightAt(map, column, row);
+            vertex.y = y;
+            const float h = static_cast<float>(line[column]) * HEIGHT_SCALE;
             vertex.z = layerHeight == 0.0f ? h + GROUND_LIFT + lift : std::max(h, layerHeight);
             vertex.diffuse = shadow.diffuse;
             const float dx = vertex.x - position.X;
-            const float dy = vertex.y - position.Y;
-            vertex.u = (dx * ux + dy * uy) * shadow.inverseSizeX + shadow.m_offsetU + 0.5f;
-            vertex.v = (dx * vx + dy * vy) * shadow.inverseSizeY + shadow.m_offsetV + 0.5f;
+            vertex.u = dx * uAlongX + uRow;
+            vertex.v = dx * vAlongX + vRow;
         }
+    }
     RenderDevice::Unlock_Vertex_Buffer(vertices);
 
     const int32_t indexCount = 6 * (nx - 1) * (ny - 1);
