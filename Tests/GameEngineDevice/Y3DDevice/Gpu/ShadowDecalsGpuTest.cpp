@@ -1,7 +1,7 @@
 // Shadow decals and projected shadows on Mesa's CPU renderer under the validation layers, 320 x 240:
 // the game scene draws the heights of the sample map RidgeLake (its first 40 x 40 samples) lit from
 // above, and its shadow pass lays the decals on them.
-// - A circle decal (a grey disc on white, multiplied into the ground) over the ridge: probes along
+// - The sample circle decal (a blue disc on white, multiplied into the ground) over the ridge: probes along
 //   the ridge inside the disc, projected at their computed ground heights, read darker than the
 //   undecorated ground; probes outside the disc read it unchanged.
 // Probes are printed beside their computed values; pictures go to gpu-pictures/shadow-decals-*.png.
@@ -42,8 +42,9 @@ constexpr int WIDTH = GpuTest::DeviceLayerHarness::WIDTH;
 constexpr int HEIGHT = GpuTest::DeviceLayerHarness::HEIGHT;
 constexpr int32_t SIDE = 40;
 constexpr int32_t BORDER = 4;
-// The disc's grey and its radius as a fraction of the decal's size (26 of 64 texels).
-constexpr int DISC_GREY = 96;
+// The sample circle decal's disc colour and its radius as a fraction of the decal's size (26 of 64
+// texels).
+constexpr int DISC[3] = {64, 96, 192};
 constexpr float DISC_RADIUS = 26.0f / 64.0f;
 
 class ProjectedShadowGpuTest : public ::testing::Test {
@@ -173,13 +174,11 @@ TEST_F(ProjectedShadowGpuTest, ACircleDecalOverTheRidgeFollowsTheTerrain)
     info.sizeX = info.sizeY = SIZE;
     Shadow* decal = nullptr;
     {
-        // The decal's texture is read when the decal is made.
-        ArtWriter::TgaDescription circle;
-        circle.width = circle.height = 64;
-        circle.fill = ArtWriter::Fill::Disc(ArtWriter::Rgba{DISC_GREY, DISC_GREY, DISC_GREY, 255},
-                                            ArtWriter::Rgba{255, 255, 255, 255}, 32.0f, 32.0f, 26);
+        // The sample art's circle decal, read when the decal is made.
         Tests::MemoryFileFactoryClass files;
-        for (const char* name : {"SampleCircle.tga", "samplecircle.tga"}) files.Add(name, ArtWriter::Write_Tga(circle));
+        for (const auto& [path, bytes] : ArtWriter::Sample_Art_Textures())
+            if (path == "Art/Textures/SampleCircle.tga")
+                for (const char* name : {"SampleCircle.tga", "samplecircle.tga"}) files.Add(name, bytes);
         decal = shadows->getProjectedShadowManager()->addFreeDecal(&info);
     }
     ASSERT_NE(decal, nullptr);
@@ -202,7 +201,7 @@ TEST_F(ProjectedShadowGpuTest, ACircleDecalOverTheRidgeFollowsTheTerrain)
         const Tests::ShotColour read = Tests::Shot_Pixel(shaded, WIDTH, HEIGHT, px, py);
         const bool inDisc = distance < DISC_RADIUS;
         const Tests::ShotColour computed =
-            inDisc ? Tests::ShotColour{lit.r * DISC_GREY / 255, lit.g * DISC_GREY / 255, lit.b * DISC_GREY / 255} : lit;
+            inDisc ? Tests::ShotColour{lit.r * DISC[0] / 255, lit.g * DISC[1] / 255, lit.b * DISC[2] / 255} : lit;
         std::cout << "ridge probe x " << ground.X << " height " << ground.Z << " pixel (" << px << ", " << py << ") read ("
                   << read.r << ", " << read.g << ", " << read.b << ") computed (" << computed.r << ", " << computed.g << ", "
                   << computed.b << ")" << (inDisc ? " in the disc" : " outside") << std::endl;
