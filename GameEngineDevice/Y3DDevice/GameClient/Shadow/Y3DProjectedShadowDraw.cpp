@@ -368,8 +368,9 @@ void Y3DProjectedShadowManager::drawProjection(Y3DProjectedShadow& shadow, Rende
     if (shadow.type != SHADOW_PROJECTION || shadow.m_projector == nullptr)
         return;
     TexProjectClass& projector = *shadow.m_projector;
-    // The patch is in world space.
-    projector.Pre_Render_Update(Matrix3D());
+    // The mapping reads camera-space positions: it starts from the camera's transform, for the patch
+    // and the receivers alike.
+    projector.Pre_Render_Update(info.Camera.Get_Transform());
     MaterialPassClass* pass = projector.Peek_Material_Pass();
     pass->Install_Materials();
     RenderDevice::Apply_Dirty_State();
@@ -421,7 +422,10 @@ bool Y3DProjectedShadowManager::drawProjectionPatch(const Vector3& center, const
     RenderDevice::Set_Render_State(STENCIL_FAIL, STENCIL_KEEP);
     RenderDevice::Set_Render_State(STENCIL_DEPTH_FAIL, STENCIL_KEEP);
     RenderDevice::Set_Render_State(STENCIL_PASS, STENCIL_INCR);
-    RenderDevice::Set_Render_State(LIGHTING, 0);
+    // Lit: the pass adds its material's colour (emissive 1 - intensity, no lights on a black
+    // material) to the picture's texels; unlit it would add white, and the ground would stay as
+    // it is.
+    RenderDevice::Set_Render_State(LIGHTING, 1);
     RenderDevice::Set_Render_State(BLEND_ENABLE, 1);
     RenderDevice::Set_Render_State(SOURCE_BLEND, BLEND_DEST_COLOR);
     RenderDevice::Set_Render_State(DEST_BLEND, BLEND_ZERO);
@@ -430,7 +434,6 @@ bool Y3DProjectedShadowManager::drawProjectionPatch(const Vector3& center, const
     const bool drawn = ring->drawDynamicTriangles(vertices.data(), nx * ny, indices.data(), 2 * (nx - 1) * (ny - 1));
     RenderDevice::Set_Render_State(ALPHA_TEST, 0);
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 0);
-    RenderDevice::Set_Render_State(LIGHTING, 1);
     return drawn;
 }
 
@@ -460,7 +463,6 @@ void Y3DProjectedShadowManager::drawReceivers(Y3DProjectedShadow& shadow, Render
             AABoxIntersectionTestClass test(box);
             if (!receiver->Intersect_AABox(test))
                 continue;
-            projector.Pre_Render_Update(receiver->Get_Transform());
             info.Push_Material_Pass(projector.Peek_Material_Pass());
             info.Push_Override_Flags(OVERRIDE_PASSES_ONLY);
             receiver->Render(info);

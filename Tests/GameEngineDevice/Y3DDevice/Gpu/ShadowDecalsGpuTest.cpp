@@ -4,6 +4,9 @@
 // - The sample circle decal (a blue disc on white, multiplied into the ground) over the ridge: probes along
 //   the ridge inside the disc, projected at their computed ground heights, read darker than the
 //   undecorated ground; probes outside the disc read it unchanged.
+// - A black tower (a box 16 x 16 x 30) on flat ground under a sun from the west-south-west: its
+//   projected shadow darkens ground probes inside the shadow polygon to 0.6 of the ground (the hull of its base and its
+//   top moved along the sun onto the ground) and leaves probes outside it as they were.
 // Probes are printed beside their computed values; pictures go to gpu-pictures/shadow-decals-*.png.
 
 #include <gtest/gtest.h>
@@ -34,6 +37,7 @@
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/ShotCheck.h"
 #include "Tools/ArtWriter/ArtWriter.h"
+#include "Tools/ModelWriter/ModelWriter.h"
 #include "Tools/MapWriter/SampleMaps.h"
 
 namespace shadow_decals_gpu {
@@ -82,6 +86,10 @@ protected:
     void TearDown() override
     {
         for (Shadow* decal : decals) decal->release();
+    for (RenderObjClass* model : models) {
+        scene->Remove_Render_Object(model);
+        model->Release_Ref();
+    }
         if (scene != nullptr) {
             scene->Remove_Render_Object(terrain);
             scene->Release_Ref();
@@ -132,7 +140,26 @@ protected:
     RTS3DScene* scene = nullptr;
     CameraClass* camera = nullptr;
     std::vector<Shadow*> decals;
+    std::vector<RenderObjClass*> models;
 };
+
+struct Point2 {
+    float x, y;
+};
+
+float cross(const Point2& o, const Point2& a, const Point2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The signed distance of p inside the convex polygon given counter-clockwise (negative outside).
+float insideBy(const std::vector<Point2>& polygon, const Point2& p)
+{
+    float least = 1e30f;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Point2& a = polygon[i];
+        const Point2& b = polygon[(i + 1) % polygon.size()];
+        least = std::min(least, cross(a, b, p) / std::hypot(b.x - a.x, b.y - a.y));
+    }
+    return least;
+}
 
 TEST_F(ProjectedShadowGpuTest, ACircleDecalOverTheRidgeFollowsTheTerrain)
 {
@@ -211,6 +238,90 @@ TEST_F(ProjectedShadowGpuTest, ACircleDecalOverTheRidgeFollowsTheTerrain)
     }
     EXPECT_GE(inside, 8);
     EXPECT_GE(outside, 4);
+}
+
+TEST_F(ProjectedShadowGpuTest, ATowersProjectedShadowFallsOnTheFlatGroundBesideIt)
+{
+    constexpr uint8_t GROUND_BYTE = 20;
+    constexpr float GROUND = GROUND_BYTE * 0.625f;
+    constexpr float HALF = 8.0f;
+    constexpr float TALL = 30.0f;
+    for (int32_t y = 0; y < SIDE; ++y)
+        for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, GROUND_BYTE);
+    // The sun travels along +x +y, down: the shadow falls to the north-east of the tower.
+    const Vector3 sun(1.0f, 0.5f, -1.0f);
+    global.currentTerrainLighting[0].lightPos = {sun.X, sun.Y, sun.Z};
+    shadows = std::make_unique<Y3DShadowManager>();
+    ASSERT_TRUE(shadows->init());
+    {
+        // A black tower: what the light sees of it is black in the projection picture.
+        ModelFileBuilder builder;
+        builder.Mesh(Glowing_Box_Mesh("BlackTower", "", Vector3(0.0f, 0.0f, TALL / 2.0f), Vector3(HALF, HALF, TALL / 2.0f),
+                                      0xFF000000u));
+        Tests::MemoryFileFactoryClass files;
+        files.Add("blacktower.y3d", builder.Bytes());
+        ASSERT_TRUE(assets->Load_3D_Assets("blacktower.y3d"));
+    }
+    RenderObjClass* tower = assets->Create_Render_Obj("BlackTower");
+    ASSERT_NE(tower, nullptr);
+    const Vector3 at(80.0f, 90.0f, GROUND);
+    Matrix3D placement;
+    placement.Set_Translation(at);
+    tower->Set_Transform(placement);
+    scene->Add_Render_Object(tower);
+    models.push_back(tower);
+    const std::vector<uint8_t> plain = draw("tower-plain");
+
+    ShadowTypeInfo info;
+    info.type = SHADOW_PROJECTION;
+    Shadow* shadow = shadows->addShadow(tower, &info, nullptr);
+    ASSERT_NE(shadow, nullptr);
+    decals.push_back(shadow);
+    Y3DProjectedShadowManager& projected = *shadows->getProjectedShadowManager();
+    projected.updateProjections();
+    EXPECT_EQ(projected.getProjectionRenders(), 1);
+    const std::vector<uint8_t> shaded = draw("tower");
+    EXPECT_EQ(projected.getFrameCounts().projections, 1) << "the ground patch under the projection was drawn";
+
+    // The shadow polygon: the base square and the top square moved along the sun onto the ground
+    // (a hexagon, counter-clockwise), and the ground the camera sees covered by the tower.
+    const float reach = TALL / -sun.Z;
+    const float sx = sun.X * reach;
+    const float sy = sun.Y * reach;
+    const std::vector<Point2> polygon = {{at.X - HALF, at.Y - HALF},      {at.X + HALF, at.Y - HALF},
+                                         {at.X + HALF + sx, at.Y - HALF + sy}, {at.X + HALF + sx, at.Y + HALF + sy},
+                                         {at.X - HALF + sx, at.Y + HALF + sy}, {at.X - HALF, at.Y + HALF}};
+    std::vector<Point2> cover;
+    for (const Point2& corner : std::vector<Point2>{{-HALF, -HALF}, {HALF, -HALF}, {HALF, HALF}, {-HALF, HALF}}) {
+        const float t = (GROUND - eye.Z) / (GROUND + TALL - eye.Z);
+        cover.push_back({eye.X + (at.X + corner.x - eye.X) * t, eye.Y + (at.Y + corner.y - eye.Y) * t});
+    }
+    int inside = 0;
+    int outside = 0;
+    for (float y = 50.0f; y <= 150.0f; y += 4.0f)
+        for (float x = 40.0f; x <= 160.0f; x += 4.0f) {
+            const Point2 p{x, y};
+            if (std::fabs(p.x - at.X) <= HALF + 3.0f && std::fabs(p.y - at.Y) <= HALF + 3.0f) continue;
+            if (insideBy(cover, p) > -3.0f) continue;
+            const float depth = insideBy(polygon, p);
+            if (std::fabs(depth) < 3.0f) continue;
+            const auto [px, py] = pixelOf(Vector3(x, y, GROUND));
+            if (px < 2 || py < 2 || px >= WIDTH - 2 || py >= HEIGHT - 2) continue;
+            const Tests::ShotColour lit = Tests::Shot_Pixel(plain, WIDTH, HEIGHT, px, py);
+            const Tests::ShotColour read = Tests::Shot_Pixel(shaded, WIDTH, HEIGHT, px, py);
+            if (depth > 0.0f) {
+                ++inside;
+                // The projection darkens by its intensity, 0.4: the ground x 0.6.
+                const Tests::ShotColour computed{lit.r * 6 / 10, lit.g * 6 / 10, lit.b * 6 / 10};
+                EXPECT_TRUE(Tests::Shot_Near(read, computed, 4, "inside probe (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
+            } else {
+                ++outside;
+                EXPECT_TRUE(Tests::Shot_Near(read, lit, 4, "outside probe (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
+            }
+        }
+    std::cout << "tower: " << inside << " probes inside the shadow polygon, " << outside << " outside" << std::endl;
+    EXPECT_GE(inside, 8);
+    EXPECT_GE(outside, 40);
 }
 
 } // namespace shadow_decals_gpu
