@@ -17,6 +17,8 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Tests/GameEngineDevice/Y3DDevice/ShadowVolumeFixtures.h"
+#include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
+#include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/MeshFixture.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/RecordingBackend.h"
@@ -351,6 +353,41 @@ TEST_F(ShadowDecalTest, TheProjectionPatchSamplesTheCellsUnderTheCasterWithTheBo
     EXPECT_EQ(first->Y, 290.0f);
     EXPECT_NEAR(first->Z, float((19 + BORDER) + 2 * (29 + BORDER)) * 0.625f, 1e-4f);
     EXPECT_NEAR(terrain->heightAndNormalAt(190.0f, 290.0f, nullptr), first->Z, 1e-3f) << "the patch lies on the ground";
+}
+
+TEST_F(ShadowDecalTest, StandingVisibleTreesThatCastOneGetTheTreeBuffersShadowDecal)
+{
+    Tests::MemoryFileFactoryClass files;
+    files.Add("Tree.y3d", Tests::treeModelFile());
+    Y3DAssetManager assets;
+    assets.Set_Load_On_Demand(true);
+    auto shady = Tests::treeData("Tree.CROWN", "Oak.tga");
+    shady->doShadow = true;
+    auto plain = Tests::treeData("Tree.CROWN", "Pine.tga");
+    Y3DTreeBuffer& trees = *terrain->getTreeBuffer();
+    trees.addTree(static_cast<DrawableID>(1), Coord3D{100.0f, 100.0f, 0.0f}, 1.0f, 0.0f, 0.0f, shady.get());
+    trees.addTree(static_cast<DrawableID>(2), Coord3D{200.0f, 100.0f, 0.0f}, 1.0f, 0.0f, 0.0f, shady.get());
+    trees.addTree(static_cast<DrawableID>(3), Coord3D{300.0f, 100.0f, 0.0f}, 1.0f, 0.0f, 0.0f, plain.get());
+    ASSERT_EQ(trees.getTreeCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        trees.getTree(i).visible = true;
+    trees.getTree(1).toppleState = Y3DTreeBuffer::TOPPLE_DOWN;
+    trees.fillBuffers();
+    ASSERT_NE(trees.peekShadowDecal(), nullptr) << "made with the first fill";
+    EXPECT_EQ(trees.peekShadowDecal()->getTexture()->getName(), "shadow.tga");
+    backend.locks.clear();
+    trees.drawShadows();
+    // One decal (the standing tree that casts one): the first of the frame discards both buffers.
+    ASSERT_EQ(backend.locks.size(), 2u);
+    EXPECT_EQ(backend.locks[0].flags, LOCK_DISCARD);
+    const float size = trees.getType(0).shadowSize; // box 2 x 2: extent x + extent y
+    EXPECT_EQ(size, 2.0f);
+    EXPECT_EQ(trees.peekShadowDecal()->sizeX, size);
+    EXPECT_EQ(trees.peekShadowDecal()->sizeY, -size);
+    global.useShadowDecals = false;
+    backend.locks.clear();
+    trees.drawShadows();
+    EXPECT_TRUE(backend.locks.empty()) << "decals switched off";
 }
 
 } // namespace shadow_decals
