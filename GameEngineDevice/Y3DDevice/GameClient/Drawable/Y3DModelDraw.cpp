@@ -459,7 +459,9 @@ void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
 
 Shadow* Y3DModelDraw::makeShadow(Drawable* owner)
 {
-    const ThingTemplate* type = owner != nullptr ? owner->resolvedTemplate() : nullptr;
+    // The shadow comes from this module's drawable's template; `owner` (may be null) is handed on.
+    const Drawable* source = owner != nullptr ? owner : drawable();
+    const ThingTemplate* type = source != nullptr ? source->resolvedTemplate() : nullptr;
     if (TheShadowManager == nullptr || type == nullptr || type->getShadowType() == 0 || m_renderObject == nullptr)
         return nullptr;
     ShadowTypeInfo info;

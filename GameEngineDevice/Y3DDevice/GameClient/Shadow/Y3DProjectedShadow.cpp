@@ -240,6 +240,15 @@ Y3DShadowTexture* Y3DProjectedShadowManager::createProjectionTexture(const std::
     return m_cache->find(name);
 }
 
+void Y3DProjectedShadowManager::giveProjector(Y3DProjectedShadow& shadow)
+{
+    if (shadow.type != SHADOW_PROJECTION)
+        return;
+    shadow.m_projector = std::make_unique<TexProjectClass>();
+    shadow.m_projector->Set_Intensity(PROJECTION_INTENSITY, true);
+    shadow.m_projector->Set_Texture(shadow.m_texture->peekTexture());
+}
+
 void Y3DProjectedShadowManager::insert(Y3DProjectedShadow*& list, Y3DProjectedShadow* shadow)
 {
     Y3DProjectedShadow** link = &list;
@@ -307,11 +316,7 @@ Y3DProjectedShadow* Y3DProjectedShadowManager::addObjectShadow(RenderObjClass* c
     shadow->sizeY = 1.0f / shadow->inverseSizeY;
     shadow->m_offsetU = offsetX != 0.0f ? -offsetX * shadow->inverseSizeX : 0.0f;
     shadow->m_offsetV = offsetY != 0.0f ? -offsetY * shadow->inverseSizeY : 0.0f;
-    if (kind == SHADOW_PROJECTION) {
-        shadow->m_projector = std::make_unique<TexProjectClass>();
-        shadow->m_projector->Set_Intensity(PROJECTION_INTENSITY, true);
-        shadow->m_projector->Set_Texture(texture->peekTexture());
-    }
+    giveProjector(*shadow);
     insert(m_shadows, shadow);
     return shadow;
 }
@@ -326,11 +331,7 @@ Shadow* Y3DProjectedShadowManager::addFreeDecal(const ShadowTypeInfo* info)
     shadow->sizeY = atLeastOneUnit(info->sizeY);
     shadow->inverseSizeX = 1.0f / shadow->sizeX;
     shadow->inverseSizeY = 1.0f / shadow->sizeY;
-    if (shadow->type == SHADOW_PROJECTION) {
-        shadow->m_projector = std::make_unique<TexProjectClass>();
-        shadow->m_projector->Set_Intensity(PROJECTION_INTENSITY, true);
-        shadow->m_projector->Set_Texture(shadow->m_texture->peekTexture());
-    }
+    giveProjector(*shadow);
     insert(m_decals, shadow);
     return shadow;
 }
@@ -349,11 +350,7 @@ Shadow* Y3DProjectedShadowManager::addObjectDecal(RenderObjClass* caster, const 
     shadow->inverseSizeY = 1.0f / shadow->sizeY;
     shadow->m_offsetU = info->offsetX != 0.0f ? info->offsetX * shadow->inverseSizeX : 0.0f;
     shadow->m_offsetV = info->offsetY != 0.0f ? info->offsetY * shadow->inverseSizeY : 0.0f;
-    if (shadow->type == SHADOW_PROJECTION) {
-        shadow->m_projector = std::make_unique<TexProjectClass>();
-        shadow->m_projector->Set_Intensity(PROJECTION_INTENSITY, true);
-        shadow->m_projector->Set_Texture(shadow->m_texture->peekTexture());
-    }
+    giveProjector(*shadow);
     insert(m_decals, shadow);
     return shadow;
 }

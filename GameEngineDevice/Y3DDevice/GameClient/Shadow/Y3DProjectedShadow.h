@@ -220,6 +220,8 @@ private:
 
     Y3DShadowTexture* decalTexture(const std::string& name);
     Y3DShadowTexture* createProjectionTexture(const std::string& name);
+    // A PROJECTION shadow's projector: intensity 0.4, the shadow's texture.
+    static void giveProjector(Y3DProjectedShadow& shadow);
     void insert(Y3DProjectedShadow*& list, Y3DProjectedShadow* shadow);
     bool unlink(Y3DProjectedShadow* shadow);
     void aimProjector(Y3DProjectedShadow& shadow, const Vector3& light, const Vector3& position);
