@@ -407,6 +407,15 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
   lane.width = 64;
   lane.height = 64;
   lane.fill = Fill::Stripe(Rgba{96, 112, 176, 255}, Rgba{224, 176, 48, 255}, 9, 4);
+  // The shadow decals (multiplied into the ground): a disc of radius 26 round the middle of 64 x 64
+  // white texels, grey for the default "shadow.tga", blue for the circle decal.
+  const auto decal = [](Rgba disc) {
+    TgaDescription art;
+    art.width = 64;
+    art.height = 64;
+    art.fill = Fill::Disc(disc, Rgba{255, 255, 255, 255}, 32.0f, 32.0f, 26);
+    return Write_Tga(art);
+  };
   // The sample bridge's surfaces (Roads.ini, SampleFootBridge): weathered wood, darker when
   // damaged, charred when broken.
   const auto solid = [](Rgba colour) {
@@ -428,6 +437,8 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
   std::vector<std::pair<std::string, std::string>> files = {{"Art/Textures/sample.dds", Write_Dds(dds)},
           {"Art/Textures/tqca_house.tga", Write_Tga(house)},
           {"Art/Textures/EXScorch01.tga", Write_Tga(scorch)},
+          {"Art/Textures/shadow.tga", decal(Rgba{96, 96, 96, 255})},
+          {"Art/Textures/SampleCircle.tga", decal(Rgba{64, 96, 192, 255})},
           {"Art/Textures/SampleLane.tga", Write_Tga(lane)},
           {"Art/Textures/SampleBridge.tga", solid(Rgba{168, 124, 72, 255})},
           {"Art/Textures/SampleBridgeDamaged.tga", solid(Rgba{128, 96, 60, 255})},

@@ -97,10 +97,11 @@ std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate);
 // house-colour texture "tqca_house.tga" (magenta squares at half alpha, which house colours recolour,
 // between opaque grey ones), a BC1 DDS file "sample.dds" and the scorch pictures "EXScorch01.tga"
 // (64 x 64, 32 bits: a red disc of radius 8 round (8, 8), the middle of the first of the nine
-// pictures, on transparent texels), and 32 x 32 stand-ins under the game's water texture names
-// ("TWWater01.tga", "Noise0000.tga", "TWAlphaEdge.tga", "WaterSurfaceBubbles.tga", the shore waves'
-// "wave256.tga", the moon "TSMoonLarg.tga") and the caustic frames "caust00.tga".."caust31.tga",
-// "caustS00.tga".."caustS31.tga" (16 x 16).
+// pictures, on transparent texels), the shadow decals "shadow.tga" and "SampleCircle.tga" (64 x 64,
+// a grey and a blue disc of radius 26 round the middle on white), and 32 x 32 stand-ins under the
+// game's water texture names ("TWWater01.tga", "Noise0000.tga", "TWAlphaEdge.tga",
+// "WaterSurfaceBubbles.tga", the shore waves' "wave256.tga", the moon "TSMoonLarg.tga") and the
+// caustic frames "caust00.tga".."caust31.tga", "caustS00.tga".."caustS31.tga" (16 x 16).
 std::vector<std::pair<std::string, std::string>> Sample_Art_Textures();
 
 // The program's own water textures, by file name (placed in "ProjectData/Textures/Wasser"): the seven

@@ -23,6 +23,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDebugDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
@@ -655,6 +656,9 @@ void Y3DDisplay::draw()
         m_passPacer.startFrame(engineClock().multimediaTimeMs());
     }
 
+    // The projected shadows' textures are brought up to date once a frame, before its passes.
+    if (kind != 1 && TheShadowManager != nullptr && RenderDevice::Is_Device_Ready())
+        TheShadowManager->getProjectedShadowManager()->updateProjections();
     const bool gameRuns = TheGameLogic != nullptr;
     for (;;) {
         m_passPacer.waitForPass(engineClock(), [] { return globals() != nullptr && globals()->useFPSLimit; });

@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/SceneRules.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMaterialPasses.h"
@@ -573,8 +574,15 @@ void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
 
 void RTS3DScene::flushPasses(RenderInfoClass& info)
 {
+  const bool normalPass = passMode == PASS_NORMAL && extraPassMode == EXTRA_PASS_DISABLE && !reflectionPass;
+  // Projected shadows and decals lie on the terrain drawn so far.
+  if (TheShadowManager != nullptr && normalPass) {
+    TheShadowManager->setShadowPassPending(true);
+    TheShadowManager->renderShadows(0, &info.Camera, &info);
+  }
   Flush_Meshes();
   if (RenderDevice::Has_Stencil_Buffer()) renderOccludedObjects(info);
+  if (normalPass) BaseHeightMapRenderObjClass::drawTreeBuffer(info);
   if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
   if (passMode == PASS_NORMAL && extraPassMode == EXTRA_PASS_DISABLE) {
     // Shadow volumes darken the opaque scene before the translucent objects are drawn.

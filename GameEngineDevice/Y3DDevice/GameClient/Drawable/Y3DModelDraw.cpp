@@ -1,6 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/Thing/Geometry.h"
@@ -11,6 +12,7 @@
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DRadiusDecalClient.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
 #include "Renderer/BaseLib/Boxes.h"
@@ -29,8 +31,6 @@ constexpr const char* DecalTextures[8] = {"TERRAIN_DECAL_DEMORALIZED_OBSOLETE", 
                                           "EXHordeB_UP", "EXJunkCrate", "EXHordeC_UP", "EXChemSuit"};
 constexpr int32_t DECAL_NONE = 8;
 constexpr int32_t DECAL_SHADOW_TEXTURE = 9;
-// The decal type projected shadows use for terrain decals.
-constexpr uint8_t SHADOW_DECAL_KIND = 32;
 // Collision mask bits.
 constexpr uint32_t COLLIDE_SELECTABLE = 0x4;
 constexpr uint32_t COLLIDE_SHRUBBERY = 0x8;
@@ -459,7 +459,9 @@ void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
 
 Shadow* Y3DModelDraw::makeShadow(Drawable* owner)
 {
-    const ThingTemplate* type = owner != nullptr ? owner->resolvedTemplate() : nullptr;
+    // The shadow comes from this module's drawable's template; `owner` (may be null) is handed on.
+    const Drawable* source = owner != nullptr ? owner : drawable();
+    const ThingTemplate* type = source != nullptr ? source->resolvedTemplate() : nullptr;
     if (TheShadowManager == nullptr || type == nullptr || type->getShadowType() == 0 || m_renderObject == nullptr)
         return nullptr;
     ShadowTypeInfo info;
@@ -526,16 +528,16 @@ void Y3DModelDraw::setTerrainDecal(int32_t type)
     } else {
         m_decalTexture = DecalTextures[type];
     }
-    if (TheShadowManager == nullptr || thing == nullptr)
+    if (TheProjectedShadowManager == nullptr || thing == nullptr)
         return;
     ShadowTypeInfo info;
     copyTextureName(info.textureName, m_decalTexture);
-    info.type = SHADOW_DECAL_KIND;
+    info.type = SHADOW_ALPHA_DECAL;
     info.sizeX = thing->getShadowSizeX();
     info.sizeY = thing->getShadowSizeY();
     info.offsetX = thing->getShadowOffsetX();
     info.offsetY = thing->getShadowOffsetY();
-    m_terrainDecal = TheShadowManager->addShadow(m_renderObject, &info, nullptr);
+    m_terrainDecal = TheProjectedShadowManager->addObjectDecal(m_renderObject, &info);
     if (m_terrainDecal != nullptr) {
         m_terrainDecal->obscuredByShroud = m_fullyObscuredByShroud ? 1 : 0;
         m_terrainDecal->enabled = m_shadowsEnabled ? 1 : 0;
@@ -544,14 +546,22 @@ void Y3DModelDraw::setTerrainDecal(int32_t type)
 
 void Y3DModelDraw::setTerrainDecalSize(float width, float height)
 {
-    // The decal's size and opacity are set on the projected shadow once its manager exists.
-    (void)width;
-    (void)height;
+    if (m_terrainDecal == nullptr)
+        return;
+    m_terrainDecal->sizeX = width;
+    m_terrainDecal->sizeY = height;
+    m_terrainDecal->inverseSizeX = width != 0.0f ? 1.0f / width : 0.0f;
+    m_terrainDecal->inverseSizeY = height != 0.0f ? 1.0f / height : 0.0f;
 }
 
 void Y3DModelDraw::setTerrainDecalOpacity(float opacity)
 {
-    (void)opacity;
+    if (m_terrainDecal == nullptr)
+        return;
+    m_terrainDecal->opacity = static_cast<int32_t>(opacity * 255.0f);
+    const auto byte = static_cast<uint8_t>(std::clamp(m_terrainDecal->opacity, 0, 255));
+    if ((m_terrainDecal->type & (SHADOW_ALPHA_DECAL | SHADOW_ADDITIVE_DECAL)) != 0)
+        m_terrainDecal->diffuse = Y3DRadiusDecalClient::drawnColor(m_terrainDecal->type, m_terrainDecal->color, byte);
 }
 
 // ---- Save.

@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -17,7 +18,9 @@ Vector3 toVector(const Coord3D& c) { return Vector3(c.x, c.y, c.z); }
 
 } // namespace
 
-Y3DShadowManager::Y3DShadowManager() : m_volumetric(std::make_unique<Y3DVolumetricShadowManager>())
+Y3DShadowManager::Y3DShadowManager()
+    : m_volumetric(std::make_unique<Y3DVolumetricShadowManager>()),
+      m_projected(std::make_unique<Y3DProjectedShadowManager>())
 {
     if (TheWritableGlobalData != nullptr)
         m_lightPosition = lightPositionFor(toVector(TheWritableGlobalData->currentTerrainLighting[0].lightPos));
@@ -27,9 +30,9 @@ Y3DShadowManager::Y3DShadowManager() : m_volumetric(std::make_unique<Y3DVolumetr
 Y3DShadowManager::~Y3DShadowManager()
 {
     m_volumetric.reset();
+    m_projected.reset();
     if (TheShadowManager == this)
         TheShadowManager = nullptr;
-    TheProjectedShadowManager = nullptr;
 }
 
 Vector3 Y3DShadowManager::lightPositionFor(const Vector3& direction)
@@ -39,13 +42,33 @@ Vector3 Y3DShadowManager::lightPositionFor(const Vector3& direction)
     return unit * -LIGHT_DISTANCE;
 }
 
-bool Y3DShadowManager::init() { return true; }
+bool Y3DShadowManager::init()
+{
+    if (RenderDevice::Get_Render_Backend() != nullptr)
+        m_volumetric->acquireDeviceResources();
+    if (m_projected->initialize() && RenderDevice::Get_Render_Backend() != nullptr)
+        m_projected->acquireDeviceResources();
+    return true;
+}
 
-bool Y3DShadowManager::reAcquireResources() { return m_volumetric->acquireDeviceResources(); }
+bool Y3DShadowManager::reAcquireResources()
+{
+    const bool volumes = m_volumetric->acquireDeviceResources();
+    const bool projected = m_projected->acquireDeviceResources();
+    return volumes && projected;
+}
 
-void Y3DShadowManager::releaseResources() { m_volumetric->releaseDeviceResources(); }
+void Y3DShadowManager::releaseResources()
+{
+    m_volumetric->releaseDeviceResources();
+    m_projected->releaseDeviceResources();
+}
 
-void Y3DShadowManager::reset() { m_volumetric->reset(); }
+void Y3DShadowManager::reset()
+{
+    m_volumetric->reset();
+    m_projected->releaseTextureCache();
+}
 
 void Y3DShadowManager::setTimeOfDay(int32_t timeOfDay)
 {
@@ -57,9 +80,11 @@ void Y3DShadowManager::setTimeOfDay(int32_t timeOfDay)
 Shadow* Y3DShadowManager::addShadow(RenderObjClass* object, const ShadowTypeInfo* info, Drawable* drawable)
 {
     // Volumes (and requests without a description) go to the volumetric manager; decals and
-    // projections to the projected one, which does not exist yet.
+    // projections to the projected one; other kinds get no shadow.
     if (info == nullptr || info->type == SHADOW_VOLUME)
         return m_volumetric->addShadow(object, info, drawable);
+    if (info->type == SHADOW_DECAL || info->type == SHADOW_PROJECTION)
+        return m_projected->addObjectShadow(object, info, drawable);
     return nullptr;
 }
 
@@ -86,12 +111,15 @@ void Y3DShadowManager::prepareShadowMapPass()
     RenderDevice::Begin_Shadow_Map(&light);
 }
 
-uint32_t Y3DShadowManager::renderShadows(int32_t pass, CameraClass* camera)
+uint32_t Y3DShadowManager::renderShadows(int32_t pass, CameraClass* camera, RenderInfoClass* info)
 {
     uint32_t drew = 0;
     if (pass == 0) {
-        if (m_shadowPassPending)
+        if (m_shadowPassPending) {
             drew |= DREW_PROJECTED;
+            if (info != nullptr)
+                m_projected->renderShadows(*info);
+        }
         return drew;
     }
     if (pass == 1 && m_shadowPassPending && !RenderDevice::Is_Shadow_Map_Active()) {

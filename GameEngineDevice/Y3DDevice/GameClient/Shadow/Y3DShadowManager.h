@@ -5,8 +5,7 @@
 // stencil mask the scene's own passes used, the one shadow-casting light position and the pass
 // flag, and routes shadow requests by kind: DECAL and PROJECTION to the projected manager, VOLUME
 // (or a request without a description) to the volumetric one (Y3DVolumetricShadow.h), made with
-// this manager. The projected manager joins with its own work; until then decals and projections
-// answer no shadow.
+// this manager, which also makes the projected one (Y3DProjectedShadow.h).
 //
 // Main thread only.
 
@@ -19,8 +18,10 @@ class RenderObjClass;
 class Drawable;
 class CameraClass;
 class Y3DVolumetricShadowManager;
+class Y3DProjectedShadowManager;
+class RenderInfoClass;
 
-// One shadow request of a draw module.
+// One shadow request of a draw module (a shadow description).
 struct ShadowTypeInfo {
     uint8_t type = 0; // one shadow bit (ShadowTypeBits)
     float sizeX = 0.0f;
@@ -30,13 +31,34 @@ struct ShadowTypeInfo {
     char textureName[64] = {};
 };
 
-// A shadow handed out by a manager; release gives it back.
+// A shadow handed out by a manager; release gives it back. Drawn only while enabled and not
+// obscured; both are the owner's. The rest describes a decal: its vertex colour, free position and
+// heading, and its size with the inverse (texture units per world unit).
 class Shadow {
 public:
     virtual ~Shadow() = default;
     virtual void release() = 0;
     uint8_t enabled = 1;
     uint8_t obscuredByShroud = 0;
+    uint8_t type = 0; // one shadow bit
+    int32_t opacity = 255;
+    uint32_t color = 0xFFFFFFFFu;
+    uint32_t diffuse = 0xFFFFFFFFu;
+    Vector3 position;
+    float inverseSizeX = 0.0f;
+    float inverseSizeY = 0.0f;
+    float sizeX = 0.0f;
+    float sizeY = 0.0f;
+    float angle = 0.0f; // radians about the vertical, of a free decal
+};
+
+// The device-independent face of the projected shadows (TheProjectedShadowManager): decals at a
+// free position and decals under an object. Null when the request cannot be met.
+class ProjectedShadowManager {
+public:
+    virtual ~ProjectedShadowManager() = default;
+    virtual Shadow* addFreeDecal(const ShadowTypeInfo* info) = 0;
+    virtual Shadow* addObjectDecal(RenderObjClass* caster, const ShadowTypeInfo* info) = 0;
 };
 
 class Y3DShadowManager {
@@ -54,9 +76,12 @@ public:
     Y3DShadowManager(const Y3DShadowManager&) = delete;
     Y3DShadowManager& operator=(const Y3DShadowManager&) = delete;
 
+    // The volumes' device resources, the projected manager's set-up and device resources.
     bool init();
+    // Both managers' resources again; true when both succeeded.
     bool reAcquireResources();
     void releaseResources();
+    // Between maps: the volumes' slots and geometry, and the projected shadows' texture cache.
     void reset();
 
     // Light position from object light 1 of time of day t (1 morning .. 4 night).
@@ -71,9 +96,11 @@ public:
     // Hands the render core the shadow-map pass description (light, shadow colour, the terrain's
     // height range) when the shadow-map effect is on and a terrain render object exists.
     void prepareShadowMapPass();
-    // Pass 0: projected shadows; pass 1: shadow volumes (seen through `camera`) unless the
-    // shadow-map pass is active. Every pass but 0 clears the pass flag. Answers what it asked to draw.
-    uint32_t renderShadows(int32_t pass, CameraClass* camera = nullptr);
+    // Pass 0: projected shadows and decals (drawn with `info`); pass 1: shadow volumes (seen
+    // through `camera`) unless the shadow-map pass is active. Every pass but 0 clears the pass flag.
+    // Answers what it asked to draw.
+    uint32_t renderShadows(int32_t pass, CameraClass* camera = nullptr, RenderInfoClass* info = nullptr);
+
 
     void setShadowPassPending(bool on) { m_shadowPassPending = on; }
     bool isShadowPassPending() const { return m_shadowPassPending; }
@@ -82,6 +109,7 @@ public:
     uint32_t getStencilMask() const { return m_stencilMask; }
     void setStencilMask(uint32_t mask) { m_stencilMask = mask; }
     Y3DVolumetricShadowManager* getVolumetricShadowManager() const { return m_volumetric.get(); }
+    Y3DProjectedShadowManager* getProjectedShadowManager() const { return m_projected.get(); }
 
 private:
     bool m_shadowPassPending = false;
@@ -89,4 +117,5 @@ private:
     uint32_t m_stencilMask = 0;
     Vector3 m_lightPosition;
     std::unique_ptr<Y3DVolumetricShadowManager> m_volumetric;
+    std::unique_ptr<Y3DProjectedShadowManager> m_projected;
 };

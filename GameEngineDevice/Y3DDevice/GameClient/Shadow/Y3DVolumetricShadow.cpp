@@ -434,15 +434,26 @@ void Y3DVolumetricShadowManager::updateMesh(Y3DVolumetricShadow& shadow, int32_t
 
 void Y3DVolumetricShadowManager::drawDynamic(const ShadowVolumeGeometry& volume)
 {
-    const int32_t v = volume.vertexCount;
-    const int32_t indexCount = 3 * volume.polygonCount;
-    if (v > DYNAMIC_VERTICES || indexCount > DYNAMIC_INDICES) {
+    if (volume.vertexCount > DYNAMIC_VERTICES || 3 * volume.polygonCount > DYNAMIC_INDICES) {
         ++m_skippedVolumes;
         return;
     }
+    if (drawDynamicTriangles(volume.vertices.data(), volume.vertexCount, volume.indices.data(), volume.polygonCount))
+        ++m_drawnVolumes;
+}
+
+bool Y3DVolumetricShadowManager::drawDynamicTriangles(const Vector3* vertices, int32_t vertexCount, const uint16_t* indices,
+                                                      int32_t polygonCount)
+{
+    const int32_t v = vertexCount;
+    const int32_t indexCount = 3 * polygonCount;
+    if (v > DYNAMIC_VERTICES || indexCount > DYNAMIC_INDICES || v <= 0 || indexCount <= 0)
+        return false;
+    if (m_dynamicVertices == nullptr || m_dynamicIndices == nullptr)
+        acquireDeviceResources();
     if (m_dynamicVertices == nullptr || m_dynamicIndices == nullptr || m_dynamicVertices->Get_Core_Buffer() == nullptr ||
         m_dynamicIndices->Get_Core_Buffer() == nullptr)
-        return;
+        return false;
     uint32_t vertexFlags = LOCK_NOOVERWRITE;
     if (DYNAMIC_VERTICES - v < m_vertexPosition) {
         m_vertexPosition = 0;
@@ -454,28 +465,27 @@ void Y3DVolumetricShadowManager::drawDynamic(const ShadowVolumeGeometry& volume)
         indexFlags = LOCK_DISCARD;
     }
     void* data = nullptr;
-    CoreBuffer* vertices = m_dynamicVertices->Get_Core_Buffer();
-    if (RenderDevice::Lock_Vertex_Buffer(vertices, uint32_t(m_vertexPosition) * POSITION_STRIDE, uint32_t(v) * POSITION_STRIDE,
-                                         &data, vertexFlags) != YY3D_OK)
-        return;
-    std::memcpy(data, volume.vertices.data(), size_t(v) * sizeof(Vector3));
-    RenderDevice::Unlock_Vertex_Buffer(vertices);
-    CoreBuffer* indices = m_dynamicIndices->Get_Core_Buffer();
-    if (RenderDevice::Lock_Index_Buffer(indices, uint32_t(m_indexPosition) * 2, uint32_t(indexCount) * 2, &data, indexFlags) !=
-        YY3D_OK)
-        return;
-    std::memcpy(data, volume.indices.data(), size_t(indexCount) * sizeof(uint16_t));
-    RenderDevice::Unlock_Index_Buffer(indices);
+    CoreBuffer* vertexBuffer = m_dynamicVertices->Get_Core_Buffer();
+    if (RenderDevice::Lock_Vertex_Buffer(vertexBuffer, uint32_t(m_vertexPosition) * POSITION_STRIDE,
+                                         uint32_t(v) * POSITION_STRIDE, &data, vertexFlags) != YY3D_OK)
+        return false;
+    std::memcpy(data, vertices, size_t(v) * sizeof(Vector3));
+    RenderDevice::Unlock_Vertex_Buffer(vertexBuffer);
+    CoreBuffer* indexBuffer = m_dynamicIndices->Get_Core_Buffer();
+    if (RenderDevice::Lock_Index_Buffer(indexBuffer, uint32_t(m_indexPosition) * 2, uint32_t(indexCount) * 2, &data,
+                                        indexFlags) != YY3D_OK)
+        return false;
+    std::memcpy(data, indices, size_t(indexCount) * sizeof(uint16_t));
+    RenderDevice::Unlock_Index_Buffer(indexBuffer);
     RenderDevice::Set_Index_Buffer(m_dynamicIndices, static_cast<uint16_t>(m_vertexPosition));
-    if (m_lastVertexBuffer != m_dynamicVertices) {
-        RenderDevice::Set_Vertex_Buffer(m_dynamicVertices);
-        m_lastVertexBuffer = m_dynamicVertices;
-    }
-    RenderDevice::Draw_Triangles(static_cast<uint16_t>(m_indexPosition), static_cast<uint16_t>(volume.polygonCount), 0,
+    // Other drawing (the decals) binds its own buffers between these draws: bind every time.
+    RenderDevice::Set_Vertex_Buffer(m_dynamicVertices);
+    m_lastVertexBuffer = m_dynamicVertices;
+    RenderDevice::Draw_Triangles(static_cast<uint16_t>(m_indexPosition), static_cast<uint16_t>(polygonCount), 0,
                                  static_cast<uint16_t>(v));
-    ++m_drawnVolumes;
     m_vertexPosition += v;
     m_indexPosition += indexCount;
+    return true;
 }
 
 void Y3DVolumetricShadowManager::drawNode(const ShadowDrawNode& node)

@@ -111,6 +111,11 @@ public:
 
     void releaseDeviceResources();
     bool acquireDeviceResources();
+    // Streams positions and 16-bit indices (numbered from 0) into the dynamic ring and draws them as
+    // one triangle list with the current state and world transform; false, with nothing drawn, when
+    // they exceed the ring (4,096 positions, 8,192 indices) or a lock fails. The projected shadows'
+    // terrain patches share the ring this way.
+    bool drawDynamicTriangles(const Vector3* vertices, int32_t vertexCount, const uint16_t* indices, int32_t polygonCount);
     // Between maps: the cache's geometry references go, the allocator forgets its blocks.
     void reset();
 
@@ -122,6 +127,7 @@ public:
     int32_t getDrawnVolumes() const { return m_drawnVolumes; }
     int32_t getSkippedVolumes() const { return m_skippedVolumes; }
     const AxisBoxClass& getViewBox() const { return m_viewBox; }
+    DeviceVertexBufferClass* peekDynamicVertices() const { return m_dynamicVertices; }
 
 private:
     friend class Y3DVolumetricShadow;

@@ -1,6 +1,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTreeBuffer.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/RandomValue.h"
@@ -10,6 +11,7 @@
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DTreeDrawModuleData.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TileData.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
@@ -588,6 +590,13 @@ void Y3DTreeBuffer::writeTreeVertices(const Tree& tree, Vertex* out, bool moveOn
 
 void Y3DTreeBuffer::fillBuffers()
 {
+    if (m_shadowDecal == nullptr && TheShadowManager != nullptr) {
+        ShadowTypeInfo info;
+        info.type = SHADOW_DECAL;
+        info.sizeX = 20.0f;
+        info.sizeY = 20.0f;
+        m_shadowDecal.reset(TheShadowManager->getProjectedShadowManager()->createDetachedDecal(&info));
+    }
     m_batches.clear();
     // The trees to draw and the pair each goes to (-1: none).
     struct Candidate {
@@ -719,6 +728,27 @@ void Y3DTreeBuffer::cull(CameraClass& camera)
     m_cameraChanged = false;
 }
 
+void Y3DTreeBuffer::drawShadows()
+{
+    Y3DProjectedShadowManager* manager = TheShadowManager != nullptr ? TheShadowManager->getProjectedShadowManager() : nullptr;
+    if (m_shadowDecal == nullptr || manager == nullptr || TheWritableGlobalData == nullptr ||
+        !TheWritableGlobalData->useShadowDecals || RenderDevice::Is_Shadow_Map_Active())
+        return;
+    Y3DProjectedShadow& decal = *m_shadowDecal;
+    manager->beginDecals();
+    for (int32_t i = 0; i < m_treeCount; ++i) {
+        const Tree& tree = getTree(i);
+        if (tree.type < 0 || !tree.visible || !getType(tree.type).doShadow || tree.toppleState == TOPPLE_FALLING ||
+            tree.toppleState == TOPPLE_DOWN)
+            continue;
+        const float size = getType(tree.type).shadowSize;
+        decal.setSize(size, -size);
+        decal.position = Vector3(tree.location.x, tree.location.y, tree.location.z);
+        manager->queueDecal(decal);
+    }
+    manager->flushDecals(decal);
+}
+
 void Y3DTreeBuffer::drawTrees(CameraClass* camera, LightEnvironmentClass* lights)
 {
     (void)lights;
@@ -733,6 +763,7 @@ void Y3DTreeBuffer::drawTrees(CameraClass* camera, LightEnvironmentClass* lights
     if (m_atlas == nullptr || camera == nullptr)
         return;
     cull(*camera);
+    drawShadows();
     stepAnimation(getFrameTimeScale());
     if (m_rebuild) {
         fillBuffers();

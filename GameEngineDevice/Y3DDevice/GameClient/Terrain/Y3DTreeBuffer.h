@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CameraClass;
@@ -35,6 +36,7 @@ class MeshClass;
 class Object;
 class TextureClass;
 class Y3DTreeDrawModuleData;
+class Y3DProjectedShadow;
 
 class Y3DTreeBuffer : public Snapshot {
 public:
@@ -174,6 +176,11 @@ public:
     void buildTextureAtlas();
     void fillBuffers();
     void cull(CameraClass& camera);
+    // One shadow decal under every visible, standing tree whose type casts one (the shared decal,
+    // made on the first buffer fill while a projected shadow manager exists); nothing while decals
+    // are off or the shadow-map pass is active.
+    void drawShadows();
+    Y3DProjectedShadow* peekShadowDecal() const { return m_shadowDecal.get(); }
     // The sway step: the breeze, the channel phases and the ten sway vectors at time `nowMs`.
     void stepSway(uint32_t nowMs);
     // Whole logic frames of animation for `frameScale` frames since the last call (at most 8 a call).
@@ -246,6 +253,7 @@ private:
     void* m_vertexShader = nullptr;
 
     TextureClass* m_atlas = nullptr;
+    std::unique_ptr<Y3DProjectedShadow> m_shadowDecal;
     int32_t m_atlasSize = 0;
     int32_t m_tileScale = 1;
     int32_t m_usableHeight = 0;
