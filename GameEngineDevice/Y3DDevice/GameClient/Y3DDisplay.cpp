@@ -656,9 +656,6 @@ void Y3DDisplay::draw()
         m_passPacer.startFrame(engineClock().multimediaTimeMs());
     }
 
-    // The projected shadows' textures are brought up to date once a frame, before its passes.
-    if (kind != 1 && TheShadowManager != nullptr && RenderDevice::Is_Device_Ready())
-        TheShadowManager->getProjectedShadowManager()->updateProjections();
     const bool gameRuns = TheGameLogic != nullptr;
     for (;;) {
         m_passPacer.waitForPass(engineClock(), [] { return globals() != nullptr && globals()->useFPSLimit; });
@@ -670,6 +667,9 @@ void Y3DDisplay::draw()
             if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager))
                 particles->recordSimulationTime(static_cast<double>(steadyMicroseconds() - stepStart) / 1000.0);
         }
+        // Each pass brings the projected shadows' textures up to date before it draws.
+        if (kind != 1 && TheShadowManager != nullptr && RenderDevice::Is_Device_Ready())
+            TheShadowManager->getProjectedShadowManager()->updateProjections();
         bool render = kind != 1;
         // A fast-forwarded replay renders one logic frame in 30.
         if (render && gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
