@@ -8,6 +8,7 @@
 //   textures over a grey frame: inside the grid the probe reads white (texture x white colour, the
 //   classic shader's alpha), outside grey. Poked, saved, loaded into a fresh water object and saved
 //   again, the two saves are byte-equal and the two pictures equal.
+// - Sea plane: an opaque sea from (0, 0) over a grey frame covers the frame where the sea is.
 // Pictures go to gpu-pictures/water-pass-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
 
 #include <gtest/gtest.h>
@@ -264,6 +265,51 @@ TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
   TheFileSystem = nullptr;
   TheArchiveFileSystem = nullptr;
   TheLocalFileSystem = nullptr;
+}
+
+// Draws the sea plane as the water render pass does for water type 2.
+class SeaDrawer final : public RenderObjClass {
+public:
+  explicit SeaDrawer(WaterRenderObjClass& water) : water(water) {}
+  RenderObjClass* Clone() const override { return nullptr; }
+  void Render(RenderInfoClass& info) override { water.drawSeaPlane(info); }
+  void Get_Local_Sphere(SphereClass& sphere) const override
+  {
+    sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
+    sphere.Radius = 4000.0f;
+  }
+
+private:
+  WaterRenderObjClass& water;
+};
+
+// An opaque sea from (0, 0) to (2000, 2000) over a grey frame: its tiles cover the frame where the
+// sea is (the reflection texture times the vertex colour) and leave the frame west of x = 0 grey.
+TEST_F(WaterPassGpuTest, TheSeaPlaneCoversTheFrameWhereTheSeaIs)
+{
+  ASSERT_EQ(Tests::loadDefinitions("WaterSet AFTERNOON\n  TransparentDiffuseColor = R:255 G:255 B:255 A:255\nEnd\n"), "");
+  auto* water = new WaterRenderObjClass();
+  water->initWater(0.0f, 2000.0f, 2000.0f, scene, 2);
+  water->setTimeOfDay(2);
+  auto* drawer = new SeaDrawer(*water);
+  scene->Add_Render_Object(drawer);
+  drawer->Release_Ref();
+  water->renderSeaReflection(*camera);
+  const float grey[3] = {0.25f, 0.25f, 0.25f};
+  const std::vector<uint8_t> shot = harness->Draw_And_Read(grey, [&] { YY3D::Render(*scene, *camera); });
+  std::cout << "picture: " << Tests::Save_Shot("water-pass-sea", shot, W, H).string() << "\n";
+  const auto [sx, sy] = GpuTest::Pixel_Of(*camera, Vector3(100.0f, 100.0f, 0.0f));
+  const auto [lx, ly] = GpuTest::Pixel_Of(*camera, Vector3(-10.0f, 100.0f, 0.0f));
+  const auto sea = Tests::Shot_Pixel(shot, W, H, sx, sy);
+  const auto land = Tests::Shot_Pixel(shot, W, H, lx, ly);
+  std::cout << "sea tiles " << water->lastSeaTiles().size() << " (computed 1); sea probe (" << sx << ", " << sy << ") read "
+            << sea.r << " (computed 0, the cleared reflection), west of the sea (" << lx << ", " << ly << ") read " << land.r
+            << " (computed 63)\n";
+  EXPECT_EQ(water->lastSeaTiles().size(), 1u);
+  EXPECT_TRUE(Tests::Shot_Near(sea, {0, 0, 0}, 3, "the sea"));
+  EXPECT_TRUE(Tests::Shot_Near(land, {63, 63, 63}, 3, "west of the sea"));
+  scene->Remove_Render_Object(drawer);
+  water->Release_Ref();
 }
 
 } // namespace
