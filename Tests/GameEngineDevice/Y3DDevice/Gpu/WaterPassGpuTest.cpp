@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -79,12 +80,12 @@ private:
   FileFactoryClass* previous;
 };
 
-// Draws the shore waves as the water object's render pass does last.
-class WaveDrawer final : public RenderObjClass {
+// Draws what its function draws, as a render object of the scene (the water pass's pieces).
+class PassDrawer final : public RenderObjClass {
 public:
-  explicit WaveDrawer(ShoreWaveManager& waves) : waves(waves) {}
+  explicit PassDrawer(std::function<void(RenderInfoClass&)> draw) : draw(std::move(draw)) {}
   RenderObjClass* Clone() const override { return nullptr; }
-  void Render(RenderInfoClass& info) override { waves.render(info); }
+  void Render(RenderInfoClass& info) override { draw(info); }
   void Get_Local_Sphere(SphereClass& sphere) const override
   {
     sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
@@ -92,7 +93,7 @@ public:
   }
 
 private:
-  ShoreWaveManager& waves;
+  std::function<void(RenderInfoClass&)> draw;
 };
 
 class WaterPassGpuTest : public ::testing::Test {
@@ -143,7 +144,7 @@ TEST_F(WaterPassGpuTest, AWaveFrontIsBrighterThanTheDryBeachAndFadesLaterInItsCy
   ASSERT_NE(pond, nullptr);
   pond->init(18.0f, 28.0f, {100.0f, 60.0f}, {100.0f, 160.0f}, WAVE, 0);
   ASSERT_NE(pond->texture, nullptr);
-  auto* drawer = new WaveDrawer(waves);
+  auto* drawer = new PassDrawer([&waves](RenderInfoClass& info) { waves.render(info); });
   scene->Add_Render_Object(drawer);
   drawer->Release_Ref();
   // The front at the end of the stop: launch 35 + 0.018 x 389 + 18 = 60; the back at 42.
@@ -179,22 +180,6 @@ std::string solidDds(ArtWriter::Rgba colour)
   return ArtWriter::Write_Dds(description);
 }
 
-// Draws the grid as the water render pass does for water types 0 and 3.
-class GridDrawer final : public RenderObjClass {
-public:
-  explicit GridDrawer(WaterRenderObjClass*& water) : water(water) {}
-  RenderObjClass* Clone() const override { return nullptr; }
-  void Render(RenderInfoClass&) override { water->drawGrid(); }
-  void Get_Local_Sphere(SphereClass& sphere) const override
-  {
-    sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
-    sphere.Radius = 4000.0f;
-  }
-
-private:
-  WaterRenderObjClass*& water;
-};
-
 TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
 {
   global.waterTexture = 1;
@@ -227,7 +212,7 @@ TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
   };
   WaterRenderObjClass* water = makeGrid();
   TheWaterRenderObject = water;
-  auto* drawer = new GridDrawer(water);
+  auto* drawer = new PassDrawer([&water](RenderInfoClass&) { water->drawGrid(); });
   scene->Add_Render_Object(drawer);
   drawer->Release_Ref();
   const float grey[3] = {0.25f, 0.25f, 0.25f};
@@ -267,22 +252,6 @@ TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
   TheLocalFileSystem = nullptr;
 }
 
-// Draws the sea plane as the water render pass does for water type 2.
-class SeaDrawer final : public RenderObjClass {
-public:
-  explicit SeaDrawer(WaterRenderObjClass& water) : water(water) {}
-  RenderObjClass* Clone() const override { return nullptr; }
-  void Render(RenderInfoClass& info) override { water.drawSeaPlane(info); }
-  void Get_Local_Sphere(SphereClass& sphere) const override
-  {
-    sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
-    sphere.Radius = 4000.0f;
-  }
-
-private:
-  WaterRenderObjClass& water;
-};
-
 // An opaque sea from (0, 0) to (2000, 2000) over a grey frame: its tiles cover the frame where the
 // sea is (the reflection texture times the vertex colour) and leave the frame west of x = 0 grey.
 TEST_F(WaterPassGpuTest, TheSeaPlaneCoversTheFrameWhereTheSeaIs)
@@ -291,7 +260,7 @@ TEST_F(WaterPassGpuTest, TheSeaPlaneCoversTheFrameWhereTheSeaIs)
   auto* water = new WaterRenderObjClass();
   water->initWater(0.0f, 2000.0f, 2000.0f, scene, 2);
   water->setTimeOfDay(2);
-  auto* drawer = new SeaDrawer(*water);
+  auto* drawer = new PassDrawer([water](RenderInfoClass& info) { water->drawSeaPlane(info); });
   scene->Add_Render_Object(drawer);
   drawer->Release_Ref();
   water->renderSeaReflection(*camera);
