@@ -8,7 +8,8 @@
 //   textures over a grey frame: inside the grid the probe reads white (texture x white colour, the
 //   classic shader's alpha), outside grey. Poked, saved, loaded into a fresh water object and saved
 //   again, the two saves are byte-equal and the two pictures equal.
-// - Sea plane: an opaque sea from (0, 0) over a grey frame covers the frame where the sea is.
+// - Sea plane: an opaque sea from (0, 0) under a blue sky shows the reflected sky where the sea is
+//   and leaves the grey frame west of it.
 // Pictures go to gpu-pictures/water-pass-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
 
 #include <gtest/gtest.h>
@@ -252,30 +253,38 @@ TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
   TheLocalFileSystem = nullptr;
 }
 
-// An opaque sea from (0, 0) to (2000, 2000) over a grey frame: its tiles cover the frame where the
-// sea is (the reflection texture times the vertex colour) and leave the frame west of x = 0 grey.
+// An opaque sea from (0, 0) to (2000, 2000) under a blue sky, over a grey frame: its tiles show the
+// reflected sky (the reflection texture times the white vertex colour) where the sea is and leave
+// the frame west of x = 0 grey.
 TEST_F(WaterPassGpuTest, TheSeaPlaneCoversTheFrameWhereTheSeaIs)
 {
-  ASSERT_EQ(Tests::loadDefinitions("WaterSet AFTERNOON\n  TransparentDiffuseColor = R:255 G:255 B:255 A:255\nEnd\n"), "");
+  WaveFiles files;
+  ASSERT_EQ(Tests::loadDefinitions("WaterSet AFTERNOON\n  SkyTexture = wave256.tga\n"
+                                   "  Vertex00Color = R:0 G:0 B:255\n  Vertex10Color = R:0 G:0 B:255\n"
+                                   "  Vertex01Color = R:0 G:0 B:255\n  Vertex11Color = R:0 G:0 B:255\n"
+                                   "  TransparentDiffuseColor = R:255 G:255 B:255 A:255\nEnd\n"),
+            "");
   auto* water = new WaterRenderObjClass();
   water->initWater(0.0f, 2000.0f, 2000.0f, scene, 2);
   water->setTimeOfDay(2);
-  auto* drawer = new PassDrawer([water](RenderInfoClass& info) { water->drawSeaPlane(info); });
+  auto* drawer = new PassDrawer([water](RenderInfoClass& info) { water->Render(info); });
   scene->Add_Render_Object(drawer);
   drawer->Release_Ref();
-  water->renderSeaReflection(*camera);
   const float grey[3] = {0.25f, 0.25f, 0.25f};
-  const std::vector<uint8_t> shot = harness->Draw_And_Read(grey, [&] { YY3D::Render(*scene, *camera); });
+  const std::vector<uint8_t> shot = harness->Draw_And_Read(grey, [&] {
+    water->renderSeaReflection(*camera);
+    YY3D::Render(*scene, *camera);
+  });
   std::cout << "picture: " << Tests::Save_Shot("water-pass-sea", shot, W, H).string() << "\n";
   const auto [sx, sy] = GpuTest::Pixel_Of(*camera, Vector3(100.0f, 100.0f, 0.0f));
   const auto [lx, ly] = GpuTest::Pixel_Of(*camera, Vector3(-10.0f, 100.0f, 0.0f));
   const auto sea = Tests::Shot_Pixel(shot, W, H, sx, sy);
   const auto land = Tests::Shot_Pixel(shot, W, H, lx, ly);
   std::cout << "sea tiles " << water->lastSeaTiles().size() << " (computed 1); sea probe (" << sx << ", " << sy << ") read "
-            << sea.r << " (computed 0, the cleared reflection), west of the sea (" << lx << ", " << ly << ") read " << land.r
+            << sea.b << " blue (computed 255, the reflected sky), west of the sea (" << lx << ", " << ly << ") read " << land.r
             << " (computed 63)\n";
   EXPECT_EQ(water->lastSeaTiles().size(), 1u);
-  EXPECT_TRUE(Tests::Shot_Near(sea, {0, 0, 0}, 3, "the sea"));
+  EXPECT_TRUE(Tests::Shot_Near(sea, {0, 0, 255}, 3, "the sea"));
   EXPECT_TRUE(Tests::Shot_Near(land, {63, 63, 63}, 3, "west of the sea"));
   scene->Remove_Render_Object(drawer);
   water->Release_Ref();
