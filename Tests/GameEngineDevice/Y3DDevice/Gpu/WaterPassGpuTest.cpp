@@ -10,10 +10,13 @@
 //   again, the two saves are byte-equal and the two pictures equal.
 // - Sea plane: an opaque sea from (0, 0) under a blue sky shows the reflected sky where the sea is
 //   and leaves the grey frame west of it.
+// - Reflection: a red ModelWriter tower on the sea under a blue sky shows in the reflection texture
+//   (read back) where the mirrored camera puts it; the white moon shows there only at night.
 // Pictures go to gpu-pictures/water-pass-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -42,8 +45,10 @@
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/TargetReadBack.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
+#include "Tools/ModelWriter/ModelWriter.h"
 
 // Its own namespace: the GPU suites share unity batches.
 namespace WaterPassGpu {
@@ -52,8 +57,9 @@ namespace {
 constexpr int W = GpuTest::DeviceLayerHarness::WIDTH;
 constexpr int H = GpuTest::DeviceLayerHarness::HEIGHT;
 constexpr const char* WAVE = "wave256.tga";
+constexpr const char* MOON = "TSMoonLarg.tga";
 
-// Serves a white wave picture from memory; every other name goes to the factory before it.
+// Serves white wave and moon pictures from memory; every other name goes to the factory before it.
 class WaveFiles final : public FileFactoryClass {
 public:
   WaveFiles() : installed(TheFileFactory), previous(&Current_File_Factory())
@@ -66,7 +72,7 @@ public:
   ~WaveFiles() override { TheFileFactory = installed; }
   FileClass* Get_File(const char* name) override
   {
-    if (name != nullptr && strcasecmp(name, WAVE) == 0) return new Tests::MemoryFileClass(bytes, name);
+    if (name != nullptr && (strcasecmp(name, WAVE) == 0 || strcasecmp(name, MOON) == 0)) return new Tests::MemoryFileClass(bytes, name);
     return previous->Get_File(name);
   }
   void Return_File(FileClass* file) override
@@ -256,7 +262,7 @@ TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
 // An opaque sea from (0, 0) to (2000, 2000) under a blue sky, over a grey frame: its tiles show the
 // reflected sky (the reflection texture times the white vertex colour) where the sea is and leave
 // the frame west of x = 0 grey.
-TEST_F(WaterPassGpuTest, TheSeaPlaneCoversTheFrameWhereTheSeaIs)
+TEST_F(WaterPassGpuTest, TheSeaPlaneShowsTheReflectedSkyWhereTheSeaIs)
 {
   WaveFiles files;
   ASSERT_EQ(Tests::loadDefinitions("WaterSet AFTERNOON\n  SkyTexture = wave256.tga\n"
@@ -287,6 +293,99 @@ TEST_F(WaterPassGpuTest, TheSeaPlaneCoversTheFrameWhereTheSeaIs)
   EXPECT_TRUE(Tests::Shot_Near(sea, {0, 0, 255}, 3, "the sea"));
   EXPECT_TRUE(Tests::Shot_Near(land, {63, 63, 63}, 3, "west of the sea"));
   scene->Remove_Render_Object(drawer);
+  water->Release_Ref();
+}
+
+// A camera 300 units above (150, 550), over the moon, looking straight down, as
+// GpuTest::Top_Down_Camera places its own.
+CameraClass* moonCamera()
+{
+  CameraClass* camera = GpuTest::Top_Down_Camera();
+  Matrix3D placement;
+  placement.Set_Translation(Vector3(150.0f, 550.0f, 300.0f));
+  camera->Set_Transform(placement);
+  return camera;
+}
+
+// The reflection texel (x right, y down) of a world point seen by the camera mirrored in the water
+// plane z = 0 over the texture's full viewport.
+std::pair<int, int> reflectionTexelOf(const CameraClass& camera, const Vector3& point)
+{
+  CameraClass mirrored(camera);
+  Matrix3D transform = camera.Get_Transform();
+  transform.Row[2] = transform.Row[2] * -1.0f;
+  mirrored.Set_Transform(transform);
+  mirrored.Set_Viewport(Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
+  Vector3 ndc;
+  mirrored.Project(ndc, point);
+  constexpr float size = WaterRenderObjClass::REFLECTION_SIZE;
+  return {static_cast<int>((ndc.X + 1.0f) * 0.5f * size), static_cast<int>((1.0f - ndc.Y) * 0.5f * size)};
+}
+
+// A red tower (a ModelWriter box 16 x 16 x 80) at (90, 550) on a sea under a blue sky, seen from
+// above the moon's place (150, 550, 30): the reflection shows the tower at the place the mirrored
+// camera gives it, the sky round it, and the white moon only at night.
+TEST_F(WaterPassGpuTest, TheReflectionShowsTheMirroredTowerAndTheMoonAtNight)
+{
+  constexpr uint32_t TOWER_RED = 0xFFFF0000u;
+  WaveFiles files;
+  RenderObjClass* tower = nullptr;
+  {
+    Tests::MemoryFileFactoryClass models;
+    ModelFileBuilder builder;
+    builder.Mesh(Glowing_Box_Mesh("TOWER", "Tower", Vector3(0.0f, 0.0f, 40.0f), Vector3(8.0f, 8.0f, 40.0f), TOWER_RED));
+    models.Add("tower.y3d", builder.Bytes());
+    ASSERT_TRUE(assets->Load_3D_Assets("tower.y3d"));
+    tower = assets->Create_Render_Obj("Tower.TOWER");
+  }
+  ASSERT_NE(tower, nullptr);
+  Matrix3D place;
+  place.Set_Translation(Vector3(90.0f, 550.0f, 0.0f));
+  tower->Set_Transform(place);
+  scene->Add_Render_Object(tower);
+  std::string sets;
+  for (const char* time : {"AFTERNOON", "NIGHT"})
+    sets += std::string("WaterSet ") + time + "\n  SkyTexture = wave256.tga\n"
+            "  Vertex00Color = R:0 G:0 B:255\n  Vertex10Color = R:0 G:0 B:255\n"
+            "  Vertex01Color = R:0 G:0 B:255\n  Vertex11Color = R:0 G:0 B:255\nEnd\n";
+  ASSERT_EQ(Tests::loadDefinitions(sets), "");
+  camera->Release_Ref();
+  camera = moonCamera();
+  auto* water = new WaterRenderObjClass();
+  water->initWater(0.0f, 2000.0f, 2000.0f, scene, 2);
+  ASSERT_NE(water->peekMoonTexture(), nullptr);
+  const auto [tx, ty] = reflectionTexelOf(*camera, Vector3(90.0f, 550.0f, 80.0f));
+  const auto [mx, my] = reflectionTexelOf(*camera, Vector3(150.0f, 550.0f, 30.0f));
+  std::cout << "computed: the tower's top at texel (" << tx << ", " << ty << "), the moon at (" << mx << ", " << my << ")\n";
+  const auto shoot = [&](int32_t timeOfDay, const std::string& name) {
+    water->setTimeOfDay(timeOfDay);
+    harness->Draw_And_Read(std::array<float, 3>{0.0f, 0.0f, 0.0f}.data(), [&] { water->renderSeaReflection(*camera); });
+    std::vector<uint8_t> texels;
+    if (TextureClass* target = water->peekReflectionTexture(); target != nullptr)
+      texels = GpuTest::Read_Target(*target, WaterRenderObjClass::REFLECTION_SIZE);
+    if (!texels.empty()) std::cout << "picture: " << Tests::Save_Shot(name, texels, 256, 256).string() << "\n";
+    return texels;
+  };
+  constexpr int size = WaterRenderObjClass::REFLECTION_SIZE;
+  const std::vector<uint8_t> day = shoot(2, "water-pass-reflection-day");
+  ASSERT_EQ(day.size(), std::size_t(size) * size * 4);
+  const auto dayTower = Tests::Shot_Pixel(day, size, size, tx, ty);
+  const auto dayMoon = Tests::Shot_Pixel(day, size, size, mx, my);
+  std::cout << "day: tower read (" << dayTower.r << ", " << dayTower.g << ", " << dayTower.b << ") (computed red), moon's place read ("
+            << dayMoon.r << ", " << dayMoon.g << ", " << dayMoon.b << ") (computed the blue sky)\n";
+  EXPECT_TRUE(Tests::Shot_Near(dayTower, {255, 0, 0}, 8, "the mirrored tower"));
+  EXPECT_TRUE(Tests::Shot_Near(dayMoon, {0, 0, 255}, 8, "the sky where the moon stands at night"));
+
+  const std::vector<uint8_t> night = shoot(4, "water-pass-reflection-night");
+  ASSERT_EQ(night.size(), day.size());
+  const auto nightTower = Tests::Shot_Pixel(night, size, size, tx, ty);
+  const auto nightMoon = Tests::Shot_Pixel(night, size, size, mx, my);
+  std::cout << "night: tower read (" << nightTower.r << ", " << nightTower.g << ", " << nightTower.b << "), moon read ("
+            << nightMoon.r << ", " << nightMoon.g << ", " << nightMoon.b << ") (computed white)\n";
+  EXPECT_TRUE(Tests::Shot_Near(nightTower, {255, 0, 0}, 8, "the mirrored tower at night"));
+  EXPECT_TRUE(Tests::Shot_Near(nightMoon, {255, 255, 255}, 8, "the moon"));
+  scene->Remove_Render_Object(tower);
+  tower->Release_Ref();
   water->Release_Ref();
 }
 
