@@ -12,6 +12,7 @@
 //   and leaves the grey frame west of it.
 // - Reflection: a red ModelWriter tower on the sea under a blue sky shows in the reflection texture
 //   (read back) where the mirrored camera puts it; the white moon shows there only at night.
+// - Sky box: with DrawSkyBox on the pass draws the sample sky box round the eye; off, nothing.
 // Pictures go to gpu-pictures/water-pass-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
 
 #include <gtest/gtest.h>
@@ -386,6 +387,36 @@ TEST_F(WaterPassGpuTest, TheReflectionShowsTheMirroredTowerAndTheMoonAtNight)
   EXPECT_TRUE(Tests::Shot_Near(nightMoon, {255, 255, 255}, 8, "the moon"));
   scene->Remove_Render_Object(tower);
   tower->Release_Ref();
+  water->Release_Ref();
+}
+
+// With DrawSkyBox on, the water pass draws the sample sky box (its ModelWriter stand-in, a
+// sky-blue box of half extent 200 x 4.5 round the eye) over a black frame; with it off the frame
+// stays black. Water type 5 draws no surface of its own.
+TEST_F(WaterPassGpuTest, DrawSkyBoxDrawsTheSkyBoxRoundTheEye)
+{
+  {
+    Tests::MemoryFileFactoryClass models;
+    models.Add("new_skybox.y3d", Sample_Sky_Box_File());
+    ASSERT_TRUE(assets->Load_3D_Assets("new_skybox.y3d"));
+  }
+  camera->Set_Clip_Planes(1.0f, 2000.0f);
+  auto* water = new WaterRenderObjClass();
+  water->initWater(0.0f, 2000.0f, 2000.0f, scene, 5);
+  auto* drawer = new PassDrawer([water](RenderInfoClass& info) { water->Render(info); });
+  scene->Add_Render_Object(drawer);
+  drawer->Release_Ref();
+  global.drawSkyBox = true;
+  const std::vector<uint8_t> shown = draw("water-pass-sky-box");
+  global.drawSkyBox = false;
+  const std::vector<uint8_t> hidden = draw("water-pass-sky-box-off");
+  const auto on = Tests::Shot_Pixel(shown, W, H, W / 2, H / 2);
+  const auto off = Tests::Shot_Pixel(hidden, W, H, W / 2, H / 2);
+  std::cout << "sky box on read (" << on.r << ", " << on.g << ", " << on.b << ") (computed (104, 144, 200)), off read (" << off.r
+            << ", " << off.g << ", " << off.b << ") (computed black)\n";
+  EXPECT_TRUE(Tests::Shot_Near(on, {104, 144, 200}, 3, "the sky box"));
+  EXPECT_TRUE(Tests::Shot_Near(off, {0, 0, 0}, 3, "no sky box"));
+  scene->Remove_Render_Object(drawer);
   water->Release_Ref();
 }
 
