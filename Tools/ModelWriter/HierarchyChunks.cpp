@@ -346,7 +346,17 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Models()
           {"Art/Y3D/BoxDozer.y3d", Sample_House_Block_File("BoxDozer", 10.0f, 6.0f, 8.0f, 0xFFE0B020u)},
           {"Art/Y3D/BoxSupplyTruck.y3d", Sample_House_Block_File("BoxSupplyTruck", 8.0f, 5.0f, 6.0f, 0xFF30A0C0u)},
           {"Art/Y3D/BoxVehicle.y3d", Sample_House_Block_File("BoxVehicle", 12.0f, 7.0f, 8.0f, 0xFF906050u)},
-          {"Art/Y3D/BoxTree.y3d", Sample_Block_File("BoxTree", 4.0f, 4.0f, 30.0f, 0xFF2E6B2Au)}};
+          {"Art/Y3D/BoxTree.y3d", Sample_Block_File("BoxTree", 4.0f, 4.0f, 30.0f, 0xFF2E6B2Au)},
+          {"Art/Y3D/new_skybox.y3d", Sample_Sky_Box_File()}};
+}
+
+std::string Sample_Sky_Box_File()
+{
+  MeshDef box = Glowing_Box_Mesh("new_skybox", "", Vector3(0.0f, 0.0f, 0.0f), Vector3(200.0f, 200.0f, 200.0f), 0xFF6890C8u);
+  box.Header.Attributes = 0x2000; // two-sided: seen from inside
+  ModelFileBuilder builder;
+  builder.Mesh(box);
+  return builder.Bytes();
 }
 
 std::string Sample_Emitter_File()

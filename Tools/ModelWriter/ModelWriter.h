@@ -495,14 +495,17 @@ private:
 // the house-colour cube "HouseCube.HOUSECOLOR" textured with "tqca_house.tga", the shadow samples
 // "ShadowTank" and "Tower", the rover "Rover", the bridges "SampleBridge", "SampleBridgeDamaged" and
 // "SampleBridgeBroken" (its span dropped 6 units), and the self-lit box stand-ins of the skirmish's
-// structures and units ("Box...", each one mesh of that name). Files of the art writer's
-// sample set go beside them.
+// structures and units ("Box...", each one mesh of that name) and the water's sky box
+// "new_skybox". Files of the art writer's sample set go beside them.
 std::vector<std::pair<std::string, std::string>> Sample_Art_Models();
 // One self-lit box mesh `name` (at most 15 characters, as every mesh name) of half extents `halfX`, `halfY` and `height`, on the ground.
 std::string Sample_Block_File(const std::string& name, float halfX, float halfY, float height, uint32_t colour);
 // The same box as the sub-object "BODY" of the model `name` (one pivot), with a band of the owner's
 // house colour round its lowest three tenths ("HOUSECOLOR", half a unit wider on every side).
 std::string Sample_House_Block_File(const std::string& name, float halfX, float halfY, float height, uint32_t colour);
+// The water's sky box stand-in ("new_skybox"): a two-sided self-lit sky-blue box of half extent
+// 200 round its origin, untextured (no sky-box texture to replace), drawn at the eye.
+std::string Sample_Sky_Box_File();
 // The sample emitter "SampleSparks": rate 10, burst 1, lifetime 1 s, velocity (0, 1, 0) per second,
 // point quads of size 0.2 turning from orange to red as they fade out.
 std::string Sample_Emitter_File();

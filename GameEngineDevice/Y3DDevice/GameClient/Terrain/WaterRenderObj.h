@@ -199,6 +199,7 @@ public:
     void drawReflectedSky();
     void drawReflectedMoon(const Matrix3D& mirroredCamera);
     TextureClass* peekReflectionTexture() const { return m_reflectionTexture; }
+    TextureClass* peekMoonTexture() const { return m_moonTexture; }
     // Set while the sea reflection draws the scene: the water and its waves stay out of it.
     static bool isReflectionPass() { return s_reflectionPass; }
 

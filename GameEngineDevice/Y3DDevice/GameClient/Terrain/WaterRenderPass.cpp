@@ -250,10 +250,12 @@ void WaterRenderObjClass::drawSeaPlane(RenderInfoClass& info)
     RenderDevice::Set_Render_State(DEST_BLEND, BLEND_INV_SRC_ALPHA);
     RenderDevice::Set_Render_State(ALPHA_BLEND, 1);
     RenderDevice::Set_Texture(1, m_reflectionTexture != nullptr ? m_reflectionTexture->Peek_Device_Texture() : nullptr);
-    // 6 (the mesh first: binding a buffer sets its own vertex format).
+    // 6. The mesh is bound and applied first: applying a vertex buffer switches to its format's
+    // declaration and drops the bound vertex shader.
     RenderDevice::Set_Index_Buffer(m_gridIndexBuffer, 0);
     RenderDevice::Set_Vertex_Buffer(m_gridVertexBuffer);
     RenderDevice::Set_Vertex_Declaration(m_waveDeclaration);
+    RenderDevice::Apply_Dirty_State();
     RenderDevice::Set_Vertex_Shader(m_waveVertexShader);
     RenderDevice::Set_Pixel_Shader(m_wavePixelShader);
     // The device's own transforms of the applied camera (column-vector form): projection x view.

@@ -8,11 +8,18 @@
 //   textures over a grey frame: inside the grid the probe reads white (texture x white colour, the
 //   classic shader's alpha), outside grey. Poked, saved, loaded into a fresh water object and saved
 //   again, the two saves are byte-equal and the two pictures equal.
+// - Sea plane: an opaque sea from (0, 0) under a blue sky shows the reflected sky where the sea is
+//   and leaves the grey frame west of it.
+// - Reflection: a red ModelWriter tower on the sea under a blue sky shows in the reflection texture
+//   (read back) where the mirrored camera puts it; the white moon shows there only at night.
+// - Sky box: with DrawSkyBox on the pass draws the sample sky box round the eye; off, nothing.
 // Pictures go to gpu-pictures/water-pass-*.png (ORVANE_SHOT_FOLDER of the CTest entry).
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -39,8 +46,10 @@
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/TargetReadBack.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
+#include "Tools/ModelWriter/ModelWriter.h"
 
 // Its own namespace: the GPU suites share unity batches.
 namespace WaterPassGpu {
@@ -49,8 +58,9 @@ namespace {
 constexpr int W = GpuTest::DeviceLayerHarness::WIDTH;
 constexpr int H = GpuTest::DeviceLayerHarness::HEIGHT;
 constexpr const char* WAVE = "wave256.tga";
+constexpr const char* MOON = "TSMoonLarg.tga";
 
-// Serves a white wave picture from memory; every other name goes to the factory before it.
+// Serves white wave and moon pictures from memory; every other name goes to the factory before it.
 class WaveFiles final : public FileFactoryClass {
 public:
   WaveFiles() : installed(TheFileFactory), previous(&Current_File_Factory())
@@ -63,7 +73,7 @@ public:
   ~WaveFiles() override { TheFileFactory = installed; }
   FileClass* Get_File(const char* name) override
   {
-    if (name != nullptr && strcasecmp(name, WAVE) == 0) return new Tests::MemoryFileClass(bytes, name);
+    if (name != nullptr && (strcasecmp(name, WAVE) == 0 || strcasecmp(name, MOON) == 0)) return new Tests::MemoryFileClass(bytes, name);
     return previous->Get_File(name);
   }
   void Return_File(FileClass* file) override
@@ -78,12 +88,12 @@ private:
   FileFactoryClass* previous;
 };
 
-// Draws the shore waves as the water object's render pass does last.
-class WaveDrawer final : public RenderObjClass {
+// Draws what its function draws, as a render object of the scene (the water pass's pieces).
+class PassDrawer final : public RenderObjClass {
 public:
-  explicit WaveDrawer(ShoreWaveManager& waves) : waves(waves) {}
+  explicit PassDrawer(std::function<void(RenderInfoClass&)> draw) : draw(std::move(draw)) {}
   RenderObjClass* Clone() const override { return nullptr; }
-  void Render(RenderInfoClass& info) override { waves.render(info); }
+  void Render(RenderInfoClass& info) override { draw(info); }
   void Get_Local_Sphere(SphereClass& sphere) const override
   {
     sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
@@ -91,7 +101,7 @@ public:
   }
 
 private:
-  ShoreWaveManager& waves;
+  std::function<void(RenderInfoClass&)> draw;
 };
 
 class WaterPassGpuTest : public ::testing::Test {
@@ -142,7 +152,7 @@ TEST_F(WaterPassGpuTest, AWaveFrontIsBrighterThanTheDryBeachAndFadesLaterInItsCy
   ASSERT_NE(pond, nullptr);
   pond->init(18.0f, 28.0f, {100.0f, 60.0f}, {100.0f, 160.0f}, WAVE, 0);
   ASSERT_NE(pond->texture, nullptr);
-  auto* drawer = new WaveDrawer(waves);
+  auto* drawer = new PassDrawer([&waves](RenderInfoClass& info) { waves.render(info); });
   scene->Add_Render_Object(drawer);
   drawer->Release_Ref();
   // The front at the end of the stop: launch 35 + 0.018 x 389 + 18 = 60; the back at 42.
@@ -178,22 +188,6 @@ std::string solidDds(ArtWriter::Rgba colour)
   return ArtWriter::Write_Dds(description);
 }
 
-// Draws the grid as the water render pass does for water types 0 and 3.
-class GridDrawer final : public RenderObjClass {
-public:
-  explicit GridDrawer(WaterRenderObjClass*& water) : water(water) {}
-  RenderObjClass* Clone() const override { return nullptr; }
-  void Render(RenderInfoClass&) override { water->drawGrid(); }
-  void Get_Local_Sphere(SphereClass& sphere) const override
-  {
-    sphere.Center = Vector3(0.0f, 0.0f, 0.0f);
-    sphere.Radius = 4000.0f;
-  }
-
-private:
-  WaterRenderObjClass*& water;
-};
-
 TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
 {
   global.waterTexture = 1;
@@ -226,7 +220,7 @@ TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
   };
   WaterRenderObjClass* water = makeGrid();
   TheWaterRenderObject = water;
-  auto* drawer = new GridDrawer(water);
+  auto* drawer = new PassDrawer([&water](RenderInfoClass&) { water->drawGrid(); });
   scene->Add_Render_Object(drawer);
   drawer->Release_Ref();
   const float grey[3] = {0.25f, 0.25f, 0.25f};
@@ -264,6 +258,166 @@ TEST_F(WaterPassGpuTest, APokedGridDrawsAndSurvivesSaveAndLoad)
   TheFileSystem = nullptr;
   TheArchiveFileSystem = nullptr;
   TheLocalFileSystem = nullptr;
+}
+
+// An opaque sea from (0, 0) to (2000, 2000) under a blue sky, over a grey frame: its tiles show the
+// reflected sky (the reflection texture times the white vertex colour) where the sea is and leave
+// the frame west of x = 0 grey.
+TEST_F(WaterPassGpuTest, TheSeaPlaneShowsTheReflectedSkyWhereTheSeaIs)
+{
+  WaveFiles files;
+  ASSERT_EQ(Tests::loadDefinitions("WaterSet AFTERNOON\n  SkyTexture = wave256.tga\n"
+                                   "  Vertex00Color = R:0 G:0 B:255\n  Vertex10Color = R:0 G:0 B:255\n"
+                                   "  Vertex01Color = R:0 G:0 B:255\n  Vertex11Color = R:0 G:0 B:255\n"
+                                   "  TransparentDiffuseColor = R:255 G:255 B:255 A:255\nEnd\n"),
+            "");
+  auto* water = new WaterRenderObjClass();
+  water->initWater(0.0f, 2000.0f, 2000.0f, scene, 2);
+  water->setTimeOfDay(2);
+  auto* drawer = new PassDrawer([water](RenderInfoClass& info) { water->Render(info); });
+  scene->Add_Render_Object(drawer);
+  drawer->Release_Ref();
+  const float grey[3] = {0.25f, 0.25f, 0.25f};
+  const std::vector<uint8_t> shot = harness->Draw_And_Read(grey, [&] {
+    water->renderSeaReflection(*camera);
+    YY3D::Render(*scene, *camera);
+  });
+  std::cout << "picture: " << Tests::Save_Shot("water-pass-sea", shot, W, H).string() << "\n";
+  const auto [sx, sy] = GpuTest::Pixel_Of(*camera, Vector3(100.0f, 100.0f, 0.0f));
+  const auto [lx, ly] = GpuTest::Pixel_Of(*camera, Vector3(-10.0f, 100.0f, 0.0f));
+  const auto sea = Tests::Shot_Pixel(shot, W, H, sx, sy);
+  const auto land = Tests::Shot_Pixel(shot, W, H, lx, ly);
+  std::cout << "sea tiles " << water->lastSeaTiles().size() << " (computed 1); sea probe (" << sx << ", " << sy << ") read "
+            << sea.b << " blue (computed 255, the reflected sky), west of the sea (" << lx << ", " << ly << ") read " << land.r
+            << " (computed 63)\n";
+  EXPECT_EQ(water->lastSeaTiles().size(), 1u);
+  EXPECT_TRUE(Tests::Shot_Near(sea, {0, 0, 255}, 3, "the sea"));
+  EXPECT_TRUE(Tests::Shot_Near(land, {63, 63, 63}, 3, "west of the sea"));
+  scene->Remove_Render_Object(drawer);
+  water->Release_Ref();
+}
+
+// A camera 300 units above (150, 550), over the moon, looking straight down, as
+// GpuTest::Top_Down_Camera places its own.
+CameraClass* moonCamera()
+{
+  CameraClass* camera = GpuTest::Top_Down_Camera();
+  Matrix3D placement;
+  placement.Set_Translation(Vector3(150.0f, 550.0f, 300.0f));
+  camera->Set_Transform(placement);
+  return camera;
+}
+
+// The reflection texel (x right, y down) of a world point seen by the camera mirrored in the water
+// plane z = 0 over the texture's full viewport.
+std::pair<int, int> reflectionTexelOf(const CameraClass& camera, const Vector3& point)
+{
+  CameraClass mirrored(camera);
+  Matrix3D transform = camera.Get_Transform();
+  transform.Row[2] = transform.Row[2] * -1.0f;
+  mirrored.Set_Transform(transform);
+  mirrored.Set_Viewport(Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
+  Vector3 ndc;
+  mirrored.Project(ndc, point);
+  constexpr float size = WaterRenderObjClass::REFLECTION_SIZE;
+  return {static_cast<int>((ndc.X + 1.0f) * 0.5f * size), static_cast<int>((1.0f - ndc.Y) * 0.5f * size)};
+}
+
+// A red tower (a ModelWriter box 16 x 16 x 80) at (90, 550) on a sea under a blue sky, seen from
+// above the moon's place (150, 550, 30): the reflection shows the tower at the place the mirrored
+// camera gives it, the sky round it, and the white moon only at night.
+TEST_F(WaterPassGpuTest, TheReflectionShowsTheMirroredTowerAndTheMoonAtNight)
+{
+  constexpr uint32_t TOWER_RED = 0xFFFF0000u;
+  WaveFiles files;
+  RenderObjClass* tower = nullptr;
+  {
+    Tests::MemoryFileFactoryClass models;
+    ModelFileBuilder builder;
+    builder.Mesh(Glowing_Box_Mesh("TOWER", "Tower", Vector3(0.0f, 0.0f, 40.0f), Vector3(8.0f, 8.0f, 40.0f), TOWER_RED));
+    models.Add("tower.y3d", builder.Bytes());
+    ASSERT_TRUE(assets->Load_3D_Assets("tower.y3d"));
+    tower = assets->Create_Render_Obj("Tower.TOWER");
+  }
+  ASSERT_NE(tower, nullptr);
+  Matrix3D place;
+  place.Set_Translation(Vector3(90.0f, 550.0f, 0.0f));
+  tower->Set_Transform(place);
+  scene->Add_Render_Object(tower);
+  std::string sets;
+  for (const char* time : {"AFTERNOON", "NIGHT"})
+    sets += std::string("WaterSet ") + time + "\n  SkyTexture = wave256.tga\n"
+            "  Vertex00Color = R:0 G:0 B:255\n  Vertex10Color = R:0 G:0 B:255\n"
+            "  Vertex01Color = R:0 G:0 B:255\n  Vertex11Color = R:0 G:0 B:255\nEnd\n";
+  ASSERT_EQ(Tests::loadDefinitions(sets), "");
+  camera->Release_Ref();
+  camera = moonCamera();
+  auto* water = new WaterRenderObjClass();
+  water->initWater(0.0f, 2000.0f, 2000.0f, scene, 2);
+  ASSERT_NE(water->peekMoonTexture(), nullptr);
+  const auto [tx, ty] = reflectionTexelOf(*camera, Vector3(90.0f, 550.0f, 80.0f));
+  const auto [mx, my] = reflectionTexelOf(*camera, Vector3(150.0f, 550.0f, 30.0f));
+  std::cout << "computed: the tower's top at texel (" << tx << ", " << ty << "), the moon at (" << mx << ", " << my << ")\n";
+  const auto shoot = [&](int32_t timeOfDay, const std::string& name) {
+    water->setTimeOfDay(timeOfDay);
+    harness->Draw_And_Read(std::array<float, 3>{0.0f, 0.0f, 0.0f}.data(), [&] { water->renderSeaReflection(*camera); });
+    std::vector<uint8_t> texels;
+    if (TextureClass* target = water->peekReflectionTexture(); target != nullptr)
+      texels = GpuTest::Read_Target(*target, WaterRenderObjClass::REFLECTION_SIZE);
+    if (!texels.empty()) std::cout << "picture: " << Tests::Save_Shot(name, texels, 256, 256).string() << "\n";
+    return texels;
+  };
+  constexpr int size = WaterRenderObjClass::REFLECTION_SIZE;
+  const std::vector<uint8_t> day = shoot(2, "water-pass-reflection-day");
+  ASSERT_EQ(day.size(), std::size_t(size) * size * 4);
+  const auto dayTower = Tests::Shot_Pixel(day, size, size, tx, ty);
+  const auto dayMoon = Tests::Shot_Pixel(day, size, size, mx, my);
+  std::cout << "day: tower read (" << dayTower.r << ", " << dayTower.g << ", " << dayTower.b << ") (computed red), moon's place read ("
+            << dayMoon.r << ", " << dayMoon.g << ", " << dayMoon.b << ") (computed the blue sky)\n";
+  EXPECT_TRUE(Tests::Shot_Near(dayTower, {255, 0, 0}, 8, "the mirrored tower"));
+  EXPECT_TRUE(Tests::Shot_Near(dayMoon, {0, 0, 255}, 8, "the sky where the moon stands at night"));
+
+  const std::vector<uint8_t> night = shoot(4, "water-pass-reflection-night");
+  ASSERT_EQ(night.size(), day.size());
+  const auto nightTower = Tests::Shot_Pixel(night, size, size, tx, ty);
+  const auto nightMoon = Tests::Shot_Pixel(night, size, size, mx, my);
+  std::cout << "night: tower read (" << nightTower.r << ", " << nightTower.g << ", " << nightTower.b << "), moon read ("
+            << nightMoon.r << ", " << nightMoon.g << ", " << nightMoon.b << ") (computed white)\n";
+  EXPECT_TRUE(Tests::Shot_Near(nightTower, {255, 0, 0}, 8, "the mirrored tower at night"));
+  EXPECT_TRUE(Tests::Shot_Near(nightMoon, {255, 255, 255}, 8, "the moon"));
+  scene->Remove_Render_Object(tower);
+  tower->Release_Ref();
+  water->Release_Ref();
+}
+
+// With DrawSkyBox on, the water pass draws the sample sky box (its ModelWriter stand-in, a
+// sky-blue box of half extent 200 x 4.5 round the eye) over a black frame; with it off the frame
+// stays black. Water type 5 draws no surface of its own.
+TEST_F(WaterPassGpuTest, DrawSkyBoxDrawsTheSkyBoxRoundTheEye)
+{
+  {
+    Tests::MemoryFileFactoryClass models;
+    models.Add("new_skybox.y3d", Sample_Sky_Box_File());
+    ASSERT_TRUE(assets->Load_3D_Assets("new_skybox.y3d"));
+  }
+  camera->Set_Clip_Planes(1.0f, 2000.0f);
+  auto* water = new WaterRenderObjClass();
+  water->initWater(0.0f, 2000.0f, 2000.0f, scene, 5);
+  auto* drawer = new PassDrawer([water](RenderInfoClass& info) { water->Render(info); });
+  scene->Add_Render_Object(drawer);
+  drawer->Release_Ref();
+  global.drawSkyBox = true;
+  const std::vector<uint8_t> shown = draw("water-pass-sky-box");
+  global.drawSkyBox = false;
+  const std::vector<uint8_t> hidden = draw("water-pass-sky-box-off");
+  const auto on = Tests::Shot_Pixel(shown, W, H, W / 2, H / 2);
+  const auto off = Tests::Shot_Pixel(hidden, W, H, W / 2, H / 2);
+  std::cout << "sky box on read (" << on.r << ", " << on.g << ", " << on.b << ") (computed (104, 144, 200)), off read (" << off.r
+            << ", " << off.g << ", " << off.b << ") (computed black)\n";
+  EXPECT_TRUE(Tests::Shot_Near(on, {104, 144, 200}, 3, "the sky box"));
+  EXPECT_TRUE(Tests::Shot_Near(off, {0, 0, 0}, 3, "no sky box"));
+  scene->Remove_Render_Object(drawer);
+  water->Release_Ref();
 }
 
 } // namespace

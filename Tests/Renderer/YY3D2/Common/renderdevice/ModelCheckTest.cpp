@@ -152,6 +152,9 @@ TEST(SampleArtTest, TheCommittedSampleArtIsTheWritersOutputAndChecksClean)
   ASSERT_NE(aggregate, nullptr);
   EXPECT_EQ(aggregate->Get_Num_Sub_Objects_On_Bone(aggregate->Get_Bone_Index("Tip")), 2); // the tip box and the cube
   aggregate->Release_Ref();
+  RenderObjClass* skyBox = manager.Create_Render_Obj("new_skybox");
+  ASSERT_NE(skyBox, nullptr) << "the water's sky box";
+  skyBox->Release_Ref();
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "Tests/Support/CodeMadeTexture.h"
 #include "Tests/Support/EngineFrameHarness.h"
 #include "Tests/Support/ShotCheck.h"
+#include "Tests/Support/TargetReadBack.h"
 
 namespace {
 
@@ -196,29 +197,6 @@ TEST_F(ProjectorGpuTest, ATexturedDecalShowsTheTexelsOfTheProjectorMapping)
   }
 }
 
-// The 64 x 64 render target's texels as B, G, R, A bytes, through a copy into a system-memory image.
-std::vector<uint8_t> Read_Target(TextureClass& target, uint32_t size)
-{
-  CoreSurface* level = nullptr;
-  if (RenderDevice::Get_Surface_Level(target.Peek_Device_Texture(), 0, &level) != YY3D_OK || level == nullptr) return {};
-  CoreSurface* image = nullptr;
-  std::vector<uint8_t> texels;
-  if (RenderDevice::Create_Image_Surface(size, size, YY3D_FMT_A8R8G8B8, &image) == YY3D_OK && image != nullptr) {
-    RenderDevice::Copy_Rects(level, nullptr, 0, image, nullptr);
-    YY3DLockedRect locked = {};
-    if (RenderDevice::Lock_Surface(image, &locked, nullptr, YY3D_LOCK_READONLY) == YY3D_OK) {
-      for (uint32_t y = 0; y < size; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * locked.pitch;
-        texels.insert(texels.end(), row, row + size_t(size) * 4);
-      }
-      RenderDevice::Unlock_Surface(image);
-    }
-    RenderDevice::Release_Surface(image);
-  }
-  RenderDevice::Release_Surface(level);
-  return texels;
-}
-
 TEST_F(ProjectorGpuTest, ACubeRenderedIntoTheTargetShowsItsSilhouette)
 {
   constexpr uint32_t TARGET = 64;
@@ -257,7 +235,7 @@ TEST_F(ProjectorGpuTest, ACubeRenderedIntoTheTargetShowsItsSilhouette)
   CameraClass camera;
   RenderInfoClass info(camera);
   ASSERT_TRUE(projector.Render_Projection(*cube, info));
-  const std::vector<uint8_t> texels = Read_Target(*projector.Peek_Render_Target(), TARGET);
+  const std::vector<uint8_t> texels = GpuTest::Read_Target(*projector.Peek_Render_Target(), TARGET);
   ASSERT_EQ(texels.size(), size_t(TARGET) * TARGET * 4);
   std::cout << "saved " << Tests::Save_Shot("projector-cube", texels, TARGET, TARGET).string() << std::endl;
 
