@@ -1,9 +1,11 @@
 // A sample workshop trains troopers on a real grid: they leave by its door and walk to the rally
-// point; killing it with entries still queued refunds each of them once.
+// point; killing it with entries still queued refunds each of them once. The score screen counts
+// both types (their kinds name them scored).
 
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
+#include "GameEngine/GameLogic/RTS/ScoreKeeper.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/SampleDefinitions.h"
 #include "Tests/Support/ScenarioRunner.h"
@@ -68,6 +70,13 @@ TEST(BarracksScenario, FiveTroopersLeaveAndReachTheRallyPoint)
         EXPECT_LT(std::sqrt(dx * dx + dy * dy), 40.0f) << "trooper " << unit->getID() << " at " << unit->getPosition()->x
                                                        << ", " << unit->getPosition()->y;
     }
+    ScoreKeeper score;
+    score.reset(1);
+    score.addObjectBuilt(*workshop);
+    for (Object* unit : troopers)
+        score.addObjectBuilt(*unit);
+    EXPECT_EQ(score.getBuildingsBuilt(), 1);
+    EXPECT_EQ(score.getUnitsBuilt(), 5);
 
     // Three more queued, then the workshop dies: each is refunded once.
     player.testAidFlags = 0;
