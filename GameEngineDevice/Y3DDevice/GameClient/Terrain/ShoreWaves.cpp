@@ -27,6 +27,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
+#include "Renderer/YY3D2/Common/renderdevice/ShareBuffer.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
@@ -55,22 +56,6 @@ constexpr uint32_t DEPTH_BIAS = 195;
 constexpr uint32_t DEPTH_BIAS_WAVES = 0xB827C5ACu; // -0.00004
 constexpr uint32_t DEPTH_BIAS_NONE = 0x80000000u;  // -0.0
 constexpr float GROUND_LIFT = 1.5f;
-
-struct WaveVertex {
-    float x, y, z;
-    uint32_t diffuse;
-    float u, v;
-};
-static_assert(sizeof(WaveVertex) == 24);
-
-template <typename T>
-void release(T*& object)
-{
-    if (object != nullptr) {
-        object->Release_Ref();
-        object = nullptr;
-    }
-}
 
 float readFloat(const uint8_t* at)
 {
@@ -155,12 +140,12 @@ AsciiString mapTrackFileName()
 
 // ---- one track ----
 
-WaterTracksObj::~WaterTracksObj() { release(texture); }
+WaterTracksObj::~WaterTracksObj() { Ref_Ptr_Release(texture); }
 
 void WaterTracksObj::init(float c, float d, const Vector2& from, const Vector2& to, const char* textureName, int32_t offset)
 {
     const ShoreWaveType& wave = SHORE_WAVE_TYPES[type];
-    release(texture);
+    Ref_Ptr_Release(texture);
     start = from;
     end = to;
     timeOffset = offset;
@@ -238,8 +223,8 @@ int32_t WaterTracksObj::draw(DeviceVertexBufferClass* buffer, DeviceIndexBufferC
     }
     void* data = nullptr;
     if (buffer == nullptr || buffer->Get_Core_Buffer() == nullptr ||
-        RenderDevice::Lock_Vertex_Buffer(buffer->Get_Core_Buffer(), static_cast<uint32_t>(nextVertex) * sizeof(WaveVertex),
-                                         4 * sizeof(WaveVertex), &data, flags) != YY3D_OK ||
+        RenderDevice::Lock_Vertex_Buffer(buffer->Get_Core_Buffer(), static_cast<uint32_t>(nextVertex) * sizeof(WaterWaveVertex),
+                                         4 * sizeof(WaterWaveVertex), &data, flags) != YY3D_OK ||
         data == nullptr)
         return nextVertex;
     const Quad quad = currentQuad();
@@ -249,7 +234,7 @@ int32_t WaterTracksObj::draw(DeviceVertexBufferClass* buffer, DeviceIndexBufferC
     const float m = mirrored;
     const float u[4] = {m, 1.0f - m, m, 1.0f - m};
     const float v[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    auto* vertices = static_cast<WaveVertex*>(data);
+    auto* vertices = static_cast<WaterWaveVertex*>(data);
     for (int i = 0; i < 4; ++i)
         vertices[i] = {quad.corners[i].X, quad.corners[i].Y, z, colour, u[i], v[i]};
     RenderDevice::Unlock_Vertex_Buffer(buffer->Get_Core_Buffer());
@@ -289,8 +274,8 @@ void ShoreWaveManager::init()
 
 void ShoreWaveManager::createBuffers()
 {
-    release(m_indexBuffer);
-    release(m_vertexBuffer);
+    Ref_Ptr_Release(m_indexBuffer);
+    Ref_Ptr_Release(m_vertexBuffer);
     m_indexBuffer = new DeviceIndexBufferClass(4, 0);
     {
         IndexBufferLockClass lock(m_indexBuffer, 0);
@@ -299,7 +284,7 @@ void ShoreWaveManager::createBuffers()
             std::copy(std::begin(strip), std::end(strip), indices);
         }
     }
-    m_vertexBuffer = new DeviceVertexBufferClass(VERTEX_FORMAT, VERTEX_COUNT, USAGE_DYNAMIC, sizeof(WaveVertex));
+    m_vertexBuffer = new DeviceVertexBufferClass(VERTEX_FORMAT, VERTEX_COUNT, USAGE_DYNAMIC, sizeof(WaterWaveVertex));
 }
 
 WaterTracksObj* ShoreWaveManager::allocateTrack(int32_t type)
@@ -344,7 +329,7 @@ void ShoreWaveManager::releaseTrack(WaterTracksObj* track)
     track->previous = nullptr;
     track->next = m_free;
     m_free = track;
-    release(track->texture);
+    Ref_Ptr_Release(track->texture);
 }
 
 void ShoreWaveManager::clearTracks()
@@ -358,9 +343,9 @@ void ShoreWaveManager::releaseAll()
     clearTracks();
     m_free = nullptr;
     m_pool.reset();
-    release(m_indexBuffer);
-    release(m_material);
-    release(m_vertexBuffer);
+    Ref_Ptr_Release(m_indexBuffer);
+    Ref_Ptr_Release(m_material);
+    Ref_Ptr_Release(m_vertexBuffer);
 }
 
 int32_t ShoreWaveManager::activeCount() const

@@ -12,6 +12,7 @@
 #include "Renderer/BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
+#include "Renderer/YY3D2/Common/renderdevice/ShareBuffer.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
@@ -34,21 +35,6 @@ constexpr uint32_t WATER_WAVE_VERTEX_FORMAT = 322; // position, diffuse, one coo
 constexpr uint32_t WATER_MESH_VERTEX_SIZE = 32;
 constexpr uint32_t WATER_MESH_VERTEX_FORMAT = 0x242; // position, diffuse, two coordinate pairs
 
-struct WaterWaveVertex {
-    float x, y, z;
-    uint32_t diffuse;
-    float u, v;
-};
-static_assert(sizeof(WaterWaveVertex) == 24);
-
-template <typename T>
-void waterRelease(T*& object)
-{
-    if (object != nullptr) {
-        object->Release_Ref();
-        object = nullptr;
-    }
-}
 
 void waterReleasePixelShader(CorePixelShader*& shader)
 {
@@ -101,23 +87,23 @@ WaterRenderObjClass::~WaterRenderObjClass()
 {
     releaseDeviceResources();
     for (TimeOfDaySet& set : m_settings) {
-        waterRelease(set.skyTexture);
-        waterRelease(set.waterTexture);
+        Ref_Ptr_Release(set.skyTexture);
+        Ref_Ptr_Release(set.waterTexture);
     }
     for (TextureClass*& frame : m_caustics)
-        waterRelease(frame);
-    waterRelease(m_presetMaterial);
-    waterRelease(m_waterMaterial);
-    waterRelease(m_light);
-    waterRelease(m_moonTexture);
-    waterRelease(m_skyBox);
-    waterRelease(m_standingWaterTexture);
-    waterRelease(m_whiteTexture);
-    waterRelease(m_noiseTexture);
-    waterRelease(m_riverEdgeTexture);
-    waterRelease(m_bubblesTexture);
-    waterRelease(m_waveNormalTexture);
-    waterRelease(m_reflectionTexture);
+        Ref_Ptr_Release(frame);
+    Ref_Ptr_Release(m_presetMaterial);
+    Ref_Ptr_Release(m_waterMaterial);
+    Ref_Ptr_Release(m_light);
+    Ref_Ptr_Release(m_moonTexture);
+    Ref_Ptr_Release(m_skyBox);
+    Ref_Ptr_Release(m_standingWaterTexture);
+    Ref_Ptr_Release(m_whiteTexture);
+    Ref_Ptr_Release(m_noiseTexture);
+    Ref_Ptr_Release(m_riverEdgeTexture);
+    Ref_Ptr_Release(m_bubblesTexture);
+    Ref_Ptr_Release(m_waveNormalTexture);
+    Ref_Ptr_Release(m_reflectionTexture);
     m_shoreWaves.reset();
     releaseQualityTextures();
     releaseStandingWaterTextures();
@@ -250,8 +236,8 @@ void WaterRenderObjClass::loadTimeOfDaySet(int32_t t)
     TimeOfDaySet& set = m_settings[static_cast<std::size_t>(t)];
     static const WaterSetting empty;
     const WaterSetting& from = TheWaterSettings != nullptr ? TheWaterSettings->getWaterSet(t) : empty;
-    waterRelease(set.skyTexture);
-    waterRelease(set.waterTexture);
+    Ref_Ptr_Release(set.skyTexture);
+    Ref_Ptr_Release(set.waterTexture);
     set.skyTexture = waterLoadTexture(from.skyTextureFile.str());
     set.waterTexture = waterLoadTexture(from.waterTextureFile.str());
     set.waterRepeatCount = from.waterRepeatCount;
@@ -390,14 +376,14 @@ void WaterRenderObjClass::createDeviceResources()
 
 void WaterRenderObjClass::releaseGridBuffers()
 {
-    waterRelease(m_gridVertexBuffer);
-    waterRelease(m_gridIndexBuffer);
+    Ref_Ptr_Release(m_gridVertexBuffer);
+    Ref_Ptr_Release(m_gridIndexBuffer);
 }
 
 void WaterRenderObjClass::releaseDeviceResources()
 {
-    waterRelease(m_quadIndexBuffer);
-    waterRelease(m_waveTexture);
+    Ref_Ptr_Release(m_quadIndexBuffer);
+    Ref_Ptr_Release(m_waveTexture);
     releaseGridBuffers();
     waterReleasePixelShader(m_wavePixelShader);
     waterReleaseVertexShader(m_waveVertexShader);
@@ -443,7 +429,7 @@ void WaterRenderObjClass::loadCausticFrames()
             char name[32];
             std::snprintf(name, sizeof(name), kind == 0 ? "caust%02d.tga" : "caustS%02d.tga", n);
             TextureClass*& frame = m_caustics[static_cast<std::size_t>(n + kind * CAUSTIC_FRAMES)];
-            waterRelease(frame);
+            Ref_Ptr_Release(frame);
             TextureClass* picture = waterLoadTexture(name);
             // 32-bit pictures with a device texture only; others leave the frame empty.
             if (picture != nullptr && picture->Peek_Device_Texture() != nullptr &&
@@ -482,7 +468,7 @@ void WaterRenderObjClass::loadCausticFrames()
                     RenderDevice::Unlock_Texture_Level(source, level);
                 }
             }
-            waterRelease(picture);
+            Ref_Ptr_Release(picture);
         }
     }
 }
@@ -533,7 +519,7 @@ void WaterRenderObjClass::refreshStandingWaterTexture()
     const std::string& current = m_standingWaterTexture->Get_Texture_Name();
     if (wanted.compareNoCase(current.c_str()) == 0)
         return;
-    waterRelease(m_standingWaterTexture);
+    Ref_Ptr_Release(m_standingWaterTexture);
     m_standingWaterTexture = waterLoadTexture(wanted.str());
 }
 
@@ -636,7 +622,7 @@ bool WaterRenderObjClass::loadQualityTextures()
 void WaterRenderObjClass::releaseQualityTextures()
 {
     for (TextureClass*& texture : m_qualityTextures)
-        waterRelease(texture);
+        Ref_Ptr_Release(texture);
     m_qualityTried = false;
 }
 
@@ -666,7 +652,7 @@ TextureClass* WaterRenderObjClass::getStandingWaterTexture(int32_t kind)
 void WaterRenderObjClass::releaseStandingWaterTextures()
 {
     for (TextureClass*& texture : m_ownStandingTextures)
-        waterRelease(texture);
+        Ref_Ptr_Release(texture);
     m_ownStandingTried = {};
 }
 
@@ -700,7 +686,7 @@ uint32_t WaterRenderObjClass::waveNormalTexel(int32_t column, int32_t row)
 
 void WaterRenderObjClass::buildWaveNormalTexture()
 {
-    waterRelease(m_waveNormalTexture);
+    Ref_Ptr_Release(m_waveNormalTexture);
     auto* texture = new TextureClass(WAVE_NORMAL_SIZE, WAVE_NORMAL_SIZE, YY3D_FORMAT_A8R8G8B8, 1, TextureBaseClass::POOL_MANAGED,
                                      false, false);
     CoreTexture* core = texture->Peek_Device_Texture();

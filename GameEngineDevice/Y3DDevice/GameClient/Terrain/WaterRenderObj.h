@@ -38,6 +38,15 @@ struct CoreVertexShader;
 struct CoreVertexDeclaration;
 struct WaterTransparencySetting;
 
+// The vertex of the water's wave strips (the shore waves and the surface's wave quads): position,
+// diffuse colour and one coordinate pair.
+struct WaterWaveVertex {
+    float x, y, z;
+    uint32_t diffuse;
+    float u, v;
+};
+static_assert(sizeof(WaterWaveVertex) == 24);
+
 class WaterRenderObjClass : public Snapshot, public RenderObjClass {
 public:
     static constexpr uint32_t SHADER_MADE = 0x0008441B;
