@@ -624,6 +624,10 @@ void Y3DDisplay::draw()
             gatherSceneLights();
         m_frameRate.measure(Os::systemClock().performanceCounter(), Os::Clock::performanceFrequency());
     }
+    if (TheGameLODManager != nullptr)
+        TheGameLODManager->setDynamicLevel(DisplayFrame::dynamicLodLevel(
+            data != nullptr && data->enableDynamicLOD, TheGameLogic != nullptr && TheGameLogic->isInGame(),
+            data != nullptr && data->fixedTimeStep, TheGameLODManager->chooseDynamicLevel(averageFps())));
 
     const bool paused = TheGameLogic != nullptr && TheGameLogic->isGamePaused();
     const bool held = TheGameClient != nullptr && TheGameClient->isTimeFrozen();

@@ -160,6 +160,11 @@ AnimationClock::Settings AnimationClock::step(int32_t kind, bool frozen, bool he
     return settings;
 }
 
+int32_t dynamicLodLevel(bool dynamicOn, bool gameRuns, bool fixedTimeStep, int32_t chosen)
+{
+    return dynamicOn && gameRuns && !fixedTimeStep ? chosen : 3;
+}
+
 PassContent passContent(const PassFacts& facts)
 {
     if (facts.kind == 1 || facts.fastForwardSkip || facts.afterIntro)

@@ -164,6 +164,11 @@ private:
     uint32_t m_previousMs = 0;
 };
 
+// The frame's dynamic detail level: `chosen` (the detail manager's choice for the measured frame
+// rate) while a game runs with the dynamic level on and the clock not fixed (-fixedTimeStep), else
+// 3 (very high). The level only shapes what this machine shows.
+int32_t dynamicLodLevel(bool dynamicOn, bool gameRuns, bool fixedTimeStep, int32_t chosen);
+
 // The effect record's distance entry: 1500 × (height ÷ maxHeight) when the zoom limit is above 1,
 // maxHeight above 0 and the ratio above 1; otherwise 1500.
 float distanceEntry(bool viewExists, float heightAboveGround, float maxCameraHeight, float zoomLimit);

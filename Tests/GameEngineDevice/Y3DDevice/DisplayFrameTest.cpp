@@ -143,6 +143,15 @@ TEST(DisplayFrameTest, TheAnimationClockMovesOncePerClientFrameAndRunsAheadBetwe
   EXPECT_EQ(clock.clockMs(), 33u);
 }
 
+// The dynamic detail level follows the frame rate only in a game with the level on and a free clock.
+TEST(DisplayFrameTest, TheDynamicDetailLevelIsVeryHighUnlessAGameRunsOnAFreeClock)
+{
+  EXPECT_EQ(dynamicLodLevel(true, true, false, 1), 1);
+  EXPECT_EQ(dynamicLodLevel(false, true, false, 1), 3) << "the dynamic level off";
+  EXPECT_EQ(dynamicLodLevel(true, false, false, 1), 3) << "no game";
+  EXPECT_EQ(dynamicLodLevel(true, true, true, 1), 3) << "-fixedTimeStep";
+}
+
 // The water moves with the blend between logic steps: the fraction while interpolating with time
 // running, 0 on full frames and while time is held, and no step at all on a redraw request.
 TEST(DisplayFrameTest, TheWaterFollowsTheBlendBetweenLogicSteps)
