@@ -5,6 +5,10 @@
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/DrawableRenderInfo.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
@@ -20,6 +24,7 @@
 #include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/MeshFixture.h"
+#include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/RecordingBackend.h"
 
@@ -274,6 +279,60 @@ TEST_F(ShadowDecalTest, DecalsOutsideTheWindowOrAtNoFinitePlaceGiveNoGeometry)
     freeDecal(Vector3(100.0f, 100.0f, 0.0f), 30.0f);
     frame();
     EXPECT_GT(manager().getFrameCounts().decalVertices, 0);
+}
+
+// A bridge deck at height 25 over the whole map, on every layer but the ground.
+class DeckTerrain : public TerrainLogic {
+public:
+    float getLayerHeight(float x, float y, int32_t layer, Coord3D* normal, bool clip) const override
+    {
+        return layer == LAYER_GROUND ? TerrainLogic::getLayerHeight(x, y, layer, normal, clip) : 25.0f;
+    }
+};
+
+TEST_F(ShadowDecalTest, AnObjectOnABridgeLaysItsDecalOnTheDeckUnlessTheGroundIsHigher)
+{
+    LogicTestHarness logic;
+    logic.load("Object Cart\n  KindOf = VEHICLE\nEnd\n");
+    Object* cart = logic.create("Cart");
+    Drawable drawable(nullptr);
+    drawable.bindToObject(cart);
+    DrawableRenderInfo user;
+    user.drawable = &drawable;
+    Marker caster;
+    caster.Set_User_Data(&user);
+    // Under the decal's 3 x 3 vertices the ground rises from 24.4 to 28.1: the deck lifted by 1.5
+    // (26.5) lies above part of it.
+    place(caster, Vector3(100.0f, 100.0f, 0.0f));
+    const ShadowTypeInfo decal = request(SHADOW_DECAL, "blob", 20.0f, 20.0f);
+    ASSERT_NE(manager().addObjectShadow(&caster, &decal, nullptr), nullptr);
+    DeckTerrain deck;
+    TerrainLogic* previousTerrain = TheTerrainLogic;
+    TheTerrainLogic = &deck;
+    const auto groundAt = [](float x, float y) { return (x / 10.0f + BORDER + 2.0f * (y / 10.0f + BORDER)) * 0.625f; };
+    for (const int32_t layer : {LAYER_GROUND, LAYER_TOP}) {
+        cart->setLayer(layer);
+        ASSERT_EQ(frame(), 1);
+        const int32_t count = manager().getFrameCounts().decalVertices;
+        ASSERT_EQ(count, 3 * 3);
+        int32_t onDeck = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const auto& v = decalVertices()[i];
+            const float ground = groundAt(v.x, v.y);
+            if (layer == LAYER_GROUND) {
+                EXPECT_NEAR(v.z, ground + 0.1f, 1e-4f) << v.x << ", " << v.y;
+                continue;
+            }
+            EXPECT_NEAR(v.z, std::max(ground, 26.5f), 1e-4f) << v.x << ", " << v.y;
+            onDeck += ground < 26.5f;
+        }
+        if (layer != LAYER_GROUND) {
+            EXPECT_GT(onDeck, 0);
+            EXPECT_LT(onDeck, count) << "some of the ground is above the deck";
+        }
+    }
+    TheTerrainLogic = previousTerrain;
+    caster.Set_User_Data(nullptr);
 }
 
 TEST_F(ShadowDecalTest, TheFirstDecalOfAFrameDiscardsBothBuffersAndLaterOnesAppend)
