@@ -73,6 +73,8 @@ public:
             return {records() + m_start[slot], records() + m_start[slot + 1]};
         }
         std::span<RecoilInfo> all() { return {records(), records() + m_start.back()}; }
+        // Where the slot's records begin in all().
+        std::size_t firstOf(std::size_t slot) const { return m_start[slot]; }
         // Default records, `counts[slot]` of them for each slot (at most 255 each).
         void assign(const std::array<std::size_t, MODEL_DRAW_WEAPON_SLOTS>& counts);
 
@@ -272,11 +274,7 @@ private:
     // barrel (after a state's preparation, a load, or more active barrels than the list holds).
     bool m_walkAllBarrels = true;
     uint8_t m_activeBarrelCount = 0;
-    struct ActiveBarrel {
-        uint8_t slot = 0;
-        uint8_t index = 0;
-    };
-    std::array<ActiveBarrel, 4> m_activeBarrels{};
+    std::array<uint16_t, 4> m_activeBarrels{}; // their places in m_recoil.all()
     RecoilRecords m_recoil;
 
     int32_t m_pendingCompletionFrames = -1;

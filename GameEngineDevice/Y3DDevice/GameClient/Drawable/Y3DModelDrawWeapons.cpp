@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -215,15 +216,15 @@ void Y3DModelDraw::markBarrelActive(int32_t slot, std::size_t index)
 {
     if (m_walkAllBarrels || m_curState == nullptr || !m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
         return; // the pass walks them all, or does not step this slot
-    const ActiveBarrel entry{static_cast<uint8_t>(slot), static_cast<uint8_t>(index)};
+    const auto place = static_cast<uint16_t>(m_recoil.firstOf(static_cast<std::size_t>(slot)) + index);
     for (uint8_t i = 0; i < m_activeBarrelCount; ++i)
-        if (m_activeBarrels[i].slot == entry.slot && m_activeBarrels[i].index == entry.index)
+        if (m_activeBarrels[i] == place)
             return;
-    if (index > UINT8_MAX || m_activeBarrelCount == m_activeBarrels.size()) {
+    if (m_activeBarrelCount == m_activeBarrels.size()) {
         m_walkAllBarrels = true;
         return;
     }
-    m_activeBarrels[m_activeBarrelCount++] = entry;
+    m_activeBarrels[m_activeBarrelCount++] = place;
 }
 
 void Y3DModelDraw::updateRecoil()
@@ -254,12 +255,12 @@ void Y3DModelDraw::updateRecoil()
         }
     } else {
         // Only the listed barrels move or flash; the others rest posed at their shift.
+        const std::span<RecoilInfo> records = m_recoil.all();
         uint8_t kept = 0;
         for (uint8_t i = 0; i < m_activeBarrelCount; ++i) {
-            const ActiveBarrel entry = m_activeBarrels[i];
-            const std::span<RecoilInfo> records = m_recoil[entry.slot];
-            if (entry.index < records.size() && stepRecoil(records[entry.index], pass))
-                m_activeBarrels[kept++] = entry;
+            const uint16_t place = m_activeBarrels[i];
+            if (place < records.size() && stepRecoil(records[place], pass))
+                m_activeBarrels[kept++] = place;
         }
         m_activeBarrelCount = kept;
     }
@@ -336,7 +337,8 @@ void Y3DModelDraw::poseTurrets()
     TurretAngles angles{};
     if (ai != nullptr)
         readTurretAngles(*ai, angles);
-    if (!m_turretsPosed || angles != m_posedTurretAngles)
+    // Compared bit for bit: the same bits give the same bone controls.
+    if (!m_turretsPosed || std::memcmp(angles.data(), m_posedTurretAngles.data(), sizeof(angles)) != 0)
         setTurretBones(angles);
 }
 
@@ -361,7 +363,8 @@ void Y3DModelDraw::poseTurrets()
         const float pitch = angles[static_cast<std::size_t>(2 * i + 1)];
         float& posedAngle = m_posedTurretAngles[static_cast<std::size_t>(2 * i)];
         float& posedPitch = m_posedTurretAngles[static_cast<std::size_t>(2 * i + 1)];
-        if ((turret.turretBone == 0 && turret.pitchBone == 0) || (m_turretsPosed && posedAngle == angle && posedPitch == pitch))
+        if ((turret.turretBone == 0 && turret.pitchBone == 0) ||
+            (m_turretsPosed && std::memcmp(&posedAngle, &angle, sizeof(float)) == 0 && std::memcmp(&posedPitch, &pitch, sizeof(float)) == 0))
             continue; // no bones, or they stand at these angles already
         posedAngle = angle;
         posedPitch = pitch;
