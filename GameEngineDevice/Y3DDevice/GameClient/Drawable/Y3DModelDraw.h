@@ -84,8 +84,8 @@ public:
         const RecoilInfo* records() const { return m_heap.empty() ? m_inline.data() : m_heap.data(); }
 
         std::array<uint16_t, MODEL_DRAW_WEAPON_SLOTS + 1> m_start{}; // where each slot's records begin
-        std::array<RecoilInfo, INLINE_RECORDS> m_inline{};
         std::vector<RecoilInfo> m_heap; // all records when more than the inline ones
+        std::array<RecoilInfo, INLINE_RECORDS> m_inline{};
     };
     struct AttachedParticleSystem {
         uint32_t id = 0;
