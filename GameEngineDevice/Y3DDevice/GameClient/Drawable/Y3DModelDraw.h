@@ -64,7 +64,8 @@ public:
         bool controlPending = false; // posedShift is still to be set on the bone (at the next pose)
     };
     // The recoil records of the weapon slots in one block, slot after slot: inside the draw while
-    // they fit (the barrels of a tank), so that a frame's recoil pass reads no other allocation.
+    // they fit (a tank's gun barrels and missile rails), so that a frame's recoil pass reads no other
+    // allocation.
     class RecoilRecords {
     public:
         std::span<RecoilInfo> operator[](std::size_t slot) { return {records() + m_start[slot], records() + m_start[slot + 1]}; }
@@ -79,13 +80,15 @@ public:
         void assign(const std::array<std::size_t, MODEL_DRAW_WEAPON_SLOTS>& counts);
 
     private:
-        static constexpr std::size_t INLINE_RECORDS = 4;
-        RecoilInfo* records() { return m_heap.empty() ? m_inline.data() : m_heap.data(); }
-        const RecoilInfo* records() const { return m_heap.empty() ? m_inline.data() : m_heap.data(); }
+        static constexpr std::size_t INLINE_RECORDS = 8;
+        // The record count alone tells where they are: the starts and the inline records share lines.
+        bool onHeap() const { return m_start.back() > INLINE_RECORDS; }
+        RecoilInfo* records() { return onHeap() ? m_heap.data() : m_inline.data(); }
+        const RecoilInfo* records() const { return onHeap() ? m_heap.data() : m_inline.data(); }
 
         std::array<uint16_t, MODEL_DRAW_WEAPON_SLOTS + 1> m_start{}; // where each slot's records begin
-        std::vector<RecoilInfo> m_heap; // all records when more than the inline ones
         std::array<RecoilInfo, INLINE_RECORDS> m_inline{};
+        std::vector<RecoilInfo> m_heap; // all records when more than the inline ones
     };
     struct AttachedParticleSystem {
         uint32_t id = 0;
