@@ -182,6 +182,58 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
 }
 
+// The radar in the command bar (the sample layout's LeftHUD, 488..628 x 488..594 of 800 x 600) on the
+// Duel watched by the local observer: the terrain picture's meadow in SampleMeadow's mean colour,
+// the two ponds in the radar water colour darkened by their depth, the view's box in its two
+// yellows, and the two computer players' objects as dots in their house colours (Ochre and Moss,
+// the first two sample colours).
+TEST(SampleMapFrame, TheRadarShowsTheMap)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    Tests::ChildRun child = run.command(true, MENU_WIDTH, MENU_HEIGHT);
+    child.arguments.insert(child.arguments.end(), {"-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-fixedTimeStep",
+                                                   "-shotAfter", "60", "-shotDir", "shots", "-quitAfter", "70"});
+    const Tests::ChildResult result = Tests::runChild(child);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<uint8_t> pixels =
+        Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000060.bmp")), MENU_WIDTH, MENU_HEIGHT);
+    ASSERT_FALSE(pixels.empty());
+    const std::filesystem::path saved = Tests::Save_Shot("SampleMapFrameRadar", pixels, MENU_WIDTH, MENU_HEIGHT);
+    std::cout << "capture: " << std::filesystem::absolute(saved).string() << std::endl;
+
+    const auto near = [](const Tests::ShotColour& c, int r, int g, int b) {
+        return std::abs(c.r - r) <= 3 && std::abs(c.g - g) <= 3 && std::abs(c.b - b) <= 3;
+    };
+    int meadow = 0;
+    int pond = 0;
+    int viewTop = 0;
+    int viewBottom = 0;
+    int ochre = 0;
+    int moss = 0;
+    for (int y = 488 * 4 / 5; y < 594 * 4 / 5; ++y)
+        for (int x = 488 * 4 / 5; x < 628 * 4 / 5; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
+            meadow += near(c, 72, 128, 56) ? 1 : 0;
+            pond += c.b > 40 && c.b * 10 > c.g * 14 && c.g * 10 > c.r * 13 ? 1 : 0;
+            viewTop += near(c, 225, 225, 0) ? 1 : 0;
+            viewBottom += near(c, 158, 158, 0) ? 1 : 0;
+            ochre += near(c, 204, 153, 51) ? 1 : 0;
+            moss += near(c, 96, 140, 72) ? 1 : 0;
+        }
+    std::cout << "radar: meadow " << meadow << ", pond " << pond << ", view box " << viewTop << " + " << viewBottom
+              << ", Ochre dots " << ochre << ", Moss dots " << moss << std::endl;
+    EXPECT_GT(meadow, 3000) << "no terrain picture";
+    EXPECT_GT(pond, 100) << "no ponds";
+    EXPECT_GT(viewTop, 40) << "no view box";
+    EXPECT_GT(viewBottom, 20) << "no view box";
+    EXPECT_GE(ochre, 2) << "no objects of the first player";
+    EXPECT_GE(moss, 2) << "no objects of the second player";
+    const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
+    EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
+}
+
 // Without a map the window opens on the main menu: its buttons, with their labels, are drawn into
 // the presented frame once the menu has flashed them in.
 TEST(SampleMapFrame, WithoutAMapTheWindowShowsTheMainMenu)
