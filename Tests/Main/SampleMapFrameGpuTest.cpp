@@ -703,8 +703,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
 
         const int restX = MENU_WIDTH / 2;
         const int restY = 340;
-        // The rover: a click on it selects it in the in-game interface (its health bar is counted;
-        // the workshop's is checked below).
+        // The rover: a click on it selects it in the in-game interface, and its health bar shows.
         const std::optional<LoggedFrame> started = waitForFrame(60, [](const LoggedFrame& f) { return !f.objects.empty(); });
         ASSERT_TRUE(started) << "no object of the player logged";
         unsigned roverId = 0;
@@ -723,11 +722,15 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         });
         EXPECT_TRUE(selected) << "the click on the rover at " << rover.screenX << ", " << rover.screenY
                               << " did not select it";
+        // A new map opens with a fade of 33 logic frames, during which no bar is drawn: the capture
+        // is taken once the game is past it.
+        EXPECT_TRUE(waitForFrame(60, [](const LoggedFrame& f) { return f.frame > 34; })) << "the game stopped";
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::vector<uint8_t> picked = user.capture();
         saveCapture("SampleMapFrameRoverSelected", picked);
-        std::cout << "health bar pixels above the rover: " << healthBarPixels(picked, rover.screenX, rover.screenY)
-                  << std::endl;
+        const std::size_t roverBar = healthBarPixels(picked, rover.screenX, rover.screenY);
+        std::cout << "health bar pixels above the rover: " << roverBar << std::endl;
+        EXPECT_GE(roverBar, 20u) << "no health bar above the selected rover";
 
         // The ground 200 world units from the rover towards the middle of the map (640 across; the
         // player starts on either side, and the screen's x runs along the world's): the pointer is
