@@ -1,6 +1,7 @@
 // The program on the sample map with its window on the test's virtual X server: the render device
 // starts on Mesa's CPU renderer (pinned), the validation layer switched on through the environment
-// logs to a file the test reads, and the capture of client frame 20 is checked and saved as PNG.
+// logs to a file the test reads, and the capture of client frame 40 (after the map's fade-in of 33
+// frames) is checked and saved as PNG.
 // Without a map the program opens on the main menu, which a test also plays with the pointer.
 // Without a display the same command runs on the headless display. A recorded skirmish played
 // back on the device display computes the CRCs its headless recording computed.
@@ -93,7 +94,7 @@ public:
 
     // A fixed-step run that captures client frame `shotFrame` and quits ten frames later; with `map`
     // false the program starts on its main menu.
-    Tests::ChildResult run(bool withDisplay, bool map = true, int shotFrame = 20, int width = WIDTH,
+    Tests::ChildResult run(bool withDisplay, bool map = true, int shotFrame = 40, int width = WIDTH,
                            int height = HEIGHT)
     {
         Tests::ChildRun child = command(withDisplay, width, height);
@@ -123,10 +124,10 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     EXPECT_EQ(run.engineLog().find("tactical view: headless"), std::string::npos) << run.engineLog();
     const std::string diag = Tests::readFileText(run.folder.path("diag.txt"));
     EXPECT_NE(diag.find("RENDERBACKEND vulkan"), std::string::npos) << diag;
-    EXPECT_NE(diag.find("SHOT frame 20 actual 20 clock "), std::string::npos) << diag;
-    EXPECT_NE(diag.find(" shots\\shot_000020.bmp\n"), std::string::npos) << diag;
+    EXPECT_NE(diag.find("SHOT frame 40 actual 40 clock "), std::string::npos) << diag;
+    EXPECT_NE(diag.find(" shots\\shot_000040.bmp\n"), std::string::npos) << diag;
 
-    const std::string capture = Tests::readFileText(run.folder.path("shots/shot_000020.bmp"));
+    const std::string capture = Tests::readFileText(run.folder.path("shots/shot_000040.bmp"));
     EXPECT_EQ(capture.size(), 230454u);
     const std::vector<uint8_t> pixels = Tests::bmpPixels(capture, WIDTH, HEIGHT);
     ASSERT_FALSE(pixels.empty());
@@ -186,14 +187,15 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
 // Duel watched by the local observer: the terrain picture's meadow in SampleMeadow's mean colour,
 // the two ponds in the radar water colour darkened by their depth, the view's box in its two
 // yellows, and the two computer players' objects as dots in their house colours (Ochre and Moss,
-// the first two sample colours).
+// the first two sample colours). The map opens with the scripts' fade-in from black over 33
+// frames: at frame 17 the whole picture, the radar with it, is at about half its brightness.
 TEST(SampleMapFrame, TheRadarShowsTheMap)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
     WindowedRun run;
     Tests::ChildRun child = run.command(true, MENU_WIDTH, MENU_HEIGHT);
     child.arguments.insert(child.arguments.end(), {"-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-fixedTimeStep",
-                                                   "-shotAfter", "60", "-shotDir", "shots", "-quitAfter", "70"});
+                                                   "-shotAfter", "17,60", "-shotDir", "shots", "-quitAfter", "70"});
     const Tests::ChildResult result = Tests::runChild(child);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -230,6 +232,21 @@ TEST(SampleMapFrame, TheRadarShowsTheMap)
     EXPECT_GT(viewBottom, 20) << "no view box";
     EXPECT_GE(ochre, 2) << "no objects of the first player";
     EXPECT_GE(moss, 2) << "no objects of the second player";
+
+    const std::vector<uint8_t> fading =
+        Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000017.bmp")), MENU_WIDTH, MENU_HEIGHT);
+    ASSERT_FALSE(fading.empty());
+    int litMeadow = 0;
+    int halfMeadow = 0;
+    for (int y = 488 * 4 / 5; y < 594 * 4 / 5; ++y)
+        for (int x = 488 * 4 / 5; x < 628 * 4 / 5; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(fading, MENU_WIDTH, MENU_HEIGHT, x, y);
+            litMeadow += near(c, 72, 128, 56) ? 1 : 0;
+            halfMeadow += c.g >= 48 && c.g <= 84 && c.r >= 24 && c.r <= 48 && c.b >= 18 && c.b <= 38 ? 1 : 0;
+        }
+    std::cout << "radar at frame 17: lit meadow " << litMeadow << ", half-lit meadow " << halfMeadow << std::endl;
+    EXPECT_EQ(litMeadow, 0) << "the map's fade-in is not drawn";
+    EXPECT_GT(halfMeadow, 3000) << "the map's fade-in is not drawn";
     const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
 }
@@ -944,7 +961,7 @@ TEST(SampleMapFrame, WithoutADisplayTheSameRunIsHeadless)
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(run.engineLog().find("display: headless, 320 x 240"), std::string::npos) << run.engineLog();
-    EXPECT_FALSE(std::filesystem::exists(run.folder.path("shots/shot_000020.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(run.folder.path("shots/shot_000040.bmp")));
 }
 
 } // namespace
