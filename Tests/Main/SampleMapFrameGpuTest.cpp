@@ -208,22 +208,26 @@ TEST(SampleMapFrame, TheRadarShowsTheMap)
     const auto near = [](const Tests::ShotColour& c, int r, int g, int b) {
         return std::abs(c.r - r) <= 3 && std::abs(c.g - g) <= 3 && std::abs(c.b - b) <= 3;
     };
+    // Each pixel of the radar window of a capture.
+    const auto forRadarPixels = [](const std::vector<uint8_t>& shot, const auto& count) {
+        for (int y = 488 * 4 / 5; y < 594 * 4 / 5; ++y)
+            for (int x = 488 * 4 / 5; x < 628 * 4 / 5; ++x)
+                count(Tests::Shot_Pixel(shot, MENU_WIDTH, MENU_HEIGHT, x, y));
+    };
     int meadow = 0;
     int pond = 0;
     int viewTop = 0;
     int viewBottom = 0;
     int ochre = 0;
     int moss = 0;
-    for (int y = 488 * 4 / 5; y < 594 * 4 / 5; ++y)
-        for (int x = 488 * 4 / 5; x < 628 * 4 / 5; ++x) {
-            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
-            meadow += near(c, 72, 128, 56) ? 1 : 0;
-            pond += c.b > 40 && c.b * 10 > c.g * 14 && c.g * 10 > c.r * 13 ? 1 : 0;
-            viewTop += near(c, 225, 225, 0) ? 1 : 0;
-            viewBottom += near(c, 158, 158, 0) ? 1 : 0;
-            ochre += near(c, 204, 153, 51) ? 1 : 0;
-            moss += near(c, 96, 140, 72) ? 1 : 0;
-        }
+    forRadarPixels(pixels, [&](const Tests::ShotColour& c) {
+        meadow += near(c, 72, 128, 56) ? 1 : 0;
+        pond += c.b > 40 && c.b * 10 > c.g * 14 && c.g * 10 > c.r * 13 ? 1 : 0;
+        viewTop += near(c, 225, 225, 0) ? 1 : 0;
+        viewBottom += near(c, 158, 158, 0) ? 1 : 0;
+        ochre += near(c, 204, 153, 51) ? 1 : 0;
+        moss += near(c, 96, 140, 72) ? 1 : 0;
+    });
     std::cout << "radar: meadow " << meadow << ", pond " << pond << ", view box " << viewTop << " + " << viewBottom
               << ", Ochre dots " << ochre << ", Moss dots " << moss << std::endl;
     EXPECT_GT(meadow, 3000) << "no terrain picture";
@@ -238,12 +242,10 @@ TEST(SampleMapFrame, TheRadarShowsTheMap)
     ASSERT_FALSE(fading.empty());
     int litMeadow = 0;
     int halfMeadow = 0;
-    for (int y = 488 * 4 / 5; y < 594 * 4 / 5; ++y)
-        for (int x = 488 * 4 / 5; x < 628 * 4 / 5; ++x) {
-            const Tests::ShotColour c = Tests::Shot_Pixel(fading, MENU_WIDTH, MENU_HEIGHT, x, y);
-            litMeadow += near(c, 72, 128, 56) ? 1 : 0;
-            halfMeadow += c.g >= 48 && c.g <= 84 && c.r >= 24 && c.r <= 48 && c.b >= 18 && c.b <= 38 ? 1 : 0;
-        }
+    forRadarPixels(fading, [&](const Tests::ShotColour& c) {
+        litMeadow += near(c, 72, 128, 56) ? 1 : 0;
+        halfMeadow += c.g >= 48 && c.g <= 84 && c.r >= 24 && c.r <= 48 && c.b >= 18 && c.b <= 38 ? 1 : 0;
+    });
     std::cout << "radar at frame 17: lit meadow " << litMeadow << ", half-lit meadow " << halfMeadow << std::endl;
     EXPECT_EQ(litMeadow, 0) << "the map's fade-in is not drawn";
     EXPECT_GT(halfMeadow, 3000) << "the map's fade-in is not drawn";
