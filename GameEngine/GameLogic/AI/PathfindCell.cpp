@@ -6,10 +6,39 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 
 PathfindCellInfoPool::PathfindCellInfoPool() : m_records(POOL_SIZE), m_freeBits((POOL_SIZE + 63) / 64)
 {
     releaseAll();
+}
+
+void PathfindUnitBlocks::serve(const PathfindCell* cells, std::size_t count, int32_t columnHeight)
+{
+    m_cells = cells;
+    m_cellCount = cells != nullptr && columnHeight > 0 ? count : 0;
+    m_columnHeight = m_cellCount > 0 ? columnHeight : 0;
+    m_blockColumnHeight = (m_columnHeight + (1 << SHIFT) - 1) >> SHIFT;
+    const std::size_t columns = m_cellCount > 0 ? m_cellCount / static_cast<std::size_t>(m_columnHeight) : 0;
+    m_counts.assign(((columns + (1 << SHIFT) - 1) >> SHIFT) * static_cast<std::size_t>(m_blockColumnHeight), 0);
+    for (std::size_t i = 0; i < m_cellCount; ++i)
+        if (cells[i].getUnits() != UNITS_NONE)
+            ++countOf(i);
+}
+
+void PathfindUnitBlocks::note(const PathfindCell* cell, bool holds)
+{
+    const std::less<const PathfindCell*> before;
+    if (m_cellCount == 0 || before(cell, m_cells) || !before(cell, m_cells + m_cellCount))
+        return;
+    uint8_t& count = countOf(static_cast<std::size_t>(cell - m_cells));
+    count = static_cast<uint8_t>(holds ? count + 1 : count - 1);
+}
+
+uint8_t& PathfindUnitBlocks::countOf(std::size_t index)
+{
+    const std::size_t height = static_cast<std::size_t>(m_columnHeight);
+    return m_counts[(index / height >> SHIFT) * static_cast<std::size_t>(m_blockColumnHeight) + (index % height >> SHIFT)];
 }
 
 void PathfindCellInfoPool::releaseAll()
@@ -126,6 +155,8 @@ void PathfindCell::setType(PathfindCellType type)
 
 void PathfindCell::reset(PathfindCellInfoPool& pool)
 {
+    if (getUnits() != UNITS_NONE)
+        pool.unitBlocks().note(this, false);
     m_typeAndUnits = CELL_CLEAR;
     m_flags = 0;
     m_layers = 0x10;
@@ -196,11 +227,11 @@ void PathfindCell::setGoalUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t 
         PathfindCellInfo* info = getInfo(pool);
         info->goalUnitID = id;
         if (info->posUnitID == id)
-            setUnits(UNITS_GOAL_AND_PRESENT);
+            setUnits(pool, UNITS_GOAL_AND_PRESENT);
         else if (info->posUnitID != INVALID_ID)
-            setUnits(UNITS_GOAL_OTHER_PRESENT);
+            setUnits(pool, UNITS_GOAL_OTHER_PRESENT);
         else
-            setUnits(UNITS_GOAL);
+            setUnits(pool, UNITS_GOAL);
         return;
     }
     PathfindCellInfo* info = getInfo(pool);
@@ -208,9 +239,9 @@ void PathfindCell::setGoalUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t 
         return;
     info->goalUnitID = INVALID_ID;
     if (info->posUnitID != INVALID_ID) {
-        setUnits(UNITS_PRESENT);
+        setUnits(pool, UNITS_PRESENT);
     } else {
-        setUnits(UNITS_NONE);
+        setUnits(pool, UNITS_NONE);
         releaseInfo(pool);
     }
 }
@@ -226,11 +257,11 @@ void PathfindCell::setPosUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t x
         PathfindCellInfo* info = getInfo(pool);
         info->posUnitID = id;
         if (info->goalUnitID == id)
-            setUnits(UNITS_GOAL_AND_PRESENT);
+            setUnits(pool, UNITS_GOAL_AND_PRESENT);
         else if (info->goalUnitID != INVALID_ID)
-            setUnits(UNITS_GOAL_OTHER_PRESENT);
+            setUnits(pool, UNITS_GOAL_OTHER_PRESENT);
         else
-            setUnits(UNITS_PRESENT);
+            setUnits(pool, UNITS_PRESENT);
         return;
     }
     PathfindCellInfo* info = getInfo(pool);
@@ -238,9 +269,9 @@ void PathfindCell::setPosUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t x
         return;
     info->posUnitID = INVALID_ID;
     if (info->goalUnitID != INVALID_ID) {
-        setUnits(UNITS_GOAL);
+        setUnits(pool, UNITS_GOAL);
     } else {
-        setUnits(UNITS_NONE);
+        setUnits(pool, UNITS_NONE);
         releaseInfo(pool);
     }
 }

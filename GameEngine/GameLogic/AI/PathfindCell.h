@@ -92,6 +92,42 @@ struct alignas(64) PathfindCellInfo {
 };
 static_assert(sizeof(PathfindCellInfo) == 64, "a search record spans one cache line");
 
+// Per block of 8 x 8 cells of the ground grid it serves, how many cells hold units (any state
+// but UNITS_NONE). A cell reports every change of its units to the blocks of its pool, so the
+// counts are always exact and a footprint over empty blocks needs no look at its cells. Cells
+// outside the served grid (those of the bridge and wall layers) are not counted.
+class PathfindUnitBlocks {
+public:
+    static constexpr int32_t SHIFT = 3;
+
+    // Serves the column-major grid of `count` cells at `cells`, `columnHeight` cells a column,
+    // counting its cells afresh; no grid with a null `cells`.
+    void serve(const PathfindCell* cells, std::size_t count, int32_t columnHeight);
+    // The cell now holds units, or no longer does.
+    void note(const PathfindCell* cell, bool holds);
+    // Whether a cell of the blocks that cover cells (x0, y0) .. (x1, y1) of the grid holds units;
+    // both corners lie inside the grid.
+    bool anyIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
+    {
+        for (int32_t bx = x0 >> SHIFT; bx <= x1 >> SHIFT; ++bx) {
+            const uint8_t* column = &m_counts[static_cast<std::size_t>(bx) * static_cast<std::size_t>(m_blockColumnHeight)];
+            for (int32_t by = y0 >> SHIFT; by <= y1 >> SHIFT; ++by)
+                if (column[by] != 0)
+                    return true;
+        }
+        return false;
+    }
+
+private:
+    uint8_t& countOf(std::size_t index);
+
+    const PathfindCell* m_cells = nullptr;
+    std::size_t m_cellCount = 0;
+    int32_t m_columnHeight = 0;
+    int32_t m_blockColumnHeight = 0;
+    std::vector<uint8_t> m_counts; // column-major like the grid
+};
+
 class PathfindCellInfoPool {
 public:
     static constexpr int32_t POOL_SIZE = 30000;
@@ -130,6 +166,9 @@ public:
     int32_t reserveInUse() const { return m_reserveInUse; }
     // Takes every record back (the grid is being freed).
     void releaseAll();
+    // The occupied-cell counts of the ground grid whose cells take records here.
+    PathfindUnitBlocks& unitBlocks() { return m_unitBlocks; }
+    const PathfindUnitBlocks& unitBlocks() const { return m_unitBlocks; }
     // The record's position in the pool's array; -1 for a reserve record.
     int32_t indexOf(const PathfindCellInfo* info) const
     {
@@ -157,6 +196,7 @@ private:
     // A record changes only while taken: with none taken since the last releaseAll, every record
     // is still as that left it (a reset with no map, or of a map nothing was searched on).
     bool m_takenSinceReleaseAll = true;
+    PathfindUnitBlocks m_unitBlocks;
 };
 
 class PathfindCell {
@@ -218,9 +258,12 @@ public:
     void setPinnedUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t x, int32_t y);
 
 private:
-    void setUnits(PathfindCellUnits units)
+    void setUnits(PathfindCellInfoPool& pool, PathfindCellUnits units)
     {
+        const bool held = getUnits() != UNITS_NONE;
         m_typeAndUnits = static_cast<uint8_t>((m_typeAndUnits & 0x0F) | (static_cast<uint8_t>(units) << 4));
+        if (held != (units != UNITS_NONE))
+            pool.unitBlocks().note(this, !held);
     }
     void setTypeNibble(PathfindCellType type)
     {

@@ -121,14 +121,16 @@ bool GridPathfinder::checkForMovement(const Object* object, MovementCheck& check
     if (object == nullptr)
         return true;
     const int32_t span = check.radius - 1 + (check.centerInCell ? 1 : 0);
-    // Most footprints lie on the ground inside the map and hold no units: read straight from the
-    // grid, a column of the footprint at a time, they need nothing more.
+    // Most footprints lie on the ground inside the map and hold no units: their blocks' counts say
+    // so, else the cells are read straight from the grid, a column of the footprint at a time.
     if (check.layer < LAYER_TOP || check.layer > LAYER_LAST) {
         const int32_t x0 = check.cellX - check.radius;
         const int32_t y0 = check.cellY - check.radius;
         const int32_t x1 = check.cellX + span;
         const int32_t y1 = check.cellY + span;
         if (!m_map.empty() && insideExtent(x0, y0) && insideExtent(x1, y1)) {
+            if (!m_pool.unitBlocks().anyIn(x0, y0, x1, y1))
+                return true;
             bool empty = true;
             for (int32_t x = x0; x <= x1 && empty; ++x) {
                 const PathfindCell* column = &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight)];
