@@ -123,7 +123,7 @@ void GridPathfinder::reset()
         cell.reset(m_pool);
     m_map.clear();
     m_columnHeight = 0;
-    m_pool.unitBlocks().serve(nullptr, 0, 0);
+    m_pool.unitCells().serve(nullptr, 0, 0);
     for (PathfindLayer& layer : m_layers)
         layer.reset(m_pool);
     m_pool.releaseAll();
@@ -164,7 +164,7 @@ void GridPathfinder::newMap()
                          ? static_cast<std::size_t>(columns) * static_cast<std::size_t>(m_columnHeight)
                          : 0,
                      PathfindCell{});
-        m_pool.unitBlocks().serve(m_map.data(), m_map.size(), m_columnHeight);
+        m_pool.unitCells().serve(m_map.data(), m_map.size(), m_columnHeight);
         for (int32_t i = 0; i < LAYER_WALL; ++i)
             if (!m_layers[static_cast<std::size_t>(i)].isUnused())
                 buildBridgeGrid(m_layers[static_cast<std::size_t>(i)]);

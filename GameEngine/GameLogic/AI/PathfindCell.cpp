@@ -13,32 +13,25 @@ PathfindCellInfoPool::PathfindCellInfoPool() : m_records(POOL_SIZE), m_freeBits(
     releaseAll();
 }
 
-void PathfindUnitBlocks::serve(const PathfindCell* cells, std::size_t count, int32_t columnHeight)
+void PathfindUnitCells::serve(const PathfindCell* cells, std::size_t count, int32_t columnHeight)
 {
     m_cells = cells;
     m_cellCount = cells != nullptr && columnHeight > 0 ? count : 0;
     m_columnHeight = m_cellCount > 0 ? columnHeight : 0;
-    m_blockColumnHeight = (m_columnHeight + (1 << SHIFT) - 1) >> SHIFT;
-    const std::size_t columns = m_cellCount > 0 ? m_cellCount / static_cast<std::size_t>(m_columnHeight) : 0;
-    m_counts.assign(((columns + (1 << SHIFT) - 1) >> SHIFT) * static_cast<std::size_t>(m_blockColumnHeight), 0);
+    m_bits.assign((m_cellCount + 7) / 8 + sizeof(uint64_t), 0);
     for (std::size_t i = 0; i < m_cellCount; ++i)
         if (cells[i].getUnits() != UNITS_NONE)
-            ++countOf(i);
+            m_bits[i >> 3] = static_cast<uint8_t>(m_bits[i >> 3] | (1u << (i & 7)));
 }
 
-void PathfindUnitBlocks::note(const PathfindCell* cell, bool holds)
+void PathfindUnitCells::note(const PathfindCell* cell, bool holds)
 {
     const std::less<const PathfindCell*> before;
     if (m_cellCount == 0 || before(cell, m_cells) || !before(cell, m_cells + m_cellCount))
         return;
-    uint8_t& count = countOf(static_cast<std::size_t>(cell - m_cells));
-    count = static_cast<uint8_t>(holds ? count + 1 : count - 1);
-}
-
-uint8_t& PathfindUnitBlocks::countOf(std::size_t index)
-{
-    const std::size_t height = static_cast<std::size_t>(m_columnHeight);
-    return m_counts[(index / height >> SHIFT) * static_cast<std::size_t>(m_blockColumnHeight) + (index % height >> SHIFT)];
+    const std::size_t i = static_cast<std::size_t>(cell - m_cells);
+    const uint8_t bit = static_cast<uint8_t>(1u << (i & 7));
+    m_bits[i >> 3] = static_cast<uint8_t>(holds ? m_bits[i >> 3] | bit : m_bits[i >> 3] & ~bit);
 }
 
 void PathfindCellInfoPool::releaseAll()
@@ -156,7 +149,7 @@ void PathfindCell::setType(PathfindCellType type)
 void PathfindCell::reset(PathfindCellInfoPool& pool)
 {
     if (getUnits() != UNITS_NONE)
-        pool.unitBlocks().note(this, false);
+        pool.unitCells().note(this, false);
     m_typeAndUnits = CELL_CLEAR;
     m_flags = 0;
     m_layers = 0x10;

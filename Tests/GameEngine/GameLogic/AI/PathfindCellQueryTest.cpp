@@ -156,8 +156,8 @@ TEST_F(PathfindCellQuery, MovementChecksOfStandingUnits)
 
 TEST_F(PathfindCellQuery, MovementChecksSeeAUnitOnAnyCellOfAnyBlockAndForgetItWhenItLeaves)
 {
-    // Footprints over blocks of 8 x 8 cells that hold no unit are passed unread: a unit on either
-    // side of a block's edge, on a grid made anew, is seen, and once it left the cells are free.
+    // A footprint is known free from the grid's bits of cells that hold units: a unit on either side
+    // of a byte's or a column's edge, on a grid made anew, is seen, and once it left its cells are free.
     Object* cart = h.place("Cart", 5.0f, 5.0f, 0.0f, h.teamOf(1));
     Object* enemy = h.place("Trooper", 55.0f, 55.0f, 0.0f, h.teamOf(2));
     const auto blockedAt = [&](int32_t x, int32_t y, int32_t radius) {
