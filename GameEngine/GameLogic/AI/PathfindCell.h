@@ -122,7 +122,7 @@ public:
     }
     // Whether a cell of the readable box around the cell at grid index `cell` holds units; the box
     // lies inside the grid.
-    [[gnu::always_inline]] bool anyAround(const Box& box, std::size_t cell) const
+    bool anyAround(const Box& box, std::size_t cell) const
     {
         uint64_t found = 0;
         std::size_t bit = cell - box.back;

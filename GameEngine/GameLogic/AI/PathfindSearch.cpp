@@ -384,8 +384,6 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
     const std::ptrdiff_t parentIndex = groundInside ? parent->x * column + parent->y : 0;
     if (groundInside)
         ensureListedCells();
-    // Every neighbour's footprint lies inside the parent's grown by a cell on each side.
-    const bool neighboursFree = object != nullptr && footprintHoldsNoUnits(layer, parent->x, parent->y, radius + 1, centerInCell);
     for (int32_t i = 0; i < 8; ++i) {
         const int32_t nx = parent->x + DELTAS[i][0];
         const int32_t ny = parent->y + DELTAS[i][1];
@@ -430,9 +428,10 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         }
         MovementCheck check{.cellX = nx, .cellY = ny, .layer = layer, .radius = radius, .centerInCell = centerInCell,
                             .surfaces = mover.surfaces};
-        // Without an object, or where no neighbour's footprint holds units, the test passes and
-        // reports nothing: the check keeps its defaults.
-        if (object != nullptr && !neighboursFree && (!checkForMovement(object, check) || check.blocked)) {
+        // Without an object, or on a footprint without units, the test passes and reports nothing:
+        // the check keeps its defaults.
+        if (object != nullptr && !footprintHoldsNoUnits(layer, nx, ny, radius, centerInCell) &&
+            (!checkForMovement(object, check) || check.blocked)) {
             if (!m_isTunneling)
                 continue;
         } else if (entered && !cell->isNearCliff()) {
