@@ -154,7 +154,7 @@ TEST_F(PathfindCellQuery, MovementChecksOfStandingUnits)
     EXPECT_TRUE(check.blocked);
 }
 
-TEST_F(PathfindCellQuery, MovementChecksSeeAUnitOnAnyCellOfAnyBlockAndForgetItWhenItLeaves)
+TEST_F(PathfindCellQuery, MovementChecksSeeAUnitOnAnyCellAndForgetItWhenItLeaves)
 {
     // A footprint is known free from the grid's bits of cells that hold units: a unit on either side
     // of a byte's or a column's edge, on a grid made anew, is seen, and once it left its cells are free.
