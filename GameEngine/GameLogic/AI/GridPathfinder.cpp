@@ -123,6 +123,7 @@ void GridPathfinder::reset()
         cell.reset(m_pool);
     m_map.clear();
     m_columnHeight = 0;
+    m_pool.unitCells().serve(nullptr, 0, 0);
     for (PathfindLayer& layer : m_layers)
         layer.reset(m_pool);
     m_pool.releaseAll();
@@ -163,6 +164,7 @@ void GridPathfinder::newMap()
                          ? static_cast<std::size_t>(columns) * static_cast<std::size_t>(m_columnHeight)
                          : 0,
                      PathfindCell{});
+        m_pool.unitCells().serve(m_map.data(), m_map.size(), m_columnHeight);
         for (int32_t i = 0; i < LAYER_WALL; ++i)
             if (!m_layers[static_cast<std::size_t>(i)].isUnused())
                 buildBridgeGrid(m_layers[static_cast<std::size_t>(i)]);

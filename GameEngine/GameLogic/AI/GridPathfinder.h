@@ -678,6 +678,19 @@ private:
         }
         return false;
     }
+    // Whether the footprint of `radius` at cell (x, y) lies on the ground inside the map and no cell
+    // of it holds units (checkForMovement passes it then, finding nothing); false when unsure.
+    bool footprintHoldsNoUnits(int32_t layer, int32_t x, int32_t y, int32_t radius, bool centerInCell) const
+    {
+        const int32_t span = radius - 1 + (centerInCell ? 1 : 0);
+        if ((layer >= LAYER_TOP && layer <= LAYER_LAST) || m_map.empty() || !insideExtent(x - radius, y - radius) ||
+            !insideExtent(x + span, y + span))
+            return false;
+        const PathfindUnitCells& units = m_pool.unitCells();
+        const PathfindUnitCells::Box box = units.box(radius, radius + span + 1, radius + span + 1);
+        return box.readable &&
+               !units.anyAround(box, static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y));
+    }
     // The walk of isLinePassable; with `memo` every cell's answer is kept and a blocker noted.
     bool walkLineTest(const Object* object, uint32_t surfaces, int32_t layer, ICoord2D fromCell, ICoord2D toCell,
                       int32_t radius, bool centerInCell, bool considerTransient, bool allowNearCliff, bool memo);

@@ -6,10 +6,32 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 
 PathfindCellInfoPool::PathfindCellInfoPool() : m_records(POOL_SIZE), m_freeBits((POOL_SIZE + 63) / 64)
 {
     releaseAll();
+}
+
+void PathfindUnitCells::serve(const PathfindCell* cells, std::size_t count, int32_t columnHeight)
+{
+    m_cells = cells;
+    m_cellCount = cells != nullptr && columnHeight > 0 ? count : 0;
+    m_columnHeight = m_cellCount > 0 ? columnHeight : 0;
+    m_bits.assign((m_cellCount + 7) / 8 + sizeof(uint64_t), 0);
+    for (std::size_t i = 0; i < m_cellCount; ++i)
+        if (cells[i].getUnits() != UNITS_NONE)
+            m_bits[i >> 3] = static_cast<uint8_t>(m_bits[i >> 3] | (1u << (i & 7)));
+}
+
+void PathfindUnitCells::note(const PathfindCell* cell, bool holds)
+{
+    const std::less<const PathfindCell*> before;
+    if (m_cellCount == 0 || before(cell, m_cells) || !before(cell, m_cells + m_cellCount))
+        return;
+    const std::size_t i = static_cast<std::size_t>(cell - m_cells);
+    const uint8_t bit = static_cast<uint8_t>(1u << (i & 7));
+    m_bits[i >> 3] = static_cast<uint8_t>(holds ? m_bits[i >> 3] | bit : m_bits[i >> 3] & ~bit);
 }
 
 void PathfindCellInfoPool::releaseAll()
@@ -126,6 +148,8 @@ void PathfindCell::setType(PathfindCellType type)
 
 void PathfindCell::reset(PathfindCellInfoPool& pool)
 {
+    if (getUnits() != UNITS_NONE)
+        pool.unitCells().note(this, false);
     m_typeAndUnits = CELL_CLEAR;
     m_flags = 0;
     m_layers = 0x10;
@@ -196,11 +220,11 @@ void PathfindCell::setGoalUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t 
         PathfindCellInfo* info = getInfo(pool);
         info->goalUnitID = id;
         if (info->posUnitID == id)
-            setUnits(UNITS_GOAL_AND_PRESENT);
+            setUnits(pool, UNITS_GOAL_AND_PRESENT);
         else if (info->posUnitID != INVALID_ID)
-            setUnits(UNITS_GOAL_OTHER_PRESENT);
+            setUnits(pool, UNITS_GOAL_OTHER_PRESENT);
         else
-            setUnits(UNITS_GOAL);
+            setUnits(pool, UNITS_GOAL);
         return;
     }
     PathfindCellInfo* info = getInfo(pool);
@@ -208,9 +232,9 @@ void PathfindCell::setGoalUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t 
         return;
     info->goalUnitID = INVALID_ID;
     if (info->posUnitID != INVALID_ID) {
-        setUnits(UNITS_PRESENT);
+        setUnits(pool, UNITS_PRESENT);
     } else {
-        setUnits(UNITS_NONE);
+        setUnits(pool, UNITS_NONE);
         releaseInfo(pool);
     }
 }
@@ -226,11 +250,11 @@ void PathfindCell::setPosUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t x
         PathfindCellInfo* info = getInfo(pool);
         info->posUnitID = id;
         if (info->goalUnitID == id)
-            setUnits(UNITS_GOAL_AND_PRESENT);
+            setUnits(pool, UNITS_GOAL_AND_PRESENT);
         else if (info->goalUnitID != INVALID_ID)
-            setUnits(UNITS_GOAL_OTHER_PRESENT);
+            setUnits(pool, UNITS_GOAL_OTHER_PRESENT);
         else
-            setUnits(UNITS_PRESENT);
+            setUnits(pool, UNITS_PRESENT);
         return;
     }
     PathfindCellInfo* info = getInfo(pool);
@@ -238,9 +262,9 @@ void PathfindCell::setPosUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t x
         return;
     info->posUnitID = INVALID_ID;
     if (info->goalUnitID != INVALID_ID) {
-        setUnits(UNITS_GOAL);
+        setUnits(pool, UNITS_GOAL);
     } else {
-        setUnits(UNITS_NONE);
+        setUnits(pool, UNITS_NONE);
         releaseInfo(pool);
     }
 }

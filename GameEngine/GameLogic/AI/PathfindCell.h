@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <vector>
@@ -92,6 +93,54 @@ struct alignas(64) PathfindCellInfo {
 };
 static_assert(sizeof(PathfindCellInfo) == 64, "a search record spans one cache line");
 
+// One bit per cell of the ground grid it serves (in the grid's column-major order): whether the
+// cell holds units (any state but UNITS_NONE). A cell reports every change of its units to the
+// bits of its pool, so they are always exact, and a footprint is known to be free from a word per
+// column instead of a look at each cell. Cells outside the served grid (those of the bridge and
+// wall layers) have no bit.
+class PathfindUnitCells {
+public:
+    // Serves the column-major grid of `count` cells at `cells`, `columnHeight` cells a column,
+    // reading its cells afresh; no grid with a null `cells`.
+    void serve(const PathfindCell* cells, std::size_t count, int32_t columnHeight);
+    // The cell now holds units, or no longer does.
+    void note(const PathfindCell* cell, bool holds);
+    // A box of cells around a cell of the grid: `below` cells to the left and down from it, `width`
+    // by `height` in all; boxes over 56 cells high cannot be read (readable false).
+    struct Box {
+        std::size_t back = 0; // bits from the box's lowest cell to the cell
+        int32_t columns = 0;
+        uint64_t rows = 0; // the box's height in low bits
+        bool readable = false;
+    };
+    Box box(int32_t below, int32_t width, int32_t height) const
+    {
+        if (height > 56 || height < 1 || width < 1)
+            return {};
+        return {static_cast<std::size_t>(below) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(below), width,
+                (uint64_t{1} << height) - 1, true};
+    }
+    // Whether a cell of the readable box around the cell at grid index `cell` holds units; the box
+    // lies inside the grid.
+    bool anyAround(const Box& box, std::size_t cell) const
+    {
+        uint64_t found = 0;
+        std::size_t bit = cell - box.back;
+        for (int32_t x = 0; x < box.columns; ++x, bit += static_cast<std::size_t>(m_columnHeight)) {
+            uint64_t word;
+            std::memcpy(&word, &m_bits[bit >> 3], sizeof word);
+            found |= (word >> (bit & 7)) & box.rows;
+        }
+        return found != 0;
+    }
+
+private:
+    const PathfindCell* m_cells = nullptr;
+    std::size_t m_cellCount = 0;
+    int32_t m_columnHeight = 0;
+    std::vector<uint8_t> m_bits; // eight bytes past the last cell's, so that any bit starts a whole word
+};
+
 class PathfindCellInfoPool {
 public:
     static constexpr int32_t POOL_SIZE = 30000;
@@ -130,6 +179,9 @@ public:
     int32_t reserveInUse() const { return m_reserveInUse; }
     // Takes every record back (the grid is being freed).
     void releaseAll();
+    // Which cells of the ground grid whose cells take records here hold units.
+    PathfindUnitCells& unitCells() { return m_unitCells; }
+    const PathfindUnitCells& unitCells() const { return m_unitCells; }
     // The record's position in the pool's array; -1 for a reserve record.
     int32_t indexOf(const PathfindCellInfo* info) const
     {
@@ -157,6 +209,7 @@ private:
     // A record changes only while taken: with none taken since the last releaseAll, every record
     // is still as that left it (a reset with no map, or of a map nothing was searched on).
     bool m_takenSinceReleaseAll = true;
+    PathfindUnitCells m_unitCells;
 };
 
 class PathfindCell {
@@ -218,9 +271,12 @@ public:
     void setPinnedUnit(PathfindCellInfoPool& pool, ObjectID id, int32_t x, int32_t y);
 
 private:
-    void setUnits(PathfindCellUnits units)
+    void setUnits(PathfindCellInfoPool& pool, PathfindCellUnits units)
     {
+        const bool held = getUnits() != UNITS_NONE;
         m_typeAndUnits = static_cast<uint8_t>((m_typeAndUnits & 0x0F) | (static_cast<uint8_t>(units) << 4));
+        if (held != (units != UNITS_NONE))
+            pool.unitCells().note(this, !held);
     }
     void setTypeNibble(PathfindCellType type)
     {

@@ -121,27 +121,9 @@ bool GridPathfinder::checkForMovement(const Object* object, MovementCheck& check
     if (object == nullptr)
         return true;
     const int32_t span = check.radius - 1 + (check.centerInCell ? 1 : 0);
-    // Most footprints lie on the ground inside the map and hold no units: read straight from the
-    // grid, a column of the footprint at a time, they need nothing more.
-    if (check.layer < LAYER_TOP || check.layer > LAYER_LAST) {
-        const int32_t x0 = check.cellX - check.radius;
-        const int32_t y0 = check.cellY - check.radius;
-        const int32_t x1 = check.cellX + span;
-        const int32_t y1 = check.cellY + span;
-        if (!m_map.empty() && insideExtent(x0, y0) && insideExtent(x1, y1)) {
-            bool empty = true;
-            for (int32_t x = x0; x <= x1 && empty; ++x) {
-                const PathfindCell* column = &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight)];
-                for (int32_t y = y0; y <= y1; ++y)
-                    if (column[y].getUnits() != UNITS_NONE) {
-                        empty = false;
-                        break;
-                    }
-            }
-            if (empty)
-                return true;
-        }
-    }
+    // Most footprints lie on the ground inside the map and hold no units: the grid's unit bits say so.
+    if (footprintHoldsNoUnits(check.layer, check.cellX, check.cellY, check.radius, check.centerInCell))
+        return true;
     // Asked of the unit's AI only once a cell holds units: most footprints are empty.
     ObjectID ignoreID = INVALID_ID;
     bool ignoreKnown = false;
@@ -297,19 +279,35 @@ bool GridPathfinder::walkLineTest(const Object* object, uint32_t surfaces, int32
                                   bool allowNearCliff, bool memo)
 {
     const bool isCrusher = object != nullptr && object->getCrusherLevel() > 0;
-    const auto blocks = [&](const PathfindCell* previous, const PathfindCell* cell, int32_t x, int32_t y) {
-        if (object != nullptr) { // without a unit nothing stands in the way
-            MovementCheck check;
-            check.cellX = x;
-            check.cellY = y;
-            check.layer = layer;
-            check.radius = radius;
-            check.centerInCell = centerInCell;
-            check.considerTransient = considerTransient;
-            check.surfaces = surfaces;
-            if (!checkForMovement(object, check) || check.alliesFound > 0 || check.blocked || check.goalReserved)
-                return true;
-        }
+    // A ground line whose cells' footprints all lie inside the map (the line keeps to the box of its
+    // ends): a footprint is looked up in the grid's unit bits, and one without units passes
+    // checkForMovement finding nothing, so it is not asked.
+    const int32_t span = radius - 1 + (centerInCell ? 1 : 0);
+    const PathfindUnitCells& units = m_pool.unitCells();
+    const PathfindUnitCells::Box footprint = units.box(radius, radius + span + 1, radius + span + 1);
+    const bool unitBitsCover =
+        footprint.readable && (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() &&
+        insideExtent(std::min(fromCell.x, toCell.x) - radius, std::min(fromCell.y, toCell.y) - radius) &&
+        insideExtent(std::max(fromCell.x, toCell.x) + span, std::max(fromCell.y, toCell.y) + span);
+    const auto unitsBlock = [&](int32_t x, int32_t y) {
+        MovementCheck check;
+        check.cellX = x;
+        check.cellY = y;
+        check.layer = layer;
+        check.radius = radius;
+        check.centerInCell = centerInCell;
+        check.considerTransient = considerTransient;
+        check.surfaces = surfaces;
+        return !checkForMovement(object, check) || check.alliesFound > 0 || check.blocked || check.goalReserved;
+    };
+    // Asked of every cell the walk meets: kept in the walk's loop.
+    const auto blocks = [&](const PathfindCell* previous, const PathfindCell* cell, int32_t x, int32_t y) __attribute__((always_inline)) {
+        // Without a unit nothing stands in the way.
+        if (object != nullptr &&
+            !(unitBitsCover &&
+              !units.anyAround(footprint, static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y))) &&
+            unitsBlock(x, y))
+            return true;
         if (cell->isNearCliff() && !allowNearCliff)
             return true;
         if (previous != nullptr && cell->getLayer() != LAYER_GROUND && previous->getLayer() == cell->getLayer() &&

@@ -290,7 +290,8 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
         if (!blocked) {
             MovementCheck check{.cellX = x, .cellY = y, .layer = previous->getLayer(), .radius = radius,
                                 .centerInCell = centerInCell, .surfaces = mover.surfaces};
-            blocked = !checkForMovement(object, check) || check.alliesFound > 0 || check.blocked;
+            blocked = object != nullptr && !footprintHoldsNoUnits(check.layer, x, y, radius, centerInCell) &&
+                      (!checkForMovement(object, check) || check.alliesFound > 0 || check.blocked);
         }
         if (sameLayer && info != nullptr)
             info->lineMemo = m_searchGeneration * 2 + (blocked ? 1 : 0);
@@ -427,8 +428,10 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         }
         MovementCheck check{.cellX = nx, .cellY = ny, .layer = layer, .radius = radius, .centerInCell = centerInCell,
                             .surfaces = mover.surfaces};
-        // Without an object the test passes and reports nothing: the check keeps its defaults.
-        if (object != nullptr && (!checkForMovement(object, check) || check.blocked)) {
+        // Without an object, or on a footprint without units, the test passes and reports nothing:
+        // the check keeps its defaults.
+        if (object != nullptr && !footprintHoldsNoUnits(layer, nx, ny, radius, centerInCell) &&
+            (!checkForMovement(object, check) || check.blocked)) {
             if (!m_isTunneling)
                 continue;
         } else if (entered && !cell->isNearCliff()) {

@@ -154,6 +154,42 @@ TEST_F(PathfindCellQuery, MovementChecksOfStandingUnits)
     EXPECT_TRUE(check.blocked);
 }
 
+TEST_F(PathfindCellQuery, MovementChecksSeeAUnitOnAnyCellAndForgetItWhenItLeaves)
+{
+    // A footprint is known free from the grid's bits of cells that hold units: a unit on either side
+    // of a byte's or a column's edge, on a grid made anew, is seen, and once it left its cells are free.
+    Object* cart = h.place("Cart", 5.0f, 5.0f, 0.0f, h.teamOf(1));
+    Object* enemy = h.place("Trooper", 55.0f, 55.0f, 0.0f, h.teamOf(2));
+    const auto blockedAt = [&](int32_t x, int32_t y, int32_t radius) {
+        MovementCheck check = checkAt(x, y, radius);
+        EXPECT_TRUE(h.pathfinder.checkForMovement(cart, check));
+        return check.blocked;
+    };
+    struct Case {
+        int32_t unitX, unitY, checkX, checkY, radius;
+        bool blocked;
+    };
+    const Case cases[] = {{7, 7, 7, 7, 0, true},  {7, 7, 8, 8, 0, false}, {7, 7, 8, 8, 1, true},
+                          {8, 0, 7, 1, 1, true},  {0, 8, 1, 7, 1, true},  {9, 9, 9, 9, 0, true},
+                          {8, 8, 6, 6, 1, false}, {8, 8, 8, 7, 1, true}};
+    for (const int32_t offset : {0, 16}) {
+        if (offset > 0) {
+            h.setFlatMap(30, 30);
+            h.pathfinder.newMap();
+        }
+        for (const Case& c : cases) {
+            const int32_t x = c.unitX + offset;
+            const int32_t y = c.unitY + offset;
+            standOn(*enemy, x, y);
+            EXPECT_EQ(blockedAt(c.checkX + offset, c.checkY + offset, c.radius), c.blocked)
+                << "unit at " << x << ", " << y << "; check at " << c.checkX + offset << ", " << c.checkY + offset;
+            cell(x, y)->setGoalUnit(h.pathfinder.getInfoPool(), INVALID_ID, x, y);
+            cell(x, y)->setPosUnit(h.pathfinder.getInfoPool(), INVALID_ID, x, y);
+            EXPECT_FALSE(blockedAt(x, y, 0)) << "after it left " << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(PathfindCellQuery, DestinationsRefuseObstaclesAndAlliedGoalsButNotPassers)
 {
     Object* buggy = h.place("Buggy", 5.0f, 5.0f, 0.0f, h.teamOf(1));
