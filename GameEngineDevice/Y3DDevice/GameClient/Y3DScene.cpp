@@ -140,12 +140,6 @@ bool RTS3DScene::renderWithCamera(CameraClass* camera)
   return drew;
 }
 
-void RTS3DScene::readFacts(RenderObjClass& object, DrawableRenderInfo& info)
-{
-  describeObject(object, info, info.facts);
-  info.factsCheck = factsCheck;
-}
-
 void RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo& info, SceneObjectFacts& facts)
 {
   facts = SceneObjectFacts();
@@ -198,6 +192,34 @@ void RTS3DScene::Remove_All_Render_Objects()
 {
   ++renderListChanges;
   SimpleSceneClass::Remove_All_Render_Objects();
+}
+
+inline void RTS3DScene::drawListed(RenderInfoClass& info, const ListedObject& listed)
+{
+  // While the render list is as the visibility check saw it, every object it listed is still in
+  // this scene.
+  const bool inCheckedScene = loopObjectsValid && loopObjectsAt == renderListChanges;
+  LightEnvironmentClass* plainLights = passLights.plain[listed.plainDraw];
+  if (plainLights != nullptr && inCheckedScene && listed.info->factsCheck == factsCheck) {
+    // What renderDescribedObject does for such an object, without deciding it again.
+    if ((listed.plainDraw & PLAIN_SEEN_CLEAR) != 0) listed.info->lastSeenClear = passFrame;
+    info.LightEnvironment = plainLights;
+    listed.object->Render(info);
+    info.LightEnvironment = nullptr;
+    return;
+  }
+  renderDescribedObject(info, listed.object, listed.info, frameFacts(*listed.object, *listed.info), inCheckedScene);
+}
+
+inline uint32_t RTS3DScene::plainDrawOf(const SceneObjectFacts& facts)
+{
+  // As renderDescribedObject decides for a shown drawable: an object's cached state 0 counts as
+  // clear; a drawable without an object is drawn shrouded from fogged on.
+  const bool seenClear = facts.hasObject && static_cast<uint32_t>(facts.cachedShroud) <= SceneRules::SHROUD_CLEAR;
+  const bool clear = facts.hasObject ? seenClear : facts.cachedShroud < SceneRules::SHROUD_FOGGED;
+  if (!clear || facts.hidden || facts.stealthInvisible || facts.glowOpacity != 0.0f || facts.hasTint) return 0;
+  return PLAIN | (facts.infantry ? PLAIN_INFANTRY : 0) | (facts.receivesDynamicLights ? 0 : PLAIN_WITHOUT_DYNAMIC_LIGHTS) |
+         (seenClear ? PLAIN_SEEN_CLEAR : 0);
 }
 
 void RTS3DScene::Visibility_Check(CameraClass* camera)
@@ -260,28 +282,30 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
       loopObjects.push_back({object, info});
       continue;
     }
-    info->renderFlags = DrawableRenderInfo::RENDER_FLAG_NONE;
     if (facts.hidden || facts.stealthInvisible || facts.shroudObscured) {
+      info->renderFlags = DrawableRenderInfo::RENDER_FLAG_NONE;
       object->Set_Shown(false);
       continue;
     }
-    uint32_t& flags = info->renderFlags;
-    if (facts.effectiveOpacity != 1.0f && translucentObjects.append(object, info)) flags = DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT;
+    uint32_t flags = DrawableRenderInfo::RENDER_FLAG_NONE;
+    const ListedObject listed{object, info, plainDrawOf(facts)};
+    if (facts.effectiveOpacity != 1.0f && translucentObjects.append(listed)) flags = DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT;
     if (sortHidden) {
       bool placed = false;
       if (facts.structure && occluders.count < static_cast<int32_t>(occluders.items.size())) {
-        if (flags != DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) occluders.append(object, info);
+        if (flags != DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) occluders.append(listed);
         flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDER;
         placed = true;
       }
-      if (!placed && facts.scoreKind && facts.occlusionStart <= threshold && occludees.append(object, info)) {
+      if (!placed && facts.scoreKind && facts.occlusionStart <= threshold && occludees.append(listed)) {
         flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDEE;
         placed = true;
       }
-      if (!placed && flags == 0 && others.append(object, info)) flags |= DrawableRenderInfo::RENDER_FLAG_OTHER;
+      if (!placed && flags == 0 && others.append(listed)) flags |= DrawableRenderInfo::RENDER_FLAG_OTHER;
     }
+    info->renderFlags = flags;
     object->Set_Shown(true);
-    if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) loopObjects.push_back({object, info});
+    if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) loopObjects.push_back(listed);
   }
   // The reflection pass sorts nothing: its object loop walks the render list.
   loopObjectsValid = !reflectionPass;
@@ -373,22 +397,22 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
   }
   if (drawTerrainOnly) return;
   preparePassLights(info.Camera);
-  auto drawInLoop = [&](RenderObjClass* object, DrawableRenderInfo* user) {
-    if (object == terrain || !object->Is_Fully_Shown()) return;
-    if (user != nullptr && (user->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0) return;
-    if (user != nullptr) drawListed(info, {object, user});
-    else drawObject(info, object, false);
+  auto drawInLoop = [&](const ListedObject& listed) {
+    if (listed.object == terrain || !listed.object->Is_Fully_Shown()) return;
+    if (listed.info != nullptr && (listed.info->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0) return;
+    if (listed.info != nullptr) drawListed(info, listed);
+    else drawObject(info, listed.object, false);
   };
   // Only the visibility check shows objects, so the objects it left for this loop are all the loop
   // can draw, unless the frame updates changed the render list since.
   if (loopObjectsValid && loopObjectsAt == renderListChanges) {
     for (size_t i = 0; i < loopObjects.size(); ++i) {
       if (i + PREFETCH_AHEAD < loopObjects.size()) prefetch(loopObjects[i + PREFETCH_AHEAD]);
-      drawInLoop(loopObjects[i].object, loopObjects[i].info);
+      drawInLoop(loopObjects[i]);
     }
   } else {
     for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next())
-      drawInLoop(it.Peek_Obj(), renderInfoOf(*it.Peek_Obj()));
+      drawInLoop({it.Peek_Obj(), renderInfoOf(*it.Peek_Obj())});
   }
 }
 
@@ -418,6 +442,13 @@ void RTS3DScene::preparePassLights(const CameraClass& camera)
   for (RefMultiListIterator<RenderObjClass> it(dynamicLights); !it.Is_Done(); it.Next()) {
     auto* light = static_cast<Y3DDynamicLight*>(it.Peek_Obj());
     if (light->isEnabled()) passLights.dynamicLights.push_back(light);
+  }
+  // objectLights' choice for an untinted object, made once for the pass.
+  const bool noOtherLights = passLights.shared && passLights.sceneLights.empty() && passMode != PASS_MASK_ONLY;
+  for (uint32_t code = 0; code < PLAIN_CODES; ++code) {
+    const bool dynamic = (code & PLAIN_WITHOUT_DYNAMIC_LIGHTS) == 0;
+    const bool plain = (code & PLAIN) != 0 && noOtherLights && (!dynamic || passLights.dynamicLights.empty());
+    passLights.plain[code] = plain ? &passLights.ready[(code & PLAIN_INFANTRY) != 0 ? 1 : 0] : nullptr;
   }
 }
 

@@ -132,18 +132,30 @@ protected:
   uint32_t silhouetteColor(uint32_t playerColor) const;
 
 private:
+  // What the visibility check's facts say about drawing an object in the passes: bits of
+  // ListedObject::plainDraw. PLAIN: no glow, no tint, not fogged, so the object is drawn with its
+  // pass's shared light environment and no material pass, unless other lights can reach it.
+  static constexpr uint32_t PLAIN = 0x1;
+  static constexpr uint32_t PLAIN_INFANTRY = 0x2;
+  static constexpr uint32_t PLAIN_WITHOUT_DYNAMIC_LIGHTS = 0x4;
+  // The object is clear of the shroud: the draw records the frame it was last seen clear.
+  static constexpr uint32_t PLAIN_SEEN_CLEAR = 0x8;
+  static constexpr uint32_t PLAIN_CODES = 0x10;
+  static uint32_t plainDrawOf(const SceneObjectFacts& facts);
   // A listed object with its user data, so the list passes need not ask the object for it again.
   struct ListedObject {
     RenderObjClass* object = nullptr;
     DrawableRenderInfo* info = nullptr;
+    // PlainDraw bits from the facts of the visibility check that listed the object (0 outside it).
+    uint32_t plainDraw = 0;
   };
   struct ObjectList {
     std::vector<ListedObject> items;
     int32_t count = 0;
-    bool append(RenderObjClass* object, DrawableRenderInfo* info)
+    bool append(const ListedObject& listed)
     {
       if (count >= static_cast<int32_t>(items.size())) return false;
-      items[static_cast<size_t>(count++)] = {object, info};
+      items[static_cast<size_t>(count++)] = listed;
       return true;
     }
   };
@@ -163,6 +175,9 @@ private:
     LightEnvironmentClass ready[2];
     // False when a global light depends on the object's position: every object then gathers its own.
     bool shared = false;
+    // By PlainDraw code: the environment a plain object is drawn with in this pass, or null when
+    // its full rules must run (other lights may reach it, or the pass draws the mask only).
+    LightEnvironmentClass* plain[PLAIN_CODES] = {};
     std::vector<LightClass*> sceneLights;
     std::vector<Y3DDynamicLight*> dynamicLights;
   };
@@ -188,16 +203,14 @@ private:
     if (info.factsCheck != factsCheck || factsCheck == 0) readFacts(object, info);
     return info.facts;
   }
-  void readFacts(RenderObjClass& object, DrawableRenderInfo& info);
+  void readFacts(RenderObjClass& object, DrawableRenderInfo& info)
+  {
+    describeObject(object, info, info.facts);
+    info.factsCheck = factsCheck;
+  }
   // Draws one object; `fresh` reads its drawable now instead of taking the visibility check's facts.
   void drawObject(RenderInfoClass& info, RenderObjClass* object, bool fresh);
-  void drawListed(RenderInfoClass& info, const ListedObject& listed)
-  {
-    // While the render list is as the visibility check saw it, every object it listed is still in
-    // this scene.
-    const bool inCheckedScene = loopObjectsValid && loopObjectsAt == renderListChanges;
-    renderDescribedObject(info, listed.object, listed.info, frameFacts(*listed.object, *listed.info), inCheckedScene);
-  }
+  void drawListed(RenderInfoClass& info, const ListedObject& listed);
   // `inCheckedScene`: the object is known to be in this scene (it need not be asked).
   void renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
                              const SceneObjectFacts& facts, bool inCheckedScene);
