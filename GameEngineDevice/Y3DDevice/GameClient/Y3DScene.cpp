@@ -87,10 +87,10 @@ bool Depends_On_Position(const LightClass& light)
 RTS3DScene::RTS3DScene(int32_t listCapacity)
 {
   const GlobalData* data = TheWritableGlobalData;
-  translucentObjects.items.resize(static_cast<size_t>(Capacity(data ? data->maxTranslucentObjects : 512)));
-  occluders.items.resize(static_cast<size_t>(Capacity(listCapacity)));
-  occludees.items.resize(static_cast<size_t>(Capacity(listCapacity)));
-  others.items.resize(static_cast<size_t>(Capacity(listCapacity)));
+  translucentObjects.setCapacity(data ? data->maxTranslucentObjects : 512);
+  occluders.setCapacity(listCapacity);
+  occludees.setCapacity(listCapacity);
+  others.setCapacity(listCapacity);
   buckets.resize(BUCKET_COUNT);
   for (Bucket& bucket : buckets) bucket.items.resize(BUCKET_CAPACITY);
   uncodedObjects.resize(static_cast<size_t>(Capacity(listCapacity)));
@@ -247,6 +247,11 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     renderObjectsAt = renderListChanges;
   }
 
+  if (reflectionPass) {
+    reflectionVisibilityCheck(frustum);
+    visibilityChecked = true;
+    return;
+  }
   const size_t objectCount = renderObjects.size();
   for (size_t index = 0; index < objectCount; ++index) {
     // The first lines of the object: its flags, bounding sphere and user data.
@@ -257,16 +262,6 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
       return testSphereAgainstFrustum(frustum, sphere.Center, sphere.Radius) != FRUSTUM_OUTSIDE;
     };
     DrawableRenderInfo* info = renderInfoOf(*object);
-    if (reflectionPass) {
-      if (object->Is_Forced_Shown()) {
-        object->Set_Shown(true);
-      } else if (info != nullptr && frameFacts(*object, *info).hasDrawable && !info->facts.castsReflections) {
-        object->Set_Shown(false);
-      } else {
-        object->Set_Shown(inside());
-      }
-      continue;
-    }
     if (object->Is_Forced_Shown()) {
       object->Set_Shown(true);
       loopObjects.push_back({object, info});
@@ -292,7 +287,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     if (facts.effectiveOpacity != 1.0f && translucentObjects.append(listed)) flags = DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT;
     if (sortHidden) {
       bool placed = false;
-      if (facts.structure && occluders.count < static_cast<int32_t>(occluders.items.size())) {
+      if (facts.structure && !occluders.full()) {
         if (flags != DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) occluders.append(listed);
         flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDER;
         placed = true;
@@ -307,10 +302,25 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     object->Set_Shown(true);
     if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) loopObjects.push_back(listed);
   }
-  // The reflection pass sorts nothing: its object loop walks the render list.
-  loopObjectsValid = !reflectionPass;
+  loopObjectsValid = true;
   loopObjectsAt = renderListChanges;
   visibilityChecked = true;
+}
+
+void RTS3DScene::reflectionVisibilityCheck(const FrustumClass& frustum)
+{
+  // Its object loop walks the render list.
+  for (RenderObjClass* object : renderObjects) {
+    DrawableRenderInfo* info = renderInfoOf(*object);
+    if (object->Is_Forced_Shown()) {
+      object->Set_Shown(true);
+    } else if (info != nullptr && frameFacts(*object, *info).hasDrawable && !info->facts.castsReflections) {
+      object->Set_Shown(false);
+    } else {
+      const SphereClass& sphere = object->Get_Bounding_Sphere();
+      object->Set_Shown(testSphereAgainstFrustum(frustum, sphere.Center, sphere.Radius) != FRUSTUM_OUTSIDE);
+    }
+  }
 }
 
 void RTS3DScene::Render(RenderInfoClass& info)

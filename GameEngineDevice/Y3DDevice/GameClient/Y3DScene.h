@@ -10,6 +10,7 @@
 // fixed arrays sized once from the global data; the record of objects left for the object loop grows
 // to the largest frame once. Nothing else is allocated per frame.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 
 class CameraClass;
+class FrustumClass;
 class LightClass;
 class MaterialPassClass;
 class Y3DDynamicLight;
@@ -152,9 +154,16 @@ private:
   struct ObjectList {
     std::vector<ListedObject> items;
     int32_t count = 0;
+    int32_t capacity = 0;
+    void setCapacity(int32_t wanted)
+    {
+      capacity = std::max(0, wanted);
+      items.resize(static_cast<size_t>(capacity));
+    }
+    bool full() const { return count >= capacity; }
     bool append(const ListedObject& listed)
     {
-      if (count >= static_cast<int32_t>(items.size())) return false;
+      if (full()) return false;
       items[static_cast<size_t>(count++)] = listed;
       return true;
     }
@@ -227,6 +236,8 @@ private:
   LightEnvironmentClass* gatherObjectLights(const SceneObjectFacts* facts, RenderObjClass& object, const CameraClass& camera);
   void addObjectLights(const SceneObjectFacts* facts, const SphereClass& sphere);
   void drawList(RenderInfoClass& info, const ObjectList& list);
+  // The visibility check of the water's reflection pass: it sorts nothing.
+  void reflectionVisibilityCheck(const FrustumClass& frustum);
 
   RefMultiListClass<RenderObjClass> dynamicLights;
   bool drawTerrainOnly = false;
