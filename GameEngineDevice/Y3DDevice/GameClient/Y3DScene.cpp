@@ -226,7 +226,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
 {
   loopObjectsValid = false;
   if (camera == nullptr) return;
-  loopObjects.clear();
+  loopObjects.count = 0;
   translucentObjects.count = 0;
   occluders.count = 0;
   occludees.count = 0;
@@ -243,6 +243,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
   if (!renderObjectsValid || renderObjectsAt != renderListChanges) {
     renderObjects.clear();
     for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) renderObjects.push_back(it.Peek_Obj());
+    loopObjects.setCapacity(static_cast<int32_t>(renderObjects.size()));
     renderObjectsValid = true;
     renderObjectsAt = renderListChanges;
   }
@@ -264,7 +265,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     DrawableRenderInfo* info = renderInfoOf(*object);
     if (object->Is_Forced_Shown()) {
       object->Set_Shown(true);
-      loopObjects.push_back({object, info});
+      loopObjects.append({object, info});
       continue;
     }
     if (object->Is_Hidden() || !inside()) {
@@ -274,7 +275,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     const SceneObjectFacts& facts = info != nullptr ? frameFacts(*object, *info) : NO_FACTS;
     if (!facts.hasDrawable) {
       object->Set_Shown(true);
-      loopObjects.push_back({object, info});
+      loopObjects.append({object, info});
       continue;
     }
     if (facts.hidden || facts.stealthInvisible || facts.shroudObscured) {
@@ -300,7 +301,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     }
     info->renderFlags = flags;
     object->Set_Shown(true);
-    if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) loopObjects.push_back(listed);
+    if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) loopObjects.append(listed);
   }
   loopObjectsValid = true;
   loopObjectsAt = renderListChanges;
@@ -416,9 +417,9 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
   // Only the visibility check shows objects, so the objects it left for this loop are all the loop
   // can draw, unless the frame updates changed the render list since.
   if (loopObjectsValid && loopObjectsAt == renderListChanges) {
-    for (size_t i = 0; i < loopObjects.size(); ++i) {
-      if (i + PREFETCH_AHEAD < loopObjects.size()) prefetch(loopObjects[i + PREFETCH_AHEAD]);
-      drawInLoop(loopObjects[i]);
+    for (int32_t i = 0; i < loopObjects.count; ++i) {
+      if (i + static_cast<int32_t>(PREFETCH_AHEAD) < loopObjects.count) prefetch(loopObjects.items[static_cast<size_t>(i) + PREFETCH_AHEAD]);
+      drawInLoop(loopObjects.items[static_cast<size_t>(i)]);
     }
   } else {
     for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next())

@@ -7,8 +7,8 @@
 // owns the status circle; RTS3DInterfaceScene is a plain scene for interface models.
 //
 // The display creates and owns all three; everything here runs on the main thread. The lists are
-// fixed arrays sized once from the global data; the record of objects left for the object loop grows
-// to the largest frame once. Nothing else is allocated per frame.
+// fixed arrays sized once from the global data; the record of objects left for the object loop is
+// sized to the render list when it changed. Nothing else is allocated per frame.
 
 #include <algorithm>
 #include <cstdint>
@@ -197,10 +197,11 @@ private:
   {
     for (size_t line = 0; line < lines; ++line) __builtin_prefetch(static_cast<const char*>(start) + line * 64);
   }
+  // The object's first line and its render info's, all the plain draw reads.
   static void prefetch(const ListedObject& listed)
   {
     prefetchLines(listed.object, 1);
-    prefetchLines(listed.info, 2);
+    prefetchLines(listed.info, 1);
   }
   static DrawableRenderInfo* renderInfoOf(RenderObjClass& object)
   {
@@ -268,8 +269,9 @@ private:
   std::vector<Bucket> buckets;
   std::vector<ListedObject> uncodedObjects;
   // The shown objects the last visibility check left for the object loop, in render-list order;
-  // valid while the render list is as it was then (`loopObjectsAt` equals `renderListChanges`).
-  std::vector<ListedObject> loopObjects;
+  // valid while the render list is as it was then (`loopObjectsAt` equals `renderListChanges`). Room
+  // for the whole render list.
+  ObjectList loopObjects;
   // The render list as an array, for the visibility check to walk; rebuilt after it changed.
   std::vector<RenderObjClass*> renderObjects;
   uint32_t renderObjectsAt = 0;
