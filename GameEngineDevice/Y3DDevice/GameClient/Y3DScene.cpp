@@ -269,7 +269,9 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
       object->Set_Shown(false);
       continue;
     }
-    const SceneObjectFacts& facts = info != nullptr ? frameFacts(*object, *info) : NO_FACTS;
+    // Read afresh: this check's number is new (an object listed twice reads the same facts again).
+    if (info != nullptr) readFacts(*object, *info);
+    const SceneObjectFacts& facts = info != nullptr ? info->facts : NO_FACTS;
     if (!facts.hasDrawable) {
       object->Set_Shown(true);
       loopObjects.append({object, info});
