@@ -349,13 +349,20 @@ TEST_F(SceneVisibilityTest, ObjectsNoOtherLightReachesShareThePassLightsAndClear
   EXPECT_EQ(fog->passes, 1) << "fogged: drawn with the shroud pass";
   EXPECT_EQ(propBox->passes, 0) << "without an object only fogged and worse is shrouded";
   EXPECT_EQ(infoOf(away)->lastSeenClear, 300u) << "drawn clear at logic frame 300";
-  EXPECT_EQ(infoOf(man)->lastSeenClear, 300u);
+  EXPECT_EQ(infoOf(shielded)->lastSeenClear, 300u);
   EXPECT_EQ(infoOf(fog)->lastSeenClear, 0u);
   EXPECT_EQ(infoOf(propBox)->lastSeenClear, 0u) << "only objects are seen";
 
+  // Without the flash no object needs more than the pass's lights.
   flash->setEnabled(false);
+  scope.logic.setFrame(301);
   drawFrame();
   EXPECT_EQ(byFlash->lights, 1u) << "the flash is off";
+  EXPECT_NEAR(man->diffuse.X, 0.75f, 1e-6f);
+  EXPECT_EQ(fog->passes, 1);
+  for (TestBox* box : {away, man, byFlash}) EXPECT_EQ(infoOf(box)->lastSeenClear, 301u);
+  EXPECT_EQ(infoOf(fog)->lastSeenClear, 0u);
+  EXPECT_EQ(infoOf(propBox)->lastSeenClear, 0u);
 }
 
 TEST_F(SceneVisibilityTest, ADrawablesSelectionFlashAndColourTintAreAddedToItsLightsTogether)
