@@ -240,7 +240,10 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
   if (!renderObjectsValid || renderObjectsAt != renderListChanges) {
     renderObjects.clear();
     for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) renderObjects.push_back(it.Peek_Obj());
-    loopObjects.setCapacity(static_cast<int32_t>(renderObjects.size()));
+    renderObjectCount = renderObjects.size();
+    // The extra entries repeat the last object: its lines are asked for again, never a null's.
+    if (renderObjectCount > 0) renderObjects.resize(renderObjectCount + PREFETCH_AHEAD, renderObjects.back());
+    loopObjects.setCapacity(static_cast<int32_t>(renderObjectCount));
     renderObjectsValid = true;
     renderObjectsAt = renderListChanges;
   }
@@ -250,10 +253,10 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     visibilityChecked = true;
     return;
   }
-  const size_t objectCount = renderObjects.size();
+  const size_t objectCount = renderObjectCount;
   for (size_t index = 0; index < objectCount; ++index) {
     // The first lines of the object: its flags, bounding sphere and user data.
-    if (index + PREFETCH_AHEAD < objectCount) prefetchLines(renderObjects[index + PREFETCH_AHEAD], 3);
+    prefetchLines(renderObjects[index + PREFETCH_AHEAD], 3);
     RenderObjClass* object = renderObjects[index];
     auto inside = [&] {
       const SphereClass& sphere = object->Get_Bounding_Sphere();
@@ -310,7 +313,8 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
 void RTS3DScene::reflectionVisibilityCheck(const FrustumClass& frustum)
 {
   // Its object loop walks the render list.
-  for (RenderObjClass* object : renderObjects) {
+  for (size_t index = 0; index < renderObjectCount; ++index) {
+    RenderObjClass* object = renderObjects[index];
     DrawableRenderInfo* info = renderInfoOf(*object);
     if (object->Is_Forced_Shown()) {
       object->Set_Shown(true);
@@ -417,7 +421,7 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
   // can draw, unless the frame updates changed the render list since.
   if (loopObjectsValid && loopObjectsAt == renderListChanges) {
     for (int32_t i = 0; i < loopObjects.count; ++i) {
-      if (i + static_cast<int32_t>(PREFETCH_AHEAD) < loopObjects.count) prefetch(loopObjects.items[static_cast<size_t>(i) + PREFETCH_AHEAD]);
+      prefetch(loopObjects.items[static_cast<size_t>(i) + PREFETCH_AHEAD]);
       drawInLoop(loopObjects.items[static_cast<size_t>(i)]);
     }
   } else {
@@ -608,7 +612,7 @@ void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
 {
   const size_t count = static_cast<size_t>(list.count);
   for (size_t i = 0; i < count; ++i) {
-    if (i + PREFETCH_AHEAD < count) prefetch(list.items[i + PREFETCH_AHEAD]);
+    prefetch(list.items[i + PREFETCH_AHEAD]);
     drawListed(info, list.items[i]);
   }
 }

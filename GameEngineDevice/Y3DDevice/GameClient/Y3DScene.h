@@ -144,6 +144,11 @@ private:
   static constexpr uint32_t PLAIN_SEEN_CLEAR = 0x8;
   static constexpr uint32_t PLAIN_CODES = 0x10;
   static uint32_t plainDrawOf(const SceneObjectFacts& facts);
+  // The visibility check and the list passes walk arrays of objects spread over memory: they ask
+  // for the lines of the object (and its render info) this many entries ahead of the one at hand.
+  // The arrays have this many entries more than they hold, so the asking needs no bounds test
+  // (asking for lines never faults; for an entry past the count it only costs a look-up).
+  static constexpr size_t PREFETCH_AHEAD = 8;
   // A listed object with its user data, so the list passes need not ask the object for it again.
   struct ListedObject {
     RenderObjClass* object = nullptr;
@@ -158,7 +163,7 @@ private:
     void setCapacity(int32_t wanted)
     {
       capacity = std::max(0, wanted);
-      items.resize(static_cast<size_t>(capacity));
+      items.resize(static_cast<size_t>(capacity) + PREFETCH_AHEAD);
     }
     bool full() const { return count >= capacity; }
     bool append(const ListedObject& listed)
@@ -190,9 +195,6 @@ private:
     std::vector<LightClass*> sceneLights;
     std::vector<Y3DDynamicLight*> dynamicLights;
   };
-  // The visibility check and the list passes walk arrays of objects spread over memory: they ask
-  // for the lines of the object (and its render info) this many entries ahead of the one at hand.
-  static constexpr size_t PREFETCH_AHEAD = 8;
   static void prefetchLines(const void* start, size_t lines)
   {
     for (size_t line = 0; line < lines; ++line) __builtin_prefetch(static_cast<const char*>(start) + line * 64);
@@ -274,6 +276,7 @@ private:
   ObjectList loopObjects;
   // The render list as an array, for the visibility check to walk; rebuilt after it changed.
   std::vector<RenderObjClass*> renderObjects;
+  size_t renderObjectCount = 0;
   uint32_t renderObjectsAt = 0;
   bool renderObjectsValid = false;
   uint32_t renderListChanges = 0;
