@@ -29,6 +29,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 #include "Platform/Os/Display.h"
 #include "Platform/Os/Window.h"
@@ -794,6 +795,11 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
     drawMovie();
     drawLetterBox();
     drawCinematicText(extraFrame);
+    // The scripts' screen fade (a new map fades in from black) over the whole picture.
+    if (TheScriptEngine != nullptr)
+        Y3DStatusCircle::setFade(TheScriptEngine->screenFadeKind(), TheScriptEngine->screenFadeValue());
+    else
+        Y3DStatusCircle::setFade(0, 0.0f);
     if (m_view != nullptr && m_2dScene != nullptr)
         m_2dScene->renderWithCamera(m_view->interfaceCamera());
     if (debugDisplayCallback() != nullptr && m_debugDisplay != nullptr) {
