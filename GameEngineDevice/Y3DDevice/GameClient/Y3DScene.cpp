@@ -86,10 +86,10 @@ bool Depends_On_Position(const LightClass& light)
 RTS3DScene::RTS3DScene(int32_t listCapacity)
 {
   const GlobalData* data = TheWritableGlobalData;
-  translucentObjects.items.resize(static_cast<size_t>(Capacity(data ? data->maxTranslucentObjects : 512)));
-  occluders.items.resize(static_cast<size_t>(Capacity(listCapacity)));
-  occludees.items.resize(static_cast<size_t>(Capacity(listCapacity)));
-  others.items.resize(static_cast<size_t>(Capacity(listCapacity)));
+  translucentObjects.setCapacity(data ? data->maxTranslucentObjects : 512);
+  occluders.setCapacity(listCapacity);
+  occludees.setCapacity(listCapacity);
+  others.setCapacity(listCapacity);
   buckets.resize(BUCKET_COUNT);
   for (Bucket& bucket : buckets) bucket.items.resize(BUCKET_CAPACITY);
   uncodedObjects.resize(static_cast<size_t>(Capacity(listCapacity)));
@@ -135,12 +135,6 @@ bool RTS3DScene::renderWithCamera(CameraClass* camera)
   draw();
   pendingCamera = nullptr;
   return drew;
-}
-
-void RTS3DScene::readFacts(RenderObjClass& object, DrawableRenderInfo& info)
-{
-  describeObject(object, info, info.facts);
-  info.factsCheck = factsCheck;
 }
 
 void RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo& info, SceneObjectFacts& facts)
@@ -197,11 +191,39 @@ void RTS3DScene::Remove_All_Render_Objects()
   SimpleSceneClass::Remove_All_Render_Objects();
 }
 
+inline void RTS3DScene::drawListed(RenderInfoClass& info, const ListedObject& listed)
+{
+  // While the render list is as the visibility check saw it, every object it listed is still in
+  // this scene.
+  const bool inCheckedScene = loopObjectsValid && loopObjectsAt == renderListChanges;
+  LightEnvironmentClass* plainLights = passLights.plain[listed.plainDraw];
+  if (plainLights != nullptr && inCheckedScene && listed.info->factsCheck == factsCheck) {
+    // What renderDescribedObject does for such an object, without deciding it again.
+    if ((listed.plainDraw & PLAIN_SEEN_CLEAR) != 0) listed.info->lastSeenClear = passFrame;
+    info.LightEnvironment = plainLights;
+    listed.object->Render(info);
+    info.LightEnvironment = nullptr;
+    return;
+  }
+  renderDescribedObject(info, listed.object, listed.info, frameFacts(*listed.object, *listed.info), inCheckedScene);
+}
+
+inline uint32_t RTS3DScene::plainDrawOf(const SceneObjectFacts& facts)
+{
+  // As renderDescribedObject decides for a shown drawable: an object's cached state 0 counts as
+  // clear; a drawable without an object is drawn shrouded from fogged on.
+  const bool seenClear = facts.hasObject && static_cast<uint32_t>(facts.cachedShroud) <= SceneRules::SHROUD_CLEAR;
+  const bool clear = facts.hasObject ? seenClear : facts.cachedShroud < SceneRules::SHROUD_FOGGED;
+  if (!clear || facts.hidden || facts.stealthInvisible || facts.glowOpacity != 0.0f || facts.hasTint) return 0;
+  return PLAIN | (facts.infantry ? PLAIN_INFANTRY : 0) | (facts.receivesDynamicLights ? 0 : PLAIN_WITHOUT_DYNAMIC_LIGHTS) |
+         (seenClear ? PLAIN_SEEN_CLEAR : 0);
+}
+
 void RTS3DScene::Visibility_Check(CameraClass* camera)
 {
   loopObjectsValid = false;
   if (camera == nullptr) return;
-  loopObjects.clear();
+  loopObjects.count = 0;
   translucentObjects.count = 0;
   occluders.count = 0;
   occludees.count = 0;
@@ -218,72 +240,91 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
   if (!renderObjectsValid || renderObjectsAt != renderListChanges) {
     renderObjects.clear();
     for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) renderObjects.push_back(it.Peek_Obj());
+    renderObjectCount = renderObjects.size();
+    // The extra entries repeat the last object: its lines are asked for again, never a null's.
+    if (renderObjectCount > 0) renderObjects.resize(renderObjectCount + PREFETCH_AHEAD, renderObjects.back());
+    loopObjects.setCapacity(static_cast<int32_t>(renderObjectCount));
     renderObjectsValid = true;
     renderObjectsAt = renderListChanges;
   }
 
-  const size_t objectCount = renderObjects.size();
+  if (reflectionPass) {
+    reflectionVisibilityCheck(frustum);
+    visibilityChecked = true;
+    return;
+  }
+  const size_t objectCount = renderObjectCount;
   for (size_t index = 0; index < objectCount; ++index) {
     // The first lines of the object: its flags, bounding sphere and user data.
-    if (index + PREFETCH_AHEAD < objectCount) prefetchLines(renderObjects[index + PREFETCH_AHEAD], 3);
+    prefetchLines(renderObjects[index + PREFETCH_AHEAD], 3);
     RenderObjClass* object = renderObjects[index];
     auto inside = [&] {
       const SphereClass& sphere = object->Get_Bounding_Sphere();
       return testSphereAgainstFrustum(frustum, sphere.Center, sphere.Radius) != FRUSTUM_OUTSIDE;
     };
     DrawableRenderInfo* info = renderInfoOf(*object);
-    if (reflectionPass) {
-      if (object->Is_Forced_Shown()) {
-        object->Set_Shown(true);
-      } else if (info != nullptr && frameFacts(*object, *info).hasDrawable && !info->facts.castsReflections) {
-        object->Set_Shown(false);
-      } else {
-        object->Set_Shown(inside());
-      }
-      continue;
-    }
     if (object->Is_Forced_Shown()) {
       object->Set_Shown(true);
-      loopObjects.push_back({object, info});
+      loopObjects.append({object, info});
       continue;
     }
     if (object->Is_Hidden() || !inside()) {
       object->Set_Shown(false);
       continue;
     }
-    const SceneObjectFacts& facts = info != nullptr ? frameFacts(*object, *info) : NO_FACTS;
+    // Read afresh: this check's number is new (an object listed twice reads the same facts again).
+    if (info != nullptr) readFacts(*object, *info);
+    const SceneObjectFacts& facts = info != nullptr ? info->facts : NO_FACTS;
     if (!facts.hasDrawable) {
       object->Set_Shown(true);
-      loopObjects.push_back({object, info});
+      loopObjects.append({object, info});
       continue;
     }
-    info->renderFlags = DrawableRenderInfo::RENDER_FLAG_NONE;
     if (facts.hidden || facts.stealthInvisible || facts.shroudObscured) {
+      info->renderFlags = DrawableRenderInfo::RENDER_FLAG_NONE;
       object->Set_Shown(false);
       continue;
     }
-    uint32_t& flags = info->renderFlags;
-    if (facts.effectiveOpacity != 1.0f && translucentObjects.append(object, info)) flags = DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT;
+    uint32_t flags = DrawableRenderInfo::RENDER_FLAG_NONE;
+    const ListedObject listed{object, info, plainDrawOf(facts)};
+    if (facts.effectiveOpacity != 1.0f && translucentObjects.append(listed)) flags = DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT;
     if (sortHidden) {
       bool placed = false;
-      if (facts.structure && occluders.count < static_cast<int32_t>(occluders.items.size())) {
-        if (flags != DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) occluders.append(object, info);
+      if (facts.structure && !occluders.full()) {
+        if (flags != DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) occluders.append(listed);
         flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDER;
         placed = true;
       }
-      if (!placed && facts.scoreKind && facts.occlusionStart <= threshold && occludees.append(object, info)) {
+      if (!placed && facts.scoreKind && facts.occlusionStart <= threshold && occludees.append(listed)) {
         flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDEE;
         placed = true;
       }
-      if (!placed && flags == 0 && others.append(object, info)) flags |= DrawableRenderInfo::RENDER_FLAG_OTHER;
+      if (!placed && flags == 0 && others.append(listed)) flags |= DrawableRenderInfo::RENDER_FLAG_OTHER;
     }
+    info->renderFlags = flags;
     object->Set_Shown(true);
-    if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) loopObjects.push_back({object, info});
+    if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) loopObjects.append(listed);
   }
-  // The reflection pass sorts nothing: its object loop walks the render list.
-  loopObjectsValid = !reflectionPass;
+  loopObjectsValid = true;
   loopObjectsAt = renderListChanges;
   visibilityChecked = true;
+}
+
+void RTS3DScene::reflectionVisibilityCheck(const FrustumClass& frustum)
+{
+  // Its object loop walks the render list.
+  for (size_t index = 0; index < renderObjectCount; ++index) {
+    RenderObjClass* object = renderObjects[index];
+    DrawableRenderInfo* info = renderInfoOf(*object);
+    if (object->Is_Forced_Shown()) {
+      object->Set_Shown(true);
+    } else if (info != nullptr && frameFacts(*object, *info).hasDrawable && !info->facts.castsReflections) {
+      object->Set_Shown(false);
+    } else {
+      const SphereClass& sphere = object->Get_Bounding_Sphere();
+      object->Set_Shown(testSphereAgainstFrustum(frustum, sphere.Center, sphere.Radius) != FRUSTUM_OUTSIDE);
+    }
+  }
 }
 
 void RTS3DScene::Render(RenderInfoClass& info)
@@ -370,22 +411,22 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
   }
   if (drawTerrainOnly) return;
   preparePassLights(info.Camera);
-  auto drawInLoop = [&](RenderObjClass* object, DrawableRenderInfo* user) {
-    if (object == terrain || !object->Is_Fully_Shown()) return;
-    if (user != nullptr && (user->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0) return;
-    if (user != nullptr) drawListed(info, {object, user});
-    else drawObject(info, object, false);
+  auto drawInLoop = [&](const ListedObject& listed) {
+    if (listed.object == terrain || !listed.object->Is_Fully_Shown()) return;
+    if (listed.info != nullptr && (listed.info->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0) return;
+    if (listed.info != nullptr) drawListed(info, listed);
+    else drawObject(info, listed.object, false);
   };
   // Only the visibility check shows objects, so the objects it left for this loop are all the loop
   // can draw, unless the frame updates changed the render list since.
   if (loopObjectsValid && loopObjectsAt == renderListChanges) {
-    for (size_t i = 0; i < loopObjects.size(); ++i) {
-      if (i + PREFETCH_AHEAD < loopObjects.size()) prefetch(loopObjects[i + PREFETCH_AHEAD]);
-      drawInLoop(loopObjects[i].object, loopObjects[i].info);
+    for (int32_t i = 0; i < loopObjects.count; ++i) {
+      prefetch(loopObjects.items[static_cast<size_t>(i) + PREFETCH_AHEAD]);
+      drawInLoop(loopObjects.items[static_cast<size_t>(i)]);
     }
   } else {
     for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next())
-      drawInLoop(it.Peek_Obj(), renderInfoOf(*it.Peek_Obj()));
+      drawInLoop({it.Peek_Obj(), renderInfoOf(*it.Peek_Obj())});
   }
 }
 
@@ -415,6 +456,13 @@ void RTS3DScene::preparePassLights(const CameraClass& camera)
   for (RefMultiListIterator<RenderObjClass> it(dynamicLights); !it.Is_Done(); it.Next()) {
     auto* light = static_cast<Y3DDynamicLight*>(it.Peek_Obj());
     if (light->isEnabled()) passLights.dynamicLights.push_back(light);
+  }
+  // objectLights' choice for an untinted object, made once for the pass.
+  const bool noOtherLights = passLights.shared && passLights.sceneLights.empty() && passMode != PASS_MASK_ONLY;
+  for (uint32_t code = 0; code < PLAIN_CODES; ++code) {
+    const bool dynamic = (code & PLAIN_WITHOUT_DYNAMIC_LIGHTS) == 0;
+    const bool plain = (code & PLAIN) != 0 && noOtherLights && (!dynamic || passLights.dynamicLights.empty());
+    passLights.plain[code] = plain ? &passLights.ready[(code & PLAIN_INFANTRY) != 0 ? 1 : 0] : nullptr;
   }
 }
 
@@ -564,7 +612,7 @@ void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
 {
   const size_t count = static_cast<size_t>(list.count);
   for (size_t i = 0; i < count; ++i) {
-    if (i + PREFETCH_AHEAD < count) prefetch(list.items[i + PREFETCH_AHEAD]);
+    prefetch(list.items[i + PREFETCH_AHEAD]);
     drawListed(info, list.items[i]);
   }
 }

@@ -7,9 +7,10 @@
 // owns the status circle; RTS3DInterfaceScene is a plain scene for interface models.
 //
 // The display creates and owns all three; everything here runs on the main thread. The lists are
-// fixed arrays sized once from the global data; the record of objects left for the object loop grows
-// to the largest frame once. Nothing else is allocated per frame.
+// fixed arrays sized once from the global data; the record of objects left for the object loop is
+// sized to the render list when it changed. Nothing else is allocated per frame.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 
 class CameraClass;
+class FrustumClass;
 class LightClass;
 class MaterialPassClass;
 class Y3DDynamicLight;
@@ -132,18 +134,42 @@ protected:
   uint32_t silhouetteColor(uint32_t playerColor) const;
 
 private:
+  // What the visibility check's facts say about drawing an object in the passes: bits of
+  // ListedObject::plainDraw. PLAIN: no glow, no tint, not fogged, so the object is drawn with its
+  // pass's shared light environment and no material pass, unless other lights can reach it.
+  static constexpr uint32_t PLAIN = 0x1;
+  static constexpr uint32_t PLAIN_INFANTRY = 0x2;
+  static constexpr uint32_t PLAIN_WITHOUT_DYNAMIC_LIGHTS = 0x4;
+  // The object is clear of the shroud: the draw records the frame it was last seen clear.
+  static constexpr uint32_t PLAIN_SEEN_CLEAR = 0x8;
+  static constexpr uint32_t PLAIN_CODES = 0x10;
+  static uint32_t plainDrawOf(const SceneObjectFacts& facts);
+  // The visibility check and the list passes walk arrays of objects spread over memory: they ask
+  // for the lines of the object (and its render info) this many entries ahead of the one at hand.
+  // The arrays have this many entries more than they hold, so the asking needs no bounds test
+  // (asking for lines never faults; for an entry past the count it only costs a look-up).
+  static constexpr size_t PREFETCH_AHEAD = 8;
   // A listed object with its user data, so the list passes need not ask the object for it again.
   struct ListedObject {
     RenderObjClass* object = nullptr;
     DrawableRenderInfo* info = nullptr;
+    // PlainDraw bits from the facts of the visibility check that listed the object (0 outside it).
+    uint32_t plainDraw = 0;
   };
   struct ObjectList {
     std::vector<ListedObject> items;
     int32_t count = 0;
-    bool append(RenderObjClass* object, DrawableRenderInfo* info)
+    int32_t capacity = 0;
+    void setCapacity(int32_t wanted)
     {
-      if (count >= static_cast<int32_t>(items.size())) return false;
-      items[static_cast<size_t>(count++)] = {object, info};
+      capacity = std::max(0, wanted);
+      items.resize(static_cast<size_t>(capacity) + PREFETCH_AHEAD);
+    }
+    bool full() const { return count >= capacity; }
+    bool append(const ListedObject& listed)
+    {
+      if (full()) return false;
+      items[static_cast<size_t>(count++)] = listed;
       return true;
     }
   };
@@ -163,20 +189,21 @@ private:
     LightEnvironmentClass ready[2];
     // False when a global light depends on the object's position: every object then gathers its own.
     bool shared = false;
+    // By PlainDraw code: the environment a plain object is drawn with in this pass, or null when
+    // its full rules must run (other lights may reach it, or the pass draws the mask only).
+    LightEnvironmentClass* plain[PLAIN_CODES] = {};
     std::vector<LightClass*> sceneLights;
     std::vector<Y3DDynamicLight*> dynamicLights;
   };
-  // The visibility check and the list passes walk arrays of objects spread over memory: they ask
-  // for the lines of the object (and its render info) this many entries ahead of the one at hand.
-  static constexpr size_t PREFETCH_AHEAD = 8;
   static void prefetchLines(const void* start, size_t lines)
   {
     for (size_t line = 0; line < lines; ++line) __builtin_prefetch(static_cast<const char*>(start) + line * 64);
   }
+  // The object's first line and its render info's, all the plain draw reads.
   static void prefetch(const ListedObject& listed)
   {
     prefetchLines(listed.object, 1);
-    prefetchLines(listed.info, 2);
+    prefetchLines(listed.info, 1);
   }
   static DrawableRenderInfo* renderInfoOf(RenderObjClass& object)
   {
@@ -188,16 +215,14 @@ private:
     if (info.factsCheck != factsCheck || factsCheck == 0) readFacts(object, info);
     return info.facts;
   }
-  void readFacts(RenderObjClass& object, DrawableRenderInfo& info);
+  void readFacts(RenderObjClass& object, DrawableRenderInfo& info)
+  {
+    describeObject(object, info, info.facts);
+    info.factsCheck = factsCheck;
+  }
   // Draws one object; `fresh` reads its drawable now instead of taking the visibility check's facts.
   void drawObject(RenderInfoClass& info, RenderObjClass* object, bool fresh);
-  void drawListed(RenderInfoClass& info, const ListedObject& listed)
-  {
-    // While the render list is as the visibility check saw it, every object it listed is still in
-    // this scene.
-    const bool inCheckedScene = loopObjectsValid && loopObjectsAt == renderListChanges;
-    renderDescribedObject(info, listed.object, listed.info, frameFacts(*listed.object, *listed.info), inCheckedScene);
-  }
+  void drawListed(RenderInfoClass& info, const ListedObject& listed);
   // `inCheckedScene`: the object is known to be in this scene (it need not be asked).
   void renderDescribedObject(RenderInfoClass& info, RenderObjClass* object, DrawableRenderInfo* user,
                              const SceneObjectFacts& facts, bool inCheckedScene);
@@ -214,6 +239,8 @@ private:
   LightEnvironmentClass* gatherObjectLights(const SceneObjectFacts* facts, RenderObjClass& object, const CameraClass& camera);
   void addObjectLights(const SceneObjectFacts* facts, const SphereClass& sphere);
   void drawList(RenderInfoClass& info, const ObjectList& list);
+  // The visibility check of the water's reflection pass: it sorts nothing.
+  void reflectionVisibilityCheck(const FrustumClass& frustum);
 
   RefMultiListClass<RenderObjClass> dynamicLights;
   bool drawTerrainOnly = false;
@@ -244,10 +271,12 @@ private:
   std::vector<Bucket> buckets;
   std::vector<ListedObject> uncodedObjects;
   // The shown objects the last visibility check left for the object loop, in render-list order;
-  // valid while the render list is as it was then (`loopObjectsAt` equals `renderListChanges`).
-  std::vector<ListedObject> loopObjects;
+  // valid while the render list is as it was then (`loopObjectsAt` equals `renderListChanges`). Room
+  // for the whole render list.
+  ObjectList loopObjects;
   // The render list as an array, for the visibility check to walk; rebuilt after it changed.
   std::vector<RenderObjClass*> renderObjects;
+  size_t renderObjectCount = 0;
   uint32_t renderObjectsAt = 0;
   bool renderObjectsValid = false;
   uint32_t renderListChanges = 0;

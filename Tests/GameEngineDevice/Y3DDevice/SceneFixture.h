@@ -36,6 +36,7 @@ public:
   void Render(RenderInfoClass& info) override
   {
     ++draws;
+    passes = info.Additional_Pass_Count();
     lights = info.LightEnvironment != nullptr ? info.LightEnvironment->Get_Light_Count() : 0;
     ambient = info.LightEnvironment != nullptr ? info.LightEnvironment->Get_Equivalent_Ambient() : Vector3(0, 0, 0);
     const float* first = lights > 0 ? info.LightEnvironment->lights[0].diffuse : nullptr;
@@ -78,6 +79,8 @@ public:
     return true;
   }
   int draws = 0;
+  // The material passes pushed for the last draw.
+  int passes = 0;
   // The light environment of the last draw.
   uint32_t lights = 0;
   Vector3 ambient{0.0f, 0.0f, 0.0f};

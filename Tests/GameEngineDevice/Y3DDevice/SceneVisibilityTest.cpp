@@ -299,6 +299,72 @@ TEST_F(SceneVisibilityTest, EachObjectIsLitByTheGlobalLightsAndTheLightsItsSpher
   EXPECT_EQ(byLamp->lights, 1u);
 }
 
+TEST_F(SceneVisibilityTest, ObjectsNoOtherLightReachesShareThePassLightsAndClearOnesAreSeen)
+{
+  scope.logic.setFrame(300);
+  scope.data->timeOfDay = TIME_OF_DAY_NIGHT;
+  scope.data->infantryLightScale[TIME_OF_DAY_NIGHT] = 1.5f;
+  Held<FactScene> scene(new FactScene());
+  Held<LightClass> sun(lightWithSun(*scene, 0.5f));
+  Y3DDynamicLight* flash = scene->acquireDynamicLight();
+  Matrix3D placement;
+  placement.Set_Translation(inFront(-20.0f));
+  flash->Set_Transform(placement);
+  flash->Set_Far_Attenuation_Range(3.0f, 4.0f);
+  flash->Set_Far_Attenuation(true);
+
+  SceneObjectFacts seen;
+  seen.hasDrawable = true;
+  seen.hasObject = true;
+  SceneObjectFacts soldier = seen;
+  soldier.infantry = true;
+  SceneObjectFacts unlit = seen;
+  unlit.receivesDynamicLights = false;
+  SceneObjectFacts fogged = seen;
+  fogged.cachedShroud = SceneRules::SHROUD_FOGGED;
+  SceneObjectFacts prop;
+  prop.hasDrawable = true;
+  prop.cachedShroud = SceneRules::SHROUD_PARTIAL;
+  TestBox* away = add(*scene, seen, 0.0f);
+  TestBox* man = add(*scene, soldier, 5.0f);
+  TestBox* shielded = add(*scene, unlit, -19.0f);
+  TestBox* byFlash = add(*scene, seen, -21.0f);
+  TestBox* fog = add(*scene, fogged, 10.0f);
+  TestBox* propBox = add(*scene, prop, -5.0f);
+  auto infoOf = [](TestBox* box) { return static_cast<DrawableRenderInfo*>(box->Get_User_Data()); };
+  RenderInfoClass info(*camera);
+  auto drawFrame = [&] {
+    scene->updateLightEnvironments(info);
+    scene->Visibility_Check(camera);
+    scene->Render_Objects(info);
+    scene->renderOccludedObjects(info);
+  };
+  drawFrame();
+  EXPECT_EQ(away->lights, 1u);
+  EXPECT_NEAR(away->diffuse.X, 0.5f, 1e-6f);
+  EXPECT_NEAR(man->diffuse.X, 0.75f, 1e-6f) << "infantry take the infantry copy of the sun";
+  EXPECT_EQ(shielded->lights, 1u) << "in the flash's reach but it takes no dynamic lights";
+  EXPECT_EQ(byFlash->lights, 2u);
+  EXPECT_EQ(away->passes, 0);
+  EXPECT_EQ(fog->passes, 1) << "fogged: drawn with the shroud pass";
+  EXPECT_EQ(propBox->passes, 0) << "without an object only fogged and worse is shrouded";
+  EXPECT_EQ(infoOf(away)->lastSeenClear, 300u) << "drawn clear at logic frame 300";
+  EXPECT_EQ(infoOf(shielded)->lastSeenClear, 300u);
+  EXPECT_EQ(infoOf(fog)->lastSeenClear, 0u);
+  EXPECT_EQ(infoOf(propBox)->lastSeenClear, 0u) << "only objects are seen";
+
+  // Without the flash no object needs more than the pass's lights.
+  flash->setEnabled(false);
+  scope.logic.setFrame(301);
+  drawFrame();
+  EXPECT_EQ(byFlash->lights, 1u) << "the flash is off";
+  EXPECT_NEAR(man->diffuse.X, 0.75f, 1e-6f);
+  EXPECT_EQ(fog->passes, 1);
+  for (TestBox* box : {away, man, byFlash}) EXPECT_EQ(infoOf(box)->lastSeenClear, 301u);
+  EXPECT_EQ(infoOf(fog)->lastSeenClear, 0u);
+  EXPECT_EQ(infoOf(propBox)->lastSeenClear, 0u);
+}
+
 TEST_F(SceneVisibilityTest, ADrawablesSelectionFlashAndColourTintAreAddedToItsLightsTogether)
 {
   Held<RTS3DScene> scene(new RTS3DScene());

@@ -53,13 +53,15 @@ struct DrawableRenderInfo {
 
   // Saved as an object id by ghost objects.
   uint32_t id = 0;
-  Drawable* drawable = nullptr;
-  GhostObject* ghostObject = nullptr;
+  // The scene's words first: drawing an object whose facts need no draw rules reads no other line.
   uint32_t renderFlags = RENDER_FLAG_NONE;
   // The logic frame this object was last drawn clear of the shroud (0: never), for the grace of
   // fogged objects.
   uint32_t lastSeenClear = 0;
+  // The number of the visibility check that read `facts`.
+  uint32_t factsCheck = 0;
+  Drawable* drawable = nullptr;
+  GhostObject* ghostObject = nullptr;
   // The facts read by the scene's last visibility check, valid for that check's passes only.
   SceneObjectFacts facts;
-  uint32_t factsCheck = 0;
 };
