@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -558,6 +559,31 @@ std::size_t healthBarPixels(const std::vector<uint8_t>& pixels, int x, int y)
     return count;
 }
 
+// A place 200 world units from (x, y) on the open ground of the sample map Duel (640 across, the
+// two bases on its west and east sides): towards the middle, or turned from that by 25 or 40
+// degrees, the first whose place keeps 60 units from the three supply yards and stays off the
+// ponds and the trees beside them.
+std::pair<float, float> openGroundTowardsTheMiddle(float x, float y)
+{
+    constexpr float pi = 3.14159265f;
+    const float towards = x < 320.0f ? 0.0f : pi;
+    const auto open = [](float px, float py) {
+        for (const auto& [yardX, yardY] : {std::pair{250.0f, 220.0f}, std::pair{320.0f, 320.0f}, std::pair{390.0f, 420.0f}})
+            if (std::hypot(px - yardX, py - yardY) < 60.0f)
+                return false;
+        const bool byAPond = px > 235.0f && px < 405.0f && ((py > 80.0f && py < 180.0f) || (py > 460.0f && py < 560.0f));
+        return !byAPond && px > 40.0f && px < 600.0f && py > 40.0f && py < 600.0f;
+    };
+    for (const float turn : {0.0f, 25.0f, -25.0f, 40.0f, -40.0f}) {
+        const float angle = towards + turn * pi / 180.0f;
+        const float px = x + 200.0f * std::cos(angle);
+        const float py = y + 200.0f * std::sin(angle);
+        if (open(px, py))
+            return {px, py};
+    }
+    return {x + 200.0f * std::cos(towards), y};
+}
+
 void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
 {
     std::cout << "capture: "
@@ -571,7 +597,9 @@ void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
 // its footprint drawn self-lit in 176, 136, 80, on the map's lit meadow. A click on the rover (its
 // place on the screen from the view, through the diagnostic log) selects it; a right click 200
 // world units away (the alternate mouse setting: right commands) moves it there; a click on the
-// workshop selects it with its health bar, and its first command button trains a second rover; Escape opens the quit menu,
+// workshop selects it with its health bar, and its first command button trains a second rover; a
+// click on the dozer selects it, and its first command button and a left click on open ground
+// beside the base place a second workshop; Escape opens the quit menu,
 // whose Exit shows the score screen, and the program ends from the main menu with exit code 0. A
 // headless playback of the game's replay has the same CRC on each of its first 300 frames. Drawn at
 // 640 x 480 (the 800 x 600 layout scaled by 0.8).
@@ -649,20 +677,25 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         ASSERT_GE(workshop, 400u) << "no workshop drawn";
         EXPECT_GE(meadow, 5000u) << "no lit meadow drawn";
 
-        const int restX = MENU_WIDTH / 2;
-        const int restY = 340;
+        // Where the pointer rests while the game plays on: the command bar's empty left part (a hint
+        // or a tooltip under it slows the software renderer's frames).
+        const int restX = 90;
+        const int restY = 440;
         // The rover: a click on it selects it in the in-game interface (its health bar is counted;
         // the workshop's is checked below).
         const std::optional<LoggedFrame> started = waitForFrame(60, [](const LoggedFrame& f) { return !f.objects.empty(); });
         ASSERT_TRUE(started) << "no object of the player logged";
         unsigned roverId = 0;
         unsigned workshopId = 0;
+        unsigned dozerId = 0;
         for (const LoggedObject& object : started->objects) {
             roverId = roverId == 0 && object.name == "SampleRover" ? object.id : roverId;
             workshopId = workshopId == 0 && object.name == "SampleWorkshop" ? object.id : workshopId;
+            dozerId = dozerId == 0 && object.name == "SampleDozer" ? object.id : dozerId;
         }
         ASSERT_NE(roverId, 0u) << "the player has no rover";
         ASSERT_NE(workshopId, 0u) << "the player has no workshop";
+        ASSERT_NE(dozerId, 0u) << "the player has no dozer";
         const LoggedObject rover = *findObject(*started, roverId);
         user.click(rover.screenX, rover.screenY - 4);
         const std::optional<LoggedFrame> selected = waitForFrame(20, [&](const LoggedFrame& f) {
@@ -677,29 +710,53 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         std::cout << "health bar pixels above the rover: " << healthBarPixels(picked, rover.screenX, rover.screenY)
                   << std::endl;
 
-        // The ground 200 world units from the rover towards the middle of the map (640 across; the
-        // player starts on either side, and the screen's x runs along the world's): the pointer is
-        // moved until the view's ground under it is that far (the scale is found on the way).
-        int aimX = rover.screenX + (rover.x < 320.0f ? 100 : -100);
-        int aimY = rover.screenY;
-        LoggedFrame aimed;
-        for (int step = 0; step < 4; ++step) {
-            user.move(aimX, aimY);
-            const std::optional<LoggedFrame> seen = waitForFrame(
-                20, [&](const LoggedFrame& f) { return f.pointerX == aimX && f.pointerY == aimY; });
-            ASSERT_TRUE(seen) << "the pointer at " << aimX << ", " << aimY << " was never logged";
-            aimed = *seen;
-            const float distance = std::hypot(aimed.groundX - rover.x, aimed.groundY - rover.y);
-            if (std::abs(distance - 200.0f) < 5.0f || distance < 1.0f)
-                break;
-            aimX = rover.screenX + static_cast<int>(std::lround((aimX - rover.screenX) * 200.0f / distance));
-        }
-        const float targetX = aimed.groundX;
-        const float targetY = aimed.groundY;
+        // The pointer moved to a place of the screen: the first logged frame that has it there.
+        const auto pointAt = [&](int x, int y) {
+            user.move(x, y);
+            return waitForFrame(20, [&](const LoggedFrame& f) { return f.pointerX == x && f.pointerY == y; });
+        };
+        // The place of the screen over the ground at (x, y), from (fromX, fromY) on: Newton steps on
+        // the view's own answers (the ground under the pointer and under two places 16 pixels off),
+        // inside the game's part of the window (above the command bar). Empty when the pointer is
+        // never logged or the ground is not reached within 3 units.
+        const auto aimAtGround = [&](float x, float y, int fromX, int fromY) -> std::optional<std::pair<int, int>> {
+            int screenX = fromX;
+            int screenY = fromY;
+            for (int step = 0; step < 6; ++step) {
+                const std::optional<LoggedFrame> here = pointAt(screenX, screenY);
+                if (!here)
+                    return std::nullopt;
+                const float dx = x - here->groundX;
+                const float dy = y - here->groundY;
+                if (std::hypot(dx, dy) < 3.0f)
+                    return std::pair{screenX, screenY};
+                const int sideX = screenX < MENU_WIDTH / 2 ? 16 : -16;
+                const int sideY = screenY < 200 ? 16 : -16;
+                const std::optional<LoggedFrame> across = pointAt(screenX + sideX, screenY);
+                const std::optional<LoggedFrame> down = pointAt(screenX, screenY + sideY);
+                if (!across || !down)
+                    return std::nullopt;
+                const float a = (across->groundX - here->groundX) / static_cast<float>(sideX);
+                const float b = (down->groundX - here->groundX) / static_cast<float>(sideY);
+                const float c = (across->groundY - here->groundY) / static_cast<float>(sideX);
+                const float d = (down->groundY - here->groundY) / static_cast<float>(sideY);
+                const float determinant = a * d - b * c;
+                if (std::abs(determinant) < 1.0e-6f)
+                    return std::nullopt;
+                // (Kept off the window's edges, where the pointer scrolls the view.)
+                screenX = std::clamp(screenX + static_cast<int>(std::lround((d * dx - b * dy) / determinant)), 24, MENU_WIDTH - 24);
+                screenY = std::clamp(screenY + static_cast<int>(std::lround((a * dy - c * dx) / determinant)), 24, 350);
+            }
+            return std::nullopt;
+        };
+
+        // A right click 200 world units from the rover, on open ground towards the middle of the map.
+        const auto [targetX, targetY] = openGroundTowardsTheMiddle(rover.x, rover.y);
+        const std::optional<std::pair<int, int>> aim = aimAtGround(targetX, targetY, rover.screenX + (rover.x < 320.0f ? 100 : -100), rover.screenY);
+        ASSERT_TRUE(aim) << "no place of the window shows the ground at " << targetX << ", " << targetY;
+        const auto [aimX, aimY] = *aim;
         std::cout << "move order: from " << rover.x << ", " << rover.y << " to " << targetX << ", " << targetY
-                  << " (" << std::hypot(targetX - rover.x, targetY - rover.y) << " world units; screen " << aimX
-                  << ", " << aimY << ")" << std::endl;
-        EXPECT_NEAR(std::hypot(targetX - rover.x, targetY - rover.y), 200.0f, 10.0f);
+                  << " (screen " << aimX << ", " << aimY << ")" << std::endl;
         // A click the busy game missed (the software renderer's frames are slow) is given again.
         unsigned orderFrame = 0;
         bool driving = false;
@@ -712,38 +769,70 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                       }).has_value();
         }
         EXPECT_TRUE(driving) << "the right click did not move the rover";
-        // The pointer rests on open ground below the base while the game plays on (a hint or a
-        // tooltip under it slows the software renderer's frames).
         user.move(restX, restY);
 
         // Meanwhile the workshop (a click selects it and its full health bar shows above it), then the
-        // command bar's first button (Build Rover, at 200..244 x 470..506 of the layout): within 1,800
-        // frames a new rover exists.
-        const auto workshopSelected = [&](const LoggedFrame& f) {
-            const LoggedObject* o = findObject(f, workshopId);
-            return o != nullptr && o->selected;
+        // command bar's first button (Build Rover, at 200..244 x 470..506 of the layout).
+        // A click on an object of the player, given again until the interface has it selected.
+        const auto select = [&](unsigned id) {
+            for (int tries = 0; tries < 3; ++tries) {
+                const LoggedObject* seen = findObject(diag(), id);
+                if (seen == nullptr)
+                    return false;
+                user.click(seen->screenX, seen->screenY);
+                if (waitForFrame(10, [&](const LoggedFrame& f) {
+                        const LoggedObject* o = findObject(f, id);
+                        return o != nullptr && o->selected;
+                    }))
+                    return true;
+            }
+            return false;
         };
-        bool workshopPicked = false;
-        for (int tries = 0; tries < 3 && !workshopPicked; ++tries) {
-            const LoggedFrame now = diag();
-            const LoggedObject* workshopSeen = findObject(now, workshopId);
-            ASSERT_NE(workshopSeen, nullptr) << "the workshop is gone";
-            user.click(workshopSeen->screenX, workshopSeen->screenY);
-            workshopPicked = waitForFrame(10, workshopSelected).has_value();
-        }
-        EXPECT_TRUE(workshopPicked) << "the click on the workshop did not select it";
+        EXPECT_TRUE(select(workshopId)) << "the click on the workshop did not select it";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::vector<uint8_t> chosen = user.capture();
         saveCapture("SampleMapFrameWorkshopSelected", chosen);
         const LoggedObject* workshopNow = findObject(diag(), workshopId);
         ASSERT_NE(workshopNow, nullptr);
-        const std::size_t workshopBar = healthBarPixels(chosen, workshopNow->screenX, workshopNow->screenY);
+        const LoggedObject workshopSeen = *workshopNow;
+        const std::size_t workshopBar = healthBarPixels(chosen, workshopSeen.screenX, workshopSeen.screenY);
         std::cout << "health bar pixels above the workshop: " << workshopBar << std::endl;
         EXPECT_GE(workshopBar, 40u) << "no health bar above the selected workshop";
         const auto [buttonX, buttonY] = at(222, 488);
         user.click(buttonX, buttonY);
         const unsigned buildFrame = diag().frame;
         user.move(restX, restY);
+
+        // The dozer: a click selects it, its first command button (Construct Workshop, at the same
+        // place) starts the placement of a workshop, and a left click on open ground beside the base
+        // places it (130 world units from the first workshop along the world's y, on the side away
+        // from the supply yard by the player's base): within 1,800 frames a second workshop exists.
+        EXPECT_TRUE(select(dozerId)) << "the click on the dozer did not select it";
+        user.click(buttonX, buttonY);
+        const float siteX = workshopSeen.x;
+        const float siteY = workshopSeen.y + (workshopSeen.x < 320.0f ? 130.0f : -130.0f);
+        const std::optional<std::pair<int, int>> site = aimAtGround(siteX, siteY, workshopSeen.screenX, workshopSeen.screenY);
+        ASSERT_TRUE(site) << "no place of the window shows the ground at " << siteX << ", " << siteY;
+        std::cout << "workshop placed at " << siteX << ", " << siteY << " (screen " << site->first << ", " << site->second
+                  << "; the first workshop at " << workshopSeen.x << ", " << workshopSeen.y << ")" << std::endl;
+        user.click(site->first, site->second);
+        const unsigned placeFrame = diag().frame;
+        user.move(restX, restY);
+        const auto newWorkshop = [&](const LoggedFrame& f) {
+            return std::any_of(f.objects.begin(), f.objects.end(), [&](const LoggedObject& o) {
+                return o.name == "SampleWorkshop" && o.id != workshopId;
+            });
+        };
+        const std::optional<LoggedFrame> placed =
+            waitForFrame(240, [&](const LoggedFrame& f) { return newWorkshop(f) || f.frame > placeFrame + 1800; });
+        ASSERT_TRUE(placed) << "the game stopped before the workshop was placed";
+        EXPECT_TRUE(newWorkshop(*placed)) << "no second workshop within 1,800 frames of the placement (frame "
+                                          << placeFrame << ")";
+        std::cout << "placement at frame " << placeFrame << ", the second workshop at frame " << placed->frame << std::endl;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        saveCapture("SampleMapFrameWorkshopPlaced", user.capture());
+
+        // Within 1,800 frames of the training order a new rover exists.
         const auto newRover = [&](const LoggedFrame& f) {
             return std::any_of(f.objects.begin(), f.objects.end(), [&](const LoggedObject& o) {
                 return o.name == "SampleRover" && o.id != roverId;
