@@ -559,29 +559,36 @@ std::size_t healthBarPixels(const std::vector<uint8_t>& pixels, int x, int y)
     return count;
 }
 
-// A place 200 world units from (x, y) on the open ground of the sample map Duel (640 across, the
-// two bases on its west and east sides): towards the middle, or turned from that by 25 or 40
-// degrees, the first whose place keeps 60 units from the three supply yards and stays off the
-// ponds and the trees beside them.
-std::pair<float, float> openGroundTowardsTheMiddle(float x, float y)
+// Places 200 world units from (x, y) on the open ground of the sample map Duel (640 across, the two
+// bases on its west and east sides), the ones across the way between the bases first: turned from
+// the direction to the middle by 90, 60, 40 and 25 degrees either way, then towards the middle. A
+// place keeps 60 units from the supply yards and 30 from the trees (each mirrored through the
+// middle), and stays off the ponds and the map's edges.
+std::vector<std::pair<float, float>> openGroundAround(float x, float y)
 {
     constexpr float pi = 3.14159265f;
-    const float towards = x < 320.0f ? 0.0f : pi;
     const auto open = [](float px, float py) {
         for (const auto& [yardX, yardY] : {std::pair{250.0f, 220.0f}, std::pair{320.0f, 320.0f}, std::pair{390.0f, 420.0f}})
             if (std::hypot(px - yardX, py - yardY) < 60.0f)
                 return false;
-        const bool byAPond = px > 235.0f && px < 405.0f && ((py > 80.0f && py < 180.0f) || (py > 460.0f && py < 560.0f));
-        return !byAPond && px > 40.0f && px < 600.0f && py > 40.0f && py < 600.0f;
+        for (const auto& [treeX, treeY] : {std::pair{90.0f, 90.0f}, {112.0f, 100.0f}, {96.0f, 122.0f}, {130.0f, 84.0f},
+                                           {540.0f, 96.0f}, {562.0f, 128.0f}, {250.0f, 118.0f}, {256.0f, 146.0f},
+                                           {392.0f, 150.0f}, {40.0f, 200.0f}})
+            if (std::hypot(px - treeX, py - treeY) < 30.0f || std::hypot(px - (640.0f - treeX), py - (640.0f - treeY)) < 30.0f)
+                return false;
+        const bool onAPond = px > 255.0f && px < 385.0f && ((py > 80.0f && py < 180.0f) || (py > 460.0f && py < 560.0f));
+        return !onAPond && px > 40.0f && px < 600.0f && py > 40.0f && py < 600.0f;
     };
-    for (const float turn : {0.0f, 25.0f, -25.0f, 40.0f, -40.0f}) {
+    const float towards = x < 320.0f ? 0.0f : pi;
+    std::vector<std::pair<float, float>> places;
+    for (const float turn : {90.0f, -90.0f, 60.0f, -60.0f, 40.0f, -40.0f, 25.0f, -25.0f, 0.0f}) {
         const float angle = towards + turn * pi / 180.0f;
         const float px = x + 200.0f * std::cos(angle);
         const float py = y + 200.0f * std::sin(angle);
         if (open(px, py))
-            return {px, py};
+            places.emplace_back(px, py);
     }
-    return {x + 200.0f * std::cos(towards), y};
+    return places;
 }
 
 void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
@@ -750,10 +757,19 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             return std::nullopt;
         };
 
-        // A right click 200 world units from the rover, on open ground towards the middle of the map.
-        const auto [targetX, targetY] = openGroundTowardsTheMiddle(rover.x, rover.y);
-        const std::optional<std::pair<int, int>> aim = aimAtGround(targetX, targetY, rover.screenX + (rover.x < 320.0f ? 100 : -100), rover.screenY);
-        ASSERT_TRUE(aim) << "no place of the window shows the ground at " << targetX << ", " << targetY;
+        // A right click 200 world units from the rover on open ground that the window shows, out of
+        // the way of the opponent's first attack if it can be.
+        float targetX = 0.0f;
+        float targetY = 0.0f;
+        std::optional<std::pair<int, int>> aim;
+        for (const auto& [x, y] : openGroundAround(rover.x, rover.y)) {
+            aim = aimAtGround(x, y, rover.screenX, rover.screenY - 40);
+            targetX = x;
+            targetY = y;
+            if (aim)
+                break;
+        }
+        ASSERT_TRUE(aim) << "no place of the window shows open ground 200 world units from the rover";
         const auto [aimX, aimY] = *aim;
         std::cout << "move order: from " << rover.x << ", " << rover.y << " to " << targetX << ", " << targetY
                   << " (screen " << aimX << ", " << aimY << ")" << std::endl;
@@ -788,6 +804,18 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             }
             return false;
         };
+        // Waits for an object named `name` other than `known`: the logged frame that has one (and
+        // true), or the first more than 1,800 frames after `since` (and false); empty when the game
+        // stopped first.
+        const auto waitForAnother = [&](const std::string& name, unsigned known, unsigned since) {
+            const auto another = [&](const LoggedFrame& f) {
+                return std::any_of(f.objects.begin(), f.objects.end(),
+                                   [&](const LoggedObject& o) { return o.name == name && o.id != known; });
+            };
+            const std::optional<LoggedFrame> seen =
+                waitForFrame(240, [&](const LoggedFrame& f) { return another(f) || f.frame > since + 1800; });
+            return std::pair{seen, seen && another(*seen)};
+        };
         EXPECT_TRUE(select(workshopId)) << "the click on the workshop did not select it";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::vector<uint8_t> chosen = user.capture();
@@ -806,11 +834,11 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         // The dozer: a click selects it, its first command button (Construct Workshop, at the same
         // place) starts the placement of a workshop, and a left click on open ground beside the base
         // places it (130 world units from the first workshop along the world's y, on the side away
-        // from the supply yard by the player's base): within 1,800 frames a second workshop exists.
+        // from the rover's way): within 1,800 frames a second workshop exists.
         EXPECT_TRUE(select(dozerId)) << "the click on the dozer did not select it";
         user.click(buttonX, buttonY);
         const float siteX = workshopSeen.x;
-        const float siteY = workshopSeen.y + (workshopSeen.x < 320.0f ? 130.0f : -130.0f);
+        const float siteY = workshopSeen.y + (targetY > workshopSeen.y ? -130.0f : 130.0f);
         const std::optional<std::pair<int, int>> site = aimAtGround(siteX, siteY, workshopSeen.screenX, workshopSeen.screenY);
         ASSERT_TRUE(site) << "no place of the window shows the ground at " << siteX << ", " << siteY;
         std::cout << "workshop placed at " << siteX << ", " << siteY << " (screen " << site->first << ", " << site->second
@@ -818,30 +846,17 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         user.click(site->first, site->second);
         const unsigned placeFrame = diag().frame;
         user.move(restX, restY);
-        const auto newWorkshop = [&](const LoggedFrame& f) {
-            return std::any_of(f.objects.begin(), f.objects.end(), [&](const LoggedObject& o) {
-                return o.name == "SampleWorkshop" && o.id != workshopId;
-            });
-        };
-        const std::optional<LoggedFrame> placed =
-            waitForFrame(240, [&](const LoggedFrame& f) { return newWorkshop(f) || f.frame > placeFrame + 1800; });
+        const auto [placed, workshopBuilt] = waitForAnother("SampleWorkshop", workshopId, placeFrame);
         ASSERT_TRUE(placed) << "the game stopped before the workshop was placed";
-        EXPECT_TRUE(newWorkshop(*placed)) << "no second workshop within 1,800 frames of the placement (frame "
-                                          << placeFrame << ")";
+        EXPECT_TRUE(workshopBuilt) << "no second workshop within 1,800 frames of the placement (frame " << placeFrame << ")";
         std::cout << "placement at frame " << placeFrame << ", the second workshop at frame " << placed->frame << std::endl;
         std::this_thread::sleep_for(std::chrono::seconds(2));
         saveCapture("SampleMapFrameWorkshopPlaced", user.capture());
 
         // Within 1,800 frames of the training order a new rover exists.
-        const auto newRover = [&](const LoggedFrame& f) {
-            return std::any_of(f.objects.begin(), f.objects.end(), [&](const LoggedObject& o) {
-                return o.name == "SampleRover" && o.id != roverId;
-            });
-        };
-        const std::optional<LoggedFrame> built =
-            waitForFrame(240, [&](const LoggedFrame& f) { return newRover(f) || f.frame > buildFrame + 1800; });
+        const auto [built, roverBuilt] = waitForAnother("SampleRover", roverId, buildFrame);
         ASSERT_TRUE(built) << "the game stopped before the rover was built";
-        EXPECT_TRUE(newRover(*built)) << "no rover trained within 1,800 frames of the order (frame " << buildFrame << ")";
+        EXPECT_TRUE(roverBuilt) << "no rover trained within 1,800 frames of the order (frame " << buildFrame << ")";
         std::cout << "build order at frame " << buildFrame << ", the new rover at frame " << built->frame << std::endl;
         saveCapture("SampleMapFrameRoverTrained", user.capture());
 
