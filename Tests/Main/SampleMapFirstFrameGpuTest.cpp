@@ -1,7 +1,8 @@
 // The platform engine started in this process on a copy of the sample data with a window on the
 // test's virtual X server: the device display draws the sample map through Vulkan (Mesa's CPU
-// renderer) under the validation layer, and the capture of client frame 20 shows each probed ground
-// point in its tile's colour lit by the map's afternoon terrain light.
+// renderer) under the validation layer, and the capture of client frame 40 (after the map's fade-in
+// of 33 frames) shows each probed ground point in its tile's colour lit by the map's afternoon
+// terrain light.
 
 #include "GameEngine/Common/CommandLine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
@@ -82,7 +83,7 @@ TEST(SampleMapFrame, FirstFrameShowsTheLitGround)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
     WindowedEngineFolder run({"-win", "-xres", "320", "-yres", "240", "-vulkan", "-karte", "Maps\\RidgeLake\\RidgeLake.map",
-                              "-fixedTimeStep", "-shotAfter", "20", "-shotDir", "shots", "-crcLog", "diag.txt"});
+                              "-fixedTimeStep", "-shotAfter", "40", "-shotDir", "shots", "-crcLog", "diag.txt"});
     run.folder.makeFolder("log");
     ASSERT_TRUE(theEngineLog().openFile(run.folder.path("log")));
     const std::string logFile = theEngineLog().filePath();
@@ -102,11 +103,11 @@ TEST(SampleMapFrame, FirstFrameShowsTheLitGround)
         engine.setMainWindow(window.get());
         engine.init();
         ASSERT_NE(TheGameLogic, nullptr);
-        // The capture of client frame 20 is saved after that frame's present.
-        const std::string capture = run.folder.path("shots/shot_000020.bmp");
+        // The capture of client frame 40 is saved after that frame's present.
+        const std::string capture = run.folder.path("shots/shot_000040.bmp");
         for (int i = 0; i < 300 && !std::filesystem::exists(capture); ++i)
             engine.update();
-        ASSERT_GE(TheGameLogic->getFrame(), 20u);
+        ASSERT_GE(TheGameLogic->getFrame(), 40u);
         ASSERT_NE(TheTacticalView, nullptr);
         ASSERT_NE(TheTerrainLogic, nullptr);
         const GlobalData& data = *TheWritableGlobalData;
@@ -129,8 +130,8 @@ TEST(SampleMapFrame, FirstFrameShowsTheLitGround)
         }
         engine.shutdown();
     }
-    const std::vector<uint8_t> pixels = Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000020.bmp")), WIDTH, HEIGHT);
-    ASSERT_FALSE(pixels.empty()) << "no capture of frame 20\n"
+    const std::vector<uint8_t> pixels = Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000040.bmp")), WIDTH, HEIGHT);
+    ASSERT_FALSE(pixels.empty()) << "no capture of frame 40\n"
                                  << Tests::readFileText(logFile) << Tests::readFileText(run.folder.path("diag.txt"));
     std::cout << "capture: " << std::filesystem::absolute(Tests::Save_Shot("SampleMapFirstFrame", pixels, WIDTH, HEIGHT)).string()
               << std::endl;

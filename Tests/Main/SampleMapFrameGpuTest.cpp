@@ -1,6 +1,7 @@
 // The program on the sample map with its window on the test's virtual X server: the render device
 // starts on Mesa's CPU renderer (pinned), the validation layer switched on through the environment
-// logs to a file the test reads, and the capture of client frame 20 is checked and saved as PNG.
+// logs to a file the test reads, and the capture of client frame 40 (after the map's fade-in of 33
+// frames) is checked and saved as PNG.
 // Without a map the program opens on the main menu, which a test also plays with the pointer.
 // Without a display the same command runs on the headless display. A recorded skirmish played
 // back on the device display computes the CRCs its headless recording computed.
@@ -94,7 +95,7 @@ public:
 
     // A fixed-step run that captures client frame `shotFrame` and quits ten frames later; with `map`
     // false the program starts on its main menu.
-    Tests::ChildResult run(bool withDisplay, bool map = true, int shotFrame = 20, int width = WIDTH,
+    Tests::ChildResult run(bool withDisplay, bool map = true, int shotFrame = 40, int width = WIDTH,
                            int height = HEIGHT)
     {
         Tests::ChildRun child = command(withDisplay, width, height);
@@ -124,10 +125,10 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     EXPECT_EQ(run.engineLog().find("tactical view: headless"), std::string::npos) << run.engineLog();
     const std::string diag = Tests::readFileText(run.folder.path("diag.txt"));
     EXPECT_NE(diag.find("RENDERBACKEND vulkan"), std::string::npos) << diag;
-    EXPECT_NE(diag.find("SHOT frame 20 actual 20 clock "), std::string::npos) << diag;
-    EXPECT_NE(diag.find(" shots\\shot_000020.bmp\n"), std::string::npos) << diag;
+    EXPECT_NE(diag.find("SHOT frame 40 actual 40 clock "), std::string::npos) << diag;
+    EXPECT_NE(diag.find(" shots\\shot_000040.bmp\n"), std::string::npos) << diag;
 
-    const std::string capture = Tests::readFileText(run.folder.path("shots/shot_000020.bmp"));
+    const std::string capture = Tests::readFileText(run.folder.path("shots/shot_000040.bmp"));
     EXPECT_EQ(capture.size(), 230454u);
     const std::vector<uint8_t> pixels = Tests::bmpPixels(capture, WIDTH, HEIGHT);
     ASSERT_FALSE(pixels.empty());
@@ -179,6 +180,76 @@ TEST(SampleMapFrame, WindowedRunDrawsTheMap)
     // map's border beyond its south edge stays dark under the shroud).
     EXPECT_GE(lowerGround * 10, WIDTH * HEIGHT / 2 * 6);
 
+    const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
+    EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
+}
+
+// The radar in the command bar (the sample layout's LeftHUD, 488..628 x 488..594 of 800 x 600) on the
+// Duel watched by the local observer: the terrain picture's meadow in SampleMeadow's mean colour,
+// the two ponds in the radar water colour darkened by their depth, the view's box in its two
+// yellows, and the two computer players' objects as dots in their house colours (Ochre and Moss,
+// the first two sample colours). The map opens with the scripts' fade-in from black over 33
+// frames: at frame 17 the whole picture, the radar with it, is at about half its brightness.
+TEST(SampleMapFrame, TheRadarShowsTheMap)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    Tests::ChildRun child = run.command(true, MENU_WIDTH, MENU_HEIGHT);
+    child.arguments.insert(child.arguments.end(), {"-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2", "-fixedTimeStep",
+                                                   "-shotAfter", "17,60", "-shotDir", "shots", "-quitAfter", "70"});
+    const Tests::ChildResult result = Tests::runChild(child);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<uint8_t> pixels =
+        Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000060.bmp")), MENU_WIDTH, MENU_HEIGHT);
+    ASSERT_FALSE(pixels.empty());
+    const std::filesystem::path saved = Tests::Save_Shot("SampleMapFrameRadar", pixels, MENU_WIDTH, MENU_HEIGHT);
+    std::cout << "capture: " << std::filesystem::absolute(saved).string() << std::endl;
+
+    const auto near = [](const Tests::ShotColour& c, int r, int g, int b) {
+        return std::abs(c.r - r) <= 3 && std::abs(c.g - g) <= 3 && std::abs(c.b - b) <= 3;
+    };
+    // Each pixel of the radar window of a capture.
+    const auto forRadarPixels = [](const std::vector<uint8_t>& shot, const auto& count) {
+        for (int y = 488 * 4 / 5; y < 594 * 4 / 5; ++y)
+            for (int x = 488 * 4 / 5; x < 628 * 4 / 5; ++x)
+                count(Tests::Shot_Pixel(shot, MENU_WIDTH, MENU_HEIGHT, x, y));
+    };
+    int meadow = 0;
+    int pond = 0;
+    int viewTop = 0;
+    int viewBottom = 0;
+    int ochre = 0;
+    int moss = 0;
+    forRadarPixels(pixels, [&](const Tests::ShotColour& c) {
+        meadow += near(c, 72, 128, 56) ? 1 : 0;
+        pond += c.b > 40 && c.b * 10 > c.g * 14 && c.g * 10 > c.r * 13 ? 1 : 0;
+        viewTop += near(c, 225, 225, 0) ? 1 : 0;
+        viewBottom += near(c, 158, 158, 0) ? 1 : 0;
+        ochre += near(c, 204, 153, 51) ? 1 : 0;
+        moss += near(c, 96, 140, 72) ? 1 : 0;
+    });
+    std::cout << "radar: meadow " << meadow << ", pond " << pond << ", view box " << viewTop << " + " << viewBottom
+              << ", Ochre dots " << ochre << ", Moss dots " << moss << std::endl;
+    EXPECT_GT(meadow, 3000) << "no terrain picture";
+    EXPECT_GT(pond, 100) << "no ponds";
+    EXPECT_GT(viewTop, 40) << "no view box";
+    EXPECT_GT(viewBottom, 20) << "no view box";
+    EXPECT_GE(ochre, 2) << "no objects of the first player";
+    EXPECT_GE(moss, 2) << "no objects of the second player";
+
+    const std::vector<uint8_t> fading =
+        Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000017.bmp")), MENU_WIDTH, MENU_HEIGHT);
+    ASSERT_FALSE(fading.empty());
+    int litMeadow = 0;
+    int halfMeadow = 0;
+    forRadarPixels(fading, [&](const Tests::ShotColour& c) {
+        litMeadow += near(c, 72, 128, 56) ? 1 : 0;
+        halfMeadow += c.g >= 48 && c.g <= 84 && c.r >= 24 && c.r <= 48 && c.b >= 18 && c.b <= 38 ? 1 : 0;
+    });
+    std::cout << "radar at frame 17: lit meadow " << litMeadow << ", half-lit meadow " << halfMeadow << std::endl;
+    EXPECT_EQ(litMeadow, 0) << "the map's fade-in is not drawn";
+    EXPECT_GT(halfMeadow, 3000) << "the map's fade-in is not drawn";
     const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
 }
@@ -688,8 +759,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         // or a tooltip under it slows the software renderer's frames).
         const int restX = 90;
         const int restY = 440;
-        // The rover: a click on it selects it in the in-game interface (its health bar is counted;
-        // the workshop's is checked below).
+        // The rover: a click on it selects it in the in-game interface, and its health bar shows.
         const std::optional<LoggedFrame> started = waitForFrame(60, [](const LoggedFrame& f) { return !f.objects.empty(); });
         ASSERT_TRUE(started) << "no object of the player logged";
         unsigned roverId = 0;
@@ -711,11 +781,15 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         });
         EXPECT_TRUE(selected) << "the click on the rover at " << rover.screenX << ", " << rover.screenY
                               << " did not select it";
+        // A new map opens with a fade of 33 logic frames, during which no bar is drawn: the capture
+        // is taken once the game is past it.
+        EXPECT_TRUE(waitForFrame(60, [](const LoggedFrame& f) { return f.frame > 34; })) << "the game stopped";
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::vector<uint8_t> picked = user.capture();
         saveCapture("SampleMapFrameRoverSelected", picked);
-        std::cout << "health bar pixels above the rover: " << healthBarPixels(picked, rover.screenX, rover.screenY)
-                  << std::endl;
+        const std::size_t roverBar = healthBarPixels(picked, rover.screenX, rover.screenY);
+        std::cout << "health bar pixels above the rover: " << roverBar << std::endl;
+        EXPECT_GE(roverBar, 20u) << "no health bar above the selected rover";
 
         // The pointer moved to a place of the screen: the first logged frame that has it there.
         const auto pointAt = [&](int x, int y) {
@@ -993,7 +1067,7 @@ TEST(SampleMapFrame, WithoutADisplayTheSameRunIsHeadless)
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(run.engineLog().find("display: headless, 320 x 240"), std::string::npos) << run.engineLog();
-    EXPECT_FALSE(std::filesystem::exists(run.folder.path("shots/shot_000020.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(run.folder.path("shots/shot_000040.bmp")));
 }
 
 } // namespace

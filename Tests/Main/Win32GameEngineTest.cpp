@@ -489,6 +489,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleWorkshop:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior RadarUpgrade ModuleTag_RadarUpgrade 0x080\n"
                         "Behavior RadarUpdate ModuleTag_RadarUpdate 0x001\n"
+                        "Behavior GrantUpgradeCreate ModuleTag_GrantRadar 0x008\n"
                         "Behavior StructureCollapseUpdate ModuleTag_Collapse 0x003\n"
                         "Behavior CreateCrateDie ModuleTag_Crate 0x002\n"
                         "Behavior ProductionUpdate ModuleTag_Production 0x003\n"

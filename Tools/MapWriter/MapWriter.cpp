@@ -352,7 +352,7 @@ std::string MapWriter::write() const
                 writeLight(m_terrainLights, first + 2);
             }
         }
-        out.writeInt(static_cast<int32_t>(0x7F000000));
+        out.writeInt(static_cast<int32_t>(m_shadowColour));
         out.closeChunk();
     }
     out.openChunk("WorldInfo", 1);

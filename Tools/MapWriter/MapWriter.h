@@ -64,12 +64,15 @@ public:
     void setTextureClass(int32_t index, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     void setWorldInfo(std::vector<ChunkDictionaryEntry> entries) { m_worldInfo = std::move(entries); }
     // Adds a "GlobalLighting" chunk of `version` (1..3) with this time of day, the lights of
-    // setLights (dark without) and a shadow colour.
+    // setLights (dark without) and the shadow colour of setShadowColour.
     void setGlobalLighting(uint16_t version, int32_t timeOfDay)
     {
         m_lightingVersion = version;
         m_timeOfDay = timeOfDay;
     }
+    // The lighting chunk's shadow colour (ARGB): it multiplies what a shadow covers, so the
+    // default grey keeps shadowed ground visible.
+    void setShadowColour(uint32_t colour) { m_shadowColour = colour; }
     // Terrain and object lights per time of day (index 1 morning .. 4 night) and light (0..2).
     using Lights = TerrainLighting[TIME_OF_DAY_COUNT][MAX_GLOBAL_LIGHTS];
     void setLights(const Lights& terrain, const Lights& objects);
@@ -138,6 +141,7 @@ private:
     std::vector<TerrainLighting> m_terrainLights; // 12, morning light 1 first; empty: dark
     std::vector<TerrainLighting> m_objectLights;
     uint16_t m_lightingVersion = 0; // 0: no chunk
+    uint32_t m_shadowColour = 0x7FA0A0A0;
     int32_t m_timeOfDay = 0;
     std::optional<SidesListSpec> m_sides;
 };

@@ -524,17 +524,44 @@ MapWriter roads()
     return map;
 }
 
-MapWriter twoSides()
+namespace {
+
+MapWriter twoSidesGround(MapWriter map)
 {
-    MapWriter map = levelMap(40);
     map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
     map.setSidesList(twoSidesList());
     return map;
 }
 
+} // namespace
+
+MapWriter twoSides()
+{
+    MapWriter map = twoSidesGround(skirmishLevelMap(40));
+    // Both sides' forces face each other across the middle of the map between two groves: each
+    // side's workshop with rovers and troopers in front of it.
+    const auto owned = [&map](const char* type, const char* team, float x, float y, float angle) {
+        map.addObject({type, {x, y, GROUND * 0.625f}, angle, 0, {ChunkDictionaryEntry::string("originalOwner", team)}});
+    };
+    owned("SampleWorkshop", "teamPlyrHighland", 110.0f, 200.0f, 0.0f);
+    owned("SampleRover", "teamPlyrHighland", 170.0f, 175.0f, 0.0f);
+    owned("SampleRover", "teamPlyrHighland", 170.0f, 225.0f, 0.0f);
+    owned("SampleTrooper", "teamPlyrHighland", 190.0f, 195.0f, 0.0f);
+    owned("SampleTrooper", "teamPlyrHighland", 190.0f, 210.0f, 0.0f);
+    owned("SampleWorkshop", "teamPlyrLowland", 290.0f, 200.0f, 3.1415927f);
+    owned("SampleRover", "teamPlyrLowland", 230.0f, 175.0f, 3.1415927f);
+    owned("SampleRover", "teamPlyrLowland", 230.0f, 225.0f, 3.1415927f);
+    owned("SampleTrooper", "teamPlyrLowland", 210.0f, 195.0f, 3.1415927f);
+    owned("SampleTrooper", "teamPlyrLowland", 210.0f, 210.0f, 3.1415927f);
+    for (const auto& [x, y] : {std::pair{185.0f, 130.0f}, std::pair{200.0f, 120.0f}, std::pair{215.0f, 135.0f},
+                               std::pair{185.0f, 270.0f}, std::pair{200.0f, 280.0f}, std::pair{215.0f, 265.0f}})
+        map.addObject({"SampleTree", {x, y, 0.0f}, 0.0f, 0, {}});
+    return map;
+}
+
 MapWriter scriptDemo()
 {
-    MapWriter map = twoSides();
+    MapWriter map = twoSidesGround(levelMap(40));
     SidesListSpec sides = twoSidesList();
     BuildEntrySpec mill = structure("HighlandMill", 160.0f, 140.0f, 1.5707964f, false, -1);
     mill.script = "OnMillBuilt";

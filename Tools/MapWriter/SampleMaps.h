@@ -39,10 +39,13 @@ enum class DamPath { RIVER, CYCLIC, BRANCHING };
 // the river, and a road bridge "WoodBridge" from (140, 260) to (260, 260). CYCLIC links
 // "WaveGuide3" back to "WaveGuide1"; BRANCHING links "WaveGuide2" also to "WaveGuideSpill" (320, 200).
 MapWriter damBreak(DamPath path = DamPath::RIVER);
-// 40 x 40 cells of level ground, border 4, with a "SidesList" chunk: the civilian neutral side and
-// the player sides "PlyrHighland" and "PlyrLowland" (enemies of each other), and one team each.
+// 40 x 40 cells of level meadow under the afternoon light, border 4, with a "SidesList" chunk: the
+// civilian neutral side and the player sides "PlyrHighland" and "PlyrLowland" (enemies of each
+// other), and one team each. Each player side owns a "SampleWorkshop", two "SampleRover"s and two
+// "SampleTrooper"s facing the other across the middle; two groves of "SampleTree"s stand north and
+// south of them.
 MapWriter twoSides();
-// twoSides' ground and sides with build lists for both player sides, the teams
+// 40 x 40 cells of level ground without texture classes or lights, twoSides' sides with build lists for both player sides, the teams
 // "teamHighlandRaid" and "teamLowlandGuard", a script list for "PlyrHighland" (two top-level
 // scripts and a group holding a subroutine) and one for "PlyrLowland", and the trigger area "Ford".
 // The highland scripts also make "Scout1" (a "SampleRover" of "teamPlyrHighland") at the waypoint

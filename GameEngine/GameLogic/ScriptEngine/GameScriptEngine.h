@@ -253,6 +253,8 @@ public:
     bool suppressesPopupMessages() { return m_debugLink.suppressesPopups(); }
     bool isTimeFrozen() const override { return m_timeFrozen; }
     bool isScreenFadeActive() const override { return m_fade.type != FADE_NONE; }
+    int32_t screenFadeKind() const override { return m_fade.type; }
+    float screenFadeValue() const override { return m_fade.current; }
     Breeze getBreeze() const override
     {
         return Breeze{m_wind.sine,           m_wind.cosine,     m_wind.swayAmount,

@@ -69,6 +69,10 @@ public:
     virtual bool holdsTimeForCameraMove() const { return false; }
     // A script's screen fade is running (the overlay over units is not drawn meanwhile).
     virtual bool isScreenFadeActive() const { return false; }
+    // The screen fade the display draws over the picture: its kind (0 none, 1 subtract, 2 add,
+    // 3 saturate, 4 multiply) and its value 0..1.
+    virtual int32_t screenFadeKind() const { return 0; }
+    virtual float screenFadeValue() const { return 0.0f; }
     // Lets the debug window go on (the game is being cleared).
     virtual void continueFromDebugWindow() = 0;
     // A line for the script debug output.

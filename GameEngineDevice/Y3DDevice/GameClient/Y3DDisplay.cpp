@@ -17,6 +17,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameClient.h"
@@ -28,6 +29,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
 #include "Platform/Os/Display.h"
 #include "Platform/Os/Window.h"
@@ -46,6 +48,8 @@
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
+#include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/CameraPath.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DVideoBuffer.h"
@@ -66,6 +70,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -620,6 +625,10 @@ void Y3DDisplay::draw()
             gatherSceneLights();
         m_frameRate.measure(Os::systemClock().performanceCounter(), Os::Clock::performanceFrequency());
     }
+    if (TheGameLODManager != nullptr)
+        TheGameLODManager->setDynamicLevel(DisplayFrame::dynamicLodLevel(
+            data != nullptr && data->enableDynamicLOD, TheGameLogic != nullptr && TheGameLogic->isInGame(),
+            data != nullptr && data->fixedTimeStep, TheGameLODManager->chooseDynamicLevel(averageFps())));
 
     const bool paused = TheGameLogic != nullptr && TheGameLogic->isGamePaused();
     const bool held = TheGameClient != nullptr && TheGameClient->isTimeFrozen();
@@ -640,12 +649,16 @@ void Y3DDisplay::draw()
         endDraw(uploadLog);
         return;
     }
-    if (kind != 1 && TheTerrainTracksManager != nullptr)
+    // A map that is still loading has its load screen drawn over it and its tracks left alone.
+    const bool mapLoading = data != nullptr && data->loading;
+    if (kind != 1 && !mapLoading && TheTerrainTracksManager != nullptr)
         TheTerrainTracksManager->updateFading();
     const DisplayFrame::AnimationClock::Settings clockSettings =
         m_animationClock.step(kind, frozen, held, interpolating, fraction, frameMs);
     for (int32_t i = 0; i < clockSettings.count; ++i)
         YY3D::Sync(clockSettings.values[i]);
+    if (clockSettings.stepsWater && TheWaterRenderObject != nullptr)
+        TheWaterRenderObject->interpolateAnimation(clockSettings.waterFraction);
     if (TheTacticalView != nullptr && TheTacticalView->getTimeMultiplier() > 1) {
         if (!m_pacer.drawsThisCall(TheTacticalView->getTimeMultiplier())) {
             endDraw(uploadLog);
@@ -658,7 +671,8 @@ void Y3DDisplay::draw()
 
     const bool gameRuns = TheGameLogic != nullptr;
     for (;;) {
-        m_passPacer.waitForPass(engineClock(), [] { return globals() != nullptr && globals()->useFPSLimit; });
+        if (!mapLoading)
+            m_passPacer.waitForPass(engineClock(), [] { return globals() != nullptr && globals()->useFPSLimit; });
         if (kind != 2)
             updateViews();
         if (kind != 2 && TheParticleSystemManager != nullptr) {
@@ -667,24 +681,43 @@ void Y3DDisplay::draw()
             if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager))
                 particles->recordSimulationTime(static_cast<double>(steadyMicroseconds() - stepStart) / 1000.0);
         }
-        // Each pass brings the projected shadows' textures up to date before it draws.
-        if (kind != 1 && TheShadowManager != nullptr && RenderDevice::Is_Device_Ready())
-            TheShadowManager->getProjectedShadowManager()->updateProjections();
-        bool render = kind != 1;
+        // Each pass prepares the sea's waves for the first view and brings the projected shadows'
+        // textures up to date before it draws.
+        if (kind != 1 && RenderDevice::Is_Device_Ready()) {
+            if (data != nullptr && data->waterType == 2 && TheWaterRenderObject != nullptr && m_view != nullptr &&
+                m_view->camera() != nullptr)
+                TheWaterRenderObject->preRenderWave(*m_view->camera());
+            if (TheShadowManager != nullptr)
+                TheShadowManager->getProjectedShadowManager()->updateProjections();
+        }
+        DisplayFrame::PassFacts pass;
+        pass.kind = kind;
         // A fast-forwarded replay renders one logic frame in 30.
-        if (render && gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
-            TheGameLogic->getFrame() % 30 != 1 && !paused)
-            render = false;
-        // Between the intro movies and the main menu nothing is drawn.
-        if (data != nullptr && data->afterIntro)
-            render = false;
-        if (render)
+        pass.fastForwardSkip = gameRuns && data != nullptr && data->replayFastForward && TheGameLogic->getGameMode() == 3 &&
+                               TheGameLogic->getFrame() % 30 != 1 && !paused;
+        pass.afterIntro = data != nullptr && data->afterIntro;
+        pass.mapLoading = mapLoading;
+        switch (DisplayFrame::passContent(pass)) {
+        case DisplayFrame::PassContent::FULL:
             renderPass(kind, extraFrame);
+            break;
+        case DisplayFrame::PassContent::LOADING:
+            renderLoadingPass();
+            break;
+        case DisplayFrame::PassContent::NOTHING:
+            break;
+        }
         // While a camera move holds time the frame repeats its passes until the move is done.
-        const bool repeat = frozen && kind == 0 && !paused && TheTacticalView != nullptr &&
-                            !TheTacticalView->isCameraMovementFinished() &&
-                            !(TheScriptEngine != nullptr && (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen()));
-        if (!repeat)
+        DisplayFrame::RepeatFacts again;
+        again.kind = kind;
+        again.frozen = frozen;
+        again.mapLoading = mapLoading;
+        again.paused = paused;
+        again.scriptHolds =
+            TheScriptEngine != nullptr && (TheScriptEngine->isHeldByDebugWindow() || TheScriptEngine->isTimeFrozen());
+        again.viewExists = TheTacticalView != nullptr;
+        again.cameraMoveFinished = TheTacticalView == nullptr || TheTacticalView->isCameraMovementFinished();
+        if (!DisplayFrame::repeatsPass(again))
             break;
     }
     endDraw(uploadLog);
@@ -728,14 +761,30 @@ void Y3DDisplay::applyNightExposure()
     }
 }
 
+bool Y3DDisplay::beginFrame()
+{
+    const float clear[3] = {float((CLEAR_COLOUR >> 16) & 0xFF) / 255.0f, float((CLEAR_COLOUR >> 8) & 0xFF) / 255.0f,
+                            float(CLEAR_COLOUR & 0xFF) / 255.0f};
+    // The destination alpha starts at the water's least opacity: the soft shore blends by it.
+    return YY3D::Begin_Render(true, true, clear, getWaterMinOpacity()) == 0;
+}
+
+void Y3DDisplay::renderLoadingPass()
+{
+    if (!beginFrame())
+        return;
+    if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
+        TheGameClient->inGameUI()->draw();
+    if (TheMouse != nullptr)
+        TheMouse->draw();
+    YY3D::End_Render(true);
+}
+
 void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
 {
     (void)kind;
     const GlobalData* data = globals();
-    const float clear[3] = {float((CLEAR_COLOUR >> 16) & 0xFF) / 255.0f, float((CLEAR_COLOUR >> 8) & 0xFF) / 255.0f,
-                            float(CLEAR_COLOUR & 0xFF) / 255.0f};
-    // The destination alpha starts at the water's least opacity: the soft shore blends by it.
-    if (YY3D::Begin_Render(true, true, clear, getWaterMinOpacity()) != 0)
+    if (!beginFrame())
         return;
     drawViews();
     if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
@@ -746,6 +795,11 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
     drawMovie();
     drawLetterBox();
     drawCinematicText(extraFrame);
+    // The scripts' screen fade (a new map fades in from black) over the whole picture.
+    if (TheScriptEngine != nullptr)
+        Y3DStatusCircle::setFade(TheScriptEngine->screenFadeKind(), TheScriptEngine->screenFadeValue());
+    else
+        Y3DStatusCircle::setFade(0, 0.0f);
     if (m_view != nullptr && m_2dScene != nullptr)
         m_2dScene->renderWithCamera(m_view->interfaceCamera());
     if (debugDisplayCallback() != nullptr && m_debugDisplay != nullptr) {
@@ -846,8 +900,17 @@ void Y3DDisplay::gatherSceneLights()
         }
     }
     const bool gameRuns = TheGameLogic != nullptr && TheGameLogic->getGameMode() != 4 && TheGameLogic->getGameMode() != 6;
+    // Lights where the local player's cells are not clear stay dark; without a cell partition or a
+    // local player every light counts.
+    std::function<bool(float, float)> canSee;
+    const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
+    if (cells != nullptr && local != nullptr)
+        canSee = [cells, player = local->getPlayerIndex()](float x, float y) {
+            return cells->shroudStatusAtCell(player, Coord3D{x, y, 0.0f}) == CELL_STATUS_CLEAR;
+        };
     const std::vector<ScenePointLight>& lights =
-        m_lightGather.gather(m_currentTimeMs, dynamicLights, systems, gameRuns, nullptr);
+        m_lightGather.gather(m_currentTimeMs, dynamicLights, systems, gameRuns, canSee);
     std::vector<PointLightRecord> records;
     records.reserve(lights.size());
     for (const ScenePointLight& light : lights)

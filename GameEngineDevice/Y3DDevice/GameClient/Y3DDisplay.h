@@ -199,8 +199,12 @@ public:
 private:
     // The frame's end: the first view's camera back from any blend, the upload log closed.
     void endDraw(bool uploadLog);
+    // Begins the frame: black, the depth cleared; false when the device cannot draw it.
+    bool beginFrame();
     // The rendered part of one pass (kinds 0 and 2).
     void renderPass(int32_t kind, bool extraFrame);
+    // A pass while a map loads: the interface (the load screen's windows) and the mouse only.
+    void renderLoadingPass();
     // The playing movie in its aspect, centred, and below it the copyright line while it shows.
     void drawMovie();
     void drawLetterBox();

@@ -154,8 +154,29 @@ AnimationClock::Settings AnimationClock::step(int32_t kind, bool frozen, bool he
     if (kind != 1) {
         m_hasPrevious = true;
         m_previousMs = value;
+        settings.stepsWater = true;
+        settings.waterFraction = interpolating && !held ? fraction : 0.0f;
     }
     return settings;
+}
+
+int32_t dynamicLodLevel(bool dynamicOn, bool gameRuns, bool fixedTimeStep, int32_t chosen)
+{
+    return dynamicOn && gameRuns && !fixedTimeStep ? chosen : 3;
+}
+
+PassContent passContent(const PassFacts& facts)
+{
+    if (facts.kind == 1 || facts.fastForwardSkip || facts.afterIntro)
+        return PassContent::NOTHING;
+    return facts.mapLoading ? PassContent::LOADING : PassContent::FULL;
+}
+
+bool repeatsPass(const RepeatFacts& facts)
+{
+    if (!facts.frozen || facts.kind != 0 || !facts.viewExists || facts.cameraMoveFinished)
+        return false;
+    return facts.mapLoading || !(facts.paused || facts.scriptHolds);
 }
 
 bool TimeMultiplierPacer::drawsThisCall(int32_t multiplier)

@@ -88,6 +88,31 @@ private:
     int32_t m_countdown = 0;
 };
 
+// What one pass of the frame draws: nothing (a redraw request, a fast-forwarded replay's frame
+// that is not one in 30, the gap between the intro movies and the main menu), the loading frame
+// (the interface and the mouse over the load screen while a map loads) or the whole frame.
+enum class PassContent : uint8_t { NOTHING, LOADING, FULL };
+struct PassFacts {
+    int32_t kind = 0;
+    bool fastForwardSkip = false;
+    bool afterIntro = false;
+    bool mapLoading = false;
+};
+PassContent passContent(const PassFacts& facts);
+
+// Whether the frame draws another pass: a frozen full frame repeats while a camera move is not done,
+// unless the game is paused or the script engine holds it (both not asked while a map loads).
+struct RepeatFacts {
+    int32_t kind = 0;
+    bool frozen = false;
+    bool mapLoading = false;
+    bool paused = false;
+    bool scriptHolds = false; // the script debug window holds the game, or script time is frozen
+    bool viewExists = false;
+    bool cameraMoveFinished = true;
+};
+bool repeatsPass(const RepeatFacts& facts);
+
 // The passes of one frame while a camera move holds time: each waits (sleeping 1 ms at a time)
 // until PASS_GAP_MS have passed since the last drawn time, while the frame limit is on. The first
 // pass of a frame never waits.
@@ -124,6 +149,10 @@ public:
     struct Settings {
         uint32_t values[2] = {};
         int32_t count = 0; // values for the renderer's clock, in order
+        // The water's animation follows the blend between logic steps (not on redraw requests):
+        // the fraction, 0 unless interpolating with time running.
+        bool stepsWater = false;
+        float waterFraction = 0.0f;
     };
     Settings step(int32_t kind, bool frozen, bool held, bool interpolating, float fraction, int32_t durationMs);
     void advance(int32_t durationMs) { m_clockMs += static_cast<uint32_t>(std::max(durationMs, 0)); }
@@ -134,6 +163,11 @@ private:
     bool m_hasPrevious = false;
     uint32_t m_previousMs = 0;
 };
+
+// The frame's dynamic detail level: `chosen` (the detail manager's choice for the measured frame
+// rate) while a game runs with the dynamic level on and the clock not fixed (-fixedTimeStep), else
+// 3 (very high). The level only shapes what this machine shows.
+int32_t dynamicLodLevel(bool dynamicOn, bool gameRuns, bool fixedTimeStep, int32_t chosen);
 
 // The effect record's distance entry: 1500 × (height ÷ maxHeight) when the zoom limit is above 1,
 // maxHeight above 0 and the ratio above 1; otherwise 1500.

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
@@ -62,11 +63,18 @@ private:
 };
 
 // The terrain logic's requests: to the terrain visual; a new time of day goes to the display, which
-// lights its scene and hands the time on to the visual.
+// lights its scene and hands the time on to the visual. The radar's terrain picture is made of the
+// visual's tile colours, so it is built again once the visual has read the map (the radar takes
+// the new map before this request arrives).
 class Y3DGameClient::TerrainRequests final : public TerrainClient {
 public:
     explicit TerrainRequests(Y3DGameClient& client) : m_client(client) {}
-    void loadTerrainVisual(const AsciiString& mapFile) override { visual().loadTerrainVisual(mapFile); }
+    void loadTerrainVisual(const AsciiString& mapFile) override
+    {
+        visual().loadTerrainVisual(mapFile);
+        if (TheRadar != nullptr && TheTerrainLogic != nullptr)
+            TheRadar->refreshTerrain(TheTerrainLogic);
+    }
     void newMap() override { visual().newMap(); }
     void setTimeOfDay(int32_t timeOfDay) override
     {

@@ -139,6 +139,10 @@ void Y3DRadar::init()
     makeTexture(m_terrainFormat, m_terrainTexture, m_terrainImage, 0);
     makeTexture(m_overlayFormat, m_overlayTexture, m_overlayImage, 0);
     makeTexture(m_shroudFormat, m_shroudTexture, m_shroudImage, 3);
+    // The objects' 2 x 2 dots are sampled nearest: filtered, a picture drawn smaller than 128
+    // pixels blends them into the ground.
+    if (m_overlayTexture != nullptr)
+        m_overlayTexture->Get_Filter().MinFilter = m_overlayTexture->Get_Filter().MagFilter = 0;
     m_terrainUploadDirty = m_overlayDirty = m_shroudDirty = true;
 }
 

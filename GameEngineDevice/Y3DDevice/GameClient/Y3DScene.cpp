@@ -1,5 +1,4 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
-#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DParticleSystemManager.h"
 
 #include <algorithm>
@@ -126,8 +125,6 @@ RTS3DScene::~RTS3DScene()
 void RTS3DScene::draw()
 {
   if (pendingCamera == nullptr) return;
-  // The sea's reflection is drawn before the scene it shows up in.
-  if (TheWaterRenderObject != nullptr) TheWaterRenderObject->renderReflectionBeforeScene(*pendingCamera);
   YY3D::Render(*this, *pendingCamera, false, false);
 }
 

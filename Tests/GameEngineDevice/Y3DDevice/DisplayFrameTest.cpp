@@ -143,6 +143,81 @@ TEST(DisplayFrameTest, TheAnimationClockMovesOncePerClientFrameAndRunsAheadBetwe
   EXPECT_EQ(clock.clockMs(), 33u);
 }
 
+// The dynamic detail level follows the frame rate only in a game with the level on and a free clock.
+TEST(DisplayFrameTest, TheDynamicDetailLevelIsVeryHighUnlessAGameRunsOnAFreeClock)
+{
+  EXPECT_EQ(dynamicLodLevel(true, true, false, 1), 1);
+  EXPECT_EQ(dynamicLodLevel(false, true, false, 1), 3) << "the dynamic level off";
+  EXPECT_EQ(dynamicLodLevel(true, false, false, 1), 3) << "no game";
+  EXPECT_EQ(dynamicLodLevel(true, true, true, 1), 3) << "-fixedTimeStep";
+}
+
+// The water moves with the blend between logic steps: the fraction while interpolating with time
+// running, 0 on full frames and while time is held, and no step at all on a redraw request.
+TEST(DisplayFrameTest, TheWaterFollowsTheBlendBetweenLogicSteps)
+{
+  struct Case {
+    int32_t kind;
+    bool held, interpolating;
+    float fraction;
+    bool steps;
+    float water;
+  };
+  const Case cases[] = {
+      {0, false, false, 1.0f, true, 0.0f},  {2, false, true, 0.25f, true, 0.25f}, {2, false, true, 0.75f, true, 0.75f},
+      {2, true, true, 0.75f, true, 0.0f},   {2, false, false, 1.0f, true, 0.0f},   {1, false, true, 0.5f, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    DisplayFrame::AnimationClock clock;
+    const DisplayFrame::AnimationClock::Settings set = clock.step(c.kind, c.held, c.held, c.interpolating, c.fraction, 33);
+    EXPECT_EQ(set.stepsWater, c.steps) << "kind " << c.kind << " fraction " << c.fraction;
+    EXPECT_EQ(set.waterFraction, c.water) << "kind " << c.kind << " fraction " << c.fraction << " held " << c.held;
+  }
+}
+
+// While a map loads a pass draws the loading frame (unless nothing is drawn at all), and a frozen
+// full frame repeats while a camera move runs: pause and the script engine end the repeats, but
+// not while a map loads.
+TEST(DisplayFrameTest, LoadingFramesDrawTheLoadScreenAndRepeatRegardlessOfPause)
+{
+  DisplayFrame::PassFacts pass;
+  EXPECT_EQ(passContent(pass), PassContent::FULL);
+  pass.mapLoading = true;
+  EXPECT_EQ(passContent(pass), PassContent::LOADING);
+  pass.kind = 2;
+  EXPECT_EQ(passContent(pass), PassContent::LOADING) << "a render-only frame while loading";
+  pass.kind = 1;
+  EXPECT_EQ(passContent(pass), PassContent::NOTHING) << "a redraw request renders nothing";
+  pass.kind = 0;
+  pass.fastForwardSkip = true;
+  EXPECT_EQ(passContent(pass), PassContent::NOTHING);
+  pass.fastForwardSkip = false;
+  pass.afterIntro = true;
+  EXPECT_EQ(passContent(pass), PassContent::NOTHING);
+
+  DisplayFrame::RepeatFacts again;
+  again.frozen = true;
+  again.viewExists = true;
+  again.cameraMoveFinished = false;
+  EXPECT_TRUE(repeatsPass(again));
+  again.paused = true;
+  EXPECT_FALSE(repeatsPass(again)) << "paused";
+  again.paused = false;
+  again.scriptHolds = true;
+  EXPECT_FALSE(repeatsPass(again)) << "held by the script engine";
+  again.paused = true;
+  again.mapLoading = true;
+  EXPECT_TRUE(repeatsPass(again)) << "loading: pause and scripts are not asked";
+  again.cameraMoveFinished = true;
+  EXPECT_FALSE(repeatsPass(again)) << "the move is done";
+  again.cameraMoveFinished = false;
+  again.kind = 2;
+  EXPECT_FALSE(repeatsPass(again)) << "only full frames repeat";
+  again.kind = 0;
+  again.frozen = false;
+  EXPECT_FALSE(repeatsPass(again)) << "not frozen";
+}
+
 TEST(DisplayFrameTest, SaturatingScreenValues)
 {
   bool finite = true;

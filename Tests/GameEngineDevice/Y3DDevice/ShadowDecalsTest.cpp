@@ -5,6 +5,13 @@
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/DrawableRenderInfo.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
@@ -15,13 +22,17 @@
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Tests/GameEngineDevice/Y3DDevice/ShadowVolumeFixtures.h"
 #include "Tests/GameEngineDevice/Y3DDevice/TreeFixtures.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/MeshFixture.h"
+#include "Tests/Support/DrawableFakes.h"
+#include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/RecordingBackend.h"
+#include "Tools/ModelWriter/ModelWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +131,24 @@ protected:
         Matrix3D placement;
         placement.Set_Translation(at);
         object.Set_Transform(placement);
+    }
+    // A projected shadow of `tower` at `at` whose bounds are the box (relative to the tower) and
+    // the sphere round it; its picture is taken as up to date.
+    Y3DProjectedShadow* projection(RenderObjClass& tower, const Vector3& at, const Vector3& boxCenter,
+                                   const Vector3& boxExtent)
+    {
+        place(tower, at);
+        const ShadowTypeInfo info = request(SHADOW_PROJECTION, "tower");
+        Y3DProjectedShadow* shadow = manager().addObjectShadow(&tower, &info, nullptr);
+        if (shadow == nullptr)
+            return nullptr;
+        Y3DShadowTexture& texture = *shadow->getTexture();
+        texture.lastLight = shadows->getLightPosWorld(0);
+        texture.boxCenter = boxCenter;
+        texture.boxExtent = boxExtent;
+        texture.sphereCenter = boxCenter;
+        texture.sphereRadius = boxExtent.Length();
+        return shadow;
     }
 
     RecordingBackend backend;
@@ -276,6 +305,60 @@ TEST_F(ShadowDecalTest, DecalsOutsideTheWindowOrAtNoFinitePlaceGiveNoGeometry)
     EXPECT_GT(manager().getFrameCounts().decalVertices, 0);
 }
 
+// A bridge deck at height 25 over the whole map, on every layer but the ground.
+class DeckTerrain : public TerrainLogic {
+public:
+    float getLayerHeight(float x, float y, int32_t layer, Coord3D* normal, bool clip) const override
+    {
+        return layer == LAYER_GROUND ? TerrainLogic::getLayerHeight(x, y, layer, normal, clip) : 25.0f;
+    }
+};
+
+TEST_F(ShadowDecalTest, AnObjectOnABridgeLaysItsDecalOnTheDeckUnlessTheGroundIsHigher)
+{
+    LogicTestHarness logic;
+    logic.load("Object Cart\n  KindOf = VEHICLE\nEnd\n");
+    Object* cart = logic.create("Cart");
+    Drawable drawable(nullptr);
+    drawable.bindToObject(cart);
+    DrawableRenderInfo user;
+    user.drawable = &drawable;
+    Marker caster;
+    caster.Set_User_Data(&user);
+    // Under the decal's 3 x 3 vertices the ground rises from 24.4 to 28.1: the deck lifted by 1.5
+    // (26.5) lies above part of it.
+    place(caster, Vector3(100.0f, 100.0f, 0.0f));
+    const ShadowTypeInfo decal = request(SHADOW_DECAL, "blob", 20.0f, 20.0f);
+    ASSERT_NE(manager().addObjectShadow(&caster, &decal, nullptr), nullptr);
+    DeckTerrain deck;
+    TerrainLogic* previousTerrain = TheTerrainLogic;
+    TheTerrainLogic = &deck;
+    const auto groundAt = [](float x, float y) { return (x / 10.0f + BORDER + 2.0f * (y / 10.0f + BORDER)) * 0.625f; };
+    for (const int32_t layer : {LAYER_GROUND, LAYER_TOP}) {
+        cart->setLayer(layer);
+        ASSERT_EQ(frame(), 1);
+        const int32_t count = manager().getFrameCounts().decalVertices;
+        ASSERT_EQ(count, 3 * 3);
+        int32_t onDeck = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const auto& v = decalVertices()[i];
+            const float ground = groundAt(v.x, v.y);
+            if (layer == LAYER_GROUND) {
+                EXPECT_NEAR(v.z, ground + 0.1f, 1e-4f) << v.x << ", " << v.y;
+                continue;
+            }
+            EXPECT_NEAR(v.z, std::max(ground, 26.5f), 1e-4f) << v.x << ", " << v.y;
+            onDeck += ground < 26.5f;
+        }
+        if (layer != LAYER_GROUND) {
+            EXPECT_GT(onDeck, 0);
+            EXPECT_LT(onDeck, count) << "some of the ground is above the deck";
+        }
+    }
+    TheTerrainLogic = previousTerrain;
+    caster.Set_User_Data(nullptr);
+}
+
 TEST_F(ShadowDecalTest, TheFirstDecalOfAFrameDiscardsBothBuffersAndLaterOnesAppend)
 {
     freeDecal(Vector3(100.0f, 100.0f, 0.0f), 30.0f);
@@ -308,16 +391,10 @@ TEST_F(ShadowDecalTest, WithTheShadowMapPassActiveNoObjectDecalIsDrawnButFreeDec
 TEST_F(ShadowDecalTest, ProjectionsOutsideTheViewOrTooLargeForTheBuffersDrawNoPatch)
 {
     Marker tower;
-    place(tower, Vector3(200.0f, 200.0f, 20.0f));
-    const ShadowTypeInfo projection = request(SHADOW_PROJECTION, "tower");
-    Y3DProjectedShadow* shadow = manager().addObjectShadow(&tower, &projection, nullptr);
+    Y3DProjectedShadow* shadow =
+        projection(tower, Vector3(200.0f, 200.0f, 20.0f), Vector3(5.0f, 5.0f, -10.0f), Vector3(15.0f, 15.0f, 12.0f));
     ASSERT_NE(shadow, nullptr);
     Y3DShadowTexture& texture = *shadow->getTexture();
-    texture.lastLight = shadows->getLightPosWorld(0); // no picture wanted
-    texture.boxCenter = Vector3(5.0f, 5.0f, -10.0f);
-    texture.boxExtent = Vector3(15.0f, 15.0f, 12.0f);
-    texture.sphereCenter = texture.boxCenter;
-    texture.sphereRadius = texture.boxExtent.Length();
     EXPECT_EQ(frame(), 1);
     EXPECT_EQ(manager().getFrameCounts().projections, 1);
 
@@ -331,17 +408,66 @@ TEST_F(ShadowDecalTest, ProjectionsOutsideTheViewOrTooLargeForTheBuffersDrawNoPa
     EXPECT_EQ(manager().getFrameCounts().skippedPatches, 1);
 }
 
+// Models beside a tower, found through the partition: the one inside the projection's box takes the
+// projection, the one outside it (though inside the search radius) and the one far away do not.
+TEST_F(ShadowDecalTest, AProjectionFallsOnTheModelsInsideItsBoxBesideTheCaster)
+{
+    ClientHarness client;
+    for (const ModuleKindBuild& build : drawModuleKindBuilds())
+        client.h.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+                                            MODULE_IFACE_DRAW);
+    client.h.load("Object TestSlab\n  Draw = Y3DModelDraw ModuleTag_Draw\n    DefaultConditionState\n"
+                  "      Model = Slab\n    End\n  End\nEnd\n");
+    ThingClientInterface* previousClient = TheThingClient;
+    TheThingClient = &client.client;
+    MemoryFileFactoryClass files;
+    // A slab 10 x 10 x 4 whose mesh has no collision flags: the box test is on its bounds.
+    ModelFileBuilder slab;
+    slab.Mesh(Glowing_Box_Mesh("Slab", "", Vector3(0.0f, 0.0f, 2.0f), Vector3(5.0f, 5.0f, 2.0f), 0xFFC0C0C0u));
+    files.Add("slab.y3d", slab.Bytes());
+    Y3DAssetManager assets;
+    assets.Set_Load_On_Demand(true);
+    auto* scene = new SimpleSceneClass;
+    TheDrawModuleScene = scene;
+    const auto model = [&](float x, float y) {
+        Object* object = client.h.create("TestSlab");
+        object->getDrawable()->bindToObject(object);
+        object->setPosition(Coord3D{x, y, 0.0f});
+        auto* draw = dynamic_cast<Y3DModelDraw*>(object->getDrawable()->drawModulesWithoutPush()[0]);
+        Matrix3D placement;
+        placement.Set_Translation(Vector3(x, y, 0.0f));
+        draw->doDrawModule(&placement);
+        draw->renderObject()->Set_Shown(true); // as the scene's visibility pass leaves what it sees
+        return object;
+    };
+    Object* beside = model(215.0f, 200.0f);
+    model(200.0f, 250.0f); // inside the search radius, outside the box
+    model(400.0f, 400.0f);
+
+    // The box x 190..230, y 190..210 over the heights; the sphere round it reaches 102 units.
+    Marker tower;
+    Y3DProjectedShadow* shadow =
+        projection(tower, Vector3(200.0f, 200.0f, 0.0f), Vector3(10.0f, 0.0f, 0.0f), Vector3(20.0f, 10.0f, 100.0f));
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_EQ(frame(), 2) << "the terrain patch and one receiver";
+    EXPECT_EQ(manager().getFrameCounts().receivers, 1);
+    beside->setPosition(Coord3D{400.0f, 420.0f, 0.0f});
+    EXPECT_EQ(frame(), 1) << "no model near the tower";
+    EXPECT_EQ(manager().getFrameCounts().receivers, 0);
+
+    shadow->release();
+    while (client.client.drawableListHead() != nullptr)
+        client.client.discardDrawable(client.client.drawableListHead());
+    TheDrawModuleScene = nullptr;
+    scene->Release_Ref();
+    TheThingClient = previousClient;
+}
+
 TEST_F(ShadowDecalTest, TheProjectionPatchSamplesTheCellsUnderTheCasterWithTheBorder)
 {
     Marker tower;
-    place(tower, Vector3(200.0f, 300.0f, 20.0f));
-    const ShadowTypeInfo projection = request(SHADOW_PROJECTION, "tower");
-    Y3DProjectedShadow* shadow = manager().addObjectShadow(&tower, &projection, nullptr);
-    Y3DShadowTexture& texture = *shadow->getTexture();
-    texture.lastLight = shadows->getLightPosWorld(0);
-    texture.boxCenter = Vector3(0.0f, 0.0f, 0.0f);
-    texture.boxExtent = Vector3(10.0f, 10.0f, 10.0f);
-    texture.sphereRadius = texture.boxExtent.Length();
+    ASSERT_NE(projection(tower, Vector3(200.0f, 300.0f, 20.0f), Vector3(0.0f, 0.0f, 0.0f), Vector3(10.0f, 10.0f, 10.0f)),
+              nullptr);
     ASSERT_EQ(frame(), 1);
     // The ring's positions: the patch's first vertex is the world corner (190, 290) at the height
     // of array cell (19 + 4, 29 + 4).

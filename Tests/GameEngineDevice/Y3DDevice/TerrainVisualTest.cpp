@@ -355,10 +355,11 @@ TEST_F(TerrainVisualTest, AMapsShadowColourLastsIntoLaterMaps)
     MapWriter lit;
     lit.setHeights(8, 8, 1, std::vector<uint8_t>(64, 0));
     lit.setGlobalLighting(3, 2);
+    lit.setShadowColour(0x7F806040);
     load(lit, "lit.map");
     const uint32_t colour = visual->getShadowManager()->getShadowColor();
     ASSERT_TRUE(visual->getHeightMap()->hasShadowColor());
-    EXPECT_EQ(colour, visual->getHeightMap()->getShadowColor());
+    EXPECT_EQ(colour, 0x7F806040u);
     MapWriter plain;
     plain.setHeights(8, 8, 1, std::vector<uint8_t>(64, 0));
     load(plain, "plain.map");

@@ -2,6 +2,7 @@
 // clocks), the vertex water grid (cells, pokes, vertices, save block) and the sea plane's tiles.
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
+#include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
@@ -10,6 +11,7 @@
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/Settings/XferStatus.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
@@ -19,6 +21,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
+#include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -55,6 +58,9 @@ protected:
     {
         for (WaterRenderObjClass* object : waters)
             object->Release_Ref();
+        // The shared dynamic buffers belong to this backend.
+        DynamicVBAccessClass::Deinit();
+        DynamicIBAccessClass::Deinit();
         RenderDevice::Set_Render_Backend(nullptr);
         TheWritableGlobalData = m_previousGlobal;
     }
@@ -543,6 +549,33 @@ TEST_F(WaterPassTest, TheReflectionShowsTheSkyAndAtNightTheMoon)
     }
     ASSERT_NE(sea.peekReflectionTexture(), nullptr);
     EXPECT_EQ(camera.Get_Transform().Row[2].W, before.Row[2].W) << "the camera is given back";
+    Device_Caps::Reset();
+}
+
+// The display's wave pre-pass reflects the sea only when a map is loaded and the sea is in view.
+TEST_F(WaterPassTest, TheWavePrePassReflectsASeaInViewOfALoadedMap)
+{
+    Device_Caps::Set_Format_Support(YY3D_FORMAT_A8R8G8B8, true);
+    WaterRenderObjClass& sea = makeWater(2, 2000.0f);
+    WaterRenderObjClass& lake = makeWater(0, 2000.0f);
+    CameraClass above; // straight down onto the sea's middle
+    above.Set_Transform(Matrix3D(Vector4(1, 0, 0, 1000), Vector4(0, 1, 0, 1000), Vector4(0, 0, 1, 300)));
+    CameraClass away; // far east of the sea
+    away.Set_Transform(Matrix3D(Vector4(1, 0, 0, 90000), Vector4(0, 1, 0, 1000), Vector4(0, 0, 1, 300)));
+    const auto reflects = [&](WaterRenderObjClass& water, CameraClass& camera) {
+        const std::size_t draws = backend.Calls_Of(46).size();
+        water.preRenderWave(camera);
+        return backend.Calls_Of(46).size() != draws;
+    };
+    EXPECT_FALSE(reflects(sea, above)) << "no terrain";
+    auto* terrain = new HeightMapRenderObjClass();
+    EXPECT_FALSE(reflects(sea, above)) << "a terrain without a map";
+    WorldHeightMap map(8, 8, 2);
+    terrain->attachHeightMap(8, 8, &map, nullptr, true);
+    EXPECT_TRUE(reflects(sea, above));
+    EXPECT_FALSE(reflects(sea, away)) << "the sea out of view";
+    EXPECT_FALSE(reflects(lake, above)) << "only the sea reflects";
+    terrain->Release_Ref();
     Device_Caps::Reset();
 }
 

@@ -113,8 +113,13 @@ TEST_F(WaterObjectTest, CausticFramesRunZeroToThirtyOneAndBoundsIgnoreTheMap)
     // Phases: one logic step moves phase a by 0.0000825; half a frame later the interpolation
     // adds half of that again.
     const float a = water->getPhaseA();
+    const float flow = water->getFlowOffset();
     water->interpolateAnimation(0.5f);
     EXPECT_FLOAT_EQ(water->getPhaseA(), a + 0.0000825f * 0.5f);
+    // The next logic step starts from the last step's values, not from the blend.
+    water->updateAnimation(33);
+    EXPECT_FLOAT_EQ(water->getPhaseA(), a + 0.0000825f);
+    EXPECT_FLOAT_EQ(water->getFlowOffset(), flow + 0.002f);
     water->Release_Ref();
 }
 

@@ -563,9 +563,11 @@ bool WaterRenderObjClass::stepMeshPoint(MeshPoint& point, float gravity)
 
 void WaterRenderObjClass::updateAnimation(uint32_t logicFrame)
 {
-    m_phaseB += 0.000165f;
-    m_flowOffset += 0.002f;
-    m_phaseA += 0.0000825f;
+    // A step starts from the last logic frame's values, not from where the display's blend between
+    // steps left them, so the water moves at the same pace however many frames are drawn.
+    m_phaseB = m_lastPhaseB + 0.000165f;
+    m_flowOffset = m_lastFlowOffset + 0.002f;
+    m_phaseA = m_lastPhaseA + 0.0000825f;
     for (float* phase : {&m_phaseA, &m_phaseB}) {
         if (*phase > 1.0f)
             *phase -= 1.0f;

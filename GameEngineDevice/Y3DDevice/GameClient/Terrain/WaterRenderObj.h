@@ -201,9 +201,11 @@ public:
     void replaceSkyboxTexture(const AsciiString& oldName, const AsciiString& newName);
     const std::vector<SeaTile>& lastSeaTiles() const { return m_lastSeaTiles; }
     // The 256 x 256 reflection of the sky, the moon at night and the scene seen through the camera
-    // mirrored in the water plane; drawn before the scene when the sea is visible and a map loaded.
+    // mirrored in the water plane.
     static constexpr int32_t REFLECTION_SIZE = 256;
-    void renderReflectionBeforeScene(CameraClass& camera);
+    // The wave pre-pass the display runs once a frame, before the scene, for its first view's camera:
+    // the reflection, for the sea (water type 2) when it is in view and a map is loaded.
+    void preRenderWave(CameraClass& camera);
     void renderSeaReflection(CameraClass& camera);
     void drawReflectedSky();
     void drawReflectedMoon(const Matrix3D& mirroredCamera);

@@ -327,7 +327,7 @@ void WaterRenderObjClass::replaceSkyboxTexture(const AsciiString& oldName, const
     materials->Release_Ref();
 }
 
-void WaterRenderObjClass::renderReflectionBeforeScene(CameraClass& camera)
+void WaterRenderObjClass::preRenderWave(CameraClass& camera)
 {
     if (m_waterType != 2 || s_reflectionPass || TheTerrainRenderObject == nullptr || TheTerrainRenderObject->getMap() == nullptr ||
         !clipSeaPlane(camera, nullptr))

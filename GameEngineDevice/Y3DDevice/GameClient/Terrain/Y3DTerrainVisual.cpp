@@ -244,6 +244,16 @@ void Y3DTerrainVisual::placeMapScorches()
     }
 }
 
+void Y3DTerrainVisual::getTerrainColorAt(float x, float y, RGBColor* colour) const
+{
+    if (colour == nullptr)
+        return;
+    const WorldHeightMap* map = liveHeightMap();
+    const std::array<float, 3> mean =
+        map != nullptr && m_tiles != nullptr ? m_tiles->getTerrainColorAt(*map, x, y) : std::array<float, 3>{};
+    *colour = RGBColor{mean[0], mean[1], mean[2]};
+}
+
 const TerrainType* Y3DTerrainVisual::getTerrainTile(float x, float y) const
 {
     const WorldHeightMap* map = liveHeightMap();

@@ -53,6 +53,8 @@ public:
 
     // --- TerrainVisual.
     bool load(const AsciiString& mapName) override;
+    // The mean colour of the source tile under (x, y); black without a read map or its tiles.
+    void getTerrainColorAt(float x, float y, RGBColor* colour) const override;
     const TerrainType* getTerrainTile(float x, float y) const override;
     bool intersectTerrain(const Coord3D* start, const Coord3D* end, Coord3D* result) override;
     void enableWaterGrid(bool enable) override;

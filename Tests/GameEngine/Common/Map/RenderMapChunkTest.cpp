@@ -302,6 +302,7 @@ TEST(RenderMapChunkTest, GlobalLightingVersionOneSetsLightOneAndClearsTheRest)
     map.setHeights(4, 4, 0, std::vector<uint8_t>(16, 0));
     map.setGlobalLighting(1, 2);
     map.setLights(terrain, objects);
+    map.setShadowColour(0x7F102030);
     const RenderRead read = readBoth(map.write());
     ASSERT_FALSE(read.render->loadFailed()) << read.render->loadError();
     const TerrainLighting dark{};
@@ -316,7 +317,7 @@ TEST(RenderMapChunkTest, GlobalLightingVersionOneSetsLightOneAndClearsTheRest)
         }
     }
     EXPECT_TRUE(read.render->hasShadowColor());
-    EXPECT_EQ(read.render->getShadowColor(), 0x7F000000u);
+    EXPECT_EQ(read.render->getShadowColor(), 0x7F102030u);
     // The current lights follow the map's lights of the logic read's time of day (afternoon).
     EXPECT_FLOAT_EQ(global.data.currentTerrainLighting[0].ambient.red, 0.2f);
 }

@@ -278,21 +278,29 @@ TEST_F(WaterPassGpuTest, TheSeaPlaneShowsTheReflectedSkyWhereTheSeaIs)
   scene->Add_Render_Object(drawer);
   drawer->Release_Ref();
   const float grey[3] = {0.25f, 0.25f, 0.25f};
-  const std::vector<uint8_t> shot = harness->Draw_And_Read(grey, [&] {
-    water->renderSeaReflection(*camera);
-    YY3D::Render(*scene, *camera);
-  });
-  std::cout << "picture: " << Tests::Save_Shot("water-pass-sea", shot, W, H).string() << "\n";
-  const auto [sx, sy] = GpuTest::Pixel_Of(*camera, Vector3(100.0f, 100.0f, 0.0f));
-  const auto [lx, ly] = GpuTest::Pixel_Of(*camera, Vector3(-10.0f, 100.0f, 0.0f));
-  const auto sea = Tests::Shot_Pixel(shot, W, H, sx, sy);
-  const auto land = Tests::Shot_Pixel(shot, W, H, lx, ly);
-  std::cout << "sea tiles " << water->lastSeaTiles().size() << " (computed 1); sea probe (" << sx << ", " << sy << ") read "
-            << sea.b << " blue (computed 255, the reflected sky), west of the sea (" << lx << ", " << ly << ") read " << land.r
-            << " (computed 63)\n";
-  EXPECT_EQ(water->lastSeaTiles().size(), 1u);
-  EXPECT_TRUE(Tests::Shot_Near(sea, {0, 0, 255}, 3, "the sea"));
-  EXPECT_TRUE(Tests::Shot_Near(land, {63, 63, 63}, 3, "west of the sea"));
+  // The reflection drawn in a frame of its own before the frame (as the display's wave pre-pass does;
+  // first, so the texture holds nothing else yet), then inside the frame.
+  for (const bool beforeTheFrame : {true, false}) {
+    if (beforeTheFrame)
+      water->renderSeaReflection(*camera);
+    const std::vector<uint8_t> shot = harness->Draw_And_Read(grey, [&] {
+      if (!beforeTheFrame)
+        water->renderSeaReflection(*camera);
+      YY3D::Render(*scene, *camera);
+    });
+    const char* name = beforeTheFrame ? "water-pass-sea-prepass" : "water-pass-sea";
+    std::cout << "picture: " << Tests::Save_Shot(name, shot, W, H).string() << "\n";
+    const auto [sx, sy] = GpuTest::Pixel_Of(*camera, Vector3(100.0f, 100.0f, 0.0f));
+    const auto [lx, ly] = GpuTest::Pixel_Of(*camera, Vector3(-10.0f, 100.0f, 0.0f));
+    const auto sea = Tests::Shot_Pixel(shot, W, H, sx, sy);
+    const auto land = Tests::Shot_Pixel(shot, W, H, lx, ly);
+    std::cout << name << ": sea tiles " << water->lastSeaTiles().size() << " (computed 1); sea probe (" << sx << ", " << sy
+              << ") read " << sea.b << " blue (computed 255, the reflected sky), west of the sea (" << lx << ", " << ly
+              << ") read " << land.r << " (computed 63)\n";
+    EXPECT_EQ(water->lastSeaTiles().size(), 1u);
+    EXPECT_TRUE(Tests::Shot_Near(sea, {0, 0, 255}, 3, "the sea")) << name;
+    EXPECT_TRUE(Tests::Shot_Near(land, {63, 63, 63}, 3, "west of the sea")) << name;
+  }
   scene->Remove_Render_Object(drawer);
   water->Release_Ref();
 }
