@@ -234,9 +234,13 @@ public:
   void Set_Pixel_Shader_Constant(uint32_t first, const float*, uint32_t count) override { Record(51, first, count); }
 
   // ---- user shaders and vertex declarations ----
-  YY3DResult Create_Vertex_Shader(const char*, uint32_t, const char*, CoreVertexShader**) override
+  // Fails unless a test gives the handle to hand out (the shader is never run).
+  CoreVertexShader* vertexShaderToMake = nullptr;
+  YY3DResult Create_Vertex_Shader(const char*, uint32_t, const char*, CoreVertexShader** shader) override
   {
-    return YY3D_ERR_INVALIDCALL;
+    if (vertexShaderToMake == nullptr) return YY3D_ERR_INVALIDCALL;
+    *shader = vertexShaderToMake;
+    return YY3D_OK;
   }
   YY3DResult Create_Pixel_Shader(const char*, uint32_t, const char*, CorePixelShader**) override
   {

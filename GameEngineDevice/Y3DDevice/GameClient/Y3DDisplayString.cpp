@@ -71,8 +71,14 @@ void Y3DDisplayString::setWordWrapCentered(bool on)
 
 void Y3DDisplayString::setUseHotKey(bool on, Color colour)
 {
-    m_useHotKey = on;
-    m_hotKeyColor = colour;
+    // Text windows set this at every draw: only a change of the setting lays the text out again.
+    if (colour != m_hotKeyColor) {
+        m_hotKeyColor = colour;
+        m_quadsStale = true;
+    }
+    if (on == m_hotKeyWanted)
+        return;
+    m_hotKeyWanted = on;
     m_textRenderer.Set_Hot_Key_Parse(on);
     notifyTextChanged();
 }
@@ -127,6 +133,7 @@ void Y3DDisplayString::buildLayout()
 {
     ++m_layoutCount;
     // A reset (after a change or a release) clears the sentence's hot-key parsing.
+    m_useHotKey = m_hotKeyWanted;
     m_textRenderer.Set_Hot_Key_Parse(m_useHotKey);
     if (m_useHotKey) {
         int32_t hotX = 0;

@@ -2,10 +2,10 @@
 // Y3DDisplayString: a display string laid out and drawn by the renderer's 2D text sentences: one
 // for the text and one, in the bold variant of the font, for the hot-key letter.
 //
-// Cost per draw: the layout (glyph lookup, wrapping, copying glyphs into surfaces) runs only after
-// the text, font, wrap or hot-key setting changed; the quads are built again only when the
-// position, a colour or the clip region changed; an unchanged string only renders its quads. A
-// string not drawn for a while gives its rendering back when the manager asks
+// Cost per draw: the layout (glyph lookup, wrapping, copying glyphs into surfaces and making their
+// textures) runs only after the text, font, wrap or hot-key setting changed; the quads are built
+// again only when the position, a colour or the clip region changed; an unchanged string only
+// renders its quads. A string not drawn for a while gives its rendering back when the manager asks
 // (releaseRendering) and lays itself out again at its next draw.
 //
 // Main thread only.
@@ -62,8 +62,9 @@ private:
     Render2DSentenceClass m_hotKeyRenderer;
     bool m_textChanged = false;
     bool m_fontChanged = false;
-    bool m_quadsStale = true; // the clip region changed since the quads were built
+    bool m_quadsStale = true; // the clip region or the hot-key colour changed since the quads were built
     UnicodeString m_hotKey;
+    bool m_hotKeyWanted = false; // as set; a text without a hot-key letter draws without one
     bool m_useHotKey = false;
     ICoord2D m_hotKeyPos{0, 0};
     Color m_hotKeyColor = 0xFFFFFFFFu;

@@ -572,13 +572,14 @@ void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
 void RTS3DScene::flushPasses(RenderInfoClass& info)
 {
   const bool normalPass = passMode == PASS_NORMAL && extraPassMode == EXTRA_PASS_DISABLE && !reflectionPass;
-  // Projected shadows and decals lie on the terrain drawn so far.
+  Flush_Meshes();
+  if (RenderDevice::Has_Stencil_Buffer()) renderOccludedObjects(info);
+  // Projected shadows and decals after the opaque objects, so that the models a projection falls on
+  // are drawn before it and do not cover it.
   if (TheShadowManager != nullptr && normalPass) {
     TheShadowManager->setShadowPassPending(true);
     TheShadowManager->renderShadows(0, &info.Camera, &info);
   }
-  Flush_Meshes();
-  if (RenderDevice::Has_Stencil_Buffer()) renderOccludedObjects(info);
   if (normalPass) BaseHeightMapRenderObjClass::drawTreeBuffer(info);
   if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
   if (passMode == PASS_NORMAL && extraPassMode == EXTRA_PASS_DISABLE) {

@@ -68,7 +68,7 @@ struct ClientWorld {
         std::map<DrawableID, std::string> lines;
         for (const Drawable* d = client.drawableListHead(); d != nullptr; d = d->next()) {
             std::ostringstream line;
-            line << d->getTemplate()->getName().str() << " object " << (d->getObject() ? d->getObject()->getID() : 0)
+            line << d->getTemplate()->getName().str() << " object " << (d->getObject() ? static_cast<uint32_t>(d->getObject()->getID()) : 0u)
                  << " conditions " << d->modelConditions().words()[0] << "/" << d->modelConditions().words()[1]
                  << " status " << d->statusBits() << " tint status " << d->tintStatus();
             for (const TintEnvelope* envelope : {d->selectionFlashEnvelope(), d->colorTintEnvelope()}) {

@@ -245,6 +245,32 @@ TEST_F(DisplayStringTest, TheHotKeyLetterIsDrawnBoldWhereTheLayoutPutsIt)
     EXPECT_FALSE(without->usesHotKey());
     EXPECT_TRUE(without->hotKeySentence().Get_Sentence_Data().empty());
     EXPECT_FALSE(without->sentence().Get_Renderers().empty()); // drawn like any other
+
+    // A text window sets the hot key before each draw: the same setting keeps the layout and its
+    // glyph textures, a new colour only builds the quads again.
+    for (Y3DDisplayString* each : {string, without}) {
+        for (int frame = 0; frame < 3; ++frame) {
+            each->setUseHotKey(true, 0xFFFFFF00u);
+            drawFrame(*each, 20, 8);
+        }
+        EXPECT_EQ(each->layoutCount(), 1u);
+    }
+    EXPECT_EQ(string->quadBuildCount(), 1u);
+    EXPECT_EQ(without->quadBuildCount(), 2u); // one for its new place
+    string->setUseHotKey(true, 0xFF00FF00u);
+    drawFrame(*string, 20, 8);
+    EXPECT_EQ(string->layoutCount(), 1u);
+    EXPECT_EQ(string->quadBuildCount(), 2u);
+    EXPECT_EQ(string->hotKeySentence().Get_Renderers()[0].Renderer->Colour(0), 0xFF00FF00u);
+    string->setUseHotKey(false, 0xFF00FF00u);
+    drawFrame(*string, 20, 8);
+    EXPECT_EQ(string->layoutCount(), 2u);
+    EXPECT_FALSE(string->usesHotKey());
+    // A new text with a hot-key letter takes it, though the text before had none.
+    without->setText(u"&Sell");
+    without->setUseHotKey(true, 0xFFFFFF00u);
+    drawFrame(*without, 0, 0);
+    EXPECT_TRUE(without->usesHotKey());
 }
 
 } // namespace

@@ -78,8 +78,6 @@ protected:
     Eva eva;
 };
 
-} // namespace
-
 TEST_F(EvaTest, TheHigherPriorityPlaysFirstAndTheLowerAfterTheVoiceUnlessExpired)
 {
     for (const bool outlived : {false, true}) {
@@ -95,8 +93,9 @@ TEST_F(EvaTest, TheHigherPriorityPlaysFirstAndTheLowerAfterTheVoiceUnlessExpired
         voices.playing = false;
         run(1);
         EXPECT_EQ(voices.played.size(), outlived ? 1u : 2u) << (outlived ? "expired" : "in time");
-        if (!outlived)
+        if (!outlived) {
             EXPECT_EQ(voices.played[1], "BuildingLost") << "the side matches in any case";
+        }
     }
 }
 
@@ -176,4 +175,5 @@ TEST_F(EvaTest, OlderLaunchNamesDefineAllThreeAndASecondBlockIsRejected)
     EXPECT_EQ(evaMessageFromName("EVA_INVALID"), -1);
 }
 
+} // namespace
 } // namespace Tests

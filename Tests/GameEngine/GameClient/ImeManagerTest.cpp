@@ -75,7 +75,7 @@ TEST_F(ImeManagerTest, PasteSendsTheFirstLineTrimmedWithTabsAsSpaces)
 
     // A long clipboard text is cut at 1,024 units before the line is taken.
     received().clear();
-    clipboard = std::u16string(1500, u'x');
+    clipboard.assign(1500, u'x');
     EXPECT_TRUE(send(Os::WM_CHAR, 22));
     EXPECT_EQ(received().size(), 1024u);
     // A cut that would split a surrogate pair leaves the pair out.

@@ -107,8 +107,6 @@ private:
     } m_saved;
 };
 
-} // namespace
-
 TEST_F(InGameChatTest, EnterSendsTheLineOnceClosesTheChatAndDoesNotReopenIt)
 {
     sendInGameChat(); // a chat key opens it
@@ -221,4 +219,5 @@ TEST_F(InGameChatTest, AnObserverSeesTheObserversLabelAndAReplaySendsNothing)
     EXPECT_FALSE(isInGameChatOpen());
 }
 
+} // namespace
 } // namespace Tests

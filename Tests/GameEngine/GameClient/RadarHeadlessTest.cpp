@@ -109,9 +109,10 @@ TEST(RadarHeadless, AttackReports)
         for (std::size_t j = 0; j < i; ++j) {
             const float dx = reports[i].position.x - reports[j].position.x;
             const float dy = reports[i].position.y - reports[j].position.y;
-            if (dx * dx + dy * dy <= 250.0f * 250.0f)
+            if (dx * dx + dy * dy <= 250.0f * 250.0f) {
                 EXPECT_GE(reports[i].frame - reports[j].frame, 300u) << "reports at frames " << reports[j].frame
                                                                        << " and " << reports[i].frame;
+            }
         }
     }
     for (const auto& [window, count] : perWindow)

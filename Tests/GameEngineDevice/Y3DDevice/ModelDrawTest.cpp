@@ -635,6 +635,34 @@ TEST_F(ModelDrawSaveTest, SaveLoadSaveIsEqualAndBadFractionsAndCountsAreRefused)
     } catch (XferStatus status) {
         EXPECT_EQ(status, XFER_STATUS_BAD_VALUE);
     }
+
+    // Six records in slot 0, slot 1's as saved and one in slot 2 (more than a draw keeps inside
+    // itself) load into their slots and save back unchanged.
+    const std::size_t slot1At = countAt + 1 + 3 * 12;
+    const std::size_t slot2At = slot1At + 1 + 12 * std::size_t{first[slot1At]};
+    ASSERT_EQ(first[slot2At], 0);
+    std::vector<uint8_t> many(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(countAt));
+    const auto record = [&many](int32_t state, float shift) {
+        const float speed = 0.0f;
+        for (const void* field : {static_cast<const void*>(&state), static_cast<const void*>(&shift), static_cast<const void*>(&speed)})
+            many.insert(many.end(), static_cast<const uint8_t*>(field), static_cast<const uint8_t*>(field) + 4);
+    };
+    many.push_back(6);
+    for (int i = 0; i < 6; ++i)
+        record(Y3DModelDraw::RECOIL_SETTLE, 0.5f * static_cast<float>(i));
+    many.insert(many.end(), first.begin() + static_cast<std::ptrdiff_t>(slot1At), first.begin() + static_cast<std::ptrdiff_t>(slot2At));
+    many.push_back(1);
+    record(Y3DModelDraw::RECOIL_START, 2.5f);
+    many.insert(many.end(), first.begin() + static_cast<std::ptrdiff_t>(slot2At + 1), first.end());
+    Y3DModelDraw& large = model(make("TestGun"));
+    LoadMemoryXfer loadMany(many);
+    large.xfer(loadMany);
+    ASSERT_EQ(large.recoil()[0].size(), 6u);
+    EXPECT_EQ(large.recoil()[1].size(), std::size_t{first[slot1At]});
+    ASSERT_EQ(large.recoil()[2].size(), 1u);
+    EXPECT_EQ(large.recoil()[0][5].shift, 2.5f);
+    EXPECT_EQ(large.recoil()[2][0].state, Y3DModelDraw::RECOIL_START);
+    EXPECT_EQ(saved(large), many);
 }
 
 // ---- Tread marks.

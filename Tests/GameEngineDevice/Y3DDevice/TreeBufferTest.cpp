@@ -7,6 +7,7 @@
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 using namespace Tests;
@@ -235,6 +237,46 @@ TEST_F(TreeAtlasTest, SharedTextureNamesShareABlockAndReadyMadeTexturesGetASlotA
     EXPECT_EQ(buffer->getBatches()[0].vertexCount, 3 * 8);
     EXPECT_EQ(buffer->getBatches()[1].texture, buffer->getType(3).ownTexture);
     EXPECT_EQ(buffer->getBatches()[1].firstVertex, 3 * 8);
+}
+
+// The sway vertex shader (its source "shaders/sm4/Trees.vs.hlsl" in the game folder) is bound at
+// every draw of the trees: applying the tree vertex buffer switches to its format and unbinds any
+// vertex shader, so the shader must come after the buffer is applied.
+TEST_F(TreeAtlasTest, EveryTreeDrawRunsWithTheSwayShaderBound)
+{
+    std::filesystem::create_directories(folder.path("shaders/sm4"));
+    std::ofstream(folder.path("shaders/sm4/Trees.vs.hlsl")) << "// sway\n";
+    int shaderHandle = 0;
+    backend.vertexShaderToMake = reinterpret_cast<CoreVertexShader*>(&shaderHandle);
+    buffer->createDeviceResources();
+    ASSERT_TRUE(buffer->hasVertexShader());
+    auto oak = treeData("Tree.CROWN", "Oak.tga");
+    buffer->addTree(id(1), at(300, 300), 1.0f, 0.0f, 0.0f, oak.get());
+    buffer->addTree(id(2), at(320, 300), 1.0f, 0.0f, 0.0f, oak.get());
+    CameraClass* camera = new CameraClass();
+    camera->Set_View_Plane(1.0f, 1.0f);
+    camera->Set_Clip_Planes(1.0f, 10000.0f);
+    Matrix3D eye;
+    Matrix3D::Look_At(eye, Vector3(300.0f, 100.0f, 200.0f), Vector3(300.0f, 300.0f, 0.0f), 0.0f);
+    camera->Set_Transform(eye);
+    showAll();
+    backend.calls.clear();
+    buffer->requestDraw();
+    buffer->drawTrees(camera, nullptr);
+    camera->Release_Ref();
+
+    const void* bound = nullptr;
+    int draws = 0;
+    for (const RecordedCall& call : backend.calls) {
+        if (call.slot == 48) // Set_Vertex_Shader
+            bound = call.pointer;
+        if (call.slot == 46) { // Draw_Indexed_Primitive
+            ++draws;
+            EXPECT_EQ(bound, &shaderHandle) << "draw " << draws << " without the sway shader";
+        }
+    }
+    EXPECT_EQ(draws, 1) << "both trees in one batch";
+    EXPECT_EQ(bound, nullptr) << "the shader is unbound after the trees";
 }
 
 TEST_F(TreeBufferTest, NoTreesMakeNoBatch)

@@ -384,8 +384,9 @@ TEST_F(TruckDrawTest, ALandingAfterMoreThanThreeFramesBurstsTheDust)
         frame(truckDraw);
         EXPECT_EQ(gear.landingSounded, c.sounds) << c.airborne;
         EXPECT_EQ(gear.lastLandingMultiplier, c.multiplier) << c.airborne;
-        if (c.sounds)
+        if (c.sounds) {
             EXPECT_EQ(gear.effects[0]->sizeMultiplier(), c.multiplier) << c.airborne;
+        }
     }
 }
 

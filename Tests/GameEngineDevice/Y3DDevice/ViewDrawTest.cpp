@@ -44,8 +44,6 @@ protected:
   ~ViewDrawTest() override { Y3DShaderManager::registerFilter(Y3DShaderManager::FT_MOTION_BLUR, nullptr); }
 };
 
-} // namespace
-
 TEST_F(ViewDrawTest, AMotionBlurThatEndsLeavesTheDefaultFilterAndMode)
 {
   EndingFilter blur;
@@ -156,3 +154,5 @@ TEST(ViewDebugPathTest, PiecesOutsideTheViewAreNotDrawnAndTheRestIsClipped)
   Y3DView::drawDebugPath(away, nullptr, project, PixelRegion{{0, 0}, {100, 100}}, outside);
   EXPECT_TRUE(outside.draws.empty());
 }
+
+} // namespace

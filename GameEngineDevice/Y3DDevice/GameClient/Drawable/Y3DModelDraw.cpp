@@ -358,13 +358,15 @@ void Y3DModelDraw::adjustTransform(Matrix3D& transform) const
     Drawable* owner = drawable();
     if (owner == nullptr)
         return;
-    if (const Coord3D* offset = getData().attachBoneOffset(*owner); offset != nullptr) {
+    const Y3DModelDrawModuleData& data = getData();
+    if (const Coord3D* offset = data.attachToBoneInAnotherModule().isEmpty() ? nullptr : data.attachBoneOffset(*owner);
+        offset != nullptr) {
         const Vector3 turned = transform.Rotate_Vector(Vector3(offset->x, offset->y, offset->z));
         transform.Set_Translation(transform.Get_Translation() + turned);
     }
-    const Object* object = owner->getObject();
-    if (m_curState != nullptr && (m_curState->animationFlags & MODEL_ANIMFLAG_ADJUST_HEIGHT_BY_CONSTRUCTION_PERCENT) != 0 &&
-        object != nullptr && object->getConstructionPercent() >= 0.0f) {
+    if (m_curState == nullptr || (m_curState->animationFlags & MODEL_ANIMFLAG_ADJUST_HEIGHT_BY_CONSTRUCTION_PERCENT) == 0)
+        return;
+    if (const Object* object = owner->getObject(); object != nullptr && object->getConstructionPercent() >= 0.0f) {
         const GeometryInfo& geometry = object->getGeometryInfo();
         const float height = geometry.getGeomType() == GEOMETRY_SPHERE ? geometry.getMajorRadius() : geometry.getHeight();
         const float lower = height * object->getConstructionPercent() / 100.0f - height;
@@ -396,25 +398,10 @@ void Y3DModelDraw::reactToTransformChange(const Matrix3D*, const Coord3D*, float
 
 void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
 {
-    if (m_recoilActive) {
-        // The recoil pass comes last; the records it steps load while the object is placed.
-        if (m_walkAllBarrels) {
-            for (const std::vector<RecoilInfo>& slot : m_recoil)
-                if (!slot.empty()) {
-                    __builtin_prefetch(slot.data());
-                    __builtin_prefetch(reinterpret_cast<const char*>(slot.data() + slot.size()) - 1);
-                }
-        } else {
-            for (uint8_t i = 0; i < m_activeBarrelCount; ++i) {
-                const std::vector<RecoilInfo>& slot = m_recoil[m_activeBarrels[i].slot];
-                if (m_activeBarrels[i].index < slot.size())
-                    __builtin_prefetch(&slot[m_activeBarrels[i].index]);
-            }
-        }
-    }
     Drawable* owner = drawable();
     const bool mayRun = owner == nullptr || owner->mayAnimate(getData().animationsRequirePower());
-    setPauseAnimation(!mayRun);
+    if (m_animationPaused == mayRun)
+        setPauseAnimation(!mayRun);
 
     Matrix3D posed = transform != nullptr ? *transform : (owner != nullptr ? *owner->getTransformMatrix() : Matrix3D());
     const float scale = owner != nullptr ? owner->scale() : 1.0f;
@@ -452,7 +439,8 @@ void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
         createBoneParticleSystems();
     if (getData().particlesAttachedToAnimatedBones())
         updateBonesForClientParticleSystems();
-    updateRecoil();
+    if (m_recoilActive)
+        updateRecoil();
 }
 
 // ---- Shadows and decals.
@@ -579,27 +567,37 @@ void Y3DModelDraw::xfer(Xfer& xfer)
 
     if (loading)
         applyPendingRecoilControls();
-    for (std::vector<RecoilInfo>& slot : m_recoil) {
-        uint8_t count = static_cast<uint8_t>(std::min<std::size_t>(slot.size(), 255));
+    std::array<std::vector<RecoilInfo>, MODEL_DRAW_WEAPON_SLOTS> loaded; // loading: each slot's records
+    for (std::size_t slot = 0; slot < loaded.size(); ++slot) {
+        std::span<RecoilInfo> records = m_recoil[slot];
+        uint8_t count = static_cast<uint8_t>(std::min<std::size_t>(records.size(), 255));
         xfer.xferUnsignedByte(count);
         if (loading) {
             checkCount(count, 12);
             // The loaded records replace the list; records of the same barrels keep their bones.
-            std::vector<RecoilInfo> loaded(count);
-            for (std::size_t i = 0; i < loaded.size() && i < slot.size(); ++i) {
-                loaded[i].flash = slot[i].flash;
-                loaded[i].recoilBone = slot[i].recoilBone;
+            loaded[slot].resize(count);
+            for (std::size_t i = 0; i < count && i < records.size(); ++i) {
+                loaded[slot][i].flash = records[i].flash;
+                loaded[slot][i].recoilBone = records[i].recoilBone;
             }
-            slot = std::move(loaded);
-            m_recoilActive = true;
-            m_walkAllBarrels = true;
+            records = loaded[slot];
         }
         for (std::size_t i = 0; i < count; ++i) {
-            RecoilInfo& record = slot[i];
+            RecoilInfo& record = records[i];
             xfer.xferUser(&record.state, 4);
             xfer.xferReal(record.shift);
             xfer.xferReal(record.speed);
         }
+    }
+    if (loading) {
+        std::array<std::size_t, MODEL_DRAW_WEAPON_SLOTS> counts{};
+        for (std::size_t slot = 0; slot < loaded.size(); ++slot)
+            counts[slot] = loaded[slot].size();
+        m_recoil.assign(counts);
+        for (std::size_t slot = 0; slot < loaded.size(); ++slot)
+            std::copy(loaded[slot].begin(), loaded[slot].end(), m_recoil[slot].begin());
+        m_recoilActive = true;
+        m_walkAllBarrels = true;
     }
 
     uint8_t overrides = static_cast<uint8_t>(std::min<std::size_t>(m_subObjectOverrides.size(), 255));

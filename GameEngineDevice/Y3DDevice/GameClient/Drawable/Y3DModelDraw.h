@@ -24,8 +24,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+class AIUpdateInterface;
 class Animatable3DObjClass;
 class HAnimClass;
 class RenderObjClass;
@@ -60,6 +62,33 @@ public:
         float posedShift = -1.0f; // -1: not posed yet
         int8_t flashHidden = -1;  // -1: not set yet
         bool controlPending = false; // posedShift is still to be set on the bone (at the next pose)
+    };
+    // The recoil records of the weapon slots in one block, slot after slot: inside the draw while
+    // they fit (a tank's gun barrels and missile rails), so that a frame's recoil pass reads no other
+    // allocation.
+    class RecoilRecords {
+    public:
+        std::span<RecoilInfo> operator[](std::size_t slot) { return {records() + m_start[slot], records() + m_start[slot + 1]}; }
+        std::span<const RecoilInfo> operator[](std::size_t slot) const
+        {
+            return {records() + m_start[slot], records() + m_start[slot + 1]};
+        }
+        std::span<RecoilInfo> all() { return {records(), records() + m_start.back()}; }
+        // Where the slot's records begin in all().
+        std::size_t firstOf(std::size_t slot) const { return m_start[slot]; }
+        // Default records, `counts[slot]` of them for each slot (at most 255 each).
+        void assign(const std::array<std::size_t, MODEL_DRAW_WEAPON_SLOTS>& counts);
+
+    private:
+        static constexpr std::size_t INLINE_RECORDS = 8;
+        // The record count alone tells where they are: the starts and the inline records share lines.
+        bool onHeap() const { return m_start.back() > INLINE_RECORDS; }
+        RecoilInfo* records() { return onHeap() ? m_heap.data() : m_inline.data(); }
+        const RecoilInfo* records() const { return onHeap() ? m_heap.data() : m_inline.data(); }
+
+        std::array<uint16_t, MODEL_DRAW_WEAPON_SLOTS + 1> m_start{}; // where each slot's records begin
+        std::array<RecoilInfo, INLINE_RECORDS> m_inline{};
+        std::vector<RecoilInfo> m_heap; // all records when more than the inline ones
     };
     struct AttachedParticleSystem {
         uint32_t id = 0;
@@ -153,7 +182,7 @@ public:
     bool shadowsEnabled() const { return m_shadowsEnabled; }
     bool isAnimationPaused() const { return m_animationPaused; }
     bool headlightsHidden() const { return m_headlightsHidden; }
-    const std::array<std::vector<RecoilInfo>, MODEL_DRAW_WEAPON_SLOTS>& recoil() const { return m_recoil; }
+    const RecoilRecords& recoil() const { return m_recoil; }
     const std::vector<SubObjectOverride>& subObjectOverrides() const { return m_subObjectOverrides; }
     const std::vector<AttachedParticleSystem>& attachedParticleSystems() const { return m_particleSystems; }
     // The texture the last terrain decal asked for ("" for none); the decal itself needs the
@@ -192,6 +221,8 @@ private:
     HAnimClass* animationOf(const ModelConditionState::Animation& entry) const;
     float firstAnimationDuration(const ModelConditionState& state) const;
     void adjustAnimationSpeedForMotion();
+    // The animation lasts as long as covering the distance takes at the object's speed.
+    void matchAnimationToSpeed(float distance);
     void applySubObjects(const std::vector<ModelConditionState::SubObject>& list);
     void setSubObjectTreeHidden(RenderObjClass& sub, bool hidden);
     void createBoneParticleSystems();
@@ -201,15 +232,26 @@ private:
     // Weapons (Y3DModelDrawWeapons.cpp).
     void resetRecoil(const ModelConditionState& state);
     void hideMuzzleFlashes(const ModelConditionState& state);
+    using TurretAngles = std::array<float, MODEL_DRAW_TURRETS * 2>; // angle and pitch of each turret
     void poseTurrets();
+    // The angle and pitch of each turret with bones (left 0 where the AI has no answer).
+    void readTurretAngles(const AIUpdateInterface& ai, TurretAngles& angles) const;
+    // Sets the bones of the turrets whose angles changed (their art angles added).
+    void setTurretBones(const TurretAngles& angles);
     void updateRecoil();
-    // One frame's recoil pass: the freeze asked once (-1: not yet), bone controls owed to the pose.
+    // One frame's recoil pass: what it reads of the client and the data, asked once, and whether bone
+    // controls are owed to the pose.
     struct RecoilPass {
-        int8_t frozen = -1;
+        bool frozen = false;
         bool owed = false;
+        float damping = 0.0f;
+        float maxDistance = 0.0f;
+        float settleSpeed = 0.0f;
     };
     // Steps one barrel's recoil and flash; true while it still moves or shows its flash.
     bool stepRecoil(RecoilInfo& record, RecoilPass& pass);
+    // Sets the recoil bone of a render object that is not hierarchical (no pose to wait for).
+    void setRecoilBoneNow(const RecoilInfo& record);
     // Lists a barrel that a shot set moving (or makes the pass walk them all when the list is full).
     void markBarrelActive(int32_t slot, std::size_t index);
     void setMuzzleFlashHidden(RecoilInfo& record, bool hidden);
@@ -224,7 +266,7 @@ private:
     RenderObjClass* m_renderObject = nullptr; // one reference
     Animatable3DObjClass* m_animatable = nullptr;
     int32_t m_curAnimationIndex = -1;
-    std::array<float, MODEL_DRAW_TURRETS * 2> m_posedTurretAngles{};
+    TurretAngles m_posedTurretAngles{};
     // Some barrel recoils, shows its flash or has not been posed yet; clear: the recoil pass has
     // nothing to do.
     bool m_recoilActive = false;
@@ -235,12 +277,8 @@ private:
     // barrel (after a state's preparation, a load, or more active barrels than the list holds).
     bool m_walkAllBarrels = true;
     uint8_t m_activeBarrelCount = 0;
-    struct ActiveBarrel {
-        uint8_t slot = 0;
-        uint8_t index = 0;
-    };
-    std::array<ActiveBarrel, 4> m_activeBarrels{};
-    std::array<std::vector<RecoilInfo>, MODEL_DRAW_WEAPON_SLOTS> m_recoil;
+    std::array<uint16_t, 4> m_activeBarrels{}; // their places in m_recoil.all()
+    RecoilRecords m_recoil;
 
     int32_t m_pendingCompletionFrames = -1;
     Color m_indicatorColor = 0;

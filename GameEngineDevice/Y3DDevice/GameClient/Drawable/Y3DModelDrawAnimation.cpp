@@ -214,8 +214,14 @@ void Y3DModelDraw::adjustAnimationSpeedForMotion()
         static_cast<std::size_t>(m_curAnimationIndex) >= m_curState->animations.size())
         return;
     const float distance = m_curState->animations[static_cast<std::size_t>(m_curAnimationIndex)].distanceCovered;
+    if (distance > 0.0f)
+        matchAnimationToSpeed(distance);
+}
+
+[[gnu::noinline]] void Y3DModelDraw::matchAnimationToSpeed(float distance)
+{
     const Object* object = drawable() != nullptr ? drawable()->getObject() : nullptr;
-    if (distance <= 0.0f || object == nullptr)
+    if (object == nullptr)
         return;
     const PhysicsBehaviorInterface* physics = physicsOf(*object);
     const float speed = physics != nullptr ? physics->speedMagnitude() : 0.0f;

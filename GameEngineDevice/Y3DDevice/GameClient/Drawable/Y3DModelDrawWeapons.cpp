@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -83,6 +84,22 @@ bool timeFrozenThisFrame()
 
 // ---- Recoil and muzzle flashes.
 
+void Y3DModelDraw::RecoilRecords::assign(const std::array<std::size_t, MODEL_DRAW_WEAPON_SLOTS>& counts)
+{
+    std::size_t total = 0;
+    for (std::size_t slot = 0; slot < counts.size(); ++slot) {
+        m_start[slot] = static_cast<uint16_t>(total);
+        total += std::min<std::size_t>(counts[slot], UINT8_MAX);
+    }
+    m_start.back() = static_cast<uint16_t>(total);
+    if (total <= m_inline.size()) {
+        m_heap = {};
+        m_inline.fill(RecoilInfo{});
+    } else {
+        m_heap.assign(total, RecoilInfo{});
+    }
+}
+
 void Y3DModelDraw::resetRecoil(const ModelConditionState& state)
 {
     applyPendingRecoilControls();
@@ -91,13 +108,16 @@ void Y3DModelDraw::resetRecoil(const ModelConditionState& state)
     m_recoilActive = true;
     m_walkAllBarrels = true;
     const bool barrelsKnown = (state.validationFlags & MODEL_STATE_BARRELS) != 0;
+    std::array<std::size_t, MODEL_DRAW_WEAPON_SLOTS> counts{};
+    for (std::size_t slot = 0; slot < counts.size(); ++slot)
+        counts[slot] = state.weaponBarrels[slot].size();
+    m_recoil.assign(counts);
     for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
         const auto& barrels = state.weaponBarrels[static_cast<std::size_t>(slot)];
-        auto& records = m_recoil[static_cast<std::size_t>(slot)];
-        records.assign(barrels.size(), RecoilInfo{});
+        const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(slot)];
         if (m_renderObject == nullptr || !barrelsKnown)
             continue;
-        for (std::size_t i = 0; i < barrels.size(); ++i) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
             RecoilInfo& record = records[i];
             record.recoilBone = barrels[i].recoilBone;
             // Captured once for the object's life with this state; controlled when the shift changes.
@@ -121,7 +141,7 @@ void Y3DModelDraw::resetRecoil(const ModelConditionState& state)
         }
 }
 
-void Y3DModelDraw::setMuzzleFlashHidden(RecoilInfo& record, bool hidden)
+[[gnu::always_inline]] inline void Y3DModelDraw::setMuzzleFlashHidden(RecoilInfo& record, bool hidden)
 {
     if (record.flash == nullptr || record.flashHidden == (hidden ? 1 : 0))
         return;
@@ -147,30 +167,25 @@ void Y3DModelDraw::hideMuzzleFlashes(const ModelConditionState& state)
     }
 }
 
-bool Y3DModelDraw::stepRecoil(RecoilInfo& record, RecoilPass& pass)
+[[gnu::always_inline]] inline bool Y3DModelDraw::stepRecoil(RecoilInfo& record, RecoilPass& pass)
 {
     setMuzzleFlashHidden(record, record.state != RECOIL_START);
     if (record.recoilBone == 0) {
         record.state = RECOIL_IDLE;
         return record.flashHidden == 0; // a shown flash is hidden by a later pass
     }
-    if (record.state != RECOIL_IDLE && pass.frozen < 0)
-        // Recoil moves in real frames only: a render-only frame between two logic steps poses
-        // the barrel where it stands.
-        pass.frozen = TheGameClient != nullptr && (TheGameClient->isRenderOnlyFrame() || timeFrozenThisFrame()) ? 1 : 0;
-    if (pass.frozen <= 0) {
-        const Y3DModelDrawModuleData& data = getData();
+    if (!pass.frozen) {
         if (record.state == RECOIL_START) {
             record.shift += record.speed;
-            record.speed *= data.recoilDamping();
-            if (record.shift >= data.maxRecoilDistance()) {
-                record.shift = data.maxRecoilDistance();
+            record.speed *= pass.damping;
+            if (record.shift >= pass.maxDistance) {
+                record.shift = pass.maxDistance;
                 record.state = RECOIL_SETTLE;
             } else if (std::fabs(record.speed) < 0.01f) {
                 record.state = RECOIL_SETTLE;
             }
         } else if (record.state == RECOIL_SETTLE) {
-            record.shift -= data.recoilSettleSpeed();
+            record.shift -= pass.settleSpeed;
             if (record.shift <= 0.0f) {
                 record.shift = 0.0f;
                 record.state = RECOIL_IDLE;
@@ -184,27 +199,32 @@ bool Y3DModelDraw::stepRecoil(RecoilInfo& record, RecoilPass& pass)
             record.controlPending = true;
             pass.owed = true;
         } else {
-            Matrix3D push;
-            push.Set_Translation(Vector3(-record.shift, 0.0f, 0.0f));
-            m_renderObject->Control_Bone(record.recoilBone, push, false);
+            setRecoilBoneNow(record);
         }
     }
     return record.flashHidden == 0 || record.state != RECOIL_IDLE;
+}
+
+[[gnu::noinline]] void Y3DModelDraw::setRecoilBoneNow(const RecoilInfo& record)
+{
+    Matrix3D push;
+    push.Set_Translation(Vector3(-record.shift, 0.0f, 0.0f));
+    m_renderObject->Control_Bone(record.recoilBone, push, false);
 }
 
 void Y3DModelDraw::markBarrelActive(int32_t slot, std::size_t index)
 {
     if (m_walkAllBarrels || m_curState == nullptr || !m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
         return; // the pass walks them all, or does not step this slot
-    const ActiveBarrel entry{static_cast<uint8_t>(slot), static_cast<uint8_t>(index)};
+    const auto place = static_cast<uint16_t>(m_recoil.firstOf(static_cast<std::size_t>(slot)) + index);
     for (uint8_t i = 0; i < m_activeBarrelCount; ++i)
-        if (m_activeBarrels[i].slot == entry.slot && m_activeBarrels[i].index == entry.index)
+        if (m_activeBarrels[i] == place)
             return;
-    if (index > UINT8_MAX || m_activeBarrelCount == m_activeBarrels.size()) {
+    if (m_activeBarrelCount == m_activeBarrels.size()) {
         m_walkAllBarrels = true;
         return;
     }
-    m_activeBarrels[m_activeBarrelCount++] = entry;
+    m_activeBarrels[m_activeBarrelCount++] = place;
 }
 
 void Y3DModelDraw::updateRecoil()
@@ -212,7 +232,14 @@ void Y3DModelDraw::updateRecoil()
     if (!m_recoilActive || m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 ||
         m_renderObject == nullptr)
         return;
+    const Y3DModelDrawModuleData& data = getData();
     RecoilPass pass;
+    // Recoil moves in real frames only: a render-only frame between two logic steps poses the
+    // barrels where they stand.
+    pass.frozen = TheGameClient != nullptr && (TheGameClient->isRenderOnlyFrame() || timeFrozenThisFrame());
+    pass.damping = data.recoilDamping();
+    pass.maxDistance = data.maxRecoilDistance();
+    pass.settleSpeed = data.recoilSettleSpeed();
     if (m_walkAllBarrels) {
         // Every barrel of the recoiling slots (records made by the state's preparation or loaded);
         // those still moving or flashing are listed for the next passes while they fit.
@@ -221,19 +248,19 @@ void Y3DModelDraw::updateRecoil()
         for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
             if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
                 continue;
-            auto& records = m_recoil[static_cast<std::size_t>(slot)];
+            const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(slot)];
             for (std::size_t i = 0; i < records.size(); ++i)
                 if (stepRecoil(records[i], pass))
                     markBarrelActive(slot, i);
         }
     } else {
         // Only the listed barrels move or flash; the others rest posed at their shift.
+        const std::span<RecoilInfo> records = m_recoil.all();
         uint8_t kept = 0;
         for (uint8_t i = 0; i < m_activeBarrelCount; ++i) {
-            const ActiveBarrel entry = m_activeBarrels[i];
-            auto& records = m_recoil[entry.slot];
-            if (entry.index < records.size() && stepRecoil(records[entry.index], pass))
-                m_activeBarrels[kept++] = entry;
+            const uint16_t place = m_activeBarrels[i];
+            if (place < records.size() && stepRecoil(records[place], pass))
+                m_activeBarrels[kept++] = place;
         }
         m_activeBarrelCount = kept;
     }
@@ -245,15 +272,14 @@ void Y3DModelDraw::updateRecoil()
 
 void Y3DModelDraw::Apply_Bone_Controls(Animatable3DObjClass& object)
 {
-    for (std::vector<RecoilInfo>& slot : m_recoil)
-        for (RecoilInfo& record : slot) {
-            if (!record.controlPending)
-                continue;
-            record.controlPending = false;
-            Matrix3D push;
-            push.Set_Translation(Vector3(-record.posedShift, 0.0f, 0.0f));
-            object.Control_Bone(record.recoilBone, push, false);
-        }
+    for (RecoilInfo& record : m_recoil.all()) {
+        if (!record.controlPending)
+            continue;
+        record.controlPending = false;
+        Matrix3D push;
+        push.Set_Translation(Vector3(-record.posedShift, 0.0f, 0.0f));
+        object.Control_Bone(record.recoilBone, push, false);
+    }
 }
 
 void Y3DModelDraw::applyPendingRecoilControls()
@@ -288,7 +314,7 @@ bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
         played = true;
     }
     if (barrel.recoilBone != 0 || barrel.muzzleFlashBone != 0) {
-        auto& records = m_recoil[static_cast<std::size_t>(shot.slot)];
+        const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(shot.slot)];
         if (index < records.size()) {
             records[index].state = RECOIL_START;
             records[index].speed = getData().initialRecoilSpeed();
@@ -308,29 +334,45 @@ void Y3DModelDraw::poseTurrets()
         return;
     const Object* object = drawable() != nullptr ? drawable()->getObject() : nullptr;
     const AIUpdateInterface* ai = object != nullptr ? object->getAI() : nullptr;
+    TurretAngles angles{};
+    if (ai != nullptr)
+        readTurretAngles(*ai, angles);
+    // Compared bit for bit: the same bits give the same bone controls.
+    if (!m_turretsPosed || std::memcmp(angles.data(), m_posedTurretAngles.data(), sizeof(angles)) != 0)
+        setTurretBones(angles);
+}
+
+[[gnu::noinline]] void Y3DModelDraw::readTurretAngles(const AIUpdateInterface& ai, TurretAngles& angles) const
+{
     for (int32_t i = 0; i < MODEL_DRAW_TURRETS; ++i) {
         const ModelConditionState::Turret& turret = m_curState->turrets[static_cast<std::size_t>(i)];
-        if (turret.turretBone == 0 && turret.pitchBone == 0)
-            continue;
-        float angle = 0.0f;
-        float pitch = 0.0f;
-        if (ai != nullptr && !ai->getTurretAngleAndPitch(i, &angle, &pitch)) {
+        float& angle = angles[static_cast<std::size_t>(2 * i)];
+        float& pitch = angles[static_cast<std::size_t>(2 * i + 1)];
+        if ((turret.turretBone != 0 || turret.pitchBone != 0) && !ai.getTurretAngleAndPitch(i, &angle, &pitch)) {
             angle = 0.0f;
             pitch = 0.0f;
         }
+    }
+}
+
+[[gnu::noinline]] void Y3DModelDraw::setTurretBones(const TurretAngles& angles)
+{
+    for (int32_t i = 0; i < MODEL_DRAW_TURRETS; ++i) {
+        const ModelConditionState::Turret& turret = m_curState->turrets[static_cast<std::size_t>(i)];
+        const float angle = angles[static_cast<std::size_t>(2 * i)];
+        const float pitch = angles[static_cast<std::size_t>(2 * i + 1)];
         float& posedAngle = m_posedTurretAngles[static_cast<std::size_t>(2 * i)];
         float& posedPitch = m_posedTurretAngles[static_cast<std::size_t>(2 * i + 1)];
-        if (m_turretsPosed && posedAngle == angle && posedPitch == pitch)
-            continue; // the bones stand at these angles already
+        if ((turret.turretBone == 0 && turret.pitchBone == 0) ||
+            (m_turretsPosed && std::memcmp(&posedAngle, &angle, sizeof(float)) == 0 && std::memcmp(&posedPitch, &pitch, sizeof(float)) == 0))
+            continue; // no bones, or they stand at these angles already
         posedAngle = angle;
         posedPitch = pitch;
         applyPendingRecoilControls(); // bone controls are set in the order they change
-        if (turret.turretBone != 0) {
+        if (turret.turretBone != 0)
             m_renderObject->Control_Bone(turret.turretBone, zRotation(angle + turret.artAngle), false);
-        }
-        if (turret.pitchBone != 0) {
+        if (turret.pitchBone != 0)
             m_renderObject->Control_Bone(turret.pitchBone, yRotation(-(pitch + turret.artPitch)), false);
-        }
     }
     m_turretsPosed = true;
 }

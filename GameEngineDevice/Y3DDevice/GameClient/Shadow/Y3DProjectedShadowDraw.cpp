@@ -422,10 +422,6 @@ bool Y3DProjectedShadowManager::drawProjectionPatch(const Vector3& center, const
     RenderDevice::Set_Render_State(STENCIL_FAIL, STENCIL_KEEP);
     RenderDevice::Set_Render_State(STENCIL_DEPTH_FAIL, STENCIL_KEEP);
     RenderDevice::Set_Render_State(STENCIL_PASS, STENCIL_INCR);
-    // Lit: the pass adds its material's colour (emissive 1 - intensity, no lights on a black
-    // material) to the picture's texels; unlit it would add white, and the ground would stay as
-    // it is.
-    RenderDevice::Set_Render_State(LIGHTING, 1);
     RenderDevice::Set_Render_State(BLEND_ENABLE, 1);
     RenderDevice::Set_Render_State(SOURCE_BLEND, BLEND_DEST_COLOR);
     RenderDevice::Set_Render_State(DEST_BLEND, BLEND_ZERO);

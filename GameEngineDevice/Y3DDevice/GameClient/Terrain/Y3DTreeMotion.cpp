@@ -353,6 +353,9 @@ void Y3DTreeBuffer::drawBatches(CameraClass& camera)
         RenderDevice::Set_Index_Buffer(m_indexBuffer[p], 0);
         RenderDevice::Set_Vertex_Buffer(m_vertexBuffer[p]);
         if (m_vertexShader != nullptr) {
+            // The buffers are applied first: applying a vertex buffer switches to its format's
+            // declaration and drops the bound vertex shader.
+            RenderDevice::Apply_Dirty_State();
             RenderDevice::Set_Vertex_Shader(static_cast<CoreVertexShader*>(m_vertexShader));
             RenderDevice::Set_Texture_Stage_Block(0, stage0);
             RenderDevice::Set_Texture_Stage_Block(1, stage1);

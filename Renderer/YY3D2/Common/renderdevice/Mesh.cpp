@@ -320,8 +320,9 @@ void MeshClass::Render_Material_Pass(MaterialPassClass* pass, IndexBufferClass* 
   if (material != nullptr && opacityOverride != 1.0f) material->Set_Opacity(opacityOverride);
   if (material != nullptr && emissiveScale != 1.0f) material->Set_Emissive(savedEmissive * emissiveScale);
   pass->Install_Materials();
-  PolygonRendererClass* first = model->Peek_First_Polygon_Renderer();
-  RenderDevice::Set_Index_Buffer(indices, uint16_t(first != nullptr ? first->VertexOffset : 0));
+  // The indices already count from the container's first vertex; only a skin in a batch is moved,
+  // as for the mesh's own draw.
+  RenderDevice::Set_Index_Buffer(indices, uint16_t(skinBatchFirstVertex));
   // A skin's vertices are already in world space.
   RenderDevice::Set_Transform(RenderDevice::TRANSFORM_WORLD, model->Get_Flag(MeshGeometryClass::SKIN) ? Matrix3D() : Get_Transform());
   for (MultiListIterator<PolygonRendererClass> it(model->Get_Polygon_Renderers()); !it.Is_Done(); it.Next()) {

@@ -118,6 +118,9 @@ TexProjectClass::TexProjectClass() : pass(new MaterialPassClass())
   material->Set_Specular(0.0f, 0.0f, 0.0f);
   material->Set_Emissive(0.0f, 0.0f, 0.0f);
   material->Set_Opacity(1.0f);
+  // Lit, so that the colour added to the projected texels is the emissive strength of the pass on
+  // every receiver, whatever colours its vertices carry.
+  material->Set_Lighting(true);
   material->Set_Mapper(nullptr, 1);
 }
 

@@ -120,6 +120,13 @@ TEST_F(ScoreScreenTest, EqualScoresListTheHigherNumberFirstAndObserversGetTheirR
     EXPECT_FALSE(shown("StaticTextResources2"));
     EXPECT_FALSE(shown("StaticTextObserver0"));
     EXPECT_FALSE(shown("StaticTextPlayer3"));
+    // Each column of numbers has its heading.
+    for (const char* column : {"UnitsBuilt", "UnitsLost", "UnitsDestroyed", "BuildingsBuilt", "BuildingsLost",
+                               "BuildingsDestroyed", "Resources"}) {
+        const std::string heading = std::string("StaticTextTitle") + column;
+        EXPECT_TRUE(shown(heading)) << heading;
+        EXPECT_FALSE(windowText(heading).empty()) << heading;
+    }
 }
 
 TEST_F(ScoreScreenTest, SideGroupsOfACampaignGame)

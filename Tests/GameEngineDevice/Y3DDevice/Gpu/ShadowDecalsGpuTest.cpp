@@ -7,6 +7,8 @@
 // - A black tower (a box 16 x 16 x 30) on flat ground under a sun from the west-south-west: its
 //   projected shadow darkens ground probes inside the shadow polygon to 0.6 of the ground (the hull of its base and its
 //   top moved along the sun onto the ground) and leaves probes outside it as they were.
+// - The same tower beside a grey slab model (a logic object's model draw, found through the
+//   partition): the shadow darkens the slab's top, which lies wholly inside it, to 0.6 of its grey.
 // Probes are printed beside their computed values; pictures go to gpu-pictures/shadow-decals-*.png.
 
 #include <gtest/gtest.h>
@@ -22,7 +24,12 @@
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DProjectedShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
@@ -33,6 +40,8 @@
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/Support/DeviceLayerHarness.h"
+#include "Tests/Support/DrawableFakes.h"
+#include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MapFixtures.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/ShotCheck.h"
@@ -50,6 +59,13 @@ constexpr int32_t BORDER = 4;
 // texels).
 constexpr int DISC[3] = {64, 96, 192};
 constexpr float DISC_RADIUS = 26.0f / 64.0f;
+// The tower's flat ground and the tower, a box 16 x 16 x 30 standing on it.
+constexpr uint8_t GROUND_BYTE = 20;
+constexpr float GROUND = GROUND_BYTE * 0.625f;
+constexpr float HALF = 8.0f;
+constexpr float TALL = 30.0f;
+// The sun travels along +x +y, down: the tower's shadow falls to its north-east.
+const Vector3 SUN(1.0f, 0.5f, -1.0f);
 
 class ProjectedShadowGpuTest : public ::testing::Test {
 protected:
@@ -111,6 +127,44 @@ protected:
         EXPECT_EQ(shot.size(), static_cast<size_t>(WIDTH) * HEIGHT * 4);
         std::cout << "saved " << Tests::Save_Shot("shadow-decals-" + name, shot, WIDTH, HEIGHT).string() << std::endl;
         return shot;
+    }
+    // Flat ground and a black tower standing on it at the given point, in the scene: what the light
+    // sees of the tower is black in the projection picture. The shadow manager is made anew for the
+    // sun of these pictures.
+    RenderObjClass* placeTower(const Vector3& at)
+    {
+        for (int32_t y = 0; y < SIDE; ++y)
+            for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, GROUND_BYTE);
+        global.currentTerrainLighting[0].lightPos = {SUN.X, SUN.Y, SUN.Z};
+        shadows = std::make_unique<Y3DShadowManager>();
+        if (!shadows->init()) return nullptr;
+        ModelFileBuilder builder;
+        builder.Mesh(Glowing_Box_Mesh("BlackTower", "", Vector3(0.0f, 0.0f, TALL / 2.0f), Vector3(HALF, HALF, TALL / 2.0f),
+                                      0xFF000000u));
+        Tests::MemoryFileFactoryClass files;
+        files.Add("blacktower.y3d", builder.Bytes());
+        if (!assets->Load_3D_Assets("blacktower.y3d")) return nullptr;
+        RenderObjClass* tower = assets->Create_Render_Obj("BlackTower");
+        if (tower == nullptr) return nullptr;
+        Matrix3D placement;
+        placement.Set_Translation(at);
+        tower->Set_Transform(placement);
+        scene->Add_Render_Object(tower);
+        models.push_back(tower);
+        return tower;
+    }
+    // The tower's projected shadow, its picture rendered once.
+    Y3DProjectedShadowManager& castProjection(RenderObjClass* tower)
+    {
+        ShadowTypeInfo info;
+        info.type = SHADOW_PROJECTION;
+        Shadow* shadow = shadows->addShadow(tower, &info, nullptr);
+        EXPECT_NE(shadow, nullptr);
+        if (shadow != nullptr) decals.push_back(shadow);
+        Y3DProjectedShadowManager& projected = *shadows->getProjectedShadowManager();
+        projected.updateProjections();
+        EXPECT_EQ(projected.getProjectionRenders(), 1);
+        return projected;
     }
     // Whether the camera sees the ground point (the ridge hides what lies behind it).
     bool seen(const Vector3& point)
@@ -242,52 +296,20 @@ TEST_F(ProjectedShadowGpuTest, ACircleDecalOverTheRidgeFollowsTheTerrain)
 
 TEST_F(ProjectedShadowGpuTest, ATowersProjectedShadowFallsOnTheFlatGroundBesideIt)
 {
-    constexpr uint8_t GROUND_BYTE = 20;
-    constexpr float GROUND = GROUND_BYTE * 0.625f;
-    constexpr float HALF = 8.0f;
-    constexpr float TALL = 30.0f;
-    for (int32_t y = 0; y < SIDE; ++y)
-        for (int32_t x = 0; x < SIDE; ++x) map->setRawHeight(x, y, GROUND_BYTE);
-    // The sun travels along +x +y, down: the shadow falls to the north-east of the tower.
-    const Vector3 sun(1.0f, 0.5f, -1.0f);
-    global.currentTerrainLighting[0].lightPos = {sun.X, sun.Y, sun.Z};
-    shadows = std::make_unique<Y3DShadowManager>();
-    ASSERT_TRUE(shadows->init());
-    {
-        // A black tower: what the light sees of it is black in the projection picture.
-        ModelFileBuilder builder;
-        builder.Mesh(Glowing_Box_Mesh("BlackTower", "", Vector3(0.0f, 0.0f, TALL / 2.0f), Vector3(HALF, HALF, TALL / 2.0f),
-                                      0xFF000000u));
-        Tests::MemoryFileFactoryClass files;
-        files.Add("blacktower.y3d", builder.Bytes());
-        ASSERT_TRUE(assets->Load_3D_Assets("blacktower.y3d"));
-    }
-    RenderObjClass* tower = assets->Create_Render_Obj("BlackTower");
-    ASSERT_NE(tower, nullptr);
     const Vector3 at(80.0f, 90.0f, GROUND);
-    Matrix3D placement;
-    placement.Set_Translation(at);
-    tower->Set_Transform(placement);
-    scene->Add_Render_Object(tower);
-    models.push_back(tower);
+    RenderObjClass* tower = placeTower(at);
+    ASSERT_NE(tower, nullptr);
     const std::vector<uint8_t> plain = draw("tower-plain");
 
-    ShadowTypeInfo info;
-    info.type = SHADOW_PROJECTION;
-    Shadow* shadow = shadows->addShadow(tower, &info, nullptr);
-    ASSERT_NE(shadow, nullptr);
-    decals.push_back(shadow);
-    Y3DProjectedShadowManager& projected = *shadows->getProjectedShadowManager();
-    projected.updateProjections();
-    EXPECT_EQ(projected.getProjectionRenders(), 1);
+    Y3DProjectedShadowManager& projected = castProjection(tower);
     const std::vector<uint8_t> shaded = draw("tower");
     EXPECT_EQ(projected.getFrameCounts().projections, 1) << "the ground patch under the projection was drawn";
 
     // The shadow polygon: the base square and the top square moved along the sun onto the ground
     // (a hexagon, counter-clockwise), and the ground the camera sees covered by the tower.
-    const float reach = TALL / -sun.Z;
-    const float sx = sun.X * reach;
-    const float sy = sun.Y * reach;
+    const float reach = TALL / -SUN.Z;
+    const float sx = SUN.X * reach;
+    const float sy = SUN.Y * reach;
     const std::vector<Point2> polygon = {{at.X - HALF, at.Y - HALF},      {at.X + HALF, at.Y - HALF},
                                          {at.X + HALF + sx, at.Y - HALF + sy}, {at.X + HALF + sx, at.Y + HALF + sy},
                                          {at.X - HALF + sx, at.Y + HALF + sy}, {at.X - HALF, at.Y + HALF}};
@@ -322,6 +344,72 @@ TEST_F(ProjectedShadowGpuTest, ATowersProjectedShadowFallsOnTheFlatGroundBesideI
     std::cout << "tower: " << inside << " probes inside the shadow polygon, " << outside << " outside" << std::endl;
     EXPECT_GE(inside, 8);
     EXPECT_GE(outside, 40);
+}
+
+TEST_F(ProjectedShadowGpuTest, ATowersProjectedShadowFallsOnAModelBesideIt)
+{
+    // A grey slab 10 x 10 x 4 north-east of the tower: at its top, 4 above the ground, the tower's
+    // top square moves 26 along the sun, to x 98..114 and y 95..111, over the whole top.
+    constexpr float SLAB_HALF = 5.0f;
+    constexpr float SLAB_HIGH = 4.0f;
+    constexpr uint32_t SLAB_GREY = 0xFFC0C0C0u;
+    const Vector3 towerAt(80.0f, 90.0f, GROUND);
+    const Vector3 slabAt(104.0f, 100.0f, GROUND);
+    RenderObjClass* tower = placeTower(towerAt);
+    ASSERT_NE(tower, nullptr);
+    {
+        ModelFileBuilder builder;
+        builder.Mesh(Glowing_Box_Mesh("Slab", "", Vector3(0.0f, 0.0f, SLAB_HIGH / 2.0f),
+                                      Vector3(SLAB_HALF, SLAB_HALF, SLAB_HIGH / 2.0f), SLAB_GREY));
+        Tests::MemoryFileFactoryClass files;
+        files.Add("slab.y3d", builder.Bytes());
+        ASSERT_TRUE(assets->Load_3D_Assets("slab.y3d"));
+    }
+    // The slab is a logic object's model draw, so that the partition finds it beside the tower.
+    Tests::ClientHarness client;
+    for (const ModuleKindBuild& build : drawModuleKindBuilds())
+        client.h.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+                                            MODULE_IFACE_DRAW);
+    client.h.load("Object TestSlab\n  Draw = Y3DModelDraw ModuleTag_Draw\n    DefaultConditionState\n"
+                  "      Model = Slab\n    End\n  End\nEnd\n");
+    ThingClientInterface* const previousClient = TheThingClient;
+    TheThingClient = &client.client;
+    TheDrawModuleScene = scene;
+    Object* slab = client.h.create("TestSlab");
+    slab->getDrawable()->bindToObject(slab);
+    slab->setPosition(Coord3D{slabAt.X, slabAt.Y, slabAt.Z});
+    auto* slabDraw = dynamic_cast<Y3DModelDraw*>(slab->getDrawable()->drawModulesWithoutPush()[0]);
+    ASSERT_NE(slabDraw, nullptr);
+    Matrix3D placement;
+    placement.Set_Translation(slabAt);
+    slabDraw->doDrawModule(&placement);
+    const std::vector<uint8_t> plain = draw("receiver-plain");
+
+    Y3DProjectedShadowManager& projected = castProjection(tower);
+    const std::vector<uint8_t> shaded = draw("receiver");
+    EXPECT_EQ(projected.getFrameCounts().receivers, 1) << "the slab is drawn under the projection";
+
+    int probes = 0;
+    for (float y = slabAt.Y - SLAB_HALF + 1.5f; y <= slabAt.Y + SLAB_HALF - 1.5f; y += 1.75f)
+        for (float x = slabAt.X - SLAB_HALF + 1.5f; x <= slabAt.X + SLAB_HALF - 1.5f; x += 1.75f) {
+            const auto [px, py] = pixelOf(Vector3(x, y, GROUND + SLAB_HIGH));
+            const Tests::ShotColour lit = Tests::Shot_Pixel(plain, WIDTH, HEIGHT, px, py);
+            const Tests::ShotColour read = Tests::Shot_Pixel(shaded, WIDTH, HEIGHT, px, py);
+            // The projection darkens by its intensity, 0.4: the slab's grey x 0.6.
+            const Tests::ShotColour computed{lit.r * 6 / 10, lit.g * 6 / 10, lit.b * 6 / 10};
+            std::cout << "receiver probe (" << x << ", " << y << ") pixel (" << px << ", " << py << ") read (" << read.r << ", "
+                      << read.g << ", " << read.b << ") computed (" << computed.r << ", " << computed.g << ", " << computed.b
+                      << ")" << std::endl;
+            EXPECT_TRUE(Tests::Shot_Near(lit, Tests::ShotColour{192, 192, 192}, 4, "the slab's grey"));
+            EXPECT_TRUE(Tests::Shot_Near(read, computed, 4, "receiver probe (" + std::to_string(x) + ", " + std::to_string(y) + ")"));
+            ++probes;
+        }
+    EXPECT_GE(probes, 16);
+
+    while (client.client.drawableListHead() != nullptr)
+        client.client.discardDrawable(client.client.drawableListHead());
+    TheDrawModuleScene = nullptr;
+    TheThingClient = previousClient;
 }
 
 } // namespace shadow_decals_gpu
