@@ -934,13 +934,22 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         std::cout << "build order at frame " << buildFrame << ", the new rover at frame " << built->frame << std::endl;
         saveCapture("SampleMapFrameRoverTrained", user.capture());
 
-        // 300 frames after the move order the rover stands within 20 of its target.
+        // Within 300 frames of the move order the rover reaches its target (within 20 of it); once
+        // there it may fight an attacker of the opponent's first attack and be drawn away again.
         ASSERT_TRUE(waitForFrame(240, [&](const LoggedFrame& f) { return f.frame >= orderFrame + 300; }));
-        const LoggedFrame moved = loggedFrame(Tests::readFileText(run.folder.path("diag.txt")), orderFrame + 300);
+        const std::string movedLog = Tests::readFileText(run.folder.path("diag.txt"));
+        unsigned reachedAt = 0;
+        for (unsigned frame = orderFrame + 1; frame <= orderFrame + 300 && reachedAt == 0; ++frame)
+            if (const LoggedObject* o = findObject(loggedFrame(movedLog, frame), roverId);
+                o != nullptr && std::hypot(o->x - targetX, o->y - targetY) <= 20.0f)
+                reachedAt = frame;
+        const LoggedFrame moved = loggedFrame(movedLog, orderFrame + 300);
         const LoggedObject* arrived = findObject(moved, roverId);
         ASSERT_NE(arrived, nullptr) << "the rover is gone";
-        std::cout << "frame " << moved.frame << ": the rover at " << arrived->x << ", " << arrived->y << std::endl;
-        EXPECT_LE(std::hypot(arrived->x - targetX, arrived->y - targetY), 20.0f);
+        std::cout << "the rover within 20 of its target at frame " << reachedAt << "; frame " << moved.frame << ": at "
+                  << arrived->x << ", " << arrived->y << std::endl;
+        EXPECT_NE(reachedAt, 0u) << "the rover did not reach its target within 300 frames of the order (frame "
+                                 << orderFrame << ")";
 
         // Escape: the quit menu (its Exit button at 300..500 x 385..421 of the layout), Exit, then
         // Yes in the question box (230..330 x 340..370): the score screen's backdrop (24, 40, 72).
