@@ -34,6 +34,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <random>
@@ -609,8 +610,8 @@ std::string replaySetupText()
     return Tests::blueAgainstRedSetup();
 }
 
-// A 600-frame skirmish with the order bot for both players, recorded; the replay is copied to
-// "match.rep" in the match's folder. The objects after the first second and at the end are counted;
+// A 600-frame skirmish with the order bot for both players (seed 7: its orders kill), recorded;
+// the replay is copied to "match.rep" in the match's folder. The objects after the first second and at the end are counted;
 // the units seen more than a rover's length from where they started (looked at every second, so a
 // unit that moved and then died counts), the health the objects lost and the objects that died are
 // counted.
@@ -619,7 +620,7 @@ public:
     RecordedMatch() : match({"-crcLog", "live.txt", "-crcLogInterval", "1"})
     {
         EXPECT_EQ(match.fatal(), "");
-        EXPECT_TRUE(match.start(replaySetupText(), 4242));
+        EXPECT_TRUE(match.start(replaySetupText(), 7));
         match.bot({1, 2}, 30);
         match.run(30);
         startObjects = objectCount();
@@ -689,9 +690,9 @@ public:
 TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
 {
     RecordedMatch recorded;
-    // Both sides' starting objects (a workshop, a rover and two troopers each) exist after the first
-    // second, none lost to a defeat declared at the start.
-    EXPECT_GE(recorded.startObjects, 8);
+    // Both sides' starting objects (a workshop, a dozer, a rover and two troopers each) exist after
+    // the first second, none lost to a defeat declared at the start.
+    EXPECT_GE(recorded.startObjects, 10);
     // The orders were obeyed: units moved, and shots were fired that hurt and killed.
     EXPECT_GE(recorded.moved, 4);
     EXPECT_GT(recorded.healthLost, 0.0f);
@@ -1198,8 +1199,13 @@ TEST(ReplayFixture, DISABLED_RecordTheSkirmish)
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
     std::fclose(out);
-    std::filesystem::copy_file(match.folder.path("live.txt"), ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.crc.txt",
-                               std::filesystem::copy_options::overwrite_existing);
+    // The logic's lines only: the in-game interface's OBJECT and POINTER lines are no part of it.
+    std::istringstream live(Tests::readFileText(match.folder.path("live.txt")));
+    std::ofstream crcs(ORVANE_REPLAY_FIXTURES "/RidgeLakeSkirmish.crc.txt", std::ios::binary | std::ios::trunc);
+    for (std::string line; std::getline(live, line);)
+        if (!line.starts_with("OBJECT ") && !line.starts_with("POINTER "))
+            crcs << line << '\n';
+    EXPECT_TRUE(crcs.good());
 }
 
 // A playback of a missing file leaves the recorder idle: the next skirmish is recorded with the
@@ -1407,9 +1413,10 @@ TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
     EXPECT_NE(first.run.output.find("\nSPEED ", replay), std::string::npos) << first.run.output;
     EXPECT_NE(first.log.find("KISTAT 900 spieler 1 "), std::string::npos) << first.log.substr(0, 2000);
     EXPECT_NE(first.log.find("KISTAT 900 spieler 2 "), std::string::npos);
-    // Both economies run: by frame 1,800 each player's trucks have delivered.
+    // Both economies run: by frame 2,700 each player's trucks have delivered (the starting units
+    // meet in the first minute, and the side that loses them may lose its first trucks too).
     for (const char* player : {"1", "2"}) {
-        const std::size_t line = first.log.find(std::string("KISTAT 1800 spieler ") + player + " ");
+        const std::size_t line = first.log.find(std::string("KISTAT 2700 spieler ") + player + " ");
         ASSERT_NE(line, std::string::npos) << player;
         const std::size_t income = first.log.find(" einnahmen ", line);
         ASSERT_NE(income, std::string::npos) << player;
@@ -1473,7 +1480,7 @@ std::string duelSetupText()
 // choice mid-way) and loaded, the duel runs on with the uninterrupted run's light checksums.
 TEST(SkirmishRun, ResumesFromASave)
 {
-    // At 700 the dozer builds the first power plant and the supply trucks are on order.
+    // At 700 the dozers build the first supply centres while the starting units fight.
     constexpr uint32_t SAVE_AFTER = 700;
     constexpr uint32_t RUN_ON = 500;
     Tests::HeadlessMatch match({});

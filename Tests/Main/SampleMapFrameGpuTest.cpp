@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -629,6 +630,38 @@ std::size_t healthBarPixels(const std::vector<uint8_t>& pixels, int x, int y)
     return count;
 }
 
+// Places 200 world units from (x, y) on the open ground of the sample map Duel (640 across, the two
+// bases on its west and east sides), the ones across the way between the bases first: turned from
+// the direction to the middle by 90, 60, 40 and 25 degrees either way, then towards the middle. A
+// place keeps 60 units from the supply yards and 30 from the trees (each mirrored through the
+// middle), and stays off the ponds and the map's edges.
+std::vector<std::pair<float, float>> openGroundAround(float x, float y)
+{
+    constexpr float pi = 3.14159265f;
+    const auto open = [](float px, float py) {
+        for (const auto& [yardX, yardY] : {std::pair{250.0f, 220.0f}, std::pair{320.0f, 320.0f}, std::pair{390.0f, 420.0f}})
+            if (std::hypot(px - yardX, py - yardY) < 60.0f)
+                return false;
+        for (const auto& [treeX, treeY] : {std::pair{90.0f, 90.0f}, {112.0f, 100.0f}, {96.0f, 122.0f}, {130.0f, 84.0f},
+                                           {540.0f, 96.0f}, {562.0f, 128.0f}, {250.0f, 118.0f}, {256.0f, 146.0f},
+                                           {392.0f, 150.0f}, {40.0f, 200.0f}})
+            if (std::hypot(px - treeX, py - treeY) < 30.0f || std::hypot(px - (640.0f - treeX), py - (640.0f - treeY)) < 30.0f)
+                return false;
+        const bool onAPond = px > 255.0f && px < 385.0f && ((py > 80.0f && py < 180.0f) || (py > 460.0f && py < 560.0f));
+        return !onAPond && px > 40.0f && px < 600.0f && py > 40.0f && py < 600.0f;
+    };
+    const float towards = x < 320.0f ? 0.0f : pi;
+    std::vector<std::pair<float, float>> places;
+    for (const float turn : {90.0f, -90.0f, 60.0f, -60.0f, 40.0f, -40.0f, 25.0f, -25.0f, 0.0f}) {
+        const float angle = towards + turn * pi / 180.0f;
+        const float px = x + 200.0f * std::cos(angle);
+        const float py = y + 200.0f * std::sin(angle);
+        if (open(px, py))
+            places.emplace_back(px, py);
+    }
+    return places;
+}
+
 void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
 {
     std::cout << "capture: "
@@ -642,7 +675,9 @@ void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
 // its footprint drawn self-lit in 176, 136, 80, on the map's lit meadow. A click on the rover (its
 // place on the screen from the view, through the diagnostic log) selects it; a right click 200
 // world units away (the alternate mouse setting: right commands) moves it there; a click on the
-// workshop selects it with its health bar, and its first command button trains a second rover; Escape opens the quit menu,
+// workshop selects it with its health bar, and its first command button trains a second rover; a
+// click on the dozer selects it, and its first command button and a left click on open ground
+// beside the base place a second workshop; Escape opens the quit menu,
 // whose Exit shows the score screen, and the program ends from the main menu with exit code 0. A
 // headless playback of the game's replay has the same CRC on each of its first 300 frames. Drawn at
 // 640 x 480 (the 800 x 600 layout scaled by 0.8).
@@ -720,19 +755,24 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         ASSERT_GE(workshop, 400u) << "no workshop drawn";
         EXPECT_GE(meadow, 5000u) << "no lit meadow drawn";
 
-        const int restX = MENU_WIDTH / 2;
-        const int restY = 340;
+        // Where the pointer rests while the game plays on: the command bar's empty left part (a hint
+        // or a tooltip under it slows the software renderer's frames).
+        const int restX = 90;
+        const int restY = 440;
         // The rover: a click on it selects it in the in-game interface, and its health bar shows.
         const std::optional<LoggedFrame> started = waitForFrame(60, [](const LoggedFrame& f) { return !f.objects.empty(); });
         ASSERT_TRUE(started) << "no object of the player logged";
         unsigned roverId = 0;
         unsigned workshopId = 0;
+        unsigned dozerId = 0;
         for (const LoggedObject& object : started->objects) {
             roverId = roverId == 0 && object.name == "SampleRover" ? object.id : roverId;
             workshopId = workshopId == 0 && object.name == "SampleWorkshop" ? object.id : workshopId;
+            dozerId = dozerId == 0 && object.name == "SampleDozer" ? object.id : dozerId;
         }
         ASSERT_NE(roverId, 0u) << "the player has no rover";
         ASSERT_NE(workshopId, 0u) << "the player has no workshop";
+        ASSERT_NE(dozerId, 0u) << "the player has no dozer";
         const LoggedObject rover = *findObject(*started, roverId);
         user.click(rover.screenX, rover.screenY - 4);
         const std::optional<LoggedFrame> selected = waitForFrame(20, [&](const LoggedFrame& f) {
@@ -751,29 +791,62 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         std::cout << "health bar pixels above the rover: " << roverBar << std::endl;
         EXPECT_GE(roverBar, 20u) << "no health bar above the selected rover";
 
-        // The ground 200 world units from the rover towards the middle of the map (640 across; the
-        // player starts on either side, and the screen's x runs along the world's): the pointer is
-        // moved until the view's ground under it is that far (the scale is found on the way).
-        int aimX = rover.screenX + (rover.x < 320.0f ? 100 : -100);
-        int aimY = rover.screenY;
-        LoggedFrame aimed;
-        for (int step = 0; step < 4; ++step) {
-            user.move(aimX, aimY);
-            const std::optional<LoggedFrame> seen = waitForFrame(
-                20, [&](const LoggedFrame& f) { return f.pointerX == aimX && f.pointerY == aimY; });
-            ASSERT_TRUE(seen) << "the pointer at " << aimX << ", " << aimY << " was never logged";
-            aimed = *seen;
-            const float distance = std::hypot(aimed.groundX - rover.x, aimed.groundY - rover.y);
-            if (std::abs(distance - 200.0f) < 5.0f || distance < 1.0f)
+        // The pointer moved to a place of the screen: the first logged frame that has it there.
+        const auto pointAt = [&](int x, int y) {
+            user.move(x, y);
+            return waitForFrame(20, [&](const LoggedFrame& f) { return f.pointerX == x && f.pointerY == y; });
+        };
+        // The place of the screen over the ground at (x, y), from (fromX, fromY) on: Newton steps on
+        // the view's own answers (the ground under the pointer and under two places 16 pixels off),
+        // inside the game's part of the window (above the command bar). Empty when the pointer is
+        // never logged or the ground is not reached within 3 units.
+        const auto aimAtGround = [&](float x, float y, int fromX, int fromY) -> std::optional<std::pair<int, int>> {
+            int screenX = fromX;
+            int screenY = fromY;
+            for (int step = 0; step < 6; ++step) {
+                const std::optional<LoggedFrame> here = pointAt(screenX, screenY);
+                if (!here)
+                    return std::nullopt;
+                const float dx = x - here->groundX;
+                const float dy = y - here->groundY;
+                if (std::hypot(dx, dy) < 3.0f)
+                    return std::pair{screenX, screenY};
+                const int sideX = screenX < MENU_WIDTH / 2 ? 16 : -16;
+                const int sideY = screenY < 200 ? 16 : -16;
+                const std::optional<LoggedFrame> across = pointAt(screenX + sideX, screenY);
+                const std::optional<LoggedFrame> down = pointAt(screenX, screenY + sideY);
+                if (!across || !down)
+                    return std::nullopt;
+                const float a = (across->groundX - here->groundX) / static_cast<float>(sideX);
+                const float b = (down->groundX - here->groundX) / static_cast<float>(sideY);
+                const float c = (across->groundY - here->groundY) / static_cast<float>(sideX);
+                const float d = (down->groundY - here->groundY) / static_cast<float>(sideY);
+                const float determinant = a * d - b * c;
+                if (std::abs(determinant) < 1.0e-6f)
+                    return std::nullopt;
+                // (Kept off the window's edges, where the pointer scrolls the view.)
+                screenX = std::clamp(screenX + static_cast<int>(std::lround((d * dx - b * dy) / determinant)), 24, MENU_WIDTH - 24);
+                screenY = std::clamp(screenY + static_cast<int>(std::lround((a * dy - c * dx) / determinant)), 24, 350);
+            }
+            return std::nullopt;
+        };
+
+        // A right click 200 world units from the rover on open ground that the window shows, out of
+        // the way of the opponent's first attack if it can be.
+        float targetX = 0.0f;
+        float targetY = 0.0f;
+        std::optional<std::pair<int, int>> aim;
+        for (const auto& [x, y] : openGroundAround(rover.x, rover.y)) {
+            aim = aimAtGround(x, y, rover.screenX, rover.screenY - 40);
+            targetX = x;
+            targetY = y;
+            if (aim)
                 break;
-            aimX = rover.screenX + static_cast<int>(std::lround((aimX - rover.screenX) * 200.0f / distance));
         }
-        const float targetX = aimed.groundX;
-        const float targetY = aimed.groundY;
+        ASSERT_TRUE(aim) << "no place of the window shows open ground 200 world units from the rover";
+        const auto [aimX, aimY] = *aim;
         std::cout << "move order: from " << rover.x << ", " << rover.y << " to " << targetX << ", " << targetY
-                  << " (" << std::hypot(targetX - rover.x, targetY - rover.y) << " world units; screen " << aimX
-                  << ", " << aimY << ")" << std::endl;
-        EXPECT_NEAR(std::hypot(targetX - rover.x, targetY - rover.y), 200.0f, 10.0f);
+                  << " (screen " << aimX << ", " << aimY << ")" << std::endl;
         // A click the busy game missed (the software renderer's frames are slow) is given again.
         unsigned orderFrame = 0;
         bool driving = false;
@@ -786,57 +859,97 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                       }).has_value();
         }
         EXPECT_TRUE(driving) << "the right click did not move the rover";
-        // The pointer rests on open ground below the base while the game plays on (a hint or a
-        // tooltip under it slows the software renderer's frames).
         user.move(restX, restY);
 
         // Meanwhile the workshop (a click selects it and its full health bar shows above it), then the
-        // command bar's first button (Build Rover, at 200..244 x 470..506 of the layout): within 1,800
-        // frames a new rover exists.
-        const auto workshopSelected = [&](const LoggedFrame& f) {
-            const LoggedObject* o = findObject(f, workshopId);
-            return o != nullptr && o->selected;
+        // command bar's first button (Build Rover, at 200..244 x 470..506 of the layout).
+        // A click on an object of the player, given again until the interface has it selected.
+        const auto select = [&](unsigned id) {
+            for (int tries = 0; tries < 3; ++tries) {
+                const LoggedObject* seen = findObject(diag(), id);
+                if (seen == nullptr)
+                    return false;
+                user.click(seen->screenX, seen->screenY);
+                if (waitForFrame(10, [&](const LoggedFrame& f) {
+                        const LoggedObject* o = findObject(f, id);
+                        return o != nullptr && o->selected;
+                    }))
+                    return true;
+            }
+            return false;
         };
-        bool workshopPicked = false;
-        for (int tries = 0; tries < 3 && !workshopPicked; ++tries) {
-            const LoggedFrame now = diag();
-            const LoggedObject* workshopSeen = findObject(now, workshopId);
-            ASSERT_NE(workshopSeen, nullptr) << "the workshop is gone";
-            user.click(workshopSeen->screenX, workshopSeen->screenY);
-            workshopPicked = waitForFrame(10, workshopSelected).has_value();
-        }
-        EXPECT_TRUE(workshopPicked) << "the click on the workshop did not select it";
+        // Waits for an object named `name` other than `known`: the logged frame that has one (and
+        // true), or the first more than 1,800 frames after `since` (and false); empty when the game
+        // stopped first.
+        const auto waitForAnother = [&](const std::string& name, unsigned known, unsigned since) {
+            const auto another = [&](const LoggedFrame& f) {
+                return std::any_of(f.objects.begin(), f.objects.end(),
+                                   [&](const LoggedObject& o) { return o.name == name && o.id != known; });
+            };
+            const std::optional<LoggedFrame> seen =
+                waitForFrame(240, [&](const LoggedFrame& f) { return another(f) || f.frame > since + 1800; });
+            return std::pair{seen, seen && another(*seen)};
+        };
+        EXPECT_TRUE(select(workshopId)) << "the click on the workshop did not select it";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::vector<uint8_t> chosen = user.capture();
         saveCapture("SampleMapFrameWorkshopSelected", chosen);
         const LoggedObject* workshopNow = findObject(diag(), workshopId);
         ASSERT_NE(workshopNow, nullptr);
-        const std::size_t workshopBar = healthBarPixels(chosen, workshopNow->screenX, workshopNow->screenY);
+        const LoggedObject workshopSeen = *workshopNow;
+        const std::size_t workshopBar = healthBarPixels(chosen, workshopSeen.screenX, workshopSeen.screenY);
         std::cout << "health bar pixels above the workshop: " << workshopBar << std::endl;
         EXPECT_GE(workshopBar, 40u) << "no health bar above the selected workshop";
         const auto [buttonX, buttonY] = at(222, 488);
         user.click(buttonX, buttonY);
         const unsigned buildFrame = diag().frame;
         user.move(restX, restY);
-        const auto newRover = [&](const LoggedFrame& f) {
-            return std::any_of(f.objects.begin(), f.objects.end(), [&](const LoggedObject& o) {
-                return o.name == "SampleRover" && o.id != roverId;
-            });
-        };
-        const std::optional<LoggedFrame> built =
-            waitForFrame(240, [&](const LoggedFrame& f) { return newRover(f) || f.frame > buildFrame + 1800; });
+
+        // The dozer: a click selects it, its first command button (Construct Workshop, at the same
+        // place) starts the placement of a workshop, and a left click on open ground beside the base
+        // places it (130 world units from the first workshop along the world's y, on the side away
+        // from the rover's way): within 1,800 frames a second workshop exists.
+        EXPECT_TRUE(select(dozerId)) << "the click on the dozer did not select it";
+        user.click(buttonX, buttonY);
+        const float siteX = workshopSeen.x;
+        const float siteY = workshopSeen.y + (targetY > workshopSeen.y ? -130.0f : 130.0f);
+        const std::optional<std::pair<int, int>> site = aimAtGround(siteX, siteY, workshopSeen.screenX, workshopSeen.screenY);
+        ASSERT_TRUE(site) << "no place of the window shows the ground at " << siteX << ", " << siteY;
+        std::cout << "workshop placed at " << siteX << ", " << siteY << " (screen " << site->first << ", " << site->second
+                  << "; the first workshop at " << workshopSeen.x << ", " << workshopSeen.y << ")" << std::endl;
+        user.click(site->first, site->second);
+        const unsigned placeFrame = diag().frame;
+        user.move(restX, restY);
+        const auto [placed, workshopBuilt] = waitForAnother("SampleWorkshop", workshopId, placeFrame);
+        ASSERT_TRUE(placed) << "the game stopped before the workshop was placed";
+        EXPECT_TRUE(workshopBuilt) << "no second workshop within 1,800 frames of the placement (frame " << placeFrame << ")";
+        std::cout << "placement at frame " << placeFrame << ", the second workshop at frame " << placed->frame << std::endl;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        saveCapture("SampleMapFrameWorkshopPlaced", user.capture());
+
+        // Within 1,800 frames of the training order a new rover exists.
+        const auto [built, roverBuilt] = waitForAnother("SampleRover", roverId, buildFrame);
         ASSERT_TRUE(built) << "the game stopped before the rover was built";
-        EXPECT_TRUE(newRover(*built)) << "no rover trained within 1,800 frames of the order (frame " << buildFrame << ")";
+        EXPECT_TRUE(roverBuilt) << "no rover trained within 1,800 frames of the order (frame " << buildFrame << ")";
         std::cout << "build order at frame " << buildFrame << ", the new rover at frame " << built->frame << std::endl;
         saveCapture("SampleMapFrameRoverTrained", user.capture());
 
-        // 300 frames after the move order the rover stands within 20 of its target.
+        // Within 300 frames of the move order the rover reaches its target (within 20 of it); once
+        // there it may fight an attacker of the opponent's first attack and be drawn away again.
         ASSERT_TRUE(waitForFrame(240, [&](const LoggedFrame& f) { return f.frame >= orderFrame + 300; }));
-        const LoggedFrame moved = loggedFrame(Tests::readFileText(run.folder.path("diag.txt")), orderFrame + 300);
+        const std::string movedLog = Tests::readFileText(run.folder.path("diag.txt"));
+        unsigned reachedAt = 0;
+        for (unsigned frame = orderFrame + 1; frame <= orderFrame + 300 && reachedAt == 0; ++frame)
+            if (const LoggedObject* o = findObject(loggedFrame(movedLog, frame), roverId);
+                o != nullptr && std::hypot(o->x - targetX, o->y - targetY) <= 20.0f)
+                reachedAt = frame;
+        const LoggedFrame moved = loggedFrame(movedLog, orderFrame + 300);
         const LoggedObject* arrived = findObject(moved, roverId);
         ASSERT_NE(arrived, nullptr) << "the rover is gone";
-        std::cout << "frame " << moved.frame << ": the rover at " << arrived->x << ", " << arrived->y << std::endl;
-        EXPECT_LE(std::hypot(arrived->x - targetX, arrived->y - targetY), 20.0f);
+        std::cout << "the rover within 20 of its target at frame " << reachedAt << "; frame " << moved.frame << ": at "
+                  << arrived->x << ", " << arrived->y << std::endl;
+        EXPECT_NE(reachedAt, 0u) << "the rover did not reach its target within 300 frames of the order (frame "
+                                 << orderFrame << ")";
 
         // Escape: the quit menu (its Exit button at 300..500 x 385..421 of the layout), Exit, then
         // Yes in the question box (230..330 x 340..370): the score screen's backdrop (24, 40, 72).

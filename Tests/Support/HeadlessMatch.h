@@ -49,7 +49,7 @@
 namespace Tests {
 
 // A human of the blue faction in slot 0 and a computer of the red one in slot 1 on the ridge lake
-// map, on its two start spots: each starts with a workshop, a rover and two troopers.
+// map, on its two start spots: each starts with a workshop, a dozer, a rover and two troopers.
 inline std::string blueAgainstRedSetup()
 {
     SkirmishGameInfo setup;

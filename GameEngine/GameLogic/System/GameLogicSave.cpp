@@ -431,10 +431,15 @@ void GameLogic::xferTriggerAreas(Xfer& xfer)
             throw SAVE_CODE_INVALID_DATA;
         xfer.xferSnapshot(trigger);
     }
-    // The loaded areas may hold other water levels: the pathfinder classifies its cells again.
+    // The loaded areas may hold other water levels: the pathfinder classifies its cells again and,
+    // as at the start of a game, then registers the obstacles, whose passes close the gaps too narrow
+    // to pass beside each structure (classifying opens them again).
     if (TheAI != nullptr)
-        if (Pathfinder* pathfinder = TheAI->getPathfinder())
+        if (Pathfinder* pathfinder = TheAI->getPathfinder()) {
             pathfinder->classifyMap();
+            for (Object* object = m_objectList; object != nullptr; object = object->getNextObject())
+                pathfinder->updateObstacleForObject(*object, true);
+        }
 }
 
 void GameLogic::xferOverrides(Xfer& xfer, uint32_t version)

@@ -639,7 +639,8 @@ TEST_F(GameLogicSaveTest, AnObjectSavedUnderConstructionWithdrawsItsCreationEner
 // After the trigger areas load the pathfinder classifies its cells again (water levels come with
 // the areas); once every block has loaded, its cells take the loaded reservations.
 // Each loaded object is offered to the pathfinder as an obstacle as it is read (the save holds no
-// footprints), before the trigger areas' classification.
+// footprints), and again after the trigger areas' classification, which opens the narrow gaps that
+// an obstacle's registration closes beside it.
 TEST_F(GameLogicSaveTest, TheLoadRefreshesThePathfinderAfterTheTriggerAreasAndRestoresReservations)
 {
     struct StepPathfinder : RecordingPathfinder {
@@ -654,9 +655,9 @@ TEST_F(GameLogicSaveTest, TheLoadRefreshesThePathfinderAfterTheTriggerAreasAndRe
     second.ai.installedPathfinder = &pathfinder;
     LoadMemoryXfer in(bytes);
     in.xferSnapshot(&second.logic);
-    EXPECT_EQ(pathfinder.calls, (std::vector<std::string>{"addObstacle 1", "classify"}));
+    EXPECT_EQ(pathfinder.calls, (std::vector<std::string>{"addObstacle 1", "classify", "addObstacle 1"}));
     second.upgrades.runPostProcess();
-    EXPECT_EQ(pathfinder.calls, (std::vector<std::string>{"addObstacle 1", "classify", "restore"}));
+    EXPECT_EQ(pathfinder.calls, (std::vector<std::string>{"addObstacle 1", "classify", "addObstacle 1", "restore"}));
     second.ai.installedPathfinder = nullptr;
 }
 
