@@ -13,6 +13,7 @@
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
@@ -229,8 +230,8 @@ void ClientInGameUI::updateMoneyDisplay()
         return;
     }
     if (amount != m_lastMoneyShown && money != nullptr) {
-        money->setText(UnicodeString().format(lookUpText(AsciiString("GUI:ControlBarMoneyDisplay")),
-                                              static_cast<int32_t>(amount)));
+        setGadgetText(money, UnicodeString().format(lookUpText(AsciiString("GUI:ControlBarMoneyDisplay")),
+                                                    static_cast<int32_t>(amount)));
         m_lastMoneyShown = amount;
     }
     if (money != nullptr)

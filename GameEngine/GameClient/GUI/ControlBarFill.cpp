@@ -16,6 +16,7 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
@@ -737,7 +738,7 @@ void ControlBar::showConstructionPercent(Object* object)
     if (GameWindow* text = barWindow("UnderConstructionDesc")) {
         UnicodeString shown;
         shown.format(fetch("CONTROLBAR:UnderConstructionDesc"), percent);
-        text->setText(shown);
+        setGadgetText(text, shown);
     }
     m_displayedConstructionPercent = percent;
 }
@@ -794,7 +795,7 @@ void ControlBar::showOclTimer(uint32_t seconds, float fraction)
         const char* label = seconds % 60 < 10 ? "CONTROLBAR:OCLTimerDescWithPadding" : "CONTROLBAR:OCLTimerDesc";
         UnicodeString shown;
         shown.format(fetch(label), static_cast<int32_t>(seconds / 60), static_cast<int32_t>(seconds % 60));
-        text->setText(shown);
+        setGadgetText(text, shown);
     }
     progressBarSetPercent(barWindow("OCLTimerProgressBar"), static_cast<int32_t>(fraction * 100.0f));
     m_displayedOclSeconds = seconds;

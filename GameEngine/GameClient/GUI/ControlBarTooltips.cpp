@@ -15,6 +15,7 @@
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
@@ -336,11 +337,11 @@ bool ControlBar::fillPopupDescription(const CommandButton* button, GameWindow* w
     }
 
     if (GameWindow* nameWindow = tipWindow("StaticTextName"))
-        nameWindow->setText(name);
+        setGadgetText(nameWindow, name);
     if (GameWindow* costWindow = tipWindow("StaticTextCost")) {
         if (cost != 0) {
-            costWindow->setText(
-                UnicodeString().format(tipText(scienceCost ? "TOOLTIP:ScienceCost" : "TOOLTIP:Cost"), cost));
+            setGadgetText(costWindow,
+                          UnicodeString().format(tipText(scienceCost ? "TOOLTIP:ScienceCost" : "TOOLTIP:Cost"), cost));
             costWindow->hide(false);
         } else {
             costWindow->hide(true);
@@ -375,7 +376,7 @@ bool ControlBar::fillPopupDescription(const CommandButton* button, GameWindow* w
         root->setPosition(x, y + (offsetY - m_popupMarkerOffset.y) - change);
         m_popupMarkerOffset = {markerX - m_defaultBarPosition.x, offsetY};
         descriptionWindow->setSize(descriptionWindow->getWidth(), descriptionWindow->getHeight() + change);
-        descriptionWindow->setText(description);
+        setGadgetText(descriptionWindow, description);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "GameEngine/GameClient/GameFont.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
 #include "Tests/Support/FakeClock.h"
@@ -238,7 +239,7 @@ TEST_F(BarTooltips, MovingToAnotherButtonHidesAtOnceAndShowsAfterThatWindowsDela
     clock.advanceMilliseconds(60);
     bar->showPopupDescription(first);
     EXPECT_TRUE(bar->isPopupDescriptionShown());
-    EXPECT_EQ(std::u16string(popupWindow("StaticTextName")->getText().str()), u"Stop");
+    EXPECT_EQ(std::u16string(staticTextContents(popupWindow("StaticTextName")).str()), u"Stop");
 
     bar->showPopupDescription(second);
     EXPECT_FALSE(bar->isPopupDescriptionShown());
@@ -259,7 +260,7 @@ TEST_F(BarTooltips, CostZeroHidesTheCostLineAndTheHeightNeverDropsBelow102)
     ASSERT_TRUE(bar->fillPopupDescription(ownButton("TIP:Stop", "TIP:Short"), barWindow("ButtonCommand01")));
     EXPECT_TRUE(popupWindow("StaticTextCost")->isHidden());
     EXPECT_EQ(bar->popupDescriptionRoot()->getHeight(), 102);
-    EXPECT_EQ(std::u16string(popupWindow("StaticTextDescription")->getText().str()), u"Halts.");
+    EXPECT_EQ(std::u16string(staticTextContents(popupWindow("StaticTextDescription")).str()), u"Halts.");
 }
 
 TEST_F(BarTooltips, ALongDescriptionGrowsThePopupUpwardKeepingItsBottom)
@@ -285,7 +286,7 @@ TEST_F(BarTooltips, AModLabelsWrongConversionIsWrittenLiterally)
 {
     table.texts["CONTROLBAR:PowerDescription"] = u"%s made, %d used";
     ASSERT_TRUE(bar->fillPopupDescription(nullptr, barWindow("PowerWindow")));
-    EXPECT_EQ(std::u16string(popupWindow("StaticTextDescription")->getText().str()), u"%s made, 0 used");
+    EXPECT_EQ(std::u16string(staticTextContents(popupWindow("StaticTextDescription")).str()), u"%s made, 0 used");
     EXPECT_FALSE(bar->fillPopupDescription(nullptr, barWindow("ButtonPlaceBeacon")));
 }
 

@@ -6,6 +6,7 @@
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/Input/ControlBarScheme.h"
@@ -418,10 +419,10 @@ TEST_F(ControlBarContextTest, TheTimerTextChangesOnlyWithItsWholeSeconds)
     table.texts["CONTROLBAR:OCLTimerDescWithPadding"] = u"%d:0%d";
     GameWindow* text = barWindow("OCLTimerStaticText");
     bar->showOclTimer(605 / 30, 0.25f);
-    EXPECT_EQ(std::u16string(text->getText().str()), u"0:20");
+    EXPECT_EQ(std::u16string(staticTextContents(text).str()), u"0:20");
     EXPECT_EQ(progressBarPercent(barWindow("OCLTimerProgressBar")), 25);
     bar->showOclTimer(270 / 30, 1.0f);
-    EXPECT_EQ(std::u16string(text->getText().str()), u"0:09");
+    EXPECT_EQ(std::u16string(staticTextContents(text).str()), u"0:09");
     EXPECT_EQ(bar->displayedOclSeconds(), 9u);
 }
 

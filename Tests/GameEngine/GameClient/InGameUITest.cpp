@@ -2,6 +2,7 @@
 // keys, the money and power windows, reset with a paused popup, and a missing command bar layout.
 #include "GameEngine/Common/System/CrashHandler.h"
 #include "GameEngine/Common/System/FatalError.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 
@@ -140,27 +141,27 @@ TEST_F(InGameUITest, TheMoneyTextIsRebuiltOnlyWhenTheAmountChanges)
     GameWindow* money = barWindow("MoneyDisplay");
     ASSERT_NE(money, nullptr);
     advance(1);
-    EXPECT_EQ(money->getText(), UnicodeString(u"$ 100"));
+    EXPECT_EQ(staticTextContents(money), UnicodeString(u"$ 100"));
     // A new format shows only with a new amount: the same amount keeps the old text, also when the
     // bar switches to another player who holds as much.
     table.texts["GUI:ControlBarMoneyDisplay"] = u"Cash %d";
     advance(1);
-    EXPECT_EQ(money->getText(), UnicodeString(u"$ 100"));
+    EXPECT_EQ(staticTextContents(money), UnicodeString(u"$ 100"));
     TheControlBar->setObservedPlayerIndex(4);
     advance(1);
-    EXPECT_EQ(money->getText(), UnicodeString(u"$ 100"));
+    EXPECT_EQ(staticTextContents(money), UnicodeString(u"$ 100"));
     TheControlBar->setObservedPlayerIndex(5);
     advance(1);
-    EXPECT_EQ(money->getText(), UnicodeString(u"Cash 250"));
+    EXPECT_EQ(staticTextContents(money), UnicodeString(u"Cash 250"));
     inGame.money[5] = 75;
     advance(1);
-    EXPECT_EQ(money->getText(), UnicodeString(u"Cash 75"));
+    EXPECT_EQ(staticTextContents(money), UnicodeString(u"Cash 75"));
     // A bar made again observes nobody: its new windows, found again, show the local player's 100.
     inGame.recreateControlBar();
     world.manager.update();
     advance(2);
     ASSERT_NE(barWindow("MoneyDisplay"), nullptr);
-    EXPECT_EQ(std::u16string(barWindow("MoneyDisplay")->getText().str()), u"Cash 100");
+    EXPECT_EQ(std::u16string(staticTextContents(barWindow("MoneyDisplay")).str()), u"Cash 100");
     EXPECT_FALSE(barWindow("PowerWindow")->isHidden());
 }
 
