@@ -34,6 +34,7 @@ namespace {
 constexpr int32_t Seed = 1931;
 constexpr uint32_t TrainedBy = 900; // the frame by which the two rovers stand outside the workshop
 constexpr uint32_t MoveFrames = 300;
+constexpr uint32_t JoinFrames = 300; // the starting rover's drive to the trained ones
 
 std::vector<Object*> ownObjectsOf(const char* type)
 {
@@ -50,16 +51,18 @@ GameMessage* localMessage(int32_t type)
     return new GameMessage(type, ThePlayerList->getLocalPlayer()->getPlayerIndex());
 }
 
-// The troopers walk off; the workshop trains two rovers.
+// The troopers and the dozer walk off; the workshop trains two rovers.
 void orderTraining()
 {
     const std::vector<Object*> workshops = ownObjectsOf("SampleWorkshop");
-    const std::vector<Object*> troopers = ownObjectsOf("SampleTrooper");
+    std::vector<Object*> walkersToSend = ownObjectsOf("SampleTrooper");
+    for (Object* dozer : ownObjectsOf("SampleDozer"))
+        walkersToSend.push_back(dozer);
     ASSERT_EQ(workshops.size(), 1u);
     GameMessage* walkers = localMessage(MSG_CREATE_SELECTED_GROUP);
     walkers->pushBoolean(true);
-    for (Object* trooper : troopers)
-        walkers->pushObjectId(trooper->getID());
+    for (Object* walker : walkersToSend)
+        walkers->pushObjectId(walker->getID());
     post(walkers);
     const Coord3D& base = *workshops[0]->getPosition();
     GameMessage* walk = localMessage(MSG_DO_MOVETO);
@@ -116,6 +119,29 @@ MatchRun playMatch()
     EXPECT_EQ(rovers.size(), 3u) << "the starting rover and the two trained";
     if (rovers.size() != 3u)
         return result;
+    {
+        // The starting rover, placed on the far side of the workshop by the start, joins the two
+        // trained ones first, so the three stand together as a box can take them.
+        const Object* starting = *std::min_element(rovers.begin(), rovers.end(), [](const Object* a, const Object* b) {
+            return a->getID() < b->getID();
+        });
+        Coord3D beside{};
+        for (const Object* rover : rovers)
+            if (rover != starting) {
+                beside.x += rover->getPosition()->x / 2.0f;
+                beside.y += rover->getPosition()->y / 2.0f;
+            }
+        beside.y += 30.0f;
+        GameMessage* group = localMessage(MSG_CREATE_SELECTED_GROUP);
+        group->pushBoolean(true);
+        group->pushObjectId(starting->getID());
+        post(group);
+        GameMessage* join = localMessage(MSG_DO_MOVETO);
+        join->pushLocation(beside);
+        post(join);
+        for (const auto& [frame, crc] : runFrames(match, JoinFrames))
+            result.crcs[frame] = crc;
+    }
     Coord3D centre{};
     for (const Object* rover : rovers) {
         centre.x += rover->getPosition()->x / 3.0f;
@@ -227,14 +253,14 @@ TEST(TranslatorsHeadless, BoxSelectAndMove)
     const MatchRun second = playMatch();
     const auto [runsBoth, runsEqual] = compare(first.crcs, second.crcs);
     std::printf("translators: two runs: %d frames compared, %d equal CRCs\n", runsBoth, runsEqual);
-    EXPECT_GE(runsBoth, static_cast<int32_t>(TrainedBy + MoveFrames));
+    EXPECT_GE(runsBoth, static_cast<int32_t>(TrainedBy + JoinFrames + MoveFrames));
     EXPECT_EQ(runsEqual, runsBoth);
 
     ASSERT_FALSE(first.replay.empty());
-    const std::map<uint32_t, uint32_t> played = playBack(first.replay, TrainedBy + MoveFrames + 40);
+    const std::map<uint32_t, uint32_t> played = playBack(first.replay, TrainedBy + JoinFrames + MoveFrames + 40);
     const auto [replayBoth, replayEqual] = compare(first.crcs, played);
     std::printf("translators: replay: %d frames compared, %d equal CRCs\n", replayBoth, replayEqual);
-    EXPECT_GE(replayBoth, static_cast<int32_t>(TrainedBy + MoveFrames));
+    EXPECT_GE(replayBoth, static_cast<int32_t>(TrainedBy + JoinFrames + MoveFrames));
     EXPECT_EQ(replayEqual, replayBoth);
 }
 
