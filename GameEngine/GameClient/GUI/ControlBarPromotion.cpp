@@ -16,6 +16,7 @@
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
+#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
@@ -239,14 +240,14 @@ void ControlBar::fillPromotionWindow(Player* player)
     const int32_t level = game != nullptr ? game->getRankLevel() : 0;
     const std::string prefix = std::string(PROMOTION_LAYOUT) + ":";
     if (GameWindow* available = promotionWindowNamed(prefix + "StaticTextRankPointsAvailable"))
-        available->setText(UnicodeString().format(u"%d", points));
+        setGadgetText(available, UnicodeString().format(u"%d", points));
     if (!isExpansionBuild())
         if (GameWindow* levelText = promotionWindowNamed(prefix + "StaticTextLevel"))
-            levelText->setText(UnicodeString().format(promotionText("SCIENCE:Rank"), level));
+            setGadgetText(levelText, UnicodeString().format(promotionText("SCIENCE:Rank"), level));
     if (GameWindow* title = promotionWindowNamed(prefix + "StaticTextTitle")) {
         char label[32];
         std::snprintf(label, sizeof label, "SCIENCE:Rank%d", static_cast<int>(level));
-        title->setText(promotionText(label));
+        setGadgetText(title, promotionText(label));
     }
     refreshExperienceBar();
 }

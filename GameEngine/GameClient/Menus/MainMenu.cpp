@@ -13,6 +13,7 @@
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/GameClient/Display.h"
+#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
@@ -732,7 +733,7 @@ void MainMenuInit(WindowLayout* layout, void* /*userData*/)
     if (GameWindow* label = window(LabelVersion)) {
         UnicodeString version;
         version.format(u"Orvane %ls", programVersion().getUnicodeVersion());
-        label->setText(version);
+        setGadgetText(label, version);
     }
     for (Win hidden : {MapBorder, MapBorder1, MapBorder2, MapBorder3, MapBorder4, FactionTraining,
                        FactionTrainingSmall, FactionTrainingMedium, FactionSkirmish, FactionSkirmishSmall,

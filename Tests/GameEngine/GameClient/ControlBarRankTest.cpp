@@ -10,6 +10,7 @@
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
@@ -183,7 +184,7 @@ TEST_F(Promotion, TheRankTextsFollowTheProgram)
         const std::string full = std::string("ValdorsExpPoints.wnd:") + name;
         const GameWindow* window =
             world.manager.getWindowById(nullptr, static_cast<int32_t>(TheNameKeyGenerator->nameToKey(full.c_str())));
-        return window != nullptr ? std::u16string(window->getText().str()) : std::u16string(u"?");
+        return window != nullptr ? std::u16string(staticTextContents(window).str()) : std::u16string(u"?");
     };
     EXPECT_EQ(text("StaticTextTitle"), u"Recruit");
     EXPECT_EQ(text("StaticTextLevel"), isExpansionBuild() ? u"" : u"Rank 1");

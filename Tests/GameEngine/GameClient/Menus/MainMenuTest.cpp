@@ -1,6 +1,7 @@
 #include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -25,6 +26,9 @@ TEST_F(MainMenuRevealTest, MouseMovesBeyondTwentyPixelsFromTheFirstPosition)
     ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
     open();
     EXPECT_TRUE(logged("back FadeWholeScreen")) << "the first visit fades the screen in";
+    // A static text draws its own string, not the window text.
+    EXPECT_EQ(std::u16string(staticTextContents(find("MainMenu.wnd:LabelVersion")).str()).rfind(u"Orvane ", 0), 0u)
+        << "the version label shows the program's version";
     EXPECT_EQ(mouseAt(0, 0), MSG_IGNORED) << "(0, 0) is no position";
     EXPECT_EQ(mouseAt(100, 100), MSG_IGNORED) << "the first position is only recorded";
     EXPECT_EQ(mouseAt(120, 80), MSG_IGNORED);
