@@ -54,30 +54,23 @@ int32_t ceilToInt(float value)
 
 // --- The contact list of one update ---
 
-class PartitionContactListNode : public MemoryPoolObject {
-    MEMORY_POOL_GLUE_WITH_NAME(PartitionContactListNode, "PartitionContactListNode")
-
-public:
-    PartitionContactListNode() = default;
-    PartitionContactListNode* nextInBucket = nullptr;
-    PartitionContactListNode* nextInList = nullptr;
-    CellPartitionData* a = nullptr;
-    CellPartitionData* b = nullptr;
-    int32_t bucket = 0;
-};
-
+// The pairs of entries an update meets, each once, in the order first met (the pass walks them
+// newest first), and a chained hash on the two objects' ids that finds a pair met before. The
+// manager keeps the storage from one update to the next: a frame's pass allocates nothing once it
+// has grown to the frame's pairs.
 struct PartitionContactList {
-    std::vector<PartitionContactListNode*> buckets = std::vector<PartitionContactListNode*>(
-        static_cast<std::size_t>(CellPartitionManager::CONTACT_BUCKETS), nullptr);
-    PartitionContactListNode* list = nullptr;
+    struct Pair {
+        CellPartitionData* a;
+        CellPartitionData* b;
+        int32_t nextInBucket; // the index of the bucket's next pair; -1: none
+    };
+    std::vector<int32_t> buckets = std::vector<int32_t>(static_cast<std::size_t>(CellPartitionManager::CONTACT_BUCKETS), -1);
+    std::vector<Pair> pairs;
 
-    ~PartitionContactList()
+    void clear()
     {
-        while (list != nullptr) {
-            PartitionContactListNode* next = list->nextInList;
-            delete list;
-            list = next;
-        }
+        std::fill(buckets.begin(), buckets.end(), -1);
+        pairs.clear();
     }
 
     void addPair(CellPartitionData* a, CellPartitionData* b)
@@ -86,18 +79,14 @@ struct PartitionContactList {
             return;
         const uint32_t idA = a->getObject()->getID(), idB = b->getObject()->getID();
         const uint32_t low = std::min(idA, idB), high = std::max(idA, idB);
-        const uint32_t bucket = ((low << 16) + high) % static_cast<uint32_t>(CellPartitionManager::CONTACT_BUCKETS);
-        for (PartitionContactListNode* node = buckets[bucket]; node != nullptr; node = node->nextInBucket)
-            if ((node->a == a && node->b == b) || (node->a == b && node->b == a))
+        int32_t& first = buckets[((low << 16) + high) % static_cast<uint32_t>(CellPartitionManager::CONTACT_BUCKETS)];
+        for (int32_t index = first; index >= 0; index = pairs[static_cast<std::size_t>(index)].nextInBucket) {
+            const Pair& pair = pairs[static_cast<std::size_t>(index)];
+            if ((pair.a == a && pair.b == b) || (pair.a == b && pair.b == a))
                 return;
-        auto* node = new PartitionContactListNode;
-        node->a = a;
-        node->b = b;
-        node->bucket = static_cast<int32_t>(bucket);
-        node->nextInBucket = buckets[bucket];
-        buckets[bucket] = node;
-        node->nextInList = list;
-        list = node;
+        }
+        pairs.push_back(Pair{a, b, first});
+        first = static_cast<int32_t>(pairs.size() - 1);
     }
 };
 
@@ -322,6 +311,13 @@ bool CellPartitionData::collidesWith(const CellPartitionData& other, CollisionCo
 {
     static const KindOfType noCollide = KindOfMaskType::bitOf("NO_COLLIDE");
     if (m_object == nullptr || other.m_object == nullptr)
+        return false;
+    // Most pairs of a cell lie far apart: they are known apart from their centres alone.
+    const Coord3D& here = *m_object->getPosition();
+    const Coord3D& there = *other.m_object->getPosition();
+    const float dx = there.x - here.x, dy = there.y - here.y;
+    const float reach = placedGeometriesReach(m_object->getGeometryInfo(), other.m_object->getGeometryInfo());
+    if (dx * dx + dy * dy > reach * reach)
         return false;
     if (m_object->hasKindOf(noCollide) || other.m_object->hasKindOf(noCollide))
         return false;
@@ -562,9 +558,9 @@ void CellPartitionManager::removeFromContactPass(const CellPartitionData& entry)
 {
     if (m_contactPass == nullptr)
         return;
-    for (PartitionContactListNode* node = m_contactPass->list; node != nullptr; node = node->nextInList)
-        if (node->a == &entry || node->b == &entry)
-            node->a = node->b = nullptr;
+    for (PartitionContactList::Pair& pair : m_contactPass->pairs)
+        if (pair.a == &entry || pair.b == &entry)
+            pair.a = pair.b = nullptr;
 }
 
 void CellPartitionManager::bindToObject(CellPartitionData& entry, Object& object)
@@ -675,8 +671,12 @@ CellPartitionData& CellPartitionManager::fileFirstDirty(int32_t& level)
 void CellPartitionManager::update()
 {
     m_updatedOnce = true;
-    PartitionContactList contacts;
-    m_contactPass = &contacts;
+    // A pass started from inside this one (by a collision's handler) takes fresh storage.
+    std::unique_ptr<PartitionContactList> contacts = std::move(m_contactStorage);
+    if (contacts == nullptr)
+        contacts = std::make_unique<PartitionContactList>();
+    contacts->clear();
+    m_contactPass = contacts.get();
     while (m_dirtyList != nullptr) {
         int32_t level = DIRTY_NONE;
         CellPartitionData& entry = fileFirstDirty(level);
@@ -687,20 +687,23 @@ void CellPartitionManager::update()
             if (cell == nullptr || cell->getCoverageCount() <= 1)
                 continue;
             for (const CellCoverage* other = cell->getFirstCoverage(); other != nullptr; other = other->next)
-                contacts.addPair(&entry, other->data);
+                contacts->addPair(&entry, other->data);
         }
     }
-    for (PartitionContactListNode* node = contacts.list; node != nullptr; node = node->nextInList) {
-        if (node->a == nullptr || node->b == nullptr)
+    // Newest first; nothing is added while the pass runs, so the pairs stay where they are.
+    std::vector<PartitionContactList::Pair>& pairs = contacts->pairs;
+    for (std::size_t index = pairs.size(); index-- > 0;) {
+        PartitionContactList::Pair& pair = pairs[index];
+        if (pair.a == nullptr || pair.b == nullptr)
             continue;
         CollisionContact contact;
-        if (!node->a->collidesWith(*node->b, &contact))
+        if (!pair.a->collidesWith(*pair.b, &contact))
             continue;
-        Object* a = node->a->m_object;
-        Object* b = node->b->m_object;
+        Object* a = pair.a->m_object;
+        Object* b = pair.b->m_object;
         if (a->testStatus(OBJECT_STATUS_NO_COLLISIONS) || b->testStatus(OBJECT_STATUS_NO_COLLISIONS))
             continue;
-        node->a = node->b = nullptr;
+        pair.a = pair.b = nullptr;
         a->notifyCollision(b, &contact.location, &contact.normal);
         contact.normal = {-contact.normal.x, -contact.normal.y, -contact.normal.z};
         if (!isDestroyed(*a) && !isDestroyed(*b))
@@ -710,6 +713,7 @@ void CellPartitionManager::update()
                 side->friend_getPartitionData()->makeDirty(false);
     }
     m_contactPass = nullptr;
+    m_contactStorage = std::move(contacts);
     processPendingUndoReveals(true);
 }
 

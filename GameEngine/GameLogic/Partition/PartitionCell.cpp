@@ -3,6 +3,7 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -199,16 +200,13 @@ void PartitionCell::xfer(Xfer& xfer)
     xfer.xferUser(m_shroud, sizeof(m_shroud));
 }
 
-void CellDisc::build(int32_t centreX, int32_t centreY, int32_t radius)
+CellDisc::CellDisc(int32_t radius) : m_radius(radius)
 {
-    m_spans.clear();
-    m_centreRow = centreY;
-    m_radius = radius;
     int32_t x = 0;
     int32_t y = radius;
     int32_t d = 2 - 2 * radius;
     while (y >= 0) {
-        const Span span{centreY + y, centreX - x, centreX + x};
+        const Span span{y, -x, x};
         // Of consecutive spans on one row only the last (widest) stays.
         if (!m_spans.empty() && m_spans.back().row == span.row)
             m_spans.back() = span;
@@ -223,6 +221,20 @@ void CellDisc::build(int32_t centreX, int32_t centreY, int32_t radius)
             d += 2 * x + 1;
         }
     }
+}
+
+void CellDisc::buildFalloff() const
+{
+    const int32_t side = 2 * m_radius + 1;
+    const float reach = static_cast<float>(m_radius + 1);
+    m_falloff.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    for (int32_t dy = -m_radius; dy <= m_radius; ++dy)
+        for (int32_t dx = -m_radius; dx <= m_radius; ++dx) {
+            const auto x = static_cast<float>(dx), y = static_cast<float>(dy);
+            const auto distance = static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+            m_falloff[static_cast<std::size_t>((dy + m_radius) * side + dx + m_radius)] =
+                std::clamp(1.0f - distance / reach, 0.0f, 1.0f);
+        }
 }
 
 void SightingInfo::xfer(Xfer& xfer)
