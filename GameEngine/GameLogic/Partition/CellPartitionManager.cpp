@@ -55,38 +55,81 @@ int32_t ceilToInt(float value)
 // --- The contact list of one update ---
 
 // The pairs of entries an update meets, each once, in the order first met (the pass walks them
-// newest first), and a chained hash on the two objects' ids that finds a pair met before. The
+// newest first), and an open-addressed table of the pairs that finds a pair met before. The table is
+// only ever asked, never walked, so its order (the entries' addresses) cannot reach the results. The
 // manager keeps the storage from one update to the next: a frame's pass allocates nothing once it
 // has grown to the frame's pairs.
 struct PartitionContactList {
     struct Pair {
         CellPartitionData* a;
         CellPartitionData* b;
-        int32_t nextInBucket; // the index of the bucket's next pair; -1: none
     };
-    std::vector<int32_t> buckets = std::vector<int32_t>(static_cast<std::size_t>(CellPartitionManager::CONTACT_BUCKETS), -1);
+    // A slot of the table: the pair's index, valid while the slot's pass is the current one.
+    struct Slot {
+        uint32_t pass = 0;
+        uint32_t pair = 0;
+    };
     std::vector<Pair> pairs;
+    std::vector<Slot> slots = std::vector<Slot>(1024);
+    uint32_t pass = 1;
 
     void clear()
     {
-        std::fill(buckets.begin(), buckets.end(), -1);
         pairs.clear();
+        if (++pass == 0) {
+            // Wrapped: no slot may look current.
+            std::fill(slots.begin(), slots.end(), Slot{});
+            pass = 1;
+        }
+    }
+
+    static std::size_t hashOf(const CellPartitionData* a, const CellPartitionData* b)
+    {
+        const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+        const uint64_t mixed = (static_cast<uint64_t>(std::min(x, y)) * 0x9E3779B97F4A7C15ull) ^ std::max(x, y);
+        return static_cast<std::size_t>((mixed * 0xFF51AFD7ED558CCDull) >> 32);
+    }
+
+    // The slot of the pair {a, b}: the one holding it, or the empty one where it belongs.
+    Slot& slotOf(const CellPartitionData* a, const CellPartitionData* b)
+    {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t at = hashOf(a, b) & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots[at];
+            if (slot.pass != pass)
+                return slot;
+            const Pair& pair = pairs[slot.pair];
+            if ((pair.a == a && pair.b == b) || (pair.a == b && pair.b == a))
+                return slot;
+        }
     }
 
     void addPair(CellPartitionData* a, CellPartitionData* b)
     {
         if (a == b || a->getObject() == nullptr || b->getObject() == nullptr)
             return;
-        const uint32_t idA = a->getObject()->getID(), idB = b->getObject()->getID();
-        const uint32_t low = std::min(idA, idB), high = std::max(idA, idB);
-        int32_t& first = buckets[((low << 16) + high) % static_cast<uint32_t>(CellPartitionManager::CONTACT_BUCKETS)];
-        for (int32_t index = first; index >= 0; index = pairs[static_cast<std::size_t>(index)].nextInBucket) {
-            const Pair& pair = pairs[static_cast<std::size_t>(index)];
-            if ((pair.a == a && pair.b == b) || (pair.a == b && pair.b == a))
-                return;
+        Slot* slot = &slotOf(a, b);
+        if (slot->pass == pass)
+            return;
+        if (2 * (pairs.size() + 1) > slots.size()) {
+            grow();
+            slot = &slotOf(a, b);
         }
-        pairs.push_back(Pair{a, b, first});
-        first = static_cast<int32_t>(pairs.size() - 1);
+        *slot = Slot{pass, static_cast<uint32_t>(pairs.size())};
+        pairs.push_back(Pair{a, b});
+    }
+
+    // Twice the slots, the pairs filed again.
+    void grow()
+    {
+        slots.assign(2 * slots.size(), Slot{});
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t index = 0; index < pairs.size(); ++index) {
+            std::size_t at = hashOf(pairs[index].a, pairs[index].b) & mask;
+            while (slots[at].pass == pass)
+                at = (at + 1) & mask;
+            slots[at] = Slot{pass, static_cast<uint32_t>(index)};
+        }
     }
 };
 
@@ -266,11 +309,17 @@ void CellPartitionData::updateCoverage()
             // spans' arithmetic in range.
             const int32_t cx = std::clamp(manager.cellColumn(x), -radius - 1, manager.m_cellCountX + radius + 1);
             const int32_t cy = std::clamp(manager.cellRow(y), -radius - 1, manager.m_cellCountY + radius + 1);
+            // A span the step has added already (a row met twice, or the same span again) is left
+            // out: it would add no cell.
             for (int32_t i = 0; i < radius; ++i) {
                 addRowSpan(cy + t, cx - i, cx + i);
-                addRowSpan(cy - t, cx - i, cx + i);
-                addRowSpan(cy + i, cx - t, cx + t);
-                addRowSpan(cy - i, cx - t, cx + t);
+                if (t != 0)
+                    addRowSpan(cy - t, cx - i, cx + i);
+                if (i != t) {
+                    addRowSpan(cy + i, cx - t, cx + t);
+                    if (i != 0)
+                        addRowSpan(cy - i, cx - t, cx + t);
+                }
                 if (e >= 0) {
                     e += 4 - 4 * t;
                     t -= 1;

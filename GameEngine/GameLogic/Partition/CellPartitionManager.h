@@ -6,7 +6,7 @@
 // cells around a point; every cell keeps each player's shroud, threat and value.
 //
 // Determinism: every list (entries newest first, the dirty list, each cell's coverage list, the
-// contact buckets) is walked in stored order, saved in that order and restored by
+// contact pairs) is walked in stored order, saved in that order and restored by
 // restoreOrderAfterLoad, because query results and the order of collision reports enter the
 // simulation. No hash container is iterated and nothing is sorted by pointer. Each cell's member
 // array (what the queries read) holds its coverage list in reverse and follows every change of it.
@@ -161,7 +161,6 @@ struct ShroudSnapshot {
 class CellPartitionManager : public SubsystemInterface, public PartitionManager, public Snapshot {
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
-    static constexpr int32_t CONTACT_BUCKETS = 5381;
     // Ring walks of radius at least this walk every ring.
     static constexpr float UNLIMITED_RADIUS = 1000000.0f;
 

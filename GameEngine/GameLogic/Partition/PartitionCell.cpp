@@ -93,6 +93,12 @@ void PartitionCell::attachCoverage(CellCoverage& record, const Coord3D& position
 
 void PartitionCell::detachCoverage(CellCoverage& record)
 {
+    if (m_members != nullptr && record.slot >= 0) {
+        m_members->erase(static_cast<uint32_t>(record.slot));
+        // The members run opposite to the list: the records before this one hold the later members.
+        for (CellCoverage* newer = record.prev; newer != nullptr; newer = newer->prev)
+            --newer->slot;
+    }
     if (record.prev != nullptr)
         record.prev->next = record.next;
     else
@@ -101,12 +107,6 @@ void PartitionCell::detachCoverage(CellCoverage& record)
         record.next->prev = record.prev;
     record.prev = record.next = nullptr;
     --m_coverageCount;
-    if (m_members != nullptr && record.slot >= 0) {
-        m_members->erase(static_cast<uint32_t>(record.slot));
-        for (CellCoverage* other = *m_firstCoverage; other != nullptr; other = other->next)
-            if (other->slot > record.slot)
-                --other->slot;
-    }
     record.slot = -1;
     if (m_covered != nullptr)
         *m_covered = *m_firstCoverage != nullptr ? 1 : 0;
