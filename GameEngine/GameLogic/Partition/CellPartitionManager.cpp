@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -55,8 +56,8 @@ int32_t ceilToInt(float value)
 // --- The contact list of one update ---
 
 // The pairs of entries an update meets, each once, in the order first met (the pass walks them
-// newest first), and an open-addressed table of the pairs that finds a pair met before. The table is
-// only ever asked, never walked, so its order (the entries' addresses) cannot reach the results. The
+// newest first), and an open-addressed table on the two entries' addresses that finds a pair met
+// before. The table is only ever asked, never walked: the addresses cannot reach the results. The
 // manager keeps the storage from one update to the next: a frame's pass allocates nothing once it
 // has grown to the frame's pairs.
 struct PartitionContactList {
@@ -64,10 +65,12 @@ struct PartitionContactList {
         CellPartitionData* a;
         CellPartitionData* b;
     };
-    // A slot of the table: the pair's index, valid while the slot's pass is the current one.
+    // A slot of the table: a pair's two entries (the lower address first), valid while the slot's
+    // pass is the current one.
     struct Slot {
+        const CellPartitionData* low = nullptr;
+        const CellPartitionData* high = nullptr;
         uint32_t pass = 0;
-        uint32_t pair = 0;
     };
     std::vector<Pair> pairs;
     std::vector<Slot> slots = std::vector<Slot>(1024);
@@ -83,53 +86,45 @@ struct PartitionContactList {
         }
     }
 
-    static std::size_t hashOf(const CellPartitionData* a, const CellPartitionData* b)
+    // The slot of the pair (low, high): the one holding it, or the free one where it belongs.
+    Slot& slotOf(const CellPartitionData* low, const CellPartitionData* high)
     {
-        const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
-        const uint64_t mixed = (static_cast<uint64_t>(std::min(x, y)) * 0x9E3779B97F4A7C15ull) ^ std::max(x, y);
-        return static_cast<std::size_t>((mixed * 0xFF51AFD7ED558CCDull) >> 32);
-    }
-
-    // The slot of the pair {a, b}: the one holding it, or the empty one where it belongs.
-    Slot& slotOf(const CellPartitionData* a, const CellPartitionData* b)
-    {
+        const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(low)) * 0x9E3779B97F4A7C15ull ^
+                               static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(high));
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t at = hashOf(a, b) & mask;; at = (at + 1) & mask) {
+        for (std::size_t at = static_cast<std::size_t>((mixed * 0xFF51AFD7ED558CCDull) >> 32) & mask;; at = (at + 1) & mask) {
             Slot& slot = slots[at];
-            if (slot.pass != pass)
-                return slot;
-            const Pair& pair = pairs[slot.pair];
-            if ((pair.a == a && pair.b == b) || (pair.a == b && pair.b == a))
+            if (slot.pass != pass || (slot.low == low && slot.high == high))
                 return slot;
         }
     }
 
-    void addPair(CellPartitionData* a, CellPartitionData* b)
+    // The pair of `entry` (one with an object) and `other`, unless met before.
+    void addPair(CellPartitionData* entry, CellPartitionData* other)
     {
-        if (a == b || a->getObject() == nullptr || b->getObject() == nullptr)
+        if (entry == other || other->getObject() == nullptr)
             return;
-        Slot* slot = &slotOf(a, b);
+        const CellPartitionData* low = std::min(entry, other, std::less<>());
+        const CellPartitionData* high = std::max(entry, other, std::less<>());
+        Slot* slot = &slotOf(low, high);
         if (slot->pass == pass)
             return;
         if (2 * (pairs.size() + 1) > slots.size()) {
             grow();
-            slot = &slotOf(a, b);
+            slot = &slotOf(low, high);
         }
-        *slot = Slot{pass, static_cast<uint32_t>(pairs.size())};
-        pairs.push_back(Pair{a, b});
+        *slot = Slot{low, high, pass};
+        pairs.push_back(Pair{entry, other});
     }
 
     // Twice the slots, the pairs filed again.
     void grow()
     {
-        slots.assign(2 * slots.size(), Slot{});
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t index = 0; index < pairs.size(); ++index) {
-            std::size_t at = hashOf(pairs[index].a, pairs[index].b) & mask;
-            while (slots[at].pass == pass)
-                at = (at + 1) & mask;
-            slots[at] = Slot{pass, static_cast<uint32_t>(index)};
-        }
+        std::vector<Slot> old = std::move(slots);
+        slots.assign(2 * old.size(), Slot{});
+        for (const Slot& slot : old)
+            if (slot.pass == pass)
+                slotOf(slot.low, slot.high) = slot;
     }
 };
 
