@@ -223,18 +223,20 @@ CellDisc::CellDisc(int32_t radius) : m_radius(radius)
     }
 }
 
+float CellDisc::shareAt(int32_t dx, int32_t dy) const
+{
+    const auto x = static_cast<float>(dx), y = static_cast<float>(dy);
+    const auto distance = static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+    return std::clamp(1.0f - distance / static_cast<float>(m_radius + 1), 0.0f, 1.0f);
+}
+
 void CellDisc::buildFalloff() const
 {
     const int32_t side = 2 * m_radius + 1;
-    const float reach = static_cast<float>(m_radius + 1);
     m_falloff.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
     for (int32_t dy = -m_radius; dy <= m_radius; ++dy)
-        for (int32_t dx = -m_radius; dx <= m_radius; ++dx) {
-            const auto x = static_cast<float>(dx), y = static_cast<float>(dy);
-            const auto distance = static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
-            m_falloff[static_cast<std::size_t>((dy + m_radius) * side + dx + m_radius)] =
-                std::clamp(1.0f - distance / reach, 0.0f, 1.0f);
-        }
+        for (int32_t dx = -m_radius; dx <= m_radius; ++dx)
+            m_falloff[static_cast<std::size_t>((dy + m_radius) * side + dx + m_radius)] = shareAt(dx, dy);
 }
 
 void SightingInfo::xfer(Xfer& xfer)

@@ -196,6 +196,8 @@ public:
     // radius): 1 at the centre, down to 0 at radius + 1 cells.
     float falloffShare(int32_t dx, int32_t dy) const
     {
+        if (m_radius > FALLOFF_TABLE_RADIUS)
+            return shareAt(dx, dy);
         if (m_falloff.empty())
             buildFalloff();
         const int32_t side = 2 * m_radius + 1;
@@ -203,6 +205,9 @@ public:
     }
 
 private:
+    // Discs up to this radius keep their shares in a table (at most 129 x 129).
+    static constexpr int32_t FALLOFF_TABLE_RADIUS = 64;
+    float shareAt(int32_t dx, int32_t dy) const;
     void buildFalloff() const;
 
     std::vector<Span> m_spans;
