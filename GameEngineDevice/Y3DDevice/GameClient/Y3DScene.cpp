@@ -76,6 +76,17 @@ uint32_t Next_Facts_Check()
   return last;
 }
 
+// The kind-of bits the scene sorts objects by, looked up by name once.
+struct SceneKinds {
+  KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
+  KindOfType score = KindOfMaskType::bitOf("SCORE");
+  KindOfType scoreCreate = KindOfMaskType::bitOf("SCORE_CREATE");
+  KindOfType scoreDestroy = KindOfMaskType::bitOf("SCORE_DESTROY");
+  KindOfType countsForVictory = KindOfMaskType::bitOf("MP_COUNT_FOR_VICTORY");
+  KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
+  KindOfType castsReflections = KindOfMaskType::bitOf("CAN_CAST_REFLECTIONS");
+};
+
 bool Depends_On_Position(const LightClass& light)
 {
   return light.Get_Type() == LightClass::POINT || light.Get_Type() == LightClass::SPOT;
@@ -156,12 +167,13 @@ void RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo& info, Scene
     facts.hasTint = true;
     facts.tint += Vector3(colour->red, colour->green, colour->blue);
   }
-  auto kind = [&](const char* name) { return drawable->hasKindOf(KindOfMaskType::bitOf(name)); };
   if (drawable->getTemplate() != nullptr) {
-    facts.structure = kind("STRUCTURE");
-    facts.scoreKind = kind("SCORE") || kind("SCORE_CREATE") || kind("SCORE_DESTROY") || kind("MP_COUNT_FOR_VICTORY");
-    facts.infantry = kind("INFANTRY");
-    facts.castsReflections = kind("CAN_CAST_REFLECTIONS");
+    static const SceneKinds kinds;
+    facts.structure = drawable->hasKindOf(kinds.structure);
+    facts.scoreKind = drawable->hasKindOf(kinds.score) || drawable->hasKindOf(kinds.scoreCreate) ||
+                      drawable->hasKindOf(kinds.scoreDestroy) || drawable->hasKindOf(kinds.countsForVictory);
+    facts.infantry = drawable->hasKindOf(kinds.infantry);
+    facts.castsReflections = drawable->hasKindOf(kinds.castsReflections);
     facts.occlusionStart = drawable->getTemplate()->getOcclusionDelay();
   }
   if (const Object* object = drawable->getObject()) {
