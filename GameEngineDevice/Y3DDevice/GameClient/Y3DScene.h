@@ -140,13 +140,13 @@ private:
   static constexpr uint32_t PLAIN = 0x1;
   static constexpr uint32_t PLAIN_INFANTRY = 0x2;
   static constexpr uint32_t PLAIN_WITHOUT_DYNAMIC_LIGHTS = 0x4;
-  // The object is clear of the shroud: the draw records the frame it was last seen clear.
+  // The object is clear of the shroud: the check records the frame it was seen clear.
   static constexpr uint32_t PLAIN_SEEN_CLEAR = 0x8;
   static constexpr uint32_t PLAIN_CODES = 0x10;
   // For a drawable the check shows (neither hidden nor invisible by stealth).
   static uint32_t plainDrawOf(const SceneObjectFacts& facts);
   // The visibility check and the list passes walk arrays of objects spread over memory: they ask
-  // for the lines of the object (and its render info) this many entries ahead of the one at hand.
+  // for the first lines of the object this many entries ahead of the one at hand.
   // The arrays have this many entries more than they hold, so the asking needs no bounds test
   // (asking for lines never faults; for an entry past the count it only costs a look-up).
   static constexpr size_t PREFETCH_AHEAD = 8;
