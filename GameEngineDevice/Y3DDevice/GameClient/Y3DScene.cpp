@@ -76,6 +76,17 @@ uint32_t Next_Facts_Check()
   return last;
 }
 
+// The kind-of bits the scene sorts objects by, looked up by name once.
+struct SceneKinds {
+  KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
+  KindOfType score = KindOfMaskType::bitOf("SCORE");
+  KindOfType scoreCreate = KindOfMaskType::bitOf("SCORE_CREATE");
+  KindOfType scoreDestroy = KindOfMaskType::bitOf("SCORE_DESTROY");
+  KindOfType countsForVictory = KindOfMaskType::bitOf("MP_COUNT_FOR_VICTORY");
+  KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
+  KindOfType castsReflections = KindOfMaskType::bitOf("CAN_CAST_REFLECTIONS");
+};
+
 bool Depends_On_Position(const LightClass& light)
 {
   return light.Get_Type() == LightClass::POINT || light.Get_Type() == LightClass::SPOT;
@@ -156,12 +167,13 @@ void RTS3DScene::describeObject(RenderObjClass&, DrawableRenderInfo& info, Scene
     facts.hasTint = true;
     facts.tint += Vector3(colour->red, colour->green, colour->blue);
   }
-  auto kind = [&](const char* name) { return drawable->hasKindOf(KindOfMaskType::bitOf(name)); };
   if (drawable->getTemplate() != nullptr) {
-    facts.structure = kind("STRUCTURE");
-    facts.scoreKind = kind("SCORE") || kind("SCORE_CREATE") || kind("SCORE_DESTROY") || kind("MP_COUNT_FOR_VICTORY");
-    facts.infantry = kind("INFANTRY");
-    facts.castsReflections = kind("CAN_CAST_REFLECTIONS");
+    static const SceneKinds kinds;
+    facts.structure = drawable->hasKindOf(kinds.structure);
+    facts.scoreKind = drawable->hasKindOf(kinds.score) || drawable->hasKindOf(kinds.scoreCreate) ||
+                      drawable->hasKindOf(kinds.scoreDestroy) || drawable->hasKindOf(kinds.countsForVictory);
+    facts.infantry = drawable->hasKindOf(kinds.infantry);
+    facts.castsReflections = drawable->hasKindOf(kinds.castsReflections);
     facts.occlusionStart = drawable->getTemplate()->getOcclusionDelay();
   }
   if (const Object* object = drawable->getObject()) {
@@ -193,19 +205,15 @@ void RTS3DScene::Remove_All_Render_Objects()
 
 inline void RTS3DScene::drawListed(RenderInfoClass& info, const ListedObject& listed)
 {
-  // While the render list is as the visibility check saw it, every object it listed is still in
-  // this scene.
-  const bool inCheckedScene = loopObjectsValid && loopObjectsAt == renderListChanges;
-  LightEnvironmentClass* plainLights = passLights.plain[listed.plainDraw];
-  if (plainLights != nullptr && inCheckedScene && listed.info->factsCheck == factsCheck) {
-    // What renderDescribedObject does for such an object, without deciding it again.
-    if ((listed.plainDraw & PLAIN_SEEN_CLEAR) != 0) listed.info->lastSeenClear = passFrame;
+  if (LightEnvironmentClass* plainLights = passLights.plain[listed.plainDraw]) {
+    // What renderDescribedObject does for such an object, without deciding it again (the check
+    // recorded the frame it was seen clear).
     info.LightEnvironment = plainLights;
     listed.object->Render(info);
     info.LightEnvironment = nullptr;
     return;
   }
-  renderDescribedObject(info, listed.object, listed.info, frameFacts(*listed.object, *listed.info), inCheckedScene);
+  renderDescribedObject(info, listed.object, listed.info, frameFacts(*listed.object, *listed.info), inCheckedScene());
 }
 
 inline uint32_t RTS3DScene::plainDrawOf(const SceneObjectFacts& facts)
@@ -214,7 +222,7 @@ inline uint32_t RTS3DScene::plainDrawOf(const SceneObjectFacts& facts)
   // clear; a drawable without an object is drawn shrouded from fogged on.
   const bool seenClear = facts.hasObject && static_cast<uint32_t>(facts.cachedShroud) <= SceneRules::SHROUD_CLEAR;
   const bool clear = facts.hasObject ? seenClear : facts.cachedShroud < SceneRules::SHROUD_FOGGED;
-  if (!clear || facts.hidden || facts.stealthInvisible || facts.glowOpacity != 0.0f || facts.hasTint) return 0;
+  if (!clear || facts.glowOpacity != 0.0f || facts.hasTint) return 0;
   return PLAIN | (facts.infantry ? PLAIN_INFANTRY : 0) | (facts.receivesDynamicLights ? 0 : PLAIN_WITHOUT_DYNAMIC_LIGHTS) |
          (seenClear ? PLAIN_SEEN_CLEAR : 0);
 }
@@ -265,7 +273,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     DrawableRenderInfo* info = renderInfoOf(*object);
     if (object->Is_Forced_Shown()) {
       object->Set_Shown(true);
-      loopObjects.append({object, info});
+      loopObjects.append(object, info, 0, false, -1);
       continue;
     }
     if (object->Is_Hidden() || !inside()) {
@@ -277,7 +285,7 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
     const SceneObjectFacts& facts = info != nullptr ? info->facts : NO_FACTS;
     if (!facts.hasDrawable) {
       object->Set_Shown(true);
-      loopObjects.append({object, info});
+      loopObjects.append(object, info, 0, false, -1);
       continue;
     }
     if (facts.hidden || facts.stealthInvisible || facts.shroudObscured) {
@@ -285,25 +293,30 @@ void RTS3DScene::Visibility_Check(CameraClass* camera)
       object->Set_Shown(false);
       continue;
     }
+    const uint32_t plainDraw = plainDrawOf(facts);
+    if ((plainDraw & PLAIN_SEEN_CLEAR) != 0) info->lastSeenClear = logicFrame;
     uint32_t flags = DrawableRenderInfo::RENDER_FLAG_NONE;
-    const ListedObject listed{object, info, plainDrawOf(facts)};
-    if (facts.effectiveOpacity != 1.0f && translucentObjects.append(listed)) flags = DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT;
+    if (facts.effectiveOpacity != 1.0f && translucentObjects.append(object, info, plainDraw, false, facts.playerIndex))
+      flags = DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT;
+    const bool translucent = flags != DrawableRenderInfo::RENDER_FLAG_NONE;
+    // Each object is in one list besides the translucent one; a translucent occluder only there.
+    ObjectList* list = nullptr;
     if (sortHidden) {
-      bool placed = false;
       if (facts.structure && !occluders.full()) {
-        if (flags != DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) occluders.append(listed);
         flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDER;
-        placed = true;
-      }
-      if (!placed && facts.scoreKind && facts.occlusionStart <= threshold && occludees.append(listed)) {
+        if (!translucent) list = &occluders;
+      } else if (facts.scoreKind && facts.occlusionStart <= threshold && !occludees.full()) {
         flags |= DrawableRenderInfo::RENDER_FLAG_OCCLUDEE;
-        placed = true;
+        list = &occludees;
+      } else if (!translucent && !others.full()) {
+        flags |= DrawableRenderInfo::RENDER_FLAG_OTHER;
+        list = &others;
       }
-      if (!placed && flags == 0 && others.append(listed)) flags |= DrawableRenderInfo::RENDER_FLAG_OTHER;
     }
+    if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) list = &loopObjects;
+    if (list != nullptr) list->append(object, info, plainDraw, translucent, facts.playerIndex);
     info->renderFlags = flags;
     object->Set_Shown(true);
-    if ((flags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) == 0) loopObjects.append(listed);
   }
   loopObjectsValid = true;
   loopObjectsAt = renderListChanges;
@@ -413,20 +426,22 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
   preparePassLights(info.Camera);
   auto drawInLoop = [&](const ListedObject& listed) {
     if (listed.object == terrain || !listed.object->Is_Fully_Shown()) return;
-    if (listed.info != nullptr && (listed.info->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0) return;
     if (listed.info != nullptr) drawListed(info, listed);
     else drawObject(info, listed.object, false);
   };
-  // Only the visibility check shows objects, so the objects it left for this loop are all the loop
-  // can draw, unless the frame updates changed the render list since.
-  if (loopObjectsValid && loopObjectsAt == renderListChanges) {
+  // Only the visibility check shows objects, so the objects it left for this loop (none of them
+  // listed) are all the loop can draw, unless the frame updates changed the render list since.
+  if (inCheckedScene()) {
     for (int32_t i = 0; i < loopObjects.count; ++i) {
-      prefetch(loopObjects.items[static_cast<size_t>(i) + PREFETCH_AHEAD]);
+      prefetchLines(loopObjects.items[static_cast<size_t>(i) + PREFETCH_AHEAD].object, 1);
       drawInLoop(loopObjects.items[static_cast<size_t>(i)]);
     }
   } else {
-    for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next())
-      drawInLoop({it.Peek_Obj(), renderInfoOf(*it.Peek_Obj())});
+    for (RefMultiListIterator<RenderObjClass> it(renderList); !it.Is_Done(); it.Next()) {
+      DrawableRenderInfo* user = renderInfoOf(*it.Peek_Obj());
+      if (user != nullptr && (user->renderFlags & DrawableRenderInfo::RENDER_FLAG_IN_LISTS) != 0) continue;
+      drawInLoop({it.Peek_Obj(), user});
+    }
   }
 }
 
@@ -458,7 +473,8 @@ void RTS3DScene::preparePassLights(const CameraClass& camera)
     if (light->isEnabled()) passLights.dynamicLights.push_back(light);
   }
   // objectLights' choice for an untinted object, made once for the pass.
-  const bool noOtherLights = passLights.shared && passLights.sceneLights.empty() && passMode != PASS_MASK_ONLY;
+  const bool noOtherLights =
+      passLights.shared && passLights.sceneLights.empty() && passMode != PASS_MASK_ONLY && inCheckedScene();
   for (uint32_t code = 0; code < PLAIN_CODES; ++code) {
     const bool dynamic = (code & PLAIN_WITHOUT_DYNAMIC_LIGHTS) == 0;
     const bool plain = (code & PLAIN) != 0 && noOtherLights && (!dynamic || passLights.dynamicLights.empty());
@@ -612,7 +628,7 @@ void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
 {
   const size_t count = static_cast<size_t>(list.count);
   for (size_t i = 0; i < count; ++i) {
-    prefetch(list.items[i + PREFETCH_AHEAD]);
+    prefetchLines(list.items[i + PREFETCH_AHEAD].object, 1);
     drawListed(info, list.items[i]);
   }
 }
@@ -674,13 +690,12 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
     uncodedCount = 0;
     for (int32_t i = 0; i < occludees.count; ++i) {
       const ListedObject& listed = occludees.items[static_cast<size_t>(i)];
-      const SceneObjectFacts& facts = frameFacts(*listed.object, *listed.info);
-      if (facts.playerIndex < 0 || facts.playerIndex >= static_cast<int32_t>(BUCKET_COUNT)) {
+      if (listed.playerIndex < 0 || listed.playerIndex >= static_cast<int32_t>(BUCKET_COUNT)) {
         uncodedObjects[uncodedCount++] = listed;
         continue;
       }
-      Bucket& bucket = buckets[facts.playerIndex];
-      if (bucket.count == 0) bucket.colour = silhouetteColor(facts.playerColor);
+      Bucket& bucket = buckets[static_cast<size_t>(listed.playerIndex)];
+      if (bucket.count == 0) bucket.colour = silhouetteColor(frameFacts(*listed.object, *listed.info).playerColor);
       if (bucket.count < BUCKET_CAPACITY) bucket.items[bucket.count++] = listed;
     }
     RenderDevice::Set_Render_State(STENCIL_ENABLE, 1);
@@ -703,7 +718,7 @@ void RTS3DScene::renderOccludedObjects(RenderInfoClass& info)
       RenderDevice::Set_Render_State(STENCIL_REF, code * 8);
       for (uint32_t i = 0; i < bucket.count; ++i) {
         const ListedObject& listed = bucket.items[i];
-        const bool translucent = (listed.info->renderFlags & DrawableRenderInfo::RENDER_FLAG_TRANSLUCENT) != 0;
+        const bool translucent = listed.translucent;
         if (translucent) {
           Flush_Meshes();
           RenderDevice::Set_Render_State(STENCIL_FUNC, CMP_NEVER);

@@ -140,21 +140,27 @@ private:
   static constexpr uint32_t PLAIN = 0x1;
   static constexpr uint32_t PLAIN_INFANTRY = 0x2;
   static constexpr uint32_t PLAIN_WITHOUT_DYNAMIC_LIGHTS = 0x4;
-  // The object is clear of the shroud: the draw records the frame it was last seen clear.
+  // The object is clear of the shroud: the check records the frame it was seen clear.
   static constexpr uint32_t PLAIN_SEEN_CLEAR = 0x8;
   static constexpr uint32_t PLAIN_CODES = 0x10;
+  // For a drawable the check shows (neither hidden nor invisible by stealth).
   static uint32_t plainDrawOf(const SceneObjectFacts& facts);
   // The visibility check and the list passes walk arrays of objects spread over memory: they ask
-  // for the lines of the object (and its render info) this many entries ahead of the one at hand.
+  // for the first lines of the object this many entries ahead of the one at hand.
   // The arrays have this many entries more than they hold, so the asking needs no bounds test
   // (asking for lines never faults; for an entry past the count it only costs a look-up).
   static constexpr size_t PREFETCH_AHEAD = 8;
-  // A listed object with its user data, so the list passes need not ask the object for it again.
+  // A listed object with its user data and what the passes read of its facts, so that drawing a
+  // plain object reads neither the object's user data nor its render info.
   struct ListedObject {
     RenderObjClass* object = nullptr;
     DrawableRenderInfo* info = nullptr;
     // PlainDraw bits from the facts of the visibility check that listed the object (0 outside it).
-    uint32_t plainDraw = 0;
+    uint16_t plainDraw = 0;
+    // Also in the translucent list (the occludee pass draws it with the stencil written on fail).
+    bool translucent = false;
+    // The controlling player's index (-1 for none), for the occludee buckets.
+    int32_t playerIndex = -1;
   };
   struct ObjectList {
     std::vector<ListedObject> items;
@@ -166,10 +172,17 @@ private:
       items.resize(static_cast<size_t>(capacity) + PREFETCH_AHEAD);
     }
     bool full() const { return count >= capacity; }
-    bool append(const ListedObject& listed)
+    // Written in place field by field: a record put together on the stack and copied would be read
+    // back in wider words than it was written in, which stalls the copy.
+    bool append(RenderObjClass* object, DrawableRenderInfo* info, uint32_t plainDraw, bool translucent, int32_t playerIndex)
     {
       if (full()) return false;
-      items[static_cast<size_t>(count++)] = listed;
+      ListedObject& listed = items[static_cast<size_t>(count++)];
+      listed.object = object;
+      listed.info = info;
+      listed.plainDraw = static_cast<uint16_t>(plainDraw);
+      listed.translucent = translucent;
+      listed.playerIndex = playerIndex;
       return true;
     }
   };
@@ -190,7 +203,8 @@ private:
     // False when a global light depends on the object's position: every object then gathers its own.
     bool shared = false;
     // By PlainDraw code: the environment a plain object is drawn with in this pass, or null when
-    // its full rules must run (other lights may reach it, or the pass draws the mask only).
+    // its full rules must run (other lights may reach it, the pass draws the mask only, or the
+    // render list changed since the visibility check).
     LightEnvironmentClass* plain[PLAIN_CODES] = {};
     std::vector<LightClass*> sceneLights;
     std::vector<Y3DDynamicLight*> dynamicLights;
@@ -199,12 +213,9 @@ private:
   {
     for (size_t line = 0; line < lines; ++line) __builtin_prefetch(static_cast<const char*>(start) + line * 64);
   }
-  // The object's first line and its render info's, all the plain draw reads.
-  static void prefetch(const ListedObject& listed)
-  {
-    prefetchLines(listed.object, 1);
-    prefetchLines(listed.info, 1);
-  }
+  // While the render list is as the last visibility check saw it, every object that check listed
+  // is still in this scene.
+  bool inCheckedScene() const { return loopObjectsValid && loopObjectsAt == renderListChanges; }
   static DrawableRenderInfo* renderInfoOf(RenderObjClass& object)
   {
     return static_cast<DrawableRenderInfo*>(object.Get_User_Data());

@@ -194,6 +194,28 @@ TEST_F(SceneVisibilityTest, ASixteenthPlayersHiddenUnitIsDrawnUncoded)
   for (TestBox* unit : units) EXPECT_EQ(unit->draws, 1);
 }
 
+TEST_F(SceneVisibilityTest, OnlyATranslucentHiddenUnitWritesItsCodeWhereverItIsDrawn)
+{
+  // Stencil function 56 set to "never" (1), so that the failing test writes the code.
+  for (const bool translucent : {false, true}) {
+    SCOPED_TRACE(translucent ? "translucent unit" : "opaque unit");
+    Held<FactScene> scene(new FactScene());
+    add(*scene, structureFacts());
+    add(*scene, unitFacts(0), -1.0f);
+    SceneObjectFacts second = unitFacts(1);
+    if (translucent) second.effectiveOpacity = 0.5f;
+    add(*scene, second, 1.0f);
+    scene->Visibility_Check(camera);
+    ASSERT_EQ(scene->occludeeCount(), 2);
+    backend.Clear_Calls();
+    RenderInfoClass info(*camera);
+    scene->renderOccludedObjects(info);
+    int neverCalls = 0;
+    for (const RecordedCall& call : backend.Calls_Of(33)) neverCalls += call.args[0] == 56 && call.args[1] == 1 ? 1 : 0;
+    EXPECT_EQ(neverCalls, translucent ? 1 : 0);
+  }
+}
+
 TEST_F(SceneVisibilityTest, TheShadowStencilMaskCollectsTheFillsAndEightBucketsClearIt)
 {
   struct Case {

@@ -53,9 +53,9 @@ struct DrawableRenderInfo {
 
   // Saved as an object id by ghost objects.
   uint32_t id = 0;
-  // The scene's words first: drawing an object whose facts need no draw rules reads no other line.
+  // The scene's words.
   uint32_t renderFlags = RENDER_FLAG_NONE;
-  // The logic frame this object was last drawn clear of the shroud (0: never), for the grace of
+  // The logic frame this object was last seen clear of the shroud (0: never), for the grace of
   // fogged objects.
   uint32_t lastSeenClear = 0;
   // The number of the visibility check that read `facts`.
