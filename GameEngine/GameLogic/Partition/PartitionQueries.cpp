@@ -110,6 +110,7 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
     Coord3D bestOffset{};
     std::vector<const CellMemberList*>& lists = m_ringLists;
     const bool centreMode = mode == FROM_CENTER_2D || mode == FROM_CENTER_3D;
+    CellTeamTest teams(filters);
     // An iterator takes every ring in one batch; the closest-object search goes ring by ring, as it
     // may stop early.
     for (int32_t ring = 0; ring <= ringLimit;) {
@@ -172,6 +173,8 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
         };
         float farSquared = centreMode ? 0.0f : farLimit();
         for (std::size_t i = 0; i < listCount; ++i) {
+            if (teams.refuses(teamOf(lists[i])))
+                continue;
             const CellMember* members = lists[i]->data();
             const uint32_t size = lists[i]->size();
             // What the test of a candidate reads, a few members ahead (hints only: the members' own
@@ -238,7 +241,10 @@ void CellPartitionManager::gatherNearCentre(const CellMemberList* const* lists, 
     // Taken out while in use: a query run from inside a filter gets a buffer of its own.
     std::vector<SimpleObjectIterator::Entry> finds = std::move(m_nearFinds);
     std::size_t count = 0;
+    CellTeamTest teams(filters);
     for (std::size_t i = 0; i < listCount; ++i) {
+        if (teams.refuses(teamOf(lists[i])))
+            continue;
         const CellMember* members = lists[i]->data();
         const uint32_t size = lists[i]->size();
         if (count + size > finds.size())
