@@ -373,10 +373,6 @@ private:
         const Team* m_team = nullptr; // the last team asked about, and its answer
         bool m_refused = false;
     };
-    const Team* teamOf(const CellMemberList* list) const
-    {
-        return m_cellTeams[static_cast<std::size_t>(list - m_cellMembers.data())];
-    }
     template <DistanceCalculationType MODE>
     void gatherNearCentre(const CellMemberList* const* lists, std::size_t listCount, const Coord3D& origin,
                           float maximum, const Object* searcher, uint64_t stamp, PartitionFilter* const* filters,
