@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -54,50 +55,76 @@ int32_t ceilToInt(float value)
 
 // --- The contact list of one update ---
 
-class PartitionContactListNode : public MemoryPoolObject {
-    MEMORY_POOL_GLUE_WITH_NAME(PartitionContactListNode, "PartitionContactListNode")
-
-public:
-    PartitionContactListNode() = default;
-    PartitionContactListNode* nextInBucket = nullptr;
-    PartitionContactListNode* nextInList = nullptr;
-    CellPartitionData* a = nullptr;
-    CellPartitionData* b = nullptr;
-    int32_t bucket = 0;
-};
-
+// The pairs of entries an update meets, each once, in the order first met (the pass walks them
+// newest first), and an open-addressed table on the two entries' addresses that finds a pair met
+// before. The table is only ever asked, never walked: the addresses cannot reach the results. The
+// manager keeps the storage from one update to the next: a frame's pass allocates nothing once it
+// has grown to the frame's pairs.
 struct PartitionContactList {
-    std::vector<PartitionContactListNode*> buckets = std::vector<PartitionContactListNode*>(
-        static_cast<std::size_t>(CellPartitionManager::CONTACT_BUCKETS), nullptr);
-    PartitionContactListNode* list = nullptr;
+    struct Pair {
+        CellPartitionData* a;
+        CellPartitionData* b;
+    };
+    // A slot of the table: a pair's two entries (the lower address first), valid while the slot's
+    // pass is the current one.
+    struct Slot {
+        const CellPartitionData* low = nullptr;
+        const CellPartitionData* high = nullptr;
+        uint32_t pass = 0;
+    };
+    std::vector<Pair> pairs;
+    std::vector<Slot> slots = std::vector<Slot>(1024);
+    uint32_t pass = 1;
 
-    ~PartitionContactList()
+    void clear()
     {
-        while (list != nullptr) {
-            PartitionContactListNode* next = list->nextInList;
-            delete list;
-            list = next;
+        pairs.clear();
+        if (++pass == 0) {
+            // Wrapped: no slot may look current.
+            std::fill(slots.begin(), slots.end(), Slot{});
+            pass = 1;
         }
     }
 
-    void addPair(CellPartitionData* a, CellPartitionData* b)
+    // The slot of the pair (low, high): the one holding it, or the free one where it belongs.
+    Slot& slotOf(const CellPartitionData* low, const CellPartitionData* high)
     {
-        if (a == b || a->getObject() == nullptr || b->getObject() == nullptr)
+        const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(low)) * 0x9E3779B97F4A7C15ull ^
+                               static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(high));
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t at = static_cast<std::size_t>((mixed * 0xFF51AFD7ED558CCDull) >> 32) & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots[at];
+            if (slot.pass != pass || (slot.low == low && slot.high == high))
+                return slot;
+        }
+    }
+
+    // The pair of `entry` (one with an object) and `other`, unless met before.
+    void addPair(CellPartitionData* entry, CellPartitionData* other)
+    {
+        if (entry == other || other->getObject() == nullptr)
             return;
-        const uint32_t idA = a->getObject()->getID(), idB = b->getObject()->getID();
-        const uint32_t low = std::min(idA, idB), high = std::max(idA, idB);
-        const uint32_t bucket = ((low << 16) + high) % static_cast<uint32_t>(CellPartitionManager::CONTACT_BUCKETS);
-        for (PartitionContactListNode* node = buckets[bucket]; node != nullptr; node = node->nextInBucket)
-            if ((node->a == a && node->b == b) || (node->a == b && node->b == a))
-                return;
-        auto* node = new PartitionContactListNode;
-        node->a = a;
-        node->b = b;
-        node->bucket = static_cast<int32_t>(bucket);
-        node->nextInBucket = buckets[bucket];
-        buckets[bucket] = node;
-        node->nextInList = list;
-        list = node;
+        const CellPartitionData* low = std::min(entry, other, std::less<>());
+        const CellPartitionData* high = std::max(entry, other, std::less<>());
+        Slot* slot = &slotOf(low, high);
+        if (slot->pass == pass)
+            return;
+        if (2 * (pairs.size() + 1) > slots.size()) {
+            grow();
+            slot = &slotOf(low, high);
+        }
+        *slot = Slot{low, high, pass};
+        pairs.push_back(Pair{entry, other});
+    }
+
+    // Twice the slots, the pairs filed again.
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots);
+        slots.assign(2 * old.size(), Slot{});
+        for (const Slot& slot : old)
+            if (slot.pass == pass)
+                slotOf(slot.low, slot.high) = slot;
     }
 };
 
@@ -287,11 +314,17 @@ void CellPartitionData::updateCoverage()
             // spans' arithmetic in range.
             const int32_t cx = std::clamp(manager.cellColumn(x), -radius - 1, manager.m_cellCountX + radius + 1);
             const int32_t cy = std::clamp(manager.cellRow(y), -radius - 1, manager.m_cellCountY + radius + 1);
+            // A span the step has added already (a row met twice, or the same span again) is left
+            // out: it would add no cell.
             for (int32_t i = 0; i < radius; ++i) {
                 addRowSpan(cy + t, cx - i, cx + i);
-                addRowSpan(cy - t, cx - i, cx + i);
-                addRowSpan(cy + i, cx - t, cx + t);
-                addRowSpan(cy - i, cx - t, cx + t);
+                if (t != 0)
+                    addRowSpan(cy - t, cx - i, cx + i);
+                if (i != t) {
+                    addRowSpan(cy + i, cx - t, cx + t);
+                    if (i != 0)
+                        addRowSpan(cy - i, cx - t, cx + t);
+                }
                 if (e >= 0) {
                     e += 4 - 4 * t;
                     t -= 1;
@@ -332,6 +365,13 @@ bool CellPartitionData::collidesWith(const CellPartitionData& other, CollisionCo
 {
     static const KindOfType noCollide = KindOfMaskType::bitOf("NO_COLLIDE");
     if (m_object == nullptr || other.m_object == nullptr)
+        return false;
+    // Most pairs of a cell lie far apart: they are known apart from their centres alone.
+    const Coord3D& here = *m_object->getPosition();
+    const Coord3D& there = *other.m_object->getPosition();
+    const float dx = there.x - here.x, dy = there.y - here.y;
+    const float reach = placedGeometriesReach(m_object->getGeometryInfo(), other.m_object->getGeometryInfo());
+    if (dx * dx + dy * dy > reach * reach)
         return false;
     if (m_object->hasKindOf(noCollide) || other.m_object->hasKindOf(noCollide))
         return false;
@@ -574,9 +614,9 @@ void CellPartitionManager::removeFromContactPass(const CellPartitionData& entry)
 {
     if (m_contactPass == nullptr)
         return;
-    for (PartitionContactListNode* node = m_contactPass->list; node != nullptr; node = node->nextInList)
-        if (node->a == &entry || node->b == &entry)
-            node->a = node->b = nullptr;
+    for (PartitionContactList::Pair& pair : m_contactPass->pairs)
+        if (pair.a == &entry || pair.b == &entry)
+            pair.a = pair.b = nullptr;
 }
 
 void CellPartitionManager::bindToObject(CellPartitionData& entry, Object& object)
@@ -687,8 +727,12 @@ CellPartitionData& CellPartitionManager::fileFirstDirty(int32_t& level)
 void CellPartitionManager::update()
 {
     m_updatedOnce = true;
-    PartitionContactList contacts;
-    m_contactPass = &contacts;
+    // A pass started from inside this one (by a collision's handler) takes fresh storage.
+    std::unique_ptr<PartitionContactList> contacts = std::move(m_contactStorage);
+    if (contacts == nullptr)
+        contacts = std::make_unique<PartitionContactList>();
+    contacts->clear();
+    m_contactPass = contacts.get();
     while (m_dirtyList != nullptr) {
         int32_t level = DIRTY_NONE;
         CellPartitionData& entry = fileFirstDirty(level);
@@ -699,20 +743,23 @@ void CellPartitionManager::update()
             if (cell == nullptr || cell->getCoverageCount() <= 1)
                 continue;
             for (const CellCoverage* other = cell->getFirstCoverage(); other != nullptr; other = other->next)
-                contacts.addPair(&entry, other->data);
+                contacts->addPair(&entry, other->data);
         }
     }
-    for (PartitionContactListNode* node = contacts.list; node != nullptr; node = node->nextInList) {
-        if (node->a == nullptr || node->b == nullptr)
+    // Newest first; nothing is added while the pass runs, so the pairs stay where they are.
+    std::vector<PartitionContactList::Pair>& pairs = contacts->pairs;
+    for (std::size_t index = pairs.size(); index-- > 0;) {
+        PartitionContactList::Pair& pair = pairs[index];
+        if (pair.a == nullptr || pair.b == nullptr)
             continue;
         CollisionContact contact;
-        if (!node->a->collidesWith(*node->b, &contact))
+        if (!pair.a->collidesWith(*pair.b, &contact))
             continue;
-        Object* a = node->a->m_object;
-        Object* b = node->b->m_object;
+        Object* a = pair.a->m_object;
+        Object* b = pair.b->m_object;
         if (a->testStatus(OBJECT_STATUS_NO_COLLISIONS) || b->testStatus(OBJECT_STATUS_NO_COLLISIONS))
             continue;
-        node->a = node->b = nullptr;
+        pair.a = pair.b = nullptr;
         a->notifyCollision(b, &contact.location, &contact.normal);
         contact.normal = {-contact.normal.x, -contact.normal.y, -contact.normal.z};
         if (!isDestroyed(*a) && !isDestroyed(*b))
@@ -722,6 +769,7 @@ void CellPartitionManager::update()
                 side->friend_getPartitionData()->makeDirty(false);
     }
     m_contactPass = nullptr;
+    m_contactStorage = std::move(contacts);
     processPendingUndoReveals(true);
 }
 

@@ -6,7 +6,7 @@
 // cells around a point; every cell keeps each player's shroud, threat and value.
 //
 // Determinism: every list (entries newest first, the dirty list, each cell's coverage list, the
-// contact buckets) is walked in stored order, saved in that order and restored by
+// contact pairs) is walked in stored order, saved in that order and restored by
 // restoreOrderAfterLoad, because query results and the order of collision reports enter the
 // simulation. No hash container is iterated and nothing is sorted by pointer. Each cell's member
 // array (what the queries read) holds its coverage list in reverse and follows every change of it.
@@ -163,7 +163,6 @@ struct ShroudSnapshot {
 class CellPartitionManager : public SubsystemInterface, public PartitionManager, public Snapshot {
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
-    static constexpr int32_t CONTACT_BUCKETS = 5381;
     // Ring walks of radius at least this walk every ring.
     static constexpr float UNLIMITED_RADIUS = 1000000.0f;
 
@@ -377,7 +376,10 @@ private:
     void gatherNearCentre(const CellMemberList* const* lists, std::size_t listCount, const Coord3D& origin,
                           float maximum, const Object* searcher, uint64_t stamp, PartitionFilter* const* filters,
                           SimpleObjectIterator& found);
-    // One operation on every cell of the disc for each player of the mask, last player first.
+    // The disc of cells of the radius (at least 1), built on first use.
+    const CellDisc& discOfRadius(int32_t radius);
+    // One operation on every cell of the disc for each player of the mask, last player first; the
+    // operation gets the cell, the player, the disc's centre cell and the disc.
     template <typename Apply> void forEachDiscCell(float x, float y, float radius, uint16_t playerMask, Apply&& apply);
     void changeShroudOverDisc(float x, float y, float radius, uint16_t playerMask, bool (PartitionCell::*change)(int32_t));
     // The changes in turn on every cell; a cell whose status differs afterwards is spread.
@@ -422,7 +424,12 @@ private:
     std::vector<const CellMemberList*> m_ringLists;
     // A near-object walk's finds before they go to the iterator in one step.
     std::vector<SimpleObjectIterator::Entry> m_nearFinds;
+    // The discs of the area operations by radius (null: not used yet).
+    std::vector<std::unique_ptr<CellDisc>> m_discs;
+    // The pairs of the running contact pass (null between passes), and the storage the next pass
+    // reuses.
     PartitionContactList* m_contactPass = nullptr;
+    std::unique_ptr<PartitionContactList> m_contactStorage;
 };
 
 template <typename Visit>

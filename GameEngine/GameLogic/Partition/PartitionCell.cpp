@@ -4,6 +4,7 @@
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -103,6 +104,12 @@ void PartitionCell::noteMemberTeam(const Object* object)
 
 void PartitionCell::detachCoverage(CellCoverage& record)
 {
+    if (m_members != nullptr && record.slot >= 0) {
+        m_members->erase(static_cast<uint32_t>(record.slot));
+        // The members run opposite to the list: the records before this one hold the later members.
+        for (CellCoverage* newer = record.prev; newer != nullptr; newer = newer->prev)
+            --newer->slot;
+    }
     if (record.prev != nullptr)
         record.prev->next = record.next;
     else
@@ -111,12 +118,6 @@ void PartitionCell::detachCoverage(CellCoverage& record)
         record.next->prev = record.prev;
     record.prev = record.next = nullptr;
     --m_coverageCount;
-    if (m_members != nullptr && record.slot >= 0) {
-        m_members->erase(static_cast<uint32_t>(record.slot));
-        for (CellCoverage* other = *m_firstCoverage; other != nullptr; other = other->next)
-            if (other->slot > record.slot)
-                --other->slot;
-    }
     record.slot = -1;
     if (m_covered != nullptr)
         *m_covered = *m_firstCoverage != nullptr ? 1 : 0;
@@ -210,16 +211,13 @@ void PartitionCell::xfer(Xfer& xfer)
     xfer.xferUser(m_shroud, sizeof(m_shroud));
 }
 
-void CellDisc::build(int32_t centreX, int32_t centreY, int32_t radius)
+CellDisc::CellDisc(int32_t radius) : m_radius(radius)
 {
-    m_spans.clear();
-    m_centreRow = centreY;
-    m_radius = radius;
     int32_t x = 0;
     int32_t y = radius;
     int32_t d = 2 - 2 * radius;
     while (y >= 0) {
-        const Span span{centreY + y, centreX - x, centreX + x};
+        const Span span{y, -x, x};
         // Of consecutive spans on one row only the last (widest) stays.
         if (!m_spans.empty() && m_spans.back().row == span.row)
             m_spans.back() = span;
@@ -234,6 +232,22 @@ void CellDisc::build(int32_t centreX, int32_t centreY, int32_t radius)
             d += 2 * x + 1;
         }
     }
+}
+
+float CellDisc::shareAt(int32_t dx, int32_t dy) const
+{
+    const auto x = static_cast<float>(dx), y = static_cast<float>(dy);
+    const auto distance = static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+    return std::clamp(1.0f - distance / static_cast<float>(m_radius + 1), 0.0f, 1.0f);
+}
+
+void CellDisc::buildFalloff() const
+{
+    const int32_t side = 2 * m_radius + 1;
+    m_falloff.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    for (int32_t dy = -m_radius; dy <= m_radius; ++dy)
+        for (int32_t dx = -m_radius; dx <= m_radius; ++dx)
+            m_falloff[static_cast<std::size_t>((dy + m_radius) * side + dx + m_radius)] = shareAt(dx, dy);
 }
 
 void SightingInfo::xfer(Xfer& xfer)

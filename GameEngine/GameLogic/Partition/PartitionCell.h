@@ -178,7 +178,8 @@ private:
     int16_t m_cellY = 0;
 };
 
-// The row spans of a disc of cells around a centre cell; the lower half is stored and mirrored.
+// The row spans of a disc of cells of one radius, relative to its centre cell; the lower half is
+// stored and mirrored. A disc is the same around every centre, so one is built per radius.
 class CellDisc {
 public:
     struct Span {
@@ -187,23 +188,39 @@ public:
         int32_t lastColumn;
     };
 
-    void build(int32_t centreX, int32_t centreY, int32_t radius);
-    // Every span of the disc: the stored ones, and for each not on the centre row its mirror.
-    template <typename Visit> void forEachSpan(Visit&& visit) const
+    explicit CellDisc(int32_t radius);
+    // Every span of the disc around the centre: the stored ones, and for each not on the centre row
+    // its mirror.
+    template <typename Visit> void forEachSpan(int32_t centreX, int32_t centreY, Visit&& visit) const
     {
         for (const Span& span : m_spans) {
-            visit(span);
-            if (span.row != m_centreRow)
-                visit(Span{2 * m_centreRow - span.row, span.firstColumn, span.lastColumn});
+            visit(Span{centreY + span.row, centreX + span.firstColumn, centreX + span.lastColumn});
+            if (span.row != 0)
+                visit(Span{centreY - span.row, centreX + span.firstColumn, centreX + span.lastColumn});
         }
     }
     int32_t getRadius() const { return m_radius; }
-    int32_t getCentreRow() const { return m_centreRow; }
+    // The share of a falloff that reaches the cell `dx`, `dy` off the centre (each within the
+    // radius): 1 at the centre, down to 0 at radius + 1 cells.
+    float falloffShare(int32_t dx, int32_t dy) const
+    {
+        if (m_radius > FALLOFF_TABLE_RADIUS)
+            return shareAt(dx, dy);
+        if (m_falloff.empty())
+            buildFalloff();
+        const int32_t side = 2 * m_radius + 1;
+        return m_falloff[static_cast<std::size_t>((dy + m_radius) * side + dx + m_radius)];
+    }
 
 private:
+    // Discs up to this radius keep their shares in a table (at most 129 x 129).
+    static constexpr int32_t FALLOFF_TABLE_RADIUS = 64;
+    float shareAt(int32_t dx, int32_t dy) const;
+    void buildFalloff() const;
+
     std::vector<Span> m_spans;
-    int32_t m_centreRow = 0;
     int32_t m_radius = 0;
+    mutable std::vector<float> m_falloff; // row by row over the square around the disc, built on first use
 };
 
 // An area application remembered for later: position, radius (0: not in use), player mask, and a

@@ -191,6 +191,18 @@ bool knownShape(GeometryType kind) { return kind == GEOMETRY_SPHERE || kind == G
 
 } // namespace
 
+float placedGeometriesReach(const GeometryInfo& a, const GeometryInfo& b)
+{
+    const bool boxes = a.getGeomType() == GEOMETRY_BOX || b.getGeomType() == GEOMETRY_BOX;
+    const auto reach = [boxes](const GeometryInfo& shape) {
+        if (shape.getGeomType() == GEOMETRY_BOX)
+            return shape.getBoundingCircleRadius();
+        const float radius = std::fabs(shape.getMajorRadius());
+        return boxes ? radius * 1.4142136f : radius;
+    };
+    return reach(a) + reach(b) + 1.0f;
+}
+
 bool placedGeometriesTouch(const PlacedGeometry& a, const PlacedGeometry& b, CollisionContact* contact)
 {
     const GeometryType kindA = a.geometry.getGeomType();

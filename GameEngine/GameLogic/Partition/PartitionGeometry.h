@@ -22,6 +22,12 @@ struct CollisionContact {
     Coord3D normal{};
 };
 
+// A distance between the two shapes' centres, seen from above, beyond which no test below finds them
+// touching: the sum of the radii for two round shapes; with a box, of each box's half diagonal and
+// of each round shape's square (a box is tested against the square around a round shape), and a
+// world unit more for the rounding of the corners' arithmetic.
+float placedGeometriesReach(const GeometryInfo& a, const GeometryInfo& b);
+
 // The pair table alone, A first. Shapes other than sphere, cylinder and box never match.
 bool placedGeometriesTouch(const PlacedGeometry& a, const PlacedGeometry& b, CollisionContact* contact);
 

@@ -123,8 +123,7 @@ void CellPartitionManager::forEachDiscCell(float x, float y, float radius, uint1
     const int32_t cells = std::clamp(ceilToRing(radius), 1, limit);
     const int32_t cx = std::clamp(cellColumn(x), -limit - 1, m_cellCountX + limit + 1);
     const int32_t cy = std::clamp(cellRow(y), -limit - 1, m_cellCountY + limit + 1);
-    CellDisc disc;
-    disc.build(cx, cy, cells);
+    const CellDisc& disc = discOfRadius(cells);
     const int32_t playerCount = ThePlayerList != nullptr ? ThePlayerList->getPlayerCount() : PARTITION_PLAYERS;
     for (int32_t nth = playerCount - 1; nth >= 0; --nth) {
         int32_t player = nth;
@@ -136,12 +135,12 @@ void CellPartitionManager::forEachDiscCell(float x, float y, float radius, uint1
         }
         if (!validPlayer(player) || (playerMask & (1u << player)) == 0)
             continue;
-        disc.forEachSpan([&](const CellDisc::Span& span) {
+        disc.forEachSpan(cx, cy, [&](const CellDisc::Span& span) {
             if (span.row < 0 || span.row >= m_cellCountY)
                 return;
             for (int32_t column = std::max(span.firstColumn, 0); column <= std::min(span.lastColumn, m_cellCountX - 1);
                  ++column)
-                apply(m_cells[static_cast<std::size_t>(column + span.row * m_cellCountX)], player, cx, cy, cells);
+                apply(m_cells[static_cast<std::size_t>(column + span.row * m_cellCountX)], player, cx, cy, disc);
         });
     }
 }
@@ -150,7 +149,7 @@ void CellPartitionManager::changeShroudOverDisc(float x, float y, float radius, 
                                                 bool (PartitionCell::*change)(int32_t))
 {
     const int32_t local = localPlayerIndex();
-    forEachDiscCell(x, y, radius, playerMask, [&](PartitionCell& cell, int32_t player, int32_t, int32_t, int32_t) {
+    forEachDiscCell(x, y, radius, playerMask, [&](PartitionCell& cell, int32_t player, int32_t, int32_t, const CellDisc&) {
         if ((cell.*change)(player))
             onCellShroudChanged(cell, player, local);
     });
@@ -179,21 +178,28 @@ void CellPartitionManager::undoShroudAreaForPlayerMask(float x, float y, float r
 void CellPartitionManager::applyFalloff(float x, float y, float radius, uint32_t amount, uint16_t playerMask,
                                         bool threat, bool add)
 {
+    if (amount == 0)
+        return; // every cell's part is 0
     const float full = static_cast<float>(amount);
     forEachDiscCell(x, y, radius, playerMask,
-                    [&](PartitionCell& cell, int32_t player, int32_t cx, int32_t cy, int32_t cells) {
-                        const float reach = static_cast<float>(cells + 1);
-                        const float dx = static_cast<float>(cell.getCellX()) - static_cast<float>(cx);
-                        const float dy = static_cast<float>(cell.getCellY()) - static_cast<float>(cy);
-                        const float distance = static_cast<float>(
-                            std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
-                        const float share = std::clamp(1.0f - distance / reach, 0.0f, 1.0f);
+                    [&](PartitionCell& cell, int32_t player, int32_t cx, int32_t cy, const CellDisc& disc) {
+                        const float share = disc.falloffShare(cell.getCellX() - cx, cell.getCellY() - cy);
                         const auto part = static_cast<int32_t>(std::trunc(full * share));
                         if (threat)
                             add ? cell.addThreat(player, part) : cell.removeThreat(player, part);
                         else
                             add ? cell.addValue(player, part) : cell.removeValue(player, part);
                     });
+}
+
+const CellDisc& CellPartitionManager::discOfRadius(int32_t radius)
+{
+    if (static_cast<std::size_t>(radius) >= m_discs.size())
+        m_discs.resize(static_cast<std::size_t>(radius) + 1);
+    std::unique_ptr<CellDisc>& disc = m_discs[static_cast<std::size_t>(radius)];
+    if (disc == nullptr)
+        disc = std::make_unique<CellDisc>(radius);
+    return *disc;
 }
 
 void CellPartitionManager::addValue(float x, float y, float radius, uint32_t value, uint16_t playerMask)

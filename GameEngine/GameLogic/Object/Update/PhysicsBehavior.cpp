@@ -62,9 +62,19 @@ void physicsClearCondition(Object& object, int bit)
         object.clearModelConditionState(bit);
 }
 
-bool physicsHasKind(const Object& object, const char* name)
+// The kinds the module asks about, looked up once.
+struct PhysicsKinds {
+    KindOfType projectile = KindOfMaskType::bitOf("PROJECTILE");
+    KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
+    KindOfType immobile = KindOfMaskType::bitOf("IMMOBILE");
+    KindOfType vehicle = KindOfMaskType::bitOf("VEHICLE");
+    KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
+};
+
+const PhysicsKinds& physicsKinds()
 {
-    return object.hasKindOf(KindOfMaskType::bitOf(name));
+    static const PhysicsKinds kinds;
+    return kinds;
 }
 
 float physicsDistanceSquared2D(const Coord3D& a, const Coord3D& b)
@@ -155,7 +165,7 @@ PhysicsBehavior::~PhysicsBehavior()
 void PhysicsBehavior::onObjectCreated()
 {
     m_projectile = nullptr;
-    if (!physicsHasKind(*getObject(), "PROJECTILE"))
+    if (!getObject()->hasKindOf(physicsKinds().projectile))
         return;
     for (BehaviorModule* module : getObject()->getModules())
         if (ProjectileUpdateInterface* projectile = module->getProjectileUpdate()) {
@@ -448,11 +458,10 @@ UpdateSleepTime PhysicsBehavior::update()
                 *component = 0.0f;
         m_speedCache = -1.0f;
 
-        static const KindOfType projectile = KindOfMaskType::bitOf("PROJECTILE");
         Vector3 position = transform.Get_Translation();
         const float oldZ = position.Z;
         if (object.testStatus(OBJECT_STATUS_IS_BRAKING)) {
-            if (!object.hasKindOf(projectile))
+            if (!object.hasKindOf(physicsKinds().projectile))
                 position.Z += m_velocity.z;
         } else {
             position.X += m_velocity.x;
@@ -600,7 +609,7 @@ bool PhysicsBehavior::ignoresContact(Object& object, Object& other)
     if (object.testStatus(OBJECT_STATUS_PARACHUTING) && other.testStatus(OBJECT_STATUS_PARACHUTING))
         return true;
     if (object.getAI() != nullptr && object.getAI()->getIgnoredObstacleID() == other.getID()) {
-        if (physicsHasKind(object, "INFANTRY") && other.isDisabledByType(DISABLED_UNMANNED)) {
+        if (object.hasKindOf(physicsKinds().infantry) && other.isDisabledByType(DISABLED_UNMANNED)) {
             // The pilot climbs in: the vehicle is manned again, for the pilot's side and name.
             other.clearDisabled(DISABLED_UNMANNED);
             other.setCaptured(true);
@@ -618,7 +627,7 @@ bool PhysicsBehavior::ignoresContact(Object& object, Object& other)
     if (const auto* otherPhysics = dynamic_cast<const PhysicsBehavior*>(other.getPhysics())) {
         if (otherPhysics->m_ignoreCollisionsWith == object.getID())
             return true;
-    } else if (!physicsHasKind(other, "IMMOBILE")) {
+    } else if (!other.hasKindOf(physicsKinds().immobile)) {
         return true;
     }
     return false;
@@ -638,7 +647,7 @@ void PhysicsBehavior::onCollide(Object* other, const Coord3D* location, const Co
         return;
     if (checkForOverlapCollision(*other))
         return;
-    const bool immobile = physicsHasKind(*other, "IMMOBILE");
+    const bool immobile = other->hasKindOf(physicsKinds().immobile);
     const bool parachuting = object.testStatus(OBJECT_STATUS_PARACHUTING);
     if (auto* ai = dynamic_cast<AIUpdate*>(object.getAI()))
         if (!((object.isEffectivelyDead() || parachuting) && immobile) && ai->processCollision(other))
@@ -692,9 +701,9 @@ void PhysicsBehavior::onCollide(Object* other, const Coord3D* location, const Co
     }
     const float speed = std::max(1.0f / 150.0f, speedMagnitude());
     if (d.z < 0.0f && object.getPosition()->z >= physicsGlobal(&GlobalDataValues::defaultStructureRubbleHeight, 1.0f)) {
-        const bool vehicle = physicsHasKind(object, "VEHICLE");
+        const bool vehicle = object.hasKindOf(physicsKinds().vehicle);
         const Data& data = getData();
-        if (physicsHasKind(*other, "STRUCTURE")) {
+        if (other->hasKindOf(physicsKinds().structure)) {
             if (vehicle && TheWeaponStore != nullptr)
                 TheWeaponStore->createAndFireTemporaryWeapon(
                     TheWeaponStore->findWeaponTemplate(data.vehicleCrashesIntoBuildingWeapon), &object,

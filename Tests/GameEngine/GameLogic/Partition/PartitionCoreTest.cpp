@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -202,6 +203,49 @@ TEST(PartitionCoreTest, PairTable)
     for (const Case& row : cases)
         EXPECT_EQ(fixture.grid.geometriesCollide(row.positionA, row.a, row.angleA, row.positionB, row.b, 0.0f), row.collide)
             << row.what;
+}
+
+// The contact pass tells far pairs apart by their centres alone: no pair the table finds touching may
+// lie beyond that reach, for any shapes, facings and directions, near the origin or far out.
+TEST(PartitionCoreTest, NoTouchingPairLiesBeyondThePairReach)
+{
+    const GeometryInfo shapes[] = {
+        GeometryInfo(GEOMETRY_SPHERE, false, 4.0f, 4.0f, 4.0f),
+        GeometryInfo(GEOMETRY_CYLINDER, false, 10.0f, 4.0f, 4.0f),
+        GeometryInfo(GEOMETRY_CYLINDER, false, 2.0f, 0.5f, 0.5f),
+        GeometryInfo(GEOMETRY_BOX, false, 5.0f, 6.0f, 2.0f),
+        GeometryInfo(GEOMETRY_BOX, false, 5.0f, 20.0f, 1.0f),
+    };
+    const float angles[] = {0.0f, 0.3f, 0.7853982f, 1.2f};
+    int touching = 0;
+    for (const Coord3D origin : {Coord3D{0.0f, 0.0f, 0.0f}, Coord3D{1931.7f, 1512.3f, 0.0f}})
+        for (const GeometryInfo& a : shapes)
+            for (const GeometryInfo& b : shapes) {
+                const float reach = placedGeometriesReach(a, b);
+                // Two round shapes reach no further than their radii (and the rounding's unit).
+                if (a.getGeomType() != GEOMETRY_BOX && b.getGeomType() != GEOMETRY_BOX) {
+                    EXPECT_FLOAT_EQ(reach, a.getMajorRadius() + b.getMajorRadius() + 1.0f);
+                }
+                for (float angleA : angles)
+                    for (float angleB : angles)
+                        for (int direction = 0; direction < 12; ++direction) {
+                            const float heading = 0.5235988f * static_cast<float>(direction) + 0.1f;
+                            for (float distance = 0.0f; distance < reach + 1.0f; distance += 0.1f) {
+                                const PlacedGeometry placedA{origin, a, angleA};
+                                const PlacedGeometry placedB{{origin.x + distance * std::cos(heading),
+                                                              origin.y + distance * std::sin(heading), 0.0f},
+                                                             b,
+                                                             angleB};
+                                if (!placedGeometriesTouch(placedA, placedB, nullptr))
+                                    continue;
+                                ++touching;
+                                const float dx = placedB.position.x - origin.x, dy = placedB.position.y - origin.y;
+                                ASSERT_LE(dx * dx + dy * dy, reach * reach)
+                                    << "shapes " << a.getGeomType() << " and " << b.getGeomType() << " at " << distance;
+                            }
+                        }
+            }
+    EXPECT_GT(touching, 0);
 }
 
 // A scene of moving bodies, stepped one frame at a time; each frame leaves its contact reports and

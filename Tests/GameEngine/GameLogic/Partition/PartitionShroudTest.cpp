@@ -291,4 +291,18 @@ TEST(PartitionShroudTest, ThreatAndValueSearches)
     EXPECT_FALSE(grid.findNearestThreatOrValueCell(0, 1, 0, &corner, 0, true, &out));
 }
 
+// A disc of 101 cells (the radius clamped to the grid of 100 x 100): the share falls by a 102nd a
+// cell, 1 - 5/102 at 5 cells off and 1 - 50/102 at 50.
+TEST(PartitionShroudTest, AWideDiscsValueFallsOffByItsRadius)
+{
+    PartitionFixture wide(4.0f);
+    wide.grid.addValue(202, 202, 1.0e6f, 1000, 0x0002);
+    EXPECT_EQ(wide.grid.getCellAt(50, 50)->value(1), 1000);
+    EXPECT_EQ(wide.grid.getCellAt(53, 54)->value(1), 950);
+    EXPECT_EQ(wide.grid.getCellAt(99, 50)->value(1), 519);
+    EXPECT_EQ(wide.grid.getCellAt(0, 50)->value(1), 509);
+    wide.grid.removeValue(202, 202, 1.0e6f, 1000, 0x0002);
+    EXPECT_EQ(wide.grid.getCellAt(0, 50)->value(1), 0);
+}
+
 } // namespace
