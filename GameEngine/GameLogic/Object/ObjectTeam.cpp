@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectHelper.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
+#include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/TeamRelationCache.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
@@ -94,6 +95,8 @@ void Object::changeTeam(Team* team, bool restoring)
     }
     m_team = team;
     m_teamRelationSlot = team != nullptr ? team->relationSlot() : -1;
+    if (m_partitionData != nullptr)
+        m_partitionData->objectChangedTeam();
     if (m_team != nullptr)
         joinTeamList();
     if (oldTeam != nullptr && m_team != nullptr && !restoring)

@@ -247,6 +247,16 @@ void CellPartitionData::syncMembers()
         member.position = m_position;
         member.object = m_object;
         member.shared = m_coverageInUse > 1 ? 1u : 0u;
+        record.cell->noteMemberTeam(m_object);
+    }
+}
+
+void CellPartitionData::objectChangedTeam()
+{
+    for (int32_t i = 0; i < m_coverageInUse; ++i) {
+        const CellCoverage& record = m_coverage[static_cast<std::size_t>(i)];
+        if (record.cell != nullptr && record.slot >= 0)
+            record.cell->noteMemberTeam(m_object);
     }
 }
 
@@ -447,9 +457,10 @@ void CellPartitionManager::initGrid(float cellSize)
     m_cellHeads.assign(m_cells.size(), nullptr);
     m_cellMembers = std::vector<CellMemberList>(m_cells.size());
     m_cellCovered.assign(m_cells.size(), 0);
+    m_cellTeams.assign(m_cells.size(), nullptr);
     for (std::size_t index = 0; index < m_cells.size(); ++index) {
         m_cells[index].bindCoverageHead(&m_cellHeads[index]);
-        m_cells[index].bindMembers(&m_cellMembers[index], &m_cellCovered[index]);
+        m_cells[index].bindMembers(&m_cellMembers[index], &m_cellCovered[index], &m_cellTeams[index]);
     }
     const float step = m_cellSize / std::ceil(m_cellSize / 10.0f);
     float lowest = 1000000.0f, highest = -1000000.0f;
@@ -525,6 +536,7 @@ void CellPartitionManager::clearContents()
     m_cellHeads.clear();
     m_cellMembers.clear();
     m_cellCovered.clear();
+    m_cellTeams.clear();
     m_extentLow = m_extentHigh = Coord3D{};
     m_cellSize = m_cellSizeInverse = 0.0f;
     m_cellCountX = m_cellCountY = m_totalCellCount = 0;

@@ -85,6 +85,8 @@ public:
     void makeDirty(bool needToUpdateCells) override;
     // Keeps the copies of the position the queries read (the entry's and its cells' members).
     void objectMoved(const Coord3D& position) override;
+    // The covered cells learn the object's new team.
+    void objectChangedTeam() override;
     // The logic's shroudedness, from the cell states alone (never the display cache): 0 before the
     // first update, 1 every covered cell clear, 2 some clear, 3 none clear and not all shrouded, 4
     // all shrouded or no cell.
@@ -344,6 +346,32 @@ private:
     float distanceForMode(const Coord3D& a, const Object* objectA, const Coord3D& b, const Object* objectB,
                           DistanceCalculationType mode, Coord3D* delta) const;
     bool firstPassingMeeting(const CellMember& member, Object& candidate, uint64_t stamp, PartitionFilter* const* filters);
+    // A walk's test of whole cells by the first filter of its list (none: no cell is refused).
+    class CellTeamTest {
+    public:
+        explicit CellTeamTest(PartitionFilter* const* filters)
+            : m_first(filters != nullptr ? *filters : nullptr)
+        {
+        }
+        // True when every object of the cell is on one team (`team`, null for none) that the first
+        // filter refuses: each would fail at that filter, so the walk passes over them without
+        // asking any.
+        bool refuses(const Team* team)
+        {
+            if (m_first == nullptr || team == nullptr)
+                return false;
+            if (team != m_team) {
+                m_team = team;
+                m_refused = m_first->refusesTeam(*team);
+            }
+            return m_refused;
+        }
+
+    private:
+        const PartitionFilter* m_first;
+        const Team* m_team = nullptr; // the last team asked about, and its answer
+        bool m_refused = false;
+    };
     template <DistanceCalculationType MODE>
     void gatherNearCentre(const CellMemberList* const* lists, std::size_t listCount, const Coord3D& origin,
                           float maximum, const Object* searcher, uint64_t stamp, PartitionFilter* const* filters,
@@ -374,6 +402,7 @@ private:
     std::vector<CellCoverage*> m_cellHeads;
     std::vector<CellMemberList> m_cellMembers;
     std::vector<uint8_t> m_cellCovered;
+    std::vector<const Team*> m_cellTeams; // each cell's members' team
     CellPartitionData* m_dirtyList = nullptr;
     bool m_updatedOnce = false;
     std::deque<SightingInfo*> m_pendingUndoReveals;

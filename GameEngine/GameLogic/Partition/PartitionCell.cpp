@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Partition/PartitionCell.h"
 
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
@@ -86,9 +87,19 @@ void PartitionCell::attachCoverage(CellCoverage& record, const Coord3D& position
     if (m_members != nullptr) {
         record.slot = static_cast<int32_t>(m_members->size());
         m_members->pushBack(CellMember{position, shared ? 1u : 0u, object});
+        if (record.slot == 0 && m_team != nullptr)
+            *m_team = object != nullptr ? object->getTeam() : nullptr;
+        else
+            noteMemberTeam(object);
     }
     if (m_covered != nullptr)
         *m_covered = 1;
+}
+
+void PartitionCell::noteMemberTeam(const Object* object)
+{
+    if (m_team != nullptr && (object == nullptr || object->getTeam() != *m_team))
+        *m_team = nullptr;
 }
 
 void PartitionCell::detachCoverage(CellCoverage& record)

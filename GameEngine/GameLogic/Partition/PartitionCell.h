@@ -22,6 +22,7 @@
 class CellPartitionData;
 class Object;
 class PartitionCell;
+class Team;
 
 constexpr int32_t PARTITION_PLAYERS = 16;
 
@@ -113,17 +114,23 @@ public:
     }
     CellCoverage* getFirstCoverage() const { return *m_firstCoverage; }
     int16_t getCoverageCount() const { return m_coverageCount; }
-    // The member list and a flag set while the cell is covered live in the grid's compact arrays,
-    // bound like the list head.
-    void bindMembers(CellMemberList* members, uint8_t* covered)
+    // The member list, a flag set while the cell is covered and the members' team live in the
+    // grid's compact arrays, bound like the list head.
+    void bindMembers(CellMemberList* members, uint8_t* covered, const Team** team)
     {
         m_members = members;
         m_covered = covered;
+        m_team = team;
     }
     CellMemberList& members() const { return *m_members; }
     // At the head of the list; the member (position, object, shared) goes to the end of the members.
     void attachCoverage(CellCoverage& record, const Coord3D& position, Object* object, bool shared);
     void detachCoverage(CellCoverage& record);
+    // The members' team: the team every member's object is on, or null (members of several teams,
+    // a member without an object or a team). A cell keeps null until it empties, and its first
+    // member sets it anew; each member that joins, and each member whose object changes teams,
+    // is noted.
+    void noteMemberTeam(const Object* object);
 
     // --- Shroud (p in 0..15; anything else reads shrouded and changes nothing) ---
     int32_t shroudStatus(int32_t player) const;
@@ -160,6 +167,7 @@ private:
     CellCoverage** m_firstCoverage = &m_ownHead;
     CellMemberList* m_members = nullptr;
     uint8_t* m_covered = nullptr;
+    const Team** m_team = nullptr;
     ShroudCounters m_shroud[PARTITION_PLAYERS];
     float m_lowestHeight = 1000000.0f;
     float m_highestHeight = -1000000.0f;

@@ -146,6 +146,14 @@ bool PartitionFilterLiveMapEnemies::allow(const Object& other) const
     return m_lastTeamIsEnemy;
 }
 
+bool PartitionFilterLiveMapEnemies::refusesTeam(const Team& team) const
+{
+    // getRelationshipTo toward an object on `team` that is no undetected defector: NEUTRAL from a
+    // searcher without a team or one that is an undetected defector, else the teams' relation.
+    const Team* own = m_object.getTeam();
+    return own == nullptr || m_object.isUndetectedDefector() || TeamRelationCache::lookup(*own, team) != ENEMIES;
+}
+
 bool PartitionFilterPolygonTrigger::allow(const Object& other) const
 {
     if (m_trigger == nullptr)

@@ -149,6 +149,9 @@ public:
     // Made for one search: the relation found for a team is kept while its members follow each
     // other (neighbours in a cell are mostly of one team).
     bool allow(const Object& other) const override;
+    // Every team that is not an enemy: allow judges an undetected defector NEUTRAL or ALLIES, and
+    // anybody else by the relation between the two teams.
+    bool refusesTeam(const Team& team) const override;
 
 private:
     const Object& m_object;

@@ -22,6 +22,7 @@
 #include <vector>
 
 class Object;
+class Team;
 
 enum DistanceCalculationType : int32_t {
     FROM_CENTER_2D = 0,
@@ -77,6 +78,14 @@ class PartitionFilter {
 public:
     virtual ~PartitionFilter() = default;
     virtual bool allow(const Object& other) const = 0;
+    // True only when `allow` refuses every object on `team`. The ring walk asks the first filter of
+    // a list, and passes over a cell whose objects are all on a team it refuses without asking any
+    // filter about them.
+    virtual bool refusesTeam(const Team& team) const
+    {
+        (void)team;
+        return false;
+    }
 };
 
 // Objects with every bit of `required` and none of `forbidden`.
@@ -179,6 +188,8 @@ public:
     virtual void makeDirty(bool needToUpdateCells) = 0;
     // The object's position after every change of its transform, however small.
     virtual void objectMoved(const Coord3D& position) { (void)position; }
+    // After every change of the object's team.
+    virtual void objectChangedTeam() {}
     // 0 shroud off, 1 clear, 2 partially clear, 3 fogged, 4 shrouded, for the player.
     virtual int32_t getShroudedStatus(int32_t playerIndex) = 0;
     // The grid cell the object last stood in (the object's save keeps it); false for none.

@@ -110,6 +110,7 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
     Coord3D bestOffset{};
     std::vector<const CellMemberList*>& lists = m_ringLists;
     const bool centreMode = mode == FROM_CENTER_2D || mode == FROM_CENTER_3D;
+    CellTeamTest teams(filters);
     // An iterator takes every ring in one batch; the closest-object search goes ring by ring, as it
     // may stop early.
     for (int32_t ring = 0; ring <= ringLimit;) {
@@ -120,29 +121,27 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
         lists.resize(cellCount);
         // The covered flags tell the empty cells without reading their member lists. About half
         // the cells are empty in a crowded map, unpredictably: the list is stored whatever it is and
-        // only a non-empty one is counted.
+        // only a non-empty one is counted, unless the first filter refuses its objects' one team.
         cellCount = 0;
+        const auto take = [&](std::size_t index) {
+            lists[cellCount] = &m_cellMembers[index];
+            cellCount += m_cellCovered[index] != 0 && !teams.refuses(m_cellTeams[index]) ? 1 : 0;
+        };
         const int64_t reach = static_cast<int64_t>(lastRing) + 1;
         if (centreColumn - reach >= 0 && centreRow - reach >= 0 && centreColumn + reach < m_cellCountX &&
             centreRow + reach < m_cellCountY) {
             // Every cell of these rings lies inside the grid.
             const int64_t centre = static_cast<int64_t>(centreColumn) + static_cast<int64_t>(centreRow) * m_cellCountX;
             for (; ring <= lastRing; ++ring)
-                for (const int32_t offset : m_ringOffsets[static_cast<std::size_t>(ring)]) {
-                    const auto index = static_cast<std::size_t>(centre + offset);
-                    lists[cellCount] = &m_cellMembers[index];
-                    cellCount += m_cellCovered[index];
-                }
+                for (const int32_t offset : m_ringOffsets[static_cast<std::size_t>(ring)])
+                    take(static_cast<std::size_t>(centre + offset));
         }
         for (; ring <= lastRing; ++ring)
             for (const ICoord2D& step : m_rings[static_cast<std::size_t>(ring)]) {
                 const int64_t column = static_cast<int64_t>(centreColumn) + step.x;
                 const int64_t row = static_cast<int64_t>(centreRow) + step.y;
-                if (column >= 0 && row >= 0 && column < m_cellCountX && row < m_cellCountY) {
-                    const std::size_t index = static_cast<std::size_t>(column + row * m_cellCountX);
-                    lists[cellCount] = &m_cellMembers[index];
-                    cellCount += m_cellCovered[index];
-                }
+                if (column >= 0 && row >= 0 && column < m_cellCountX && row < m_cellCountY)
+                    take(static_cast<std::size_t>(column + row * m_cellCountX));
             }
         // Each cell's members newest first (the coverage list's order); an entry covering several
         // cells counts where the walk meets it first. Only the objects in range are read.

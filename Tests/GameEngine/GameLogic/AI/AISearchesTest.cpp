@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,45 @@ TEST(AISearchesTest, EnemySearchHandsOnlyLiveEnemiesThatAreNoBuildingsToTheExtra
     // A searcher that cannot attack finds nothing attackable.
     Object* unarmed = arena.place("Grunt", 1, 12.0f);
     EXPECT_EQ(arena.ai().findClosestEnemy(*unarmed, 100.0f, ENEMY_SEARCH_ATTACKABLE, nullptr, nullptr), nullptr);
+}
+
+TEST(AISearchesTest, EnemySearchLooksAgainIntoACellOfAlliesWhenOneOfThemMayBeAnEnemy)
+{
+    // Three allies share the cell from x 50 to 60 (cells of 10), an enemy stands out of range; the
+    // search passes over a cell of allies, and each change makes one of the four the nearest enemy.
+    struct Case {
+        const char* what;
+        std::function<Object*(SearchArena&, const std::vector<Object*>&)> change; // answers the enemy
+    };
+    const std::vector<Case> cases = {
+        {"an ally that changes teams where it stands",
+         [](SearchArena& arena, const std::vector<Object*>& allies) {
+             allies[1]->setTeam(&arena.fixture.harness.players.player(2).team);
+             return allies[1];
+         }},
+        {"the allies' player turns enemy",
+         [](SearchArena& arena, const std::vector<Object*>& allies) {
+             arena.fixture.harness.players.setRelation(1, 3, ENEMIES);
+             return allies[0];
+         }},
+        {"an enemy that walks into the cell",
+         [](SearchArena& arena, const std::vector<Object*>& allies) {
+             allies[3]->setPosition({57.0f, 205.0f, 0.0f});
+             arena.fixture.grid.update();
+             return allies[3];
+         }},
+    };
+    for (const Case& c : cases) {
+        SearchArena arena;
+        Object* scout = arena.place("Scout", 1, 10.0f, 205.0f);
+        std::vector<Object*> allies;
+        for (float x : {51.0f, 53.0f, 55.0f})
+            allies.push_back(arena.place("Grunt", 3, x, 205.0f));
+        allies.push_back(arena.place("Grunt", 2, 300.0f, 205.0f)); // out of range
+        ASSERT_EQ(arena.ai().findClosestEnemy(*scout, 100.0f, 0, nullptr, nullptr), nullptr) << c.what;
+        Object* enemy = c.change(arena, allies);
+        EXPECT_EQ(arena.ai().findClosestEnemy(*scout, 100.0f, 0, nullptr, nullptr), enemy) << c.what;
+    }
 }
 
 TEST(AISearchesTest, AllyAndRepulsorSearches)
