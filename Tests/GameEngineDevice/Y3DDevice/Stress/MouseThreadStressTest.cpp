@@ -34,9 +34,17 @@ TEST(MouseThreadStressTest, CursorAndModeChangesRaceTheCursorThread)
 
   const int32_t arrow = Mouse::cursorIndexOf("Arrow");
   const int32_t move = Mouse::cursorIndexOf("Move");
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  // Two seconds of changes, longer on a busy machine until there were enough rounds and the thread
+  // has posted at least once, but never beyond half a minute.
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + std::chrono::seconds(2);
+  const auto limit = start + std::chrono::seconds(30);
   int round = 0;
-  while (std::chrono::steady_clock::now() < until) {
+  auto goOn = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    return now < limit && (now < until || round <= 100 || record->posts.load() == 0);
+  };
+  while (goOn()) {
     ++round;
     clock.advanceMilliseconds(3);
     mouse.setCursor(round % 2 == 0 ? arrow : move);
