@@ -583,29 +583,51 @@ private:
     // (a bit per ground cell that the list operations keep, so the answer needs no look at the
     // cell). The bits must fit the grid: ensureListedCells first.
     bool isListedAt(std::size_t index) const { return (m_listedCells[index / 64] >> (index % 64) & 1) != 0; }
-    // The listed bits sized (and cleared) for the grid unless they fit it already.
+    // The listed bits and the line-clear costs sized (and cleared) for the grid unless they fit it
+    // already.
     void ensureListedCells()
     {
-        if (m_listedCells.size() != (m_map.size() + 63) / 64)
+        if (m_lineClearCosts.size() != m_map.size())
             sizeListedCells();
     }
-    // The listed bits cleared for the grid's size.
+    // The listed bits and the line-clear costs cleared for the grid's size.
     void sizeListedCells();
-    // Keeps the ground cell's listed bit in step with its record (layer cells have none).
-    void noteListed(const PathfindCellInfo* info)
+    // The grid index of a ground cell; the grid's size for any other cell (a layer's).
+    std::size_t groundIndexOf(const PathfindCell* cell) const
     {
         const auto base = reinterpret_cast<std::uintptr_t>(m_map.data());
-        const auto at = reinterpret_cast<std::uintptr_t>(info->cell);
+        const auto at = reinterpret_cast<std::uintptr_t>(cell);
         if (at < base || (at - base) / sizeof(PathfindCell) >= m_map.size())
+            return m_map.size();
+        return (at - base) / sizeof(PathfindCell);
+    }
+    // Keeps the ground cell's listed bit in step with its record (layer cells have none); a cell
+    // that leaves the lists loses its line-clear cost.
+    void noteListed(const PathfindCellInfo* info)
+    {
+        const std::size_t index = groundIndexOf(info->cell);
+        if (index == m_map.size())
             return;
-        const std::size_t index = (at - base) / sizeof(PathfindCell);
         ensureListedCells();
         const uint64_t bit = uint64_t{1} << (index % 64);
-        if (info->open || info->closed)
+        if (info->open || info->closed) {
             m_listedCells[index / 64] |= bit;
-        else
+        } else {
             m_listedCells[index / 64] &= ~bit;
+            m_lineClearCosts[index] = 0;
+        }
     }
+    // A line run found the listed ground cell clear (its memo says so) and took its allies mark:
+    // its cost is noted for the later runs of this line generation (layer cells are not).
+    void noteLineClear(const PathfindCellInfo* info)
+    {
+        const std::size_t index = groundIndexOf(info->cell);
+        if (index != m_map.size())
+            m_lineClearCosts[index] = lineClearWord(info->costSoFar);
+    }
+    uint32_t lineClearWord(uint16_t cost) const { return static_cast<uint32_t>(m_lineClearStamp) << 16 | cost; }
+    // A new line-of-sight generation: every memo and line-clear cost of the last one lapses.
+    void nextSearchGeneration();
     void resetSearchState();
 
     struct OpenEntry {
@@ -710,6 +732,12 @@ private:
     std::vector<OpenEntry> m_openList;
     // One bit per ground cell (grid order): its record is open or closed.
     std::vector<uint64_t> m_listedCells;
+    // One word per ground cell (grid order): lineClearWord(cost) while the cell is listed at that
+    // cost, a line run of this generation found it clear and it has no allies mark (so a run that
+    // offers no less passes it without a change), anything else otherwise. Sized with the listed
+    // bits; the stamp changes with the generation, and the words are cleared when it wraps.
+    std::vector<uint32_t> m_lineClearCosts;
+    uint16_t m_lineClearStamp = 1;
     // The grid indices of the edge cells the block-level search marked listed without a record;
     // each holds a pool place until the search ends, so the pool runs out where it would have.
     std::vector<uint32_t> m_markedEdgeCells;

@@ -91,6 +91,18 @@ int32_t GridPathfinder::straightCost(const PathfindCellInfo* cell, const Pathfin
 void GridPathfinder::sizeListedCells()
 {
     m_listedCells.assign((m_map.size() + 63) / 64, 0);
+    m_lineClearCosts.assign(m_map.size(), 0);
+}
+
+void GridPathfinder::nextSearchGeneration()
+{
+    m_searchGeneration = (m_searchGeneration + 1) & 0x7FFFFFFF;
+    if (m_searchGeneration == 0)
+        m_searchGeneration = 1;
+    if (++m_lineClearStamp == 0) {
+        std::fill(m_lineClearCosts.begin(), m_lineClearCosts.end(), 0);
+        m_lineClearStamp = 1;
+    }
 }
 
 void GridPathfinder::siftUp(std::size_t slot)
@@ -263,9 +275,7 @@ void GridPathfinder::cleanOpenAndClosedLists()
     m_closedList = nullptr;
     m_cellsThisFrame += count;
     m_statistics.cellsExamined += count;
-    m_searchGeneration = (m_searchGeneration + 1) & 0x7FFFFFFF;
-    if (m_searchGeneration == 0)
-        m_searchGeneration = 1;
+    nextSearchGeneration();
 }
 
 // --- Expansion ---
@@ -307,13 +317,14 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
     info->passesAllies = false;
     const PathfindCellInfo* from = previous->getInfo(m_pool);
     const uint16_t cost = saturate(static_cast<int64_t>(from->costSoFar) + 5);
-    if ((info->open || info->closed) && cost >= info->costSoFar)
-        return false;
-    info->costSoFar = cost;
-    info->parent = previous->getInfo(m_pool);
-    info->totalCost = saturate(static_cast<int64_t>(cost) + estimate(*info, *goal->getInfo(m_pool)));
-    removeFromLists(info);
-    putOnOpenList(info);
+    if (!(info->open || info->closed) || cost < info->costSoFar) {
+        info->costSoFar = cost;
+        info->parent = previous->getInfo(m_pool);
+        info->totalCost = saturate(static_cast<int64_t>(cost) + estimate(*info, *goal->getInfo(m_pool)));
+        removeFromLists(info);
+        putOnOpenList(info);
+    }
+    noteLineClear(info);
     return false;
 }
 
@@ -342,31 +353,40 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         key.activeExtent = m_activeExtent;
         if (!(key == m_lineKey)) {
             m_lineKey = key;
-            m_searchGeneration = (m_searchGeneration + 1) & 0x7FFFFFFF;
-            if (m_searchGeneration == 0)
-                m_searchGeneration = 1;
+            nextSearchGeneration();
         }
         m_statistics.lineRuns += 1.0;
-        const uint32_t clearMemo = m_searchGeneration * 2;
+        // Every cell of a ground run is a ground cell, on the ground layer. Most of them were found
+        // clear by an earlier run of this generation and are listed at no more than this run
+        // offers (the previous cell's cost plus 5): examineLineCell would change nothing there, and
+        // the cell's line-clear cost says so without a look at its record.
+        const bool groundRun = layer < LAYER_TOP || layer > LAYER_LAST;
+        if (groundRun)
+            ensureListedCells();
+        const uint32_t clearStamp = lineClearWord(0);
+        // The most a cell may cost to be passed: the previous cell's cost plus 5 (-1, none, while
+        // the previous cell has no record).
+        int32_t passAtMost = -1;
         // Counted here and added to the statistics once the run ends.
         int64_t steps = 0;
         iterateCellsAlongLine(ICoord2D{parent->x, parent->y}, ICoord2D{goal->x, goal->y}, layer,
                               [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) -> int32_t {
                                   ++steps;
-                                  // Most cells of a run were found clear by an earlier run of this search and
-                                  // are listed at no more than this run offers: only the allies mark goes.
-                                  if (PathfindCellInfo* info = cell->getInfo(m_pool);
-                                      info != nullptr && info->lineMemo == clearMemo && (info->open || info->closed) &&
-                                      previous != nullptr && previous->getLayer() == cell->getLayer() &&
-                                      static_cast<uint32_t>(previous->getInfo(m_pool)->costSoFar) + 5 >= info->costSoFar) {
-                                      info->passesAllies = false;
-                                      return 0;
+                                  if (groundRun && previous != nullptr) {
+                                      const uint32_t word = m_lineClearCosts[static_cast<std::size_t>(cell - m_map.data())];
+                                      const auto cost = static_cast<int32_t>(word & 0xFFFFu);
+                                      if ((word & 0xFFFF0000u) == clearStamp && cost <= passAtMost) {
+                                          passAtMost = cost + 5;
+                                          return 0;
+                                      }
                                   }
                                   if (examineLineCell(previous, cell, x, y, goalCell, mover, isHuman, isCrusher, centerInCell, radius,
                                                       object)) {
                                       m_statistics.lineAborts += 1.0;
                                       return 1;
                                   }
+                                  const PathfindCellInfo* info = cell->getInfo(m_pool);
+                                  passAtMost = info != nullptr ? info->costSoFar + 5 : -1;
                                   return 0;
                               });
         m_statistics.lineSteps += static_cast<double>(steps);
@@ -563,6 +583,8 @@ void GridPathfinder::resetSearchState()
     m_openList.clear();
     m_openList.reserve(static_cast<std::size_t>(OPEN_LIST_SIZE));
     m_listedCells.clear();
+    m_lineClearCosts.clear();
+    m_lineClearStamp = 1;
     m_closedList = nullptr;
     m_pushCounter = 0;
     m_isTunneling = false;
