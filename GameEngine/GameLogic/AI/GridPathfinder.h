@@ -601,8 +601,8 @@ private:
             return m_map.size();
         return (at - base) / sizeof(PathfindCell);
     }
-    // Keeps the ground cell's listed bit in step with its record (layer cells have none); a cell
-    // that leaves the lists loses its line-clear cost.
+    // Keeps the ground cell's listed bits (of m_listedCells and of its line-clear word) in step
+    // with its record (layer cells have none).
     void noteListed(const PathfindCellInfo* info)
     {
         const std::size_t index = groundIndexOf(info->cell);
@@ -612,9 +612,10 @@ private:
         const uint64_t bit = uint64_t{1} << (index % 64);
         if (info->open || info->closed) {
             m_listedCells[index / 64] |= bit;
+            m_lineClearCosts[index] |= LINE_CLEAR_LISTED;
         } else {
             m_listedCells[index / 64] &= ~bit;
-            m_lineClearCosts[index] = 0;
+            m_lineClearCosts[index] &= ~LINE_CLEAR_LISTED;
         }
     }
     // A line run found the listed ground cell clear (its memo says so) and took its allies mark:
@@ -625,7 +626,19 @@ private:
         if (index != m_map.size())
             m_lineClearCosts[index] = lineClearWord(info->costSoFar);
     }
-    uint32_t lineClearWord(uint16_t cost) const { return static_cast<uint32_t>(m_lineClearStamp) << 16 | cost; }
+    // The record goes onto the open list, whatever its cost and allies mark now are: the ground
+    // cell's line-clear cost lapses.
+    void forgetLineClear(const PathfindCellInfo* info)
+    {
+        const std::size_t index = groundIndexOf(info->cell);
+        if (index != m_map.size())
+            m_lineClearCosts[index] = 0;
+    }
+    static constexpr uint32_t LINE_CLEAR_LISTED = 0x10000;
+    uint32_t lineClearWord(uint16_t cost) const
+    {
+        return static_cast<uint32_t>(m_lineClearStamp) << 17 | LINE_CLEAR_LISTED | cost;
+    }
     // A new line-of-sight generation: every memo and line-clear cost of the last one lapses.
     void nextSearchGeneration();
     void resetSearchState();
@@ -734,8 +747,10 @@ private:
     std::vector<uint64_t> m_listedCells;
     // One word per ground cell (grid order): lineClearWord(cost) while the cell is listed at that
     // cost, a line run of this generation found it clear and it has no allies mark (so a run that
-    // offers no less passes it without a change), anything else otherwise. Sized with the listed
-    // bits; the stamp changes with the generation, and the words are cleared when it wraps.
+    // offers no less passes it without a change), anything else otherwise. A record's cost and
+    // mark change only before it goes onto the open list, which clears the word; a record taken
+    // off the open list to be closed keeps it. Sized with the listed bits; the stamp (15 bits)
+    // changes with the generation, and the words are cleared when it wraps.
     std::vector<uint32_t> m_lineClearCosts;
     uint16_t m_lineClearStamp = 1;
     // The grid indices of the edge cells the block-level search marked listed without a record;

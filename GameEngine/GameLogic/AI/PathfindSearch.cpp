@@ -99,7 +99,7 @@ void GridPathfinder::nextSearchGeneration()
     m_searchGeneration = (m_searchGeneration + 1) & 0x7FFFFFFF;
     if (m_searchGeneration == 0)
         m_searchGeneration = 1;
-    if (++m_lineClearStamp == 0) {
+    if (++m_lineClearStamp == 0x8000) {
         std::fill(m_lineClearCosts.begin(), m_lineClearCosts.end(), 0);
         m_lineClearStamp = 1;
     }
@@ -169,6 +169,7 @@ void GridPathfinder::putOnOpenList(PathfindCellInfo* info)
     info->closed = false;
     info->open = true;
     noteListed(info);
+    forgetLineClear(info);
     info->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
     const uint32_t push = m_pushCounter++;
     if (m_openList.size() >= static_cast<std::size_t>(OPEN_LIST_SIZE))
@@ -375,7 +376,7 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
                                   if (groundRun && previous != nullptr) {
                                       const uint32_t word = m_lineClearCosts[static_cast<std::size_t>(cell - m_map.data())];
                                       const auto cost = static_cast<int32_t>(word & 0xFFFFu);
-                                      if ((word & 0xFFFF0000u) == clearStamp && cost <= passAtMost) {
+                                      if ((word & ~0xFFFFu) == clearStamp && cost <= passAtMost) {
                                           passAtMost = cost + 5;
                                           return 0;
                                       }
