@@ -173,31 +173,72 @@ public:
     bool checkDestination(const Object* object, int32_t x, int32_t y, int32_t layer, int32_t radius, bool centerInCell);
     int32_t clearanceAt(bool isCrusher, int32_t x, int32_t y, int32_t layer, int32_t width);
 
-    // Calls `callback(previous cell or null, cell, x, y)` per cell of a stepped line (int32_t answer);
+    // The cells of a stepped line, one at a time: a major step's cell, then (when the error
+    // carries) the sideways step's cell before the next major step. After the last cell the
+    // sideways step would leave the line: that cell is not walked.
+    class LineWalk {
+    public:
+        LineWalk(ICoord2D from, ICoord2D to)
+            : m_x(from.x), m_y(from.y), m_xMajor(std::abs(to.x - from.x) >= std::abs(to.y - from.y)),
+              m_steps(m_xMajor ? std::abs(to.x - from.x) : std::abs(to.y - from.y)),
+              m_minor(m_xMajor ? std::abs(to.y - from.y) : std::abs(to.x - from.x)),
+              m_stepX(to.x > from.x ? 1 : to.x < from.x ? -1 : 0), m_stepY(to.y > from.y ? 1 : to.y < from.y ? -1 : 0),
+              m_error(m_steps / 2)
+        {
+        }
+        int32_t x() const { return m_x; }
+        int32_t y() const { return m_y; }
+        // To the next cell; false past the last.
+        bool next()
+        {
+            if (!m_sideways) {
+                m_error += m_minor;
+                if (m_error >= m_steps && m_steps > 0) {
+                    if (m_xMajor)
+                        m_y += m_stepY;
+                    else
+                        m_x += m_stepX;
+                    m_error -= m_steps;
+                    if (m_step < m_steps) {
+                        m_sideways = true;
+                        return true;
+                    }
+                }
+            }
+            m_sideways = false;
+            if (m_xMajor)
+                m_x += m_stepX;
+            else
+                m_y += m_stepY;
+            return ++m_step <= m_steps;
+        }
+
+    private:
+        int32_t m_x;
+        int32_t m_y;
+        bool m_xMajor;
+        int32_t m_steps;
+        int32_t m_minor;
+        int32_t m_stepX;
+        int32_t m_stepY;
+        int32_t m_error;
+        int32_t m_step = 0;
+        bool m_sideways = false;
+    };
+    // Calls `callback(previous cell or null, cell, x, y)` per cell of the LineWalk (int32_t answer);
     // a non-zero answer ends the walk and is returned. The walk stops with 0 at the extent's edge.
     template <typename Callback>
     int32_t iterateCellsAlongLine(ICoord2D from, ICoord2D to, int32_t layer, Callback&& callback)
     {
-        const int32_t dx = to.x - from.x;
-        const int32_t dy = to.y - from.y;
-        const bool xMajor = std::abs(dx) >= std::abs(dy);
-        const int32_t steps = xMajor ? std::abs(dx) : std::abs(dy);
-        const int32_t minor = xMajor ? std::abs(dy) : std::abs(dx);
-        const int32_t stepX = dx > 0 ? 1 : dx < 0 ? -1 : 0;
-        const int32_t stepY = dy > 0 ? 1 : dy < 0 ? -1 : 0;
-        int32_t error = steps / 2;
-        int32_t x = from.x;
-        int32_t y = from.y;
-        PathfindCell* previous = nullptr;
-        // One place calls back, so the callback is compiled into the walk: a major step's cell, then
-        // (when the error carries) the sideways step's cell before the next major step. After the
-        // last cell the sideways step would leave the line: that cell is not walked.
-        bool sideways = false;
         // A ground line between two cells of the extent stays inside it (in the box of its ends):
         // its cells are read straight from the grid.
         const bool groundInside = (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() && insideExtent(from.x, from.y) &&
                                   insideExtent(to.x, to.y);
-        for (int32_t i = 0;;) {
+        LineWalk walk(from, to);
+        PathfindCell* previous = nullptr;
+        do {
+            const int32_t x = walk.x();
+            const int32_t y = walk.y();
             PathfindCell* cell;
             if (groundInside) {
                 cell = &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y)];
@@ -209,28 +250,8 @@ public:
             if (const int32_t answer = callback(previous, cell, x, y); answer != 0)
                 return answer;
             previous = cell;
-            if (!sideways) {
-                error += minor;
-                if (error >= steps && steps > 0) {
-                    if (xMajor)
-                        y += stepY;
-                    else
-                        x += stepX;
-                    error -= steps;
-                    if (i < steps) {
-                        sideways = true;
-                        continue;
-                    }
-                }
-            }
-            sideways = false;
-            if (xMajor)
-                x += stepX;
-            else
-                y += stepY;
-            if (++i > steps)
-                return 0;
-        }
+        } while (walk.next());
+        return 0;
     }
     // Whether the stepped line from `from` to `to` visits `cell` (the walk above inside the extent),
     // answered without walking: at major step i the walk stands m(i) = (steps / 2 + i * minor) / steps
@@ -552,6 +573,10 @@ private:
     bool examineLineCell(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y, PathfindCell* goal,
                          const PathfindMover& mover, bool isHuman, bool isCrusher, bool centerInCell, int32_t radius,
                          const Object* object);
+    // The straight run from the parent's cell toward the goal's (not while tunneling): each cell
+    // examined by examineLineCell until one ends the run.
+    void runLineTowardGoal(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover, bool isHuman,
+                           bool isCrusher, bool centerInCell, int32_t radius, const Object* object);
     PathfindCellInfo* recordAt(std::size_t heapSlot) const { return m_openList[heapSlot].info; }
     void siftUp(std::size_t slot);
     void siftDown(std::size_t slot);

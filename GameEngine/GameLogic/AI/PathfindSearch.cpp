@@ -329,6 +329,68 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
     return false;
 }
 
+void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover, bool isHuman,
+                                       bool isCrusher, bool centerInCell, int32_t radius, const Object* object)
+{
+    m_statistics.lineRuns += 1.0;
+    const PathfindCellInfo* parent = parentCell->getInfo(m_pool);
+    const PathfindCellInfo* goal = goalCell->getInfo(m_pool);
+    const ICoord2D from{parent->x, parent->y};
+    const ICoord2D to{goal->x, goal->y};
+    const int32_t layer = parentCell->getLayer();
+    // Counted here and added to the statistics once the run ends.
+    int64_t steps = 0;
+    const auto examine = [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) -> int32_t {
+        ++steps;
+        if (examineLineCell(previous, cell, x, y, goalCell, mover, isHuman, isCrusher, centerInCell, radius, object)) {
+            m_statistics.lineAborts += 1.0;
+            return 1;
+        }
+        return 0;
+    };
+    if ((layer >= LAYER_TOP && layer <= LAYER_LAST) || m_map.empty() || !insideExtent(from.x, from.y) || !insideExtent(to.x, to.y)) {
+        iterateCellsAlongLine(from, to, layer, examine);
+        m_statistics.lineSteps += static_cast<double>(steps);
+        return;
+    }
+    // A ground run: every cell is a ground cell of the grid, on the ground layer. Most of them were
+    // found clear by an earlier run of this generation and are listed at no more than this run
+    // offers (the previous cell's cost plus 5): examineLineCell would change nothing there, and
+    // the cell's line-clear cost says so without a look at its record. Those are passed in a loop
+    // of their own; the others are examined.
+    ensureListedCells();
+    const uint32_t clearStamp = lineClearWord(0);
+    const auto column = static_cast<std::size_t>(m_columnHeight);
+    LineWalk walk(from, to);
+    PathfindCell* previous = nullptr;
+    std::size_t index = static_cast<std::size_t>(from.x) * column + static_cast<std::size_t>(from.y);
+    for (;;) {
+        PathfindCell* cell = &m_map[index];
+        if (examine(previous, cell, walk.x(), walk.y()) != 0)
+            break;
+        // The most the next cell may cost to be passed (none while this cell has no record).
+        const PathfindCellInfo* info = cell->getInfo(m_pool);
+        int32_t passAtMost = info != nullptr ? info->costSoFar + 5 : -1;
+        std::size_t passed = index;
+        bool more;
+        while ((more = walk.next())) {
+            ++steps;
+            index = static_cast<std::size_t>(walk.x()) * column + static_cast<std::size_t>(walk.y());
+            const uint32_t word = m_lineClearCosts[index];
+            const auto cost = static_cast<int32_t>(word & 0xFFFFu);
+            if ((word & ~0xFFFFu) != clearStamp || cost > passAtMost)
+                break;
+            passAtMost = cost + 5;
+            passed = index;
+        }
+        if (!more)
+            break;
+        --steps; // counted again when examined
+        previous = &m_map[passed];
+    }
+    m_statistics.lineSteps += static_cast<double>(steps);
+}
+
 int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover,
                                                 bool isHuman, bool centerInCell, int32_t radius, const PathfindCell* startCell,
                                                 const Object* object, int32_t attackDistance)
@@ -356,41 +418,7 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
             m_lineKey = key;
             nextSearchGeneration();
         }
-        m_statistics.lineRuns += 1.0;
-        // Every cell of a ground run is a ground cell, on the ground layer. Most of them were found
-        // clear by an earlier run of this generation and are listed at no more than this run
-        // offers (the previous cell's cost plus 5): examineLineCell would change nothing there, and
-        // the cell's line-clear cost says so without a look at its record.
-        const bool groundRun = layer < LAYER_TOP || layer > LAYER_LAST;
-        if (groundRun)
-            ensureListedCells();
-        const uint32_t clearStamp = lineClearWord(0);
-        // The most a cell may cost to be passed: the previous cell's cost plus 5 (-1, none, while
-        // the previous cell has no record).
-        int32_t passAtMost = -1;
-        // Counted here and added to the statistics once the run ends.
-        int64_t steps = 0;
-        iterateCellsAlongLine(ICoord2D{parent->x, parent->y}, ICoord2D{goal->x, goal->y}, layer,
-                              [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) -> int32_t {
-                                  ++steps;
-                                  if (groundRun && previous != nullptr) {
-                                      const uint32_t word = m_lineClearCosts[static_cast<std::size_t>(cell - m_map.data())];
-                                      const auto cost = static_cast<int32_t>(word & 0xFFFFu);
-                                      if ((word & ~0xFFFFu) == clearStamp && cost <= passAtMost) {
-                                          passAtMost = cost + 5;
-                                          return 0;
-                                      }
-                                  }
-                                  if (examineLineCell(previous, cell, x, y, goalCell, mover, isHuman, isCrusher, centerInCell, radius,
-                                                      object)) {
-                                      m_statistics.lineAborts += 1.0;
-                                      return 1;
-                                  }
-                                  const PathfindCellInfo* info = cell->getInfo(m_pool);
-                                  passAtMost = info != nullptr ? info->costSoFar + 5 : -1;
-                                  return 0;
-                              });
-        m_statistics.lineSteps += static_cast<double>(steps);
+        runLineTowardGoal(parentCell, goalCell, mover, isHuman, isCrusher, centerInCell, radius, object);
     }
 
     static constexpr int32_t DELTAS[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
