@@ -176,18 +176,21 @@ public:
     // The cells of a stepped line, one at a time: a major step's cell, then (when the error
     // carries) the sideways step's cell before the next major step. After the last cell the
     // sideways step would leave the line: that cell is not walked.
+    // With a column height, the walk also keeps the cell's index in a column-major grid of it.
     class LineWalk {
     public:
-        LineWalk(ICoord2D from, ICoord2D to)
+        LineWalk(ICoord2D from, ICoord2D to, int32_t columnHeight = 0)
             : m_x(from.x), m_y(from.y), m_xMajor(std::abs(to.x - from.x) >= std::abs(to.y - from.y)),
               m_steps(m_xMajor ? std::abs(to.x - from.x) : std::abs(to.y - from.y)),
               m_minor(m_xMajor ? std::abs(to.y - from.y) : std::abs(to.x - from.x)),
               m_stepX(to.x > from.x ? 1 : to.x < from.x ? -1 : 0), m_stepY(to.y > from.y ? 1 : to.y < from.y ? -1 : 0),
-              m_error(m_steps / 2)
+              m_error(m_steps / 2), m_index(static_cast<std::ptrdiff_t>(from.x) * columnHeight + from.y),
+              m_strideX(static_cast<std::ptrdiff_t>(m_stepX) * columnHeight)
         {
         }
         int32_t x() const { return m_x; }
         int32_t y() const { return m_y; }
+        std::size_t index() const { return static_cast<std::size_t>(m_index); }
         // To the next cell; false past the last.
         bool next()
         {
@@ -195,9 +198,9 @@ public:
                 m_error += m_minor;
                 if (m_error >= m_steps && m_steps > 0) {
                     if (m_xMajor)
-                        m_y += m_stepY;
+                        stepY();
                     else
-                        m_x += m_stepX;
+                        stepX();
                     m_error -= m_steps;
                     if (m_step < m_steps) {
                         m_sideways = true;
@@ -207,13 +210,24 @@ public:
             }
             m_sideways = false;
             if (m_xMajor)
-                m_x += m_stepX;
+                stepX();
             else
-                m_y += m_stepY;
+                stepY();
             return ++m_step <= m_steps;
         }
 
     private:
+        void stepX()
+        {
+            m_x += m_stepX;
+            m_index += m_strideX;
+        }
+        void stepY()
+        {
+            m_y += m_stepY;
+            m_index += m_stepY;
+        }
+
         int32_t m_x;
         int32_t m_y;
         bool m_xMajor;
@@ -222,6 +236,8 @@ public:
         int32_t m_stepX;
         int32_t m_stepY;
         int32_t m_error;
+        std::ptrdiff_t m_index;
+        std::ptrdiff_t m_strideX;
         int32_t m_step = 0;
         bool m_sideways = false;
     };
@@ -234,14 +250,14 @@ public:
         // its cells are read straight from the grid.
         const bool groundInside = (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() && insideExtent(from.x, from.y) &&
                                   insideExtent(to.x, to.y);
-        LineWalk walk(from, to);
+        LineWalk walk(from, to, m_columnHeight);
         PathfindCell* previous = nullptr;
         do {
             const int32_t x = walk.x();
             const int32_t y = walk.y();
             PathfindCell* cell;
             if (groundInside) {
-                cell = &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y)];
+                cell = &m_map[walk.index()];
             } else {
                 if (!insideExtent(x, y))
                     return 0;

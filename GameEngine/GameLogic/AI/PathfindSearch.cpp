@@ -360,10 +360,9 @@ void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* g
     // of their own; the others are examined.
     ensureListedCells();
     const uint32_t clearStamp = lineClearWord(0);
-    const auto column = static_cast<std::size_t>(m_columnHeight);
-    LineWalk walk(from, to);
+    LineWalk walk(from, to, m_columnHeight);
     PathfindCell* previous = nullptr;
-    std::size_t index = static_cast<std::size_t>(from.x) * column + static_cast<std::size_t>(from.y);
+    std::size_t index = walk.index();
     for (;;) {
         PathfindCell* cell = &m_map[index];
         if (examine(previous, cell, walk.x(), walk.y()) != 0)
@@ -375,7 +374,7 @@ void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* g
         bool more;
         while ((more = walk.next())) {
             ++steps;
-            index = static_cast<std::size_t>(walk.x()) * column + static_cast<std::size_t>(walk.y());
+            index = walk.index();
             const uint32_t word = m_lineClearCosts[index];
             const auto cost = static_cast<int32_t>(word & 0xFFFFu);
             if ((word & ~0xFFFFu) != clearStamp || cost > passAtMost)
