@@ -173,34 +173,91 @@ public:
     bool checkDestination(const Object* object, int32_t x, int32_t y, int32_t layer, int32_t radius, bool centerInCell);
     int32_t clearanceAt(bool isCrusher, int32_t x, int32_t y, int32_t layer, int32_t width);
 
-    // Calls `callback(previous cell or null, cell, x, y)` per cell of a stepped line (int32_t answer);
+    // The cells of a stepped line, one at a time: a major step's cell, then (when the error
+    // carries) the sideways step's cell before the next major step. After the last cell the
+    // sideways step would leave the line: that cell is not walked.
+    // With a column height, the walk also keeps the cell's index in a column-major grid of it.
+    class LineWalk {
+    public:
+        LineWalk(ICoord2D from, ICoord2D to, int32_t columnHeight = 0)
+            : m_x(from.x), m_y(from.y), m_xMajor(std::abs(to.x - from.x) >= std::abs(to.y - from.y)),
+              m_steps(m_xMajor ? std::abs(to.x - from.x) : std::abs(to.y - from.y)),
+              m_minor(m_xMajor ? std::abs(to.y - from.y) : std::abs(to.x - from.x)),
+              m_stepX(to.x > from.x ? 1 : to.x < from.x ? -1 : 0), m_stepY(to.y > from.y ? 1 : to.y < from.y ? -1 : 0),
+              m_error(m_steps / 2), m_index(static_cast<std::ptrdiff_t>(from.x) * columnHeight + from.y),
+              m_strideX(static_cast<std::ptrdiff_t>(m_stepX) * columnHeight)
+        {
+        }
+        int32_t x() const { return m_x; }
+        int32_t y() const { return m_y; }
+        std::size_t index() const { return static_cast<std::size_t>(m_index); }
+        // To the next cell; false past the last.
+        bool next()
+        {
+            if (!m_sideways) {
+                m_error += m_minor;
+                if (m_error >= m_steps && m_steps > 0) {
+                    if (m_xMajor)
+                        stepY();
+                    else
+                        stepX();
+                    m_error -= m_steps;
+                    if (m_step < m_steps) {
+                        m_sideways = true;
+                        return true;
+                    }
+                }
+            }
+            m_sideways = false;
+            if (m_xMajor)
+                stepX();
+            else
+                stepY();
+            return ++m_step <= m_steps;
+        }
+
+    private:
+        void stepX()
+        {
+            m_x += m_stepX;
+            m_index += m_strideX;
+        }
+        void stepY()
+        {
+            m_y += m_stepY;
+            m_index += m_stepY;
+        }
+
+        int32_t m_x;
+        int32_t m_y;
+        bool m_xMajor;
+        int32_t m_steps;
+        int32_t m_minor;
+        int32_t m_stepX;
+        int32_t m_stepY;
+        int32_t m_error;
+        std::ptrdiff_t m_index;
+        std::ptrdiff_t m_strideX;
+        int32_t m_step = 0;
+        bool m_sideways = false;
+    };
+    // Calls `callback(previous cell or null, cell, x, y)` per cell of the LineWalk (int32_t answer);
     // a non-zero answer ends the walk and is returned. The walk stops with 0 at the extent's edge.
     template <typename Callback>
     int32_t iterateCellsAlongLine(ICoord2D from, ICoord2D to, int32_t layer, Callback&& callback)
     {
-        const int32_t dx = to.x - from.x;
-        const int32_t dy = to.y - from.y;
-        const bool xMajor = std::abs(dx) >= std::abs(dy);
-        const int32_t steps = xMajor ? std::abs(dx) : std::abs(dy);
-        const int32_t minor = xMajor ? std::abs(dy) : std::abs(dx);
-        const int32_t stepX = dx > 0 ? 1 : dx < 0 ? -1 : 0;
-        const int32_t stepY = dy > 0 ? 1 : dy < 0 ? -1 : 0;
-        int32_t error = steps / 2;
-        int32_t x = from.x;
-        int32_t y = from.y;
-        PathfindCell* previous = nullptr;
-        // One place calls back, so the callback is compiled into the walk: a major step's cell, then
-        // (when the error carries) the sideways step's cell before the next major step. After the
-        // last cell the sideways step would leave the line: that cell is not walked.
-        bool sideways = false;
         // A ground line between two cells of the extent stays inside it (in the box of its ends):
         // its cells are read straight from the grid.
         const bool groundInside = (layer < LAYER_TOP || layer > LAYER_LAST) && !m_map.empty() && insideExtent(from.x, from.y) &&
                                   insideExtent(to.x, to.y);
-        for (int32_t i = 0;;) {
+        LineWalk walk(from, to, m_columnHeight);
+        PathfindCell* previous = nullptr;
+        do {
+            const int32_t x = walk.x();
+            const int32_t y = walk.y();
             PathfindCell* cell;
             if (groundInside) {
-                cell = &m_map[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_columnHeight) + static_cast<std::size_t>(y)];
+                cell = &m_map[walk.index()];
             } else {
                 if (!insideExtent(x, y))
                     return 0;
@@ -209,28 +266,8 @@ public:
             if (const int32_t answer = callback(previous, cell, x, y); answer != 0)
                 return answer;
             previous = cell;
-            if (!sideways) {
-                error += minor;
-                if (error >= steps && steps > 0) {
-                    if (xMajor)
-                        y += stepY;
-                    else
-                        x += stepX;
-                    error -= steps;
-                    if (i < steps) {
-                        sideways = true;
-                        continue;
-                    }
-                }
-            }
-            sideways = false;
-            if (xMajor)
-                x += stepX;
-            else
-                y += stepY;
-            if (++i > steps)
-                return 0;
-        }
+        } while (walk.next());
+        return 0;
     }
     // Whether the stepped line from `from` to `to` visits `cell` (the walk above inside the extent),
     // answered without walking: at major step i the walk stands m(i) = (steps / 2 + i * minor) / steps
@@ -552,6 +589,10 @@ private:
     bool examineLineCell(PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y, PathfindCell* goal,
                          const PathfindMover& mover, bool isHuman, bool isCrusher, bool centerInCell, int32_t radius,
                          const Object* object);
+    // The straight run from the parent's cell toward the goal's (not while tunneling): each cell
+    // examined by examineLineCell until one ends the run.
+    void runLineTowardGoal(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover, bool isHuman,
+                           bool isCrusher, bool centerInCell, int32_t radius, const Object* object);
     PathfindCellInfo* recordAt(std::size_t heapSlot) const { return m_openList[heapSlot].info; }
     void siftUp(std::size_t slot);
     void siftDown(std::size_t slot);
@@ -583,29 +624,64 @@ private:
     // (a bit per ground cell that the list operations keep, so the answer needs no look at the
     // cell). The bits must fit the grid: ensureListedCells first.
     bool isListedAt(std::size_t index) const { return (m_listedCells[index / 64] >> (index % 64) & 1) != 0; }
-    // The listed bits sized (and cleared) for the grid unless they fit it already.
+    // The listed bits and the line-clear costs sized (and cleared) for the grid unless they fit it
+    // already.
     void ensureListedCells()
     {
-        if (m_listedCells.size() != (m_map.size() + 63) / 64)
+        if (m_lineClearCosts.size() != m_map.size())
             sizeListedCells();
     }
-    // The listed bits cleared for the grid's size.
+    // The listed bits and the line-clear costs cleared for the grid's size.
     void sizeListedCells();
-    // Keeps the ground cell's listed bit in step with its record (layer cells have none).
-    void noteListed(const PathfindCellInfo* info)
+    // The grid index of a ground cell; the grid's size for any other cell (a layer's).
+    std::size_t groundIndexOf(const PathfindCell* cell) const
     {
         const auto base = reinterpret_cast<std::uintptr_t>(m_map.data());
-        const auto at = reinterpret_cast<std::uintptr_t>(info->cell);
+        const auto at = reinterpret_cast<std::uintptr_t>(cell);
         if (at < base || (at - base) / sizeof(PathfindCell) >= m_map.size())
+            return m_map.size();
+        return (at - base) / sizeof(PathfindCell);
+    }
+    // Keeps the ground cell's listed bits (of m_listedCells and of its line-clear word) in step
+    // with its record (layer cells have none).
+    void noteListed(const PathfindCellInfo* info)
+    {
+        const std::size_t index = groundIndexOf(info->cell);
+        if (index == m_map.size())
             return;
-        const std::size_t index = (at - base) / sizeof(PathfindCell);
         ensureListedCells();
         const uint64_t bit = uint64_t{1} << (index % 64);
-        if (info->open || info->closed)
+        if (info->open || info->closed) {
             m_listedCells[index / 64] |= bit;
-        else
+            m_lineClearCosts[index] |= LINE_CLEAR_LISTED;
+        } else {
             m_listedCells[index / 64] &= ~bit;
+            m_lineClearCosts[index] &= ~LINE_CLEAR_LISTED;
+        }
     }
+    // A line run found the listed ground cell clear (its memo says so) and took its allies mark:
+    // its cost is noted for the later runs of this line generation (layer cells are not).
+    void noteLineClear(const PathfindCellInfo* info)
+    {
+        const std::size_t index = groundIndexOf(info->cell);
+        if (index != m_map.size())
+            m_lineClearCosts[index] = lineClearWord(info->costSoFar);
+    }
+    // The record goes onto the open list, whatever its cost and allies mark now are: the ground
+    // cell's line-clear cost lapses.
+    void forgetLineClear(const PathfindCellInfo* info)
+    {
+        const std::size_t index = groundIndexOf(info->cell);
+        if (index != m_map.size())
+            m_lineClearCosts[index] = 0;
+    }
+    static constexpr uint32_t LINE_CLEAR_LISTED = 0x10000;
+    uint32_t lineClearWord(uint16_t cost) const
+    {
+        return static_cast<uint32_t>(m_lineClearStamp) << 17 | LINE_CLEAR_LISTED | cost;
+    }
+    // A new line-of-sight generation: every memo and line-clear cost of the last one lapses.
+    void nextSearchGeneration();
     void resetSearchState();
 
     struct OpenEntry {
@@ -710,6 +786,14 @@ private:
     std::vector<OpenEntry> m_openList;
     // One bit per ground cell (grid order): its record is open or closed.
     std::vector<uint64_t> m_listedCells;
+    // One word per ground cell (grid order): lineClearWord(cost) while the cell is listed at that
+    // cost, a line run of this generation found it clear and it has no allies mark (so a run that
+    // offers no less passes it without a change), anything else otherwise. A record's cost and
+    // mark change only before it goes onto the open list, which clears the word; a record taken
+    // off the open list to be closed keeps it. Sized with the listed bits; the stamp (15 bits)
+    // changes with the generation, and the words are cleared when it wraps.
+    std::vector<uint32_t> m_lineClearCosts;
+    uint16_t m_lineClearStamp = 1;
     // The grid indices of the edge cells the block-level search marked listed without a record;
     // each holds a pool place until the search ends, so the pool runs out where it would have.
     std::vector<uint32_t> m_markedEdgeCells;

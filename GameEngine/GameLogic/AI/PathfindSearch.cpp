@@ -91,6 +91,18 @@ int32_t GridPathfinder::straightCost(const PathfindCellInfo* cell, const Pathfin
 void GridPathfinder::sizeListedCells()
 {
     m_listedCells.assign((m_map.size() + 63) / 64, 0);
+    m_lineClearCosts.assign(m_map.size(), 0);
+}
+
+void GridPathfinder::nextSearchGeneration()
+{
+    m_searchGeneration = (m_searchGeneration + 1) & 0x7FFFFFFF;
+    if (m_searchGeneration == 0)
+        m_searchGeneration = 1;
+    if (++m_lineClearStamp == 0x8000) {
+        std::fill(m_lineClearCosts.begin(), m_lineClearCosts.end(), 0);
+        m_lineClearStamp = 1;
+    }
 }
 
 void GridPathfinder::siftUp(std::size_t slot)
@@ -157,6 +169,7 @@ void GridPathfinder::putOnOpenList(PathfindCellInfo* info)
     info->closed = false;
     info->open = true;
     noteListed(info);
+    forgetLineClear(info);
     info->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
     const uint32_t push = m_pushCounter++;
     if (m_openList.size() >= static_cast<std::size_t>(OPEN_LIST_SIZE))
@@ -263,9 +276,7 @@ void GridPathfinder::cleanOpenAndClosedLists()
     m_closedList = nullptr;
     m_cellsThisFrame += count;
     m_statistics.cellsExamined += count;
-    m_searchGeneration = (m_searchGeneration + 1) & 0x7FFFFFFF;
-    if (m_searchGeneration == 0)
-        m_searchGeneration = 1;
+    nextSearchGeneration();
 }
 
 // --- Expansion ---
@@ -307,14 +318,76 @@ bool GridPathfinder::examineLineCell(PathfindCell* previous, PathfindCell* cell,
     info->passesAllies = false;
     const PathfindCellInfo* from = previous->getInfo(m_pool);
     const uint16_t cost = saturate(static_cast<int64_t>(from->costSoFar) + 5);
-    if ((info->open || info->closed) && cost >= info->costSoFar)
-        return false;
-    info->costSoFar = cost;
-    info->parent = previous->getInfo(m_pool);
-    info->totalCost = saturate(static_cast<int64_t>(cost) + estimate(*info, *goal->getInfo(m_pool)));
-    removeFromLists(info);
-    putOnOpenList(info);
+    if (!(info->open || info->closed) || cost < info->costSoFar) {
+        info->costSoFar = cost;
+        info->parent = previous->getInfo(m_pool);
+        info->totalCost = saturate(static_cast<int64_t>(cost) + estimate(*info, *goal->getInfo(m_pool)));
+        removeFromLists(info);
+        putOnOpenList(info);
+    }
+    noteLineClear(info);
     return false;
+}
+
+void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover, bool isHuman,
+                                       bool isCrusher, bool centerInCell, int32_t radius, const Object* object)
+{
+    m_statistics.lineRuns += 1.0;
+    const PathfindCellInfo* parent = parentCell->getInfo(m_pool);
+    const PathfindCellInfo* goal = goalCell->getInfo(m_pool);
+    const ICoord2D from{parent->x, parent->y};
+    const ICoord2D to{goal->x, goal->y};
+    const int32_t layer = parentCell->getLayer();
+    // Counted here and added to the statistics once the run ends.
+    int64_t steps = 0;
+    const auto examine = [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) -> int32_t {
+        ++steps;
+        if (examineLineCell(previous, cell, x, y, goalCell, mover, isHuman, isCrusher, centerInCell, radius, object)) {
+            m_statistics.lineAborts += 1.0;
+            return 1;
+        }
+        return 0;
+    };
+    if ((layer >= LAYER_TOP && layer <= LAYER_LAST) || m_map.empty() || !insideExtent(from.x, from.y) || !insideExtent(to.x, to.y)) {
+        iterateCellsAlongLine(from, to, layer, examine);
+        m_statistics.lineSteps += static_cast<double>(steps);
+        return;
+    }
+    // A ground run: every cell is a ground cell of the grid, on the ground layer. Most of them were
+    // found clear by an earlier run of this generation and are listed at no more than this run
+    // offers (the previous cell's cost plus 5): examineLineCell would change nothing there, and
+    // the cell's line-clear cost says so without a look at its record. Those are passed in a loop
+    // of their own; the others are examined.
+    ensureListedCells();
+    const uint32_t clearStamp = lineClearWord(0);
+    LineWalk walk(from, to, m_columnHeight);
+    PathfindCell* previous = nullptr;
+    std::size_t index = walk.index();
+    for (;;) {
+        PathfindCell* cell = &m_map[index];
+        if (examine(previous, cell, walk.x(), walk.y()) != 0)
+            break;
+        // The most the next cell may cost to be passed (none while this cell has no record).
+        const PathfindCellInfo* info = cell->getInfo(m_pool);
+        int32_t passAtMost = info != nullptr ? info->costSoFar + 5 : -1;
+        std::size_t passed = index;
+        bool more;
+        while ((more = walk.next())) {
+            ++steps;
+            index = walk.index();
+            const uint32_t word = m_lineClearCosts[index];
+            const auto cost = static_cast<int32_t>(word & 0xFFFFu);
+            if ((word & ~0xFFFFu) != clearStamp || cost > passAtMost)
+                break;
+            passAtMost = cost + 5;
+            passed = index;
+        }
+        if (!more)
+            break;
+        --steps; // counted again when examined
+        previous = &m_map[passed];
+    }
+    m_statistics.lineSteps += static_cast<double>(steps);
 }
 
 int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover,
@@ -342,34 +415,9 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
         key.activeExtent = m_activeExtent;
         if (!(key == m_lineKey)) {
             m_lineKey = key;
-            m_searchGeneration = (m_searchGeneration + 1) & 0x7FFFFFFF;
-            if (m_searchGeneration == 0)
-                m_searchGeneration = 1;
+            nextSearchGeneration();
         }
-        m_statistics.lineRuns += 1.0;
-        const uint32_t clearMemo = m_searchGeneration * 2;
-        // Counted here and added to the statistics once the run ends.
-        int64_t steps = 0;
-        iterateCellsAlongLine(ICoord2D{parent->x, parent->y}, ICoord2D{goal->x, goal->y}, layer,
-                              [&](PathfindCell* previous, PathfindCell* cell, int32_t x, int32_t y) -> int32_t {
-                                  ++steps;
-                                  // Most cells of a run were found clear by an earlier run of this search and
-                                  // are listed at no more than this run offers: only the allies mark goes.
-                                  if (PathfindCellInfo* info = cell->getInfo(m_pool);
-                                      info != nullptr && info->lineMemo == clearMemo && (info->open || info->closed) &&
-                                      previous != nullptr && previous->getLayer() == cell->getLayer() &&
-                                      static_cast<uint32_t>(previous->getInfo(m_pool)->costSoFar) + 5 >= info->costSoFar) {
-                                      info->passesAllies = false;
-                                      return 0;
-                                  }
-                                  if (examineLineCell(previous, cell, x, y, goalCell, mover, isHuman, isCrusher, centerInCell, radius,
-                                                      object)) {
-                                      m_statistics.lineAborts += 1.0;
-                                      return 1;
-                                  }
-                                  return 0;
-                              });
-        m_statistics.lineSteps += static_cast<double>(steps);
+        runLineTowardGoal(parentCell, goalCell, mover, isHuman, isCrusher, centerInCell, radius, object);
     }
 
     static constexpr int32_t DELTAS[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
@@ -563,6 +611,8 @@ void GridPathfinder::resetSearchState()
     m_openList.clear();
     m_openList.reserve(static_cast<std::size_t>(OPEN_LIST_SIZE));
     m_listedCells.clear();
+    m_lineClearCosts.clear();
+    m_lineClearStamp = 1;
     m_closedList = nullptr;
     m_pushCounter = 0;
     m_isTunneling = false;
