@@ -62,6 +62,8 @@ void BM_ArmyAcrossTheMap(benchmark::State& state)
     for (auto _ : state) {
         Tests::MovementHarness m;
         m.setFlatMap(512, 512);
+        // The whole map is playable (the harness's terrain keeps a smaller default area).
+        m.h.terrain.boundary = Region2D{{0.0f, 0.0f}, {5120.0f, 5120.0f}};
         std::vector<AIUpdate*> army;
         for (int i = 0; i < 400; ++i)
             army.push_back(&m.place(i % 3 == 0 ? "Tank" : "Trooper", 100.0f + 12.0f * static_cast<float>(i % 20),
