@@ -90,6 +90,18 @@ public:
         std::array<RecoilInfo, INLINE_RECORDS> m_inline{};
         std::vector<RecoilInfo> m_heap; // all records when more than the inline ones
     };
+    // A barrel that recoils or shows its muzzle flash, listed next to what every drawn frame reads:
+    // while it is listed its motion lives here and its record's state, shift and speed wait; they
+    // are stored back when the barrel rests, before a save and when the records are read.
+    struct MovingBarrel {
+        float shift = 0.0f;
+        float speed = 0.0f;
+        int32_t state = RECOIL_IDLE;
+        int32_t recoilBone = 0;
+        uint16_t place = 0;      // its record in m_recoil.all()
+        bool flashShown = false; // its record's flash is shown (only a barrel with a flash)
+        bool controlPending = false; // the shift is still to be set on the bone (at the next pose)
+    };
     struct AttachedParticleSystem {
         uint32_t id = 0;
         int32_t boneIndex = 0;
@@ -182,7 +194,12 @@ public:
     bool shadowsEnabled() const { return m_shadowsEnabled; }
     bool isAnimationPaused() const { return m_animationPaused; }
     bool headlightsHidden() const { return m_headlightsHidden; }
-    const RecoilRecords& recoil() const { return m_recoil; }
+    // The records as they are saved (the moving barrels' motion stored into them first).
+    const RecoilRecords& recoil()
+    {
+        storeMovingBarrels();
+        return m_recoil;
+    }
     const std::vector<SubObjectOverride>& subObjectOverrides() const { return m_subObjectOverrides; }
     const std::vector<AttachedParticleSystem>& attachedParticleSystems() const { return m_particleSystems; }
     // The texture the last terrain decal asked for ("" for none); the decal itself needs the
@@ -239,21 +256,32 @@ private:
     // Sets the bones of the turrets whose angles changed (their art angles added).
     void setTurretBones(const TurretAngles& angles);
     void updateRecoil();
-    // One frame's recoil pass: what it reads of the client and the data, asked once, and whether bone
-    // controls are owed to the pose.
+    // What one frame's recoil pass reads of the client and the data, asked once.
     struct RecoilPass {
         bool frozen = false;
-        bool owed = false;
         float damping = 0.0f;
         float maxDistance = 0.0f;
         float settleSpeed = 0.0f;
     };
-    // Steps one barrel's recoil and flash; true while it still moves or shows its flash.
-    bool stepRecoil(RecoilInfo& record, RecoilPass& pass);
+    // Steps every record of the recoiling slots (after a preparation or a load, or while more
+    // barrels move than the list holds) and lists those still moving or flashing; true when bone
+    // controls are owed to the pose.
+    bool walkAllBarrels(RecoilPass pass);
+    // Steps an unlisted barrel's record; true while it still moves or shows its flash. `owed` is
+    // set when a bone control is left to the pose.
+    bool stepRecoil(RecoilInfo& record, const RecoilPass& pass, bool& owed);
+    // Steps a listed barrel; false once it rests with its flash hidden.
+    bool stepMovingBarrel(MovingBarrel& barrel, const RecoilPass& pass, bool& owed);
     // Sets the recoil bone of a render object that is not hierarchical (no pose to wait for).
-    void setRecoilBoneNow(const RecoilInfo& record);
-    // Lists a barrel that a shot set moving (or makes the pass walk them all when the list is full).
-    void markBarrelActive(int32_t slot, std::size_t index);
+    void setRecoilBoneNow(int32_t recoilBone, float shift);
+    // The listed barrel of that record, or null.
+    MovingBarrel* findMovingBarrel(std::size_t place);
+    // Lists the barrel of that record, its motion moved into the list; when the list is full every
+    // listed barrel goes back to its record and the passes walk them all.
+    void listMovingBarrel(std::size_t place);
+    void storeMovingBarrels();
+    // Stores a listed barrel into its record for good (the record then owns its pending control).
+    void retireMovingBarrel(const MovingBarrel& barrel);
     void setMuzzleFlashHidden(RecoilInfo& record, bool hidden);
     // The recoil bones are set when the tree is posed; these set the owed ones now, before another
     // bone control or a change of the records.
@@ -273,11 +301,13 @@ private:
     bool m_turretsPosed = false;
     bool m_animationPaused = false;
     bool m_particleSystemsPending = false;
-    // The barrels that move or flash, when m_walkAllBarrels is clear; set, the next pass walks every
-    // barrel (after a state's preparation, a load, or more active barrels than the list holds).
+    // Set, the next pass walks every record (after a state's preparation, a load, or more moving
+    // barrels than the list holds) and lists those that move or flash; no barrel is listed then.
     bool m_walkAllBarrels = true;
-    uint8_t m_activeBarrelCount = 0;
-    std::array<uint16_t, 4> m_activeBarrels{}; // their places in m_recoil.all()
+    // Some record owns a bone control still to be set (one that rested or was walked).
+    bool m_recordControlsPending = false;
+    uint8_t m_movingBarrelCount = 0;
+    std::array<MovingBarrel, 4> m_movingBarrels{};
     RecoilRecords m_recoil;
 
     int32_t m_pendingCompletionFrames = -1;

@@ -107,6 +107,8 @@ void Y3DModelDraw::resetRecoil(const ModelConditionState& state)
     m_turretsPosed = false;
     m_recoilActive = true;
     m_walkAllBarrels = true;
+    m_movingBarrelCount = 0;
+    m_recordControlsPending = false;
     const bool barrelsKnown = (state.validationFlags & MODEL_STATE_BARRELS) != 0;
     std::array<std::size_t, MODEL_DRAW_WEAPON_SLOTS> counts{};
     for (std::size_t slot = 0; slot < counts.size(); ++slot)
@@ -167,64 +169,160 @@ void Y3DModelDraw::hideMuzzleFlashes(const ModelConditionState& state)
     }
 }
 
-[[gnu::always_inline]] inline bool Y3DModelDraw::stepRecoil(RecoilInfo& record, RecoilPass& pass)
+namespace {
+
+// One frame of a barrel's motion (a record or a listed barrel): pushed back at a speed that damps
+// each frame, up to the maximum, then settling back to 0 at a constant speed.
+template <class Motion>
+[[gnu::always_inline]] inline void advanceRecoil(Motion& motion, float damping, float maxDistance, float settleSpeed)
+{
+    if (motion.state == Y3DModelDraw::RECOIL_START) {
+        motion.shift += motion.speed;
+        motion.speed *= damping;
+        if (motion.shift >= maxDistance) {
+            motion.shift = maxDistance;
+            motion.state = Y3DModelDraw::RECOIL_SETTLE;
+        } else if (std::fabs(motion.speed) < 0.01f) {
+            motion.state = Y3DModelDraw::RECOIL_SETTLE;
+        }
+    } else if (motion.state == Y3DModelDraw::RECOIL_SETTLE) {
+        motion.shift -= settleSpeed;
+        if (motion.shift <= 0.0f) {
+            motion.shift = 0.0f;
+            motion.state = Y3DModelDraw::RECOIL_IDLE;
+        }
+    }
+}
+
+Matrix3D recoilPush(float shift)
+{
+    Matrix3D push;
+    push.Set_Translation(Vector3(-shift, 0.0f, 0.0f));
+    return push;
+}
+
+} // namespace
+
+bool Y3DModelDraw::stepRecoil(RecoilInfo& record, const RecoilPass& pass, bool& owed)
 {
     setMuzzleFlashHidden(record, record.state != RECOIL_START);
     if (record.recoilBone == 0) {
         record.state = RECOIL_IDLE;
         return record.flashHidden == 0; // a shown flash is hidden by a later pass
     }
-    if (!pass.frozen) {
-        if (record.state == RECOIL_START) {
-            record.shift += record.speed;
-            record.speed *= pass.damping;
-            if (record.shift >= pass.maxDistance) {
-                record.shift = pass.maxDistance;
-                record.state = RECOIL_SETTLE;
-            } else if (std::fabs(record.speed) < 0.01f) {
-                record.state = RECOIL_SETTLE;
-            }
-        } else if (record.state == RECOIL_SETTLE) {
-            record.shift -= pass.settleSpeed;
-            if (record.shift <= 0.0f) {
-                record.shift = 0.0f;
-                record.state = RECOIL_IDLE;
-            }
-        }
-    }
+    if (!pass.frozen)
+        advanceRecoil(record, pass.damping, pass.maxDistance, pass.settleSpeed);
     if (record.posedShift != record.shift) {
         record.posedShift = record.shift;
         if (m_animatable != nullptr) {
             // Set when the tree is posed: frames nobody draws write no bone.
             record.controlPending = true;
-            pass.owed = true;
+            m_recordControlsPending = true;
+            owed = true;
         } else {
-            setRecoilBoneNow(record);
+            setRecoilBoneNow(record.recoilBone, record.shift);
         }
     }
     return record.flashHidden == 0 || record.state != RECOIL_IDLE;
 }
 
-[[gnu::noinline]] void Y3DModelDraw::setRecoilBoneNow(const RecoilInfo& record)
+[[gnu::always_inline]] inline bool Y3DModelDraw::stepMovingBarrel(MovingBarrel& barrel, const RecoilPass& pass, bool& owed)
 {
-    Matrix3D push;
-    push.Set_Translation(Vector3(-record.shift, 0.0f, 0.0f));
-    m_renderObject->Control_Bone(record.recoilBone, push, false);
+    // The flash shows while the shot pushes the barrel back; hiding it is the only time the pass
+    // reads the record.
+    if (barrel.flashShown && barrel.state != RECOIL_START) {
+        setMuzzleFlashHidden(m_recoil.all()[barrel.place], true);
+        barrel.flashShown = false;
+    }
+    if (barrel.recoilBone == 0) {
+        barrel.state = RECOIL_IDLE;
+        return barrel.flashShown; // a shown flash is hidden by a later pass
+    }
+    // A listed barrel's bone stands (or is owed) at its shift, so only a step that moves it owes a
+    // control.
+    const float before = barrel.shift;
+    if (!pass.frozen)
+        advanceRecoil(barrel, pass.damping, pass.maxDistance, pass.settleSpeed);
+    if (barrel.shift != before) {
+        if (m_animatable != nullptr) {
+            barrel.controlPending = true;
+            owed = true;
+        } else {
+            setRecoilBoneNow(barrel.recoilBone, barrel.shift);
+        }
+    }
+    return barrel.flashShown || barrel.state != RECOIL_IDLE;
 }
 
-void Y3DModelDraw::markBarrelActive(int32_t slot, std::size_t index)
+[[gnu::noinline]] void Y3DModelDraw::setRecoilBoneNow(int32_t recoilBone, float shift)
 {
-    if (m_walkAllBarrels || m_curState == nullptr || !m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
-        return; // the pass walks them all, or does not step this slot
-    const auto place = static_cast<uint16_t>(m_recoil.firstOf(static_cast<std::size_t>(slot)) + index);
-    for (uint8_t i = 0; i < m_activeBarrelCount; ++i)
-        if (m_activeBarrels[i] == place)
-            return;
-    if (m_activeBarrelCount == m_activeBarrels.size()) {
+    m_renderObject->Control_Bone(recoilBone, recoilPush(shift), false);
+}
+
+Y3DModelDraw::MovingBarrel* Y3DModelDraw::findMovingBarrel(std::size_t place)
+{
+    for (uint8_t i = 0; i < m_movingBarrelCount; ++i)
+        if (m_movingBarrels[i].place == place)
+            return &m_movingBarrels[i];
+    return nullptr;
+}
+
+void Y3DModelDraw::listMovingBarrel(std::size_t place)
+{
+    if (m_walkAllBarrels)
+        return; // the next pass lists them
+    if (m_movingBarrelCount == m_movingBarrels.size()) {
+        for (uint8_t i = 0; i < m_movingBarrelCount; ++i)
+            retireMovingBarrel(m_movingBarrels[i]);
+        m_movingBarrelCount = 0;
         m_walkAllBarrels = true;
         return;
     }
-    m_activeBarrels[m_activeBarrelCount++] = place;
+    RecoilInfo& record = m_recoil.all()[place];
+    m_movingBarrels[m_movingBarrelCount++] = MovingBarrel{record.shift,          record.speed, record.state, record.recoilBone,
+                                                          static_cast<uint16_t>(place), record.flashHidden == 0,
+                                                          record.controlPending};
+    record.controlPending = false;
+}
+
+void Y3DModelDraw::storeMovingBarrels()
+{
+    const std::span<RecoilInfo> records = m_recoil.all();
+    for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
+        const MovingBarrel& barrel = m_movingBarrels[i];
+        RecoilInfo& record = records[barrel.place];
+        record.state = barrel.state;
+        record.shift = barrel.shift;
+        record.speed = barrel.speed;
+    }
+}
+
+void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
+{
+    RecoilInfo& record = m_recoil.all()[barrel.place];
+    record.state = barrel.state;
+    record.shift = barrel.shift;
+    record.speed = barrel.speed;
+    record.posedShift = barrel.shift;
+    if (barrel.controlPending) {
+        record.controlPending = true;
+        m_recordControlsPending = true;
+    }
+}
+
+[[gnu::noinline]] bool Y3DModelDraw::walkAllBarrels(const RecoilPass pass)
+{
+    m_walkAllBarrels = false;
+    bool owed = false;
+    for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
+        if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
+            continue;
+        const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(slot)];
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (stepRecoil(records[i], pass, owed))
+                listMovingBarrel(m_recoil.firstOf(static_cast<std::size_t>(slot)) + i);
+    }
+    return owed;
 }
 
 void Y3DModelDraw::updateRecoil()
@@ -240,45 +338,44 @@ void Y3DModelDraw::updateRecoil()
     pass.damping = data.recoilDamping();
     pass.maxDistance = data.maxRecoilDistance();
     pass.settleSpeed = data.recoilSettleSpeed();
+    bool owed = false;
     if (m_walkAllBarrels) {
-        // Every barrel of the recoiling slots (records made by the state's preparation or loaded);
-        // those still moving or flashing are listed for the next passes while they fit.
-        m_activeBarrelCount = 0;
-        m_walkAllBarrels = false;
-        for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
-            if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
-                continue;
-            const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(slot)];
-            for (std::size_t i = 0; i < records.size(); ++i)
-                if (stepRecoil(records[i], pass))
-                    markBarrelActive(slot, i);
-        }
+        owed = walkAllBarrels(pass);
     } else {
         // Only the listed barrels move or flash; the others rest posed at their shift.
-        const std::span<RecoilInfo> records = m_recoil.all();
         uint8_t kept = 0;
-        for (uint8_t i = 0; i < m_activeBarrelCount; ++i) {
-            const uint16_t place = m_activeBarrels[i];
-            if (place < records.size() && stepRecoil(records[place], pass))
-                m_activeBarrels[kept++] = place;
+        for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
+            MovingBarrel& barrel = m_movingBarrels[i];
+            if (!stepMovingBarrel(barrel, pass, owed))
+                retireMovingBarrel(barrel);
+            else if (kept++ != i)
+                m_movingBarrels[kept - 1] = barrel;
         }
-        m_activeBarrelCount = kept;
+        m_movingBarrelCount = kept;
     }
-    if (pass.owed)
+    if (owed)
         m_animatable->Request_Bone_Controls();
     // Every barrel rests, posed at its shift, with its flash hidden: nothing to do until a shot.
-    m_recoilActive = m_walkAllBarrels || m_activeBarrelCount > 0;
+    m_recoilActive = m_walkAllBarrels || m_movingBarrelCount > 0;
 }
 
 void Y3DModelDraw::Apply_Bone_Controls(Animatable3DObjClass& object)
 {
+    for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
+        MovingBarrel& barrel = m_movingBarrels[i];
+        if (barrel.controlPending) {
+            barrel.controlPending = false;
+            object.Control_Bone(barrel.recoilBone, recoilPush(barrel.shift), false);
+        }
+    }
+    if (!m_recordControlsPending)
+        return;
+    m_recordControlsPending = false;
     for (RecoilInfo& record : m_recoil.all()) {
         if (!record.controlPending)
             continue;
         record.controlPending = false;
-        Matrix3D push;
-        push.Set_Translation(Vector3(-record.posedShift, 0.0f, 0.0f));
-        object.Control_Bone(record.recoilBone, push, false);
+        object.Control_Bone(record.recoilBone, recoilPush(record.posedShift), false);
     }
 }
 
@@ -316,11 +413,22 @@ bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
     if (barrel.recoilBone != 0 || barrel.muzzleFlashBone != 0) {
         const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(shot.slot)];
         if (index < records.size()) {
-            records[index].state = RECOIL_START;
-            records[index].speed = getData().initialRecoilSpeed();
+            RecoilInfo& record = records[index];
+            const float speed = getData().initialRecoilSpeed();
+            const std::size_t place = m_recoil.firstOf(static_cast<std::size_t>(shot.slot)) + index;
+            setMuzzleFlashHidden(record, false);
             m_recoilActive = true;
-            setMuzzleFlashHidden(records[index], false);
-            markBarrelActive(shot.slot, index);
+            if (MovingBarrel* moving = findMovingBarrel(place); moving != nullptr) {
+                moving->state = RECOIL_START;
+                moving->speed = speed;
+                moving->flashShown = record.flashHidden == 0;
+            } else {
+                record.state = RECOIL_START;
+                record.speed = speed;
+                // Barrels of slots without recoil are not stepped.
+                if (m_curState->weaponHasRecoil[static_cast<std::size_t>(shot.slot)])
+                    listMovingBarrel(place);
+            }
         }
     }
     return played;
