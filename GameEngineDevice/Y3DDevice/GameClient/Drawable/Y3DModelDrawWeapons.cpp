@@ -214,49 +214,11 @@ bool Y3DModelDraw::stepRecoil(RecoilInfo& record, const RecoilPass& pass, bool& 
         advanceRecoil(record, pass.damping, pass.maxDistance, pass.settleSpeed);
     if (record.posedShift != record.shift) {
         record.posedShift = record.shift;
-        if (m_animatable != nullptr) {
-            // Set when the tree is posed: frames nobody draws write no bone.
-            record.controlPending = true;
-            m_recordControlsPending = true;
-            owed = true;
-        } else {
-            setRecoilBoneNow(record.recoilBone, record.shift);
-        }
+        record.controlPending = true;
+        m_recordControlsPending = true;
+        owed = true;
     }
     return record.flashHidden == 0 || record.state != RECOIL_IDLE;
-}
-
-[[gnu::always_inline]] inline bool Y3DModelDraw::stepMovingBarrel(MovingBarrel& barrel, const RecoilPass& pass, bool& owed)
-{
-    // The flash shows while the shot pushes the barrel back; hiding it is the only time the pass
-    // reads the record.
-    if (barrel.flashShown && barrel.state != RECOIL_START) {
-        setMuzzleFlashHidden(m_recoil.all()[barrel.place], true);
-        barrel.flashShown = false;
-    }
-    if (barrel.recoilBone == 0) {
-        barrel.state = RECOIL_IDLE;
-        return barrel.flashShown; // a shown flash is hidden by a later pass
-    }
-    // A listed barrel's bone stands (or is owed) at its shift, so only a step that moves it owes a
-    // control.
-    const float before = barrel.shift;
-    if (!pass.frozen)
-        advanceRecoil(barrel, pass.damping, pass.maxDistance, pass.settleSpeed);
-    if (barrel.shift != before) {
-        if (m_animatable != nullptr) {
-            barrel.controlPending = true;
-            owed = true;
-        } else {
-            setRecoilBoneNow(barrel.recoilBone, barrel.shift);
-        }
-    }
-    return barrel.flashShown || barrel.state != RECOIL_IDLE;
-}
-
-[[gnu::noinline]] void Y3DModelDraw::setRecoilBoneNow(int32_t recoilBone, float shift)
-{
-    m_renderObject->Control_Bone(recoilBone, recoilPush(shift), false);
 }
 
 Y3DModelDraw::MovingBarrel* Y3DModelDraw::findMovingBarrel(std::size_t place)
@@ -279,15 +241,27 @@ void Y3DModelDraw::listMovingBarrel(std::size_t place)
         return;
     }
     RecoilInfo& record = m_recoil.all()[place];
-    m_movingBarrels[m_movingBarrelCount++] = MovingBarrel{record.shift,          record.speed, record.state, record.recoilBone,
-                                                          static_cast<uint16_t>(place), record.flashHidden == 0,
-                                                          record.controlPending};
+    MovingBarrel& barrel = m_movingBarrels[m_movingBarrelCount++];
+    barrel.shift = record.shift;
+    barrel.speed = record.speed;
+    barrel.state = record.state;
+    barrel.recoilBone = record.recoilBone;
+    barrel.place = static_cast<uint16_t>(place);
+    barrel.flash = record.flashHidden == 0 ? FLASH_SHOWN : FLASH_NONE;
+    barrel.controlPending = record.controlPending;
     record.controlPending = false;
 }
 
-void Y3DModelDraw::storeMovingBarrels()
+Y3DModelDraw::RecoilRecords Y3DModelDraw::recoil() const
 {
-    const std::span<RecoilInfo> records = m_recoil.all();
+    RecoilRecords records = m_recoil;
+    storeMovingBarrels(records);
+    return records;
+}
+
+void Y3DModelDraw::storeMovingBarrels(RecoilRecords& into) const
+{
+    const std::span<RecoilInfo> records = into.all();
     for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
         const MovingBarrel& barrel = m_movingBarrels[i];
         RecoilInfo& record = records[barrel.place];
@@ -322,13 +296,32 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
             if (stepRecoil(records[i], pass, owed))
                 listMovingBarrel(m_recoil.firstOf(static_cast<std::size_t>(slot)) + i);
     }
+    m_recoilActive = m_walkAllBarrels || m_movingBarrelCount > 0;
     return owed;
+}
+
+[[gnu::noinline]] void Y3DModelDraw::settleMovingBarrels()
+{
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
+        MovingBarrel& barrel = m_movingBarrels[i];
+        if (barrel.flash == FLASH_TO_HIDE) {
+            setMuzzleFlashHidden(m_recoil.all()[barrel.place], true);
+            barrel.flash = FLASH_NONE;
+        }
+        if (barrel.flash == FLASH_NONE && barrel.state == RECOIL_IDLE)
+            retireMovingBarrel(barrel);
+        else if (kept++ != i)
+            m_movingBarrels[kept - 1] = barrel;
+    }
+    m_movingBarrelCount = kept;
+    // Every barrel rests, posed at its shift, with its flash hidden: nothing to do until a shot.
+    m_recoilActive = kept > 0;
 }
 
 void Y3DModelDraw::updateRecoil()
 {
-    if (!m_recoilActive || m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 ||
-        m_renderObject == nullptr)
+    if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 || m_renderObject == nullptr)
         return;
     const Y3DModelDrawModuleData& data = getData();
     RecoilPass pass;
@@ -342,24 +335,48 @@ void Y3DModelDraw::updateRecoil()
     if (m_walkAllBarrels) {
         owed = walkAllBarrels(pass);
     } else {
-        // Only the listed barrels move or flash; the others rest posed at their shift.
-        uint8_t kept = 0;
+        // Only the listed barrels move or flash; the others rest posed at their shift. The step
+        // itself calls nothing: hiding a flash (the only time the pass reads a record) and letting a
+        // rested barrel go wait until all are stepped.
+        bool settling = false;
         for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
             MovingBarrel& barrel = m_movingBarrels[i];
-            if (!stepMovingBarrel(barrel, pass, owed))
-                retireMovingBarrel(barrel);
-            else if (kept++ != i)
-                m_movingBarrels[kept - 1] = barrel;
+            // The flash shows while the shot pushes the barrel back.
+            if (barrel.flash == FLASH_SHOWN && barrel.state != RECOIL_START) {
+                barrel.flash = FLASH_TO_HIDE;
+                settling = true;
+            }
+            if (barrel.recoilBone == 0) {
+                barrel.state = RECOIL_IDLE;
+            } else if (!pass.frozen) {
+                // A listed barrel's bone stands (or is owed) at its shift: only a step that moves it
+                // owes a control.
+                const float before = barrel.shift;
+                advanceRecoil(barrel, pass.damping, pass.maxDistance, pass.settleSpeed);
+                if (barrel.shift != before) {
+                    barrel.controlPending = true;
+                    owed = true;
+                }
+            }
+            settling = settling || (barrel.state == RECOIL_IDLE && barrel.flash != FLASH_SHOWN);
         }
-        m_movingBarrelCount = kept;
+        if (settling)
+            settleMovingBarrels();
     }
-    if (owed)
-        m_animatable->Request_Bone_Controls();
-    // Every barrel rests, posed at its shift, with its flash hidden: nothing to do until a shot.
-    m_recoilActive = m_walkAllBarrels || m_movingBarrelCount > 0;
+    if (!owed)
+        return;
+    if (m_animatable != nullptr)
+        m_animatable->Request_Bone_Controls(); // set when the tree is posed: frames nobody draws write no bone
+    else
+        applyRecoilControls(*m_renderObject);
 }
 
-void Y3DModelDraw::Apply_Bone_Controls(Animatable3DObjClass& object)
+void Y3DModelDraw::RecoilControlSource::Apply_Bone_Controls(Animatable3DObjClass& object)
+{
+    m_draw.applyRecoilControls(object);
+}
+
+void Y3DModelDraw::applyRecoilControls(RenderObjClass& object)
 {
     for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
         MovingBarrel& barrel = m_movingBarrels[i];
@@ -421,7 +438,8 @@ bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
             if (MovingBarrel* moving = findMovingBarrel(place); moving != nullptr) {
                 moving->state = RECOIL_START;
                 moving->speed = speed;
-                moving->flashShown = record.flashHidden == 0;
+                if (record.flashHidden == 0)
+                    moving->flash = FLASH_SHOWN;
             } else {
                 record.state = RECOIL_START;
                 record.speed = speed;
