@@ -273,10 +273,16 @@ private:
         float maxDistance = 0.0f;
         float settleSpeed = 0.0f;
     };
-    // Steps every record of the recoiling slots (after a preparation or a load, or while more
-    // barrels move than the list holds) and lists those still moving or flashing; true when bone
-    // controls are owed to the pose.
-    bool walkAllBarrels(RecoilPass pass);
+    RecoilPass recoilPass(bool frozen) const
+    {
+        const Y3DModelDrawModuleData& data = getData();
+        return RecoilPass{frozen, data.recoilDamping(), data.maxRecoilDistance(), data.recoilSettleSpeed()};
+    }
+    // The pass after a preparation or a load, or while more barrels move than the list holds: steps
+    // every record of the recoiling slots and lists those still moving or flashing.
+    void walkAllBarrels();
+    // Bone controls are owed: left to the pose of a hierarchical object, set at once on another.
+    void owePose();
     // Steps an unlisted barrel's record; true while it still moves or shows its flash. `owed` is
     // set when a bone control is left to the pose.
     bool stepRecoil(RecoilInfo& record, const RecoilPass& pass, bool& owed);
@@ -289,8 +295,9 @@ private:
     void storeMovingBarrels(RecoilRecords& records) const;
     // Stores a listed barrel into its record for good (the record then owns its pending control).
     void retireMovingBarrel(const MovingBarrel& barrel);
-    // Hides the flashes the pass found to hide and lets the rested barrels go.
-    void settleMovingBarrels();
+    // Hides the flashes the pass found to hide and lets the rested barrels go (then owes the pose
+    // its controls).
+    void settleMovingBarrels(bool owed);
     void setMuzzleFlashHidden(RecoilInfo& record, bool hidden);
     // Sets the owed recoil bones: when a hierarchical object's tree is posed (through
     // m_recoilControls), at once on another. The second sets them now, before another bone control

@@ -67,16 +67,26 @@ struct TimeFrozenAnswer {
 };
 TimeFrozenAnswer lastTimeFrozenAnswer;
 
-bool timeFrozenThisFrame()
+[[gnu::noinline]] bool refreshTimeFrozenAnswer(const GameClient& client, uint32_t syncTime)
 {
-    TimeFrozenAnswer& last = lastTimeFrozenAnswer;
+    lastTimeFrozenAnswer = TimeFrozenAnswer{&client, client.updateCount(), client.frameNumber(), syncTime, client.isTimeFrozen()};
+    return lastTimeFrozenAnswer.frozen;
+}
+
+// Recoil moves in real frames only: a render-only frame between two logic steps, or time standing
+// still, poses the barrels where they stand.
+[[gnu::always_inline]] inline bool recoilHeldThisFrame()
+{
     const GameClient* client = TheGameClient;
     if (client == nullptr)
         return false;
+    if (client->isRenderOnlyFrame())
+        return true;
+    const TimeFrozenAnswer& last = lastTimeFrozenAnswer;
     const uint32_t syncTime = YY3D::Get_Sync_Time();
     if (last.client != client || last.updateCount != client->updateCount() || last.frame != client->frameNumber() ||
         last.syncTime != syncTime)
-        last = TimeFrozenAnswer{client, client->updateCount(), client->frameNumber(), syncTime, client->isTimeFrozen()};
+        return refreshTimeFrozenAnswer(*client, syncTime);
     return last.frozen;
 }
 
@@ -284,9 +294,10 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
     }
 }
 
-[[gnu::noinline]] bool Y3DModelDraw::walkAllBarrels(const RecoilPass pass)
+[[gnu::noinline]] void Y3DModelDraw::walkAllBarrels()
 {
     m_walkAllBarrels = false;
+    const RecoilPass pass = recoilPass(recoilHeldThisFrame());
     bool owed = false;
     for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
         if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
@@ -297,10 +308,11 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
                 listMovingBarrel(m_recoil.firstOf(static_cast<std::size_t>(slot)) + i);
     }
     m_recoilActive = m_walkAllBarrels || m_movingBarrelCount > 0;
-    return owed;
+    if (owed)
+        owePose();
 }
 
-[[gnu::noinline]] void Y3DModelDraw::settleMovingBarrels()
+[[gnu::noinline]] void Y3DModelDraw::settleMovingBarrels(bool owed)
 {
     uint8_t kept = 0;
     for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
@@ -317,58 +329,54 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
     m_movingBarrelCount = kept;
     // Every barrel rests, posed at its shift, with its flash hidden: nothing to do until a shot.
     m_recoilActive = kept > 0;
+    if (owed)
+        owePose();
+}
+
+void Y3DModelDraw::owePose()
+{
+    if (m_animatable != nullptr)
+        m_animatable->Request_Bone_Controls(); // set when the tree is posed: frames nobody draws write no bone
+    else
+        applyRecoilControls(*m_renderObject);
 }
 
 void Y3DModelDraw::updateRecoil()
 {
     if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 || m_renderObject == nullptr)
         return;
-    const Y3DModelDrawModuleData& data = getData();
-    RecoilPass pass;
-    // Recoil moves in real frames only: a render-only frame between two logic steps poses the
-    // barrels where they stand.
-    pass.frozen = TheGameClient != nullptr && (TheGameClient->isRenderOnlyFrame() || timeFrozenThisFrame());
-    pass.damping = data.recoilDamping();
-    pass.maxDistance = data.maxRecoilDistance();
-    pass.settleSpeed = data.recoilSettleSpeed();
+    if (m_walkAllBarrels)
+        return walkAllBarrels();
+    // Only the listed barrels move or flash; the others rest posed at their shift. The step itself
+    // calls nothing: hiding a flash (the only time the pass reads a record) and letting a rested
+    // barrel go wait until all are stepped.
+    const RecoilPass pass = recoilPass(recoilHeldThisFrame());
     bool owed = false;
-    if (m_walkAllBarrels) {
-        owed = walkAllBarrels(pass);
-    } else {
-        // Only the listed barrels move or flash; the others rest posed at their shift. The step
-        // itself calls nothing: hiding a flash (the only time the pass reads a record) and letting a
-        // rested barrel go wait until all are stepped.
-        bool settling = false;
-        for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
-            MovingBarrel& barrel = m_movingBarrels[i];
-            // The flash shows while the shot pushes the barrel back.
-            if (barrel.flash == FLASH_SHOWN && barrel.state != RECOIL_START) {
-                barrel.flash = FLASH_TO_HIDE;
-                settling = true;
-            }
-            if (barrel.recoilBone == 0) {
-                barrel.state = RECOIL_IDLE;
-            } else if (!pass.frozen) {
-                // A listed barrel's bone stands (or is owed) at its shift: only a step that moves it
-                // owes a control.
-                const float before = barrel.shift;
-                advanceRecoil(barrel, pass.damping, pass.maxDistance, pass.settleSpeed);
-                if (barrel.shift != before) {
-                    barrel.controlPending = true;
-                    owed = true;
-                }
-            }
-            settling = settling || (barrel.state == RECOIL_IDLE && barrel.flash != FLASH_SHOWN);
+    bool settling = false;
+    for (MovingBarrel& barrel : std::span(m_movingBarrels.data(), m_movingBarrelCount)) {
+        // The flash shows while the shot pushes the barrel back.
+        if (barrel.flash == FLASH_SHOWN && barrel.state != RECOIL_START) {
+            barrel.flash = FLASH_TO_HIDE;
+            settling = true;
         }
-        if (settling)
-            settleMovingBarrels();
+        if (barrel.recoilBone == 0) {
+            barrel.state = RECOIL_IDLE;
+        } else if (!pass.frozen) {
+            // A listed barrel's bone stands (or is owed) at its shift: only a step that moves it owes
+            // a control.
+            const float before = barrel.shift;
+            advanceRecoil(barrel, pass.damping, pass.maxDistance, pass.settleSpeed);
+            if (barrel.shift != before) {
+                barrel.controlPending = true;
+                owed = true;
+            }
+        }
+        settling = settling || (barrel.state == RECOIL_IDLE && barrel.flash != FLASH_SHOWN);
     }
-    if (!owed)
-        return;
-    if (m_animatable != nullptr)
-        m_animatable->Request_Bone_Controls(); // set when the tree is posed: frames nobody draws write no bone
-    else
-        applyRecoilControls(*m_renderObject);
+    if (settling)
+        return settleMovingBarrels(owed);
+    if (owed)
+        owePose();
 }
 
 void Y3DModelDraw::RecoilControlSource::Apply_Bone_Controls(Animatable3DObjClass& object)
