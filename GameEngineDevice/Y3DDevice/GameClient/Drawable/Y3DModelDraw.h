@@ -331,7 +331,7 @@ private:
     // Some record owns a bone control still to be set (one that rested or was walked).
     bool m_recordControlsPending = false;
     uint8_t m_movingBarrelCount = 0;
-    std::array<MovingBarrel, 4> m_movingBarrels{};
+    std::array<MovingBarrel, 3> m_movingBarrels{}; // a three-barrel gun's; more at once walk the records
     RecoilRecords m_recoil;
 
     const ModelConditionState* m_nextState = nullptr; // waiting for the current animation to complete
