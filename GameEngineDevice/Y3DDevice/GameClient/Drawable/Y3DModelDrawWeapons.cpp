@@ -294,6 +294,14 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
     }
 }
 
+[[gnu::always_inline]] inline void Y3DModelDraw::owePose()
+{
+    if (m_animatable != nullptr)
+        m_animatable->Request_Bone_Controls(); // set when the tree is posed: frames nobody draws write no bone
+    else
+        applyRecoilControls(*m_renderObject);
+}
+
 [[gnu::noinline]] void Y3DModelDraw::walkAllBarrels()
 {
     m_walkAllBarrels = false;
@@ -331,14 +339,6 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
     m_recoilActive = kept > 0;
     if (owed)
         owePose();
-}
-
-void Y3DModelDraw::owePose()
-{
-    if (m_animatable != nullptr)
-        m_animatable->Request_Bone_Controls(); // set when the tree is posed: frames nobody draws write no bone
-    else
-        applyRecoilControls(*m_renderObject);
 }
 
 void Y3DModelDraw::updateRecoil()
