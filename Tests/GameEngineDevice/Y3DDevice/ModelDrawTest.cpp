@@ -51,6 +51,10 @@ std::string modelTypes()
     std::string aimed = gunTankType("TestAimedGun");
     aimed.insert(aimed.find("  Draw ="), "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n");
     text += aimed;
+    // Two recoiling slots on the same three barrels: six barrels may move at once.
+    text += drawType("TestTwinGun", "",
+                     stateBlock("DefaultConditionState", std::string("      Model = Gun\n") + GunWeaponBones +
+                                                             "      WeaponRecoilBone = SECONDARY BARREL\n"));
     text += drawType("TestKeep", "  KindOf = SELECTABLE\n  ShadowTexture = TestShadowTex\n",
                      "    OkToChangeModelColor = Yes\n    ReceivesDynamicLights = No\n" +
                          stateBlock("DefaultConditionState", "      Model = Gun\n      Turret = TURRET\n") +
@@ -493,6 +497,46 @@ TEST_F(ModelDrawWeaponTest, RecoilPushesTwoThenTwoPointEightThenCapsAndSettlesIn
     this->draw(draw);
     EXPECT_FLOAT_EQ(draw.recoil()[0][0].shift, 3.0f);
     client.h.logic.setGamePaused(false, false);
+}
+
+TEST_F(ModelDrawWeaponTest, EveryBarrelRecoilsOnItsOwnAlsoWhenSixMoveAtOnce)
+{
+    // What one barrel's shift is after each drawn frame since its shot.
+    Y3DModelDraw& lone = model(make("TestGun"));
+    WeaponFireFXInfo shot;
+    lone.handleWeaponFireFX(shot);
+    std::vector<float> alone{0.0f};
+    for (int frame = 0; frame < 60; ++frame) {
+        draw(lone);
+        alone.push_back(lone.recoil()[0][0].shift);
+    }
+    ASSERT_EQ(alone.back(), 0.0f);
+
+    // Six barrels fired one frame apart, the first twice: each follows its own shot (the second
+    // shot restarts from the shift of the moment), also while more move than the draw lists.
+    Y3DModelDraw& twin = model(make("TestTwinGun"));
+    ASSERT_EQ(twin.getBarrelCount(1), 4); // the fourth without a recoil bone
+    std::vector<int> firedAt(6, -1);
+    for (int frame = 0; frame < 70; ++frame) {
+        if (frame < 6 || frame == 8) {
+            const int barrel = frame < 6 ? frame : 0;
+            shot.slot = barrel / 3;
+            shot.shotIndex = barrel % 3;
+            twin.handleWeaponFireFX(shot);
+            firedAt[static_cast<std::size_t>(barrel)] = frame;
+        }
+        draw(twin);
+        for (int barrel = 1; barrel < 6; ++barrel) {
+            const int at = firedAt[static_cast<std::size_t>(barrel)];
+            const std::size_t since = at < 0 ? 0 : static_cast<std::size_t>(std::min(frame + 1 - at, 60));
+            EXPECT_EQ(twin.recoil()[static_cast<std::size_t>(barrel / 3)][static_cast<std::size_t>(barrel % 3)].shift, alone[since])
+                << "barrel " << barrel << " frame " << frame;
+        }
+    }
+    EXPECT_EQ(twin.recoil()[0][0].shift, 0.0f);
+    EXPECT_EQ(twin.recoil()[0][0].state, Y3DModelDraw::RECOIL_IDLE);
+    EXPECT_TRUE(subHidden(twin, "FLASH01"));
+    EXPECT_TRUE(subHidden(twin, "FLASH02"));
 }
 
 TEST_F(ModelDrawWeaponTest, LaunchTransformsMatchTheBoneSourceAndOutOfRangeBarrelsUseTheFirst)

@@ -97,7 +97,7 @@ void Y3DModelDraw::setRenderObject(RenderObjClass* object)
                        ? dynamic_cast<Animatable3DObjClass*>(object)
                        : nullptr;
     if (m_animatable != nullptr)
-        m_animatable->Set_Bone_Control_Source(this);
+        m_animatable->Set_Bone_Control_Source(&m_recoilControls);
 }
 
 bool Y3DModelDraw::drawableHidden() const
@@ -567,6 +567,8 @@ void Y3DModelDraw::xfer(Xfer& xfer)
 
     if (loading)
         applyPendingRecoilControls();
+    else
+        storeMovingBarrels(m_recoil);
     std::array<std::vector<RecoilInfo>, MODEL_DRAW_WEAPON_SLOTS> loaded; // loading: each slot's records
     for (std::size_t slot = 0; slot < loaded.size(); ++slot) {
         std::span<RecoilInfo> records = m_recoil[slot];
@@ -593,6 +595,8 @@ void Y3DModelDraw::xfer(Xfer& xfer)
         std::array<std::size_t, MODEL_DRAW_WEAPON_SLOTS> counts{};
         for (std::size_t slot = 0; slot < loaded.size(); ++slot)
             counts[slot] = loaded[slot].size();
+        m_movingBarrelCount = 0;
+        m_recordControlsPending = false;
         m_recoil.assign(counts);
         for (std::size_t slot = 0; slot < loaded.size(); ++slot)
             std::copy(loaded[slot].begin(), loaded[slot].end(), m_recoil[slot].begin());

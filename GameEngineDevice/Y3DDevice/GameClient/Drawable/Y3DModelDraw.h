@@ -35,7 +35,7 @@ class Shadow;
 
 class TerrainTracksRenderObjClass;
 
-class Y3DModelDraw : public DrawModule, public ObjectDrawInterface, private BoneControlSourceClass {
+class Y3DModelDraw : public DrawModule, public ObjectDrawInterface {
     MODULE_GLUE(Y3DModelDraw, Y3DModelDrawModuleData)
 
 public:
@@ -90,6 +90,21 @@ public:
         std::array<RecoilInfo, INLINE_RECORDS> m_inline{};
         std::vector<RecoilInfo> m_heap; // all records when more than the inline ones
     };
+    // A listed barrel's muzzle flash: hidden (or none), shown, or to be hidden by this pass.
+    enum ListedFlash : uint8_t { FLASH_NONE = 0, FLASH_SHOWN = 1, FLASH_TO_HIDE = 2 };
+    // A barrel that recoils or shows its muzzle flash, listed next to what every drawn frame reads:
+    // while it is listed its motion lives here and its record's state, shift and speed wait; they
+    // are stored back when the barrel rests, before a save and when the records are read.
+    struct MovingBarrel {
+        float shift = 0.0f;
+        float speed = 0.0f;
+        int32_t state = RECOIL_IDLE;
+        int32_t recoilBone = 0;
+        uint16_t place = 0; // its record in m_recoil.all()
+        uint8_t flash = FLASH_NONE;
+        bool controlPending = false; // the shift is still to be set on the bone (at the next pose)
+    };
+
     struct AttachedParticleSystem {
         uint32_t id = 0;
         int32_t boneIndex = 0;
@@ -182,7 +197,8 @@ public:
     bool shadowsEnabled() const { return m_shadowsEnabled; }
     bool isAnimationPaused() const { return m_animationPaused; }
     bool headlightsHidden() const { return m_headlightsHidden; }
-    const RecoilRecords& recoil() const { return m_recoil; }
+    // A copy of the records as they would be saved (the listed barrels' motion in them).
+    RecoilRecords recoil() const;
     const std::vector<SubObjectOverride>& subObjectOverrides() const { return m_subObjectOverrides; }
     const std::vector<AttachedParticleSystem>& attachedParticleSystems() const { return m_particleSystems; }
     // The texture the last terrain decal asked for ("" for none); the decal itself needs the
@@ -220,7 +236,17 @@ private:
     // The entry's animation with a reference (its duration filled the first time), or null.
     HAnimClass* animationOf(const ModelConditionState::Animation& entry) const;
     float firstAnimationDuration(const ModelConditionState& state) const;
-    void adjustAnimationSpeedForMotion();
+    // Matches the animation to the object's speed when it covers a distance (checked inline: most
+    // animations do not).
+    void adjustAnimationSpeedForMotion()
+    {
+        if (m_curState == nullptr || m_curAnimationIndex < 0 ||
+            static_cast<std::size_t>(m_curAnimationIndex) >= m_curState->animations.size())
+            return;
+        const float distance = m_curState->animations[static_cast<std::size_t>(m_curAnimationIndex)].distanceCovered;
+        if (distance > 0.0f)
+            matchAnimationToSpeed(distance);
+    }
     // The animation lasts as long as covering the distance takes at the object's speed.
     void matchAnimationToSpeed(float distance);
     void applySubObjects(const std::vector<ModelConditionState::SubObject>& list);
@@ -238,31 +264,57 @@ private:
     void readTurretAngles(const AIUpdateInterface& ai, TurretAngles& angles) const;
     // Sets the bones of the turrets whose angles changed (their art angles added).
     void setTurretBones(const TurretAngles& angles);
+    // The frame's recoil pass (while m_recoilActive).
     void updateRecoil();
-    // One frame's recoil pass: what it reads of the client and the data, asked once, and whether bone
-    // controls are owed to the pose.
+    // What one frame's recoil pass reads of the client and the data, asked once.
     struct RecoilPass {
         bool frozen = false;
-        bool owed = false;
         float damping = 0.0f;
         float maxDistance = 0.0f;
         float settleSpeed = 0.0f;
     };
-    // Steps one barrel's recoil and flash; true while it still moves or shows its flash.
-    bool stepRecoil(RecoilInfo& record, RecoilPass& pass);
-    // Sets the recoil bone of a render object that is not hierarchical (no pose to wait for).
-    void setRecoilBoneNow(const RecoilInfo& record);
-    // Lists a barrel that a shot set moving (or makes the pass walk them all when the list is full).
-    void markBarrelActive(int32_t slot, std::size_t index);
+    RecoilPass recoilPass(bool frozen) const
+    {
+        const Y3DModelDrawModuleData& data = getData();
+        return RecoilPass{frozen, data.recoilDamping(), data.maxRecoilDistance(), data.recoilSettleSpeed()};
+    }
+    // The pass after a preparation or a load, or while more barrels move than the list holds: steps
+    // every record of the recoiling slots and lists those still moving or flashing.
+    void walkAllBarrels();
+    // Bone controls are owed: left to the pose of a hierarchical object, set at once on another.
+    void owePose();
+    // Steps an unlisted barrel's record; true while it still moves or shows its flash. `owed` is
+    // set when a bone control is left to the pose.
+    bool stepRecoil(RecoilInfo& record, const RecoilPass& pass, bool& owed);
+    // The listed barrel of that record, or null.
+    MovingBarrel* findMovingBarrel(std::size_t place);
+    // Lists the barrel of that record, its motion moved into the list; when the list is full every
+    // listed barrel goes back to its record and the passes walk them all.
+    void listMovingBarrel(std::size_t place);
+    // Stores the listed barrels' motion into `records` (m_recoil or a copy of it).
+    void storeMovingBarrels(RecoilRecords& records) const;
+    // Stores a listed barrel into its record for good (the record then owns its pending control).
+    void retireMovingBarrel(const MovingBarrel& barrel);
+    // Hides the flashes the pass found to hide and lets the rested barrels go (then owes the pose
+    // its controls).
+    void settleMovingBarrels(bool owed);
     void setMuzzleFlashHidden(RecoilInfo& record, bool hidden);
-    // The recoil bones are set when the tree is posed; these set the owed ones now, before another
-    // bone control or a change of the records.
-    void Apply_Bone_Controls(Animatable3DObjClass& object) override;
+    // Sets the owed recoil bones: when a hierarchical object's tree is posed (through
+    // m_recoilControls), at once on another. The second sets them now, before another bone control
+    // or a change of the records.
+    void applyRecoilControls(RenderObjClass& object);
     void applyPendingRecoilControls();
+    class RecoilControlSource final : public BoneControlSourceClass {
+    public:
+        explicit RecoilControlSource(Y3DModelDraw& draw) : m_draw(draw) {}
+        void Apply_Bone_Controls(Animatable3DObjClass& object) override;
+
+    private:
+        Y3DModelDraw& m_draw;
+    };
 
     // What every drawn frame reads first, together (the rest of the record follows).
     const ModelConditionState* m_curState = nullptr;
-    const ModelConditionState* m_nextState = nullptr;
     RenderObjClass* m_renderObject = nullptr; // one reference
     Animatable3DObjClass* m_animatable = nullptr;
     int32_t m_curAnimationIndex = -1;
@@ -273,13 +325,16 @@ private:
     bool m_turretsPosed = false;
     bool m_animationPaused = false;
     bool m_particleSystemsPending = false;
-    // The barrels that move or flash, when m_walkAllBarrels is clear; set, the next pass walks every
-    // barrel (after a state's preparation, a load, or more active barrels than the list holds).
+    // Set, the next pass walks every record (after a state's preparation, a load, or more moving
+    // barrels than the list holds) and lists those that move or flash; no barrel is listed then.
     bool m_walkAllBarrels = true;
-    uint8_t m_activeBarrelCount = 0;
-    std::array<uint16_t, 4> m_activeBarrels{}; // their places in m_recoil.all()
+    // Some record owns a bone control still to be set (one that rested or was walked).
+    bool m_recordControlsPending = false;
+    uint8_t m_movingBarrelCount = 0;
+    std::array<MovingBarrel, 3> m_movingBarrels{}; // a three-barrel gun's; more at once walk the records
     RecoilRecords m_recoil;
 
+    const ModelConditionState* m_nextState = nullptr; // waiting for the current animation to complete
     int32_t m_pendingCompletionFrames = -1;
     Color m_indicatorColor = 0;
     bool m_fullyObscuredByShroud = false;
@@ -295,4 +350,5 @@ private:
     uint32_t m_renderObjectsMade = 0;
     TerrainTracksRenderObjClass* m_treadMarks = nullptr; // the tracks manager's, bound once
     float m_loadedAnimationFraction = -1.0f;
+    RecoilControlSource m_recoilControls{*this};
 };

@@ -208,16 +208,6 @@ void Y3DModelDraw::setPauseAnimation(bool pause)
     }
 }
 
-void Y3DModelDraw::adjustAnimationSpeedForMotion()
-{
-    if (m_curState == nullptr || m_curAnimationIndex < 0 ||
-        static_cast<std::size_t>(m_curAnimationIndex) >= m_curState->animations.size())
-        return;
-    const float distance = m_curState->animations[static_cast<std::size_t>(m_curAnimationIndex)].distanceCovered;
-    if (distance > 0.0f)
-        matchAnimationToSpeed(distance);
-}
-
 [[gnu::noinline]] void Y3DModelDraw::matchAnimationToSpeed(float distance)
 {
     const Object* object = drawable() != nullptr ? drawable()->getObject() : nullptr;

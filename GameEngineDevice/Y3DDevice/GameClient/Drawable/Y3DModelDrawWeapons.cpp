@@ -67,16 +67,26 @@ struct TimeFrozenAnswer {
 };
 TimeFrozenAnswer lastTimeFrozenAnswer;
 
-bool timeFrozenThisFrame()
+[[gnu::noinline]] bool refreshTimeFrozenAnswer(const GameClient& client, uint32_t syncTime)
 {
-    TimeFrozenAnswer& last = lastTimeFrozenAnswer;
+    lastTimeFrozenAnswer = TimeFrozenAnswer{&client, client.updateCount(), client.frameNumber(), syncTime, client.isTimeFrozen()};
+    return lastTimeFrozenAnswer.frozen;
+}
+
+// Recoil moves in real frames only: a render-only frame between two logic steps, or time standing
+// still, poses the barrels where they stand.
+[[gnu::always_inline]] inline bool recoilHeldThisFrame()
+{
     const GameClient* client = TheGameClient;
     if (client == nullptr)
         return false;
+    if (client->isRenderOnlyFrame())
+        return true;
+    const TimeFrozenAnswer& last = lastTimeFrozenAnswer;
     const uint32_t syncTime = YY3D::Get_Sync_Time();
     if (last.client != client || last.updateCount != client->updateCount() || last.frame != client->frameNumber() ||
         last.syncTime != syncTime)
-        last = TimeFrozenAnswer{client, client->updateCount(), client->frameNumber(), syncTime, client->isTimeFrozen()};
+        return refreshTimeFrozenAnswer(*client, syncTime);
     return last.frozen;
 }
 
@@ -107,6 +117,8 @@ void Y3DModelDraw::resetRecoil(const ModelConditionState& state)
     m_turretsPosed = false;
     m_recoilActive = true;
     m_walkAllBarrels = true;
+    m_movingBarrelCount = 0;
+    m_recordControlsPending = false;
     const bool barrelsKnown = (state.validationFlags & MODEL_STATE_BARRELS) != 0;
     std::array<std::size_t, MODEL_DRAW_WEAPON_SLOTS> counts{};
     for (std::size_t slot = 0; slot < counts.size(); ++slot)
@@ -167,118 +179,228 @@ void Y3DModelDraw::hideMuzzleFlashes(const ModelConditionState& state)
     }
 }
 
-[[gnu::always_inline]] inline bool Y3DModelDraw::stepRecoil(RecoilInfo& record, RecoilPass& pass)
+namespace {
+
+// One frame of a barrel's motion (a record or a listed barrel): pushed back at a speed that damps
+// each frame, up to the maximum, then settling back to 0 at a constant speed.
+template <class Motion>
+[[gnu::always_inline]] inline void advanceRecoil(Motion& motion, float damping, float maxDistance, float settleSpeed)
+{
+    if (motion.state == Y3DModelDraw::RECOIL_START) {
+        motion.shift += motion.speed;
+        motion.speed *= damping;
+        if (motion.shift >= maxDistance) {
+            motion.shift = maxDistance;
+            motion.state = Y3DModelDraw::RECOIL_SETTLE;
+        } else if (std::fabs(motion.speed) < 0.01f) {
+            motion.state = Y3DModelDraw::RECOIL_SETTLE;
+        }
+    } else if (motion.state == Y3DModelDraw::RECOIL_SETTLE) {
+        motion.shift -= settleSpeed;
+        if (motion.shift <= 0.0f) {
+            motion.shift = 0.0f;
+            motion.state = Y3DModelDraw::RECOIL_IDLE;
+        }
+    }
+}
+
+Matrix3D recoilPush(float shift)
+{
+    Matrix3D push;
+    push.Set_Translation(Vector3(-shift, 0.0f, 0.0f));
+    return push;
+}
+
+} // namespace
+
+bool Y3DModelDraw::stepRecoil(RecoilInfo& record, const RecoilPass& pass, bool& owed)
 {
     setMuzzleFlashHidden(record, record.state != RECOIL_START);
     if (record.recoilBone == 0) {
         record.state = RECOIL_IDLE;
         return record.flashHidden == 0; // a shown flash is hidden by a later pass
     }
-    if (!pass.frozen) {
-        if (record.state == RECOIL_START) {
-            record.shift += record.speed;
-            record.speed *= pass.damping;
-            if (record.shift >= pass.maxDistance) {
-                record.shift = pass.maxDistance;
-                record.state = RECOIL_SETTLE;
-            } else if (std::fabs(record.speed) < 0.01f) {
-                record.state = RECOIL_SETTLE;
-            }
-        } else if (record.state == RECOIL_SETTLE) {
-            record.shift -= pass.settleSpeed;
-            if (record.shift <= 0.0f) {
-                record.shift = 0.0f;
-                record.state = RECOIL_IDLE;
-            }
-        }
-    }
+    if (!pass.frozen)
+        advanceRecoil(record, pass.damping, pass.maxDistance, pass.settleSpeed);
     if (record.posedShift != record.shift) {
         record.posedShift = record.shift;
-        if (m_animatable != nullptr) {
-            // Set when the tree is posed: frames nobody draws write no bone.
-            record.controlPending = true;
-            pass.owed = true;
-        } else {
-            setRecoilBoneNow(record);
-        }
+        record.controlPending = true;
+        m_recordControlsPending = true;
+        owed = true;
     }
     return record.flashHidden == 0 || record.state != RECOIL_IDLE;
 }
 
-[[gnu::noinline]] void Y3DModelDraw::setRecoilBoneNow(const RecoilInfo& record)
+Y3DModelDraw::MovingBarrel* Y3DModelDraw::findMovingBarrel(std::size_t place)
 {
-    Matrix3D push;
-    push.Set_Translation(Vector3(-record.shift, 0.0f, 0.0f));
-    m_renderObject->Control_Bone(record.recoilBone, push, false);
+    for (uint8_t i = 0; i < m_movingBarrelCount; ++i)
+        if (m_movingBarrels[i].place == place)
+            return &m_movingBarrels[i];
+    return nullptr;
 }
 
-void Y3DModelDraw::markBarrelActive(int32_t slot, std::size_t index)
+void Y3DModelDraw::listMovingBarrel(std::size_t place)
 {
-    if (m_walkAllBarrels || m_curState == nullptr || !m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
-        return; // the pass walks them all, or does not step this slot
-    const auto place = static_cast<uint16_t>(m_recoil.firstOf(static_cast<std::size_t>(slot)) + index);
-    for (uint8_t i = 0; i < m_activeBarrelCount; ++i)
-        if (m_activeBarrels[i] == place)
-            return;
-    if (m_activeBarrelCount == m_activeBarrels.size()) {
+    if (m_walkAllBarrels)
+        return; // the next pass lists them
+    if (m_movingBarrelCount == m_movingBarrels.size()) {
+        for (uint8_t i = 0; i < m_movingBarrelCount; ++i)
+            retireMovingBarrel(m_movingBarrels[i]);
+        m_movingBarrelCount = 0;
         m_walkAllBarrels = true;
         return;
     }
-    m_activeBarrels[m_activeBarrelCount++] = place;
+    RecoilInfo& record = m_recoil.all()[place];
+    MovingBarrel& barrel = m_movingBarrels[m_movingBarrelCount++];
+    barrel.shift = record.shift;
+    barrel.speed = record.speed;
+    barrel.state = record.state;
+    barrel.recoilBone = record.recoilBone;
+    barrel.place = static_cast<uint16_t>(place);
+    barrel.flash = record.flashHidden == 0 ? FLASH_SHOWN : FLASH_NONE;
+    barrel.controlPending = record.controlPending;
+    record.controlPending = false;
+}
+
+Y3DModelDraw::RecoilRecords Y3DModelDraw::recoil() const
+{
+    RecoilRecords records = m_recoil;
+    storeMovingBarrels(records);
+    return records;
+}
+
+void Y3DModelDraw::storeMovingBarrels(RecoilRecords& into) const
+{
+    const std::span<RecoilInfo> records = into.all();
+    for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
+        const MovingBarrel& barrel = m_movingBarrels[i];
+        RecoilInfo& record = records[barrel.place];
+        record.state = barrel.state;
+        record.shift = barrel.shift;
+        record.speed = barrel.speed;
+    }
+}
+
+void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
+{
+    RecoilInfo& record = m_recoil.all()[barrel.place];
+    record.state = barrel.state;
+    record.shift = barrel.shift;
+    record.speed = barrel.speed;
+    record.posedShift = barrel.shift;
+    if (barrel.controlPending) {
+        record.controlPending = true;
+        m_recordControlsPending = true;
+    }
+}
+
+[[gnu::always_inline]] inline void Y3DModelDraw::owePose()
+{
+    if (m_animatable != nullptr)
+        m_animatable->Request_Bone_Controls(); // set when the tree is posed: frames nobody draws write no bone
+    else
+        applyRecoilControls(*m_renderObject);
+}
+
+[[gnu::noinline]] void Y3DModelDraw::walkAllBarrels()
+{
+    m_walkAllBarrels = false;
+    const RecoilPass pass = recoilPass(recoilHeldThisFrame());
+    bool owed = false;
+    for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
+        if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
+            continue;
+        const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(slot)];
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (stepRecoil(records[i], pass, owed))
+                listMovingBarrel(m_recoil.firstOf(static_cast<std::size_t>(slot)) + i);
+    }
+    m_recoilActive = m_walkAllBarrels || m_movingBarrelCount > 0;
+    if (owed)
+        owePose();
+}
+
+[[gnu::noinline]] void Y3DModelDraw::settleMovingBarrels(bool owed)
+{
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
+        MovingBarrel& barrel = m_movingBarrels[i];
+        if (barrel.flash == FLASH_TO_HIDE) {
+            setMuzzleFlashHidden(m_recoil.all()[barrel.place], true);
+            barrel.flash = FLASH_NONE;
+        }
+        if (barrel.flash == FLASH_NONE && barrel.state == RECOIL_IDLE)
+            retireMovingBarrel(barrel);
+        else if (kept++ != i)
+            m_movingBarrels[kept - 1] = barrel;
+    }
+    m_movingBarrelCount = kept;
+    // Every barrel rests, posed at its shift, with its flash hidden: nothing to do until a shot.
+    m_recoilActive = kept > 0;
+    if (owed)
+        owePose();
 }
 
 void Y3DModelDraw::updateRecoil()
 {
-    if (!m_recoilActive || m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 ||
-        m_renderObject == nullptr)
+    if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 || m_renderObject == nullptr)
         return;
-    const Y3DModelDrawModuleData& data = getData();
-    RecoilPass pass;
-    // Recoil moves in real frames only: a render-only frame between two logic steps poses the
-    // barrels where they stand.
-    pass.frozen = TheGameClient != nullptr && (TheGameClient->isRenderOnlyFrame() || timeFrozenThisFrame());
-    pass.damping = data.recoilDamping();
-    pass.maxDistance = data.maxRecoilDistance();
-    pass.settleSpeed = data.recoilSettleSpeed();
-    if (m_walkAllBarrels) {
-        // Every barrel of the recoiling slots (records made by the state's preparation or loaded);
-        // those still moving or flashing are listed for the next passes while they fit.
-        m_activeBarrelCount = 0;
-        m_walkAllBarrels = false;
-        for (int32_t slot = 0; slot < MODEL_DRAW_WEAPON_SLOTS; ++slot) {
-            if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
-                continue;
-            const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(slot)];
-            for (std::size_t i = 0; i < records.size(); ++i)
-                if (stepRecoil(records[i], pass))
-                    markBarrelActive(slot, i);
+    if (m_walkAllBarrels)
+        return walkAllBarrels();
+    // Only the listed barrels move or flash; the others rest posed at their shift. The step itself
+    // calls nothing: hiding a flash (the only time the pass reads a record) and letting a rested
+    // barrel go wait until all are stepped.
+    const RecoilPass pass = recoilPass(recoilHeldThisFrame());
+    bool owed = false;
+    bool settling = false;
+    for (MovingBarrel& barrel : std::span(m_movingBarrels.data(), m_movingBarrelCount)) {
+        // The flash shows while the shot pushes the barrel back.
+        if (barrel.flash == FLASH_SHOWN && barrel.state != RECOIL_START) {
+            barrel.flash = FLASH_TO_HIDE;
+            settling = true;
         }
-    } else {
-        // Only the listed barrels move or flash; the others rest posed at their shift.
-        const std::span<RecoilInfo> records = m_recoil.all();
-        uint8_t kept = 0;
-        for (uint8_t i = 0; i < m_activeBarrelCount; ++i) {
-            const uint16_t place = m_activeBarrels[i];
-            if (place < records.size() && stepRecoil(records[place], pass))
-                m_activeBarrels[kept++] = place;
+        if (barrel.recoilBone == 0) {
+            barrel.state = RECOIL_IDLE;
+        } else if (!pass.frozen) {
+            // A listed barrel's bone stands (or is owed) at its shift: only a step that moves it owes
+            // a control.
+            const float before = barrel.shift;
+            advanceRecoil(barrel, pass.damping, pass.maxDistance, pass.settleSpeed);
+            if (barrel.shift != before) {
+                barrel.controlPending = true;
+                owed = true;
+            }
         }
-        m_activeBarrelCount = kept;
+        settling = settling || (barrel.state == RECOIL_IDLE && barrel.flash != FLASH_SHOWN);
     }
-    if (pass.owed)
-        m_animatable->Request_Bone_Controls();
-    // Every barrel rests, posed at its shift, with its flash hidden: nothing to do until a shot.
-    m_recoilActive = m_walkAllBarrels || m_activeBarrelCount > 0;
+    if (settling)
+        return settleMovingBarrels(owed);
+    if (owed)
+        owePose();
 }
 
-void Y3DModelDraw::Apply_Bone_Controls(Animatable3DObjClass& object)
+void Y3DModelDraw::RecoilControlSource::Apply_Bone_Controls(Animatable3DObjClass& object)
 {
+    m_draw.applyRecoilControls(object);
+}
+
+void Y3DModelDraw::applyRecoilControls(RenderObjClass& object)
+{
+    for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
+        MovingBarrel& barrel = m_movingBarrels[i];
+        if (barrel.controlPending) {
+            barrel.controlPending = false;
+            object.Control_Bone(barrel.recoilBone, recoilPush(barrel.shift), false);
+        }
+    }
+    if (!m_recordControlsPending)
+        return;
+    m_recordControlsPending = false;
     for (RecoilInfo& record : m_recoil.all()) {
         if (!record.controlPending)
             continue;
         record.controlPending = false;
-        Matrix3D push;
-        push.Set_Translation(Vector3(-record.posedShift, 0.0f, 0.0f));
-        object.Control_Bone(record.recoilBone, push, false);
+        object.Control_Bone(record.recoilBone, recoilPush(record.posedShift), false);
     }
 }
 
@@ -316,11 +438,23 @@ bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
     if (barrel.recoilBone != 0 || barrel.muzzleFlashBone != 0) {
         const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(shot.slot)];
         if (index < records.size()) {
-            records[index].state = RECOIL_START;
-            records[index].speed = getData().initialRecoilSpeed();
+            RecoilInfo& record = records[index];
+            const float speed = getData().initialRecoilSpeed();
+            const std::size_t place = m_recoil.firstOf(static_cast<std::size_t>(shot.slot)) + index;
+            setMuzzleFlashHidden(record, false);
             m_recoilActive = true;
-            setMuzzleFlashHidden(records[index], false);
-            markBarrelActive(shot.slot, index);
+            if (MovingBarrel* moving = findMovingBarrel(place); moving != nullptr) {
+                moving->state = RECOIL_START;
+                moving->speed = speed;
+                if (record.flashHidden == 0)
+                    moving->flash = FLASH_SHOWN;
+            } else {
+                record.state = RECOIL_START;
+                record.speed = speed;
+                // Barrels of slots without recoil are not stepped.
+                if (m_curState->weaponHasRecoil[static_cast<std::size_t>(shot.slot)])
+                    listMovingBarrel(place);
+            }
         }
     }
     return played;

@@ -137,14 +137,16 @@ private:
   // The tree of `source` for a copy, with the source's requested controls applied first.
   static HTreeClass* Copy_Tree(const Animatable3DObjClass& source);
 
+  // What every drawn frame reads (the transform's pose flag, whether a single animation is
+  // complete) within a few bytes.
   bool poseValid = false;
   bool controlsRequested = false;
-  BoneControlSourceClass* controlSource = nullptr;
   int32_t motionMode = BASE_POSE;
   // Single animation.
   HAnimClass* animation = nullptr;
   float frame = 0.0f;
   int32_t animationMode = ANIM_MODE_MANUAL;
+  BoneControlSourceClass* controlSource = nullptr;
   uint32_t lastSyncTime = 0;
   float direction = 1.0f;
   float speedMultiplier = 1.0f;
