@@ -411,25 +411,23 @@ void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
             m_renderObject->Set_Object_Scale(scale);
     }
 
-    const Animatable3DObjClass* playing = animatable();
-    if (m_renderObject == nullptr || playing == nullptr || playing->Is_Animation_Complete()) {
-        if (m_nextState != nullptr) {
-            const int32_t frames = m_pendingCompletionFrames;
-            const ModelConditionState* next = m_nextState;
-            m_nextState = nullptr;
-            m_pendingCompletionFrames = -1;
-            setModelState(next);
-            if (frames != -1)
-                setAnimationLoopDuration(static_cast<uint32_t>(frames));
-        }
-        if (m_renderObject != nullptr && m_curState != nullptr && m_curAnimationIndex >= 0 &&
-            static_cast<std::size_t>(m_curAnimationIndex) < m_curState->animations.size() &&
-            (m_curState->animations[static_cast<std::size_t>(m_curAnimationIndex)].isIdle ||
-             (m_curState->animationFlags & MODEL_ANIMFLAG_RESTART_ANIM_WHEN_COMPLETE) != 0) &&
-            animatable() != nullptr && animatable()->Is_Animation_Complete())
-            startStateAnimation(m_curState, -1.0f);
+    // Whether the animation is complete is asked only when something waits for it.
+    if (m_nextState != nullptr && (m_renderObject == nullptr || animatable() == nullptr || animatable()->Is_Animation_Complete())) {
+        const int32_t frames = m_pendingCompletionFrames;
+        const ModelConditionState* next = m_nextState;
+        m_nextState = nullptr;
+        m_pendingCompletionFrames = -1;
+        setModelState(next);
+        if (frames != -1)
+            setAnimationLoopDuration(static_cast<uint32_t>(frames));
     }
-    adjustAnimationSpeedForMotion();
+    const ModelConditionState::Animation* current = currentAnimation();
+    if (current != nullptr && (current->isIdle || (m_curState->animationFlags & MODEL_ANIMFLAG_RESTART_ANIM_WHEN_COMPLETE) != 0) &&
+        m_renderObject != nullptr && animatable() != nullptr && animatable()->Is_Animation_Complete()) {
+        startStateAnimation(m_curState, -1.0f);
+        current = currentAnimation();
+    }
+    adjustAnimationSpeedForMotion(current);
     if (m_renderObject != nullptr) {
         adjustTransform(posed);
         m_renderObject->Set_Transform(posed);

@@ -236,16 +236,20 @@ private:
     // The entry's animation with a reference (its duration filled the first time), or null.
     HAnimClass* animationOf(const ModelConditionState::Animation& entry) const;
     float firstAnimationDuration(const ModelConditionState& state) const;
-    // Matches the animation to the object's speed when it covers a distance (checked inline: most
-    // animations do not).
-    void adjustAnimationSpeedForMotion()
+    // Matches the current animation (its entry, or null) to the object's speed when it covers a
+    // distance (checked inline: most animations do not).
+    void adjustAnimationSpeedForMotion(const ModelConditionState::Animation* current)
+    {
+        if (current != nullptr && current->distanceCovered > 0.0f)
+            matchAnimationToSpeed(current->distanceCovered);
+    }
+    // The current state's entry of the playing animation, or null.
+    const ModelConditionState::Animation* currentAnimation() const
     {
         if (m_curState == nullptr || m_curAnimationIndex < 0 ||
             static_cast<std::size_t>(m_curAnimationIndex) >= m_curState->animations.size())
-            return;
-        const float distance = m_curState->animations[static_cast<std::size_t>(m_curAnimationIndex)].distanceCovered;
-        if (distance > 0.0f)
-            matchAnimationToSpeed(distance);
+            return nullptr;
+        return &m_curState->animations[static_cast<std::size_t>(m_curAnimationIndex)];
     }
     // The animation lasts as long as covering the distance takes at the object's speed.
     void matchAnimationToSpeed(float distance);
