@@ -411,7 +411,8 @@ void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
             m_renderObject->Set_Object_Scale(scale);
     }
 
-    // Whether the animation is complete is asked only when something waits for it.
+    // Whether the animation is complete is asked only of what waits for it: a waiting state, and an
+    // idle animation or one of a state that restarts its animation, which starts again.
     if (m_nextState != nullptr && (m_renderObject == nullptr || animatable() == nullptr || animatable()->Is_Animation_Complete())) {
         const int32_t frames = m_pendingCompletionFrames;
         const ModelConditionState* next = m_nextState;
