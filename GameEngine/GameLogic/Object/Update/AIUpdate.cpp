@@ -171,7 +171,8 @@ void AIUpdate::prefetchForUpdate() const
     // The object and the machine, and the module's own movement fields (a later cache line than its
     // start, which the scheduler fetched): the locomotor itself would wait for that line.
     __builtin_prefetch(getObject());
-    __builtin_prefetch(m_stateMachine);
+    if (m_stateMachine != nullptr)
+        m_stateMachine->prefetchForUpdate();
     __builtin_prefetch(&m_locomotors.current);
 }
 
