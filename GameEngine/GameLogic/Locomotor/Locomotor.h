@@ -112,6 +112,12 @@ public:
     float getWanderOffset() const { return m_wanderAngle; }
     float getWanderRate() const { return m_wanderRate; }
     uint32_t getNearGoalDeadline() const { return m_nearGoalDeadline; }
+    // Hints the locomotor's fields into the cache before an entry point runs.
+    void prefetch() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_nearGoalDeadline);
+    }
 
     // --- Pieces of the movement, public for the AI modules and the tests ---
     // Turns the object toward `point` by at most `maxTurn`, about the template's turn pivot (the
