@@ -153,6 +153,15 @@ public:
         __builtin_prefetch(&m_physicsInterface);
         __builtin_prefetch(&m_layer);
     }
+    // What updateWeaponStatusRows reads of the object: the weapon set, the rows, the status word
+    // and the drawable.
+    void prefetchForWeaponStatus() const
+    {
+        __builtin_prefetch(&m_weaponSet);
+        __builtin_prefetch(&m_weaponStatusRows);
+        __builtin_prefetch(&m_status);
+        __builtin_prefetch(&m_drawable);
+    }
 
     // --- Disabled states ---
     // Each state runs until its until-frame (UNTIL_CLEARED: until cleared). A frame not after the
