@@ -105,6 +105,8 @@ void StateMachine::defineState(StateID id, State* state, StateID successID, Stat
         for (; conditions->test != nullptr; ++conditions)
             state->m_transitions.push_back(*conditions);
     }
+    if (state == m_currentState)
+        makeCurrent(state); // it may have gained conditions
     if (m_defaultStateID == INVALID_STATE_ID)
         m_defaultStateID = id;
 }
