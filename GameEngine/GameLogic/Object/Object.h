@@ -144,6 +144,25 @@ public:
         __builtin_prefetch(&m_geometryInfo);
         __builtin_prefetch(&m_privateStatus);
     }
+    // What a unit's movement step reads: its position, status word, layer and the slot of its
+    // physics module.
+    void prefetchForMovement() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(getPosition());
+        __builtin_prefetch(&m_status);
+        __builtin_prefetch(&m_physicsInterface);
+        __builtin_prefetch(&m_layer);
+    }
+    // What updateWeaponStatusRows reads of the object: the weapon set, the rows, the status word
+    // and the drawable.
+    void prefetchForWeaponStatus() const
+    {
+        __builtin_prefetch(&m_weaponSet);
+        __builtin_prefetch(&m_weaponStatusRows);
+        __builtin_prefetch(&m_status);
+        __builtin_prefetch(&m_drawable);
+    }
 
     // --- Disabled states ---
     // Each state runs until its until-frame (UNTIL_CLEARED: until cleared). A frame not after the
