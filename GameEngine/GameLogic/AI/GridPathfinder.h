@@ -624,6 +624,17 @@ private:
     // (a bit per ground cell that the list operations keep, so the answer needs no look at the
     // cell). The bits must fit the grid: ensureListedCells first.
     bool isListedAt(std::size_t index) const { return (m_listedCells[index / 64] >> (index % 64) & 1) != 0; }
+    // The listed bits of the three ground cells from grid index `first` up, in bits 0 to 2; the
+    // three lie on the grid.
+    uint32_t listedColumnRun(std::size_t first) const
+    {
+        const std::size_t word = first / 64;
+        const std::size_t bit = first % 64;
+        uint64_t bits = m_listedCells[word] >> bit;
+        if (bit > 61)
+            bits |= m_listedCells[word + 1] << (64 - bit);
+        return static_cast<uint32_t>(bits & 7);
+    }
     // The listed bits and the line-clear costs sized (and cleared) for the grid unless they fit it
     // already.
     void ensureListedCells()

@@ -17,6 +17,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -361,14 +362,12 @@ void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* g
     ensureListedCells();
     const uint32_t clearStamp = lineClearWord(0);
     LineWalk walk(from, to, m_columnHeight);
-    PathfindCell* previous = nullptr;
     std::size_t index = walk.index();
+    // The first cell is the parent's own, which examineLineCell passes (no run starts while tunneling).
+    ++steps;
     for (;;) {
-        PathfindCell* cell = &m_map[index];
-        if (examine(previous, cell, walk.x(), walk.y()) != 0)
-            break;
         // The most the next cell may cost to be passed (none while this cell has no record).
-        const PathfindCellInfo* info = cell->getInfo(m_pool);
+        const PathfindCellInfo* info = m_map[index].getInfo(m_pool);
         int32_t passAtMost = info != nullptr ? info->costSoFar + 5 : -1;
         std::size_t passed = index;
         bool more;
@@ -384,8 +383,11 @@ void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* g
         }
         if (!more)
             break;
-        --steps; // counted again when examined
-        previous = &m_map[passed];
+        if (examineLineCell(&m_map[passed], &m_map[index], walk.x(), walk.y(), goalCell, mover, isHuman, isCrusher, centerInCell,
+                            radius, object)) {
+            m_statistics.lineAborts += 1.0;
+            break;
+        }
     }
     m_statistics.lineSteps += static_cast<double>(steps);
 }
@@ -430,17 +432,26 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
                               parent->y > m_extent.lo.y && parent->x < m_extent.hi.x && parent->y < m_extent.hi.y;
     const std::ptrdiff_t column = m_columnHeight;
     const std::ptrdiff_t parentIndex = groundInside ? parent->x * column + parent->y : 0;
-    if (groundInside)
+    // The neighbours still to look at (bit i for DELTAS[i]): inside, those not listed, read from
+    // the listed bits of the three columns; elsewhere all, each asked below.
+    uint32_t unlisted = 0xFF;
+    if (groundInside) {
         ensureListedCells();
-    for (int32_t i = 0; i < 8; ++i) {
+        // Each column's cells at y - 1, y, y + 1 in bits 0, 1, 2.
+        const uint32_t left = listedColumnRun(static_cast<std::size_t>(parentIndex - column - 1));
+        const uint32_t middle = listedColumnRun(static_cast<std::size_t>(parentIndex - 1));
+        const uint32_t right = listedColumnRun(static_cast<std::size_t>(parentIndex + column - 1));
+        const uint32_t listed = (right >> 1 & 1) | (middle >> 2 & 1) << 1 | (left >> 1 & 1) << 2 | (middle & 1) << 3 |
+                                (right >> 2 & 1) << 4 | (left >> 2 & 1) << 5 | (left & 1) << 6 | (right & 1) << 7;
+        unlisted = ~listed & 0xFF;
+    }
+    for (uint32_t rest = unlisted; rest != 0; rest &= rest - 1) {
+        const auto i = static_cast<int32_t>(std::countr_zero(rest));
         const int32_t nx = parent->x + DELTAS[i][0];
         const int32_t ny = parent->y + DELTAS[i][1];
         PathfindCell* cell;
         if (groundInside) {
-            const auto index = static_cast<std::size_t>(parentIndex + DELTAS[i][0] * column + DELTAS[i][1]);
-            if (isListedAt(index))
-                continue;
-            cell = &m_map[index];
+            cell = &m_map[static_cast<std::size_t>(parentIndex + DELTAS[i][0] * column + DELTAS[i][1])];
         } else {
             if (!insideExtent(nx, ny))
                 continue;
