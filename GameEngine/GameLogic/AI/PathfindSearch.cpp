@@ -1,9 +1,9 @@
 // GridPathfinder: the cell search every path query runs. Integer costs (10 straight, 14 diagonal,
 // with turn, cliff, ally and off-route penalties), an open list by (total cost, push order), a
-// linked closed list, and records taken from the fixed pool only while
-// the search needs them. From every expanded cell a straight run toward the goal costs 5 per cell,
-// so the search follows clear lines first. A unit that stands where it cannot move tunnels: it
-// searches by cost alone through impassable cells until it reaches a passable one.
+// linked closed list, and records taken from the fixed pool only while the search needs them. From
+// every expanded cell a straight run toward the goal costs 5 per cell, so the search follows clear
+// lines first. A unit that stands where it cannot move tunnels: it searches by cost alone through
+// impassable cells until it reaches a passable one.
 
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 
