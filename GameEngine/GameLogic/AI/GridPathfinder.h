@@ -15,6 +15,7 @@
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 #include "GameEngine/GameLogic/AI/PathfindLayer.h"
+#include "GameEngine/GameLogic/AI/PathfindOpenList.h"
 #include "GameEngine/GameLogic/AI/PathfindStatistics.h"
 #include "GameEngine/GameLogic/AI/PathfindZoneManager.h"
 #include "GameEngine/Common/System/Coord.h"
@@ -362,7 +363,7 @@ public:
                           bool centerInCell, bool blocked);
     // Ends a search: every open and closed record goes back unless its cell still needs it.
     void cleanOpenAndClosedLists();
-    // The open list: a min-heap on (total cost, push order); ties pop in push order.
+    // The open list: lowest total cost first; ties pop in the order they were put on.
     // A new search: the start alone on the open list, without parent, at cost 0 and the given total.
     void startOpenList(PathfindCellInfo* start, int32_t totalCost = 0);
     void putOnOpenList(PathfindCellInfo* info);
@@ -593,14 +594,6 @@ private:
     // examined by examineLineCell until one ends the run.
     void runLineTowardGoal(PathfindCell* parentCell, PathfindCell* goalCell, const PathfindMover& mover, bool isHuman,
                            bool isCrusher, bool centerInCell, int32_t radius, const Object* object);
-    PathfindCellInfo* recordAt(std::size_t heapSlot) const { return m_openList[heapSlot].info; }
-    void siftUp(std::size_t slot);
-    void siftDown(std::size_t slot);
-    void placeInHeap(std::size_t slot, uint64_t key, PathfindCellInfo* info)
-    {
-        m_openList[slot] = {key, info};
-        info->heapIndex = static_cast<uint16_t>(slot);
-    }
     void buildHierarchicalPathInto(Path& path, const Coord3D& from, PathfindCell* goal);
     // Starts fetching what the block-level search reads when it pops `node`: the node's cell, its
     // block's facts, the edge cells and the cells across, and their listed bits. Issued for the
@@ -624,6 +617,17 @@ private:
     // (a bit per ground cell that the list operations keep, so the answer needs no look at the
     // cell). The bits must fit the grid: ensureListedCells first.
     bool isListedAt(std::size_t index) const { return (m_listedCells[index / 64] >> (index % 64) & 1) != 0; }
+    // The listed bits of the three ground cells from grid index `first` up, in bits 0 to 2; the
+    // three lie on the grid.
+    uint32_t listedColumnRun(std::size_t first) const
+    {
+        const std::size_t word = first / 64;
+        const std::size_t bit = first % 64;
+        uint64_t bits = m_listedCells[word] >> bit;
+        if (bit > 61)
+            bits |= m_listedCells[word + 1] << (64 - bit);
+        return static_cast<uint32_t>(bits & 7);
+    }
     // The listed bits and the line-clear costs sized (and cleared) for the grid unless they fit it
     // already.
     void ensureListedCells()
@@ -684,10 +688,6 @@ private:
     void nextSearchGeneration();
     void resetSearchState();
 
-    struct OpenEntry {
-        uint64_t key = 0;
-        PathfindCellInfo* info = nullptr;
-    };
     // What the line-of-sight memo depends on: a change starts a new generation.
     struct LineOfSightKey {
         const Object* object = nullptr;
@@ -783,7 +783,7 @@ private:
     std::array<ICoord2D, LINE_TEST_BLOCKERS> m_lineTestBlockers{};
     std::size_t m_lineTestBlockerCount = 0;
 
-    std::vector<OpenEntry> m_openList;
+    PathfindOpenList m_openList{static_cast<std::size_t>(OPEN_LIST_SIZE)};
     // One bit per ground cell (grid order): its record is open or closed.
     std::vector<uint64_t> m_listedCells;
     // One word per ground cell (grid order): lineClearWord(cost) while the cell is listed at that
@@ -799,7 +799,6 @@ private:
     std::vector<uint32_t> m_markedEdgeCells;
     // Marked cells that took a record since (their places went back to the pool then).
     int32_t m_markedCellsWithRecords = 0;
-    uint32_t m_pushCounter = 0;
     PathfindCellInfo* m_closedList = nullptr;
     bool m_isTunneling = false;
     uint32_t m_searchGeneration = 1;

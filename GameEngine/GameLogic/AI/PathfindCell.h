@@ -66,15 +66,15 @@ struct alignas(64) PathfindCellInfo {
     PathfindCellInfo* prevOpen = nullptr;
     PathfindCell* cell = nullptr;
     // Path search state: the cell this one was reached from, the costs (total = so far + estimate),
-    // the position in the open-list heap (NOT_IN_HEAP when it holds none), whether the search stepped
-    // in over allied units, and the line-of-sight memo (generation x 2, plus 1 when blocked).
-    static constexpr uint16_t NOT_IN_HEAP = 0xFFFF;
+    // the slot of its open-list entry (NOT_OPEN when it has none), whether the search stepped in
+    // over allied units, and the line-of-sight memo (generation x 2, plus 1 when blocked).
+    static constexpr uint16_t NOT_OPEN = 0xFFFF;
     PathfindCellInfo* parent = nullptr;
     int16_t x = 0;
     int16_t y = 0;
     uint16_t totalCost = 0;
     uint16_t costSoFar = 0;
-    uint16_t heapIndex = NOT_IN_HEAP;
+    uint16_t openSlot = NOT_OPEN;
     // Ten bits that belong to the record, not to its current cell: kept when it is taken again.
     uint16_t keptFlags : 10 = 0;
     bool free : 1 = true;
@@ -182,12 +182,6 @@ public:
     // Which cells of the ground grid whose cells take records here hold units.
     PathfindUnitCells& unitCells() { return m_unitCells; }
     const PathfindUnitCells& unitCells() const { return m_unitCells; }
-    // The record's position in the pool's array; -1 for a reserve record.
-    int32_t indexOf(const PathfindCellInfo* info) const
-    {
-        const std::ptrdiff_t index = info - m_records.data();
-        return index >= 0 && index < POOL_SIZE ? static_cast<int32_t>(index) : -1;
-    }
 
 private:
     static void clear(PathfindCellInfo& info, PathfindCell* cell, int32_t x, int32_t y);

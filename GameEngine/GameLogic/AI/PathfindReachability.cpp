@@ -267,7 +267,6 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
 
     m_openList.clear();
     m_closedList = nullptr;
-    m_pushCounter = 0;
     bool startedOnLayer = false;
     if (start->getLayer() != LAYER_GROUND) {
         const PathfindLayer& layer = m_layers[static_cast<std::size_t>(start->getLayer())];
@@ -275,7 +274,6 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
         PathfindCell* second = layerOrGroundCell(LAYER_GROUND, layer.getEndCell().x, layer.getEndCell().y);
         if (first != nullptr && second != nullptr) {
             startedOnLayer = true;
-            m_pushCounter = 1;
             putOnClosedList(startInfo);
             for (const ICoord2D end : {layer.getStartCell(), layer.getEndCell()}) {
                 PathfindCell* cell = layerOrGroundCell(LAYER_GROUND, end.x, end.y);
@@ -314,8 +312,8 @@ Path* GridPathfinder::findHierarchicalPath(bool isHuman, uint32_t surfaces, cons
     const std::ptrdiff_t column = m_columnHeight;
     while (result == nullptr && !m_openList.empty()) {
         PathfindCellInfo* node = popBestOpen();
-        if (!m_openList.empty())
-            prefetchBlockOf(m_openList.front().info, isCrusher);
+        if (const PathfindCellInfo* next = m_openList.best())
+            prefetchBlockOf(next, isCrusher);
         const uint16_t zone = keyZone(node);
         const PathfindZoneBlock* block = m_zones.blockAt(node->x, node->y);
         if (zone == goalZone && (!goalOnGround || block == goalBlock)) {

@@ -1,9 +1,9 @@
 // GridPathfinder: the cell search every path query runs. Integer costs (10 straight, 14 diagonal,
-// with turn, cliff, ally and off-route penalties), an open list that is a min-heap on
-// (total cost, push order), a linked closed list, and records taken from the fixed pool only while
-// the search needs them. From every expanded cell a straight run toward the goal costs 5 per cell,
-// so the search follows clear lines first. A unit that stands where it cannot move tunnels: it
-// searches by cost alone through impassable cells until it reaches a passable one.
+// with turn, cliff, ally and off-route penalties), an open list by (total cost, push order), a
+// linked closed list, and records taken from the fixed pool only while the search needs them. From
+// every expanded cell a straight run toward the goal costs 5 per cell, so the search follows clear
+// lines first. A unit that stands where it cannot move tunnels: it searches by cost alone through
+// impassable cells until it reaches a passable one.
 
 #include "GameEngine/GameLogic/AI/GridPathfinder.h"
 
@@ -17,16 +17,13 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
 constexpr uint32_t MAX_COST = 0xFFFF;
-// The open list is a four-way heap: half the levels of a binary one, so a push or a pop moves half
-// as many entries (and writes half as many records' heap positions).
-constexpr std::size_t OPEN_LIST_ARITY = 4;
-static_assert(OPEN_LIST_ARITY == 4, "the sift down picks the smallest of four children as two pairs");
 
 uint16_t saturate(int64_t cost)
 {
@@ -105,52 +102,6 @@ void GridPathfinder::nextSearchGeneration()
     }
 }
 
-void GridPathfinder::siftUp(std::size_t slot)
-{
-    const OpenEntry entry = m_openList[slot];
-    while (slot > 0) {
-        const std::size_t parent = (slot - 1) / OPEN_LIST_ARITY;
-        if (m_openList[parent].key <= entry.key)
-            break;
-        placeInHeap(slot, m_openList[parent].key, m_openList[parent].info);
-        slot = parent;
-    }
-    placeInHeap(slot, entry.key, entry.info);
-}
-
-void GridPathfinder::siftDown(std::size_t slot)
-{
-    const OpenEntry entry = m_openList[slot];
-    const std::size_t count = m_openList.size();
-    for (;;) {
-        const std::size_t first = OPEN_LIST_ARITY * slot + 1;
-        if (first >= count)
-            break;
-        std::size_t child = first;
-        uint64_t key = m_openList[first].key;
-        if (first + OPEN_LIST_ARITY <= count) {
-            // All four children: the smallest of two pairs, picked by index arithmetic rather than
-            // branches (the comparisons are as good as random).
-            const std::size_t low = first + static_cast<std::size_t>(m_openList[first + 1].key < key);
-            const std::size_t high = first + 2 + static_cast<std::size_t>(m_openList[first + 3].key < m_openList[first + 2].key);
-            const std::size_t highWins = static_cast<std::size_t>(m_openList[high].key < m_openList[low].key);
-            child = low + (high - low) * highWins;
-            key = m_openList[child].key;
-        } else {
-            for (std::size_t other = first + 1; other < count; ++other)
-                if (m_openList[other].key < key) {
-                    child = other;
-                    key = m_openList[other].key;
-                }
-        }
-        if (entry.key <= key)
-            break;
-        placeInHeap(slot, key, m_openList[child].info);
-        slot = child;
-    }
-    placeInHeap(slot, entry.key, entry.info);
-}
-
 void GridPathfinder::startOpenList(PathfindCellInfo* start, int32_t totalCost)
 {
     start->parent = nullptr;
@@ -158,7 +109,6 @@ void GridPathfinder::startOpenList(PathfindCellInfo* start, int32_t totalCost)
     start->totalCost = saturate(totalCost);
     m_openList.clear();
     m_closedList = nullptr;
-    m_pushCounter = 0;
     putOnOpenList(start);
 }
 
@@ -170,30 +120,16 @@ void GridPathfinder::putOnOpenList(PathfindCellInfo* info)
     info->open = true;
     noteListed(info);
     forgetLineClear(info);
-    info->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
-    const uint32_t push = m_pushCounter++;
-    if (m_openList.size() >= static_cast<std::size_t>(OPEN_LIST_SIZE))
+    info->openSlot = PathfindCellInfo::NOT_OPEN;
+    if (m_openList.full())
         return; // a full list drops the cell: it is never expanded
-    const int32_t index = m_pool.indexOf(info);
-    const uint64_t key = static_cast<uint64_t>(info->totalCost) << 48 | static_cast<uint64_t>(push) << 16 |
-                         static_cast<uint64_t>(index < 0 ? 0xFFFF : index);
-    m_openList.push_back({key, info});
-    siftUp(m_openList.size() - 1);
+    info->openSlot = m_openList.push(info, info->totalCost);
 }
 
 void GridPathfinder::removeFromOpenList(PathfindCellInfo* info)
 {
-    const std::size_t slot = info->heapIndex;
-    if (slot < m_openList.size() && m_openList[slot].info == info) {
-        const OpenEntry last = m_openList.back();
-        m_openList.pop_back();
-        if (slot < m_openList.size()) {
-            placeInHeap(slot, last.key, last.info);
-            siftUp(slot);
-            siftDown(last.info->heapIndex);
-        }
-    }
-    info->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
+    m_openList.remove(info->openSlot, info);
+    info->openSlot = PathfindCellInfo::NOT_OPEN;
     info->open = false;
     info->nextOpen = nullptr;
     info->prevOpen = nullptr;
@@ -202,17 +138,10 @@ void GridPathfinder::removeFromOpenList(PathfindCellInfo* info)
 
 PathfindCellInfo* GridPathfinder::popBestOpen()
 {
-    if (m_openList.empty())
+    PathfindCellInfo* best = m_openList.popBest();
+    if (best == nullptr)
         return nullptr;
-    // removeFromOpenList at the root: the last entry moves there and only sinks.
-    PathfindCellInfo* best = m_openList.front().info;
-    const OpenEntry last = m_openList.back();
-    m_openList.pop_back();
-    if (!m_openList.empty()) {
-        placeInHeap(0, last.key, last.info);
-        siftDown(0);
-    }
-    best->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
+    best->openSlot = PathfindCellInfo::NOT_OPEN;
     best->open = false;
     best->nextOpen = nullptr;
     best->prevOpen = nullptr;
@@ -252,16 +181,15 @@ void GridPathfinder::removeFromClosedList(PathfindCellInfo* info)
 void GridPathfinder::cleanOpenAndClosedLists()
 {
     int32_t count = 0;
-    for (const OpenEntry& entry : m_openList) {
-        PathfindCellInfo* info = entry.info;
+    m_openList.forEach([&](PathfindCellInfo* info) {
         info->open = false;
-        info->heapIndex = PathfindCellInfo::NOT_IN_HEAP;
+        info->openSlot = PathfindCellInfo::NOT_OPEN;
         info->nextOpen = nullptr;
         info->prevOpen = nullptr;
         noteListed(info);
         info->cell->releaseInfo(m_pool);
         ++count;
-    }
+    });
     m_openList.clear();
     for (PathfindCellInfo* info = m_closedList; info != nullptr;) {
         PathfindCellInfo* next = info->nextOpen;
@@ -361,14 +289,12 @@ void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* g
     ensureListedCells();
     const uint32_t clearStamp = lineClearWord(0);
     LineWalk walk(from, to, m_columnHeight);
-    PathfindCell* previous = nullptr;
     std::size_t index = walk.index();
+    // The first cell is the parent's own, which examineLineCell passes (no run starts while tunneling).
+    ++steps;
     for (;;) {
-        PathfindCell* cell = &m_map[index];
-        if (examine(previous, cell, walk.x(), walk.y()) != 0)
-            break;
         // The most the next cell may cost to be passed (none while this cell has no record).
-        const PathfindCellInfo* info = cell->getInfo(m_pool);
+        const PathfindCellInfo* info = m_map[index].getInfo(m_pool);
         int32_t passAtMost = info != nullptr ? info->costSoFar + 5 : -1;
         std::size_t passed = index;
         bool more;
@@ -384,8 +310,11 @@ void GridPathfinder::runLineTowardGoal(PathfindCell* parentCell, PathfindCell* g
         }
         if (!more)
             break;
-        --steps; // counted again when examined
-        previous = &m_map[passed];
+        if (examineLineCell(&m_map[passed], &m_map[index], walk.x(), walk.y(), goalCell, mover, isHuman, isCrusher, centerInCell,
+                            radius, object)) {
+            m_statistics.lineAborts += 1.0;
+            break;
+        }
     }
     m_statistics.lineSteps += static_cast<double>(steps);
 }
@@ -430,17 +359,26 @@ int32_t GridPathfinder::examineNeighboringCells(PathfindCell* parentCell, Pathfi
                               parent->y > m_extent.lo.y && parent->x < m_extent.hi.x && parent->y < m_extent.hi.y;
     const std::ptrdiff_t column = m_columnHeight;
     const std::ptrdiff_t parentIndex = groundInside ? parent->x * column + parent->y : 0;
-    if (groundInside)
+    // The neighbours still to look at (bit i for DELTAS[i]): inside, those not listed, read from
+    // the listed bits of the three columns; elsewhere all, each asked below.
+    uint32_t unlisted = 0xFF;
+    if (groundInside) {
         ensureListedCells();
-    for (int32_t i = 0; i < 8; ++i) {
+        // Each column's cells at y - 1, y, y + 1 in bits 0, 1, 2.
+        const uint32_t left = listedColumnRun(static_cast<std::size_t>(parentIndex - column - 1));
+        const uint32_t middle = listedColumnRun(static_cast<std::size_t>(parentIndex - 1));
+        const uint32_t right = listedColumnRun(static_cast<std::size_t>(parentIndex + column - 1));
+        const uint32_t listed = (right >> 1 & 1) | (middle >> 2 & 1) << 1 | (left >> 1 & 1) << 2 | (middle & 1) << 3 |
+                                (right >> 2 & 1) << 4 | (left >> 2 & 1) << 5 | (left & 1) << 6 | (right & 1) << 7;
+        unlisted = ~listed & 0xFF;
+    }
+    for (uint32_t rest = unlisted; rest != 0; rest &= rest - 1) {
+        const auto i = static_cast<int32_t>(std::countr_zero(rest));
         const int32_t nx = parent->x + DELTAS[i][0];
         const int32_t ny = parent->y + DELTAS[i][1];
         PathfindCell* cell;
         if (groundInside) {
-            const auto index = static_cast<std::size_t>(parentIndex + DELTAS[i][0] * column + DELTAS[i][1]);
-            if (isListedAt(index))
-                continue;
-            cell = &m_map[index];
+            cell = &m_map[static_cast<std::size_t>(parentIndex + DELTAS[i][0] * column + DELTAS[i][1])];
         } else {
             if (!insideExtent(nx, ny))
                 continue;
@@ -609,12 +547,10 @@ Path* GridPathfinder::buildActualPath(const Object* object, uint32_t surfaces, c
 void GridPathfinder::resetSearchState()
 {
     m_openList.clear();
-    m_openList.reserve(static_cast<std::size_t>(OPEN_LIST_SIZE));
     m_listedCells.clear();
     m_lineClearCosts.clear();
     m_lineClearStamp = 1;
     m_closedList = nullptr;
-    m_pushCounter = 0;
     m_isTunneling = false;
     m_searchGeneration = 1;
     m_lineKey = LineOfSightKey{};

@@ -1,7 +1,8 @@
-// The cell search: open-list order, step costs, the straight line-of-sight run, the diagonal rule,
+// The cell search: open-list order (and the open list against a sorted reference), step costs, the straight line-of-sight run, the diagonal rule,
 // tunneling out of a structure, layer changes, an exhausted record pool; findPath and its failure
 // history; the statistics lines.
 #include "GameEngine/GameLogic/AI/Path.h"
+#include "GameEngine/GameLogic/AI/PathfindOpenList.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
 #include "Tests/Support/PathfindFixtures.h"
 
@@ -9,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,6 +82,63 @@ TEST(PathSearchTest, EqualTotalCostsPopInPushOrder)
     for (PathfindCellInfo* info : {a, b, c})
         info->cell->releaseInfo(h.pathfinder.getInfoPool());
     EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
+}
+
+// Random pushes, pops and removals, with costs at and around the edges of the list's bit words,
+// against a map on (cost, push number); a clear in the middle, then the same again.
+TEST(PathSearchTest, TheOpenListPopsByCostThenPushOrderThroughRemovalsAndClears)
+{
+    constexpr std::size_t CAPACITY = 300;
+    std::vector<PathfindCellInfo> records(CAPACITY);
+    std::vector<uint16_t> slots(CAPACITY, PathfindOpenList::NO_SLOT);
+    const std::vector<uint16_t> costs = {0, 1, 63, 64, 65, 4095, 4096, 4097, 30000, 65534, 65535};
+    PathfindOpenList list(CAPACITY);
+    std::map<std::pair<uint16_t, int32_t>, PathfindCellInfo*> reference;
+    std::mt19937 random(141);
+    int32_t pushes = 0;
+    for (int32_t round = 0; round < 2; ++round) {
+        for (int32_t step = 0; step < 20000; ++step) {
+            const uint32_t action = random() % 8;
+            if (action < 4 && reference.size() < CAPACITY) {
+                PathfindCellInfo* info = &records[random() % CAPACITY];
+                const auto index = static_cast<std::size_t>(info - records.data());
+                if (slots[index] != PathfindOpenList::NO_SLOT)
+                    continue;
+                const uint16_t cost = random() % 2 == 0 ? costs[random() % costs.size()] : static_cast<uint16_t>(random() % 200);
+                slots[index] = list.push(info, cost);
+                reference[{cost, pushes++}] = info;
+            } else if (action < 6) {
+                PathfindCellInfo* popped = list.popBest();
+                if (reference.empty()) {
+                    ASSERT_EQ(popped, nullptr);
+                    continue;
+                }
+                ASSERT_EQ(popped, reference.begin()->second);
+                reference.erase(reference.begin());
+                slots[static_cast<std::size_t>(popped - records.data())] = PathfindOpenList::NO_SLOT;
+            } else if (!reference.empty()) {
+                auto victim = reference.begin();
+                std::advance(victim, random() % reference.size());
+                const auto index = static_cast<std::size_t>(victim->second - records.data());
+                // A slot that holds another record is refused.
+                EXPECT_FALSE(list.remove(slots[index], &records[(index + 1) % CAPACITY]));
+                ASSERT_TRUE(list.remove(slots[index], victim->second));
+                EXPECT_FALSE(list.remove(slots[index], victim->second));
+                slots[index] = PathfindOpenList::NO_SLOT;
+                reference.erase(victim);
+            }
+            ASSERT_EQ(list.empty(), reference.empty());
+            ASSERT_EQ(list.full(), reference.size() == CAPACITY);
+            if (!reference.empty()) {
+                ASSERT_EQ(list.best(), reference.begin()->second);
+            }
+        }
+        list.clear();
+        reference.clear();
+        std::fill(slots.begin(), slots.end(), PathfindOpenList::NO_SLOT);
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(list.popBest(), nullptr);
+    }
 }
 
 TEST(PathSearchTest, StepCostsAddTurnAndCliffPenalties)
