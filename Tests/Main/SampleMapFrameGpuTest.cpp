@@ -832,33 +832,63 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         };
 
         // A right click 200 world units from the rover on open ground that the window shows, out of
-        // the way of the opponent's first attack if it can be.
+        // the way of the opponent's first attack if it can be, given while the rover stands still.
+        // The player's idle units strike back at an attacker near them, so the rover may be driving
+        // when the order comes: at speed its wheels turn in a wide arc, and a turn back past the
+        // workshop can run it against the building's corner, where the contact stops it every frame
+        // and it grinds along the wall. A rover that has not stood still since the frame before the
+        // click is given the order again once it stands, from where it stands.
+        // The rover's logged place in `frame` when it had not moved since the frame before.
+        const auto standing = [&](const std::string& log, unsigned frame) -> std::optional<LoggedObject> {
+            const LoggedObject* now = findObject(loggedFrame(log, frame), roverId);
+            const LoggedObject* before = findObject(loggedFrame(log, frame - 1), roverId);
+            if (now == nullptr || before == nullptr || now->x != before->x || now->y != before->y)
+                return std::nullopt;
+            return *now;
+        };
+        LoggedObject from;
         float targetX = 0.0f;
         float targetY = 0.0f;
-        std::optional<std::pair<int, int>> aim;
-        for (const auto& [x, y] : openGroundAround(rover.x, rover.y)) {
-            aim = aimAtGround(x, y, rover.screenX, rover.screenY - 40);
-            targetX = x;
-            targetY = y;
-            if (aim)
-                break;
-        }
-        ASSERT_TRUE(aim) << "no place of the window shows open ground 200 world units from the rover";
-        const auto [aimX, aimY] = *aim;
-        std::cout << "move order: from " << rover.x << ", " << rover.y << " to " << targetX << ", " << targetY
-                  << " (screen " << aimX << ", " << aimY << ")" << std::endl;
-        // A click the busy game missed (the software renderer's frames are slow) is given again.
         unsigned orderFrame = 0;
-        bool driving = false;
-        for (int tries = 0; tries < 3 && !driving; ++tries) {
-            user.click(aimX, aimY, 3);
-            orderFrame = diag().frame;
-            driving = waitForFrame(10, [&](const LoggedFrame& f) {
-                          const LoggedObject* o = findObject(f, roverId);
-                          return o != nullptr && std::hypot(o->x - rover.x, o->y - rover.y) > 5.0f;
-                      }).has_value();
+        bool ordered = false;
+        for (int orders = 0; orders < 4 && !ordered && !ended; ++orders) {
+            std::optional<LoggedObject> still;
+            waitForFrame(120, [&](const LoggedFrame& f) {
+                still = standing(Tests::readFileText(run.folder.path("diag.txt")), f.frame);
+                return still.has_value();
+            });
+            ASSERT_TRUE(still) << "the rover never stood still";
+            from = *still;
+            std::optional<std::pair<int, int>> aim;
+            for (const auto& [x, y] : openGroundAround(from.x, from.y)) {
+                aim = aimAtGround(x, y, from.screenX, from.screenY - 40);
+                targetX = x;
+                targetY = y;
+                if (aim)
+                    break;
+            }
+            ASSERT_TRUE(aim) << "no place of the window shows open ground 200 world units from the rover at " << from.x
+                             << ", " << from.y;
+            const auto [aimX, aimY] = *aim;
+            // A click the busy game missed (the software renderer's frames are slow) is given again.
+            const unsigned clickFrame = diag().frame;
+            bool driving = false;
+            for (int tries = 0; tries < 3 && !driving; ++tries) {
+                user.click(aimX, aimY, 3);
+                orderFrame = diag().frame;
+                driving = waitForFrame(10, [&](const LoggedFrame& f) {
+                              const LoggedObject* o = findObject(f, roverId);
+                              return o != nullptr && std::hypot(o->x - from.x, o->y - from.y) > 5.0f;
+                          }).has_value();
+            }
+            EXPECT_TRUE(driving) << "the right click did not move the rover";
+            const std::optional<LoggedObject> atClick = standing(Tests::readFileText(run.folder.path("diag.txt")), clickFrame);
+            ordered = atClick && atClick->x == from.x && atClick->y == from.y;
+            std::cout << "move order at frame " << orderFrame << ": from " << from.x << ", " << from.y << " to " << targetX
+                      << ", " << targetY << " (screen " << aimX << ", " << aimY << ")"
+                      << (ordered ? "" : "; the rover was driving") << std::endl;
         }
-        EXPECT_TRUE(driving) << "the right click did not move the rover";
+        ASSERT_TRUE(ordered) << "the rover was driving at each of four move orders";
         user.move(restX, restY);
 
         // Meanwhile the workshop (a click selects it and its full health bar shows above it), then the
