@@ -38,6 +38,7 @@ class UpgradeTemplate;
 class BehaviorModule;
 class ExperienceTracker;
 class BodyModuleInterface;
+class CollideModuleInterface;
 class BridgeBehaviorInterface;
 class BridgeTowerBehaviorInterface;
 class BridgeScaffoldBehaviorInterface;
@@ -621,6 +622,10 @@ private:
     uint32_t m_disabledUntil[DISABLED_COUNT] = {};
     UpdateModule* m_helpers[HELPER_SLOT_COUNT] = {};
     std::vector<BehaviorModule*> m_modules;
+    // The modules' collide interfaces in module order, found once when the modules are made, and
+    // whether the first module is one of them (notifyCollision).
+    std::vector<CollideModuleInterface*> m_collides;
+    bool m_firstModuleCollides = false;
     ContainModuleInterface* m_contain = nullptr;
     BodyModuleInterface* m_body = nullptr;
     StealthUpdateInterface* m_stealth = nullptr;
