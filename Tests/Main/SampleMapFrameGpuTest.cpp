@@ -578,12 +578,13 @@ LoggedFrame loggedFrame(const std::string& diag, std::optional<unsigned> wanted 
     return last;
 }
 
-const LoggedObject* findObject(const LoggedFrame& frame, unsigned id)
+// A copy, so that the object outlives a frame read for the look-up only.
+std::optional<LoggedObject> findObject(const LoggedFrame& frame, unsigned id)
 {
     for (const LoggedObject& object : frame.objects)
         if (object.id == id)
-            return &object;
-    return nullptr;
+            return object;
+    return std::nullopt;
 }
 
 // The CRC lines ("<frame> <CRC>") of the log's last game: those after its last SLOTS line.
@@ -776,8 +777,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         const LoggedObject rover = *findObject(*started, roverId);
         user.click(rover.screenX, rover.screenY - 4);
         const std::optional<LoggedFrame> selected = waitForFrame(20, [&](const LoggedFrame& f) {
-            const LoggedObject* o = findObject(f, roverId);
-            return o != nullptr && o->selected;
+            const std::optional<LoggedObject> o = findObject(f, roverId);
+            return o && o->selected;
         });
         EXPECT_TRUE(selected) << "the click on the rover at " << rover.screenX << ", " << rover.screenY
                               << " did not select it";
@@ -832,33 +833,63 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         };
 
         // A right click 200 world units from the rover on open ground that the window shows, out of
-        // the way of the opponent's first attack if it can be.
+        // the way of the opponent's first attack if it can be, given while the rover stands still.
+        // The player's idle units strike back at an attacker near them, so the rover may be driving
+        // when the order comes: at speed its wheels turn in a wide arc, and a turn back past the
+        // workshop can run it against the building's corner, where the contact stops it every frame
+        // and it grinds along the wall. A rover that has not stood still since the frame before the
+        // click is given the order again once it stands, from where it stands.
+        // The rover's logged place in `frame` when it had not moved since the frame before.
+        const auto standing = [&](const std::string& log, unsigned frame) -> std::optional<LoggedObject> {
+            const std::optional<LoggedObject> now = findObject(loggedFrame(log, frame), roverId);
+            const std::optional<LoggedObject> before = findObject(loggedFrame(log, frame - 1), roverId);
+            if (!now || !before || now->x != before->x || now->y != before->y)
+                return std::nullopt;
+            return now;
+        };
+        LoggedObject from;
         float targetX = 0.0f;
         float targetY = 0.0f;
-        std::optional<std::pair<int, int>> aim;
-        for (const auto& [x, y] : openGroundAround(rover.x, rover.y)) {
-            aim = aimAtGround(x, y, rover.screenX, rover.screenY - 40);
-            targetX = x;
-            targetY = y;
-            if (aim)
-                break;
-        }
-        ASSERT_TRUE(aim) << "no place of the window shows open ground 200 world units from the rover";
-        const auto [aimX, aimY] = *aim;
-        std::cout << "move order: from " << rover.x << ", " << rover.y << " to " << targetX << ", " << targetY
-                  << " (screen " << aimX << ", " << aimY << ")" << std::endl;
-        // A click the busy game missed (the software renderer's frames are slow) is given again.
         unsigned orderFrame = 0;
-        bool driving = false;
-        for (int tries = 0; tries < 3 && !driving; ++tries) {
-            user.click(aimX, aimY, 3);
-            orderFrame = diag().frame;
-            driving = waitForFrame(10, [&](const LoggedFrame& f) {
-                          const LoggedObject* o = findObject(f, roverId);
-                          return o != nullptr && std::hypot(o->x - rover.x, o->y - rover.y) > 5.0f;
-                      }).has_value();
+        bool ordered = false;
+        for (int orders = 0; orders < 4 && !ordered && !ended; ++orders) {
+            std::optional<LoggedObject> still;
+            waitForFrame(120, [&](const LoggedFrame& f) {
+                still = standing(Tests::readFileText(run.folder.path("diag.txt")), f.frame);
+                return still.has_value();
+            });
+            ASSERT_TRUE(still) << "the rover never stood still";
+            from = *still;
+            std::optional<std::pair<int, int>> aim;
+            for (const auto& [x, y] : openGroundAround(from.x, from.y)) {
+                aim = aimAtGround(x, y, from.screenX, from.screenY - 40);
+                targetX = x;
+                targetY = y;
+                if (aim)
+                    break;
+            }
+            ASSERT_TRUE(aim) << "no place of the window shows open ground 200 world units from the rover at " << from.x
+                             << ", " << from.y;
+            const auto [aimX, aimY] = *aim;
+            // A click the busy game missed (the software renderer's frames are slow) is given again.
+            const unsigned clickFrame = diag().frame;
+            bool driving = false;
+            for (int tries = 0; tries < 3 && !driving; ++tries) {
+                user.click(aimX, aimY, 3);
+                orderFrame = diag().frame;
+                driving = waitForFrame(10, [&](const LoggedFrame& f) {
+                              const std::optional<LoggedObject> o = findObject(f, roverId);
+                              return o && std::hypot(o->x - from.x, o->y - from.y) > 5.0f;
+                          }).has_value();
+            }
+            EXPECT_TRUE(driving) << "the right click did not move the rover";
+            const std::optional<LoggedObject> atClick = standing(Tests::readFileText(run.folder.path("diag.txt")), clickFrame);
+            ordered = atClick && atClick->x == from.x && atClick->y == from.y;
+            std::cout << "move order at frame " << orderFrame << ": from " << from.x << ", " << from.y << " to " << targetX
+                      << ", " << targetY << " (screen " << aimX << ", " << aimY << ")"
+                      << (ordered ? "" : "; the rover was driving") << std::endl;
         }
-        EXPECT_TRUE(driving) << "the right click did not move the rover";
+        ASSERT_TRUE(ordered) << "the rover was driving at each of four move orders";
         user.move(restX, restY);
 
         // Meanwhile the workshop (a click selects it and its full health bar shows above it), then the
@@ -866,13 +897,13 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         // A click on an object of the player, given again until the interface has it selected.
         const auto select = [&](unsigned id) {
             for (int tries = 0; tries < 3; ++tries) {
-                const LoggedObject* seen = findObject(diag(), id);
-                if (seen == nullptr)
+                const std::optional<LoggedObject> seen = findObject(diag(), id);
+                if (!seen)
                     return false;
                 user.click(seen->screenX, seen->screenY);
                 if (waitForFrame(10, [&](const LoggedFrame& f) {
-                        const LoggedObject* o = findObject(f, id);
-                        return o != nullptr && o->selected;
+                        const std::optional<LoggedObject> o = findObject(f, id);
+                        return o && o->selected;
                     }))
                     return true;
             }
@@ -894,8 +925,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::vector<uint8_t> chosen = user.capture();
         saveCapture("SampleMapFrameWorkshopSelected", chosen);
-        const LoggedObject* workshopNow = findObject(diag(), workshopId);
-        ASSERT_NE(workshopNow, nullptr);
+        const std::optional<LoggedObject> workshopNow = findObject(diag(), workshopId);
+        ASSERT_TRUE(workshopNow);
         const LoggedObject workshopSeen = *workshopNow;
         const std::size_t workshopBar = healthBarPixels(chosen, workshopSeen.screenX, workshopSeen.screenY);
         std::cout << "health bar pixels above the workshop: " << workshopBar << std::endl;
@@ -940,12 +971,12 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         const std::string movedLog = Tests::readFileText(run.folder.path("diag.txt"));
         unsigned reachedAt = 0;
         for (unsigned frame = orderFrame + 1; frame <= orderFrame + 300 && reachedAt == 0; ++frame)
-            if (const LoggedObject* o = findObject(loggedFrame(movedLog, frame), roverId);
-                o != nullptr && std::hypot(o->x - targetX, o->y - targetY) <= 20.0f)
+            if (const std::optional<LoggedObject> o = findObject(loggedFrame(movedLog, frame), roverId);
+                o && std::hypot(o->x - targetX, o->y - targetY) <= 20.0f)
                 reachedAt = frame;
         const LoggedFrame moved = loggedFrame(movedLog, orderFrame + 300);
-        const LoggedObject* arrived = findObject(moved, roverId);
-        ASSERT_NE(arrived, nullptr) << "the rover is gone";
+        const std::optional<LoggedObject> arrived = findObject(moved, roverId);
+        ASSERT_TRUE(arrived) << "the rover is gone";
         std::cout << "the rover within 20 of its target at frame " << reachedAt << "; frame " << moved.frame << ": at "
                   << arrived->x << ", " << arrived->y << std::endl;
         EXPECT_NE(reachedAt, 0u) << "the rover did not reach its target within 300 frames of the order (frame "
