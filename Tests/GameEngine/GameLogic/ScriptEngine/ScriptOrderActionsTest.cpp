@@ -318,8 +318,9 @@ TEST_F(ScriptTeamOrdersTest, EachOrderGivesEveryMemberItsKindAndArgument)
             EXPECT_EQ(order.command, c.kind) << c.action;
             EXPECT_EQ(order.source, CMD_FROM_SCRIPT) << c.action;
             if (c.kind == AICMD_GUARD_POSITION || c.kind == AICMD_GUARD_OBJECT || c.kind == AICMD_GUARD_AREA ||
-                c.kind == AICMD_GUARD_TUNNEL_NETWORK || c.kind == AICMD_EVACUATE)
+                c.kind == AICMD_GUARD_TUNNEL_NETWORK || c.kind == AICMD_EVACUATE) {
                 EXPECT_EQ(order.integer, 0) << c.action << ": guard mode 0, evacuation flag 0";
+            }
         }
         ai(a).commands.clear();
         ai(b).commands.clear();
