@@ -29,6 +29,7 @@
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameLogic/System/GameLogicWakeUpHeap.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include "GameEngine/Common/System/AsciiString.h"
@@ -353,10 +354,12 @@ public:
     // its answer.
     void updateSleepyModules();
     // After a load: every module leaves the heap; `savedOrder` first, then the update modules of the
-    // live objects not in it (newest object first, module order), ordered by buildHeap.
+    // live objects not in it (newest object first, module order), then heap-ordered.
     void rebuildSleepyHeap(const std::vector<UpdateModule*>& savedOrder);
     UpdateModule* getCurrentUpdateModule() const { return m_currentUpdateModule; }
-    const std::vector<UpdateModule*>& getSleepyHeap() const { return m_sleepyHeap; }
+    // The heap's modules in heap order.
+    std::vector<UpdateModule*> getSleepyHeap() const;
+    const WakeUpHeap<UpdateModule*>& sleepyHeap() const { return m_sleepyHeap; }
 
     // --- Save and load (GameLogicSave.cpp) ---
     static constexpr uint8_t SAVE_VERSION = 13;
@@ -395,14 +398,12 @@ private:
     // Steps 2 to 7 of destroyObject (the object is not yet DESTROYED).
     void markDestroyed(Object* object);
     void insertIntoHeap(UpdateModule* module);
-    // Appends with the module's current key and index, without sifting.
+    // Appends with the module's current key, without sifting; the module notes its slot.
     void appendToHeap(UpdateModule* module);
-    void placeInHeap(int32_t index, UpdateModule* module, uint32_t key);
+    // Where the module stands in the heap. A slot out of range is ILLEGAL_INDEX, a slot naming
+    // another module INDEX_MISMATCH (both fatal).
+    int32_t heapPlaceOf(const UpdateModule* module) const;
     void removeModulesOfObject(const Object* object);
-    int32_t siftUp(int32_t index);
-    int32_t siftDown(int32_t index);
-    int32_t rebalance(int32_t index) { return siftDown(siftUp(index)); }
-    void buildHeap();
     void logDestroyedObject(const Object& object) const;
 
     uint32_t m_frame = 0;
@@ -420,9 +421,9 @@ private:
     std::size_t m_objectTableUsedEnd = 0; // entries from here on were never set since the table was zeroed
     Object* m_objectList = nullptr;
     std::vector<Object*> m_destroyList;
-    std::vector<UpdateModule*> m_sleepyHeap;
-    // m_sleepyKeys[i] is the schedule word of m_sleepyHeap[i], kept beside it for the sifts.
-    std::vector<uint32_t> m_sleepyKeys;
+    // Keyed by each module's schedule word, which it mirrors; each module's friend_getIndexInLogic
+    // is its slot there.
+    WakeUpHeap<UpdateModule*> m_sleepyHeap;
     UpdateModule* m_currentUpdateModule = nullptr;
 
     int32_t m_gameMode = GAME_NONE;
