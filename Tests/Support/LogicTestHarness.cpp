@@ -899,15 +899,11 @@ void LogicTestHarness::runFrame()
 
 bool LogicTestHarness::sleepyHeapIsValid() const
 {
-    const WakeUpHeap<UpdateModule*>& heap = logic.sleepyHeap();
+    const std::vector<UpdateModule*>& heap = logic.getSleepyHeap();
     for (std::size_t i = 0; i < heap.size(); ++i) {
-        const UpdateModule* module = heap.itemAt(i);
-        const int32_t slot = module->friend_getIndexInLogic();
-        if (!heap.hasSlot(slot) || heap.itemOfSlot(slot) != module || heap.placeOfSlot(slot) != static_cast<int32_t>(i))
+        if (heap[i]->friend_getIndexInLogic() != static_cast<int32_t>(i))
             return false;
-        if (heap.keyAt(i) != module->friend_getNextCallFrameAndPhase())
-            return false;
-        if (i > 0 && heap.keyAt((i - 1) / 2) > heap.keyAt(i))
+        if (i > 0 && heap[(i - 1) / 2]->friend_getNextCallFrameAndPhase() > heap[i]->friend_getNextCallFrameAndPhase())
             return false;
     }
     return true;

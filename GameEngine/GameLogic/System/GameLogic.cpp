@@ -369,83 +369,65 @@ void GameLogic::destroyDrawableOfObject(Object* object)
 
 // --- Wake-up heap ---
 
-std::vector<UpdateModule*> GameLogic::getSleepyHeap() const
+void noteWakeUpHeapPlace(UpdateModule* module, int32_t place)
 {
-    std::vector<UpdateModule*> modules;
-    modules.reserve(m_sleepyHeap.size());
-    for (std::size_t place = 0; place < m_sleepyHeap.size(); ++place)
-        modules.push_back(m_sleepyHeap.itemAt(place));
-    return modules;
+    module->friend_setIndexInLogic(place);
 }
 
 void GameLogic::clearSleepyHeap()
 {
-    for (std::size_t place = 0; place < m_sleepyHeap.size(); ++place)
-        m_sleepyHeap.itemAt(place)->friend_setIndexInLogic(-1);
     m_sleepyHeap.clear();
 }
 
 void GameLogic::appendToHeap(UpdateModule* module)
 {
-    module->friend_setIndexInLogic(m_sleepyHeap.append(module, module->friend_getNextCallFrameAndPhase()));
+    m_sleepyHeap.append(module, module->friend_getNextCallFrameAndPhase());
 }
 
 void GameLogic::insertIntoHeap(UpdateModule* module)
 {
     if (module->friend_getNextCallFrameAndPhase() < 4)
         module->friend_setNextCallFrameAndPhase(scheduleWord(std::max<uint32_t>(m_frame, 1), *module));
-    module->friend_setIndexInLogic(m_sleepyHeap.push(module, module->friend_getNextCallFrameAndPhase()));
-}
-
-int32_t GameLogic::heapPlaceOf(const UpdateModule* module) const
-{
-    const int32_t slot = module->friend_getIndexInLogic();
-    if (!m_sleepyHeap.hasSlot(slot))
-        releaseCrash(ILLEGAL_INDEX);
-    if (m_sleepyHeap.itemOfSlot(slot) != module)
-        releaseCrash(INDEX_MISMATCH);
-    return m_sleepyHeap.placeOfSlot(slot);
+    m_sleepyHeap.push(module, module->friend_getNextCallFrameAndPhase());
 }
 
 void GameLogic::removeModulesOfObject(const Object* object)
 {
-    // Collected in heap order, removed in reverse order, each from where it stands then (an earlier
+    // Collected in scan order, removed in reverse order, each from where it stands then (an earlier
     // removal's rebalance may have moved it); however many modules the object has. The heap holds
     // exactly the update modules of the linked objects, so the object's own modules, ordered by their
-    // places, are what a scan of the heap would collect; only when a slot is out of date (a module
+    // places, are what a scan of the heap would collect; only when a place is out of date (a module
     // whose save was loaded in place until the heap is rebuilt) is the heap scanned.
-    const auto holdsItsSlot = [this](const UpdateModule* module) {
-        const int32_t slot = module->friend_getIndexInLogic();
-        return m_sleepyHeap.hasSlot(slot) && m_sleepyHeap.itemOfSlot(slot) == module;
-    };
     std::vector<UpdateModule*> found;
     bool placed = true;
     for (BehaviorModule* behavior : object->getModules()) {
         UpdateModule* module = asUpdateModule(behavior);
         if (module == nullptr)
             continue;
-        if (!holdsItsSlot(module)) {
+        const int32_t index = module->friend_getIndexInLogic();
+        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()) || m_sleepyHeap.itemAt(index) != module) {
             placed = false;
             break;
         }
         found.push_back(module);
     }
     if (placed) {
-        std::sort(found.begin(), found.end(), [this](const UpdateModule* a, const UpdateModule* b) {
-            return m_sleepyHeap.placeOfSlot(a->friend_getIndexInLogic()) <
-                   m_sleepyHeap.placeOfSlot(b->friend_getIndexInLogic());
+        std::sort(found.begin(), found.end(), [](const UpdateModule* a, const UpdateModule* b) {
+            return a->friend_getIndexInLogic() < b->friend_getIndexInLogic();
         });
     } else {
         found.clear();
-        for (std::size_t place = 0; place < m_sleepyHeap.size(); ++place)
-            if (UpdateModule* module = m_sleepyHeap.itemAt(place); module->getObject() == object)
+        for (UpdateModule* module : m_sleepyHeap.items())
+            if (module->getObject() == object)
                 found.push_back(module);
     }
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        const int32_t place = holdsItsSlot(*it) ? m_sleepyHeap.placeOfSlot((*it)->friend_getIndexInLogic())
-                                                : m_sleepyHeap.findPlace(*it);
-        (*it)->friend_setIndexInLogic(-1);
-        m_sleepyHeap.removeAt(place);
+        int32_t index = (*it)->friend_getIndexInLogic();
+        // A module whose save was loaded in place has lost its index: take it from where it stands.
+        const std::vector<UpdateModule*>& modules = m_sleepyHeap.items();
+        if (index < 0 || index >= static_cast<int32_t>(modules.size()) || modules[static_cast<std::size_t>(index)] != *it)
+            index = static_cast<int32_t>(std::find(modules.begin(), modules.end(), *it) - modules.begin());
+        m_sleepyHeap.removeAt(index);
     }
 }
 
@@ -459,12 +441,16 @@ void GameLogic::rescheduleUpdateModule(Object* object, UpdateModule* module, uin
     if (m_frame != 0 && oldWake == m_frame && newWakeFrame == m_frame + 1)
         return;
     const uint32_t word = scheduleWord(newWakeFrame, *module);
+    const int32_t index = module->friend_getIndexInLogic();
     if (object != nullptr && object->isInList(&m_objectList)) {
-        const int32_t place = heapPlaceOf(module);
+        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()))
+            releaseCrash(ILLEGAL_INDEX);
+        if (m_sleepyHeap.itemAt(static_cast<std::size_t>(index)) != module)
+            releaseCrash(INDEX_MISMATCH);
         module->friend_setNextCallFrameAndPhase(word);
-        m_sleepyHeap.rekey(place, word);
+        m_sleepyHeap.rekey(index, word);
     } else {
-        if (module->friend_getIndexInLogic() != -1)
+        if (index != -1)
             releaseCrash(INDEX_MISMATCH);
         module->friend_setNextCallFrameAndPhase(word);
     }
@@ -481,17 +467,17 @@ void GameLogic::updateSleepyModules()
         // children and grandchildren: three levels of hints go down the heap while this one runs,
         // each level fetching what the level below it had fetched into reach (hints only: no effect
         // on the order or the results). The loop itself reads the object's disabled states first.
-        const std::size_t size = m_sleepyHeap.size();
+        const std::vector<UpdateModule*>& modules = m_sleepyHeap.items();
+        const std::size_t size = modules.size();
         for (std::size_t below = 1; below < 3 && below < size; ++below) {
-            const UpdateModule* next = m_sleepyHeap.itemAt(below);
-            next->prefetchDependentsForUpdate();
-            if (const Object* nextObject = next->getObject())
-                nextObject->prefetchDisabledFlags();
+            modules[below]->prefetchDependentsForUpdate();
+            if (const Object* next = modules[below]->getObject())
+                next->prefetchDisabledFlags();
         }
         for (std::size_t below = 3; below < 7 && below < size; ++below)
-            m_sleepyHeap.itemAt(below)->prefetchForUpdate();
+            modules[below]->prefetchForUpdate();
         for (std::size_t below = 7; below < 15 && below < size; ++below)
-            __builtin_prefetch(m_sleepyHeap.itemAt(below));
+            __builtin_prefetch(modules[below]);
         UpdateSleepTime sleep = UPDATE_SLEEP_NONE;
         const Object* object = module->getObject();
         const DisabledMaskType disabled = object != nullptr ? object->getDisabledFlags() : 0;
@@ -515,7 +501,10 @@ void GameLogic::updateSleepyModules()
         // The update may have made or woken a module that is due before this one (a lower phase in
         // this frame): that module now stands at the top and this one below it. The new key goes
         // where this module stands, so the other one runs next in this loop.
-        m_sleepyHeap.rekey(heapPlaceOf(module), word);
+        const int32_t index = module->friend_getIndexInLogic();
+        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()))
+            releaseCrash(ILLEGAL_INDEX);
+        m_sleepyHeap.rekey(index, word);
     }
 }
 

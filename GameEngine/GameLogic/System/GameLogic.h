@@ -65,6 +65,10 @@ class StatsCollector;
 class TerrainLogic;
 class UpdateModule;
 
+// Notes the module's place in the logic's wake-up heap (its friend_getIndexInLogic).
+void noteWakeUpHeapPlace(UpdateModule* module, int32_t place);
+using UpdateModuleHeap = WakeUpHeap<UpdateModule*, &noteWakeUpHeapPlace>;
+
 // Game modes.
 enum GameMode : int32_t {
     GAME_SINGLE_PLAYER = 0,
@@ -357,9 +361,7 @@ public:
     // live objects not in it (newest object first, module order), then heap-ordered.
     void rebuildSleepyHeap(const std::vector<UpdateModule*>& savedOrder);
     UpdateModule* getCurrentUpdateModule() const { return m_currentUpdateModule; }
-    // The heap's modules in heap order.
-    std::vector<UpdateModule*> getSleepyHeap() const;
-    const WakeUpHeap<UpdateModule*>& sleepyHeap() const { return m_sleepyHeap; }
+    const std::vector<UpdateModule*>& getSleepyHeap() const { return m_sleepyHeap.items(); }
 
     // --- Save and load (GameLogicSave.cpp) ---
     static constexpr uint8_t SAVE_VERSION = 13;
@@ -398,11 +400,8 @@ private:
     // Steps 2 to 7 of destroyObject (the object is not yet DESTROYED).
     void markDestroyed(Object* object);
     void insertIntoHeap(UpdateModule* module);
-    // Appends with the module's current key, without sifting; the module notes its slot.
+    // Appends with the module's current key, without sifting.
     void appendToHeap(UpdateModule* module);
-    // Where the module stands in the heap. A slot out of range is ILLEGAL_INDEX, a slot naming
-    // another module INDEX_MISMATCH (both fatal).
-    int32_t heapPlaceOf(const UpdateModule* module) const;
     void removeModulesOfObject(const Object* object);
     void logDestroyedObject(const Object& object) const;
 
@@ -421,9 +420,8 @@ private:
     std::size_t m_objectTableUsedEnd = 0; // entries from here on were never set since the table was zeroed
     Object* m_objectList = nullptr;
     std::vector<Object*> m_destroyList;
-    // Keyed by each module's schedule word, which it mirrors; each module's friend_getIndexInLogic
-    // is its slot there.
-    WakeUpHeap<UpdateModule*> m_sleepyHeap;
+    // Keyed by each module's schedule word, which it mirrors.
+    UpdateModuleHeap m_sleepyHeap;
     UpdateModule* m_currentUpdateModule = nullptr;
 
     int32_t m_gameMode = GAME_NONE;

@@ -494,8 +494,8 @@ void GameLogic::xferHeapOrder(Xfer& xfer)
         }
         auto count = static_cast<uint32_t>(m_sleepyHeap.size());
         xfer.xferUnsignedInt(count);
-        for (std::size_t place = 0; place < m_sleepyHeap.size(); ++place) {
-            const auto found = places.find(m_sleepyHeap.itemAt(place));
+        for (const UpdateModule* module : m_sleepyHeap.items()) {
+            const auto found = places.find(module);
             ObjectID id = found != places.end() ? found->second.first : INVALID_ID;
             int32_t ordinal = found != places.end() ? found->second.second : -1;
             xfer.xferObjectID(id);

@@ -8,77 +8,53 @@
 // order in which items of equal keys come out, is that of sifting by swaps, where an item passes its
 // parent only when strictly lower and the right child is taken only when strictly lower than the
 // left. The sifts carry the moving entry in a hole and write each displaced entry once, which gives
-// the same layout.
+// the same layout. The keys are held in their own packed array beside the items, so a comparison
+// never reads an item.
 //
-// Each item holds a slot for as long as it is in the heap. The heap keeps each slot's item and place
-// in two dense tables, and its own entries are (key, slot) pairs: a sift moves packed entries and
-// updates the table of places. It never reads or writes the items themselves.
-template <typename Item>
+// `notePlace(item, place)` tells an item where it now stands, each time it moves, and NO_PLACE when
+// it leaves the heap.
+template <typename Item, void (*notePlace)(Item, int32_t)>
 class WakeUpHeap {
 public:
     static constexpr int32_t NO_PLACE = -1;
 
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
-    uint32_t keyAt(std::size_t place) const { return m_entries[place].key; }
-    Item itemAt(std::size_t place) const { return m_items[m_entries[place].slot]; }
+    std::size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    uint32_t keyAt(std::size_t place) const { return m_keys[place]; }
+    Item itemAt(std::size_t place) const { return m_items[place]; }
+    // The items in heap order.
+    const std::vector<Item>& items() const { return m_items; }
 
-    // Whether `slot` lies inside the slot table (it may be free, when its item is Item{}).
-    bool hasSlot(int32_t slot) const { return slot >= 0 && static_cast<std::size_t>(slot) < m_items.size(); }
-    Item itemOfSlot(int32_t slot) const { return m_items[static_cast<std::size_t>(slot)]; }
-    int32_t placeOfSlot(int32_t slot) const { return m_places[static_cast<std::size_t>(slot)]; }
-    // The place of `item`, found by a scan; NO_PLACE when it is not in the heap.
-    int32_t findPlace(Item item) const
+    // Appends without sifting.
+    void append(Item item, uint32_t key)
     {
-        for (std::size_t place = 0; place < m_entries.size(); ++place)
-            if (itemAt(place) == item)
-                return static_cast<int32_t>(place);
-        return NO_PLACE;
+        notePlace(item, static_cast<int32_t>(m_items.size()));
+        m_items.push_back(item);
+        m_keys.push_back(key);
     }
 
-    // Appends `item` without sifting and returns its slot.
-    int32_t append(Item item, uint32_t key)
+    void push(Item item, uint32_t key)
     {
-        uint32_t slot = 0;
-        if (m_freeSlots.empty()) {
-            slot = static_cast<uint32_t>(m_items.size());
-            m_items.push_back(item);
-            m_places.push_back(NO_PLACE);
-        } else {
-            slot = m_freeSlots.back();
-            m_freeSlots.pop_back();
-            m_items[slot] = item;
-        }
-        m_places[slot] = static_cast<int32_t>(m_entries.size());
-        m_entries.push_back({key, slot});
-        return static_cast<int32_t>(slot);
-    }
-
-    int32_t push(Item item, uint32_t key)
-    {
-        const int32_t slot = append(item, key);
-        siftUp(static_cast<int32_t>(m_entries.size()) - 1);
-        return slot;
+        append(item, key);
+        siftUp(static_cast<int32_t>(m_items.size()) - 1);
     }
 
     // Gives the entry at `place` a new key and sifts it to where it belongs.
     void rekey(int32_t place, uint32_t key)
     {
-        m_entries[static_cast<std::size_t>(place)].key = key;
+        m_keys[static_cast<std::size_t>(place)] = key;
         siftDown(siftUp(place));
     }
 
-    // Takes the entry at `place` out and frees its slot; the last entry fills the place.
+    // Takes the entry at `place` out; the last entry fills the place.
     void removeAt(int32_t place)
     {
-        const uint32_t slot = m_entries[static_cast<std::size_t>(place)].slot;
-        m_items[slot] = Item{};
-        m_places[slot] = NO_PLACE;
-        m_freeSlots.push_back(slot);
-        const auto last = static_cast<int32_t>(m_entries.size()) - 1;
+        notePlace(m_items[static_cast<std::size_t>(place)], NO_PLACE);
+        const auto last = static_cast<int32_t>(m_items.size()) - 1;
         if (place != last)
-            placeAt(place, m_entries.back());
-        m_entries.pop_back();
+            placeAt(m_items.data(), m_keys.data(), place, m_items.back(), m_keys.back());
+        m_items.pop_back();
+        m_keys.pop_back();
         if (place != last)
             siftDown(siftUp(place));
     }
@@ -86,72 +62,72 @@ public:
     // Orders entries appended in any order (bottom-up, from the last parent to the top).
     void build()
     {
-        for (auto place = static_cast<int32_t>(m_entries.size() / 2); place-- > 0;)
+        for (auto place = static_cast<int32_t>(m_items.size() / 2); place-- > 0;)
             siftDown(place);
     }
 
     void clear()
     {
-        m_entries.clear();
+        for (Item item : m_items)
+            notePlace(item, NO_PLACE);
         m_items.clear();
-        m_places.clear();
-        m_freeSlots.clear();
+        m_keys.clear();
     }
 
 private:
-    struct Entry {
-        uint32_t key;
-        uint32_t slot;
-    };
-
-    void placeAt(int32_t place, Entry entry)
+    // The sifts hold the arrays' pointers (a move never resizes them).
+    static void placeAt(Item* items, uint32_t* keys, int32_t place, Item item, uint32_t key)
     {
-        m_entries[static_cast<std::size_t>(place)] = entry;
-        m_places[entry.slot] = place;
+        items[place] = item;
+        keys[place] = key;
+        notePlace(item, place);
     }
 
     int32_t siftUp(int32_t place)
     {
         const int32_t start = place;
-        const Entry moving = m_entries[static_cast<std::size_t>(place)];
+        Item* const items = m_items.data();
+        uint32_t* const keys = m_keys.data();
+        const Item moving = items[place];
+        const uint32_t key = keys[place];
         while (place > 0) {
             const int32_t parent = (place - 1) / 2;
-            const Entry above = m_entries[static_cast<std::size_t>(parent)];
-            if (above.key <= moving.key)
+            const uint32_t aboveKey = keys[parent];
+            if (aboveKey <= key)
                 break;
-            placeAt(place, above);
+            placeAt(items, keys, place, items[parent], aboveKey);
             place = parent;
         }
         if (place != start)
-            placeAt(place, moving);
+            placeAt(items, keys, place, moving, key);
         return place;
     }
 
     int32_t siftDown(int32_t place)
     {
-        const auto size = static_cast<int32_t>(m_entries.size());
+        const auto size = static_cast<int32_t>(m_items.size());
         const int32_t start = place;
-        const Entry* const entries = m_entries.data();
-        const Entry moving = entries[place];
+        Item* const items = m_items.data();
+        uint32_t* const keys = m_keys.data();
+        const Item moving = items[place];
+        const uint32_t key = keys[place];
         int32_t child = 2 * place + 1;
         while (child < size) {
             // The right child wins only when it exists and is strictly lower (picked without a branch).
             if (child + 1 < size)
-                child += entries[child + 1].key < entries[child].key ? 1 : 0;
-            const Entry below = entries[child];
-            if (moving.key <= below.key)
+                child += keys[child + 1] < keys[child] ? 1 : 0;
+            const uint32_t belowKey = keys[child];
+            if (key <= belowKey)
                 break;
-            placeAt(place, below);
+            placeAt(items, keys, place, items[child], belowKey);
             place = child;
             child = 2 * child + 1;
         }
         if (place != start)
-            placeAt(place, moving);
+            placeAt(items, keys, place, moving, key);
         return place;
     }
 
-    std::vector<Entry> m_entries;    // in heap order
-    std::vector<Item> m_items;       // by slot; Item{} for a free slot
-    std::vector<int32_t> m_places;   // by slot; NO_PLACE for a free slot
-    std::vector<uint32_t> m_freeSlots;
+    std::vector<Item> m_items;
+    std::vector<uint32_t> m_keys; // m_keys[i] is the key of m_items[i]
 };

@@ -62,7 +62,6 @@ public:
 
     uint32_t friend_getNextCallFrameAndPhase() const { return m_nextCallFrameAndPhase; }
     void friend_setNextCallFrameAndPhase(uint32_t word) { m_nextCallFrameAndPhase = word; }
-    // The module's slot in the logic's wake-up heap (set when it goes in); -1 while it is not in it.
     int32_t friend_getIndexInLogic() const { return m_indexInLogic; }
     void friend_setIndexInLogic(int32_t index) { m_indexInLogic = index; }
     uint32_t getWakeFrame() const { return m_nextCallFrameAndPhase >> 2; }

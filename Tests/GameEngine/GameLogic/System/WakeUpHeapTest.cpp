@@ -65,17 +65,24 @@ private:
     }
 };
 
-// The heap's entries in heap order; every slot of an entry names its item and its place.
-std::vector<std::pair<uint32_t, int>> layoutOf(const WakeUpHeap<int>& heap, const std::vector<int32_t>& slotOf)
+// A test item: its number, and where the heap last said it stands.
+struct Item {
+    int number = 0;
+    int32_t place = -1;
+};
+void notePlace(Item* item, int32_t place)
+{
+    item->place = place;
+}
+using Heap = WakeUpHeap<Item*, &notePlace>;
+
+// The heap's (key, number) entries in heap order; every item knows its place.
+std::vector<std::pair<uint32_t, int>> layoutOf(const Heap& heap)
 {
     std::vector<std::pair<uint32_t, int>> layout;
     for (std::size_t place = 0; place < heap.size(); ++place) {
-        const int item = heap.itemAt(place);
-        const int32_t slot = slotOf[static_cast<std::size_t>(item)];
-        EXPECT_TRUE(heap.hasSlot(slot));
-        EXPECT_EQ(heap.itemOfSlot(slot), item);
-        EXPECT_EQ(heap.placeOfSlot(slot), static_cast<int32_t>(place));
-        layout.emplace_back(heap.keyAt(place), item);
+        EXPECT_EQ(heap.itemAt(place)->place, static_cast<int32_t>(place));
+        layout.emplace_back(heap.keyAt(place), heap.itemAt(place)->number);
     }
     return layout;
 }
@@ -83,34 +90,40 @@ std::vector<std::pair<uint32_t, int>> layoutOf(const WakeUpHeap<int>& heap, cons
 TEST(WakeUpHeapTest, EqualKeysComeOutInTheOrderOfTheSwappingHeap)
 {
     // Five items due at frame 1, each run moved to frame 2, as the logic frame does.
-    WakeUpHeap<int> heap;
-    for (int item = 0; item < 5; ++item)
-        heap.push(item, 4);
+    std::vector<Item> items(5);
+    Heap heap;
+    for (int number = 0; number < 5; ++number) {
+        items[static_cast<std::size_t>(number)].number = number;
+        heap.push(&items[static_cast<std::size_t>(number)], 4);
+    }
     std::vector<int> order;
     while ((heap.keyAt(0) >> 2) == 1) {
-        order.push_back(heap.itemAt(0));
+        order.push_back(heap.itemAt(0)->number);
         heap.rekey(0, 8);
     }
     EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 4, 2}));
+    heap.clear();
+    EXPECT_EQ(items[2].place, Heap::NO_PLACE);
 }
 
 TEST(WakeUpHeapTest, ARandomScheduleKeepsTheSwappingHeapsLayout)
 {
     std::mt19937 random(141);
-    WakeUpHeap<int> heap;
+    std::vector<Item> items(8000);
+    for (std::size_t number = 0; number < items.size(); ++number)
+        items[number].number = static_cast<int>(number);
+    std::size_t made = 0;
+    Heap heap;
     SwapHeap reference;
-    std::vector<int32_t> slotOf; // by item
-    std::vector<int> items;      // in the heap
     uint32_t now = 1;
     const auto key = [&] { return ((now + random() % 6) << 2) | (random() % 4); };
     for (int step = 0; step < 40000; ++step) {
         const uint32_t choice = random() % 100;
-        if (items.size() < 20 || (choice < 25 && items.size() < 400)) {
-            const int item = static_cast<int>(slotOf.size());
+        if (heap.size() < 20 || (choice < 25 && heap.size() < 400 && made < items.size())) {
+            Item* item = &items[made++];
             const uint32_t k = key();
-            slotOf.push_back(heap.push(item, k));
-            reference.push(k, item);
-            items.push_back(item);
+            heap.push(item, k);
+            reference.push(k, item->number);
         } else if (choice < 75) {
             // The logic frame: the top runs and sleeps 0 to 3 frames (now advances when none is due).
             if ((heap.keyAt(0) >> 2) > now)
@@ -125,27 +138,26 @@ TEST(WakeUpHeapTest, ARandomScheduleKeepsTheSwappingHeapsLayout)
             reference.rekey(place, k);
         } else if (choice < 99) {
             const std::size_t place = random() % heap.size();
-            const int item = heap.itemAt(place);
+            Item* item = heap.itemAt(place);
             heap.removeAt(static_cast<int32_t>(place));
             reference.removeAt(place);
-            std::erase(items, item);
-            slotOf[static_cast<std::size_t>(item)] = -1;
+            ASSERT_EQ(item->place, Heap::NO_PLACE);
         } else {
             // A load: everything again, appended in a shuffled order and built.
-            std::shuffle(items.begin(), items.end(), random);
-            std::vector<std::pair<uint32_t, int>> keys;
-            for (const int item : items)
-                keys.emplace_back(heap.keyAt(static_cast<std::size_t>(heap.placeOfSlot(slotOf[static_cast<std::size_t>(item)]))), item);
+            std::vector<std::pair<uint32_t, Item*>> entries;
+            for (std::size_t place = 0; place < heap.size(); ++place)
+                entries.emplace_back(heap.keyAt(place), heap.itemAt(place));
+            std::shuffle(entries.begin(), entries.end(), random);
             heap.clear();
             reference.entries.clear();
-            for (const auto& [k, item] : keys) {
-                slotOf[static_cast<std::size_t>(item)] = heap.append(item, k);
-                reference.entries.emplace_back(k, item);
+            for (const auto& [k, item] : entries) {
+                heap.append(item, k);
+                reference.entries.emplace_back(k, item->number);
             }
             heap.build();
             reference.build();
         }
-        ASSERT_EQ(layoutOf(heap, slotOf), reference.entries) << "step " << step;
+        ASSERT_EQ(layoutOf(heap), reference.entries) << "step " << step;
     }
 }
 
