@@ -64,10 +64,7 @@ class ScriptEngine;
 class StatsCollector;
 class TerrainLogic;
 class UpdateModule;
-
-// Notes the module's place in the logic's wake-up heap (its friend_getIndexInLogic).
-void noteWakeUpHeapPlace(UpdateModule* module, int32_t place);
-using UpdateModuleHeap = WakeUpHeap<UpdateModule*, &noteWakeUpHeapPlace>;
+using UpdateModuleHeap = WakeUpHeap<UpdateModule>;
 
 // Game modes.
 enum GameMode : int32_t {

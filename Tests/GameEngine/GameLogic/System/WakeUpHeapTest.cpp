@@ -69,12 +69,9 @@ private:
 struct Item {
     int number = 0;
     int32_t place = -1;
+    void friend_setIndexInLogic(int32_t newPlace) { place = newPlace; }
 };
-void notePlace(Item* item, int32_t place)
-{
-    item->place = place;
-}
-using Heap = WakeUpHeap<Item*, &notePlace>;
+using Heap = WakeUpHeap<Item>;
 
 // The heap's (key, number) entries in heap order; every item knows its place.
 std::vector<std::pair<uint32_t, int>> layoutOf(const Heap& heap)
