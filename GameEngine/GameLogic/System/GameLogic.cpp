@@ -393,7 +393,6 @@ void GameLogic::removeModulesOfObject(const Object* object)
     // exactly the update modules of the linked objects, so the object's own modules, ordered by their
     // places, are what a scan of the heap would collect; only when a place is out of date (a module
     // whose save was loaded in place until the heap is rebuilt) is the heap scanned.
-    m_sleepyHeap.tellPlaces();
     std::vector<UpdateModule*> found;
     bool placed = true;
     for (BehaviorModule* behavior : object->getModules()) {
@@ -437,7 +436,6 @@ void GameLogic::rescheduleUpdateModule(Object* object, UpdateModule* module, uin
     if (m_frame != 0 && oldWake == m_frame && newWakeFrame == m_frame + 1)
         return;
     const uint32_t word = scheduleWord(newWakeFrame, *module);
-    m_sleepyHeap.tellPlaces();
     const int32_t index = module->friend_getIndexInLogic();
     if (object != nullptr && object->isInList(&m_objectList)) {
         if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()))
@@ -455,12 +453,6 @@ void GameLogic::rescheduleUpdateModule(Object* object, UpdateModule* module, uin
 
 void GameLogic::updateSleepyModules()
 {
-    // The modules learn their places once, when the run ends (or when a place is asked for).
-    struct DeferredPlaces {
-        UpdateModuleHeap& heap;
-        explicit DeferredPlaces(UpdateModuleHeap& deferred) : heap(deferred) { heap.deferPlaces(); }
-        ~DeferredPlaces() { heap.stopDeferring(); }
-    } deferred(m_sleepyHeap);
     const uint32_t now = m_frame;
     while (!m_sleepyHeap.empty()) {
         if ((m_sleepyHeap.keyAt(0) >> 2) > now)
@@ -481,7 +473,6 @@ void GameLogic::updateSleepyModules()
             modules[below]->prefetchForUpdate();
         for (std::size_t below = 7; below < 15 && below < size; ++below)
             __builtin_prefetch(modules[below]);
-        const uint64_t changesBefore = m_sleepyHeap.changes();
         UpdateSleepTime sleep = UPDATE_SLEEP_NONE;
         const Object* object = module->getObject();
         const DisabledMaskType disabled = object != nullptr ? object->getDisabledFlags() : 0;
@@ -504,15 +495,10 @@ void GameLogic::updateSleepyModules()
         module->friend_setNextCallFrameAndPhase(word);
         // The update may have made or woken a module that is due before this one (a lower phase in
         // this frame): that module now stands at the top and this one below it. The new key goes
-        // where this module stands, so the other one runs next in this loop. Unless the heap changed,
-        // it still stands at the top.
-        int32_t index = 0;
-        if (m_sleepyHeap.changes() != changesBefore) {
-            m_sleepyHeap.tellPlaces();
-            index = module->friend_getIndexInLogic();
-            if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()))
-                releaseCrash(ILLEGAL_INDEX);
-        }
+        // where this module stands, so the other one runs next in this loop.
+        const int32_t index = module->friend_getIndexInLogic();
+        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()))
+            releaseCrash(ILLEGAL_INDEX);
         m_sleepyHeap.rekey(index, word);
     }
 }

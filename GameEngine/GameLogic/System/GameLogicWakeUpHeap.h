@@ -12,9 +12,7 @@
 // never reads an item.
 //
 // The heap holds pointers to `Item`s and tells each where it now stands whenever it moves, through
-// `friend_setIndexInLogic(place)`, and NO_PLACE when it leaves the heap. While its places are
-// deferred, a move only marks its place in a bit set (a sift moves a dozen items, most of them again
-// and again within a logic frame), and tellPlaces tells the item of each marked place once.
+// `friend_setIndexInLogic(place)`, and NO_PLACE when it leaves the heap.
 template <typename Item>
 class WakeUpHeap {
 public:
@@ -27,41 +25,12 @@ public:
     // The items in heap order.
     const std::vector<Item*>& items() const { return m_items; }
 
-    // Counts the calls that may move items; an unchanged count means no item has moved.
-    uint64_t changes() const { return m_changes; }
-
-    // From now on a move marks its place; the items' own places may be out of date until tellPlaces.
-    void deferPlaces() { m_deferring = true; }
-    // Tells the item of every marked place where it stands. Needed before an item's place is read
-    // while places are deferred; does nothing when none is marked.
-    void tellPlaces()
-    {
-        for (const uint32_t word : m_markedWords) {
-            for (uint64_t bits = m_marked[word]; bits != 0; bits &= bits - 1) {
-                const std::size_t place = std::size_t{word} * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-                if (place < m_items.size())
-                    m_items[place]->friend_setIndexInLogic(static_cast<int32_t>(place));
-            }
-            m_marked[word] = 0;
-        }
-        m_markedWords.clear();
-    }
-    void stopDeferring()
-    {
-        tellPlaces();
-        m_deferring = false;
-    }
-
     // Appends without sifting.
     void append(Item* item, uint32_t key)
     {
-        ++m_changes;
-        const auto place = static_cast<int32_t>(m_items.size());
-        if (m_marked.size() <= m_items.size() / 64)
-            m_marked.push_back(0);
+        item->friend_setIndexInLogic(static_cast<int32_t>(m_items.size()));
         m_items.push_back(item);
         m_keys.push_back(key);
-        notePlace(place, item);
     }
 
     void push(Item* item, uint32_t key)
@@ -73,7 +42,6 @@ public:
     // Gives the entry at `place` a new key and sifts it to where it belongs.
     void rekey(int32_t place, uint32_t key)
     {
-        ++m_changes;
         m_keys[static_cast<std::size_t>(place)] = key;
         siftDown(siftUp(place));
     }
@@ -81,7 +49,6 @@ public:
     // Takes the entry at `place` out; the last entry fills the place.
     void removeAt(int32_t place)
     {
-        ++m_changes;
         m_items[static_cast<std::size_t>(place)]->friend_setIndexInLogic(NO_PLACE);
         const auto last = static_cast<int32_t>(m_items.size()) - 1;
         if (place != last)
@@ -95,42 +62,25 @@ public:
     // Orders entries appended in any order (bottom-up, from the last parent to the top).
     void build()
     {
-        ++m_changes;
         for (auto place = static_cast<int32_t>(m_items.size() / 2); place-- > 0;)
             siftDown(place);
     }
 
     void clear()
     {
-        ++m_changes;
         for (Item* item : m_items)
             item->friend_setIndexInLogic(NO_PLACE);
         m_items.clear();
         m_keys.clear();
-        m_marked.clear();
-        m_markedWords.clear();
     }
 
 private:
-    void notePlace(int32_t place, Item* item)
-    {
-        if (!m_deferring) {
-            item->friend_setIndexInLogic(place);
-            return;
-        }
-        uint64_t& word = m_marked[static_cast<std::size_t>(place) / 64];
-        if (word == 0)
-            rememberWord(static_cast<uint32_t>(place / 64));
-        word |= uint64_t{1} << (place % 64);
-    }
-    [[gnu::noinline]] void rememberWord(uint32_t word) { m_markedWords.push_back(word); }
-
     // The sifts hold the arrays' pointers (a move never resizes them).
-    void placeAt(Item** items, uint32_t* keys, int32_t place, Item* item, uint32_t key)
+    static void placeAt(Item** items, uint32_t* keys, int32_t place, Item* item, uint32_t key)
     {
         items[place] = item;
         keys[place] = key;
-        notePlace(place, item);
+        item->friend_setIndexInLogic(place);
     }
 
     int32_t siftUp(int32_t place)
@@ -179,9 +129,5 @@ private:
     }
 
     std::vector<Item*> m_items;
-    std::vector<uint32_t> m_keys;          // m_keys[i] is the key of m_items[i]
-    std::vector<uint64_t> m_marked;        // a bit per place: moved while deferred, not yet told
-    std::vector<uint32_t> m_markedWords;   // the words of m_marked that have a bit set
-    uint64_t m_changes = 0;
-    bool m_deferring = false;
+    std::vector<uint32_t> m_keys; // m_keys[i] is the key of m_items[i]
 };
