@@ -85,7 +85,7 @@ StateMachine::~StateMachine()
 {
     if (m_currentState != nullptr)
         m_currentState->onExit(EXIT_RESET);
-    m_currentState = nullptr;
+    makeCurrent(nullptr);
     for (auto& entry : m_states)
         delete entry.second;
     for (State* state : m_surplusStates)
@@ -105,6 +105,8 @@ void StateMachine::defineState(StateID id, State* state, StateID successID, Stat
         for (; conditions->test != nullptr; ++conditions)
             state->m_transitions.push_back(*conditions);
     }
+    if (state == m_currentState)
+        makeCurrent(state); // it may have gained conditions
     if (m_defaultStateID == INVALID_STATE_ID)
         m_defaultStateID = id;
 }
@@ -133,7 +135,7 @@ StateReturnType StateMachine::internalSetState(StateID id)
 
     if (m_currentState != nullptr)
         m_currentState->onExit(EXIT_NORMAL);
-    m_currentState = next;
+    makeCurrent(next);
     if (next == nullptr)
         return STATE_CONTINUE;
 
@@ -155,7 +157,10 @@ StateReturnType StateMachine::update()
     if (m_sleepTill != 0 && now < m_sleepTill) {
         if (m_currentState == nullptr)
             return STATE_FAILURE;
-        return m_currentState->checkForSleepTransitions(stateSleep(static_cast<int32_t>(m_sleepTill - now)));
+        const StateReturnType sleep = stateSleep(static_cast<int32_t>(m_sleepTill - now));
+        if (!m_currentStateHasConditions) // what checkForSleepTransitions answers without conditions
+            return stateMachineLogic().sleepTransitionDepth() + 1 >= MAX_TRANSITION_DEPTH ? STATE_FAILURE : sleep;
+        return m_currentState->checkForSleepTransitions(sleep);
     }
     m_sleepTill = 0;
     if (m_currentState == nullptr)
@@ -187,7 +192,7 @@ void StateMachine::clear()
         return;
     if (m_currentState != nullptr)
         m_currentState->onExit(EXIT_RESET);
-    m_currentState = nullptr;
+    makeCurrent(nullptr);
     m_goalObjectID = INVALID_ID;
     m_goalPosition = Coord3D{};
 }
@@ -211,7 +216,7 @@ StateReturnType StateMachine::initDefaultState()
 void StateMachine::halt()
 {
     m_locked = true;
-    m_currentState = nullptr;
+    makeCurrent(nullptr);
 }
 
 void StateMachine::setGoalObject(const Object* object)
@@ -271,7 +276,7 @@ void StateMachine::xfer(Xfer& xfer)
             throw SAVE_CODE_INVALID_DATA;
         if (m_refusesUnknownLoadedStates && currentID != INVALID_STATE_ID && m_states.count(currentID) == 0)
             throw XFER_STATUS_BAD_VALUE;
-        m_currentState = m_states.empty() ? nullptr : internalGetState(currentID);
+        makeCurrent(m_states.empty() ? nullptr : internalGetState(currentID));
     }
 
     bool allStates = xfer.mode() != XFER_MODE_CRC;
@@ -293,7 +298,7 @@ void StateMachine::xfer(Xfer& xfer)
         // state's snapshot without making it current; a load makes the default state current.
         State* state = m_currentState != nullptr ? m_currentState : internalGetState(m_defaultStateID);
         if (loading)
-            m_currentState = state;
+            makeCurrent(state);
         xfer.xferSnapshot(state);
     }
 

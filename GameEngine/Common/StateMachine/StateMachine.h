@@ -92,6 +92,7 @@ public:
     StateReturnType checkForTransitions(StateReturnType status);
     // Called while the state sleeps: the conditions only; none holding gives `sleepFrames`.
     StateReturnType checkForSleepTransitions(StateReturnType sleepFrames);
+    bool hasConditions() const { return !m_transitions.empty(); }
 
     StateMachine* getMachine() const { return m_machine; }
     StateID getID() const { return m_id; }
@@ -165,6 +166,13 @@ public:
     uint32_t getSleepTill() const { return m_sleepTill; }
     bool isDefaultStateEntered() const { return m_defaultStateEntered; }
 
+    // Hints the parts of the machine its update reads into the cache.
+    void prefetchForUpdate() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_currentState);
+    }
+
     // The state defined under the id; the default state when there is none; ERROR_TEMPLATE_MISSING
     // when there is no default state either.
     State* internalGetState(StateID id);
@@ -186,12 +194,22 @@ protected:
     void refuseUnknownLoadedStates() { m_refusesUnknownLoadedStates = true; }
 
 private:
+    // Every change of the current state goes through here.
+    void makeCurrent(State* state)
+    {
+        m_currentState = state;
+        m_currentStateHasConditions = state != nullptr && state->hasConditions();
+    }
+
     std::map<StateID, State*> m_states;
     std::vector<State*> m_surplusStates;
     Object* m_owner = nullptr;
     uint32_t m_sleepTill = 0;
     StateID m_defaultStateID = INVALID_STATE_ID;
     State* m_currentState = nullptr;
+    // Whether the current state has transition conditions: a sleeping state without any has
+    // nothing to check, and its frame need not read the state.
+    bool m_currentStateHasConditions = false;
     ObjectID m_goalObjectID = INVALID_ID;
     Coord3D m_goalPosition;
     bool m_locked = false;

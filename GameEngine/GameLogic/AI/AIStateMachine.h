@@ -115,6 +115,13 @@ public:
     }
     uint32_t getTemporaryStateEndFrame() const { return m_temporaryStateEndFrame; }
 
+    // Hints the parts of the machine its update reads into the cache.
+    void prefetchForUpdate() const
+    {
+        StateMachine::prefetchForUpdate();
+        __builtin_prefetch(&m_temporaryState);
+    }
+
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}

@@ -260,7 +260,7 @@ void Locomotor::driveTowards(Object& object, const Coord3D& goal, float onPathDi
                 physics->setTurning(turning);
                 *blocked = turning != 0;
             }
-            applyZBehavior(object, physics, goal, damage);
+            applyZBehavior(object, physics, goal);
             return;
         }
     }
@@ -286,7 +286,7 @@ void Locomotor::driveTowards(Object& object, const Coord3D& goal, float onPathDi
         }
     }
 
-    applyZBehavior(object, physics, goal, damage);
+    applyZBehavior(object, physics, goal);
     object.setStatus(objectStatusBit(OBJECT_STATUS_IS_BRAKING), getFlag(IS_BRAKING));
 
     if (!wasBraking)
@@ -339,7 +339,7 @@ void Locomotor::driveTowardsAngle(Object& object, float angle)
     }
     turnTowardsAngle(object, *physics, angle, damage);
     const Coord3D here = *object.getPosition();
-    applyZBehavior(object, physics, here, damage);
+    applyZBehavior(object, physics, here);
 }
 
 bool Locomotor::holdPosition(Object& object)
@@ -355,14 +355,13 @@ bool Locomotor::holdPosition(Object& object)
     if (physics == nullptr)
         return true;
     const LocomotorTemplateValues& v = values();
-    const BodyDamageType damage = locomotorDamageState(object);
     const Coord3D hold = m_maintainPos;
 
     auto standStill = [&] {
         physics->setTurning(0);
         if (physics->isDrivingForceActive())
             physics->clampHorizontalSpeed(0.0f);
-        return applyZBehavior(object, physics, hold, damage);
+        return applyZBehavior(object, physics, hold);
     };
 
     switch (v.appearance) {
@@ -378,21 +377,22 @@ bool Locomotor::holdPosition(Object& object)
             const float keep = std::max(1.0e-10f, v.minSpeed);
             const float delta = keep - physics->signedForwardSpeed();
             if (std::fabs(delta) > keep)
-                applyLimitedForce(*physics, delta, delta > 0.0f ? getMaxAccelerationForCondition(damage) : -getMaxBraking(),
+                applyLimitedForce(*physics, delta,
+                                  delta > 0.0f ? getMaxAccelerationForCondition(locomotorDamageState(object)) : -getMaxBraking(),
                                   *object.facingDirection2D());
         }
         break;
     case LOCO_THRUST:
-        stepThrust(object, *physics, hold, 0.0f, v.minSpeed, damage);
+        stepThrust(object, *physics, hold, 0.0f, v.minSpeed, locomotorDamageState(object));
         break;
     case LOCO_WINGS:
-        circleAround(object, *physics, damage);
+        circleAround(object, *physics, locomotorDamageState(object));
         break;
     default:
         standStill();
         break;
     }
-    applyZBehavior(object, physics, hold, damage);
+    applyZBehavior(object, physics, hold);
     return true;
 }
 

@@ -112,6 +112,12 @@ public:
     float getWanderOffset() const { return m_wanderAngle; }
     float getWanderRate() const { return m_wanderRate; }
     uint32_t getNearGoalDeadline() const { return m_nearGoalDeadline; }
+    // Hints the locomotor's fields into the cache before an entry point runs.
+    void prefetch() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_nearGoalDeadline);
+    }
 
     // --- Pieces of the movement, public for the AI modules and the tests ---
     // Turns the object toward `point` by at most `maxTurn`, about the template's turn pivot (the
@@ -121,8 +127,9 @@ public:
     int32_t turnTowards(Object& object, const Coord3D& point, float maxTurn, float* relativeAngle = nullptr);
     // Pushes an object off a cell its surfaces may not use; true when it pushed.
     bool escapeInvalidCell(Object& object, PhysicsBehaviorInterface& physics);
-    // Keeps the height the template asks for; false only for NO_Z_MOTIVE_FORCE.
-    bool applyZBehavior(Object& object, PhysicsBehaviorInterface* physics, const Coord3D& goal, BodyDamageType damage);
+    // Keeps the height the template asks for; false only for NO_Z_MOTIVE_FORCE. The damage state is
+    // read only for a lift.
+    bool applyZBehavior(Object& object, PhysicsBehaviorInterface* physics, const Coord3D& goal);
     // The vertical acceleration that brings the object from `currentZ` toward `targetZ`.
     float computeLift(const PhysicsBehaviorInterface& physics, float currentZ, float targetZ,
                       BodyDamageType damage) const;

@@ -451,8 +451,7 @@ float Locomotor::surfaceHeightAt(float x, float y)
     return TheTerrainLogic->getGroundHeight(x, y);
 }
 
-bool Locomotor::applyZBehavior(Object& object, PhysicsBehaviorInterface* physics, const Coord3D& goal,
-                               BodyDamageType damage)
+bool Locomotor::applyZBehavior(Object& object, PhysicsBehaviorInterface* physics, const Coord3D& goal)
 {
     const LocomotorTemplateValues& v = values();
     const Coord3D position = *object.getPosition();
@@ -461,7 +460,7 @@ bool Locomotor::applyZBehavior(Object& object, PhysicsBehaviorInterface* physics
         if (physics == nullptr)
             return;
         const float damped = position.z + (target - position.z) * m_preferredHeightDamping;
-        const float lift = computeLift(*physics, position.z, damped, damage);
+        const float lift = computeLift(*physics, position.z, damped, locomotorDamageState(object));
         if (lift != 0.0f)
             physics->applyDrivingForce({0.0f, 0.0f, physics->totalMass() * lift});
     };

@@ -97,6 +97,10 @@ void Object::construct(const ThingTemplate* thing, uint64_t statusBits, Team* te
 
     createHelpers();
     createTemplateModules();
+    for (BehaviorModule* module : m_modules)
+        if (CollideModuleInterface* collide = module->getCollide())
+            m_collides.push_back(collide);
+    m_firstModuleCollides = !m_modules.empty() && m_modules.front()->getCollide() != nullptr;
 
     if (m_ai != nullptr && m_team != nullptr && m_team->hasPrototype())
         m_ai->setAttitude(m_team->getPrototypeAttitude());
@@ -192,6 +196,8 @@ void Object::deleteModules()
     m_body = nullptr;
     m_contain = nullptr;
     m_stealth = nullptr;
+    m_collides.clear();
+    m_firstModuleCollides = false;
     for (BehaviorModule* module : m_modules)
         delete module;
     m_modules.clear();
@@ -500,11 +506,12 @@ SpecialPowerUpdateInterface* Object::findSpecialPowerUpdate(int32_t type) const
 
 void Object::notifyCollision(Object* other, const Coord3D* location, const Coord3D* normal)
 {
-    for (BehaviorModule* module : m_modules) {
-        if (CollideModuleInterface* collide = module->getCollide())
-            collide->onCollide(other, location, normal);
-        if (testStatus(OBJECT_STATUS_NO_COLLISIONS))
+    // Every module in turn, the collision ending once one has set NO_COLLISIONS: a collide module
+    // is told unless the status is set after an earlier module (any, when it is not the first).
+    for (std::size_t i = 0; i < m_collides.size(); ++i) {
+        if ((i > 0 || !m_firstModuleCollides) && testStatus(OBJECT_STATUS_NO_COLLISIONS))
             return;
+        m_collides[i]->onCollide(other, location, normal);
     }
 }
 

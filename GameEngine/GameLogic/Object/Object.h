@@ -38,6 +38,7 @@ class UpgradeTemplate;
 class BehaviorModule;
 class ExperienceTracker;
 class BodyModuleInterface;
+class CollideModuleInterface;
 class BridgeBehaviorInterface;
 class BridgeTowerBehaviorInterface;
 class BridgeScaffoldBehaviorInterface;
@@ -142,6 +143,25 @@ public:
     {
         __builtin_prefetch(&m_geometryInfo);
         __builtin_prefetch(&m_privateStatus);
+    }
+    // What a unit's movement step reads: its position, status word, layer and the slot of its
+    // physics module.
+    void prefetchForMovement() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(getPosition());
+        __builtin_prefetch(&m_status);
+        __builtin_prefetch(&m_physicsInterface);
+        __builtin_prefetch(&m_layer);
+    }
+    // What updateWeaponStatusRows reads of the object: the weapon set, the rows, the status word
+    // and the drawable.
+    void prefetchForWeaponStatus() const
+    {
+        __builtin_prefetch(&m_weaponSet);
+        __builtin_prefetch(&m_weaponStatusRows);
+        __builtin_prefetch(&m_status);
+        __builtin_prefetch(&m_drawable);
     }
 
     // --- Disabled states ---
@@ -621,6 +641,10 @@ private:
     uint32_t m_disabledUntil[DISABLED_COUNT] = {};
     UpdateModule* m_helpers[HELPER_SLOT_COUNT] = {};
     std::vector<BehaviorModule*> m_modules;
+    // The modules' collide interfaces in module order, found once when the modules are made, and
+    // whether the first module is one of them (notifyCollision).
+    std::vector<CollideModuleInterface*> m_collides;
+    bool m_firstModuleCollides = false;
     ContainModuleInterface* m_contain = nullptr;
     BodyModuleInterface* m_body = nullptr;
     StealthUpdateInterface* m_stealth = nullptr;

@@ -300,11 +300,8 @@ UpdateSleepTime ObjectWeaponStatusHelper::update()
 void ObjectWeaponStatusHelper::prefetchForUpdate() const
 {
     // The weapon set lies inside the object: its address needs no read of the object.
-    const Object* object = getObject();
-    if (object == nullptr)
-        return;
-    __builtin_prefetch(object);
-    __builtin_prefetch(object->getWeaponSet());
+    if (const Object* object = getObject())
+        object->prefetchForWeaponStatus();
 }
 
 void ObjectWeaponStatusHelper::prefetchDependentsForUpdate() const

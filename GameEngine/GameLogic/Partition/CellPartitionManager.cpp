@@ -56,10 +56,11 @@ int32_t ceilToInt(float value)
 // --- The contact list of one update ---
 
 // The pairs of entries an update meets, each once, in the order first met (the pass walks them
-// newest first), and an open-addressed table on the two entries' addresses that finds a pair met
-// before. The table is only ever asked, never walked: the addresses cannot reach the results. The
-// manager keeps the storage from one update to the next: a frame's pass allocates nothing once it
-// has grown to the frame's pairs.
+// newest first). The update itself tells a pair met before from the entries' pass stamps (see
+// CellPartitionManager::update); the open-addressed table on the two entries' addresses serves
+// only a pass in which an entry is filed a second time. The table is only ever asked, never
+// walked: the addresses cannot reach the results. The manager keeps the storage from one update
+// to the next: a frame's pass allocates nothing once it has grown to the frame's pairs.
 struct PartitionContactList {
     struct Pair {
         CellPartitionData* a;
@@ -73,12 +74,14 @@ struct PartitionContactList {
         uint32_t pass = 0;
     };
     std::vector<Pair> pairs;
-    std::vector<Slot> slots = std::vector<Slot>(1024);
+    std::vector<Slot> slots;
     uint32_t pass = 1;
+    bool tableInUse = false;
 
     void clear()
     {
         pairs.clear();
+        tableInUse = false;
         if (++pass == 0) {
             // Wrapped: no slot may look current.
             std::fill(slots.begin(), slots.end(), Slot{});
@@ -86,35 +89,49 @@ struct PartitionContactList {
         }
     }
 
-    // The slot of the pair (low, high): the one holding it, or the free one where it belongs.
-    Slot& slotOf(const CellPartitionData* low, const CellPartitionData* high)
+    // From now on every pair is looked up in the table; the pairs so far go into it.
+    void startTable()
     {
+        tableInUse = true;
+        if (slots.empty())
+            slots.assign(1024, Slot{});
+        for (const Pair& pair : pairs)
+            if (pair.a != nullptr)
+                file(*slotOf(pair.a, pair.b), pair.a, pair.b);
+    }
+
+    // The pair of `entry` and `other` (both with an object, never the same), unless the table holds it.
+    void addPairOnce(CellPartitionData* entry, CellPartitionData* other)
+    {
+        Slot* slot = slotOf(entry, other);
+        if (slot->pass == pass)
+            return;
+        if (2 * (pairs.size() + 1) > slots.size()) {
+            grow();
+            slot = slotOf(entry, other);
+        }
+        file(*slot, entry, other);
+        pairs.push_back(Pair{entry, other});
+    }
+
+private:
+    // The slot of the pair: the one holding it, or the free one where it belongs.
+    Slot* slotOf(const CellPartitionData* a, const CellPartitionData* b)
+    {
+        const CellPartitionData* low = std::min(a, b, std::less<>());
+        const CellPartitionData* high = std::max(a, b, std::less<>());
         const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(low)) * 0x9E3779B97F4A7C15ull ^
                                static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(high));
         const std::size_t mask = slots.size() - 1;
         for (std::size_t at = static_cast<std::size_t>((mixed * 0xFF51AFD7ED558CCDull) >> 32) & mask;; at = (at + 1) & mask) {
             Slot& slot = slots[at];
             if (slot.pass != pass || (slot.low == low && slot.high == high))
-                return slot;
+                return &slot;
         }
     }
-
-    // The pair of `entry` (one with an object) and `other`, unless met before.
-    void addPair(CellPartitionData* entry, CellPartitionData* other)
+    void file(Slot& slot, const CellPartitionData* a, const CellPartitionData* b)
     {
-        if (entry == other || other->getObject() == nullptr)
-            return;
-        const CellPartitionData* low = std::min(entry, other, std::less<>());
-        const CellPartitionData* high = std::max(entry, other, std::less<>());
-        Slot* slot = &slotOf(low, high);
-        if (slot->pass == pass)
-            return;
-        if (2 * (pairs.size() + 1) > slots.size()) {
-            grow();
-            slot = &slotOf(low, high);
-        }
-        *slot = Slot{low, high, pass};
-        pairs.push_back(Pair{entry, other});
+        slot = Slot{std::min(a, b, std::less<>()), std::max(a, b, std::less<>()), pass};
     }
 
     // Twice the slots, the pairs filed again.
@@ -124,7 +141,7 @@ struct PartitionContactList {
         slots.assign(2 * old.size(), Slot{});
         for (const Slot& slot : old)
             if (slot.pass == pass)
-                slotOf(slot.low, slot.high) = slot;
+                *slotOf(slot.low, slot.high) = slot;
     }
 };
 
@@ -359,6 +376,14 @@ void CellPartitionData::updateCoverage()
         m_object->refreshSighting();
     }
     invalidateAllShroudedness();
+}
+
+bool CellPartitionData::coversAnyOf(const std::vector<const PartitionCell*>& cells) const
+{
+    for (int32_t i = 0; i < m_coverageInUse; ++i)
+        if (std::find(cells.begin(), cells.end(), m_coverage[static_cast<std::size_t>(i)].cell) != cells.end())
+            return true;
+    return false;
 }
 
 bool CellPartitionData::collidesWith(const CellPartitionData& other, CollisionContact* contact) const
@@ -733,17 +758,44 @@ void CellPartitionManager::update()
         contacts = std::make_unique<PartitionContactList>();
     contacts->clear();
     m_contactPass = contacts.get();
+    // A pair is met before only by an entry filed earlier in the pass (the other one, its
+    // `m_contactPass` the pass), then while that one walked its cells, or by this entry through an
+    // earlier cell of its own (the other's `m_contactVisit` this walk). The one filed earlier met
+    // this entry when it found this entry's records in its cells: the records before this entry
+    // was filed anew (`m_filedCells`), in the cells that one still covers.
+    const uint64_t pass = ++m_contactPassCount;
     while (m_dirtyList != nullptr) {
+        CellPartitionData& head = *m_dirtyList;
+        if (head.m_contactPass == pass && !contacts->tableInUse)
+            contacts->startTable(); // filed twice in one pass: its earlier cells are gone
+        m_filedCells.clear();
+        for (int32_t i = 0; i < head.m_coverageInUse; ++i)
+            m_filedCells.push_back(head.m_coverage[static_cast<std::size_t>(i)].cell);
         int32_t level = DIRTY_NONE;
         CellPartitionData& entry = fileFirstDirty(level);
         if (level == DIRTY_NONE || entry.m_object == nullptr || isImmobile(*entry.m_object))
             continue;
+        entry.m_contactPass = pass;
+        const uint64_t visit = ++m_contactVisitCount;
         for (int32_t i = 0; i < entry.m_coverageInUse; ++i) {
             const PartitionCell* cell = entry.m_coverage[static_cast<std::size_t>(i)].cell;
             if (cell == nullptr || cell->getCoverageCount() <= 1)
                 continue;
-            for (const CellCoverage* other = cell->getFirstCoverage(); other != nullptr; other = other->next)
-                contacts->addPair(&entry, other->data);
+            for (const CellCoverage* record = cell->getFirstCoverage(); record != nullptr; record = record->next) {
+                CellPartitionData* other = record->data;
+                if (other == &entry || other->m_object == nullptr)
+                    continue;
+                if (contacts->tableInUse) {
+                    contacts->addPairOnce(&entry, other);
+                    continue;
+                }
+                if (other->m_contactVisit == visit)
+                    continue;
+                other->m_contactVisit = visit;
+                if (other->m_contactPass == pass && other->coversAnyOf(m_filedCells))
+                    continue;
+                contacts->pairs.push_back(PartitionContactList::Pair{&entry, other});
+            }
         }
     }
     // Newest first; nothing is added while the pass runs, so the pairs stay where they are.

@@ -131,12 +131,18 @@ private:
     // its cells.
     void syncMembers();
     bool collidesWith(const CellPartitionData& other, CollisionContact* contact) const;
+    // Whether one of the entry's records lies in one of the cells.
+    bool coversAnyOf(const std::vector<const PartitionCell*>& cells) const;
 
     // The object, the query stamp (read by a walk only for an entry covering several cells), the
-    // coverage records, and a copy of the object's position (kept on every move, here and in the
-    // members of the covered cells, so that a query measures without fetching the object).
+    // contact pass's stamps (the last pass that filed the entry and walked its cells, the last walk
+    // that met it), the coverage records, and a copy of the object's position (kept on every move,
+    // here and in the members of the covered cells, so that a query measures without fetching the
+    // object).
     Object* m_object = nullptr;
     uint64_t m_queryStamp = 0;
+    uint64_t m_contactPass = 0;
+    uint64_t m_contactVisit = 0;
     CoverageArray m_coverage;
     Coord3D m_position{};
     CellPartitionManager* m_manager;
@@ -430,6 +436,11 @@ private:
     // reuses.
     PartitionContactList* m_contactPass = nullptr;
     std::unique_ptr<PartitionContactList> m_contactStorage;
+    // The contact passes and the entries' walks so far (never wrapping), and the cells the entry
+    // being filed covered before.
+    uint64_t m_contactPassCount = 0;
+    uint64_t m_contactVisitCount = 0;
+    std::vector<const PartitionCell*> m_filedCells;
 };
 
 template <typename Visit>

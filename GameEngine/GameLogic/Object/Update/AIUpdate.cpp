@@ -168,11 +168,23 @@ UpdateSleepTime AIUpdate::update()
 
 void AIUpdate::prefetchForUpdate() const
 {
-    // The object and the machine, and the module's own movement fields (a later cache line than its
-    // start, which the scheduler fetched): the locomotor itself would wait for that line.
-    __builtin_prefetch(getObject());
-    __builtin_prefetch(m_stateMachine);
-    __builtin_prefetch(&m_locomotors.current);
+    // The module's own fields of the frame (the cache lines after its start, which the scheduler
+    // fetched) and what the frame reads of the object.
+    __builtin_prefetch(&m_stateMachine);
+    __builtin_prefetch(&m_insideUpdate);
+    if (const Object* object = getObject())
+        object->prefetchForMovement();
+}
+
+void AIUpdate::prefetchDependentsForUpdate() const
+{
+    // What those fields lead to: the machine, the locomotor and the object's physics module.
+    if (m_stateMachine != nullptr)
+        m_stateMachine->prefetchForUpdate();
+    if (m_locomotors.current != nullptr)
+        m_locomotors.current->prefetch();
+    if (const PhysicsBehaviorInterface* physics = getObject() != nullptr ? getObject()->getPhysicsInterface() : nullptr)
+        __builtin_prefetch(physics);
 }
 
 void AIUpdate::onObjectBeingDestroyed()

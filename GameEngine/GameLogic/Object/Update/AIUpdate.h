@@ -87,6 +87,7 @@ public:
     DisabledMaskType getDisabledTypesToProcess() const override;
     UpdateSleepTime update() override;
     void prefetchForUpdate() const override;
+    void prefetchDependentsForUpdate() const override;
 
     // --- Orders ---
     void dispatchCommand(const AICommandRecord& command) override;
@@ -345,11 +346,29 @@ private:
 
     AIStateMachine* m_stateMachine = nullptr;
 
+    // What the update of every frame reads, together in the first two cache lines of the module's
+    // own fields (an idle unit's frame then reads few of its lines).
+    LocomotorChoice m_locomotors;
+    const Waypoint* m_completedWaypoint = nullptr;
+    LocomotorGoalType m_locomotorGoalType = LOCOMOTOR_GOAL_NONE;
+    uint32_t m_pathRetryFrame = 0;
+    int32_t m_blockedFrames = 0;
+    int32_t m_blockedInARow = 0;
+    int32_t m_unblockedInARow = 0;
+    float m_speedCap = NO_SPEED_LIMIT;
+    bool m_isBlocked = false;
+    bool m_stopSnapping = false;
+    bool m_stopRequested = false;
+    bool m_isDead = false;
+    bool m_insideUpdate = false;
+    // Read only while the unit drives.
+    float m_smoothedSpeedCap = NO_SPEED_LIMIT;
+    float m_desiredSpeed = NO_SPEED_LIMIT;
+
     // Orders
     CommandSourceType m_lastCommandSource = CMD_FROM_AI;
     ObjectID m_currentVictimID = INVALID_ID;
     const AttackPriorityInfo* m_attackPriorityInfo = nullptr;
-    float m_desiredSpeed = NO_SPEED_LIMIT;
 
     // Guard
     GuardTargetKind m_guardTargetKind = GUARD_TARGET_NONE;
@@ -364,7 +383,6 @@ private:
     int32_t m_waypointCount = 0;
     int32_t m_waypointIndex = 0;
     bool m_executingWaypointQueue = false;
-    const Waypoint* m_completedWaypoint = nullptr;
     uint32_t m_priorWaypointID = NO_WAYPOINT_ID;
     uint32_t m_currentWaypointID = NO_WAYPOINT_ID;
 
@@ -379,14 +397,11 @@ private:
     ICoord2D m_reservedGoalCell{-1, -1};
     ICoord2D m_reservedPositionCell{-1, -1};
     uint32_t m_ignoreCollisionsUntil = 0;
-    uint32_t m_pathRetryFrame = 0;
     Coord3D m_stopPosition{};
-    bool m_stopSnapping = false;
     bool m_isAttackPath = false;
     bool m_pathReservesGoal = false;
     bool m_isClosestPath = false;
     bool m_isSafePath = false;
-    bool m_stopRequested = false;
     bool m_movingAway = false;
     ObjectID m_repulsorID = INVALID_ID;
     ObjectID m_previousRepulsorID = INVALID_ID;
@@ -396,18 +411,10 @@ private:
     uint32_t m_lastPathFrame = 0;
 
     // Movement
-    LocomotorChoice m_locomotors;
     // A save older than version 4 names the set to choose again after loading.
     LocomotorSetType m_reloadLocomotorSet = LOCOMOTORSET_INVALID;
-    LocomotorGoalType m_locomotorGoalType = LOCOMOTOR_GOAL_NONE;
     Coord3D m_locomotorGoalData{};
-    int32_t m_blockedFrames = 0;
-    float m_speedCap = NO_SPEED_LIMIT;
-    float m_smoothedSpeedCap = NO_SPEED_LIMIT;
-    bool m_isBlocked = false;
     bool m_isBlockedAndStuck = false;
-    int32_t m_blockedInARow = 0;
-    int32_t m_unblockedInARow = 0;
     bool m_closestApproach = false;
     bool m_unnamedApproachFlag = false;
 
@@ -424,8 +431,6 @@ private:
     int32_t m_pathPositionIndex = -1;
 
     // Flags
-    bool m_isDead = false;
-    bool m_insideUpdate = false;
     bool m_isMoving = false;
     bool m_isRecruitable = true;
     bool m_inAssaultTeam = false;

@@ -672,8 +672,10 @@ UpdateSleepTime AIUpdate::doLocomotor()
     Object& object = *getObject();
     if (hasKind(object, UnitAIBits::get().immobile))
         return UPDATE_SLEEP_FOREVER;
+    // A set of one locomotor keeps it once it is current, whatever the cell: the choice would find it
+    // by its surfaces or else as the previous one.
     const Locomotor* previous = m_locomotors.current;
-    if (m_locomotors.set.size() != 0)
+    if (m_locomotors.set.size() > 1 || (m_locomotors.set.size() == 1 && previous == nullptr))
         chooseCurrentLocomotor(m_locomotors, cellSurfaces(), previous != nullptr ? previous->getTemplate() : nullptr);
 
     const bool blocked = m_isBlocked;
@@ -693,10 +695,11 @@ UpdateSleepTime AIUpdate::doLocomotor()
     bool stillMoving = false;
     bool sleepForPath = false;
     if (locomotor != nullptr && !(m_isDead && !locomotor->values().locomotorWorksWhenDead)) {
-        const BodyDamageType damage = locomotorDamageState(object);
-        float speed = locomotor->getMaxSpeedForCondition(damage);
-        if (m_desiredSpeed < speed)
-            speed = m_desiredSpeed;
+        // The speed of the goals that drive (holding needs none, nor the read of the body).
+        const auto driveSpeed = [&] {
+            const float limit = locomotor->getMaxSpeedForCondition(locomotorDamageState(object));
+            return m_desiredSpeed < limit ? m_desiredSpeed : limit;
+        };
         bool blockedFlag = false;
         switch (m_locomotorGoalType) {
         case LOCOMOTOR_GOAL_PATH: {
@@ -704,6 +707,7 @@ UpdateSleepTime AIUpdate::doLocomotor()
                 sleepForPath = m_waitingForPath;
                 break;
             }
+            float speed = driveSpeed();
             Coord3D steer{};
             float along = 0.0f;
             GridPathfinder* pathfinder = GridPathfinder::installed();
@@ -734,7 +738,7 @@ UpdateSleepTime AIUpdate::doLocomotor()
         case LOCOMOTOR_GOAL_POSITION: {
             blockedFlag = blocked;
             const float distance = std::sqrt(distanceSquared2D(*object.getPosition(), m_locomotorGoalData));
-            locomotor->driveTowards(object, m_locomotorGoalData, distance, speed, &blockedFlag);
+            locomotor->driveTowards(object, m_locomotorGoalData, distance, driveSpeed(), &blockedFlag);
             break;
         }
         case LOCOMOTOR_GOAL_ANGLE: locomotor->driveTowardsAngle(object, m_locomotorGoalData.x); break;

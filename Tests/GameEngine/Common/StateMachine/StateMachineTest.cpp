@@ -133,6 +133,27 @@ const FrameworkCase FRAMEWORK_CASES[] = {
          EXPECT_EQ(machine.update(), STATE_CONTINUE);
          EXPECT_EQ(log, (Log{"enter 5", "update 5"}));
      }},
+    {"ASleepingStateWithoutConditionsAnswersItsSleepOrFailureAtTheDepthLimit",
+     [](Tests::FakeStateMachineLogic& logic, Log& log) {
+         Conditions never;
+         const StateConditionInfo conditions[] = {{&Conditions::test, 5, &never}, {}};
+         ProbeMachine machine(log);
+         machine.define(5)->enter = [] { return stateSleep(4); };
+         machine.define(7, INVALID_STATE_ID, INVALID_STATE_ID, conditions)->enter = [] { return stateSleep(4); };
+         logic.frame = 10;
+         EXPECT_EQ(machine.initDefaultState(), stateSleep(4));
+         logic.frame = 11;
+         EXPECT_EQ(machine.update(), stateSleep(3));
+         logic.sleepTransitionDepth() = MAX_TRANSITION_DEPTH - 1; // inside the 19th nested check
+         EXPECT_EQ(machine.update(), STATE_FAILURE);
+         logic.sleepTransitionDepth() = 0;
+         // The next state's conditions are tested while it sleeps.
+         EXPECT_EQ(machine.setState(7), stateSleep(4));
+         logic.frame = 12;
+         EXPECT_EQ(machine.update(), stateSleep(3));
+         EXPECT_EQ(never.tests, 2);
+         EXPECT_EQ(log, (Log{"enter 5", "exit 5 normal", "enter 7"}));
+     }},
     {"ConditionExitKeepsTheStateButSuccessExitLeavesNone",
      [](Tests::FakeStateMachineLogic&, Log& log) {
          Conditions exits{0, true};
@@ -316,6 +337,28 @@ TEST_F(StateMachineTest, SaveLoadSaveKeepsCurrentStateSleepGoalsAndStateData)
     EXPECT_TRUE(loaded.isLocked());
     EXPECT_TRUE(loaded.isDefaultStateEntered());
     EXPECT_EQ(save(loaded), bytes);
+}
+
+TEST_F(StateMachineTest, ALoadedSleepingStateTestsItsConditions)
+{
+    Conditions never;
+    const StateConditionInfo conditions[] = {{&Conditions::test, 2, &never}, {}};
+    ProbeMachine original(log);
+    original.define(2);
+    original.define(9, INVALID_STATE_ID, INVALID_STATE_ID, conditions)->enter = [] { return stateSleep(5); };
+    logic.frame = 40;
+    original.initDefaultState();
+    original.setState(9);
+
+    ProbeMachine loaded(log);
+    loaded.define(2);
+    loaded.define(9, INVALID_STATE_ID, INVALID_STATE_ID, conditions);
+    loaded.initDefaultState(); // current state 2, without conditions
+    load(loaded, save(original));
+    never.tests = 0;
+    logic.frame = 41;
+    EXPECT_EQ(loaded.update(), stateSleep(4));
+    EXPECT_EQ(never.tests, 1);
 }
 
 TEST_F(StateMachineTest, LoadRefusesADifferentStateCountOrId)

@@ -331,6 +331,44 @@ TEST_F(ObjectTest, ModulesAreDeletedBeforeTheExperienceTracker)
     EXPECT_EQ(VeterancyWitness::levelSeen, LEVEL_ELITE);
 }
 
+// A collide module that writes its tag to the log when told of a collision; "ModuleTag_Stop" also
+// ends the object's collisions.
+class CollisionWitness : public BehaviorModule, public CollideModuleInterface {
+    MODULE_GLUE(CollisionWitness, ModuleData)
+public:
+    CollisionWitness(Thing* thing, const ModuleData* data) : BehaviorModule(thing, data) {}
+    CollideModuleInterface* getCollide() override { return this; }
+    void onCollide(Object*, const Coord3D*, const Coord3D*) override
+    {
+        const std::string tag = TheNameKeyGenerator->keyToName(getModuleTagNameKey()).str();
+        log += tag + " ";
+        if (tag == "ModuleTag_Stop")
+            getObject()->setStatus(objectStatusBit(OBJECT_STATUS_NO_COLLISIONS));
+    }
+    bool isCrate() const override { return false; }
+    static inline std::string log;
+};
+
+// Each collide module in module order is told, until one has ended the collisions; an object
+// whose collisions were ended before tells none.
+TEST_F(ObjectTest, ACollisionReachesTheCollideModulesInOrderUntilOneEndsIt)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("CollisionWitness"))
+        theMemoryPoolRegistry().addPoolSizeRow("CollisionWitness", 8, 8);
+    harness.modules.registerModuleKind(&CollisionWitness::createInstance, &createModuleDataOf<ModuleData>,
+                                       MODULE_KIND_BEHAVIOR, "CollisionWitness", MODULE_IFACE_COLLIDE);
+    harness.load("Object Bumper\n  Behavior = CollisionWitness ModuleTag_First\n  End\n"
+                 "  Behavior = CollisionWitness ModuleTag_Stop\n  End\n"
+                 "  Behavior = CollisionWitness ModuleTag_Last\n  End\nEnd\n");
+    Object* bumper = harness.create("Bumper");
+    Object* other = harness.create("Tank");
+    bumper->notifyCollision(other, bumper->getPosition(), nullptr);
+    EXPECT_EQ(CollisionWitness::log, "ModuleTag_First ModuleTag_Stop ");
+    CollisionWitness::log.clear();
+    bumper->notifyCollision(other, bumper->getPosition(), nullptr);
+    EXPECT_EQ(CollisionWitness::log, "");
+}
+
 TEST_F(ObjectTest, StatusKeepsFortyFiveBits)
 {
     Object* tank = harness.create("Tank", nullptr, objectStatusBit(OBJECT_STATUS_NO_ATTACK) | (uint64_t{1} << 50));

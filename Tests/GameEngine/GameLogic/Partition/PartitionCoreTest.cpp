@@ -162,6 +162,44 @@ TEST(PartitionCoreTest, DirtyPairsAreReportedOncePerFrame)
     EXPECT_EQ(TestCollide::log().size(), 1u);
 }
 
+// A ball (or a second crate) moves into a cell of a crate (two cells wide) as the crate moves
+// there too; the crate is filed first and meets the other's records from before its move (the pair
+// is the crate's, which hears first), or not (the other meets the crate: the other's), in one of
+// its cells or in both. Either way the pair is reported once to each side.
+TEST(PartitionCoreTest, APairIsReportedOnceWhenBothMovedAndTheFirstFiledMetTheOtherBeforeItMoved)
+{
+    struct Case {
+        const char* what;
+        const char* other;
+        float fromX;
+        float toX;
+        bool crateHearsFirst;
+    };
+    const Case cases[] = {
+        {"a ball from the crate's other cell", "Ball", 95.0f, 104.0f, true},
+        {"a ball from a cell the crate does not cover", "Ball", 85.0f, 104.0f, false},
+        {"a ball that stays", "Ball", 104.0f, 104.0f, true},
+        {"a crate in both of the crate's cells", "Crate", 99.0f, 101.0f, true},
+        {"a crate from cells the crate does not cover", "Crate", 75.0f, 101.0f, false},
+    };
+    for (const Case& row : cases) {
+        PartitionFixture fixture;
+        Object* crate = fixture.place("Crate", 300.0f, 300.0f);
+        Object* other = fixture.place(row.other, row.fromX, 105.0f);
+        fixture.grid.update();
+        ASSERT_EQ(fixture.grid.getFirstDirty(), nullptr) << row.what;
+        TestCollide::log().clear();
+        other->setPosition({row.toX, 105.0f, 0.0f});
+        crate->setPosition({100.0f, 105.0f, 0.0f}); // columns 9 and 10; dirtied last, filed first
+        fixture.grid.update();
+        const std::string crateHears = std::to_string(crate->getID()) + ":" + std::to_string(other->getID());
+        const std::string otherHears = std::to_string(other->getID()) + ":" + std::to_string(crate->getID());
+        const std::vector<std::string> expected = row.crateHearsFirst ? std::vector<std::string>{crateHears, otherHears}
+                                                                      : std::vector<std::string>{otherHears, crateHears};
+        EXPECT_EQ(TestCollide::log(), expected) << row.what;
+    }
+}
+
 TEST(PartitionCoreTest, ObjectsApartOrAboveEachOtherDoNotCollide)
 {
     PartitionFixture fixture;
