@@ -369,102 +369,21 @@ void GameLogic::destroyDrawableOfObject(Object* object)
 
 // --- Wake-up heap ---
 
-// Both sifts carry the moving module in a hole and write each displaced module once; the
-// comparisons, and so the heap's layout, are those of swapping step by step. They compare the keys
-// held beside the heap (m_sleepyKeys), which mirror each module's schedule word, so a sift reads one
-// packed array instead of a module per step.
-namespace {
-
-// An entry of the heap's two arrays, and the module's own note of where it stands. The sifts hold
-// the arrays' pointers (a move never resizes them) and call this inline.
-inline void placeAt(UpdateModule** modules, uint32_t* keys, int32_t index, UpdateModule* module, uint32_t key)
-{
-    modules[index] = module;
-    keys[index] = key;
-    module->friend_setIndexInLogic(index);
-}
-
-} // namespace
-
-void GameLogic::placeInHeap(int32_t index, UpdateModule* module, uint32_t key)
-{
-    placeAt(m_sleepyHeap.data(), m_sleepyKeys.data(), index, module, key);
-}
-
-int32_t GameLogic::siftUp(int32_t index)
-{
-    const int32_t start = index;
-    UpdateModule** const modules = m_sleepyHeap.data();
-    uint32_t* const keys = m_sleepyKeys.data();
-    UpdateModule* const moving = modules[index];
-    const uint32_t key = keys[index];
-    while (index > 0) {
-        const int32_t parent = ((index + 1) >> 1) - 1;
-        const uint32_t aboveKey = keys[parent];
-        if (aboveKey <= key)
-            break;
-        placeAt(modules, keys, index, modules[parent], aboveKey);
-        index = parent;
-    }
-    if (index != start)
-        placeAt(modules, keys, index, moving, key);
-    return index;
-}
-
-int32_t GameLogic::siftDown(int32_t index)
-{
-    const auto size = static_cast<int32_t>(m_sleepyHeap.size());
-    if (index >= size)
-        return index; // building an empty heap
-    const int32_t start = index;
-    UpdateModule** const modules = m_sleepyHeap.data();
-    uint32_t* const keys = m_sleepyKeys.data();
-    UpdateModule* const moving = modules[index];
-    const uint32_t key = keys[index];
-    int32_t child = 2 * index + 1;
-    while (child < size) {
-        // The right child wins only when it exists and is strictly lower (picked without a branch).
-        if (child + 1 < size)
-            child += keys[child + 1] < keys[child] ? 1 : 0;
-        const uint32_t belowKey = keys[child];
-        if (key <= belowKey)
-            break;
-        placeAt(modules, keys, index, modules[child], belowKey);
-        index = child;
-        child = 2 * child + 1;
-    }
-    if (index != start)
-        placeAt(modules, keys, index, moving, key);
-    return index;
-}
-
-void GameLogic::buildHeap()
-{
-    for (auto i = static_cast<int32_t>(m_sleepyHeap.size() / 2); i >= 0; --i)
-        siftDown(i);
-}
-
 void GameLogic::clearSleepyHeap()
 {
-    for (UpdateModule* module : m_sleepyHeap)
-        module->friend_setIndexInLogic(-1);
     m_sleepyHeap.clear();
-    m_sleepyKeys.clear();
 }
 
 void GameLogic::appendToHeap(UpdateModule* module)
 {
-    module->friend_setIndexInLogic(static_cast<int32_t>(m_sleepyHeap.size()));
-    m_sleepyHeap.push_back(module);
-    m_sleepyKeys.push_back(module->friend_getNextCallFrameAndPhase());
+    m_sleepyHeap.append(module, module->friend_getNextCallFrameAndPhase());
 }
 
 void GameLogic::insertIntoHeap(UpdateModule* module)
 {
     if (module->friend_getNextCallFrameAndPhase() < 4)
         module->friend_setNextCallFrameAndPhase(scheduleWord(std::max<uint32_t>(m_frame, 1), *module));
-    appendToHeap(module);
-    siftUp(module->friend_getIndexInLogic());
+    m_sleepyHeap.push(module, module->friend_getNextCallFrameAndPhase());
 }
 
 void GameLogic::removeModulesOfObject(const Object* object)
@@ -481,8 +400,7 @@ void GameLogic::removeModulesOfObject(const Object* object)
         if (module == nullptr)
             continue;
         const int32_t index = module->friend_getIndexInLogic();
-        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()) ||
-            m_sleepyHeap[static_cast<std::size_t>(index)] != module) {
+        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()) || m_sleepyHeap.itemAt(index) != module) {
             placed = false;
             break;
         }
@@ -494,24 +412,17 @@ void GameLogic::removeModulesOfObject(const Object* object)
         });
     } else {
         found.clear();
-        for (UpdateModule* module : m_sleepyHeap)
+        for (UpdateModule* module : m_sleepyHeap.items())
             if (module->getObject() == object)
                 found.push_back(module);
     }
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
         int32_t index = (*it)->friend_getIndexInLogic();
         // A module whose save was loaded in place has lost its index: take it from where it stands.
-        if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()) ||
-            m_sleepyHeap[static_cast<std::size_t>(index)] != *it)
-            index = static_cast<int32_t>(std::find(m_sleepyHeap.begin(), m_sleepyHeap.end(), *it) - m_sleepyHeap.begin());
-        (*it)->friend_setIndexInLogic(-1);
-        const auto last = static_cast<int32_t>(m_sleepyHeap.size()) - 1;
-        if (index != last)
-            placeInHeap(index, m_sleepyHeap.back(), m_sleepyKeys.back());
-        m_sleepyHeap.pop_back();
-        m_sleepyKeys.pop_back();
-        if (index != last)
-            rebalance(index);
+        const std::vector<UpdateModule*>& modules = m_sleepyHeap.items();
+        if (index < 0 || index >= static_cast<int32_t>(modules.size()) || modules[static_cast<std::size_t>(index)] != *it)
+            index = static_cast<int32_t>(std::find(modules.begin(), modules.end(), *it) - modules.begin());
+        m_sleepyHeap.removeAt(index);
     }
 }
 
@@ -529,11 +440,10 @@ void GameLogic::rescheduleUpdateModule(Object* object, UpdateModule* module, uin
     if (object != nullptr && object->isInList(&m_objectList)) {
         if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()))
             releaseCrash(ILLEGAL_INDEX);
-        if (m_sleepyHeap[static_cast<std::size_t>(index)] != module)
+        if (m_sleepyHeap.itemAt(static_cast<std::size_t>(index)) != module)
             releaseCrash(INDEX_MISMATCH);
         module->friend_setNextCallFrameAndPhase(word);
-        m_sleepyKeys[static_cast<std::size_t>(index)] = word;
-        rebalance(index);
+        m_sleepyHeap.rekey(index, word);
     } else {
         if (index != -1)
             releaseCrash(INDEX_MISMATCH);
@@ -545,23 +455,24 @@ void GameLogic::updateSleepyModules()
 {
     const uint32_t now = m_frame;
     while (!m_sleepyHeap.empty()) {
-        if ((m_sleepyKeys.front() >> 2) > now)
+        if ((m_sleepyHeap.keyAt(0) >> 2) > now)
             break;
-        UpdateModule* module = m_sleepyHeap.front();
+        UpdateModule* module = m_sleepyHeap.itemAt(0);
         // The next module to run is one of the top's children, the ones after it most likely their
         // children and grandchildren: three levels of hints go down the heap while this one runs,
         // each level fetching what the level below it had fetched into reach (hints only: no effect
         // on the order or the results). The loop itself reads the object's disabled states first.
-        const std::size_t size = m_sleepyHeap.size();
+        const std::vector<UpdateModule*>& modules = m_sleepyHeap.items();
+        const std::size_t size = modules.size();
         for (std::size_t below = 1; below < 3 && below < size; ++below) {
-            m_sleepyHeap[below]->prefetchDependentsForUpdate();
-            if (const Object* next = m_sleepyHeap[below]->getObject())
+            modules[below]->prefetchDependentsForUpdate();
+            if (const Object* next = modules[below]->getObject())
                 next->prefetchDisabledFlags();
         }
         for (std::size_t below = 3; below < 7 && below < size; ++below)
-            m_sleepyHeap[below]->prefetchForUpdate();
+            modules[below]->prefetchForUpdate();
         for (std::size_t below = 7; below < 15 && below < size; ++below)
-            __builtin_prefetch(m_sleepyHeap[below]);
+            __builtin_prefetch(modules[below]);
         UpdateSleepTime sleep = UPDATE_SLEEP_NONE;
         const Object* object = module->getObject();
         const DisabledMaskType disabled = object != nullptr ? object->getDisabledFlags() : 0;
@@ -588,8 +499,7 @@ void GameLogic::updateSleepyModules()
         const int32_t index = module->friend_getIndexInLogic();
         if (index < 0 || index >= static_cast<int32_t>(m_sleepyHeap.size()))
             releaseCrash(ILLEGAL_INDEX);
-        m_sleepyKeys[static_cast<std::size_t>(index)] = word;
-        rebalance(index);
+        m_sleepyHeap.rekey(index, word);
     }
 }
 
@@ -605,5 +515,5 @@ void GameLogic::rebuildSleepyHeap(const std::vector<UpdateModule*>& savedOrder)
         for (BehaviorModule* behavior : object->getModules())
             if (UpdateModule* module = asUpdateModule(behavior); module != nullptr && module->friend_getIndexInLogic() == -1)
                 appendToHeap(module);
-    buildHeap();
+    m_sleepyHeap.build();
 }

@@ -29,6 +29,7 @@
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameLogic/System/GameLogicWakeUpHeap.h"
 #include "GameEngine/Settings/Snapshot.h"
 
 #include "GameEngine/Common/System/AsciiString.h"
@@ -63,6 +64,7 @@ class ScriptEngine;
 class StatsCollector;
 class TerrainLogic;
 class UpdateModule;
+using UpdateModuleHeap = WakeUpHeap<UpdateModule>;
 
 // Game modes.
 enum GameMode : int32_t {
@@ -353,10 +355,10 @@ public:
     // its answer.
     void updateSleepyModules();
     // After a load: every module leaves the heap; `savedOrder` first, then the update modules of the
-    // live objects not in it (newest object first, module order), ordered by buildHeap.
+    // live objects not in it (newest object first, module order), then heap-ordered.
     void rebuildSleepyHeap(const std::vector<UpdateModule*>& savedOrder);
     UpdateModule* getCurrentUpdateModule() const { return m_currentUpdateModule; }
-    const std::vector<UpdateModule*>& getSleepyHeap() const { return m_sleepyHeap; }
+    const std::vector<UpdateModule*>& getSleepyHeap() const { return m_sleepyHeap.items(); }
 
     // --- Save and load (GameLogicSave.cpp) ---
     static constexpr uint8_t SAVE_VERSION = 13;
@@ -395,14 +397,9 @@ private:
     // Steps 2 to 7 of destroyObject (the object is not yet DESTROYED).
     void markDestroyed(Object* object);
     void insertIntoHeap(UpdateModule* module);
-    // Appends with the module's current key and index, without sifting.
+    // Appends with the module's current key, without sifting.
     void appendToHeap(UpdateModule* module);
-    void placeInHeap(int32_t index, UpdateModule* module, uint32_t key);
     void removeModulesOfObject(const Object* object);
-    int32_t siftUp(int32_t index);
-    int32_t siftDown(int32_t index);
-    int32_t rebalance(int32_t index) { return siftDown(siftUp(index)); }
-    void buildHeap();
     void logDestroyedObject(const Object& object) const;
 
     uint32_t m_frame = 0;
@@ -420,9 +417,8 @@ private:
     std::size_t m_objectTableUsedEnd = 0; // entries from here on were never set since the table was zeroed
     Object* m_objectList = nullptr;
     std::vector<Object*> m_destroyList;
-    std::vector<UpdateModule*> m_sleepyHeap;
-    // m_sleepyKeys[i] is the schedule word of m_sleepyHeap[i], kept beside it for the sifts.
-    std::vector<uint32_t> m_sleepyKeys;
+    // Keyed by each module's schedule word, which it mirrors.
+    UpdateModuleHeap m_sleepyHeap;
     UpdateModule* m_currentUpdateModule = nullptr;
 
     int32_t m_gameMode = GAME_NONE;

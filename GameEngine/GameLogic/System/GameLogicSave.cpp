@@ -494,7 +494,7 @@ void GameLogic::xferHeapOrder(Xfer& xfer)
         }
         auto count = static_cast<uint32_t>(m_sleepyHeap.size());
         xfer.xferUnsignedInt(count);
-        for (const UpdateModule* module : m_sleepyHeap) {
+        for (const UpdateModule* module : m_sleepyHeap.items()) {
             const auto found = places.find(module);
             ObjectID id = found != places.end() ? found->second.first : INVALID_ID;
             int32_t ordinal = found != places.end() ? found->second.second : -1;
