@@ -118,7 +118,9 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
         std::size_t cellCount = 0;
         for (int32_t walked = ring; walked <= lastRing; ++walked)
             cellCount += m_rings[static_cast<std::size_t>(walked)].size();
-        lists.resize(cellCount);
+        // Grown only: the walk writes its lists over the front and reads back just those.
+        if (lists.size() < cellCount)
+            lists.resize(cellCount);
         // The covered flags tell the empty cells without reading their member lists. About half
         // the cells are empty in a crowded map, unpredictably: the list is stored whatever it is and
         // only a non-empty one is counted, unless the first filter refuses its objects' one team.
