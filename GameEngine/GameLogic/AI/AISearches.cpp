@@ -64,12 +64,11 @@ Object* AI::findClosestEnemy(const Object& object, float range, uint32_t flags, 
     if ((flags & ENEMY_SEARCH_ATTACKABLE) != 0)
         filters.add(&attackable);
     const Player* player = object.getControllingPlayer();
-    std::unique_ptr<PartitionFilterFreeOfFog> unfogged;
+    PartitionFilterFreeOfFog unfogged(player != nullptr ? player->getPlayerIndex() : -1);
     if ((flags & ENEMY_SEARCH_UNFOGGED) != 0) {
         if (player == nullptr)
             return nullptr; // nothing is clear of fog for nobody
-        unfogged = std::make_unique<PartitionFilterFreeOfFog>(player->getPlayerIndex());
-        filters.add(unfogged.get());
+        filters.add(&unfogged);
     }
     PartitionFilterInsignificantBuildings significant(true, false);
     if ((flags & ENEMY_SEARCH_SKIP_INSIGNIFICANT_BUILDINGS) != 0)

@@ -483,9 +483,14 @@ void CellPartitionManager::initGrid(float cellSize)
     m_cellMembers = std::vector<CellMemberList>(m_cells.size());
     m_cellCovered.assign(m_cells.size(), 0);
     m_cellTeams.assign(m_cells.size(), nullptr);
+    m_blockCountX = (m_cellCountX + BLOCK_CELLS - 1) / BLOCK_CELLS;
+    m_blockNotes.assign(static_cast<std::size_t>(m_blockCountX) * ((m_cellCountY + BLOCK_CELLS - 1) / BLOCK_CELLS), {});
     for (std::size_t index = 0; index < m_cells.size(); ++index) {
+        const auto column = static_cast<int32_t>(index % static_cast<std::size_t>(m_cellCountX));
+        const auto row = static_cast<int32_t>(index / static_cast<std::size_t>(m_cellCountX));
+        CellBlockNote& block = m_blockNotes[static_cast<std::size_t>(column / BLOCK_CELLS + row / BLOCK_CELLS * m_blockCountX)];
         m_cells[index].bindCoverageHead(&m_cellHeads[index]);
-        m_cells[index].bindMembers(&m_cellMembers[index], &m_cellCovered[index], &m_cellTeams[index]);
+        m_cells[index].bindMembers(&m_cellMembers[index], &m_cellCovered[index], &m_cellTeams[index], &block);
     }
     const float step = m_cellSize / std::ceil(m_cellSize / 10.0f);
     float lowest = 1000000.0f, highest = -1000000.0f;
@@ -562,6 +567,8 @@ void CellPartitionManager::clearContents()
     m_cellMembers.clear();
     m_cellCovered.clear();
     m_cellTeams.clear();
+    m_blockNotes.clear();
+    m_blockCountX = 0;
     m_extentLow = m_extentHigh = Coord3D{};
     m_cellSize = m_cellSizeInverse = 0.0f;
     m_cellCountX = m_cellCountY = m_totalCellCount = 0;

@@ -378,6 +378,9 @@ private:
         const Team* m_team = nullptr; // the last team asked about, and its answer
         bool m_refused = false;
     };
+    // True when every cell within `reach` columns and rows of the centre cell is empty or holds
+    // only objects of a team the test refuses, told from the blocks' notes.
+    bool blocksHoldNothingFor(int32_t centreColumn, int32_t centreRow, int32_t reach, CellTeamTest& teams) const;
     template <DistanceCalculationType MODE>
     void gatherNearCentre(const CellMemberList* const* lists, std::size_t listCount, const Coord3D& origin,
                           float maximum, const Object* searcher, uint64_t stamp, PartitionFilter* const* filters,
@@ -409,6 +412,10 @@ private:
     std::vector<CellMemberList> m_cellMembers;
     std::vector<uint8_t> m_cellCovered;
     std::vector<const Team*> m_cellTeams; // each cell's members' team
+    // The notes of the grid's blocks of BLOCK_CELLS x BLOCK_CELLS cells, row by row.
+    static constexpr int32_t BLOCK_CELLS = 4;
+    std::vector<CellBlockNote> m_blockNotes;
+    int32_t m_blockCountX = 0;
     CellPartitionData* m_dirtyList = nullptr;
     bool m_updatedOnce = false;
     std::deque<SightingInfo*> m_pendingUndoReveals;

@@ -92,14 +92,25 @@ void PartitionCell::attachCoverage(CellCoverage& record, const Coord3D& position
         else
             noteMemberTeam(object);
     }
-    if (m_covered != nullptr)
+    if (m_covered != nullptr) {
+        if (m_block != nullptr) {
+            const Team* team = m_team != nullptr ? *m_team : nullptr;
+            if (*m_covered == 0)
+                m_block->cellCovered(team);
+            else
+                m_block->cellNoted(team);
+        }
         *m_covered = 1;
+    }
 }
 
 void PartitionCell::noteMemberTeam(const Object* object)
 {
-    if (m_team != nullptr && (object == nullptr || object->getTeam() != *m_team))
+    if (m_team != nullptr && (object == nullptr || object->getTeam() != *m_team)) {
         *m_team = nullptr;
+        if (m_block != nullptr)
+            m_block->cellNoted(nullptr);
+    }
 }
 
 void PartitionCell::detachCoverage(CellCoverage& record)
@@ -119,8 +130,12 @@ void PartitionCell::detachCoverage(CellCoverage& record)
     record.prev = record.next = nullptr;
     --m_coverageCount;
     record.slot = -1;
-    if (m_covered != nullptr)
-        *m_covered = *m_firstCoverage != nullptr ? 1 : 0;
+    if (m_covered != nullptr) {
+        const uint8_t covered = *m_firstCoverage != nullptr ? 1 : 0;
+        if (*m_covered != 0 && covered == 0 && m_block != nullptr)
+            m_block->cellEmptied();
+        *m_covered = covered;
+    }
 }
 
 int32_t PartitionCell::shroudStatus(int32_t player) const

@@ -81,6 +81,20 @@ private:
 };
 static_assert(sizeof(CellMemberList) == 64);
 
+// What a square block of cells holds, for walks that pass over whole blocks: how many of its cells
+// are covered, and a team every covered cell's members' team note names (null when the notes may
+// differ). The team is set by the first cell covered in an empty block and kept while each cell
+// covered later notes it too; a cell noting another team, or none, clears it until the block empties.
+struct CellBlockNote {
+    uint32_t coveredCells = 0;
+    const Team* team = nullptr;
+
+    void cellCovered(const Team* cellTeam) { team = ++coveredCells == 1 || team == cellTeam ? cellTeam : nullptr; }
+    // A covered cell's note after a change.
+    void cellNoted(const Team* cellTeam) { team = team == cellTeam ? team : nullptr; }
+    void cellEmptied() { --coveredCells; }
+};
+
 class PartitionCell : public Snapshot {
 public:
     static constexpr uint8_t CURRENT_VERSION = 1;
@@ -115,12 +129,13 @@ public:
     CellCoverage* getFirstCoverage() const { return *m_firstCoverage; }
     int16_t getCoverageCount() const { return m_coverageCount; }
     // The member list, a flag set while the cell is covered and the members' team live in the
-    // grid's compact arrays, bound like the list head.
-    void bindMembers(CellMemberList* members, uint8_t* covered, const Team** team)
+    // grid's compact arrays, bound like the list head; so does the note of the cell's block.
+    void bindMembers(CellMemberList* members, uint8_t* covered, const Team** team, CellBlockNote* block)
     {
         m_members = members;
         m_covered = covered;
         m_team = team;
+        m_block = block;
     }
     CellMemberList& members() const { return *m_members; }
     // At the head of the list; the member (position, object, shared) goes to the end of the members.
@@ -168,6 +183,7 @@ private:
     CellMemberList* m_members = nullptr;
     uint8_t* m_covered = nullptr;
     const Team** m_team = nullptr;
+    CellBlockNote* m_block = nullptr;
     ShroudCounters m_shroud[PARTITION_PLAYERS];
     float m_lowestHeight = 1000000.0f;
     float m_highestHeight = -1000000.0f;

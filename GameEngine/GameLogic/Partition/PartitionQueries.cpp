@@ -111,21 +111,34 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
     std::vector<const CellMemberList*>& lists = m_ringLists;
     const bool centreMode = mode == FROM_CENTER_2D || mode == FROM_CENTER_3D;
     CellTeamTest teams(filters);
+    // No ring is walked when the blocks tell that none of its cells holds an object the first
+    // filter lets through (a cell of ring k lies at most k + 1 columns and rows from the centre).
+    const int32_t firstRing =
+        blocksHoldNothingFor(centreColumn, centreRow, std::min(ringLimit + 1, std::max(m_cellCountX, m_cellCountY)), teams)
+            ? ringLimit + 1
+            : 0;
     // An iterator takes every ring in one batch; the closest-object search goes ring by ring, as it
     // may stop early.
-    for (int32_t ring = 0; ring <= ringLimit;) {
+    for (int32_t ring = firstRing; ring <= ringLimit;) {
         const int32_t lastRing = found != nullptr ? ringLimit : ring;
         std::size_t cellCount = 0;
         for (int32_t walked = ring; walked <= lastRing; ++walked)
             cellCount += m_rings[static_cast<std::size_t>(walked)].size();
-        lists.resize(cellCount);
+        // Grown only: the walk writes its lists over the front and reads back just those.
+        if (lists.size() < cellCount)
+            lists.resize(cellCount);
         // The covered flags tell the empty cells without reading their member lists. About half
         // the cells are empty in a crowded map, unpredictably: the list is stored whatever it is and
         // only a non-empty one is counted, unless the first filter refuses its objects' one team.
+        // The arrays are read through locals, which the stores into the list cannot change.
+        const CellMemberList** const taken = lists.data();
+        const CellMemberList* const cellMembers = m_cellMembers.data();
+        const uint8_t* const cellCovered = m_cellCovered.data();
+        const Team* const* const cellTeams = m_cellTeams.data();
         cellCount = 0;
         const auto take = [&](std::size_t index) {
-            lists[cellCount] = &m_cellMembers[index];
-            cellCount += m_cellCovered[index] != 0 && !teams.refuses(m_cellTeams[index]) ? 1 : 0;
+            taken[cellCount] = &cellMembers[index];
+            cellCount += cellCovered[index] != 0 && !teams.refuses(cellTeams[index]) ? 1 : 0;
         };
         const int64_t reach = static_cast<int64_t>(lastRing) + 1;
         if (centreColumn - reach >= 0 && centreRow - reach >= 0 && centreColumn + reach < m_cellCountX &&
@@ -225,6 +238,25 @@ Object* CellPartitionManager::scanCellRings(const Object* searcher, const Coord3
             *offset = best != nullptr ? bestOffset : Coord3D{};
     }
     return best;
+}
+
+bool CellPartitionManager::blocksHoldNothingFor(int32_t centreColumn, int32_t centreRow, int32_t reach,
+                                                CellTeamTest& teams) const
+{
+    // The cells of the square that lie inside the grid (none for a centre far outside it).
+    const int64_t lowColumn = std::max<int64_t>(static_cast<int64_t>(centreColumn) - reach, 0);
+    const int64_t highColumn = std::min<int64_t>(static_cast<int64_t>(centreColumn) + reach, m_cellCountX - 1);
+    const int64_t lowRow = std::max<int64_t>(static_cast<int64_t>(centreRow) - reach, 0);
+    const int64_t highRow = std::min<int64_t>(static_cast<int64_t>(centreRow) + reach, m_cellCountY - 1);
+    if (lowColumn > highColumn || lowRow > highRow)
+        return true;
+    for (int64_t row = lowRow / BLOCK_CELLS; row <= highRow / BLOCK_CELLS; ++row)
+        for (int64_t column = lowColumn / BLOCK_CELLS; column <= highColumn / BLOCK_CELLS; ++column) {
+            const CellBlockNote& block = m_blockNotes[static_cast<std::size_t>(column + row * m_blockCountX)];
+            if (block.coveredCells != 0 && !teams.refuses(block.team))
+                return false;
+        }
+    return true;
 }
 
 // The iterators' member loop in a centre mode: the same measure, checks and order as the general

@@ -102,7 +102,8 @@ TEST(AISearchesTest, EnemySearchHandsOnlyLiveEnemiesThatAreNoBuildingsToTheExtra
 TEST(AISearchesTest, EnemySearchLooksAgainIntoACellOfAlliesWhenOneOfThemMayBeAnEnemy)
 {
     // Three allies share the cell from x 50 to 60 (cells of 10), an enemy stands out of range; the
-    // search passes over a cell of allies, and each change makes one of the four the nearest enemy.
+    // search passes over a cell (and a block of cells) of allies, and each change makes one of the
+    // four the nearest enemy.
     struct Case {
         const char* what;
         std::function<Object*(SearchArena&, const std::vector<Object*>&)> change; // answers the enemy
@@ -121,6 +122,21 @@ TEST(AISearchesTest, EnemySearchLooksAgainIntoACellOfAlliesWhenOneOfThemMayBeAnE
         {"an enemy that walks into the cell",
          [](SearchArena& arena, const std::vector<Object*>& allies) {
              allies[3]->setPosition({57.0f, 205.0f, 0.0f});
+             arena.fixture.grid.update();
+             return allies[3];
+         }},
+        {"an enemy that walks into the empty cell beside it",
+         [](SearchArena& arena, const std::vector<Object*>& allies) {
+             allies[3]->setPosition({67.0f, 205.0f, 0.0f});
+             arena.fixture.grid.update();
+             return allies[3];
+         }},
+        {"the allies leave and an enemy walks in",
+         [](SearchArena& arena, const std::vector<Object*>& allies) {
+             for (std::size_t i = 0; i < 3; ++i)
+                 allies[i]->setPosition({400.0f + 2.0f * static_cast<float>(i), 205.0f, 0.0f});
+             arena.fixture.grid.update();
+             allies[3]->setPosition({65.0f, 205.0f, 0.0f});
              arena.fixture.grid.update();
              return allies[3];
          }},
