@@ -862,8 +862,10 @@ void Y3DView::update()
       m_lastSyncTime = syncTime;
       WorldBox region;
       getAxisAlignedViewRegion(region);
+      // The drawables in view are drawn: each poses its render objects for this frame. Their
+      // client update runs once per logic frame in the game client's drawable pass, not here.
       TheGameClient->forEachDrawableInBox(
-          &region, [](Drawable* drawable, void*) { drawable->clientUpdate(); }, nullptr);
+          &region, [](Drawable* drawable, void*) { drawable->draw(); }, nullptr);
     }
   }
 }

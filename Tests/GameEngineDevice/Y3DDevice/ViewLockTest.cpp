@@ -119,19 +119,28 @@ TEST_F(ViewLockTest, TheScreenShakeSwingsThePivotAndDecays)
 
 namespace {
 
-TEST_F(ViewLockTest, DrawablesInTheViewRegionGetTheirClientUpdateWhenTheRenderClockMoved)
+TEST_F(ViewLockTest, DrawablesInTheViewRegionAreDrawnOnceWhenTheRenderClockMoved)
 {
   Drawable* inView = c.make("TestTank");
   inView->setPosition({MAP / 2.0f, MAP / 2.0f + 50.0f, 0.0f});
   Drawable* farAway = c.make("TestTank");
   farAway->setPosition({50.0f, 50.0f, 0.0f});
-  const int before = ClientHarness::counter(inView)->runs;
+  // The draws of the first draw module (the second one needs a higher detail level).
+  const auto drawn = [] {
+    std::vector<std::string> calls;
+    for (const std::string& call : drawCalls())
+      if (call.rfind("draw 1: draw at ", 0) == 0)
+        calls.push_back(call);
+    return calls;
+  };
+  drawCalls().clear();
+  const int updates = ClientHarness::counter(inView)->runs;
   YY3D::Sync(YY3D::Get_Sync_Time() + 33);
   view->update();
-  EXPECT_EQ(ClientHarness::counter(inView)->runs, before + 1);
-  EXPECT_EQ(ClientHarness::counter(farAway)->runs, before);
+  EXPECT_EQ(drawn(), std::vector<std::string>{"draw 1: draw at 1000 1050 0"}) << "only the drawable in view is drawn";
+  EXPECT_EQ(ClientHarness::counter(inView)->runs, updates) << "the client update belongs to the drawable pass";
   view->update();
-  EXPECT_EQ(ClientHarness::counter(inView)->runs, before + 1) << "the render clock did not move";
+  EXPECT_EQ(drawn().size(), 1u) << "the render clock did not move";
 }
 
 } // namespace
