@@ -133,6 +133,7 @@ void endHotKeys(const GameClient* client)
 GameClient::GameClient() : m_idTable(INITIAL_ID_TABLE_SIZE, nullptr), m_rayEffects(std::make_unique<RayEffectSystem>())
 {
     m_translatorIds.fill(0);
+    ++s_frameStamp;
 }
 
 GameClient::~GameClient()
@@ -486,6 +487,7 @@ bool GameClient::skipsDrawing() const
 void GameClient::update()
 {
     ++m_updateCount;
+    ++s_frameStamp;
     if (TheMessageStream != nullptr)
         TheMessageStream->newMessage(MSG_FRAME_TICK)->pushTimestamp(m_frameNumber);
     // Intro movies and announcer join here with their services; the 2D animations advance once per

@@ -87,9 +87,17 @@ public:
 
     // ---- Frame.
     // The logic frame; the game logic calls it every logic frame.
-    virtual void setFrame(uint32_t frame) { m_frameNumber = frame; }
+    virtual void setFrame(uint32_t frame)
+    {
+        if (frame != m_frameNumber)
+            ++s_frameStamp;
+        m_frameNumber = frame;
+    }
     uint32_t frameNumber() const { return m_frameNumber; }
     uint32_t updateCount() const { return m_updateCount; }
+    // Changes with every client update, every new logic frame and every client made: answers kept
+    // for a drawn frame are kept under it (and the renderer's clock).
+    static uint64_t frameStamp() { return s_frameStamp; }
     // The engine's render-only frames: blend fraction (1 outside them) and the two markers.
     void setRenderBlend(float blend) { m_renderBlend = blend; }
     float renderBlend() const { return m_renderBlend; }
@@ -390,6 +398,7 @@ private:
     void readMappedImages();
     void readAnimations();
 
+    static inline uint64_t s_frameStamp = 0;
     uint32_t m_frameNumber = 0;
     uint32_t m_updateCount = 0;
     float m_renderBlend = 1.0f;

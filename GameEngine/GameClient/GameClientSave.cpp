@@ -56,7 +56,9 @@ void GameClient::xfer(Xfer& xfer)
     // this block gives the drawables their saved ids.
     if (loading && TheLogicToClient != nullptr)
         TheLogicToClient->flush();
-    xfer.xferUnsignedInt(m_frameNumber);
+    uint32_t frame = m_frameNumber;
+    xfer.xferUnsignedInt(frame);
+    GameClient::setFrame(frame);
 
     // The template table.
     m_templateNameTable.clear();

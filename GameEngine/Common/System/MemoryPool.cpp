@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -32,19 +33,28 @@ namespace {
 
 constexpr std::size_t SLAB_HEADER_BYTES = 16; // keeps the blocks after the header 16-byte aligned
 
-std::size_t roundedBlockSize(std::size_t blockSize)
+std::size_t blockAlignment(std::size_t alignment)
+{
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0)
+        throw ERROR_BUG;
+    return std::max(alignment, MemoryPool::BLOCK_ALIGNMENT);
+}
+
+std::size_t roundedBlockSize(std::size_t blockSize, std::size_t alignment)
 {
     if (blockSize > std::numeric_limits<std::size_t>::max() / 2)
         throw ERROR_OUT_OF_MEMORY;
     if (blockSize == 0)
-        return MemoryPool::BLOCK_ALIGNMENT;
-    return (blockSize + MemoryPool::BLOCK_ALIGNMENT - 1) & ~(MemoryPool::BLOCK_ALIGNMENT - 1);
+        return alignment;
+    return (blockSize + alignment - 1) & ~(alignment - 1);
 }
 
 } // namespace
 
-MemoryPool::MemoryPool(std::string_view name, std::size_t blockSize, int initialCount, int overflowCount)
-    : name_(name), blockSize_(roundedBlockSize(blockSize)), initialCount_(initialCount), overflowCount_(overflowCount)
+MemoryPool::MemoryPool(std::string_view name, std::size_t blockSize, int initialCount, int overflowCount,
+                       std::size_t alignment)
+    : name_(name), alignment_(blockAlignment(alignment)), blockSize_(roundedBlockSize(blockSize, alignment_)),
+      initialCount_(initialCount), overflowCount_(overflowCount)
 {
     static_assert(sizeof(Slab) <= SLAB_HEADER_BYTES);
     if (initialCount <= 0 || overflowCount < 0)
@@ -63,17 +73,20 @@ MemoryPool::~MemoryPool()
 
 void MemoryPool::addSlab(std::size_t blockCount)
 {
-    if (blockCount > (std::numeric_limits<std::size_t>::max() - SLAB_HEADER_BYTES) / blockSize_)
+    // The system heap gives 16-byte alignment; a larger one costs up to its difference in front.
+    const std::size_t headerBytes = SLAB_HEADER_BYTES + alignment_ - BLOCK_ALIGNMENT;
+    if (blockCount > (std::numeric_limits<std::size_t>::max() - headerBytes) / blockSize_)
         throw ERROR_OUT_OF_MEMORY;
     // The system heap directly: the pool must not depend on the global operator new.
-    auto* memory = static_cast<unsigned char*>(std::malloc(SLAB_HEADER_BYTES + blockCount * blockSize_));
+    auto* memory = static_cast<unsigned char*>(std::malloc(headerBytes + blockCount * blockSize_));
     if (!memory)
         throw ERROR_OUT_OF_MEMORY;
     Slab* slab = reinterpret_cast<Slab*>(memory);
     slab->next = slabs_;
     slab->blockCount = blockCount;
     slabs_ = slab;
-    unsigned char* blocks = memory + SLAB_HEADER_BYTES;
+    const auto afterHeader = reinterpret_cast<std::uintptr_t>(memory + SLAB_HEADER_BYTES);
+    unsigned char* blocks = memory + SLAB_HEADER_BYTES + ((alignment_ - afterHeader % alignment_) % alignment_);
     for (std::size_t i = blockCount; i-- > 0;) {
         void* block = blocks + i * blockSize_;
         *static_cast<void**>(block) = freeList_;
@@ -138,7 +151,7 @@ MemoryPoolRegistry::MemoryPoolRegistry(PoolSizeTable table, std::size_t initialB
 }
 
 MemoryPool* MemoryPoolRegistry::findOrCreatePool(std::string_view name, std::size_t blockSize, int initialCount,
-                                                 int overflowCount)
+                                                 int overflowCount, std::size_t alignment)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto found = pools_.find(name); found != pools_.end())
@@ -179,7 +192,7 @@ MemoryPool* MemoryPoolRegistry::findOrCreatePool(std::string_view name, std::siz
     }
     std::unique_ptr<MemoryPool> pool;
     try {
-        pool = std::make_unique<MemoryPool>(name, blockSize, initialCount, overflowCount);
+        pool = std::make_unique<MemoryPool>(name, blockSize, initialCount, overflowCount, alignment);
     } catch (const ErrorCode&) {
         logFormat(LogCategory::Memory, LogLevel::Error, "pool %s: %d blocks of %zu bytes could not be allocated (counts from %s)",
                   std::string(name).c_str(), initialCount, blockSize,
@@ -224,7 +237,8 @@ MemoryPoolRegistry& theMemoryPoolRegistry()
     return *registry;
 }
 
-MemoryPool* findOrCreateMemoryPool(std::string_view name, std::size_t blockSize, int initialCount, int overflowCount)
+MemoryPool* findOrCreateMemoryPool(std::string_view name, std::size_t blockSize, int initialCount, int overflowCount,
+                                   std::size_t alignment)
 {
-    return theMemoryPoolRegistry().findOrCreatePool(name, blockSize, initialCount, overflowCount);
+    return theMemoryPoolRegistry().findOrCreatePool(name, blockSize, initialCount, overflowCount, alignment);
 }

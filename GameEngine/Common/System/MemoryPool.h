@@ -1,7 +1,8 @@
 #pragma once
 // Named pools of fixed-size blocks and the process-wide registry that creates them by name.
 //
-// A pool hands out blocks of one size (the requested size rounded up to 16 bytes, aligned to 16).
+// A pool hands out blocks of one size (the requested size rounded up to the alignment, 16 bytes or
+// a larger power of two asked for by the pooled class), each aligned to it.
 // It takes memory from the system in slabs: the first slab holds the initial count of blocks, every
 // further slab the overflow count; a pool with overflow count 0 may not grow. Freed blocks are kept
 // for reuse (last freed, first reused) and slabs go back to the system only when the pool is
@@ -21,8 +22,10 @@ public:
     static constexpr std::size_t BLOCK_ALIGNMENT = 16;
 
     // Takes the first slab at once. Throws ERROR_OUT_OF_MEMORY when the system refuses it or when
-    // the counts are unusable (initial count not positive, overflow count negative).
-    MemoryPool(std::string_view name, std::size_t blockSize, int initialCount, int overflowCount);
+    // the counts are unusable (initial count not positive, overflow count negative); ERROR_BUG when
+    // the alignment is not a power of two. Alignments below 16 give 16.
+    MemoryPool(std::string_view name, std::size_t blockSize, int initialCount, int overflowCount,
+               std::size_t alignment = BLOCK_ALIGNMENT);
     ~MemoryPool();
     MemoryPool(const MemoryPool&) = delete;
     MemoryPool& operator=(const MemoryPool&) = delete;
@@ -36,6 +39,7 @@ public:
 
     const std::string& getPoolName() const { return name_; }
     std::size_t getBlockSize() const { return blockSize_; }
+    std::size_t getAlignment() const { return alignment_; }
     int getInitialCount() const { return initialCount_; }
     int getOverflowCount() const { return overflowCount_; }
 
@@ -53,6 +57,7 @@ private:
     void addSlab(std::size_t blockCount); // lock held
 
     const std::string name_;
+    const std::size_t alignment_;
     const std::size_t blockSize_;
     const int initialCount_;
     const int overflowCount_;
@@ -80,7 +85,8 @@ public:
     // system refuses the first slab). Initial counts from the table are cut to what is left of the
     // budget of first slabs (a multiple of 4, at least 4). Thread-safe; pools live as long as the
     // registry.
-    MemoryPool* findOrCreatePool(std::string_view name, std::size_t blockSize, int initialCount, int overflowCount);
+    MemoryPool* findOrCreatePool(std::string_view name, std::size_t blockSize, int initialCount, int overflowCount,
+                                 std::size_t alignment = MemoryPool::BLOCK_ALIGNMENT);
 
     // The existing pool of that name, or null.
     MemoryPool* findPool(std::string_view name) const;
@@ -111,4 +117,4 @@ MemoryPoolRegistry& theMemoryPoolRegistry();
 // MemoryPoolRegistry::findOrCreatePool of the process-wide registry; counts left out mean "from the
 // pool-size table".
 MemoryPool* findOrCreateMemoryPool(std::string_view name, std::size_t blockSize, int initialCount = -1,
-                                   int overflowCount = -1);
+                                   int overflowCount = -1, std::size_t alignment = MemoryPool::BLOCK_ALIGNMENT);

@@ -54,8 +54,8 @@ protected:
 public:                                                                                                      \
     static MemoryPool* getClassMemoryPool()                                                                  \
     {                                                                                                        \
-        static_assert(alignof(ClassName) <= MemoryPool::BLOCK_ALIGNMENT, "pool blocks are 16-byte aligned"); \
-        static MemoryPool* const pool = findOrCreateMemoryPool(poolName, sizeof(ClassName), -1, -1);         \
+        static MemoryPool* const pool =                                                                      \
+            findOrCreateMemoryPool(poolName, sizeof(ClassName), -1, -1, alignof(ClassName));                 \
         return pool;                                                                                         \
     }                                                                                                        \
     MemoryPool* getObjectMemoryPool() const override { return getClassMemoryPool(); }                        \

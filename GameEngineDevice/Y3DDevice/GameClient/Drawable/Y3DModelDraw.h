@@ -35,7 +35,9 @@ class Shadow;
 
 class TerrainTracksRenderObjClass;
 
-class Y3DModelDraw : public DrawModule, public ObjectDrawInterface {
+// Aligned to a cache line (its pool's blocks are too), so that what every drawn frame reads, the
+// bases and the first group of members below, spans the same two lines wherever the draw lies.
+class alignas(64) Y3DModelDraw : public DrawModule, public ObjectDrawInterface {
     MODULE_GLUE(Y3DModelDraw, Y3DModelDrawModuleData)
 
 public:
@@ -317,10 +319,12 @@ private:
         Y3DModelDraw& m_draw;
     };
 
-    // What every drawn frame reads first, together (the rest of the record follows).
+    // What every drawn frame reads, together: with the bases and the first listed barrel, the
+    // first 120 bytes (two cache lines). The rest of the record follows.
     const ModelConditionState* m_curState = nullptr;
     RenderObjClass* m_renderObject = nullptr; // one reference
     Animatable3DObjClass* m_animatable = nullptr;
+    const ModelConditionState* m_nextState = nullptr; // waiting for the current animation to complete
     int32_t m_curAnimationIndex = -1;
     TurretAngles m_posedTurretAngles{};
     // Some barrel recoils, shows its flash or has not been posed yet; clear: the recoil pass has
@@ -338,7 +342,6 @@ private:
     std::array<MovingBarrel, 3> m_movingBarrels{}; // a three-barrel gun's; more at once walk the records
     RecoilRecords m_recoil;
 
-    const ModelConditionState* m_nextState = nullptr; // waiting for the current animation to complete
     int32_t m_pendingCompletionFrames = -1;
     Color m_indicatorColor = 0;
     bool m_fullyObscuredByShroud = false;

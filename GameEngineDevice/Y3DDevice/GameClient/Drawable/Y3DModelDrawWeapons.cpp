@@ -55,13 +55,10 @@ bool slotInRange(int32_t slot)
 }
 
 // Whether time stands still for the frame being drawn, asked of the client once per frame rather
-// than once per recoiling draw: a frame is one client update at one logic frame and one renderer
-// clock. A state's preparation forgets the answer (a new client may sit at the old one's address).
-// Main thread only.
+// than once per recoiling draw: a frame is one client frame stamp (a client update at one logic
+// frame) at one renderer clock. A state's preparation forgets the answer. Main thread only.
 struct TimeFrozenAnswer {
-    const GameClient* client = nullptr;
-    uint32_t updateCount = 0;
-    uint32_t frame = 0;
+    uint64_t frameStamp = 0; // 0: none (every client made moves the stamp past it)
     uint32_t syncTime = 0;
     bool frozen = false;
 };
@@ -69,7 +66,7 @@ TimeFrozenAnswer lastTimeFrozenAnswer;
 
 [[gnu::noinline]] bool refreshTimeFrozenAnswer(const GameClient& client, uint32_t syncTime)
 {
-    lastTimeFrozenAnswer = TimeFrozenAnswer{&client, client.updateCount(), client.frameNumber(), syncTime, client.isTimeFrozen()};
+    lastTimeFrozenAnswer = TimeFrozenAnswer{GameClient::frameStamp(), syncTime, client.isTimeFrozen()};
     return lastTimeFrozenAnswer.frozen;
 }
 
@@ -84,8 +81,7 @@ TimeFrozenAnswer lastTimeFrozenAnswer;
         return true;
     const TimeFrozenAnswer& last = lastTimeFrozenAnswer;
     const uint32_t syncTime = YY3D::Get_Sync_Time();
-    if (last.client != client || last.updateCount != client->updateCount() || last.frame != client->frameNumber() ||
-        last.syncTime != syncTime)
+    if (last.frameStamp != GameClient::frameStamp() || last.syncTime != syncTime)
         return refreshTimeFrozenAnswer(*client, syncTime);
     return last.frozen;
 }

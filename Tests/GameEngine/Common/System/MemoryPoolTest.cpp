@@ -68,6 +68,31 @@ TEST(MemoryPool, FreedBlockIsReusedZeroed)
     pool.freeBlock(again);
 }
 
+// A class aligned to a cache line gets blocks on line starts in every slab (the system heap only
+// promises 16), sized to whole lines.
+TEST(MemoryPool, LargerAlignmentPlacesEveryBlockOnIt)
+{
+    const struct {
+        std::size_t blockSize, alignment, roundedSize;
+    } cases[] = {
+        {672, 64, 704}, {64, 64, 64}, {0, 64, 64}, {40, 128, 128}, {40, 8, 48}, {40, 1, 48},
+    };
+    for (const auto& c : cases) {
+        MemoryPool pool("AlignedProbe", c.blockSize, 3, 2, c.alignment);
+        EXPECT_EQ(pool.getBlockSize(), c.roundedSize) << c.blockSize << " " << c.alignment;
+        std::vector<void*> blocks;
+        for (int i = 0; i < 9; ++i) { // four slabs
+            blocks.push_back(pool.allocateBlockZeroed());
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back()) % std::max<std::size_t>(c.alignment, 16), 0u);
+            std::memset(blocks.back(), 0xCD, pool.getBlockSize());
+        }
+        EXPECT_EQ(pool.getSlabCount(), 4u);
+        for (void* block : blocks)
+            pool.freeBlock(block);
+    }
+    EXPECT_EQ(thrownErrorCode([] { MemoryPool odd("OddProbe", 64, 1, 0, 48); }), ERROR_BUG);
+}
+
 TEST(MemoryPool, PoolThatMayNotGrowThrowsOutOfMemory)
 {
     MemoryPool pool("FixedProbe", 16, 2, 0);
