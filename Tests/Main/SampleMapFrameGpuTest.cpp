@@ -633,10 +633,13 @@ std::size_t healthBarPixels(const std::vector<uint8_t>& pixels, int x, int y)
 
 // Places 200 world units from (x, y) on the open ground of the sample map Duel (640 across, the two
 // bases on its west and east sides), the ones across the way between the bases first: turned from
-// the direction to the middle by 90, 60, 40 and 25 degrees either way, then towards the middle. A
-// place keeps 60 units from the supply yards and 30 from the trees (each mirrored through the
-// middle), and stays off the ponds and the map's edges.
-std::vector<std::pair<float, float>> openGroundAround(float x, float y)
+// the direction to the middle by 90, 75, 105, 60, 120, 40, 135, 25 and 150 degrees either way, then
+// towards the middle and away from it. A place keeps 60 units from the supply yards and 30 from the
+// trees (each mirrored through the middle), and stays off the ponds and the map's edges. Its
+// straight way from (x, y) never comes nearer to a workshop's footprint (60 x 80, centred on a
+// place of `workshops`) than it starts and keeps 40 units off it from 80 units on: a wheeled unit
+// that runs its nose against a building stops there every frame and only grinds along the wall.
+std::vector<std::pair<float, float>> openGroundAround(float x, float y, const std::vector<std::pair<float, float>>& workshops)
 {
     constexpr float pi = 3.14159265f;
     const auto open = [](float px, float py) {
@@ -651,13 +654,31 @@ std::vector<std::pair<float, float>> openGroundAround(float x, float y)
         const bool onAPond = px > 255.0f && px < 385.0f && ((py > 80.0f && py < 180.0f) || (py > 460.0f && py < 560.0f));
         return !onAPond && px > 40.0f && px < 600.0f && py > 40.0f && py < 600.0f;
     };
+    const auto offFootprint = [](float wayX, float wayY, const std::pair<float, float>& shop) {
+        const float outX = std::max(std::abs(wayX - shop.first) - 30.0f, 0.0f);
+        const float outY = std::max(std::abs(wayY - shop.second) - 40.0f, 0.0f);
+        return std::hypot(outX, outY);
+    };
+    const auto clearOfWorkshops = [&](float px, float py) {
+        for (const auto& shop : workshops) {
+            const float atStart = offFootprint(x, y, shop);
+            for (int step = 1; step <= 100; ++step) {
+                const float along = static_cast<float>(step) / 100.0f;
+                const float off = offFootprint(x + along * (px - x), y + along * (py - y), shop);
+                if (off < atStart - 1.0f || (along >= 0.4f && off < 40.0f))
+                    return false;
+            }
+        }
+        return true;
+    };
     const float towards = x < 320.0f ? 0.0f : pi;
     std::vector<std::pair<float, float>> places;
-    for (const float turn : {90.0f, -90.0f, 60.0f, -60.0f, 40.0f, -40.0f, 25.0f, -25.0f, 0.0f}) {
+    for (const float turn : {90.0f, -90.0f, 75.0f, -75.0f, 105.0f, -105.0f, 60.0f, -60.0f, 120.0f, -120.0f, 40.0f, -40.0f,
+                             135.0f, -135.0f, 25.0f, -25.0f, 150.0f, -150.0f, 0.0f, 180.0f}) {
         const float angle = towards + turn * pi / 180.0f;
         const float px = x + 200.0f * std::cos(angle);
         const float py = y + 200.0f * std::sin(angle);
-        if (open(px, py))
+        if (open(px, py) && clearOfWorkshops(px, py))
             places.emplace_back(px, py);
     }
     return places;
@@ -861,7 +882,11 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             ASSERT_TRUE(still) << "the rover never stood still";
             from = *still;
             std::optional<std::pair<int, int>> aim;
-            for (const auto& [x, y] : openGroundAround(from.x, from.y)) {
+            std::vector<std::pair<float, float>> workshops;
+            for (const LoggedObject& object : diag().objects)
+                if (object.name == "SampleWorkshop")
+                    workshops.emplace_back(object.x, object.y);
+            for (const auto& [x, y] : openGroundAround(from.x, from.y, workshops)) {
                 aim = aimAtGround(x, y, from.screenX, from.screenY - 40);
                 targetX = x;
                 targetY = y;
