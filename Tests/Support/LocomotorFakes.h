@@ -50,6 +50,7 @@ public:
     float speedMagnitude() const override;
     float totalMass() const override { return mass; }
     bool isStunned() const override { return stunned; }
+    bool isInFreeFlight() const override { return freeFlight; }
     void setExtraFriction(float value) override { extraFriction = value; }
     void setAllowAirborneFriction(bool value) override { airborneFriction = value; }
     void setStickToGround(bool value) override { stickToGround = value; }
@@ -71,6 +72,7 @@ public:
     float mass = 1.0f;
     bool drivingForceActive = true;
     bool stunned = false;
+    bool freeFlight = false;
     float extraFriction = -1.0f;
     bool airborneFriction = false;
     bool stickToGround = false;

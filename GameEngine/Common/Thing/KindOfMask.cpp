@@ -10,11 +10,6 @@
 #include <stdexcept>
 
 
-bool KindOfMaskType::test(KindOfType bit) const
-{
-    return testBitWord(m_words, bit, BIT_COUNT);
-}
-
 void KindOfMaskType::set(KindOfType bit, bool value)
 {
     setBitWord(m_words, bit, value, BIT_COUNT);

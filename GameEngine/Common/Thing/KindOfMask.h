@@ -3,6 +3,7 @@
 // (kindOfNames(), NameLists.h), KINDOF_COUNT (116) bits. Testing or setting a bit outside 0 to 115
 // throws std::out_of_range ("invalid bitset position").
 
+#include "GameEngine/Common/Thing/BitWords.h"
 #include "GameEngine/Settings/XferValueTypes.h" // KindOfType, KINDOF_COUNT
 
 #include <cstdint>
@@ -14,7 +15,7 @@ public:
     static constexpr int BIT_COUNT = KINDOF_COUNT;
     static constexpr int WORD_COUNT = 2;
 
-    bool test(KindOfType bit) const;
+    bool test(KindOfType bit) const { return testBitWord(m_words, bit, BIT_COUNT); }
     void set(KindOfType bit, bool value = true);
     void clear() { m_words[0] = m_words[1] = 0; }
     bool any() const { return (m_words[0] | m_words[1]) != 0; }

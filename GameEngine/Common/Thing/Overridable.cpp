@@ -5,19 +5,6 @@ Overridable::~Overridable()
     delete m_nextOverride;
 }
 
-Overridable* Overridable::lastOverride()
-{
-    Overridable* link = this;
-    while (link->m_nextOverride != nullptr)
-        link = link->m_nextOverride;
-    return link;
-}
-
-const Overridable* Overridable::lastOverride() const
-{
-    return const_cast<Overridable*>(this)->lastOverride();
-}
-
 void Overridable::appendOverride(Overridable* link)
 {
     lastOverride()->m_nextOverride = link;

@@ -17,8 +17,14 @@ public:
     Overridable(const Overridable&) = delete;
 
     // The last link of the chain that starts here (this link when it has no override).
-    Overridable* lastOverride();
-    const Overridable* lastOverride() const;
+    Overridable* lastOverride()
+    {
+        Overridable* link = this;
+        while (link->m_nextOverride != nullptr)
+            link = link->m_nextOverride;
+        return link;
+    }
+    const Overridable* lastOverride() const { return const_cast<Overridable*>(this)->lastOverride(); }
     Overridable* getNextOverride() const { return m_nextOverride; }
 
     // Appends `link` (owned from now on) after the last link of the chain.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <utility>
 
+class AIUpdate;
 class AssaultTransportAIInterface;
 class HackInternetAIInterface;
 class JetAIUpdateInterface;
@@ -212,6 +213,8 @@ public:
         (void)passenger;
         return 0;
     }
+    // Non-null for the unit AI module and the modules built on it.
+    virtual AIUpdate* getUnitAI() { return nullptr; }
     // Non-null for jet AI (whose weapons reload by returning to base).
     virtual const JetAIUpdateInterface* getJetAIUpdateInterface() const { return nullptr; }
     // The same interface for orders; a module hands out itself, so it may be changed.

@@ -67,7 +67,8 @@ void skipObsoleteWords(Xfer& xfer, int32_t count)
 
 AIUpdate* aiUpdateOf(const Object* object)
 {
-    return object != nullptr ? dynamic_cast<AIUpdate*>(object->getAI()) : nullptr;
+    AIUpdateInterface* ai = object != nullptr ? object->getAI() : nullptr;
+    return ai != nullptr ? ai->getUnitAI() : nullptr;
 }
 
 AIUpdate::AIUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(thing, moduleData)

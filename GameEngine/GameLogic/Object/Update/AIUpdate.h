@@ -82,6 +82,7 @@ public:
 
     // --- Module ---
     AIUpdateInterface* getAIUpdate() override { return this; }
+    AIUpdate* getUnitAI() override { return this; }
     void onObjectCreated() override;
     int32_t getUpdatePhase() const override { return 0; }
     DisabledMaskType getDisabledTypesToProcess() const override;

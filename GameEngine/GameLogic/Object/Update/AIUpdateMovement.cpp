@@ -562,10 +562,10 @@ bool AIUpdate::isDoingGroundMovement() const
         return false;
     if (object.isDisabledByType(DISABLED_HELD))
         return false;
+    // Only a body in free flight above the ground leaves ground movement; its flag is read before
+    // the terrain is asked for the height.
     const PhysicsBehaviorInterface* physics = physicsOf(object);
-    if (physics != nullptr && object.getHeightAboveTerrain() > 0.0f)
-        return !physics->isInFreeFlight();
-    return true;
+    return physics == nullptr || !physics->isInFreeFlight() || !(object.getHeightAboveTerrain() > 0.0f);
 }
 
 bool AIUpdate::usesRemainingPathDistance() const

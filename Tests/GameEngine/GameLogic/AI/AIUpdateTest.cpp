@@ -87,6 +87,7 @@ protected:
                      unit("Driver", "", "  Locomotor = SET_NORMAL Car\n") +
                      unit("Guarded", "    ForbidPlayerCommands = Yes\n", "  Locomotor = SET_NORMAL Pivot\n") +
                      unit("Legless", "", "") +
+                     unit("Walker", "", "  Locomotor = SET_NORMAL Pivot\n  Behavior = PhysicsBehavior ModuleTag_Physics\n  End\n") +
                      "Object Carrier\n  KindOf = VEHICLE\n  Behavior = TestContain ModuleTag_Contain\n  End\n"
                      "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n  Locomotor = SET_NORMAL Car\nEnd\n"
                      "Object Pillbox\n  KindOf = STRUCTURE IMMOBILE\n"
@@ -704,6 +705,29 @@ TEST_F(AIUpdateTest, LocomotorSetsFollowTheUpgradeOnlyInTheNormalSet)
     EXPECT_STREQ(ai.getCurrentLocomotor()->getTemplateName().str(), "Fast");
     EXPECT_FALSE(ai.chooseLocomotorSet(LOCOMOTORSET_TAXIING));
     EXPECT_EQ(ai.getCurrentLocomotorSetType(), LOCOMOTORSET_NORMAL_UPGRADED);
+}
+
+TEST_F(AIUpdateTest, AUnitAboveTheGroundLeavesGroundMovementOnlyWhileItsBodyIsInFreeFlight)
+{
+    h.terrain.height = [](float, float) { return 7.0f; };
+    struct Case {
+        float z;
+        bool freeFlight;
+        bool ground;
+    };
+    const Case cases[] = {
+        {7.0f, false, true}, {7.0f, true, true},   // on the ground
+        {12.0f, false, true}, {12.0f, true, false}, // above it
+        {3.0f, true, true},                         // below it
+    };
+    AIUpdate& ai = make("Walker");
+    Object& walker = *ai.getObject();
+    for (const Case& c : cases) {
+        walker.setPosition({50.0f, 50.0f, c.z});
+        LocomotorHarness::physics(walker).freeFlight = c.freeFlight;
+        EXPECT_EQ(ai.isDoingGroundMovement(), c.ground) << c.z << " " << c.freeFlight;
+    }
+    EXPECT_TRUE(make("Grunt").isDoingGroundMovement()) << "no body";
 }
 
 TEST_F(AIUpdateTest, PassiveComputerUnitStrikesBackButNotAtItsHealer)
