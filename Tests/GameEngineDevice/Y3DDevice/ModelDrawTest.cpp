@@ -485,8 +485,10 @@ TEST_F(ModelDrawWeaponTest, RecoilPushesTwoThenTwoPointEightThenCapsAndSettlesIn
     this->draw(draw);
     for (int i = 0; i < 5; ++i)
         this->draw(draw);
+    EXPECT_TRUE(subHidden(draw, "FLASH01")); // settling
     const float settling = draw.recoil()[0][0].shift;
     draw.handleWeaponFireFX(shot);
+    EXPECT_FALSE(subHidden(draw, "FLASH01"));
     EXPECT_FLOAT_EQ(draw.recoil()[0][0].shift, settling);
     this->draw(draw);
     EXPECT_FLOAT_EQ(draw.recoil()[0][0].shift, 3.0f);
