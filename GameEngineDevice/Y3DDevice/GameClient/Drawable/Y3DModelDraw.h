@@ -241,12 +241,14 @@ private:
     // The entry's animation with a reference (its duration filled the first time), or null.
     HAnimClass* animationOf(const ModelConditionState::Animation& entry) const;
     float firstAnimationDuration(const ModelConditionState& state) const;
-    // Matches the current animation (its entry, or null) to the object's speed when it covers a
-    // distance (checked inline: most animations do not).
-    void adjustAnimationSpeedForMotion(const ModelConditionState::Animation* current)
+    // The drawn frame's work for an animation that needs it (m_animationWatched): an idle animation,
+    // or one of a state that restarts its animation, starts again when complete; one that covers a
+    // distance is matched to the object's speed.
+    void watchAnimation();
+    // Whether the entry of the state needs watchAnimation while it plays.
+    static bool needsWatching(const ModelConditionState& state, const ModelConditionState::Animation& entry)
     {
-        if (current != nullptr && current->distanceCovered > 0.0f)
-            matchAnimationToSpeed(current->distanceCovered);
+        return entry.isIdle || (state.animationFlags & MODEL_ANIMFLAG_RESTART_ANIM_WHEN_COMPLETE) != 0 || entry.distanceCovered > 0.0f;
     }
     // The current state's entry of the playing animation, or null.
     const ModelConditionState::Animation* currentAnimation() const
@@ -341,6 +343,9 @@ private:
     bool m_walkAllBarrels = true;
     // Some record owns a bone control still to be set (one that rested or was walked).
     bool m_recordControlsPending = false;
+    // The playing animation needs watchAnimation (set with the animation index; may stay set after
+    // the state went, watchAnimation checks again).
+    bool m_animationWatched = false;
     uint8_t m_movingBarrelCount = 0;
     std::array<MovingBarrel, 3> m_movingBarrels{}; // a three-barrel gun's; more at once walk the records
     RecoilRecords m_recoil;
