@@ -314,6 +314,8 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
 
 [[gnu::noinline]] void Y3DModelDraw::walkAllBarrels()
 {
+    if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 || m_renderObject == nullptr)
+        return;
     m_walkAllBarrels = false;
     const RecoilPass pass = recoilPass(recoilHeldThisFrame());
     bool owed = false;
@@ -354,8 +356,8 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
 
 void Y3DModelDraw::updateRecoil()
 {
-    if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 || m_renderObject == nullptr)
-        return;
+    // Only a walk lists barrels, and it needs a state with barrels on a render object; a new state or
+    // render object (the preparation) starts with a walk again, so listed barrels have both.
     if (m_walkAllBarrels)
         return walkAllBarrels();
     // Only the listed barrels move or flash; the others rest posed at their shift. The step itself
