@@ -302,7 +302,7 @@ private:
     // Lists the barrel of that record, its motion and flash state moved into the list; when the list
     // is full every listed barrel goes back to its record and the passes walk them all.
     void listMovingBarrel(std::size_t slot, std::size_t index);
-    // Stores the listed barrels' motion into `records` (m_recoil or a copy of it).
+    // Stores the listed barrels' motion and flash state into `records` (m_recoil or a copy of it).
     void storeMovingBarrels(RecoilRecords& records) const;
     // Stores a listed barrel into its record for good (the record then owns its pending control).
     void retireMovingBarrel(const MovingBarrel& barrel);
