@@ -485,8 +485,10 @@ TEST_F(ModelDrawWeaponTest, RecoilPushesTwoThenTwoPointEightThenCapsAndSettlesIn
     this->draw(draw);
     for (int i = 0; i < 5; ++i)
         this->draw(draw);
+    EXPECT_TRUE(subHidden(draw, "FLASH01")); // settling
     const float settling = draw.recoil()[0][0].shift;
     draw.handleWeaponFireFX(shot);
+    EXPECT_FALSE(subHidden(draw, "FLASH01"));
     EXPECT_FLOAT_EQ(draw.recoil()[0][0].shift, settling);
     this->draw(draw);
     EXPECT_FLOAT_EQ(draw.recoil()[0][0].shift, 3.0f);
@@ -707,6 +709,18 @@ TEST_F(ModelDrawSaveTest, SaveLoadSaveIsEqualAndBadFractionsAndCountsAreRefused)
     EXPECT_EQ(large.recoil()[0][5].shift, 2.5f);
     EXPECT_EQ(large.recoil()[2][0].state, Y3DModelDraw::RECOIL_START);
     EXPECT_EQ(saved(large), many);
+
+    // A record in no known state (a saved game is outside input) stays as loaded while drawn.
+    std::vector<uint8_t> odd = first;
+    const int32_t unknown = 0x101; // a start in its low byte
+    std::memcpy(odd.data() + countAt + 1, &unknown, 4);
+    Y3DModelDraw& stray = model(make("TestGun"));
+    LoadMemoryXfer loadOdd(odd);
+    stray.xfer(loadOdd);
+    for (int i = 0; i < 3; ++i)
+        this->draw(stray);
+    EXPECT_EQ(stray.recoil()[0][0].state, unknown);
+    EXPECT_EQ(stray.recoil()[0][0].shift, other.recoil()[0][0].shift);
 }
 
 // ---- Tread marks.

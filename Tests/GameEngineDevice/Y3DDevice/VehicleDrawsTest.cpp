@@ -19,7 +19,9 @@
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureMapper.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
+#include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
+#include "Tests/GameEngineDevice/Y3DDevice/ModelDrawFixtures.h"
 #include "Tests/GameEngineDevice/Y3DDevice/VehicleDrawFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryFileClass.h"
@@ -87,6 +89,9 @@ std::string vehicleTypes()
            "  End\nEnd\n"
            "Object RoverScience\n  Draw = Y3DScienceModelDraw ModuleTag_Draw\n" + states +
            "  End\nEnd\n"
+           "Object GunStrider\n" +
+           body + "  Draw = Y3DModelDraw ModuleTag_Draw\n    DefaultConditionState\n      Model = Gun\n"
+                  "      Animation = Tank.Short 10\n      AnimationMode = LOOP\n    End\n  End\nEnd\n"
            "Object RoverPile\n  Draw = Y3DSupplyDraw ModuleTag_Draw\n    SupplyBonePrefix = BOX\n    ExtraPublicBone = BOX\n"
            "    DefaultConditionState\n      Model = RoverSupply\n    End\n  End\nEnd\n"
            "Object RoverTree\n  Draw = Y3DTreeDraw ModuleTag_Draw\n    ModelName = Rover\n    DoTopple = Yes\n"
@@ -116,6 +121,7 @@ protected:
         assets.Set_Load_On_Demand(true);
         for (const char* file : {"rover.y3d", "roverpair.y3d", "roverplain.y3d", "roversupply.y3d"})
             files.Add(file, roverModelFile());
+        files.Add("gun.y3d", gunModelFile());
         TheDrawModuleScene = scene;
         YY3D::Sync(1000);
         world.c.h.logic.setLoadingGame(true);
@@ -175,6 +181,7 @@ protected:
 
 using TankDrawTest = VehicleWorld;
 using TruckDrawTest = VehicleWorld;
+using ModelDrawMotionTest = VehicleWorld;
 
 TEST(TankDrawTreadNames, SideComesFromTheLetterAfterTreads)
 {
@@ -570,6 +577,26 @@ TEST_F(SmallDrawTest, ATreeRegistersOnceAndNotBeforeItLeavesTheOrigin)
     EXPECT_FALSE(treeDraw.added()) << "at (0, 0): not yet placed";
     tree->setPosition(Coord3D{10.0f, 20.0f, 0.0f});
     EXPECT_TRUE(treeDraw.added());
+}
+
+TEST_F(ModelDrawMotionTest, AnAnimationCoveringADistanceLastsAsLongAsTheObjectTakesToCoverIt)
+{
+    Object* strider = place("GunStrider");
+    Y3DModelDraw& module = draw<Y3DModelDraw>(strider);
+    auto* object = dynamic_cast<Animatable3DObjClass*>(module.renderObject());
+    ASSERT_NE(object, nullptr);
+    float at = 0.0f;
+    int32_t frames = 0;
+    int32_t mode = 0;
+    float speed = 0.0f;
+    frame(module);
+    ASSERT_NE(object->Peek_Animation_And_Info(at, frames, mode, speed), nullptr);
+    EXPECT_FLOAT_EQ(speed, 1.0f) << "standing still: the natural speed";
+    physics(strider).velocity = Coord3D{2.0f, 0.0f, 0.0f};
+    frame(module);
+    object->Peek_Animation_And_Info(at, frames, mode, speed);
+    // 10 units at 2 a frame: 5 frames, 166.67 ms for the animation's 1,000.
+    EXPECT_NEAR(speed, 1000.0f / 166.6667f, 1e-3f);
 }
 
 } // namespace

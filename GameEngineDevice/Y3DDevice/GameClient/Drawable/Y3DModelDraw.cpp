@@ -412,7 +412,7 @@ void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
     }
 
     // Whether the animation is complete is asked only of what waits for it: a waiting state, and an
-    // idle animation or one of a state that restarts its animation, which starts again.
+    // idle animation or one of a state that restarts its animation, which starts again (watched).
     if (m_nextState != nullptr && (m_renderObject == nullptr || animatable() == nullptr || animatable()->Is_Animation_Complete())) {
         const int32_t frames = m_pendingCompletionFrames;
         const ModelConditionState* next = m_nextState;
@@ -422,13 +422,8 @@ void Y3DModelDraw::doDrawModule(const Matrix3D* transform)
         if (frames != -1)
             setAnimationLoopDuration(static_cast<uint32_t>(frames));
     }
-    const ModelConditionState::Animation* current = currentAnimation();
-    if (current != nullptr && (current->isIdle || (m_curState->animationFlags & MODEL_ANIMFLAG_RESTART_ANIM_WHEN_COMPLETE) != 0) &&
-        m_renderObject != nullptr && animatable() != nullptr && animatable()->Is_Animation_Complete()) {
-        startStateAnimation(m_curState, -1.0f);
-        current = currentAnimation();
-    }
-    adjustAnimationSpeedForMotion(current);
+    if (m_animationWatched)
+        watchAnimation();
     if (m_renderObject != nullptr) {
         adjustTransform(posed);
         m_renderObject->Set_Transform(posed);

@@ -76,8 +76,6 @@ public:
             return {records() + m_start[slot], records() + m_start[slot + 1]};
         }
         std::span<RecoilInfo> all() { return {records(), records() + m_start.back()}; }
-        // Where the slot's records begin in all().
-        std::size_t firstOf(std::size_t slot) const { return m_start[slot]; }
         // Default records, `counts[slot]` of them for each slot (at most 255 each).
         void assign(const std::array<std::size_t, MODEL_DRAW_WEAPON_SLOTS>& counts);
 
@@ -95,17 +93,22 @@ public:
     // A listed barrel's muzzle flash: hidden (or none), shown, or to be hidden by this pass.
     enum ListedFlash : uint8_t { FLASH_NONE = 0, FLASH_SHOWN = 1, FLASH_TO_HIDE = 2 };
     // A barrel that recoils or shows its muzzle flash, listed next to what every drawn frame reads:
-    // while it is listed its motion lives here and its record's state, shift and speed wait; they
-    // are stored back when the barrel rests, before a save and when the records are read.
+    // while it is listed its motion and its flash's state live here and its record's wait; they are
+    // stored back when the barrel rests, before a save and when the records are read. A shot and
+    // the flash's hiding read no record of a listed barrel. 24 bytes: the first entry ends the
+    // draw's second cache line.
     struct MovingBarrel {
+        RenderObjClass* flashObject = nullptr; // the record's flash
         float shift = 0.0f;
         float speed = 0.0f;
-        int32_t state = RECOIL_IDLE;
         int32_t recoilBone = 0;
-        uint16_t place = 0; // its record in m_recoil.all()
-        uint8_t flash = FLASH_NONE;
-        bool controlPending = false; // the shift is still to be set on the bone (at the next pose)
+        uint8_t slot = 0;  // its record: m_recoil[slot][index]
+        uint8_t index = 0;
+        uint8_t state = RECOIL_IDLE; // only barrels in one of the RecoilStates are listed
+        uint8_t flash : 2 = FLASH_NONE;
+        bool controlPending : 1 = false; // the shift is still to be set on the bone (at the next pose)
     };
+    static_assert(sizeof(MovingBarrel) == 24);
 
     struct AttachedParticleSystem {
         uint32_t id = 0;
@@ -238,12 +241,14 @@ private:
     // The entry's animation with a reference (its duration filled the first time), or null.
     HAnimClass* animationOf(const ModelConditionState::Animation& entry) const;
     float firstAnimationDuration(const ModelConditionState& state) const;
-    // Matches the current animation (its entry, or null) to the object's speed when it covers a
-    // distance (checked inline: most animations do not).
-    void adjustAnimationSpeedForMotion(const ModelConditionState::Animation* current)
+    // The drawn frame's work for an animation that needs it (m_animationWatched): an idle animation,
+    // or one of a state that restarts its animation, starts again when complete; one that covers a
+    // distance is matched to the object's speed.
+    void watchAnimation();
+    // Whether the entry of the state needs watchAnimation while it plays.
+    static bool needsWatching(const ModelConditionState& state, const ModelConditionState::Animation& entry)
     {
-        if (current != nullptr && current->distanceCovered > 0.0f)
-            matchAnimationToSpeed(current->distanceCovered);
+        return entry.isIdle || (state.animationFlags & MODEL_ANIMFLAG_RESTART_ANIM_WHEN_COMPLETE) != 0 || entry.distanceCovered > 0.0f;
     }
     // The current state's entry of the playing animation, or null.
     const ModelConditionState::Animation* currentAnimation() const
@@ -293,11 +298,11 @@ private:
     // set when a bone control is left to the pose.
     bool stepRecoil(RecoilInfo& record, const RecoilPass& pass, bool& owed);
     // The listed barrel of that record, or null.
-    MovingBarrel* findMovingBarrel(std::size_t place);
-    // Lists the barrel of that record, its motion moved into the list; when the list is full every
-    // listed barrel goes back to its record and the passes walk them all.
-    void listMovingBarrel(std::size_t place);
-    // Stores the listed barrels' motion into `records` (m_recoil or a copy of it).
+    MovingBarrel* findMovingBarrel(std::size_t slot, std::size_t index);
+    // Lists the barrel of that record, its motion and flash state moved into the list; when the list
+    // is full every listed barrel goes back to its record and the passes walk them all.
+    void listMovingBarrel(std::size_t slot, std::size_t index);
+    // Stores the listed barrels' motion and flash state into `records` (m_recoil or a copy of it).
     void storeMovingBarrels(RecoilRecords& records) const;
     // Stores a listed barrel into its record for good (the record then owns its pending control).
     void retireMovingBarrel(const MovingBarrel& barrel);
@@ -320,7 +325,7 @@ private:
     };
 
     // What every drawn frame reads, together: with the bases and the first listed barrel, the
-    // first 120 bytes (two cache lines). The rest of the record follows.
+    // first 128 bytes (two cache lines). The rest of the record follows.
     const ModelConditionState* m_curState = nullptr;
     RenderObjClass* m_renderObject = nullptr; // one reference
     Animatable3DObjClass* m_animatable = nullptr;
@@ -338,6 +343,9 @@ private:
     bool m_walkAllBarrels = true;
     // Some record owns a bone control still to be set (one that rested or was walked).
     bool m_recordControlsPending = false;
+    // The playing animation needs watchAnimation (set with the animation index; may stay set after
+    // the state went, watchAnimation checks again).
+    bool m_animationWatched = false;
     uint8_t m_movingBarrelCount = 0;
     std::array<MovingBarrel, 3> m_movingBarrels{}; // a three-barrel gun's; more at once walk the records
     RecoilRecords m_recoil;

@@ -60,6 +60,7 @@ void Y3DModelDraw::startStateAnimation(const ModelConditionState* previous, floa
         return;
     if (state->animations.empty()) {
         m_curAnimationIndex = -1;
+        m_animationWatched = false;
         return;
     }
     const int32_t count = static_cast<int32_t>(state->animations.size());
@@ -74,6 +75,7 @@ void Y3DModelDraw::startStateAnimation(const ModelConditionState* previous, floa
         }
     }
     m_curAnimationIndex = index;
+    m_animationWatched = needsWatching(*state, state->animations[static_cast<std::size_t>(index)]);
     HAnimClass* animation = animationOf(state->animations[static_cast<std::size_t>(index)]);
     if (animation == nullptr)
         return;
@@ -208,7 +210,19 @@ void Y3DModelDraw::setPauseAnimation(bool pause)
     }
 }
 
-[[gnu::noinline]] void Y3DModelDraw::matchAnimationToSpeed(float distance)
+void Y3DModelDraw::watchAnimation()
+{
+    const ModelConditionState::Animation* current = currentAnimation();
+    if (current != nullptr && (current->isIdle || (m_curState->animationFlags & MODEL_ANIMFLAG_RESTART_ANIM_WHEN_COMPLETE) != 0) &&
+        m_renderObject != nullptr && animatable() != nullptr && animatable()->Is_Animation_Complete()) {
+        startStateAnimation(m_curState, -1.0f);
+        current = currentAnimation();
+    }
+    if (current != nullptr && current->distanceCovered > 0.0f)
+        matchAnimationToSpeed(current->distanceCovered);
+}
+
+void Y3DModelDraw::matchAnimationToSpeed(float distance)
 {
     const Object* object = drawable() != nullptr ? drawable()->getObject() : nullptr;
     if (object == nullptr)

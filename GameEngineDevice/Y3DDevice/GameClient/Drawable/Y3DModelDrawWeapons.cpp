@@ -227,15 +227,24 @@ bool Y3DModelDraw::stepRecoil(RecoilInfo& record, const RecoilPass& pass, bool& 
     return record.flashHidden == 0 || record.state != RECOIL_IDLE;
 }
 
-Y3DModelDraw::MovingBarrel* Y3DModelDraw::findMovingBarrel(std::size_t place)
+Y3DModelDraw::MovingBarrel* Y3DModelDraw::findMovingBarrel(std::size_t slot, std::size_t index)
 {
     for (uint8_t i = 0; i < m_movingBarrelCount; ++i)
-        if (m_movingBarrels[i].place == place)
+        if (m_movingBarrels[i].slot == slot && m_movingBarrels[i].index == index)
             return &m_movingBarrels[i];
     return nullptr;
 }
 
-void Y3DModelDraw::listMovingBarrel(std::size_t place)
+namespace {
+
+bool knownRecoilState(int32_t state)
+{
+    return state == Y3DModelDraw::RECOIL_IDLE || state == Y3DModelDraw::RECOIL_START || state == Y3DModelDraw::RECOIL_SETTLE;
+}
+
+} // namespace
+
+void Y3DModelDraw::listMovingBarrel(std::size_t slot, std::size_t index)
 {
     if (m_walkAllBarrels)
         return; // the next pass lists them
@@ -246,13 +255,15 @@ void Y3DModelDraw::listMovingBarrel(std::size_t place)
         m_walkAllBarrels = true;
         return;
     }
-    RecoilInfo& record = m_recoil.all()[place];
+    RecoilInfo& record = m_recoil[slot][index];
     MovingBarrel& barrel = m_movingBarrels[m_movingBarrelCount++];
+    barrel.flashObject = record.flash;
     barrel.shift = record.shift;
     barrel.speed = record.speed;
-    barrel.state = record.state;
     barrel.recoilBone = record.recoilBone;
-    barrel.place = static_cast<uint16_t>(place);
+    barrel.slot = static_cast<uint8_t>(slot);
+    barrel.index = static_cast<uint8_t>(index);
+    barrel.state = static_cast<uint8_t>(record.state);
     barrel.flash = record.flashHidden == 0 ? FLASH_SHOWN : FLASH_NONE;
     barrel.controlPending = record.controlPending;
     record.controlPending = false;
@@ -267,22 +278,25 @@ Y3DModelDraw::RecoilRecords Y3DModelDraw::recoil() const
 
 void Y3DModelDraw::storeMovingBarrels(RecoilRecords& into) const
 {
-    const std::span<RecoilInfo> records = into.all();
     for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
         const MovingBarrel& barrel = m_movingBarrels[i];
-        RecoilInfo& record = records[barrel.place];
+        RecoilInfo& record = into[barrel.slot][barrel.index];
         record.state = barrel.state;
         record.shift = barrel.shift;
         record.speed = barrel.speed;
+        if (barrel.flashObject != nullptr)
+            record.flashHidden = barrel.flash == FLASH_SHOWN ? 0 : 1;
     }
 }
 
 void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
 {
-    RecoilInfo& record = m_recoil.all()[barrel.place];
+    RecoilInfo& record = m_recoil[barrel.slot][barrel.index];
     record.state = barrel.state;
     record.shift = barrel.shift;
     record.speed = barrel.speed;
+    if (barrel.flashObject != nullptr)
+        record.flashHidden = barrel.flash == FLASH_SHOWN ? 0 : 1;
     record.posedShift = barrel.shift;
     if (barrel.controlPending) {
         record.controlPending = true;
@@ -300,6 +314,8 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
 
 [[gnu::noinline]] void Y3DModelDraw::walkAllBarrels()
 {
+    if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 || m_renderObject == nullptr)
+        return;
     m_walkAllBarrels = false;
     const RecoilPass pass = recoilPass(recoilHeldThisFrame());
     bool owed = false;
@@ -307,9 +323,10 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
         if (!m_curState->weaponHasRecoil[static_cast<std::size_t>(slot)])
             continue;
         const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(slot)];
+        // A loaded record in no known state does not move: it is stepped once here, not listed.
         for (std::size_t i = 0; i < records.size(); ++i)
-            if (stepRecoil(records[i], pass, owed))
-                listMovingBarrel(m_recoil.firstOf(static_cast<std::size_t>(slot)) + i);
+            if (stepRecoil(records[i], pass, owed) && knownRecoilState(records[i].state))
+                listMovingBarrel(static_cast<std::size_t>(slot), i);
     }
     m_recoilActive = m_walkAllBarrels || m_movingBarrelCount > 0;
     if (owed)
@@ -322,7 +339,7 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
     for (uint8_t i = 0; i < m_movingBarrelCount; ++i) {
         MovingBarrel& barrel = m_movingBarrels[i];
         if (barrel.flash == FLASH_TO_HIDE) {
-            setMuzzleFlashHidden(m_recoil.all()[barrel.place], true);
+            barrel.flashObject->Set_Hidden(true);
             barrel.flash = FLASH_NONE;
         }
         if (barrel.flash == FLASH_NONE && barrel.state == RECOIL_IDLE)
@@ -339,8 +356,8 @@ void Y3DModelDraw::retireMovingBarrel(const MovingBarrel& barrel)
 
 void Y3DModelDraw::updateRecoil()
 {
-    if (m_curState == nullptr || (m_curState->validationFlags & MODEL_STATE_BARRELS) == 0 || m_renderObject == nullptr)
-        return;
+    // Only a walk lists barrels, and it needs a state with barrels on a render object; a new state or
+    // render object (the preparation) starts with a walk again, so listed barrels have both.
     if (m_walkAllBarrels)
         return walkAllBarrels();
     // Only the listed barrels move or flash; the others rest posed at their shift. The step itself
@@ -431,28 +448,30 @@ bool Y3DModelDraw::handleWeaponFireFX(const WeaponFireFXInfo& shot)
         }
         played = true;
     }
-    if (barrel.recoilBone != 0 || barrel.muzzleFlashBone != 0) {
-        const std::span<RecoilInfo> records = m_recoil[static_cast<std::size_t>(shot.slot)];
-        if (index < records.size()) {
-            RecoilInfo& record = records[index];
-            const float speed = getData().initialRecoilSpeed();
-            const std::size_t place = m_recoil.firstOf(static_cast<std::size_t>(shot.slot)) + index;
-            setMuzzleFlashHidden(record, false);
-            m_recoilActive = true;
-            if (MovingBarrel* moving = findMovingBarrel(place); moving != nullptr) {
-                moving->state = RECOIL_START;
-                moving->speed = speed;
-                if (record.flashHidden == 0)
-                    moving->flash = FLASH_SHOWN;
-            } else {
-                record.state = RECOIL_START;
-                record.speed = speed;
-                // Barrels of slots without recoil are not stepped.
-                if (m_curState->weaponHasRecoil[static_cast<std::size_t>(shot.slot)])
-                    listMovingBarrel(place);
-            }
+    if (barrel.recoilBone == 0 && barrel.muzzleFlashBone == 0)
+        return played;
+    const auto slot = static_cast<std::size_t>(shot.slot);
+    const float speed = getData().initialRecoilSpeed();
+    if (MovingBarrel* moving = findMovingBarrel(slot, index); moving != nullptr) {
+        moving->state = RECOIL_START;
+        moving->speed = speed;
+        if (moving->flashObject != nullptr && moving->flash != FLASH_SHOWN) {
+            moving->flashObject->Set_Hidden(false);
+            moving->flash = FLASH_SHOWN;
         }
+        return played;
     }
+    const std::span<RecoilInfo> records = m_recoil[slot];
+    if (index >= records.size())
+        return played;
+    RecoilInfo& record = records[index];
+    setMuzzleFlashHidden(record, false);
+    m_recoilActive = true;
+    record.state = RECOIL_START;
+    record.speed = speed;
+    // Barrels of slots without recoil are not stepped.
+    if (m_curState->weaponHasRecoil[slot])
+        listMovingBarrel(slot, index);
     return played;
 }
 
