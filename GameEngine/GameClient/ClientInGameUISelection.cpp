@@ -141,9 +141,9 @@ void ClientInGameUI::logLocalObjects()
         const int32_t onScreen = TheTacticalView != nullptr ? TheTacticalView->worldToScreen(at, &pixel) : 2;
         const Drawable* drawable = object->getDrawable();
         char line[256];
-        std::snprintf(line, sizeof(line), "OBJECT %u %u %s %.1f %.1f %.1f screen %d %d %s%s", frame,
+        std::snprintf(line, sizeof(line), "OBJECT %u %u %s %.1f %.1f %.1f facing %.0f screen %d %d %s%s", frame,
                       static_cast<unsigned>(object->getID()), object->getTemplate()->getName().str(), at->x, at->y,
-                      at->z, pixel.x, pixel.y, onScreen == 0 ? "inside" : "outside",
+                      at->z, object->getOrientation() * 180.0f / PI, pixel.x, pixel.y, onScreen == 0 ? "inside" : "outside",
                       drawable != nullptr && drawable->isSelected() ? " selected" : "");
         writeLogLine(line);
     }

@@ -527,6 +527,7 @@ struct LoggedObject {
     std::string name;
     float x = 0.0f;
     float y = 0.0f;
+    float facing = 0.0f; // degrees from the world's x axis
     int screenX = 0;
     int screenY = 0;
     bool selected = false;
@@ -557,9 +558,10 @@ LoggedFrame loggedFrame(const std::string& diag, std::optional<unsigned> wanted 
         if (kind == "OBJECT") {
             LoggedObject object;
             float z = 0.0f;
+            std::string facing;
             std::string place;
-            words >> object.id >> object.name >> object.x >> object.y >> z >> screen >> object.screenX >>
-                object.screenY >> place;
+            words >> object.id >> object.name >> object.x >> object.y >> z >> facing >> object.facing >> screen >>
+                object.screenX >> object.screenY >> place;
             object.selected = line.ends_with(" selected");
             objects.push_back(object);
         } else if (kind == "POINTER") {
@@ -631,15 +633,19 @@ std::size_t healthBarPixels(const std::vector<uint8_t>& pixels, int x, int y)
     return count;
 }
 
-// Places 200 world units from (x, y) on the open ground of the sample map Duel (640 across, the two
-// bases on its west and east sides), the ones across the way between the bases first: turned from
-// the direction to the middle by 90, 75, 105, 60, 120, 40, 135, 25 and 150 degrees either way, then
-// towards the middle and away from it. A place keeps 60 units from the supply yards and 30 from the
-// trees (each mirrored through the middle), and stays off the ponds and the map's edges. Its
-// straight way from (x, y) never comes nearer to a workshop's footprint (60 x 80, centred on a
-// place of `workshops`) than it starts and keeps 40 units off it from 80 units on: a wheeled unit
-// that runs its nose against a building stops there every frame and only grinds along the wall.
-std::vector<std::pair<float, float>> openGroundAround(float x, float y, const std::vector<std::pair<float, float>>& workshops)
+// Places 200, then 160, then 120 world units from (x, y) on the open ground of the sample map Duel
+// (640 across, the two bases on its west and east sides), at each distance the ones across the way
+// between the bases first: turned from the direction to the middle by 90, 75, 105, 60, 120, 40, 135,
+// 25 and 150 degrees either way, then towards the middle and away from it. A place keeps 60 units
+// from the supply yards and 30 from the trees (each mirrored through the middle), and stays off the
+// ponds and the map's edges. Its straight way from (x, y) never comes nearer to a workshop's
+// footprint (60 x 80, centred on a place of `workshops`) than it starts or than 40 units, and keeps
+// 40 units off it from 80 units on: a wheeled unit that runs its nose against a building stops there
+// every frame and only grinds along the wall. A unit facing (degrees) a footprint less than 20 units
+// ahead of its centre's 30 units on drives forward into it when it turns, so it is sent to a place
+// more than 100 degrees off its facing, for which it backs away first.
+std::vector<std::pair<float, float>> openGroundAround(float x, float y, float facing,
+                                                      const std::vector<std::pair<float, float>>& workshops)
 {
     constexpr float pi = 3.14159265f;
     const auto open = [](float px, float py) {
@@ -659,28 +665,36 @@ std::vector<std::pair<float, float>> openGroundAround(float x, float y, const st
         const float outY = std::max(std::abs(wayY - shop.second) - 40.0f, 0.0f);
         return std::hypot(outX, outY);
     };
-    const auto clearOfWorkshops = [&](float px, float py) {
+    const auto clearOfWorkshops = [&](float px, float py, float distance) {
         for (const auto& shop : workshops) {
-            const float atStart = offFootprint(x, y, shop);
+            const float nearest = std::min(offFootprint(x, y, shop), 40.0f);
             for (int step = 1; step <= 100; ++step) {
                 const float along = static_cast<float>(step) / 100.0f;
                 const float off = offFootprint(x + along * (px - x), y + along * (py - y), shop);
-                if (off < atStart - 1.0f || (along >= 0.4f && off < 40.0f))
+                if (off < nearest - 1.0f || (along * distance >= 80.0f && off < 40.0f))
                     return false;
             }
         }
         return true;
     };
+    const float heading = facing * pi / 180.0f;
+    const bool blockedAhead = std::any_of(workshops.begin(), workshops.end(), [&](const std::pair<float, float>& shop) {
+        return offFootprint(x + 30.0f * std::cos(heading), y + 30.0f * std::sin(heading), shop) < 20.0f;
+    });
     const float towards = x < 320.0f ? 0.0f : pi;
     std::vector<std::pair<float, float>> places;
-    for (const float turn : {90.0f, -90.0f, 75.0f, -75.0f, 105.0f, -105.0f, 60.0f, -60.0f, 120.0f, -120.0f, 40.0f, -40.0f,
-                             135.0f, -135.0f, 25.0f, -25.0f, 150.0f, -150.0f, 0.0f, 180.0f}) {
-        const float angle = towards + turn * pi / 180.0f;
-        const float px = x + 200.0f * std::cos(angle);
-        const float py = y + 200.0f * std::sin(angle);
-        if (open(px, py) && clearOfWorkshops(px, py))
-            places.emplace_back(px, py);
-    }
+    for (const float distance : {200.0f, 160.0f, 120.0f})
+        for (const float turn : {90.0f, -90.0f, 75.0f, -75.0f, 105.0f, -105.0f, 60.0f, -60.0f, 120.0f, -120.0f, 40.0f,
+                                 -40.0f, 135.0f, -135.0f, 25.0f, -25.0f, 150.0f, -150.0f, 0.0f, 180.0f}) {
+            const float angle = towards + turn * pi / 180.0f;
+            const float px = x + distance * std::cos(angle);
+            const float py = y + distance * std::sin(angle);
+            const float offFacing = std::abs(std::remainder(angle - heading, 2.0f * pi));
+            if (blockedAhead && offFacing <= 100.0f * pi / 180.0f)
+                continue;
+            if (open(px, py) && clearOfWorkshops(px, py, distance))
+                places.emplace_back(px, py);
+        }
     return places;
 }
 
@@ -695,8 +709,8 @@ void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
 // with the logic on a fixed time step: Single Player, Skirmish, Start with the screen's defaults
 // (the sample map Duel, one computer opponent); the window shows the player's workshop, a box of
 // its footprint drawn self-lit in 176, 136, 80, on the map's lit meadow. A click on the rover (its
-// place on the screen from the view, through the diagnostic log) selects it; a right click 200
-// world units away (the alternate mouse setting: right commands) moves it there; a click on the
+// place on the screen from the view, through the diagnostic log) selects it; a right click 120 to
+// 200 world units away (the alternate mouse setting: right commands) moves it there; a click on the
 // workshop selects it with its health bar, and its first command button trains a second rover; a
 // click on the dozer selects it, and its first command button and a left click on open ground
 // beside the base place a second workshop; Escape opens the quit menu,
@@ -853,8 +867,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             return std::nullopt;
         };
 
-        // A right click 200 world units from the rover on open ground that the window shows, out of
-        // the way of the opponent's first attack if it can be, given while the rover stands still.
+        // A right click 120 to 200 world units from the rover on open ground that the window shows,
+        // out of the way of the opponent's first attack if it can be, given while the rover stands still.
         // The player's idle units strike back at an attacker near them, so the rover may be driving
         // when the order comes: at speed its wheels turn in a wide arc, and a turn back past the
         // workshop can run it against the building's corner, where the contact stops it every frame
@@ -886,31 +900,37 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             for (const LoggedObject& object : diag().objects)
                 if (object.name == "SampleWorkshop")
                     workshops.emplace_back(object.x, object.y);
-            for (const auto& [x, y] : openGroundAround(from.x, from.y, workshops)) {
+            for (const auto& [x, y] : openGroundAround(from.x, from.y, from.facing, workshops)) {
                 aim = aimAtGround(x, y, from.screenX, from.screenY - 40);
                 targetX = x;
                 targetY = y;
                 if (aim)
                     break;
             }
-            ASSERT_TRUE(aim) << "no place of the window shows open ground 200 world units from the rover at " << from.x
+            ASSERT_TRUE(aim) << "no place of the window shows open ground 120 to 200 world units from the rover at " << from.x
                              << ", " << from.y;
             const auto [aimX, aimY] = *aim;
             // A click the busy game missed (the software renderer's frames are slow) is given again.
+            // The rover obeys when it comes 5 units nearer to the target: an idle rover also drives
+            // off by itself to fight an enemy that comes into its range.
             const unsigned clickFrame = diag().frame;
+            const float away = std::hypot(targetX - from.x, targetY - from.y);
             bool driving = false;
             for (int tries = 0; tries < 3 && !driving; ++tries) {
+                if (tries > 0)
+                    std::cout << "the right click at frame " << orderFrame << " was not obeyed: given again" << std::endl;
                 user.click(aimX, aimY, 3);
                 orderFrame = diag().frame;
                 driving = waitForFrame(10, [&](const LoggedFrame& f) {
                               const std::optional<LoggedObject> o = findObject(f, roverId);
-                              return o && std::hypot(o->x - from.x, o->y - from.y) > 5.0f;
+                              return o && std::hypot(targetX - o->x, targetY - o->y) < away - 5.0f;
                           }).has_value();
             }
             EXPECT_TRUE(driving) << "the right click did not move the rover";
             const std::optional<LoggedObject> atClick = standing(Tests::readFileText(run.folder.path("diag.txt")), clickFrame);
             ordered = atClick && atClick->x == from.x && atClick->y == from.y;
-            std::cout << "move order at frame " << orderFrame << ": from " << from.x << ", " << from.y << " to " << targetX
+            std::cout << "move order at frame " << orderFrame << ": from " << from.x << ", " << from.y << " facing "
+                      << from.facing << " to " << targetX
                       << ", " << targetY << " (screen " << aimX << ", " << aimY << ")"
                       << (ordered ? "" : "; the rover was driving") << std::endl;
         }
