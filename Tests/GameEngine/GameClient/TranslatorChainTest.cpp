@@ -7,14 +7,20 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/Input/CommandTranslator.h"
 #include "GameEngine/GameClient/Input/SelectionTranslator.h"
+#include "GameEngine/GameClient/Input/Win32Mouse.h"
 #include "GameEngine/GameClient/SelectionHelpers.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "Platform/Os/MessagePump.h"
 #include "Tests/GameEngine/GameClient/InGameUIWorldFixture.h"
+#include "Tests/Support/FakeClock.h"
+#include "Tests/Support/ServerInputEvents.h"
 #include "Tests/Support/WindowInputDriver.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -412,6 +418,60 @@ TEST_F(CommandTranslatorTest, TheAlternateMouseOrdersWithTheRightButtonOtherwise
     rightClick({300, 200});
     EXPECT_TRUE(linesOf(MSG_DO_MOVETO).empty());
     EXPECT_EQ(ui->getPendingPlaceType(), nullptr);
+}
+
+// The windowed game's whole way: SDL's events through the platform's pump and the window's mouse
+// into the chain, a client frame at a time. The pump reads the release of a right button held
+// 150 ms only in the next frame, 400 ms after the press was read: it is still a click and orders.
+TEST_F(CommandTranslatorTest, ARightClickWhoseReleaseIsReadASlowFrameLaterStillOrdersTheMove)
+{
+    selectWithGroup(place("TTank", OWN, 100.0f, 100.0f));
+    global.useAlternateMouse = true;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    Tests::FakeClock clock;
+    Os::MessagePump pump(clock);
+    Win32Mouse windowMouse;
+    windowMouse.settings() = mouse.settings();
+    windowMouse.init();
+    TheMouse = &windowMouse;
+    pump.setWindowProcedure([&](const Os::WindowMessage& message) -> int64_t {
+        if (message.message >= Os::WM_MOUSEMOVE && message.message <= Os::WM_MBUTTONDBLCLK)
+            windowMouse.onMouseMessage(message);
+        return 0;
+    });
+    pump.pumpPending();
+    const auto push = [](uint32_t type) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = 300;
+            event.motion.y = 200;
+        } else {
+            event.button.button = SDL_BUTTON_RIGHT;
+            event.button.x = 300;
+            event.button.y = 200;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    const auto clientFrame = [&](uint32_t readTime) {
+        clock.setMultimediaTimeMs(readTime);
+        pump.pumpPending();
+        windowMouse.update();
+        windowMouse.postRawMessages();
+        run();
+    };
+    Tests::pushServerInput(Tests::ServerInput::Motion, 5'000);
+    push(SDL_MOUSEMOTION);
+    Tests::pushServerInput(Tests::ServerInput::Press, 5'300);
+    push(SDL_MOUSEBUTTONDOWN);
+    clientFrame(10'000);
+    Tests::pushServerInput(Tests::ServerInput::Release, 5'450);
+    push(SDL_MOUSEBUTTONUP);
+    clientFrame(10'400);
+    EXPECT_EQ(linesOf(MSG_DO_MOVETO), (std::vector<std::string>{"1068 (300,200)"}));
+    TheMouse = &mouse;
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(CommandTranslatorTest, ABoxAndAPreferSelectionClickOnAnOwnUnitGiveNoOrder)

@@ -2,10 +2,12 @@
 #include "Platform/Os/WindowMessages.h"
 
 #include "Tests/Support/FakeClock.h"
+#include "Tests/Support/ServerInputEvents.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -180,6 +182,77 @@ TEST(MessagePump, DispatchesInOrderAndPublishesTheMessageTimeOnlyWhileDispatchin
     EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{WM_KEYDOWN, 500}, {WM_KEYUP, 520}}));
     EXPECT_EQ(pump.messageTime(), 0u);
     EXPECT_EQ(pump.pumpPending(), 0);
+}
+
+// SDL reads the window system's queue only when the pump asks, once a client frame: the mouse's
+// messages carry the time the server gave the event, on the pump's clock, so a right button held
+// 150 ms across a slow frame stays 150 ms and still counts as a click.
+TEST(MessagePump, MouseMessagesCarryTheServersEventTimeOnThePumpsClock)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    Tests::FakeClock clock;
+    MessagePump pump(clock);
+    uint32_t seenTime = 0;
+    uint32_t seen = 0;
+    pump.setWindowProcedure([&](const WindowMessage& message) {
+        if (message.message != WM_SETCURSOR) {
+            seen = message.message;
+            seenTime = message.time;
+        }
+        return 0;
+    });
+    pump.pumpPending();
+    enum Report { NONE, PRESS, RELEASE, MOTION, SENT_PRESS };
+    struct Step {
+        uint32_t readTime;
+        Report report;       // the server's report ahead of the SDL event
+        uint32_t serverTime; // after the server's 0xFFFFFFC0, 64 ms short of its wrap
+        uint32_t sdlType;
+        uint32_t message;
+        uint32_t time;
+    };
+    const Step steps[] = {
+        // A frame read at 10,000: a key, then the move and the press the server saw 10 ms apart.
+        {10'000, NONE, 0, SDL_KEYDOWN, WM_KEYDOWN, 10'000},
+        {10'000, MOTION, 0, SDL_MOUSEMOTION, WM_MOUSEMOVE, 10'000},
+        {10'000, PRESS, 10, SDL_MOUSEBUTTONDOWN, WM_RBUTTONDOWN, 10'000},
+        // A slow frame read at 10,400: the release 150 ms after the press, past the server's wrap.
+        {10'400, RELEASE, 160, SDL_MOUSEBUTTONUP, WM_RBUTTONUP, 10'150},
+        // A press another client sent and one without a report keep the read time.
+        {10'400, SENT_PRESS, 200, SDL_MOUSEBUTTONDOWN, WM_RBUTTONDOWN, 10'400},
+        {10'400, NONE, 0, SDL_MOUSEBUTTONDOWN, WM_RBUTTONDOWN, 10'400},
+        // A wheel turn takes its press's time; a move that is no press does not.
+        {10'400, PRESS, 300, SDL_MOUSEWHEEL, WM_MOUSEWHEEL, 10'290},
+        {10'400, PRESS, 310, SDL_MOUSEMOTION, WM_MOUSEMOVE, 10'400},
+        // A move read 4 ms after the server saw it, the smallest lag yet, lies at its read.
+        {10'420, MOTION, 480, SDL_MOUSEMOTION, WM_MOUSEMOVE, 10'420},
+    };
+    for (const Step& step : steps) {
+        const uint32_t server = 0xFFFFFFC0u + step.serverTime;
+        switch (step.report) {
+        case NONE: break;
+        case PRESS: Tests::pushServerInput(Tests::ServerInput::Press, server); break;
+        case RELEASE: Tests::pushServerInput(Tests::ServerInput::Release, server); break;
+        case MOTION: Tests::pushServerInput(Tests::ServerInput::Motion, server); break;
+        case SENT_PRESS: Tests::pushServerInput(Tests::ServerInput::Press, server, true); break;
+        }
+        SDL_Event event{};
+        event.type = step.sdlType;
+        if (step.sdlType == SDL_KEYDOWN)
+            event.key.keysym.scancode = SDL_SCANCODE_A;
+        else if (step.sdlType == SDL_MOUSEWHEEL)
+            event.wheel.y = 1;
+        else if (step.sdlType != SDL_MOUSEMOTION)
+            event.button.button = SDL_BUTTON_RIGHT;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        clock.setMultimediaTimeMs(step.readTime);
+        seen = 0;
+        pump.pumpPending();
+        EXPECT_EQ(seen, step.message) << step.readTime << " " << step.serverTime;
+        EXPECT_EQ(seenTime, step.time) << step.readTime << " " << step.serverTime;
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 } // namespace
