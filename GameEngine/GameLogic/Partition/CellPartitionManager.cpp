@@ -18,6 +18,9 @@
 
 namespace {
 
+// How many pairs ahead the contact pass fetches the objects of a pair it will test.
+constexpr std::size_t PAIR_LOOKAHEAD = 8;
+
 const KindOfType& immobileKind()
 {
     static const KindOfType kind = KindOfMaskType::bitOf("IMMOBILE");
@@ -755,9 +758,6 @@ CellPartitionData& CellPartitionManager::fileFirstDirty(int32_t& level)
         entry.updateCoverage();
     return entry;
 }
-
-// How many pairs ahead the contact pass fetches the objects of a pair it will test.
-constexpr std::size_t PAIR_LOOKAHEAD = 8;
 
 void CellPartitionManager::update()
 {
