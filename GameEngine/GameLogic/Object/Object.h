@@ -154,6 +154,20 @@ public:
         __builtin_prefetch(&m_physicsInterface);
         __builtin_prefetch(&m_layer);
     }
+    // What a partition entry's filing reads of the object: its position, angle and shape.
+    void prefetchForPlacement() const
+    {
+        __builtin_prefetch(getPosition());
+        __builtin_prefetch(&m_geometryInfo);
+    }
+    // What the physics module's step reads of the object beyond prefetchForMovement's lines: the
+    // trigger cell and disabled states, and the slots of its contain and AI.
+    void prefetchForPhysicsStep() const
+    {
+        prefetchForMovement();
+        __builtin_prefetch(&m_triggerCell);
+        __builtin_prefetch(&m_contain);
+    }
     // What updateWeaponStatusRows reads of the object: the weapon set, the rows, the status word
     // and the drawable.
     void prefetchForWeaponStatus() const

@@ -18,6 +18,9 @@
 
 namespace {
 
+// How many pairs ahead the contact pass fetches the objects of a pair it will test.
+constexpr std::size_t PAIR_LOOKAHEAD = 8;
+
 const KindOfType& immobileKind()
 {
     static const KindOfType kind = KindOfMaskType::bitOf("IMMOBILE");
@@ -773,6 +776,14 @@ void CellPartitionManager::update()
     const uint64_t pass = ++m_contactPassCount;
     while (m_dirtyList != nullptr) {
         CellPartitionData& head = *m_dirtyList;
+        // Hints only, a step ahead: the entry after the next one, and what the next one's filing
+        // reads of its object.
+        if (const CellPartitionData* next = head.m_nextDirty) {
+            if (const CellPartitionData* after = next->m_nextDirty)
+                after->prefetchForFiling();
+            if (const Object* object = next->m_object)
+                object->prefetchForPlacement();
+        }
         if (head.m_contactPass == pass && !contacts->tableInUse)
             contacts->startTable(); // filed twice in one pass: its earlier cells are gone
         m_filedCells.clear();
@@ -808,6 +819,14 @@ void CellPartitionManager::update()
     // Newest first; nothing is added while the pass runs, so the pairs stay where they are.
     std::vector<PartitionContactList::Pair>& pairs = contacts->pairs;
     for (std::size_t index = pairs.size(); index-- > 0;) {
+        // Hints only, some pairs ahead: what the test reads of their objects. A pair whose entry
+        // went is nulled, so a set one names a live entry.
+        if (index >= PAIR_LOOKAHEAD) {
+            const PartitionContactList::Pair& ahead = pairs[index - PAIR_LOOKAHEAD];
+            for (const CellPartitionData* entry : {ahead.a, ahead.b})
+                if (entry != nullptr && entry->m_object != nullptr)
+                    entry->m_object->prefetchForPlacement();
+        }
         PartitionContactList::Pair& pair = pairs[index];
         if (pair.a == nullptr || pair.b == nullptr)
             continue;

@@ -115,6 +115,15 @@ public:
     CellPartitionData* getNext() const { return m_next; }
     CellPartitionData* getNextDirty() const { return m_nextDirty; }
 
+    // Hints only: the lines a filing reads of the entry.
+    void prefetchForFiling() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_position);
+        __builtin_prefetch(&m_nextDirty);
+        __builtin_prefetch(&m_centreCell);
+    }
+
 private:
     friend class CellPartitionManager;
 

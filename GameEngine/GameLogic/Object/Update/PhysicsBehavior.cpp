@@ -563,6 +563,28 @@ UpdateSleepTime PhysicsBehavior::update()
     return calcSleepTime();
 }
 
+void PhysicsBehavior::prefetchForUpdate() const
+{
+    // The module's fields after the line the scheduler fetched, and what the step reads of the object.
+    __builtin_prefetch(&m_acceleration);
+    __builtin_prefetch(&m_speedCache);
+    if (const Object* object = getObject())
+        object->prefetchForPhysicsStep();
+}
+
+void PhysicsBehavior::prefetchDependentsForUpdate() const
+{
+    // What the move reaches through the object: its partition entry and its AI, which keeps the
+    // unit's pathfinder cells.
+    const Object* object = getObject();
+    if (object == nullptr)
+        return;
+    if (const PartitionData* entry = object->friend_getPartitionData())
+        __builtin_prefetch(entry);
+    if (const AIUpdateInterface* ai = object->getAI())
+        __builtin_prefetch(ai);
+}
+
 void PhysicsBehavior::handleLanding(Object& object, float impactSpeed, const Coord3D& velocity)
 {
     if (m_bounceSound != nullptr && TheLogicAudioQueue != nullptr) {

@@ -164,6 +164,8 @@ public:
     int32_t getUpdatePhase() const override { return 1; }
     DisabledMaskType getDisabledTypesToProcess() const override { return DISABLEDMASK_ALL; }
     UpdateSleepTime update() override;
+    void prefetchForUpdate() const override;
+    void prefetchDependentsForUpdate() const override;
     void xfer(Xfer& xfer) override;
     void onObjectCreated() override;
     CollideModuleInterface* getCollide() override { return this; }
