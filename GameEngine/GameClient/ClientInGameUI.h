@@ -435,8 +435,8 @@ public:
     void resetIdleWorker();
     // With the diagnostic log on (-crcLog), every CRC log interval of logic frames: one line per
     // object of the local player with its logic position, the direction it faces (degrees from the
-    // world's x axis), its place on the screen and whether it is selected, and the ground under the pointer (what a test driving the pointer needs to aim
-    // and check).
+    // world's x axis), its place on the screen and whether it is selected, and the ground under the
+    // pointer (what a test driving the pointer needs to aim and check).
     void logLocalObjects();
     GameWindow* idleWorkerButton() const;
 

@@ -143,8 +143,8 @@ void ClientInGameUI::logLocalObjects()
         char line[256];
         std::snprintf(line, sizeof(line), "OBJECT %u %u %s %.1f %.1f %.1f facing %.0f screen %d %d %s%s", frame,
                       static_cast<unsigned>(object->getID()), object->getTemplate()->getName().str(), at->x, at->y,
-                      at->z, object->getOrientation() * 180.0f / PI, pixel.x, pixel.y, onScreen == 0 ? "inside" : "outside",
-                      drawable != nullptr && drawable->isSelected() ? " selected" : "");
+                      at->z, object->getOrientation() * 180.0f / PI, pixel.x, pixel.y,
+                      onScreen == 0 ? "inside" : "outside", drawable != nullptr && drawable->isSelected() ? " selected" : "");
         writeLogLine(line);
     }
     // The ground under the pointer, for aiming a command at a place.

@@ -641,9 +641,9 @@ std::size_t healthBarPixels(const std::vector<uint8_t>& pixels, int x, int y)
 // ponds and the map's edges. Its straight way from (x, y) never comes nearer to a workshop's
 // footprint (60 x 80, centred on a place of `workshops`) than it starts or than 40 units, and keeps
 // 40 units off it from 80 units on: a wheeled unit that runs its nose against a building stops there
-// every frame and only grinds along the wall. A unit facing (degrees) a footprint less than 20 units
-// ahead of its centre's 30 units on drives forward into it when it turns, so it is sent to a place
-// more than 100 degrees off its facing, for which it backs away first.
+// every frame and only grinds along the wall. A unit whose point 30 units ahead (along `facing`, in
+// degrees) lies less than 20 units from a footprint drives into it when it turns forward, so it is
+// sent to a place more than 100 degrees off its facing, for which its wheels back away first.
 std::vector<std::pair<float, float>> openGroundAround(float x, float y, float facing,
                                                       const std::vector<std::pair<float, float>>& workshops)
 {
@@ -930,8 +930,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             const std::optional<LoggedObject> atClick = standing(Tests::readFileText(run.folder.path("diag.txt")), clickFrame);
             ordered = atClick && atClick->x == from.x && atClick->y == from.y;
             std::cout << "move order at frame " << orderFrame << ": from " << from.x << ", " << from.y << " facing "
-                      << from.facing << " to " << targetX
-                      << ", " << targetY << " (screen " << aimX << ", " << aimY << ")"
+                      << from.facing << " to " << targetX << ", " << targetY << " (screen " << aimX << ", " << aimY << ")"
                       << (ordered ? "" : "; the rover was driving") << std::endl;
         }
         ASSERT_TRUE(ordered) << "the rover was driving at each of four move orders";
