@@ -89,9 +89,20 @@ UnicodeString EngineLockstepHost::networkPlayerName(int slot)
 
 void EngineLockstepHost::setLoadProgress(int slot, int32_t percent)
 {
-    // The load screen that shows the players' progress does not exist yet.
-    (void)slot;
-    (void)percent;
+    if (TheGameLogic != nullptr)
+        TheGameLogic->onNetworkLoadProgress(slot, percent);
+}
+
+void EngineLockstepHost::setPlayerLoaded(int slot)
+{
+    if (TheGameLogic != nullptr)
+        TheGameLogic->onNetworkLoadComplete(slot);
+}
+
+void EngineLockstepHost::stopWaitingForLoad()
+{
+    if (TheGameLogic != nullptr)
+        TheGameLogic->stopWaitingForNetworkLoads();
 }
 
 RecorderClass* EngineLockstepHost::recorder()

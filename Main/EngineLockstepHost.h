@@ -20,6 +20,8 @@ public:
     bool localPlayerInPlay() override;
     UnicodeString networkPlayerName(int slot) override;
     void setLoadProgress(int slot, int32_t percent) override;
+    void setPlayerLoaded(int slot) override;
+    void stopWaitingForLoad() override;
     RecorderClass* recorder() override;
     void markReplayDisconnect(int slot) override;
     void reportCRCMismatch() override;

@@ -9,6 +9,7 @@
 #include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
+#include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Singletons.h"
@@ -44,6 +45,12 @@ public:
     {
         if (TheGameClient != nullptr)
             TheGameClient->warmUpAssets(timeOfDay);
+    }
+    // The other players learn that this machine finished loading the match.
+    void networkLoadComplete() override
+    {
+        if (TheNetwork != nullptr)
+            TheNetwork->loadProgressComplete();
     }
     // Every drawable learns that the game started.
     void drawablesGameStarted() override

@@ -291,6 +291,8 @@ void ConnectionManager::sendLoadProgress(uint8_t percent)
 
 void ConnectionManager::sendLoadComplete()
 {
+    if (validSlot(m_localSlot))
+        m_host.setPlayerLoaded(m_localSlot);
     auto* command = new NetCommandMsg();
     command->setCommandType(NET_COMMAND_LOAD_COMPLETE);
     sendNew(command, allButLocal(), false);
@@ -298,6 +300,7 @@ void ConnectionManager::sendLoadComplete()
 
 void ConnectionManager::sendTimeOutGameStart()
 {
+    m_host.stopWaitingForLoad();
     auto* command = new NetCommandMsg();
     command->setCommandType(NET_COMMAND_STOP_LOAD_WAIT);
     sendNew(command, allButLocal(), false);
@@ -416,10 +419,11 @@ void ConnectionManager::processAck(const NetCommandMsg& ack)
     if ((type == NET_COMMAND_ACK_BOTH || type == NET_COMMAND_ACK_STAGE1) && getConnection(from) != nullptr) {
         const std::unique_ptr<NetCommandRef> removed = m_connections[from]->processAck(ack);
         const NetCommandMsg* command = removed ? removed->getCommand() : nullptr;
-        // The round trip from the datagram that carried the count (its latest sending) to this.
+        // The round trip from the first datagram that carried the count to this: resends after a
+        // loss are part of the delay the run-ahead must cover.
         if (command != nullptr && command->getCommandType() == NET_COMMAND_FRAME && int(command->getPlayerSlot()) == m_localSlot &&
-            removed->getLastSentTime() >= 0)
-            m_metrics.addLatencySample(command->getExecutionFrame(), uint32_t(removed->getLastSentTime()));
+            removed->getFirstSentTime() >= 0)
+            m_metrics.addLatencySample(command->getExecutionFrame(), uint32_t(removed->getFirstSentTime()));
     }
     if (type != NET_COMMAND_ACK_BOTH && type != NET_COMMAND_ACK_STAGE2)
         return;
@@ -630,7 +634,14 @@ bool ConnectionManager::processCommand(NetCommandRef& ref)
         return false;
     }
     case NET_COMMAND_PROGRESS:
-        m_host.setLoadProgress(issuer, static_cast<const NetProgressCommandMsg&>(command).getPercent());
+    case NET_COMMAND_LOAD_COMPLETE:
+    case NET_COMMAND_STOP_LOAD_WAIT:
+        if (type == NET_COMMAND_PROGRESS)
+            m_host.setLoadProgress(issuer, static_cast<const NetProgressCommandMsg&>(command).getPercent());
+        else if (type == NET_COMMAND_LOAD_COMPLETE)
+            m_host.setPlayerLoaded(issuer);
+        else
+            m_host.stopWaitingForLoad();
         if (validSlot(m_localSlot))
             ref.setRelayMask(uint8_t(ref.getRelayMask() & ~slotBit(m_localSlot)));
         return false;

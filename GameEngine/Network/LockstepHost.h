@@ -108,6 +108,10 @@ public:
     // The name the network knows a slot's player by.
     virtual UnicodeString networkPlayerName(int slot) = 0;
     virtual void setLoadProgress(int slot, int32_t percent) = 0;
+    // The slot's player finished loading the match.
+    virtual void setPlayerLoaded(int slot) = 0;
+    // A player timed the game start out: nobody waits for the others' loading any longer.
+    virtual void stopWaitingForLoad() = 0;
     virtual RecorderClass* recorder() = 0;
     // The replay being written notes that the slot's player was disconnected.
     virtual void markReplayDisconnect(int slot) = 0;

@@ -85,6 +85,8 @@ public:
         return name;
     }
     void setLoadProgress(int slot, int32_t percent) override { calls.push_back("progress " + std::to_string(slot) + " " + std::to_string(percent)); }
+    void setPlayerLoaded(int slot) override { calls.push_back("loaded " + std::to_string(slot)); }
+    void stopWaitingForLoad() override { calls.push_back("stop load wait"); }
     RecorderClass* recorder() override { return nullptr; }
     void markReplayDisconnect(int slot) override { calls.push_back("replay disconnect " + std::to_string(slot)); }
     void reportCRCMismatch() override { calls.push_back("crc mismatch"); }

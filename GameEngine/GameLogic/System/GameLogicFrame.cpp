@@ -399,8 +399,11 @@ void GameLogic::checkNetworkLoadTimeout()
         if (m_slotProgressTime[i] + NETWORK_LOAD_TIMEOUT_MS > now)
             return; // still reporting
     }
-    if (anyMissing)
+    if (anyMissing) {
+        logText(LogCategory::Logic, LogLevel::Warn,
+                "game start: a player sent no load report for 60 s; the game starts without waiting for it");
         m_stopWaitingForLoads = true;
+    }
 }
 
 bool GameLogic::areNetworkLoadsDone() const

@@ -1011,6 +1011,10 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             hooks->networkLoadComplete();
         while (!areNetworkLoadsDone()) {
             updateLoadProgress(101);
+            // A multiplayer load screen services the network in its update; without one (headless)
+            // the others' reports are read here.
+            if (m_loadScreen == nullptr)
+                TheNetwork->liteUpdate();
             checkNetworkLoadTimeout();
             clock().sleepMilliseconds(NETWORK_WAIT_MS);
         }

@@ -165,15 +165,22 @@ TEST(ConnectionManagerTest, MissingKeysForOneRemoteSlotAreNamed)
     EXPECT_TRUE(named);
 }
 
-TEST(ConnectionManagerTest, LoadProgressReachesEveryPeerThroughTheRouter)
+// Progress, the end of loading and a timed-out start reach every peer through the router once, the
+// sender's own game included: the game start waits for every player's "loaded".
+TEST(ConnectionManagerTest, LoadReportsReachEveryPeerThroughTheRouter)
 {
     ManagedLockstepLab lab(3, {});
     lab.setup();
     lab.manager(1).sendLoadProgress(40);
+    lab.manager(1).sendLoadComplete();
+    lab.manager(2).sendLoadComplete();
+    lab.manager(2).sendTimeOutGameStart();
     stepPeers(lab, {0, 1, 2}, 4);
     for (int peer = 0; peer < 3; ++peer) {
         const std::vector<std::string>& calls = lab.host(peer).calls;
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "progress 1 40"), 1) << "peer " << peer;
+        for (const char* call : {"progress 1 40", "loaded 1", "loaded 2", "stop load wait"})
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), call), 1) << "peer " << peer << ": " << call;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "loaded 0"), 0) << "peer " << peer;
     }
     EXPECT_TRUE(lab.manager(1).getPendingCommands().isEmpty());
 }

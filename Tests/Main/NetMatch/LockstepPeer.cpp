@@ -408,6 +408,10 @@ int main(int argc, char** argv)
                 if (player >= 0)
                     match.bot({player}, 30);
                 botSet = true;
+                // The start waited for every player's load report, or gave up on one.
+                for (const std::string& line : theEngineLog().recentLines())
+                    if (line.find("sent no load report") != std::string::npos)
+                        std::printf("LOAD WAIT timed out\n");
                 if (readmission)
                     Os::writeFileAtomically((out / "router.replay").string(), std::filesystem::absolute(match.replayPath()).string());
             }

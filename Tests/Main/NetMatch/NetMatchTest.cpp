@@ -351,6 +351,9 @@ TEST(NetMatchTest, TwoPlainPeersOnACleanNetworkEndEqual)
     NetMatch match(variant);
     const std::vector<PeerRun> runs = match.run();
     expectEqualEnds(runs, {0, 1});
+    // Each peer's game starts once the other reported its loading done, not at the 60 s time-out.
+    for (const PeerRun& run : runs)
+        EXPECT_EQ(run.output.find("LOAD WAIT timed out"), std::string::npos) << run.output;
     expectPlaybacksAgree(match, {0, 1});
 }
 
