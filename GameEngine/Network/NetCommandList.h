@@ -32,7 +32,15 @@ public:
     void setRelayMask(uint8_t mask) { m_relayMask = mask; }
     // Millisecond clock value of the last transmission; -1 while never sent.
     int64_t getLastSentTime() const { return m_lastSentTime; }
-    void setLastSentTime(int64_t time) { m_lastSentTime = time; }
+    // Millisecond clock value of the first transmission; -1 while never sent.
+    int64_t getFirstSentTime() const { return m_firstSentTime; }
+    // Notes a transmission at `time`; the first one is kept as well.
+    void setLastSentTime(int64_t time)
+    {
+        if (m_lastSentTime == -1)
+            m_firstSentTime = time;
+        m_lastSentTime = time;
+    }
 
 private:
     friend class NetCommandList;
@@ -42,6 +50,7 @@ private:
     NetCommandRef* m_prev = nullptr;
     uint8_t m_relayMask = 0;
     int64_t m_lastSentTime = -1;
+    int64_t m_firstSentTime = -1;
 };
 
 // Duplicates: an id command and an id-less one differ; two id commands are equal when their player

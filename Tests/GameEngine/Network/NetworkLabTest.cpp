@@ -129,11 +129,17 @@ TEST(NetworkLabTest, FourSealedPeersAgreeOverTenThousandFramesOfABadNetwork)
     Tests::NetworkLab lab(4, conditions);
     ChecksumPlayers players(lab);
     constexpr uint32_t Frames = 10'000;
-    // A match runs at most 30 frames a second: 10,000 frames are over 333 s of lab time.
-    for (int i = 0; i < 200'000 && !everyPeerAt(lab, Frames); ++i) {
+    // A match runs at most 30 frames a second: 10,000 frames are over 333 s of lab time. Every lost
+    // datagram waits for its resend 2 s later, which the run-ahead (up to 64 frames) covers only in
+    // part: the match takes about 620 s. The bound holds the run-ahead to the delays that losses
+    // cause (with only the latest sending measured, the match took 1,090 s).
+    constexpr int LabSteps = 70'000; // of 10 ms
+    int steps = 0;
+    for (; steps < LabSteps && !everyPeerAt(lab, Frames); ++steps) {
         players.issueOrders(29);
         lab.step(10);
     }
+    std::printf("%u frames in %d ms of lab time\n", Frames, steps * 10);
     ASSERT_TRUE(everyPeerAt(lab, Frames)) << lab.host(0).frame << " " << lab.host(3).frame;
     EXPECT_GT(players.log(0).size(), 1000u);
     // Peers that ran ahead of the others are compared as far as every peer got.
@@ -237,12 +243,17 @@ TEST(NetworkLabTest, OrdersWaitForTheRoundTripNotForTheSendInterval)
     EXPECT_TRUE(jittered.sameOrders);
 }
 
-std::vector<std::string> logLinesWith(const std::string& text)
+// The engine log's recent lines that hold `text`, after the last line that holds `marker` (all of
+// them without a marker). The recent lines are a ring: earlier tests' lines may have left it.
+std::vector<std::string> logLinesWith(const std::string& text, const std::string& marker = {})
 {
     std::vector<std::string> found;
-    for (const std::string& line : theEngineLog().recentLines())
-        if (line.find(text) != std::string::npos)
+    for (const std::string& line : theEngineLog().recentLines()) {
+        if (!marker.empty() && line.find(marker) != std::string::npos)
+            found.clear();
+        else if (line.find(text) != std::string::npos)
             found.push_back(line);
+    }
     return found;
 }
 
@@ -250,11 +261,12 @@ std::vector<std::string> logLinesWith(const std::string& text)
 // round trip.
 TEST(NetworkLabTest, EveryPeerSummarisesItsMatchOnceAtTheEnd)
 {
-    const std::size_t before = logLinesWith("Network: match ended at frame ").size();
+    const std::string marker = "lab: the summarised match starts";
+    logText(LogCategory::Net, LogLevel::Info, marker);
     const OrderDelays delays = measureOrderDelays(100, 0);
-    const std::vector<std::string> summaries = logLinesWith("Network: match ended at frame ");
-    ASSERT_EQ(summaries.size(), before + 2);
-    for (std::size_t i = before; i < summaries.size(); ++i) {
+    const std::vector<std::string> summaries = logLinesWith("Network: match ended at frame ", marker);
+    ASSERT_EQ(summaries.size(), 2u);
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
         const std::string& line = summaries[i];
         EXPECT_NE(line.find(" datagrams in, "), std::string::npos) << line;
         EXPECT_NE(line.find("refused 0 malformed, 0 forged, 0 replayed, 0 rate-limited"), std::string::npos) << line;
