@@ -43,7 +43,31 @@ print_steps() {
   done
   printf '  %-24s %3d min %02d s\n' "total" $((total / 60)) $((total % 60))
 }
-trap print_steps EXIT
+# Every ctest run's output is kept here, so the run can end with its slowest tests.
+test_times=$(mktemp)
+run_ctest() {
+  local dir=$1
+  shift
+  (cd "$dir" && "$@") 2>&1 | tee -a "$test_times"
+}
+print_slowest_tests() {
+  # ctest's result lines: "  5/92 Test  #12: Name ......   Passed  119.23 sec".
+  local lines
+  lines=$(sed -n 's/^ *[0-9]*\/[0-9]* *Test *#[0-9]*: *\([^ ]*\) .* \([0-9][0-9]*\.[0-9]*\) sec$/\2 \1/p' "$test_times" |
+    sort -rn | head -10)
+  rm -f "$test_times"
+  [ -n "$lines" ] || return 0
+  echo
+  echo "Slowest tests:"
+  printf '%s\n' "$lines" | while read -r seconds name; do
+    printf '  %-64s %8s s\n' "$name" "$seconds"
+  done
+}
+on_exit() {
+  print_slowest_tests
+  print_steps
+}
+trap on_exit EXIT
 
 begin_step "install"
 scripts/install-deps.sh
@@ -62,7 +86,7 @@ build/Tools/ModelWriter/Y3DDump --model-check SampleData build/sample-model-chec
 # "unit") run in the sanitizer build below; the long multi-process matches (label "net-e2e-full")
 # and the long single-process runs (label "long") are left out: run them with ctest -L net-e2e-full or -L long.
 begin_step "normal tests"
-(cd build && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$jobs" --timeout 600 -LE '^(unit|net-e2e-full|long)$')
+run_ctest build xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$jobs" --timeout 600 -LE '^(unit|net-e2e-full|long)$'
 
 # Every unit test under AddressSanitizer and UndefinedBehaviorSanitizer (clang, in its own build
 # folder, sharing ccache); GPU tests, program runs and multi-process matches run only in the normal
@@ -74,8 +98,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-asan
 
 begin_step "sanitizer tests"
-(cd build-asan && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" --timeout 600 -L '^unit$')
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_ctest build-asan ctest --output-on-failure -j"$jobs" --timeout 600 -L '^unit$'
 
 # The thread-stress tests (label "tsan") under ThreadSanitizer, in their own build folder: only the
 # programs carrying the label are built.
@@ -84,7 +108,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DORVANE_TSAN=ON -DORVANE_BENCHMARKS=OFF > /dev/null
 tsan_targets=$(cd build-tsan && ctest -N -L tsan | sed -n 's/^ *Test *#[0-9]*: *//p')
 cmake --build build-tsan --target $tsan_targets
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -L tsan --timeout 600)
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest build-tsan ctest --output-on-failure -L tsan --timeout 600
 
 # Every fuzz target with its seed corpus, within the fuzz script's time budget (about six minutes
 # of wall time whatever the number of processors and targets).
