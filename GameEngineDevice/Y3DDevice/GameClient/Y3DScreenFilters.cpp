@@ -7,6 +7,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/SmudgeManager.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
@@ -163,7 +164,8 @@ bool ScreenDefaultFilter::init()
 
 bool ScreenDefaultFilter::preRender(bool&, int32_t&)
 {
-  // Smudges need the frame; the smudge manager does not exist yet, so the copy always runs.
+  // Only smudges need the frame copied: none drawn in the previous frame, no copy.
+  if (TheSmudgeManager != nullptr && TheSmudgeManager->getSmudgeCountLastFrame() == 0) return false;
   return Y3DShaderManager::beginRenderToTexture();
 }
 
