@@ -30,6 +30,8 @@
 namespace {
 
 constexpr float FULL_PITCH = 3.1415927f;
+// A weapon whose minimum range exceeds this backs off from a victim that is too close.
+constexpr float BACK_OFF_MINIMUM_RANGE = 10.0f;
 
 // How many launch bones the object's model has for the weapon slot in its current state; 0 without any.
 int32_t barrelCountOf(const Object* source, int32_t slot)
@@ -38,8 +40,6 @@ int32_t barrelCountOf(const Object* source, int32_t slot)
         return 0;
     return TheBoneSource->getBarrelCount(*source->getTemplate(), source->getModelConditionFlags(), slot);
 }
-// A weapon whose minimum range exceeds this backs off from a victim that is too close.
-constexpr float BACK_OFF_MINIMUM_RANGE = 10.0f;
 
 } // namespace
 

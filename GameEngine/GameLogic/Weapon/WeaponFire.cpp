@@ -492,12 +492,14 @@ void Weapon::addProjectileToStream(const Object* source, const Object* projectil
 void Weapon::calcProjectileLaunchPosition(const Object* launcher, int32_t slot, int32_t barrel, Matrix3D& transform,
                                           Coord3D& position)
 {
-    if (const Object* container = launcher->getContainedBy())
-        if (ContainModuleInterface* contain = container->getContain(); contain != nullptr && contain->isEnclosingContainerFor(launcher)) {
+    if (const Object* container = launcher->getContainedBy()) {
+        ContainModuleInterface* contain = container->getContain();
+        if (contain != nullptr && contain->isEnclosingContainerFor(launcher)) {
             transform = *container->getTransformMatrix();
             position = *container->getPosition();
             return;
         }
+    }
     // The barrel's launch bone relative to the launcher (the origin without one), turned by the
     // slot's turret about the launcher's origin: first its pitch (up is positive), then its angle.
     Matrix3D local;
