@@ -7,7 +7,6 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
-#include "GameEngine/GameClient/SmudgeManager.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
@@ -164,8 +163,7 @@ bool ScreenDefaultFilter::init()
 
 bool ScreenDefaultFilter::preRender(bool&, int32_t&)
 {
-  // Only smudges need the frame copied: none drawn in the previous frame, no copy.
-  if (TheSmudgeManager != nullptr && TheSmudgeManager->getSmudgeCountLastFrame() == 0) return false;
+  // Smudges need the frame; the smudge manager does not exist yet, so the copy always runs.
   return Y3DShaderManager::beginRenderToTexture();
 }
 

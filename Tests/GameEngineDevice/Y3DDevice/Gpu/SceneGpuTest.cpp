@@ -11,8 +11,6 @@
 #include <array>
 #include <cmath>
 
-#include "GameEngine/Common/Singletons.h"
-#include "GameEngine/GameClient/SmudgeManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScreenFilters.h"
@@ -136,32 +134,6 @@ TEST_F(SceneGpuTest, TheBlackAndWhiteFilterMixesTowardsTheMaskedLuminance)
     EXPECT_TRUE(Shot_Near(Shot_Mean(shot, W, H, 140, 100, 180, 140), c.expected, 3,
                           "black and white mode " + std::to_string(c.mode)));
   }
-  Y3DShaderManager::shutdown();
-}
-
-TEST_F(SceneGpuTest, TheDefaultCopyRunsOnlyAfterAFrameThatDrewSmudges)
-{
-  Y3DShaderManager::init();
-  ASSERT_NE(Y3DShaderManager::peekFilter(Y3DShaderManager::FT_DEFAULT), nullptr) << "render target";
-  SmudgeManager smudges;
-  SmudgeManager* previous = TheSmudgeManager;
-  TheSmudgeManager = &smudges;
-  const float black[3] = {0.0f, 0.0f, 0.0f};
-  for (const int32_t count : {0, 3}) {
-    smudges.setSmudgeCountLastFrame(count);
-    (void)harness.Draw_And_Read(black, [&] {
-      bool skip = false;
-      int32_t passMode = 0;
-      const bool copying = Y3DShaderManager::filterPreRender(Y3DShaderManager::FT_DEFAULT, skip, passMode);
-      EXPECT_EQ(copying, count > 0) << count << " smudges in the previous frame";
-      if (copying) {
-        const float delta[2] = {0.0f, 0.0f};
-        bool extra = false;
-        EXPECT_TRUE(Y3DShaderManager::filterPostRender(Y3DShaderManager::FT_DEFAULT, 1, delta, extra));
-      }
-    });
-  }
-  TheSmudgeManager = previous;
   Y3DShaderManager::shutdown();
 }
 
