@@ -41,8 +41,8 @@ const char* const TYPES = "Object Walker\n  Body = ActiveBody ModuleTag_Body\n  
                           "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
                           "  Behavior = BridgeBehavior ModuleTag_Bridge\n  End\nEnd\n";
 
-// One side "PlyrWalk" with the teams "teamRoad" (both walkers) and "teamShort" (the one that stops
-// short).
+// One side "PlyrWalk" with the teams "teamRoad" (a walker that completes the path and one that stops
+// short of it) and "teamShort" (one that stops short).
 MapWriter walkMap()
 {
     MapWriter map;
@@ -80,6 +80,7 @@ public:
         first->addLink(last);
 
         finisher = place("Walker", road, 100.0f, 100.0f, "Finisher");
+        straggler = place("Walker", road, 100.0f, 150.0f, "Straggler");
         laggard = place("Walker", shortTeam, 100.0f, 200.0f, "Laggard");
         BridgeInfo deck;
         deck.bridgeWidth = 40.0f;
@@ -119,6 +120,7 @@ public:
     TerrainRoadCollection roads;
     Waypoint* first = nullptr;
     Object* finisher = nullptr;
+    Object* straggler = nullptr;
     Object* laggard = nullptr;
     Object* bridge = nullptr;
 
@@ -160,16 +162,18 @@ TEST(ScriptPathBridgeConditions, PathEndIsReachedInTheFrameTheLastWaypointIsComp
         {NAMED_REACHED_WAYPOINTS_END, "Finisher", "Scenic", true},
         {NAMED_REACHED_WAYPOINTS_END, "Finisher", "Lane", false},
         {NAMED_REACHED_WAYPOINTS_END, "Laggard", "Road", false},
+        {NAMED_REACHED_WAYPOINTS_END, "Straggler", "Road", false},
         {NAMED_REACHED_WAYPOINTS_END, "Nobody", "Road", false},
         {TEAM_REACHED_WAYPOINTS_END, "teamRoad", "Road", true},
         {TEAM_REACHED_WAYPOINTS_END, "teamShort", "Road", false},
         {TEAM_REACHED_WAYPOINTS_END, "teamRoad", "Lane", false},
     };
-    // The finisher walks the path; the laggard only to its first waypoint.
+    // The finisher walks the path; the other two stop halfway along it.
     AICommandRecord follow(AICMD_FOLLOW_WAYPOINT_PATH, CMD_FROM_SCRIPT);
     follow.waypoint = game.first;
     ScenarioRunner::ai(*game.finisher).dispatchCommand(follow);
-    ScenarioRunner::ai(*game.laggard).commandMoveToPosition({ROAD_START.x, 200.0f, 0.0f}, CMD_FROM_SCRIPT);
+    ScenarioRunner::ai(*game.straggler).commandMoveToPosition({225.0f, 150.0f, 0.0f}, CMD_FROM_SCRIPT);
+    ScenarioRunner::ai(*game.laggard).commandMoveToPosition({225.0f, 200.0f, 0.0f}, CMD_FROM_SCRIPT);
 
     std::map<std::size_t, std::vector<uint32_t>> trueFrames;
     float distanceAtFirst = -1.0f;
@@ -184,10 +188,11 @@ TEST(ScriptPathBridgeConditions, PathEndIsReachedInTheFrameTheLastWaypointIsComp
     ASSERT_EQ(trueFrames[0].size(), 1u) << "true in one frame: the unit's next update forgets the waypoint";
     EXPECT_GE(distanceAtFirst, 0.0f);
     EXPECT_LT(distanceAtFirst, 15.0f) << "the finisher stands at the path's end";
+    for (const Object* halfway : {game.straggler, game.laggard})
+        EXPECT_NEAR(halfway->getPosition()->x, 225.0f, 15.0f) << "stopped halfway";
     for (std::size_t c = 0; c < std::size(cases); ++c)
         EXPECT_EQ(trueFrames[c], cases[c].atPathEnd ? trueFrames[0] : std::vector<uint32_t>{})
             << cases[c].subject << " " << cases[c].path;
-
 }
 
 TEST(ScriptPathBridgeConditions, BridgeBrokenAndRepairedFollowItsDamageState)
