@@ -1,5 +1,5 @@
 // The path-end and bridge conditions on a small map: the path "Road" of two waypoints, a unit that
-// follows it to its end, one that stops short, and the road bridge "Crossing" brought to rubble and
+// follows it to its end, two that stop halfway, and the road bridge "Crossing" brought to rubble and
 // repaired. The conditions are asked at the start of each frame, where the script engine asks them.
 
 #include "GameEngine/Common/INI/TerrainRoads.h"
