@@ -255,7 +255,8 @@ std::unique_ptr<Keyboard> GameClient::newKeyboard()
 
 void GameClient::init()
 {
-    // The services in their order; a step whose service does not exist yet is marked and empty.
+    // The services in their order; a step whose service the engine or the device client makes is
+    // marked and empty here.
     // 1. frame length: the renderer's (device layer).
     // 2. the group-number look.
     readDrawGroupInfo();
@@ -357,9 +358,9 @@ void GameClient::init()
         TheInGameUI = m_inGameUI.get();
         m_inGameUI->init();
     }
-    // 16. challenge modes: not yet. 17. hot keys.
+    // 16. challenge modes: made by the engine with the client. 17. hot keys.
     startHotKeys(this);
-    // 18. terrain visual: not yet.
+    // 18. terrain visual: the device client's, made after these steps (a headless client has none).
     // 19. ray effects.
     m_rayEffects->init();
     m_rayEffects->setName("TheRayEffects");
@@ -370,7 +371,7 @@ void GameClient::init()
         m_mouse->setPosition(0, 0);
         m_mouse->fitToDisplay();
     }
-    // 21. video player, 22. language filter (made by the engine), 23. campaigns: not yet.
+    // 21. video player, 22. language filter, 23. campaigns: made by the engine.
     // 24. announcer.
     if (m_eva == nullptr) {
         m_eva = std::make_unique<Eva>(m_definitions);
@@ -380,7 +381,7 @@ void GameClient::init()
     // 25. group-number strings.
     if (m_displayStrings != nullptr)
         m_displayStrings->postProcessLoad();
-    // 26. snow: not yet.
+    // 26. snow: the device client's, made last.
 
     TheGameClient = this;
     TheThingClient = this;
@@ -924,7 +925,6 @@ bool GameClient::inGameUIExists() const
     return TheInGameUI != nullptr;
 }
 
-// The tactical view's replay camera takes this request once it can; until then it changes nothing.
 // The recorded camera of a replay: the view takes it once its own movement is over; the recorded
 // cursor and mouse position follow only while the player leaves the mouse alone.
 void GameClient::replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,

@@ -1,7 +1,7 @@
 #pragma once
 // GameClient ("TheGameClient"): the engine subsystem that owns what the player sees. It creates the
-// client services at init in a fixed order (a service whose class does not exist yet is an empty,
-// marked step), owns every Drawable with an id table, runs the client frame (the drawable pass once
+// client services at init in a fixed order (a service that the engine or the device client makes is
+// an empty, marked step), owns every Drawable with an id table, runs the client frame (the drawable pass once
 // per logic frame, then the display) and is the target of the logic-to-client queue.
 //
 // Its init reads the client's own definition records (group-number look, mapped images, 2D
@@ -341,6 +341,8 @@ public:
     void uiClearPopupMessage() override;
     void uiSetGamePaused(bool paused) override;
     void uiCloseGameWindows() override;
+    void uiShowScoreScreen() override;
+    void uiSetShellAside() override;
     void uiRaiseScoreScreenBlank() override;
     void uiShowMouseCursor(bool visible) override;
     void uiDestroyWindow(GameWindow* window) override;

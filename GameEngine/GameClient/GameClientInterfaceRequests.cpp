@@ -155,6 +155,20 @@ void GameClient::uiCloseGameWindows()
                                              AsciiString("OptionsMenu.wnd:ButtonBack"));
 }
 
+void GameClient::uiShowScoreScreen()
+{
+    checkMainThread();
+    if (TheShell != nullptr)
+        TheShell->showScoreScreen();
+}
+
+void GameClient::uiSetShellAside()
+{
+    checkMainThread();
+    if (TheShell != nullptr)
+        TheShell->hideForNewGame();
+}
+
 void GameClient::uiRaiseScoreScreenBlank()
 {
     checkMainThread();

@@ -1,6 +1,8 @@
 #pragma once
-// The in-game interface (TheInGameUI) as far as the logic and the drawables use it today; the
-// interface's own issue completes it. Main thread, or the logic step while the main thread waits.
+// The in-game interface (TheInGameUI) as the client, the drawables and the logic's requests reach it:
+// input state, selection, the windows a game end closes, and what the logic shows through it. The
+// defaults answer for an interface that draws none of it. Main thread, or the logic step while the
+// main thread waits.
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"

@@ -87,9 +87,10 @@ void PhysicsBehavior::applyShockWave(const Coord3D& force)
     forces.push_back(force);
 }
 
-void TestProjectile::launchFrom(const Object* victim, const Coord3D* target, const Object* launcher, int32_t, int32_t,
-                                const WeaponTemplate*, const AsciiString&)
+void TestProjectile::launchFrom(const Object* victim, const Coord3D* target, const Object* launcher, int32_t,
+                                int32_t fromBarrel, const WeaponTemplate*, const AsciiString&)
 {
+    barrel = fromBarrel;
     launchedAt = victim != nullptr ? victim->getID() : INVALID_ID;
     targetPosition = *target;
     launcherId = launcher != nullptr ? launcher->getID() : INVALID_ID;

@@ -124,6 +124,7 @@ public:
     ObjectID launchedAt = INVALID_ID;
     ObjectID launcherId = INVALID_ID;
     Coord3D targetPosition{};
+    int32_t barrel = -1; // the barrel of the last launch
     int launches = 0;
     int jams = 0;
 };

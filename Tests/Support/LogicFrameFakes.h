@@ -150,6 +150,7 @@ public:
 class RecordingShell : public Shell {
 public:
     void showScoreScreen() override { logicCalls().push_back("score screen"); }
+    void hideForNewGame() override { logicCalls().push_back("shell set aside"); }
 };
 
 class RecordingWindowManager : public GameWindowManager {

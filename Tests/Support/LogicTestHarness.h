@@ -1249,7 +1249,18 @@ public:
             *pitch = known ? turretPitch : 0.0f;
         return known;
     }
+    // Turret 0 carries weapon slot `turretSlot` when `hasTurret`.
+    int32_t getWhichTurretForWeaponSlot(int32_t slot, float* angle, float* pitch) const override
+    {
+        const bool carried = hasTurret && slot == turretSlot;
+        if (angle != nullptr)
+            *angle = carried ? turretAngle : 0.0f;
+        if (pitch != nullptr)
+            *pitch = carried ? turretPitch : 0.0f;
+        return carried ? 0 : -1;
+    }
     bool hasTurret = false;
+    int32_t turretSlot = -1;
     float turretAngle = 0.0f;
     float turretPitch = 0.0f;
     Object* getAttackTargetObject() const override

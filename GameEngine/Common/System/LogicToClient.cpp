@@ -624,6 +624,16 @@ void LogicToClient::uiCloseGameWindows()
     queueForTarget([](LogicToClientTarget& target) { target.uiCloseGameWindows(); });
 }
 
+void LogicToClient::uiShowScoreScreen()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.uiShowScoreScreen(); });
+}
+
+void LogicToClient::uiSetShellAside()
+{
+    queueForTarget([](LogicToClientTarget& target) { target.uiSetShellAside(); });
+}
+
 void LogicToClient::uiRaiseScoreScreenBlank()
 {
     queueForTarget([](LogicToClientTarget& target) { target.uiRaiseScoreScreenBlank(); });

@@ -338,6 +338,9 @@ public:
     // The mouse pointer shown or hidden (the game start hides it behind the load screen).
     virtual void uiShowMouseCursor(bool visible) { (void)visible; }
     virtual void uiCloseGameWindows() {}
+    // The shell pushes the score screen (a game ended), or sets itself aside (a game starts).
+    virtual void uiShowScoreScreen() {}
+    virtual void uiSetShellAside() {}
     // The score screen's blank layout, when it exists, shown on top (a game ended behind it).
     virtual void uiRaiseScoreScreenBlank() {}
     // The window manager destroys the window (one an earlier request made).
@@ -824,6 +827,8 @@ public:
     void uiClearPopupMessage();
     void uiSetGamePaused(bool paused);
     void uiCloseGameWindows();
+    void uiShowScoreScreen();
+    void uiSetShellAside();
     void uiRaiseScoreScreenBlank();
     void uiShowMouseCursor(bool visible);
     // Destroys the window `cell` holds when the request runs (an earlier request put it there),

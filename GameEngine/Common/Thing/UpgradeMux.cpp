@@ -3,6 +3,8 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/INIException.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
@@ -114,9 +116,8 @@ void UpgradeMuxData::processUpgradeRemoval(Object& object) const
     }
 }
 
-void UpgradeMuxData::performUpgradeFX(Object& object) const
+void UpgradeMuxData::performUpgradeFX(ObjectID object) const
 {
-    (void)object;
-    // FXListUpgrade resolves through the effect-list store, which does not exist yet: every record
-    // holds none, and an effect list is played only once the client's effect lists can be queued.
+    if (m_fxListUpgrade != nullptr && TheLogicToClient != nullptr)
+        TheLogicToClient->playFXListAtObject(m_fxListUpgrade, object, INVALID_ID);
 }

@@ -18,6 +18,7 @@
 
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Settings/XferValueTypes.h"
 
 #include <cstdint>
@@ -60,9 +61,8 @@ public:
     // (TheThingLogic; nothing without one). The names are resolved on every call; an empty name or
     // "None" is skipped and a name no upgrade holds throws ERROR_BAD_INI.
     void processUpgradeRemoval(Object& object) const;
-    // Plays FXListUpgrade at the object through the logic-to-client queue. Effect lists do not exist
-    // yet, so no record names one and nothing is played.
-    void performUpgradeFX(Object& object) const;
+    // Plays FXListUpgrade at the object through the logic-to-client queue; nothing without one.
+    void performUpgradeFX(ObjectID object) const;
 
     const std::vector<AsciiString>& getRemovalNames() const { return m_removalNames.names; }
     const FXList* getUpgradeFX() const { return m_fxListUpgrade; }

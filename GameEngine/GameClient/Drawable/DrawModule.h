@@ -32,7 +32,8 @@ public:
 
     // Called once on every draw and client update module after all of the drawable's exist.
     virtual void onModulesCreated() {}
-    // Draws the module's render objects with the drawable's transform (the drawing issue fills it).
+    // Poses the module's render objects at the drawable's transform for the frame's drawing; the
+    // base draws nothing.
     virtual void doDrawModule(const Matrix3D* transform) { (void)transform; }
 
     virtual void setShadowsEnabled(bool enabled) { (void)enabled; }

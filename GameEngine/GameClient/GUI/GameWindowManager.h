@@ -110,8 +110,8 @@ public:
     // ---- device ----
     // A new window of the device's class; none when it cannot make one (the base makes none).
     virtual GameWindow* allocateWindow() { return nullptr; }
-    // The gadgets' device draw functions, image draw then plain draw of each kind (filled by the
-    // device when the gadgets exist; none until then).
+    // The gadgets' device draw functions, image draw then plain draw of each kind (the device's
+    // window manager gives them; the base has none).
     virtual WindowDrawCallback getPushButtonImageDrawFunc() { return nullptr; }
     virtual WindowDrawCallback getPushButtonDrawFunc() { return nullptr; }
     virtual WindowDrawCallback getCheckBoxImageDrawFunc() { return nullptr; }

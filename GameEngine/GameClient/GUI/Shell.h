@@ -5,9 +5,9 @@
 // the next screen loaded or the old one destroyed. The shell also owns the blank background shown
 // while the shell map is off and three popups loaded on first use.
 //
-// The logic reaches the shell only through ShellLogicRequests (showScoreScreen and
-// hideForNewGame), whose type information every program has, so the logic links nothing of the
-// client. Main thread only. The update runs on the engine's millisecond clock, which
+// The logic reaches the shell only through its requests to the client (the logic-to-client
+// queue), which the client carries out with ShellLogicRequests (showScoreScreen and
+// hideForNewGame). Main thread only. The update runs on the engine's millisecond clock, which
 // is not journaled: nothing here feeds the simulation.
 
 #include "GameEngine/Common/SubsystemInterface.h"

@@ -15,7 +15,10 @@
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
@@ -149,6 +152,18 @@ bool aliveAndActive(const Object& object)
 {
     static const KindOfType inert = kindOf("INERT");
     return !object.isEffectivelyDead() && !object.hasKindOf(inert);
+}
+
+// Whether the unit's AI last completed a waypoint that carries the path's label as one of its three.
+bool reachedPathEnd(const Object* unit, const Parameter* path)
+{
+    AIUpdateInterface* ai = unit != nullptr && path != nullptr ? unit->getAI() : nullptr;
+    const AIUpdate* unitAI = ai != nullptr ? ai->getUnitAI() : nullptr;
+    const Waypoint* completed = unitAI != nullptr ? unitAI->getCompletedWaypoint() : nullptr;
+    if (completed == nullptr)
+        return false;
+    const AsciiString& label = path->string;
+    return completed->getPathLabel1() == label || completed->getPathLabel2() == label || completed->getPathLabel3() == label;
 }
 
 GamePlayer* localPlayer() { return ThePlayerList != nullptr ? dynamic_cast<GamePlayer*>(ThePlayerList->getLocalPlayer()) : nullptr; }
@@ -325,10 +340,16 @@ bool ScriptConditions::evaluate(Condition& condition)
         const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
         return player == nullptr || !player->getEnergy().hasSufficientPower();
     }
-    case NAMED_REACHED_WAYPOINTS_END:
-    case TEAM_REACHED_WAYPOINTS_END:
-        // The unit AI keeps no completed waypoint yet: no unit has reached a path's end.
+    case NAMED_REACHED_WAYPOINTS_END: return reachedPathEnd(findObject(condition, 0), condition.getParameter(1));
+    case TEAM_REACHED_WAYPOINTS_END: {
+        const GameTeam* team = findTeam(condition, 0);
+        if (team == nullptr)
+            return false;
+        for (Object* member = team->getFirstMember(); member != nullptr; member = member->getNextTeamMember())
+            if (reachedPathEnd(member, condition.getParameter(1)))
+                return true;
         return false;
+    }
     case NAMED_SELECTED: {
         if (TheGameEngine != nullptr && TheGameEngine->isMultiplayerSession())
             return false;
@@ -375,9 +396,13 @@ bool ScriptConditions::evaluate(Condition& condition)
     case ENEMY_SIGHTED: return enemySighted(condition);
     case UNIT_HEALTH: return unitHealth(condition);
     case BRIDGE_REPAIRED:
-    case BRIDGE_BROKEN:
-        // The terrain logic keeps no bridges yet.
-        return false;
+    case BRIDGE_BROKEN: {
+        const Object* bridge = findObject(condition, 0);
+        if (bridge == nullptr || TheTerrainLogic == nullptr)
+            return false;
+        return condition.type == BRIDGE_BROKEN ? TheTerrainLogic->bridgeJustBroke(bridge)
+                                               : TheTerrainLogic->bridgeJustRepaired(bridge);
+    }
     case NAMED_DYING: {
         const Object* unit = findObject(condition, 0);
         return unit != nullptr && unit->isEffectivelyDead();

@@ -280,8 +280,8 @@ void GameLogic::prepareNewGame(int32_t gameMode, int32_t difficulty, int32_t ran
         TheWritableGlobalData->pendingMapName = AsciiString();
     }
     m_rankPoints = rankPoints;
-    if (gameMode != GAME_SHELL && shellRequests() != nullptr)
-        shellRequests()->hideForNewGame();
+    if (gameMode != GAME_SHELL && TheLogicToClient != nullptr)
+        TheLogicToClient->uiSetShellAside();
     m_loadingGame = false;
 }
 

@@ -497,15 +497,16 @@ void GameLogic::endGame(bool showScoreScreen)
         TheStatsCollector->writeFinalReport();
     if (TheScriptActions != nullptr)
         TheScriptActions->closeWindows(false);
-    const bool scoreScreen = m_gameMode != GAME_SHELL && showScoreScreen && shellRequests() != nullptr;
+    // The shell pushes the score screen when the client runs the request, after the reset below.
+    const bool scoreScreen = m_gameMode != GAME_SHELL && showScoreScreen && TheLogicToClient != nullptr;
     if (scoreScreen)
-        shellRequests()->showScoreScreen();
+        TheLogicToClient->uiShowScoreScreen();
     if (TheGameEngine != nullptr)
         TheGameEngine->reset();
     else
         reset();
     // The reset showed the shell's blank background; the score screen's own stays on top of it.
-    if (scoreScreen && TheLogicToClient != nullptr)
+    if (scoreScreen)
         TheLogicToClient->uiRaiseScoreScreenBlank();
     m_gameMode = GAME_NONE;
     if (TheGameEngine != nullptr && globalData() != nullptr && !globalData()->replayFile.empty())

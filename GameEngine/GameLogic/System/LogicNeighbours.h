@@ -76,12 +76,8 @@ public:
 
 // The command bar (TheControlBar): GameEngine/GameClient/GUI/ControlBar.h.
 
-// The shell (TheShell): GameEngine/GameClient/GUI/Shell.h. The logic calls it through the
-// requests the shell takes from it (their type information is not the client library's).
-inline ShellLogicRequests* shellRequests()
-{
-    return TheShell;
-}
+// The shell (TheShell): GameEngine/GameClient/GUI/Shell.h. The game start and end reach it through
+// the logic-to-client queue (uiSetShellAside, uiShowScoreScreen).
 
 // The window manager (TheWindowManager): GameEngine/GameClient/GUI/GameWindowManager.h.
 

@@ -7,6 +7,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
@@ -31,6 +32,14 @@ namespace {
 constexpr float FULL_PITCH = 3.1415927f;
 // A weapon whose minimum range exceeds this backs off from a victim that is too close.
 constexpr float BACK_OFF_MINIMUM_RANGE = 10.0f;
+
+// How many launch bones the object's model has for the weapon slot in its current state; 0 without any.
+int32_t barrelCountOf(const Object* source, int32_t slot)
+{
+    if (source == nullptr || TheBoneSource == nullptr)
+        return 0;
+    return TheBoneSource->getBarrelCount(*source->getTemplate(), source->getModelConditionFlags(), slot);
+}
 
 } // namespace
 
@@ -385,9 +394,9 @@ bool Weapon::fireWeaponInternal(Object* source, Object* victim, const Coord3D* p
     if (m_status != READY_TO_FIRE || m_ammoInClip == 0)
         return false;
 
-    // Barrels: the model data every peer shares does not tell the barrel count yet, so every peer
-    // fires from barrel 0 (the count of one barrel).
-    const int32_t barrelCount = 1;
+    // Barrels: the slot's launch bones in the source's current model state; a source without any
+    // fires every shot from barrel 0, as one barrel.
+    const int32_t barrelCount = std::max(1, barrelCountOf(source, m_slot));
     if (m_curBarrel >= barrelCount) {
         m_curBarrel = 0;
         m_numShotsForCurBarrel = m_template->getShotsPerBarrel();

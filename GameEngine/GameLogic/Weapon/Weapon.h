@@ -104,8 +104,9 @@ public:
     // on the first projectile and remembered by id. Nothing without a stream name.
     void addProjectileToStream(const Object* source, const Object* projectile, const Object* victim,
                                const Coord3D& target);
-    // Where a projectile leaves the launcher: the enclosing container's transform, else the
-    // launcher's (fire bones are identity until model data exists).
+    // Where a projectile leaves the launcher: the enclosing container's transform, else the slot's
+    // launch bone for the barrel (the launcher's origin without one), turned by the turret that
+    // carries the slot and taken to world space by the launcher's transform.
     static void calcProjectileLaunchPosition(const Object* launcher, int32_t slot, int32_t barrel, Matrix3D& transform,
                                              Coord3D& position);
     // Places a projectile at its launch point and makes the launcher its experience sink; without a

@@ -11,6 +11,7 @@
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
@@ -488,16 +489,34 @@ void Weapon::addProjectileToStream(const Object* source, const Object* projectil
     update->addProjectile(source->getID(), projectile->getID(), victim != nullptr ? victim->getID() : INVALID_ID, target);
 }
 
-void Weapon::calcProjectileLaunchPosition(const Object* launcher, int32_t, int32_t, Matrix3D& transform, Coord3D& position)
+void Weapon::calcProjectileLaunchPosition(const Object* launcher, int32_t slot, int32_t barrel, Matrix3D& transform,
+                                          Coord3D& position)
 {
-    const Object* carrier = launcher;
-    if (const Object* container = launcher->getContainedBy())
-        if (ContainModuleInterface* contain = container->getContain(); contain != nullptr && contain->isEnclosingContainerFor(launcher))
-            carrier = container;
-    // Fire bones and turret angles come with the model data every peer loads; until then the
-    // barrel sits at the carrier's origin.
-    transform = *carrier->getTransformMatrix();
-    position = *carrier->getPosition();
+    if (const Object* container = launcher->getContainedBy()) {
+        ContainModuleInterface* contain = container->getContain();
+        if (contain != nullptr && contain->isEnclosingContainerFor(launcher)) {
+            transform = *container->getTransformMatrix();
+            position = *container->getPosition();
+            return;
+        }
+    }
+    // The barrel's launch bone relative to the launcher (the origin without one), turned by the
+    // slot's turret about the launcher's origin: first its pitch (up is positive), then its angle.
+    Matrix3D local;
+    if (TheBoneSource == nullptr ||
+        !TheBoneSource->findLaunchBone(*launcher->getTemplate(), launcher->getModelConditionFlags(), slot, barrel, local))
+        local.Make_Identity();
+    float angle = 0.0f;
+    float pitch = 0.0f;
+    if (AIUpdateInterface* ai = launcher->getAI(); ai != nullptr && ai->getWhichTurretForWeaponSlot(slot, &angle, &pitch) >= 0) {
+        Matrix3D turret;
+        turret.Rotate_Z(angle);
+        turret.Rotate_Y(-pitch);
+        local = turret * local;
+    }
+    transform = *launcher->getTransformMatrix() * local;
+    const Vector3 at = transform.Get_Translation();
+    position = {at.X, at.Y, at.Z};
 }
 
 void Weapon::positionProjectileForLaunch(Object* projectile, const Object* launcher, int32_t slot, int32_t barrel)

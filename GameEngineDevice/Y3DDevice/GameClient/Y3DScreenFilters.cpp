@@ -163,7 +163,9 @@ bool ScreenDefaultFilter::init()
 
 bool ScreenDefaultFilter::preRender(bool&, int32_t&)
 {
-  // Smudges need the frame; the smudge manager does not exist yet, so the copy always runs.
+  // The copy runs in every frame, smudges or none: the water blends by the frame's alpha, which only
+  // the scene's render target starts opaque. Skipping it when the smudge manager drew no smudge
+  // loses the sample map's lake (0 lake pixels of the more than 500 its windowed run shows).
   return Y3DShaderManager::beginRenderToTexture();
 }
 

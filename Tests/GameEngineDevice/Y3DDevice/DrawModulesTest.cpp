@@ -1,5 +1,8 @@
 // The device layer's draw kinds in the module registry, the default draw and the debris draw.
 
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/NameLists.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/Common/Thing/ModuleKindTable.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
@@ -8,8 +11,10 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDefaultDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawModuleKinds.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
+#include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
@@ -18,6 +23,7 @@
 #include "Tests/Support/DrawableFakes.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Tests/Support/RecordingBackend.h"
 #include "Tools/ModelWriter/ModelWriter.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +198,49 @@ TEST_F(DefaultDrawTest, AModelTypeShowsItsModelAndAnEmptyNameMakesNothing)
     nothing->doDrawModule(&moved);
     nothing->reactToTransformChange(&moved, nullptr, 0.0f);
     nothing->setShadowsEnabled(false);
+}
+
+TEST_F(DefaultDrawTest, TheDrawsCastTheirShadowsAndPassTheirFlagsOn)
+{
+    GlobalData global;
+    GlobalData* previousGlobal = TheWritableGlobalData;
+    TheWritableGlobalData = &global;
+    global.useShadowVolumes = true;
+    RecordingBackend backend;
+    RenderDevice::Set_Render_Backend(&backend);
+    {
+        Y3DShadowManager shadows;
+        // The default draw's model casts a volume shadow.
+        Drawable* cube = client.client.allocateDrawable(TheThingFactory->findTemplateByName("***TESTING/Cube"), 0);
+        auto* draw = dynamic_cast<Y3DDefaultDraw*>(cube->drawModulesWithoutPush()[0]);
+        ASSERT_NE(draw, nullptr);
+        ASSERT_NE(draw->shadow(), nullptr);
+        EXPECT_EQ(draw->shadow()->enabled, 1);
+        draw->setShadowsEnabled(false);
+        draw->setFullyObscuredByShroud(true);
+        EXPECT_EQ(draw->shadow()->enabled, 0);
+        EXPECT_EQ(draw->shadow()->obscuredByShroud, 1);
+
+        // A debris piece casts the shadow it is given with its model, none for type 0.
+        Object* shaded = place("TestPiece", 10.0f);
+        Y3DDebrisDraw* piece = debris(shaded->getDrawable());
+        piece->setShadowsEnabled(false);
+        piece->setModelName("Cube", 0, SHADOW_VOLUME);
+        ASSERT_NE(piece->shadow(), nullptr);
+        EXPECT_EQ(piece->shadow()->enabled, 0) << "made with the draw's flag";
+        piece->setShadowsEnabled(true);
+        EXPECT_EQ(piece->shadow()->enabled, 1);
+        Y3DDebrisDraw* plain = debris(place("TestPiece", 10.0f)->getDrawable());
+        plain->setModelName("Cube", 0, 0);
+        EXPECT_NE(plain->renderObject(), nullptr);
+        EXPECT_EQ(plain->shadow(), nullptr);
+
+        // The shadows go back to the manager with their draws, before it goes.
+        while (client.client.drawableListHead() != nullptr)
+            client.client.discardDrawable(client.client.drawableListHead());
+    }
+    RenderDevice::Set_Render_Backend(nullptr);
+    TheWritableGlobalData = previousGlobal;
 }
 
 TEST_F(DebrisDrawTest, ScaleTwoDoublesTheRotationColumnsAndKeepsTheTranslation)

@@ -29,7 +29,7 @@ void UpgradeMux::getTriggerMasks(UpgradeMaskType& activation, UpgradeMaskType& c
 void UpgradeMux::playUpgradeFX()
 {
     if (Object* object = upgradeMuxObject())
-        upgradeTriggerData().performUpgradeFX(*object);
+        upgradeTriggerData().performUpgradeFX(object->getID());
 }
 
 void UpgradeMux::removeNamedUpgrades()

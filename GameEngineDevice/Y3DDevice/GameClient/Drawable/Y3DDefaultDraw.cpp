@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDefaultDraw.h"
 
+#include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
@@ -7,6 +8,7 @@
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
@@ -21,6 +23,37 @@ float drawableScale(const Drawable* drawable)
     return drawable != nullptr ? drawable->scale() : 1.0f;
 }
 
+// A shadow of the kind for the model, with no sizes, carrying the draw's flags; null without a
+// shadow manager or when the manager makes none.
+Shadow* makeShadow(RenderObjClass* model, uint8_t type, Drawable* drawable, bool enabled, bool obscured)
+{
+    if (TheShadowManager == nullptr || model == nullptr)
+        return nullptr;
+    ShadowTypeInfo info;
+    info.type = type;
+    Shadow* shadow = TheShadowManager->addShadow(model, &info, drawable);
+    if (shadow != nullptr) {
+        shadow->enabled = enabled ? 1 : 0;
+        shadow->obscuredByShroud = obscured ? 1 : 0;
+    }
+    return shadow;
+}
+
+void releaseShadow(Shadow*& shadow)
+{
+    if (TheShadowManager != nullptr && shadow != nullptr)
+        TheShadowManager->removeShadow(shadow);
+    shadow = nullptr;
+}
+
+void setShadowFlags(Shadow* shadow, bool enabled, bool obscured)
+{
+    if (shadow == nullptr)
+        return;
+    shadow->enabled = enabled ? 1 : 0;
+    shadow->obscuredByShroud = obscured ? 1 : 0;
+}
+
 } // namespace
 
 // ---- Y3DDefaultDraw.
@@ -33,11 +66,25 @@ Y3DDefaultDraw::Y3DDefaultDraw(Thing* thing, const ModuleData* moduleData) : Dra
     if (type == nullptr || type->getLTAName().isEmpty())
         return;
     m_renderObject = createDrawModuleRenderObject(type->getLTAName(), drawableScale(drawable), 0, &m_renderInfo);
+    m_shadow = makeShadow(m_renderObject, SHADOW_VOLUME, drawable, m_shadowsEnabled, m_obscuredByShroud);
 }
 
 Y3DDefaultDraw::~Y3DDefaultDraw()
 {
+    releaseShadow(m_shadow);
     releaseDrawModuleRenderObject(m_renderObject);
+}
+
+void Y3DDefaultDraw::setShadowsEnabled(bool enabled)
+{
+    m_shadowsEnabled = enabled;
+    setShadowFlags(m_shadow, m_shadowsEnabled, m_obscuredByShroud);
+}
+
+void Y3DDefaultDraw::setFullyObscuredByShroud(bool obscured)
+{
+    m_obscuredByShroud = obscured;
+    setShadowFlags(m_shadow, m_shadowsEnabled, m_obscuredByShroud);
 }
 
 void Y3DDefaultDraw::doDrawModule(const Matrix3D* transform)
@@ -67,8 +114,21 @@ Y3DDebrisDraw::Y3DDebrisDraw(Thing* thing, const ModuleData* moduleData) : DrawM
 
 Y3DDebrisDraw::~Y3DDebrisDraw()
 {
+    releaseShadow(m_shadow);
     releaseDrawModuleRenderObject(m_renderObject);
     releaseAnimations();
+}
+
+void Y3DDebrisDraw::setShadowsEnabled(bool enabled)
+{
+    m_shadowsEnabled = enabled;
+    setShadowFlags(m_shadow, m_shadowsEnabled, m_obscuredByShroud);
+}
+
+void Y3DDebrisDraw::setFullyObscuredByShroud(bool obscured)
+{
+    m_obscuredByShroud = obscured;
+    setShadowFlags(m_shadow, m_shadowsEnabled, m_obscuredByShroud);
 }
 
 void Y3DDebrisDraw::releaseAnimations()
@@ -82,11 +142,14 @@ void Y3DDebrisDraw::releaseAnimations()
 
 void Y3DDebrisDraw::setModelName(const AsciiString& name, Color colour, int32_t shadowType)
 {
-    (void)shadowType; // no shadow manager yet
     if (m_renderObject != nullptr || name.isEmpty())
         return;
     const uint32_t tint = colour != 0 ? (static_cast<uint32_t>(colour) | 0xFF000000u) : 0u;
     m_renderObject = createDrawModuleRenderObject(name, drawableScale(getDrawable()), tint, &m_renderInfo);
+    releaseShadow(m_shadow);
+    if (shadowType != 0)
+        m_shadow = makeShadow(m_renderObject, static_cast<uint8_t>(shadowType), getDrawable(), m_shadowsEnabled,
+                              m_obscuredByShroud);
     m_modelName = name;
     m_modelColour = colour;
 }

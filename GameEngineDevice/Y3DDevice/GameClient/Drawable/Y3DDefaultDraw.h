@@ -8,7 +8,9 @@
 // the flying one at its first frame instead. Phases and counts advance only in real frames, never
 // in the render-only frames between two logic steps.
 //
-// Neither casts shadows yet: the shadow flags are kept for when the shadow manager exists.
+// The default draw's model casts a volume shadow; a debris piece the shadow of the type it is given
+// with its model (none for type 0). Both come from the shadow manager, when there is one, and
+// follow the draw's shadow and shroud flags.
 //
 // Main thread only.
 
@@ -19,6 +21,7 @@
 
 class HAnimClass;
 class RenderObjClass;
+class Shadow;
 
 class Y3DDefaultDraw : public DrawModule {
     MODULE_GLUE(Y3DDefaultDraw, ModuleData)
@@ -31,17 +34,19 @@ public:
 
     void doDrawModule(const Matrix3D* transform) override;
     void reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle) override;
-    void setShadowsEnabled(bool enabled) override { m_shadowsEnabled = enabled; }
-    void setFullyObscuredByShroud(bool obscured) override { m_obscuredByShroud = obscured; }
+    void setShadowsEnabled(bool enabled) override;
+    void setFullyObscuredByShroud(bool obscured) override;
 
     // Version byte 1, then DrawModule's.
     void xfer(Xfer& xfer) override;
 
     RenderObjClass* renderObject() const { return m_renderObject; }
+    Shadow* shadow() const { return m_shadow; }
 
 private:
     DrawableRenderInfo m_renderInfo;
     RenderObjClass* m_renderObject = nullptr; // one reference
+    Shadow* m_shadow = nullptr;               // the shadow manager's
     bool m_shadowsEnabled = true;
     bool m_obscuredByShroud = false;
 };
@@ -58,8 +63,8 @@ public:
 
     void doDrawModule(const Matrix3D* transform) override;
     void reactToTransformChange(const Matrix3D* oldTransform, const Coord3D* oldPosition, float oldAngle) override;
-    void setShadowsEnabled(bool enabled) override { m_shadowsEnabled = enabled; }
-    void setFullyObscuredByShroud(bool obscured) override { m_obscuredByShroud = obscured; }
+    void setShadowsEnabled(bool enabled) override;
+    void setFullyObscuredByShroud(bool obscured) override;
     DebrisDrawInterface* getDebrisDrawInterface() override { return this; }
 
     void setModelName(const AsciiString& name, Color colour, int32_t shadowType) override;
@@ -72,6 +77,7 @@ public:
     void xfer(Xfer& xfer) override;
 
     RenderObjClass* renderObject() const { return m_renderObject; }
+    Shadow* shadow() const { return m_shadow; }
     int32_t phase() const { return m_phase; }
     int32_t drawCount() const { return m_drawCount; }
     bool finalHold() const { return m_finalHold; }
@@ -86,6 +92,7 @@ private:
     DrawableRenderInfo m_renderInfo;
     RenderObjClass* m_renderObject = nullptr;       // one reference
     std::array<HAnimClass*, 3> m_animations{};      // one reference each
+    Shadow* m_shadow = nullptr;                     // the shadow manager's
     const FXList* m_finalFX = nullptr;              // not owned
     int32_t m_phase = PHASE_INITIAL;
     int32_t m_drawCount = 0;

@@ -108,6 +108,23 @@ TEST(UpgradeTriggerTest, AFiredModuleIgnoresLaterConflictsAndTriggers)
     EXPECT_EQ(maxHealthOf(unit), 200.0f);
 }
 
+TEST(UpgradeTriggerTest, AFiringModulePlaysItsUpgradeEffectAtTheObject)
+{
+    Tests::NamedFXLists fx; // before the definitions name effects
+    UpgradeWorld world;
+    Object* unit = world.make(healthUpgrade("ModuleTag_Up", "    TriggeredBy = U1\n    FXListUpgrade = FX_Upgraded\n") +
+                              healthUpgrade("ModuleTag_Quiet", "    TriggeredBy = U2\n"));
+    unit->giveUpgrade(world.mask("U1"));
+    world.harness.queue.flush();
+    ASSERT_EQ(world.harness.client.effects.size(), 1u);
+    EXPECT_EQ(world.harness.client.effects[0].fx, fx.fx("FX_Upgraded"));
+    EXPECT_EQ(world.harness.client.effects[0].object, unit->getID());
+    EXPECT_EQ(world.harness.client.effects[0].second, INVALID_ID);
+    unit->giveUpgrade(world.mask("U2"));
+    world.harness.queue.flush();
+    EXPECT_EQ(world.harness.client.effects.size(), 1u) << "a module without an effect plays none";
+}
+
 TEST(UpgradeTriggerTest, TriggerConditionsWithoutTriggersHoldUnlessAConflictIsPresent)
 {
     UpgradeWorld world;

@@ -84,7 +84,7 @@ protected:
         std::vector<Object*> found;
         for (Object* object = harness.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
             if (object->getTemplate()->getName() == "Trap")
-                if (auto* sticky = dynamic_cast<StickyBombUpdate*>(
+                if (auto* sticky = dynamic_cast<::StickyBombUpdate*>(
                         object->findModuleByNameKey(TheNameKeyGenerator->nameToKey("StickyBombUpdate"))))
                     if (sticky->getTargetObject() == target)
                         found.push_back(object);

@@ -478,13 +478,12 @@ TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
     scoreScreenHooks().raiseBlank = [] { logicCalls().push_back("raise score screen blank"); };
     logic.endGame(true);
     const std::vector<std::string> expected{
-        "final statistics", "script windows closed", "score screen", "partition reset", "terrain reset", "ai reset",
-        "scripts reset"};
+        "final statistics", "script windows closed", "partition reset", "terrain reset", "ai reset", "scripts reset"};
     EXPECT_EQ(logicCalls(), expected);
-    // The interface's windows close when the client runs the request.
+    // The score screen comes and the interface's windows close when the client runs the requests.
     logicCalls().clear();
     harness.queue.flush();
-    EXPECT_EQ(logicCalls(), (std::vector<std::string>{"raise score screen blank", "hide diplomacy", "close chat",
+    EXPECT_EQ(logicCalls(), (std::vector<std::string>{"score screen", "raise score screen blank", "hide diplomacy", "close chat",
                                                       "hide promotion", "hide purchase",
                                                       "hide quit menu",
                                                       "select OptionsMenu.wnd:ButtonBack of OptionsMenu.wnd:OptionsMenuParent",
@@ -506,6 +505,19 @@ TEST_F(GameEndTest, EndingRunsItsStepsOnceAndReportsAFailedStart)
     EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "raise score screen blank"), 0);
     scoreScreenHooks().raiseBlank = nullptr;
     EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "message box GUI:Error GUI:ErrorStartingGame"), 0);
+}
+
+TEST_F(GameEndTest, AStartSetsTheShellAsideThroughTheClient)
+{
+    harness.queue.setTarget(&services.client);
+    for (const int32_t mode : {GAME_SKIRMISH, GAME_SHELL}) {
+        logicCalls().clear();
+        logic.prepareNewGame(mode, 1, 0);
+        EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "shell set aside"), 0) << "not from the logic step";
+        harness.queue.flush();
+        EXPECT_EQ(std::count(logicCalls().begin(), logicCalls().end(), "shell set aside"), mode == GAME_SHELL ? 0 : 1)
+            << mode;
+    }
 }
 
 TEST_F(GameEndTest, EndingAReplayNamedOnTheCommandLineQuitsTheProgram)
