@@ -219,6 +219,11 @@ void Win32GameEngine::connectLogicToClient(LogicToClient& queue)
     GameTextManager::installTextLookup(queue);
     // Requests carry the logic frame they were queued in.
     queue.setFrameSource([] { return TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0u; });
+    // What the client refused to show ends the game rather than the program.
+    queue.setFailureHandler([](const std::string&) {
+        if (TheMessageStream != nullptr && TheGameLogic != nullptr && TheGameLogic->isInGame())
+            TheMessageStream->newMessage(MSG_CLEAR_GAME_DATA);
+    });
 }
 
 CommandLineTarget* Win32GameEngine::commandLineTarget()

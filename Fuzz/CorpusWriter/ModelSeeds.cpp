@@ -4,7 +4,8 @@
 // animations; mesh texture definitions; vertex materials with every mapper kind, damaged records and
 // argument texts; meshes with every sub-chunk kind (geometry, passes and stages, prelit variants,
 // legacy materials, skins, box trees) and damaged meshes (short chunks, oversized counts, chunks out
-// of order); the two-bone arm; hierarchical LOD models with levels, additional models, proxies and a
+// of order, no positions or triangles, a 32-bit index, a sub-chunk running past its mesh); the
+// two-bone arm; hierarchical LOD models with levels, additional models, proxies and a
 // bounding box, hierarchical models, collections and distance LODs, each with damaged variants
 // (counts past their chunk, short records, records out of order, models that name themselves);
 // aggregates (attachments on bones, a missing model, an aggregate over itself, refused records); the
@@ -137,6 +138,29 @@ void writeMeshSeeds(const std::filesystem::path& root)
   ModelFileBuilder damaged;
   damaged.Chunk(shortTriangles).Mesh(claimed).Chunk(headerLast).Mesh(missingVertex).Mesh(order).Mesh(passes);
   write(root, "mesh-damaged.y3d", damaged.Bytes());
+
+  // Damaged too: no positions, no triangles, an index past 16 bits (0x10002), a distance LOD
+  // without levels, and a positions chunk whose header claims 5,000 bytes inside its mesh.
+  ChunkNode noPositions = Mesh_Chunk(Seed_Box("NoPositions"));
+  noPositions.Children.erase(noPositions.Children.begin() + 1);
+  MeshDef oneTriangle = Seed_Box("NoTriangles");
+  oneTriangle.Shape.Triangles.resize(1);
+  ChunkNode noTriangles = Mesh_Chunk(oneTriangle);
+  noTriangles.Children.erase(noTriangles.Children.begin() + 3);
+  ChunkNode wideIndex = Mesh_Chunk(Seed_Box("WideIndex"));
+  const char wide[4] = {'\x02', '\x00', '\x01', '\x00'};
+  wideIndex.Children[3].Bytes.replace(2 * 32 + 8, 4, wide, 4);
+  ModelFileBuilder refused;
+  refused.Chunk(noPositions).Chunk(noTriangles).Chunk(wideIndex).Chunk(DistLOD_Chunk({"NoLevels", {}, {}}));
+  write(root, "mesh-refused.y3d", refused.Bytes());
+  const ChunkNode overrun = Mesh_Chunk(Seed_Box("Overrun"));
+  ModelFileBuilder overrunFile;
+  overrunFile.Chunk(overrun).Mesh(Seed_Box("AfterOverrun"));
+  std::string bytes = overrunFile.Bytes();
+  const size_t positions = 8 + 8 + overrun.Children[0].Bytes.size();
+  const char claimedSize[4] = {'\x88', '\x13', '\x00', '\x00'};
+  bytes.replace(positions + 4, 4, claimedSize, 4);
+  write(root, "mesh-overrun.y3d", bytes);
 }
 
 // The sub-chunks of one saved emitter chunk (the file holds nothing else).

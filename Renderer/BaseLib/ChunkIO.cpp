@@ -142,24 +142,56 @@ bool ChunkReaderClass::Skip_File(uint32_t count)
     return count == 0 || File->Seek(static_cast<int>(count), SEEK_CUR) >= 0;
 }
 
+void ChunkReaderClass::Note_Damage(std::string text)
+{
+    if (Damage_.empty())
+        Damage_ = std::move(text);
+}
+
+namespace {
+
+std::string hexId(uint32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%X", id);
+    return text;
+}
+
+} // namespace
+
 bool ChunkReaderClass::Next_Chunk()
 {
-    if (!File || Depth_ >= MAX_DEPTH)
+    if (!File)
         return false;
+    if (Depth_ >= MAX_DEPTH) {
+        Note_Damage("chunks nest deeper than " + std::to_string(MAX_DEPTH));
+        return false;
+    }
     if (InMicroChunk)
         Leave_Micro_Chunk();
-    if (Depth_ > 0 && Bytes_Left() < 8)
+    const std::string parent = Depth_ > 0 ? "chunk " + hexId(Stack[Depth_ - 1].Id) : std::string("the file");
+    if (Depth_ > 0 && Bytes_Left() == 0)
         return false;
+    if (Depth_ > 0 && Bytes_Left() < 8) {
+        Note_Damage(parent + " ends " + std::to_string(Bytes_Left()) + " bytes into a sub-chunk header");
+        return false;
+    }
     uint8_t header[8];
     const int got = File->Read(header, 8);
     if (got > 0)
         Consume(static_cast<uint32_t>(got));
-    if (got != 8)
+    if (got != 8) {
+        if (got > 0 || Depth_ > 0)
+            Note_Damage("the file ends " + std::to_string(std::max(got, 0)) + " bytes into a chunk header in " + parent);
         return false;
+    }
     const uint32_t sizeWord = getU32(header + 4);
     const uint32_t size = sizeWord & MaxChunkSize;
-    if (Depth_ > 0 && size > Bytes_Left())
-        return false; // claims more than its parent holds: damaged
+    if (Depth_ > 0 && size > Bytes_Left()) {
+        Note_Damage("sub-chunk " + hexId(getU32(header)) + " claims " + std::to_string(size) + " bytes, " + parent +
+                    " holds " + std::to_string(Bytes_Left()) + " after its header");
+        return false;
+    }
     Stack[Depth_++] = OpenChunkRecord{getU32(header), size, 0, (sizeWord & ~MaxChunkSize) != 0};
     return true;
 }
@@ -182,14 +214,26 @@ bool ChunkReaderClass::Next_Micro_Chunk()
         return false;
     if (InMicroChunk)
         Leave_Micro_Chunk();
-    if (Bytes_Left() < 2)
+    if (Bytes_Left() == 0)
         return false;
+    const std::string parent = "chunk " + hexId(Stack[Depth_ - 1].Id);
+    if (Bytes_Left() < 2) {
+        Note_Damage(parent + " ends 1 byte into a micro-chunk header");
+        return false;
+    }
     uint8_t header[2];
     const int got = File->Read(header, 2);
     if (got > 0)
         Consume(static_cast<uint32_t>(got));
-    if (got != 2 || header[1] > Bytes_Left())
+    if (got != 2) {
+        Note_Damage("the file ends inside a micro-chunk header in " + parent);
         return false;
+    }
+    if (header[1] > Bytes_Left()) {
+        Note_Damage("micro chunk " + hexId(header[0]) + " claims " + std::to_string(header[1]) + " bytes, " + parent +
+                    " holds " + std::to_string(Bytes_Left()) + " after its header");
+        return false;
+    }
     InMicroChunk = true;
     MicroId = header[0];
     MicroSize = header[1];

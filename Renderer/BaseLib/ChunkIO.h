@@ -12,6 +12,7 @@
 // reading outside its chunks.
 
 #include <cstdint>
+#include <string>
 
 class FileClass;
 
@@ -68,7 +69,8 @@ public:
 
     // Enters the next chunk inside the open one (or the next top-level chunk). False at the end of
     // the enclosing chunk, on a short read, when the header claims more than the enclosing chunk
-    // holds, or when 255 chunks are open. An open micro chunk is left first.
+    // holds, or when 255 chunks are open. An open micro chunk is left first. Every false answer but
+    // the plain end of the enclosing chunk (or of the file, at the top) also records the damage.
     bool Next_Chunk();
     // Skips the rest of the open chunk and returns to the enclosing one; false when none is open
     // or the file cannot be positioned.
@@ -80,7 +82,7 @@ public:
     int Depth() const { return Depth_; }
 
     // Enters the next micro chunk of the open chunk (leaving an open one first); false at the end
-    // of the chunk, on a short read or when the size runs past the chunk.
+    // of the chunk, on a short read or when the size runs past the chunk (both recorded as damage).
     bool Next_Micro_Chunk();
     bool Leave_Micro_Chunk();
     uint8_t Micro_Chunk_Id() const { return InMicroChunk ? MicroId : 0; }
@@ -98,6 +100,13 @@ public:
     // lie inside it.
     bool Skip_Bytes(int count);
 
+    // The first damage a walk met since the last Clear_Damage: a header that runs past the chunk
+    // holding it or past the file, or a file that ends inside a header. A loader that stops at a
+    // false Next_Chunk tells damage from the end of its list by it. Empty while undamaged.
+    const std::string& Damage() const { return Damage_; }
+    bool Is_Damaged() const { return !Damage_.empty(); }
+    void Clear_Damage() { Damage_.clear(); }
+
 private:
     struct OpenChunkRecord {
         uint32_t Id;
@@ -109,6 +118,7 @@ private:
     uint32_t Bytes_Left() const;
     bool Consume(uint32_t count);
     bool Skip_File(uint32_t count);
+    void Note_Damage(std::string text);
 
     FileClass* File;
     OpenChunkRecord Stack[MAX_DEPTH] = {};
@@ -117,4 +127,5 @@ private:
     uint8_t MicroId = 0;
     uint8_t MicroSize = 0;
     uint8_t MicroConsumed = 0;
+    std::string Damage_;
 };

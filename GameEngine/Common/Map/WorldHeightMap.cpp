@@ -180,6 +180,7 @@ void WorldHeightMap::readBlendTiles(ChunkFileReader& file, const DataChunkInfo& 
         file.readArrayOfBytes(nullptr, cells * 2);
     readCliffBits(file, info);
     readTextureClasses(file, info);
+    readBlendTail(file, info, false);
     assignTerrainTypes(tiles);
 }
 

@@ -248,6 +248,10 @@ private:
     void readHeights(ChunkFileReader& file, const DataChunkInfo& info);
     void readBlendTiles(ChunkFileReader& file, const DataChunkInfo& info);
     void readTextureClasses(ChunkFileReader& file, const DataChunkInfo& info);
+    // The blend chunk after its texture classes: the edge classes (version 4), the blended tiles,
+    // the cliff infos (version 5) and the chunk's end. The logic's read and the renderer's both run
+    // it, so a map is refused before its game starts or accepted by both; only `keep` stores them.
+    void readBlendTail(ChunkFileReader& file, const DataChunkInfo& info, bool keep);
     // `tiles`: the file's tile indices, two little-endian bytes per stored cell.
     void assignTerrainTypes(const std::vector<uint8_t>& tiles);
     void computeCliffBits();

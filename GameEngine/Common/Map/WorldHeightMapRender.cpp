@@ -164,6 +164,61 @@ std::vector<uint16_t> WorldHeightMap::readCellArray(ChunkFileReader& file, int32
     return values;
 }
 
+void WorldHeightMap::readBlendTail(ChunkFileReader& file, const DataChunkInfo& info, bool keep)
+{
+    if (info.version >= 4) {
+        const int32_t edgeTiles = std::clamp(file.readInt(), 0, MAX_SOURCE_TILES);
+        if (keep)
+            m_edgeTileCount = edgeTiles;
+        const int32_t count = file.readInt();
+        // An edge class takes at least 14 bytes (three ints and an empty name).
+        if (count < 0 || count > MAX_TEXTURE_CLASSES || count > file.getChunkDataSizeLeft() / 14)
+            fail("edge class count " + std::to_string(count) + " outside 0 .. " + std::to_string(MAX_TEXTURE_CLASSES) +
+                 " or the chunk");
+        for (int32_t i = 0; i < count; ++i) {
+            TextureClass edgeClass = readClassEntry(file, false);
+            if (keep)
+                m_edgeTextureClasses.push_back(std::move(edgeClass));
+        }
+    }
+
+    const bool threeWay = keep && useThreeWayBlends();
+    std::vector<BlendedTile> blendedTiles(static_cast<std::size_t>(std::max(m_blendedTileCount, 1)));
+    for (int32_t i = 1; i < m_blendedTileCount; ++i) {
+        BlendedTile& tile = blendedTiles[static_cast<std::size_t>(i)];
+        tile.blendIndex = file.readInt();
+        tile.horiz = file.readByte();
+        tile.vert = file.readByte();
+        tile.rightDiagonal = file.readByte();
+        tile.leftDiagonal = file.readByte();
+        tile.inverted = file.readByte();
+        if (!threeWay)
+            tile.inverted &= static_cast<uint8_t>(~FLIPPED_MASK);
+        tile.longDiagonal = info.version >= 3 ? file.readByte() : 0;
+        tile.customBlendEdgeClass = info.version >= 4 ? file.readInt() : -1;
+        if (file.readInt() != BLENDED_TILE_MARKER)
+            fail("blended tile " + std::to_string(i) + " lacks its end marker");
+    }
+    std::vector<CliffInfo> cliffInfos(static_cast<std::size_t>(std::max(m_cliffInfoCount, 1)));
+    if (info.version >= 5) {
+        for (int32_t i = 1; i < m_cliffInfoCount; ++i) {
+            CliffInfo& cliff = cliffInfos[static_cast<std::size_t>(i)];
+            cliff.tileIndex = static_cast<uint16_t>(file.readInt());
+            for (int corner = 0; corner < 4; ++corner) {
+                cliff.u[corner] = file.readReal();
+                cliff.v[corner] = file.readReal();
+            }
+            cliff.flip = file.readByte() != 0;
+            cliff.mutant = file.readByte() != 0;
+        }
+    }
+    checkVersionConsumed(file, info, 8, "BlendTileData");
+    if (keep) {
+        m_blendedTiles = std::move(blendedTiles);
+        m_cliffInfos = std::move(cliffInfos);
+    }
+}
+
 void WorldHeightMap::readRenderBlendTiles(ChunkFileReader& file, const DataChunkInfo& info)
 {
     if (!m_haveHeights)
@@ -192,48 +247,7 @@ void WorldHeightMap::readRenderBlendTiles(ChunkFileReader& file, const DataChunk
     readCliffBits(file, info);
     readTextureClasses(file, info);
 
-    if (info.version >= 4) {
-        m_edgeTileCount = std::clamp(file.readInt(), 0, MAX_SOURCE_TILES);
-        const int32_t count = file.readInt();
-        // An edge class takes at least 14 bytes (three ints and an empty name).
-        if (count < 0 || count > MAX_TEXTURE_CLASSES || count > file.getChunkDataSizeLeft() / 14)
-            fail("edge class count " + std::to_string(count) + " outside 0 .. " + std::to_string(MAX_TEXTURE_CLASSES) +
-                 " or the chunk");
-        for (int32_t i = 0; i < count; ++i)
-            m_edgeTextureClasses.push_back(readClassEntry(file, false));
-    }
-
-    const bool threeWay = useThreeWayBlends();
-    m_blendedTiles.assign(static_cast<std::size_t>(std::max(m_blendedTileCount, 1)), BlendedTile{});
-    for (int32_t i = 1; i < m_blendedTileCount; ++i) {
-        BlendedTile& tile = m_blendedTiles[static_cast<std::size_t>(i)];
-        tile.blendIndex = file.readInt();
-        tile.horiz = file.readByte();
-        tile.vert = file.readByte();
-        tile.rightDiagonal = file.readByte();
-        tile.leftDiagonal = file.readByte();
-        tile.inverted = file.readByte();
-        if (!threeWay)
-            tile.inverted &= static_cast<uint8_t>(~FLIPPED_MASK);
-        tile.longDiagonal = info.version >= 3 ? file.readByte() : 0;
-        tile.customBlendEdgeClass = info.version >= 4 ? file.readInt() : -1;
-        if (file.readInt() != BLENDED_TILE_MARKER)
-            fail("blended tile " + std::to_string(i) + " lacks its end marker");
-    }
-    m_cliffInfos.assign(static_cast<std::size_t>(std::max(m_cliffInfoCount, 1)), CliffInfo{});
-    if (info.version >= 5) {
-        for (int32_t i = 1; i < m_cliffInfoCount; ++i) {
-            CliffInfo& cliff = m_cliffInfos[static_cast<std::size_t>(i)];
-            cliff.tileIndex = static_cast<uint16_t>(file.readInt());
-            for (int corner = 0; corner < 4; ++corner) {
-                cliff.u[corner] = file.readReal();
-                cliff.v[corner] = file.readReal();
-            }
-            cliff.flip = file.readByte() != 0;
-            cliff.mutant = file.readByte() != 0;
-        }
-    }
-    checkVersionConsumed(file, info, 8, "BlendTileData");
+    readBlendTail(file, info, true);
 
     if (m_halved) {
         // Stored at double resolution, like the heights: keep every second cell of every second row;

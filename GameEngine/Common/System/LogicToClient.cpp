@@ -1,5 +1,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/RandomValue.h"
 
 #include <utility>
@@ -564,7 +566,15 @@ void LogicToClient::flush()
         }
     }
     for (Closure& closure : closures) {
-        closure();
+        try {
+            closure();
+        } catch (ErrorCode code) {
+            const std::string reason = errorCodeDescription(code);
+            logFormat(LogCategory::Client, LogLevel::Error, "a client request failed (0x%08X: %s); the game ends",
+                      uint32_t(code), reason.c_str());
+            if (m_onFailure)
+                m_onFailure(reason);
+        }
         closure = nullptr; // destroyed right after it ran
     }
 }

@@ -718,6 +718,10 @@ public:
 
     void setTarget(LogicToClientTarget* target) { m_target = target; }
     void setFrameSource(FrameSource source) { m_frameSource = std::move(source); }
+    // Called once per request that failed at flush with an engine error (damaged data the client
+    // met, such as a map's terrain): the reason in words. The request is logged and skipped; the
+    // handler ends the game (the engine's) so nothing is drawn from what the client refused.
+    void setFailureHandler(std::function<void(const std::string& reason)> handler) { m_onFailure = std::move(handler); }
     void setTextLookup(TextLookup lookup) { m_textLookup = std::move(lookup); }
 
     // --- Requests (logic side) ---
@@ -939,6 +943,7 @@ private:
     FrameSource m_frameSource;
     TextLookup m_textLookup;
     std::vector<Closure> m_closures;
+    std::function<void(const std::string& reason)> m_onFailure;
     std::vector<ShroudCellChange> m_shroudChanges;
     bool m_fullShroudRefresh = false;
     bool m_deferredMode = false;

@@ -48,9 +48,10 @@ void HTreeManagerClass::Index(HTreeClass* tree) { nameIndex.Insert(Lower_Case(tr
 int32_t HTreeManagerClass::Load_Tree(ChunkReaderClass& reader, StoreRejection* why)
 {
   auto* tree = new HTreeClass;
-  if (tree->Load(reader) != 0) {
+  if (tree->Load(reader) != 0 || reader.Is_Damaged()) {
     delete tree;
     Reject(why, StoreRejection::DAMAGED, "");
+    if (why != nullptr) why->Damage = reader.Damage();
     return 1;
   }
   StoreRejection::Kind kind = StoreRejection::NONE;
@@ -135,9 +136,10 @@ int32_t HAnimManagerClass::Load_Anim(ChunkReaderClass& reader, StoreRejection* w
   case 0x2C0: animation = new HMorphAnimClass; break;
   default: return 0;
   }
-  if (animation->Load(reader) != 0) {
+  if (animation->Load(reader) != 0 || reader.Is_Damaged()) {
     animation->Release_Ref();
     Reject(why, StoreRejection::DAMAGED, "");
+    if (why != nullptr) why->Damage = reader.Damage();
     return 1;
   }
   if (animations.Find(animation->Get_Name()) != nullptr) {

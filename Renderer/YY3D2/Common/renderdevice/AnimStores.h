@@ -6,6 +6,7 @@
 // The first tree or animation of a name wins; a later one is discarded and reported to the caller.
 
 #include <cstdint>
+#include <string>
 #include <memory>
 
 #include "Renderer/BaseLib/HashTable.h"
@@ -23,6 +24,8 @@ struct StoreRejection {
   enum Kind { NONE, DAMAGED, DUPLICATE, FULL } What = NONE;
   // The name of the discarded tree or animation (empty when the record was damaged).
   char Name[32] = {};
+  // What the file's damage was, when the reader met any (a sub-chunk that runs past its chunk).
+  std::string Damage;
 };
 
 class HTreeManagerClass {

@@ -260,6 +260,7 @@ bool YY3DAssetManager::Load_Asset_File(FileClass& file)
       Log_Rejected_Chunk(LogLevel::Warn, fileName.c_str(), index, reader.Chunk_Id(), "", reason.c_str());
       break;
     }
+    reader.Clear_Damage();
     Load_File_Chunk(reader, fileName.c_str(), index);
     if (!reader.Leave_Chunk()) break;
   }
@@ -294,9 +295,16 @@ bool YY3DAssetManager::Load_Prototype_Chunk(ChunkReaderClass& reader, const char
     return false;
   }
   PrototypeClass* prototype = loader->Load(reader);
+  // A sub-chunk that ran past its chunk ended a list early: what was read is not the record.
+  if (prototype != nullptr && reader.Is_Damaged()) {
+    prototype->Delete_Self();
+    prototype = nullptr;
+  }
   if (prototype == nullptr) {
     const char* why = loader->Last_Failure();
-    const std::string reason = why != nullptr ? std::string("damaged record: ") + why : std::string("damaged record");
+    std::string reason = why != nullptr ? std::string("damaged record: ") + why : std::string("damaged record");
+    if (reader.Is_Damaged() && reason.find(reader.Damage()) == std::string::npos)
+      reason += ": " + reader.Damage();
     Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, "", reason.c_str());
     return false;
   }
@@ -369,10 +377,13 @@ void YY3DAssetManager::Report_Store_Rejection(const StoreRejection& why, const c
   case StoreRejection::FULL:
     Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, why.Name, "the tree store is full");
     break;
-  default:
-    Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, why.Name,
-                       "damaged record, unknown hierarchy or missing animation");
+  default: {
+    std::string reason = chunkId == CHUNK_HIERARCHY ? "damaged hierarchy record (its header, pivot count or pivots)"
+                                                    : "damaged animation record (its header, pivot count or channels)";
+    if (!why.Damage.empty()) reason += ": " + why.Damage;
+    Log_Rejected_Chunk(LogLevel::Warn, fileName, chunkIndex, chunkId, why.Name, reason.c_str());
     break;
+  }
   }
 }
 

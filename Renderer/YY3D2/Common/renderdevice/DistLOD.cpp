@@ -28,6 +28,11 @@ bool DistLODDefClass::Load(ChunkReaderClass& reader, const char*& failure)
   header[4 + 15] = '\0';
   uint32_t count = 0;
   std::memcpy(&count, header + 20, sizeof(count));
+  // A distance LOD without levels would never make an object.
+  if (count == 0) {
+    failure = "no levels";
+    return false;
+  }
   if (count > reader.Chunk_Size() / LEVEL_CHUNK_SIZE) {
     failure = "more levels than the chunk holds";
     return false;

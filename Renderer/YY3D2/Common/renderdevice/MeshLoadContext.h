@@ -71,6 +71,9 @@ public:
   int32_t PrelitChunkId = -1;
   int32_t CurrentPass = 0;
   int32_t CurrentStage = 0;
+  // The positions (0x2) and the triangles (0x20) were read: a mesh without either is refused.
+  bool PositionsRead = false;
+  bool TrianglesRead = false;
   DynamicVectorClass<LegacyMaterialClass*> LegacyMaterials{0, nullptr, 10};
   DynamicVectorClass<ShaderClass> Shaders{0, nullptr, 10};
   DynamicVectorClass<VertexMaterialClass*> VertexMaterials{0, nullptr, 10};

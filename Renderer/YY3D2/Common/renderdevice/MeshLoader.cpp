@@ -314,6 +314,11 @@ int32_t MeshModelClass::Read_Chunks(ChunkReaderClass& reader, MeshLoadContextCla
     reader.Leave_Chunk();
     if (result != LOAD_OK) return result;
   }
+  // The walk stops at a sub-chunk that runs past the mesh as at its end; only the first is complete.
+  if (reader.Is_Damaged()) {
+    context.SubChunkIndex = -1; // the damage text names the sub-chunk
+    return context.Fail(reader.Damage().c_str());
+  }
   return LOAD_OK;
 }
 
@@ -355,6 +360,7 @@ int32_t MeshModelClass::Read_Vertices(ChunkReaderClass& reader, MeshLoadContextC
       return context.Fail(("vertex " + std::to_string(v) + " is not finite").c_str());
     positions[v] = p;
   }
+  context.PositionsRead = true;
   return LOAD_OK;
 }
 
@@ -395,12 +401,20 @@ int32_t MeshModelClass::Read_Triangles(ChunkReaderClass& reader, MeshLoadContext
   if (!Read_Records(reader, bytes, uint64_t(Get_Polygon_Count()), 32)) return context.Fail("the triangles are short");
   Vector3i16* triangles = Get_Polygon_Array();
   uint8_t* surfaceTypes = Get_Surface_Type_Array();
+  const uint32_t vertexCount = uint32_t(Get_Vertex_Count());
   for (int32_t p = 0; p < Get_Polygon_Count(); ++p) {
     const uint8_t* record = &bytes[size_t(p) * 32];
+    // Checked before the indices are stored in 16 bits: 0x10002 is no vertex 2.
+    for (int corner = 0; corner < 3; ++corner)
+      if (const uint32_t index = U32(record + 4 * corner); index >= vertexCount)
+        return context.Fail(("triangle " + std::to_string(p) + " names vertex " + std::to_string(index) + " of " +
+                             std::to_string(vertexCount))
+                                .c_str());
     triangles[p] = Vector3i16{uint16_t(U32(record)), uint16_t(U32(record + 4)), uint16_t(U32(record + 8))};
     surfaceTypes[p] = record[12];
   }
   Set_Flag(DIRTY_PLANES, false);
+  context.TrianglesRead = true;
   return LOAD_OK;
 }
 
@@ -829,6 +843,8 @@ int32_t MeshModelClass::Check_Loaded(MeshLoadContextClass& context)
   context.SubChunkIndex = -1;
   context.SubChunkId = 0;
   context.InnerChunkId = 0;
+  if (!context.PositionsRead) return context.Fail("the mesh has no vertex positions (0x2)");
+  if (!context.TrianglesRead) return context.Fail("the mesh has no triangles (0x20)");
   const int32_t vertexCount = Get_Vertex_Count();
   const Vector3i16* triangles = Get_Polygon_Array();
   for (int32_t p = 0; p < Get_Polygon_Count(); ++p)

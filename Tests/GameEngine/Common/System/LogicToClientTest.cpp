@@ -1,5 +1,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 
+#include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/RandomValue.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +382,28 @@ TEST_F(LogicToClientTest, AScorchMarkOfAnyTypeDrawsItsTypeWhenTheRequestRuns)
     EXPECT_EQ(getClientRandomInt(0, 3), firstDraw) << "queueing drew nothing";
     queue.flush();
     EXPECT_EQ(client.calls, (std::vector<std::string>{"scorch 5 type " + std::to_string(secondDraw), "scorch 6 type 2"}));
+}
+
+// A request that meets damaged data at flush is logged and handed to the failure handler once; the
+// flush does not throw and the requests after it still run.
+TEST_F(LogicToClientTest, ARequestThatFailsWithAnEngineErrorIsReportedAndTheRestRun)
+{
+    std::vector<std::string> failures;
+    queue.setFailureHandler([&](const std::string& reason) { failures.push_back(reason); });
+    std::vector<std::string>& calls = client.calls;
+    queue.push([&] { calls.push_back("before"); });
+    queue.push([] { throw ERROR_CORRUPT_FILE; });
+    queue.push([&] { calls.push_back("after"); });
+    EXPECT_NO_THROW(queue.flush());
+    EXPECT_EQ(calls, (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(failures, (std::vector<std::string>{"damaged map or data file"}));
+    const std::vector<std::string> lines = theEngineLog().recentLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("a client request failed (0xDEAD0005: damaged map or data file)") !=
+                                       std::string::npos;
+                            }),
+              1);
 }
 
 } // namespace

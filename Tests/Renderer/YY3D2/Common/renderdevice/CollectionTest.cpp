@@ -8,6 +8,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Composite.h"
 #include "Renderer/YY3D2/Common/renderdevice/DistLOD.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/CompositeFixture.h"
+#include "Tests/Support/EngineLogLines.h"
 
 namespace {
 
@@ -180,10 +181,13 @@ TEST_F(DistLodTest, DamagedOrEmptyDefinitions)
   // Two levels announced, one given: no prototype.
   Load("Short.y3d", File_Of(DistLOD_Chunk({"Short", 2u, {{"Fine", 0.0f, 1.0f}}})));
   EXPECT_FALSE(manager.Render_Obj_Exists("Short"));
-  // No level, or none that can be made: nothing is created.
+  // No level: refused with its reason, no prototype that could never make an object.
+  const size_t before = Log_Lines_Containing("None.y3d");
   Load("None.y3d", File_Of(DistLOD_Chunk({"None", {}, {}})));
-  ASSERT_TRUE(manager.Render_Obj_Exists("None"));
-  EXPECT_EQ(Make("None"), nullptr);
+  EXPECT_FALSE(manager.Render_Obj_Exists("None"));
+  EXPECT_EQ(Log_Lines_Containing("no levels"), 1u);
+  EXPECT_EQ(Log_Lines_Containing("None.y3d"), before + 1);
+  // No level that can be made: nothing is created.
   Load("Lost.y3d", File_Of(DistLOD_Chunk({"Lost", {}, {{"Missing", 0.0f, 1.0f}, {"Fine", 1.0f, 2.0f}}})));
   Held<HLodClass> lost(Make("Lost"));
   ASSERT_NE(lost.get(), nullptr);

@@ -100,12 +100,25 @@ TEST_F(MeshLoadTest, DamagedChunksFailWithTheirReason)
   threeStages.Chunks.push_back(Container_Chunk(0x38, {Container_Chunk(0x48, {}), Container_Chunk(0x48, {}), Container_Chunk(0x48, {})}));
   MeshDef shortShaders = Box_Mesh();
   shortShaders.Chunks = {Material_Info_Chunk(1, 0, 2, 0), Shaders_Chunk({ShaderRecordDef{}})};
+  // Children: 0 header, 1 positions, 2 normals, 3 triangles.
+  ChunkNode noPositions = Mesh_Chunk(Box_Mesh());
+  noPositions.Children.erase(noPositions.Children.begin() + 1);
+  // Of one triangle, so its header's counts fit the chunk without the triangle records.
+  ChunkNode noTriangles = Mesh_Chunk(Counted_Mesh(3, 1));
+  noTriangles.Children.pop_back();
+  // Triangle 2's third index 0x10002: vertex 2 once cut to 16 bits.
+  ChunkNode wideIndex = Mesh_Chunk(Box_Mesh());
+  const char wide[4] = {'\x02', '\x00', '\x01', '\x00'};
+  wideIndex.Children[3].Bytes.replace(2 * 32 + 8, 4, wide, 4);
   const Case cases[] = {
       {"short triangles", shortTriangles, "the triangles are short"},
       {"header not first", headerLast, "not the header"},
       {"short header", shortHeader, "shorter than 116 bytes"},
       {"oversized count", Mesh_Chunk(claimed), "outside the limits"},
-      {"vertex index", Mesh_Chunk(badIndex), "triangle 5 names a vertex"},
+      {"vertex index", Mesh_Chunk(badIndex), "triangle 5 names vertex 8 of 8"},
+      {"16-bit index", wideIndex, "triangle 2 names vertex 65538 of 8"},
+      {"no positions", noPositions, "no vertex positions"},
+      {"no triangles", noTriangles, "no triangles"},
       {"infinite vertex", Mesh_Chunk(notFinite), "vertex 3 is not finite"},
       {"five passes", Mesh_Chunk(fivePasses), "a fifth material pass"},
       {"three stages", Mesh_Chunk(threeStages), "a third texture stage"},
@@ -117,6 +130,25 @@ TEST_F(MeshLoadTest, DamagedChunksFailWithTheirReason)
     EXPECT_EQ(Load_Model(c.chunk, &failure), nullptr);
     EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
   }
+}
+
+// A sub-chunk whose header claims more than the mesh holds is damage, not the end of the mesh: the
+// load fails naming it.
+TEST_F(MeshLoadTest, ASubChunkRunningPastTheMeshIsRefused)
+{
+  const ChunkNode mesh = Mesh_Chunk(Box_Mesh());
+  std::string bytes = mesh_fixture::Mesh_File(mesh);
+  // The positions' header follows the mesh's header and the header sub-chunk.
+  const size_t positions = 8 + 8 + mesh.Children[0].Bytes.size();
+  ASSERT_EQ(uint8_t(bytes[positions]), 0x02);
+  const char claimed[4] = {'\x88', '\x13', '\x00', '\x00'}; // 5,000 bytes
+  bytes.replace(positions + 4, 4, claimed, 4);
+  Held<MeshModelClass> model(new MeshModelClass);
+  std::string failure;
+  const int32_t result =
+      mesh_fixture::Read_First_Chunk(bytes, [&](ChunkReaderClass& reader) { return model->Load_Y3D(reader, &failure); });
+  EXPECT_EQ(result, 2);
+  EXPECT_NE(failure.find("sub-chunk 0x2 claims 5000 bytes"), std::string::npos) << failure;
 }
 
 TEST_F(MeshLoadTest, CountsAreJudgedByTheBytesTheFileHolds)
