@@ -20,6 +20,7 @@
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/SimulationThread.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -1498,6 +1499,144 @@ TEST(SkirmishRun, ResumesFromASave)
     ASSERT_EQ(resumed.size(), uninterrupted.size());
     for (std::size_t i = 0; i < resumed.size(); ++i)
         ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveFrame + i + 1;
+}
+
+} // namespace
+
+namespace {
+
+// The run command's duel (-karte Maps\Duel\Duel.map -skirmishAI 2 -skirmishSeed 7) as the runner
+// sets it up: two medium computer opponents of the classic kind on the map's two start spots, the
+// playable factions alternating.
+std::string runnerDuelSetupText()
+{
+    std::vector<int32_t> factions;
+    for (int32_t i = 0; ThePlayerTemplateStore != nullptr && i < ThePlayerTemplateStore->templateCount(); ++i)
+        if (const PlayerTemplate* faction = ThePlayerTemplateStore->templateAt(i); faction != nullptr && faction->isPlayableSide())
+            factions.push_back(i);
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\Duel\\Duel.map");
+    for (int32_t i = 0; i < 2; ++i) {
+        setup.slotAt(i)->setState(SLOT_MED_AI);
+        setup.slotAt(i)->setComputerKind(COMPUTER_KIND_CLASSIC);
+        setup.slotAt(i)->setStartPosition(i);
+        if (!factions.empty())
+            setup.slotAt(i)->setPlayerTemplate(factions[static_cast<std::size_t>(i) % factions.size()]);
+    }
+    return formatGameInfoText(&setup).str();
+}
+
+// The frames of a comma-separated list.
+std::vector<uint32_t> framesOf(const std::string& text)
+{
+    std::vector<uint32_t> frames;
+    std::istringstream items(text);
+    for (std::string item; std::getline(items, item, ',');)
+        frames.push_back(static_cast<uint32_t>(std::stoul(item)));
+    return frames;
+}
+
+// The runner's duel saved between frames at each of the save frames (ORVANE_SKIRMISH_SAVES; 3000 and
+// 6000 in CI) and loaded by a second engine, which runs on for ORVANE_SKIRMISH_RUN_ON frames (800 in
+// CI; 0 to the victory) with every frame's CRC equal to the uninterrupted run's. Each loaded game,
+// saved again at once, gives the same blocks byte for byte (the save's date aside), so a state the
+// load does not restore is named by its block.
+TEST(SkirmishRun, ResumesFromSavesAcrossTheDuel)
+{
+    const std::vector<uint32_t> saveFrames =
+        framesOf(std::getenv("ORVANE_SKIRMISH_SAVES") != nullptr ? std::getenv("ORVANE_SKIRMISH_SAVES") : "3000,6000");
+    const uint32_t runOn = static_cast<uint32_t>(
+        std::stoul(std::getenv("ORVANE_SKIRMISH_RUN_ON") != nullptr ? std::getenv("ORVANE_SKIRMISH_RUN_ON") : "800"));
+    ASSERT_FALSE(saveFrames.empty());
+    constexpr uint32_t LAST_FRAME = 36000;
+    std::map<uint32_t, std::vector<uint8_t>> saves;
+    std::map<uint32_t, uint32_t> uninterrupted;
+    uint32_t endFrame = 0;
+    {
+        Tests::HeadlessMatch match({});
+        ASSERT_EQ(match.fatal(), "");
+        ASSERT_TRUE(match.start(runnerDuelSetupText(), 7));
+        const uint32_t lastNeeded = runOn == 0 ? LAST_FRAME : saveFrames.back() + runOn;
+        for (int update = 0; update < 1000 && (TheGameLogic->getFrame() < 1 || TheGameLogic->isNewGamePending()); ++update)
+            match.run(1);
+        while (TheGameLogic->getFrame() < lastNeeded && match.fatal().empty()) {
+            const uint32_t frame = TheGameLogic->getFrame();
+            if (std::find(saveFrames.begin(), saveFrames.end(), frame) != saveFrames.end())
+                saves[frame] = match.save();
+            const std::vector<uint32_t> crc = match.run(1);
+            ASSERT_EQ(crc.size(), 1u);
+            uninterrupted[TheGameLogic->getFrame()] = crc[0];
+            if (runOn == 0 && TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0)
+                break;
+        }
+        endFrame = TheGameLogic->getFrame();
+        ASSERT_EQ(match.fatal(), "");
+        std::printf("uninterrupted duel: frames 1 to %u, final CRC %08X\n", endFrame, uninterrupted[endFrame]);
+    }
+    for (const uint32_t saveFrame : saveFrames) {
+        SCOPED_TRACE("saved at frame " + std::to_string(saveFrame));
+        ASSERT_FALSE(saves[saveFrame].empty());
+        Tests::HeadlessMatch second({});
+        ASSERT_EQ(second.fatal(), "");
+        ASSERT_TRUE(second.loadSaved(saves[saveFrame]));
+        ASSERT_EQ(TheGameLogic->getFrame(), saveFrame);
+        const std::vector<uint8_t> again = second.save("again.sav");
+        const auto before = saveBlocks(saves[saveFrame]);
+        const auto after = saveBlocks(again);
+        ASSERT_EQ(before.size(), after.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            ASSERT_EQ(before[i].first, after[i].first);
+            std::string first = before[i].second;
+            std::string second_ = after[i].second;
+            if (before[i].first == "CHUNK_GameState") {
+                // version, save kind, empty mission map, then the eight date and time fields
+                std::fill(first.begin() + 6, first.begin() + 22, '\0');
+                std::fill(second_.begin() + 6, second_.begin() + 22, '\0');
+            }
+            std::size_t differ = 0;
+            while (differ < std::min(first.size(), second_.size()) && first[differ] == second_[differ])
+                ++differ;
+            if (std::getenv("DBG_DIFF") && first != second_) {
+                for (const std::string* b : {&first, &second_}) {
+                    std::string hex;
+                    for (std::size_t k = differ >= 120 ? differ - 120 : 0; k < std::min(b->size(), differ + 40); ++k) {
+                        char t[4];
+                        std::snprintf(t, sizeof t, "%02x ", static_cast<unsigned char>((*b)[k]));
+                        hex += t;
+                        if (k + 1 == differ) hex += "| ";
+                    }
+                    std::fprintf(stderr, "%s\n", hex.c_str());
+                }
+                std::size_t last = first.size();
+                while (last > 0 && first[last - 1] == second_[last - 1]) --last;
+                std::fprintf(stderr, "last differing byte %zu\n", last);
+                std::string text;
+                for (std::size_t k = differ >= 3000 ? differ - 3000 : 0; k < differ; ++k)
+                    text += std::isprint(static_cast<unsigned char>(first[k])) ? first[k] : '.';
+                std::fprintf(stderr, "TEXT %s\n", text.c_str());
+            }
+            EXPECT_TRUE(first == second_) << before[i].first << " saved again differs at byte " << differ << " of "
+                                          << first.size() << " (now " << second_.size() << ")";
+        }
+        const uint32_t last = runOn == 0 ? endFrame : saveFrame + runOn;
+        uint32_t compared = 0;
+        uint32_t differing = 0;
+        uint32_t firstDiffering = 0;
+        while (TheGameLogic->getFrame() < last && second.fatal().empty()) {
+            const std::vector<uint32_t> crc = second.run(1);
+            ASSERT_EQ(crc.size(), 1u);
+            const uint32_t frame = TheGameLogic->getFrame();
+            ++compared;
+            if (crc[0] != uninterrupted[frame] && differing++ == 0)
+                firstDiffering = frame;
+        }
+        EXPECT_EQ(second.fatal(), "");
+        EXPECT_EQ(TheGameLogic->getFrame(), last);
+        EXPECT_EQ(differing, 0u) << "from frame " << firstDiffering;
+        std::printf("saved at %u: %u frames compared to frame %u, %u differ; CRC at %u %08X (uninterrupted %08X)\n", saveFrame,
+                    compared, TheGameLogic->getFrame(), differing, TheGameLogic->getFrame(), TheGameLogic->getCRC(),
+                    uninterrupted[last]);
+    }
 }
 
 } // namespace
