@@ -413,6 +413,8 @@ SaveCode GameState::loadGame(SaveGameEntry entry)
     const bool wasLoading = m_loading;
     const bool read = readSaveFile(path);
     if (!read) {
+        if (TheGameLogic != nullptr)
+            TheGameLogic->dropLoadedCommands();
         if (TheGameLogic != nullptr && TheGameLogic->isInGame())
             TheGameLogic->endGame(false);
         if (TheGameEngine != nullptr)
@@ -423,6 +425,8 @@ SaveCode GameState::loadGame(SaveGameEntry entry)
         m_loading = wasLoading;
         return SAVE_CODE_INVALID_DATA;
     }
+    if (TheGameLogic != nullptr)
+        TheGameLogic->queueLoadedCommands();
     if (m_info.kind == SAVE_FILE_TYPE_MISSION) {
         seedRandom(0);
         if (TheWritableGlobalData != nullptr)
