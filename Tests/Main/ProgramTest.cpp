@@ -838,6 +838,61 @@ std::vector<std::size_t> blockSizeFields(const std::vector<uint8_t>& file)
     return fields;
 }
 
+// The blocks of a loaded game saved again at once that differ from the loaded file's, each named
+// with the first differing byte. Masked: the save's date and time in the information block and the
+// client's next drawable id in the map block (the loaded objects make their drawables before the
+// client's block restores the ids). The script engine's block may differ within one fade record
+// (32 bytes): a loaded game without a fade starts the new map's fade-in. Blocks in `sizeOnly` are
+// compared by their size.
+std::vector<std::string> blocksSavedAgainDiffering(const std::vector<uint8_t>& saved, const std::vector<uint8_t>& again,
+                                                   const std::set<std::string>& sizeOnly = {})
+{
+    auto first = saveBlocks(saved);
+    auto second = saveBlocks(again);
+    std::vector<std::string> differing;
+    if (first.size() != second.size())
+        return {"the number of blocks: " + std::to_string(first.size()) + " then " + std::to_string(second.size())};
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const std::string& name = first[i].first;
+        std::string& before = first[i].second;
+        std::string& after = second[i].second;
+        if (name != second[i].first) {
+            differing.push_back("block " + std::to_string(i) + ": " + name + " then " + second[i].first);
+            continue;
+        }
+        if (name == "CHUNK_GameState" && before.size() >= 22 && after.size() >= 22) {
+            // version, save kind, empty mission map, then the eight date and time fields
+            std::fill(before.begin() + 6, before.begin() + 22, '\0');
+            std::fill(after.begin() + 6, after.begin() + 22, '\0');
+        }
+        if (name == "CHUNK_GameStateMap") {
+            // version, the two paths, the mode, the map block, the next object id, the drawable id
+            std::size_t at = 1;
+            at += 1 + static_cast<unsigned char>(before[at]);
+            at += 1 + static_cast<unsigned char>(before[at]);
+            at += 4;
+            int32_t mapSize = 0;
+            std::memcpy(&mapSize, &before[at], 4);
+            at += 4 + static_cast<std::size_t>(mapSize) + 4;
+            std::fill(before.begin() + static_cast<std::ptrdiff_t>(at), before.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
+            std::fill(after.begin() + static_cast<std::ptrdiff_t>(at), after.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
+        }
+        if (sizeOnly.count(name) != 0 ? before.size() == after.size() : before == after)
+            continue;
+        std::size_t from = 0;
+        while (from < std::min(before.size(), after.size()) && before[from] == after[from])
+            ++from;
+        std::size_t to = std::min(before.size(), after.size());
+        while (to > from && before.size() == after.size() && before[to - 1] == after[to - 1])
+            --to;
+        if (name == "CHUNK_ScriptEngine" && before.size() == after.size() && to - from <= 32)
+            continue;
+        differing.push_back(name + " from byte " + std::to_string(from) + " of " + std::to_string(before.size()) + " (now " +
+                            std::to_string(after.size()) + " bytes)");
+    }
+    return differing;
+}
+
 constexpr int32_t RESUME_SEED = 4242;
 constexpr uint32_t RESUME_FRAMES = 150;
 
@@ -881,44 +936,12 @@ TEST(SaveGameResume, ASecondEngineLoadingTheSaveFileRunsOnWithTheSameCRCs)
         for (std::size_t i = 0; i < resumed.size(); ++i)
             ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveAfter + i + 1;
 
-        // Blocks whose second save differs for a reason of their own: the client's next drawable id
-        // (the loaded objects make their drawables before the client's block restores the ids); the
-        // script engine's screen fade (a loaded game without a fade starts the new-map fade); and a
-        // team's per-frame flag that the loaded objects set when they join their teams (cleared by
-        // the next frame). The resumed CRCs above are equal all the same.
-        const std::set<std::string> reloadDiffers{"CHUNK_ScriptEngine", "CHUNK_TeamFactory"};
-        auto first = saveBlocks(saved);
-        auto second_ = saveBlocks(again);
-        ASSERT_EQ(first.size(), second_.size());
+        // A team's per-frame flag, which the loaded objects set when they join their teams, differs
+        // in the second save (cleared by the next frame); the resumed CRCs above are equal all the same.
+        EXPECT_EQ(blocksSavedAgainDiffering(saved, again, {"CHUNK_TeamFactory"}), std::vector<std::string>{});
         std::vector<std::string> names;
-        for (std::size_t i = 0; i < first.size(); ++i) {
-            names.push_back(first[i].first);
-            ASSERT_EQ(first[i].first, second_[i].first);
-            std::string& before = first[i].second;
-            std::string& after = second_[i].second;
-            if (first[i].first == "CHUNK_GameState") {
-                // version, save kind, empty mission map, then the eight date and time fields
-                std::fill(before.begin() + 6, before.begin() + 22, '\0');
-                std::fill(after.begin() + 6, after.begin() + 22, '\0');
-            }
-            if (first[i].first == "CHUNK_GameStateMap") {
-                // version, the two paths, the mode, the map block, the next object id, the drawable id
-                std::size_t at = 1;
-                at += 1 + static_cast<unsigned char>(before[at]);
-                at += 1 + static_cast<unsigned char>(before[at]);
-                at += 4;
-                int32_t mapSize = 0;
-                std::memcpy(&mapSize, &before[at], 4);
-                at += 4 + static_cast<std::size_t>(mapSize) + 4;
-                std::fill(before.begin() + static_cast<std::ptrdiff_t>(at), before.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
-                std::fill(after.begin() + static_cast<std::ptrdiff_t>(at), after.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
-            }
-            if (reloadDiffers.count(first[i].first) != 0) {
-                EXPECT_EQ(before.size(), after.size()) << first[i].first;
-                continue;
-            }
-            EXPECT_TRUE(before == after) << first[i].first;
-        }
+        for (const auto& block : saveBlocks(saved))
+            names.push_back(block.first);
         if (saveAfter == 1u) {
             const std::vector<std::string> expected{"CHUNK_GameState", "CHUNK_Campaign", "CHUNK_GameStateMap",
                                                     "CHUNK_TerrainLogic", "CHUNK_TeamFactory", "CHUNK_Players",
@@ -1571,6 +1594,9 @@ TEST(SkirmishRun, ResumesFromSavesAcrossTheDuel)
         }
         endFrame = TheGameLogic->getFrame();
         ASSERT_EQ(match.fatal(), "");
+        if (runOn == 0) {
+            ASSERT_TRUE(TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0) << "no victory by frame " << endFrame;
+        }
         std::printf("uninterrupted duel: frames 1 to %u, final CRC %08X\n", endFrame, uninterrupted[endFrame]);
     }
     for (const uint32_t saveFrame : saveFrames) {
@@ -1581,43 +1607,7 @@ TEST(SkirmishRun, ResumesFromSavesAcrossTheDuel)
         ASSERT_TRUE(second.loadSaved(saves[saveFrame]));
         ASSERT_EQ(TheGameLogic->getFrame(), saveFrame);
         const std::vector<uint8_t> again = second.save("again.sav");
-        const auto before = saveBlocks(saves[saveFrame]);
-        const auto after = saveBlocks(again);
-        ASSERT_EQ(before.size(), after.size());
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            ASSERT_EQ(before[i].first, after[i].first);
-            std::string first = before[i].second;
-            std::string second_ = after[i].second;
-            if (before[i].first == "CHUNK_GameState") {
-                // version, save kind, empty mission map, then the eight date and time fields
-                std::fill(first.begin() + 6, first.begin() + 22, '\0');
-                std::fill(second_.begin() + 6, second_.begin() + 22, '\0');
-            }
-            std::size_t differ = 0;
-            while (differ < std::min(first.size(), second_.size()) && first[differ] == second_[differ])
-                ++differ;
-            if (std::getenv("DBG_DIFF") && first != second_) {
-                for (const std::string* b : {&first, &second_}) {
-                    std::string hex;
-                    for (std::size_t k = differ >= 120 ? differ - 120 : 0; k < std::min(b->size(), differ + 40); ++k) {
-                        char t[4];
-                        std::snprintf(t, sizeof t, "%02x ", static_cast<unsigned char>((*b)[k]));
-                        hex += t;
-                        if (k + 1 == differ) hex += "| ";
-                    }
-                    std::fprintf(stderr, "%s\n", hex.c_str());
-                }
-                std::size_t last = first.size();
-                while (last > 0 && first[last - 1] == second_[last - 1]) --last;
-                std::fprintf(stderr, "last differing byte %zu\n", last);
-                std::string text;
-                for (std::size_t k = differ >= 3000 ? differ - 3000 : 0; k < differ; ++k)
-                    text += std::isprint(static_cast<unsigned char>(first[k])) ? first[k] : '.';
-                std::fprintf(stderr, "TEXT %s\n", text.c_str());
-            }
-            EXPECT_TRUE(first == second_) << before[i].first << " saved again differs at byte " << differ << " of "
-                                          << first.size() << " (now " << second_.size() << ")";
-        }
+        EXPECT_EQ(blocksSavedAgainDiffering(saves[saveFrame], again), std::vector<std::string>{});
         const uint32_t last = runOn == 0 ? endFrame : saveFrame + runOn;
         uint32_t compared = 0;
         uint32_t differing = 0;

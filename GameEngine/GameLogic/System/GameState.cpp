@@ -23,6 +23,7 @@
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/GhostObject.h"
 #include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
+#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
@@ -100,6 +101,10 @@ void finishLoadedWork()
 {
     if (auto* services = dynamic_cast<EngineXferServices*>(TheXferServices))
         services->runPostProcess();
+    // The players' power counts as saved, over the shares the loaded objects added.
+    for (int32_t i = 0; ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount(); ++i)
+        if (auto* player = dynamic_cast<GamePlayer*>(ThePlayerList->getNthPlayer(i)))
+            player->getEnergy().applyLoadedCounts();
     if (auto* cells = dynamic_cast<CellPartitionManager*>(ThePartitionManager))
         cells->restoreOrderAfterLoad();
     if (TheGameLogic != nullptr)
