@@ -40,6 +40,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -95,6 +96,51 @@ SaveGameTime saveTimeOf(const Os::LocalTime& now)
     time.second = now.second;
     time.milliseconds = now.milliseconds;
     return time;
+}
+
+// The version a block's save writes first: its snapshot is asked to save into a transfer that
+// stops at the first version byte (0 when it writes none).
+class VersionProbe final : public Xfer {
+public:
+    VersionProbe() { m_mode = XFER_MODE_SAVE; }
+    void open(AsciiString) override {}
+    void close() override {}
+    int32_t beginBlock() override { return 0; }
+    void endBlock() override {}
+    void skip(int32_t) override {}
+    void xferSnapshot(Snapshot* snapshot) override
+    {
+        if (snapshot != nullptr)
+            snapshot->xfer(*this);
+    }
+    void xferVersion(XferVersion&, XferVersion currentVersion) override
+    {
+        m_version = currentVersion;
+        throw Found{};
+    }
+    void xferImplementation(void*, int32_t) override {}
+
+    static XferVersion currentVersionOf(Snapshot& snapshot)
+    {
+        VersionProbe probe;
+        try {
+            snapshot.xfer(probe);
+        } catch (const Found&) {
+        } catch (...) {
+            return 0; // a block that cannot say is not checked here; its load checks it
+        }
+        return probe.m_version;
+    }
+
+private:
+    struct Found {};
+    XferVersion m_version = 0;
+};
+
+// A file position in a refusal.
+std::string atByte(std::size_t offset)
+{
+    return " at byte " + std::to_string(offset);
 }
 
 void finishLoadedWork()
@@ -356,6 +402,91 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
     return SAVE_CODE_OK;
 }
 
+std::string GameState::checkSaveStructure(const AsciiString& path) const
+{
+    std::string bytes;
+    if (Os::readRegularFile(path.str(), MAX_SAVE_BYTES, bytes) != Os::RegularFileRead::Read)
+        return "the file cannot be read whole (or is larger than " + std::to_string(MAX_SAVE_BYTES) + " bytes)";
+    const std::size_t total = bytes.size();
+    const std::string fileSize = std::to_string(total);
+    std::size_t at = 0;
+    std::string problem;
+    // A counted string: its length byte and characters, none of them zero.
+    const auto readString = [&](const std::string& what, std::string& text) {
+        const std::size_t start = at;
+        if (at >= total || at + 1 + static_cast<unsigned char>(bytes[at]) > total) {
+            problem = "the file's " + fileSize + " bytes end inside " + what + atByte(start);
+            return false;
+        }
+        text.assign(bytes, at + 1, static_cast<unsigned char>(bytes[at]));
+        at += 1 + text.size();
+        if (text.find('\0') != std::string::npos) {
+            problem = "a zero byte inside " + what + atByte(start);
+            return false;
+        }
+        return true;
+    };
+    const auto readInt = [&](const std::string& what, int32_t& value) {
+        if (at + 4 > total) {
+            problem = "the file's " + fileSize + " bytes end inside " + what + atByte(at);
+            return false;
+        }
+        std::memcpy(&value, bytes.data() + at, 4);
+        at += 4;
+        return true;
+    };
+    std::string text;
+    int32_t version = 0;
+    if (!readString("the file's header", text) || !readInt("the file's header", version))
+        return problem;
+    if (!equalsNoCase(AsciiString(text.c_str()), HEADER) || version != HEADER_VERSION)
+        return "the file does not begin with the save header \"" + std::string(HEADER) + "\" version " +
+               std::to_string(HEADER_VERSION);
+    if (!readString("the build stamp", text))
+        return problem;
+    std::vector<std::string> seen;
+    int32_t kind = SAVE_FILE_TYPE_NORMAL;
+    for (;;) {
+        const std::size_t blockAt = at;
+        std::string name;
+        if (!readString("a block name", name))
+            return problem;
+        if (equalsNoCase(AsciiString(name.c_str()), END_OF_FILE))
+            break;
+        for (const std::string& earlier : seen)
+            if (equalsNoCase(AsciiString(earlier.c_str()), name.c_str()))
+                return "block " + name + atByte(blockAt) + " appears a second time";
+        seen.push_back(name);
+        int32_t size = 0;
+        if (!readInt("the size of block " + name, size))
+            return problem;
+        if (size < 0 || static_cast<std::size_t>(size) > total - at)
+            return "block size " + std::to_string(size) + " of " + name + atByte(blockAt) + " runs past the file's " + fileSize +
+                   " bytes";
+        Snapshot* snapshot = findBlock(AsciiString(name.c_str()));
+        if (snapshot != nullptr && size > 0) {
+            const auto stored = static_cast<uint8_t>(bytes[at]);
+            const XferVersion current = VersionProbe::currentVersionOf(*snapshot);
+            if (current != 0 && stored > current)
+                return "version " + std::to_string(stored) + " of " + name + atByte(blockAt) + " is newer than " +
+                       std::to_string(current);
+            if (equalsNoCase(AsciiString(name.c_str()), GAME_STATE_BLOCK) && stored >= 2 && size >= 5) {
+                std::memcpy(&kind, bytes.data() + at + 1, 4);
+                if (kind != SAVE_FILE_TYPE_NORMAL && kind != SAVE_FILE_TYPE_MISSION)
+                    return "save kind " + std::to_string(kind) + " of " + name + atByte(blockAt) +
+                           " is neither 0 (a game) nor 1 (between missions)";
+            }
+        }
+        at += static_cast<std::size_t>(size);
+    }
+    bool hasMap = false;
+    for (const std::string& name : seen)
+        hasMap = hasMap || equalsNoCase(AsciiString(name.c_str()), "CHUNK_GameStateMap");
+    if (kind == SAVE_FILE_TYPE_NORMAL && !hasMap)
+        return "a saved game without the block CHUNK_GameStateMap (it has no map to play on)";
+    return {};
+}
+
 bool GameState::readSaveFile(const AsciiString& path)
 {
     XferLoad load;
@@ -410,6 +541,12 @@ SaveCode GameState::loadGame(SaveGameEntry entry)
             return SAVE_CODE_FILE_NOT_FOUND;
         }
     }
+    // The whole file's blocks are checked before anything of the running game is touched: a file
+    // refused here leaves the game running.
+    if (const std::string problem = checkSaveStructure(path); !problem.empty()) {
+        refuseLoad(path, problem);
+        return SAVE_CODE_INVALID_DATA;
+    }
     if (entry.info.kind == SAVE_FILE_TYPE_MISSION && TheGameLogic != nullptr && TheGameLogic->isInGame())
         TheGameLogic->endGame(false);
     GameStateMap::deleteExtractedMaps();
@@ -424,9 +561,7 @@ SaveCode GameState::loadGame(SaveGameEntry entry)
             TheGameLogic->endGame(false);
         if (TheGameEngine != nullptr)
             TheGameEngine->reset();
-        UnicodeString text;
-        text.format(labelText("GUI:ErrorLoadingGame", u"Error loading %hs").str(), path.str());
-        notices().messageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorLoadingGame"), text);
+        refuseLoad(path, std::string());
         m_loading = wasLoading;
         return SAVE_CODE_INVALID_DATA;
     }
@@ -448,6 +583,15 @@ SaveCode GameState::loadGame(SaveGameEntry entry)
     }
     m_loading = wasLoading;
     return SAVE_CODE_OK;
+}
+
+void GameState::refuseLoad(const AsciiString& path, const std::string& problem)
+{
+    if (!problem.empty())
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: %s", path.str(), problem.c_str());
+    UnicodeString text;
+    text.format(labelText("GUI:ErrorLoadingGame", u"Error loading %hs").str(), path.str());
+    notices().messageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorLoadingGame"), text);
 }
 
 SaveCode GameState::missionSave()

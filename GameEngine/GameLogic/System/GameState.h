@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Os {
@@ -178,6 +179,8 @@ public:
 
     // The largest embedded map a save writes or loads (maps are a few MiB).
     static constexpr int32_t MAX_MAP_BYTES = 64 << 20;
+    // The largest save file a load reads (its map and the game's blocks).
+    static constexpr std::size_t MAX_SAVE_BYTES = std::size_t{256} << 20;
 
 private:
     struct Block {
@@ -189,6 +192,13 @@ private:
     // arguments), or the label itself.
     UnicodeString labelText(const char* label, const char16_t* untranslated = nullptr) const;
     void readHeader(Xfer& xfer);
+    // What is wrong with the block structure of a save file, in words (empty when nothing is): the
+    // header, every block's name (no zero byte, none twice) and size (inside the file), the end
+    // marker, the version of every registered block (none newer than this build writes), the save
+    // kind (0 or 1), and a map block in a saved game. Reads the file only.
+    std::string checkSaveStructure(const AsciiString& path) const;
+    // Logs the refusal of a load with its reason (when one is given) and tells the user.
+    void refuseLoad(const AsciiString& path, const std::string& problem);
     // Loads, post-processes; false when any status was thrown.
     bool readSaveFile(const AsciiString& path);
 
