@@ -38,6 +38,7 @@
 #include "Platform/Os/Clock.h"
 #include "Platform/Os/NativeFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,6 +50,7 @@ constexpr int32_t HEADER_VERSION = 1;
 constexpr const char* END_OF_FILE = "SG_EOF";
 constexpr const char* GAME_STATE_BLOCK = "CHUNK_GameState";
 constexpr const char* CAMPAIGN_BLOCK = "CHUNK_Campaign";
+constexpr const char* MAP_BLOCK = "CHUNK_GameStateMap";
 constexpr std::size_t MAX_MAP_LABEL_PATH = 259;
 
 // Tells the user through the in-game messages and the message box of the client, where they exist,
@@ -137,6 +139,22 @@ private:
     XferVersion m_version = 0;
 };
 
+// A transfer failure in words.
+std::string transferFailureText(XferStatus status)
+{
+    switch (status) {
+    case XFER_STATUS_READ_FAILED: return "a read past the end of the block or of the file";
+    case XFER_STATUS_SKIP_FAILED: return "a skip past the end of the block or of the file";
+    case XFER_STATUS_VERSION_TOO_NEW: return "a version newer than this build reads";
+    case XFER_STATUS_STRING_TOO_LONG: return "a string longer than a save holds";
+    case XFER_STATUS_LIST_NOT_EMPTY: return "a list loaded twice";
+    case XFER_STATUS_UNKNOWN_NAME: return "a name that names nothing";
+    case XFER_STATUS_BAD_VALUE: return "a value outside what the block allows";
+    case XFER_STATUS_NO_OPEN_BLOCK: return "a block ended that was not begun";
+    default: return "transfer status " + std::to_string(static_cast<int>(status));
+    }
+}
+
 // A file position in a refusal.
 std::string atByte(std::size_t offset)
 {
@@ -195,7 +213,7 @@ void GameState::init()
     Snapshot* const radar = TheRadar;
     addBlock(AsciiString(GAME_STATE_BLOCK), this);
     addBlock(AsciiString(CAMPAIGN_BLOCK), campaign);
-    addBlock(AsciiString("CHUNK_GameStateMap"), TheGameStateMap);
+    addBlock(AsciiString(MAP_BLOCK), TheGameStateMap);
     addBlock(AsciiString("CHUNK_TerrainLogic"), TheTerrainLogic);
     addBlock(AsciiString("CHUNK_TeamFactory"), teams);
     addBlock(AsciiString("CHUNK_Players"), players);
@@ -334,11 +352,15 @@ void GameState::xferBlocks(Xfer* xfer, int32_t list)
     }
     if (list == SAVE_LIST)
         readHeader(*xfer);
+    const auto* file = dynamic_cast<const XferLoad*>(xfer);
     for (;;) {
+        m_blockInLoad = AsciiString();
+        m_blockInLoadAt = file != nullptr ? file->position() : -1;
         AsciiString name;
         xfer->xferAsciiString(name);
         if (equalsNoCase(name, END_OF_FILE))
             return;
+        m_blockInLoad = name;
         Snapshot* snapshot = findBlock(name, list);
         // The radar's block relinks the loaded objects: the radar requests the logic's blocks
         // queued (untracking what their objects replaced) run first.
@@ -453,9 +475,9 @@ std::string GameState::checkSaveStructure(const AsciiString& path) const
             return problem;
         if (equalsNoCase(AsciiString(name.c_str()), END_OF_FILE))
             break;
-        for (const std::string& earlier : seen)
-            if (equalsNoCase(AsciiString(earlier.c_str()), name.c_str()))
-                return "block " + name + atByte(blockAt) + " appears a second time";
+        // Names are matched exactly, as the load finds their blocks.
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            return "block " + name + atByte(blockAt) + " appears a second time";
         seen.push_back(name);
         int32_t size = 0;
         if (!readInt("the size of block " + name, size))
@@ -479,11 +501,11 @@ std::string GameState::checkSaveStructure(const AsciiString& path) const
         }
         at += static_cast<std::size_t>(size);
     }
-    bool hasMap = false;
-    for (const std::string& name : seen)
-        hasMap = hasMap || equalsNoCase(AsciiString(name.c_str()), "CHUNK_GameStateMap");
-    if (kind == SAVE_FILE_TYPE_NORMAL && !hasMap)
+    // A saved game of an engine that saves its map brings the map it is played on.
+    if (kind == SAVE_FILE_TYPE_NORMAL && findBlock(AsciiString(MAP_BLOCK)) != nullptr &&
+        std::find(seen.begin(), seen.end(), MAP_BLOCK) == seen.end()) {
         return "a saved game without the block CHUNK_GameStateMap (it has no map to play on)";
+    }
     return {};
 }
 
@@ -502,17 +524,25 @@ bool GameState::readSaveFile(const AsciiString& path)
     // The loaded objects make no ghosts: the ghost block brings them (and clears the lock).
     if (TheGhostObjectManager != nullptr)
         TheGhostObjectManager->setLoadLock(true);
+    m_blockInLoad = AsciiString();
+    m_blockInLoadAt = -1;
+    std::string why;
     try {
         xferBlocks(&load, SAVE_LIST);
     } catch (const SaveCode code) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: save code %d", path.str(), static_cast<int>(code));
+        why = code == SAVE_CODE_INVALID_DATA ? "a value the game cannot hold" : "save code " + std::to_string(code);
         read = false;
     } catch (const XferStatus status) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: transfer status %d", path.str(), static_cast<int>(status));
+        why = transferFailureText(status);
         read = false;
     } catch (...) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused", path.str());
+        why = "an error of the block's reader";
         read = false;
+    }
+    if (!read) {
+        const std::string where = m_blockInLoad.isEmpty() ? std::string("the file's header")
+                                                         : "block " + std::string(m_blockInLoad.str()) + atByte(static_cast<std::size_t>(std::max<int64_t>(m_blockInLoadAt, 0)));
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: %s: %s", path.str(), where.c_str(), why.c_str());
     }
     if (TheGhostObjectManager != nullptr)
         TheGhostObjectManager->setLoadLock(false);

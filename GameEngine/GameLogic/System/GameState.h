@@ -206,6 +206,9 @@ private:
     SaveGameInfo m_info;
     std::list<SaveGameEntry> m_saveList;
     bool m_loading = false;
+    // The block a load is reading and where its name begins (for the refusal's line).
+    AsciiString m_blockInLoad;
+    int64_t m_blockInLoadAt = -1;
     Os::Clock* m_clock = nullptr;
     GameStateNotices* m_notices = nullptr;
     std::unique_ptr<GameStateNotices> m_engineNotices;

@@ -283,17 +283,27 @@ TEST_F(SaveGameTest, LoadsAnswerTheirCodeWithTheirNoticesAndTheWatchdogResumesOn
     EXPECT_TRUE(resumed());
     EXPECT_FALSE(state.isLoading());
 
+    // A file cut short is refused before the load touches the game: no reset, the game goes on.
     std::string bytes = fileText(savePath("good.sav"));
     bytes.resize(bytes.size() - 10);
     writeText(savePath("damaged.sav"), bytes);
     harness.logic.setGameMode(GAME_SKIRMISH);
     engine.resets = 0;
     EXPECT_EQ(load("damaged.sav"), SAVE_CODE_INVALID_DATA);
-    EXPECT_EQ(harness.logic.getGameMode(), GAME_NONE);
-    EXPECT_EQ(engine.resets, 3); // before the blocks, at the end of the game, and once more after it
+    EXPECT_EQ(harness.logic.getGameMode(), GAME_SKIRMISH);
+    EXPECT_EQ(engine.resets, 0);
     ASSERT_EQ(notices.boxes.size(), 1u);
     EXPECT_EQ(notices.boxes[0].label, "GUI:Error GUI:ErrorLoadingGame");
     EXPECT_NE(notices.boxes[0].text.find(savePath("damaged.sav")), std::string::npos) << notices.boxes[0].text;
+    EXPECT_TRUE(resumed());
+    EXPECT_FALSE(state.isLoading());
+
+    // A block whose reader fails is met only by the load: the game the load began is ended.
+    logic.readSize = 4;
+    EXPECT_EQ(load("good.sav"), SAVE_CODE_INVALID_DATA);
+    EXPECT_EQ(harness.logic.getGameMode(), GAME_NONE);
+    EXPECT_EQ(engine.resets, 3); // before the blocks, at the end of the game, and once more after it
+    EXPECT_EQ(notices.boxes.size(), 2u);
     EXPECT_TRUE(resumed());
     EXPECT_FALSE(state.isLoading());
 }
