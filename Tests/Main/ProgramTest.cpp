@@ -1002,6 +1002,159 @@ TEST(SaveGameResume, DamagedSaveFilesAreRefusedAndLeaveNoGame)
     EXPECT_EQ(match.loadSaveFile(saved, "damaged.sav"), SAVE_CODE_OK);
 }
 
+// Where a block of a save file lies: its name's first byte, its size field, its bytes.
+struct SavedBlock {
+    std::size_t nameAt = 0;
+    std::size_t sizeAt = 0;
+    std::size_t dataAt = 0;
+    int32_t size = 0;
+};
+SavedBlock findSavedBlock(const std::vector<uint8_t>& file, const std::string& name)
+{
+    const std::vector<std::size_t> sizes = blockSizeFields(file);
+    for (const std::size_t sizeAt : sizes) {
+        // The name's length byte stands right before its characters, which end at the size field.
+        const std::size_t nameAt = sizeAt - 1 - name.size();
+        if (nameAt < sizeAt && file.at(nameAt) == name.size() &&
+            std::memcmp(&file.at(nameAt + 1), name.data(), name.size()) == 0) {
+            SavedBlock block;
+            block.nameAt = nameAt;
+            block.sizeAt = sizeAt;
+            block.dataAt = sizeAt + 4;
+            std::memcpy(&block.size, &file.at(sizeAt), 4);
+            return block;
+        }
+    }
+    ADD_FAILURE() << "no block " << name;
+    return {};
+}
+
+// The last engine log line that refuses a save.
+std::string lastRefusalLine()
+{
+    const std::vector<std::string> lines = theEngineLog().recentLines();
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (line->find(" refused: ") != std::string::npos)
+            return *line;
+    return {};
+}
+
+// Damaged saves loaded during a running game: each refusal's log line names the block (with its
+// byte offset) and the rule broken. What the file's structure shows (a block size past the file, a
+// version newer than the build writes, a zero byte in a name, a block met twice, an unknown save
+// kind, a saved game without its map) is refused before the load touches the game, whose frame and
+// CRC stay as they were; what only a block's reader meets (a block cut short, a zero byte inside a
+// string) ends the game. After each, the real save loads and plays as a fresh engine's load of it.
+TEST(SaveGameResume, DamagedSavesAreRefusedWithTheirReasonAndAStructureRefusalLeavesTheGameRunning)
+{
+    const std::vector<uint8_t> saved = playAndSave(150).first;
+    ASSERT_FALSE(saved.empty());
+    constexpr uint32_t PLAY = 40;
+    std::vector<uint32_t> fresh;
+    {
+        Tests::HeadlessMatch reference({});
+        ASSERT_TRUE(reference.loadSaved(saved, "real.sav"));
+        fresh = reference.run(PLAY);
+    }
+    const auto withInt = [&](std::vector<uint8_t> bytes, std::size_t at, int32_t value) {
+        std::memcpy(&bytes.at(at), &value, 4);
+        return bytes;
+    };
+    const SavedBlock state = findSavedBlock(saved, "CHUNK_GameState");
+    const SavedBlock map = findSavedBlock(saved, "CHUNK_GameStateMap");
+    const SavedBlock logic = findSavedBlock(saved, "CHUNK_GameLogic");
+    const SavedBlock radar = findSavedBlock(saved, "CHUNK_Radar");
+    const SavedBlock partition = findSavedBlock(saved, "CHUNK_Partition");
+    const SavedBlock players = findSavedBlock(saved, "CHUNK_Players");
+    struct Case {
+        std::string what;
+        std::vector<uint8_t> bytes;
+        std::string block; // the block and offset the line names
+        std::string reason;
+        bool gameRunsOn;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a block size past the file", withInt(saved, partition.sizeAt, 2147483632),
+                     "CHUNK_Partition at byte " + std::to_string(partition.nameAt),
+                     "block size 2147483632 of CHUNK_Partition at byte " + std::to_string(partition.nameAt) +
+                         " runs past the file's " + std::to_string(saved.size()) + " bytes",
+                     true});
+    {
+        std::vector<uint8_t> bytes = saved;
+        bytes.at(logic.dataAt) = 99;
+        cases.push_back({"a version newer than the build's", bytes, "CHUNK_GameLogic at byte " + std::to_string(logic.nameAt),
+                         "version 99 of CHUNK_GameLogic at byte " + std::to_string(logic.nameAt) + " is newer than 14", true});
+    }
+    {
+        std::vector<uint8_t> bytes = saved;
+        bytes.at(radar.nameAt + 1 + 5) = 0; // "CHUNK" NUL "Radar"
+        cases.push_back({"a zero byte inside a block name", bytes, "at byte " + std::to_string(radar.nameAt),
+                         "a zero byte inside a block name at byte " + std::to_string(radar.nameAt), true});
+    }
+    {
+        std::vector<uint8_t> bytes = saved;
+        const auto first = saved.begin() + static_cast<std::ptrdiff_t>(radar.nameAt);
+        const auto last = saved.begin() + static_cast<std::ptrdiff_t>(radar.dataAt + static_cast<std::size_t>(radar.size));
+        const std::size_t again = radar.dataAt + static_cast<std::size_t>(radar.size);
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(again), first, last);
+        cases.push_back({"a block met twice", bytes, "CHUNK_Radar at byte " + std::to_string(again),
+                         "block CHUNK_Radar at byte " + std::to_string(again) + " appears a second time", true});
+    }
+    cases.push_back({"save kind 7", withInt(saved, state.dataAt + 1, 7), "CHUNK_GameState at byte " + std::to_string(state.nameAt),
+                     "save kind 7 of CHUNK_GameState at byte " + std::to_string(state.nameAt) + " is neither 0", true});
+    {
+        std::vector<uint8_t> bytes = saved;
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(map.nameAt),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(map.dataAt + static_cast<std::size_t>(map.size)));
+        cases.push_back({"a saved game without its map", bytes, "CHUNK_GameStateMap",
+                         "a saved game without the block CHUNK_GameStateMap", true});
+    }
+    {
+        // The players' block four bytes short, the file's other blocks where they were.
+        std::vector<uint8_t> bytes = withInt(saved, players.sizeAt, players.size - 4);
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(players.dataAt + static_cast<std::size_t>(players.size) - 4),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(players.dataAt + static_cast<std::size_t>(players.size)));
+        cases.push_back({"a block cut short", bytes, "block CHUNK_Players at byte " + std::to_string(players.nameAt),
+                         "invalid data", false});
+    }
+    {
+        // The first object type's name in the logic's type table, a zero byte in its middle.
+        std::vector<uint8_t> bytes = saved;
+        const std::string name = "SampleTrooper";
+        const auto found = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(logic.dataAt), bytes.end(), name.begin(), name.end());
+        ASSERT_NE(found, bytes.end());
+        found[6] = 0;
+        cases.push_back({"a zero byte inside a string", bytes, "block CHUNK_GameLogic at byte " + std::to_string(logic.nameAt),
+                         "a value outside what the block allows", false});
+    }
+
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.loadSaved(saved, "real.sav"));
+    match.run(3);
+    for (const Case& damaged : cases) {
+        SCOPED_TRACE(damaged.what);
+        const uint32_t frame = TheGameLogic->getFrame();
+        const uint32_t crc = TheGameLogic->getCRC();
+        EXPECT_EQ(match.loadSaveFile(damaged.bytes, "damaged.sav"), SAVE_CODE_INVALID_DATA);
+        const std::string line = lastRefusalLine();
+        EXPECT_NE(line.find("damaged.sav refused: "), std::string::npos) << line;
+        EXPECT_NE(line.find(damaged.block), std::string::npos) << line;
+        EXPECT_NE(line.find(damaged.reason), std::string::npos) << line;
+        EXPECT_EQ(match.fatal(), "");
+        if (damaged.gameRunsOn) {
+            EXPECT_EQ(TheGameLogic->getGameMode(), GAME_SKIRMISH);
+            EXPECT_TRUE(TheGameLogic->isInGame());
+            EXPECT_EQ(TheGameLogic->getFrame(), frame);
+            EXPECT_EQ(TheGameLogic->getCRC(), crc);
+        } else {
+            EXPECT_EQ(TheGameLogic->getGameMode(), GAME_NONE);
+        }
+        ASSERT_TRUE(match.loadSaved(saved, "real.sav"));
+        EXPECT_EQ(match.run(PLAY), fresh);
+    }
+}
+
 // One argument byte of a recorded CRC message changed: the first mismatch is reported with exit
 // code 2 and one desync report in the working folder.
 TEST(ReplayRoundTrip, AChangedArgumentIsReportedAsADesync)

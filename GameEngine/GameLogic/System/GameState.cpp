@@ -23,7 +23,6 @@
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/GhostObject.h"
 #include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
-#include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/RTS/GameTeamFactory.h"
 #include "GameEngine/GameLogic/ScriptEngine/GameScriptEngine.h"
@@ -166,9 +165,8 @@ void finishLoadedWork()
     if (auto* services = dynamic_cast<EngineXferServices*>(TheXferServices))
         services->runPostProcess();
     // The players' power counts as saved, over the shares the loaded objects added.
-    for (int32_t i = 0; ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount(); ++i)
-        if (auto* player = dynamic_cast<GamePlayer*>(ThePlayerList->getNthPlayer(i)))
-            player->getEnergy().applyLoadedCounts();
+    if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
+        players->applyLoadedEnergy();
     if (auto* cells = dynamic_cast<CellPartitionManager*>(ThePartitionManager))
         cells->restoreOrderAfterLoad();
     if (TheGameLogic != nullptr)
@@ -530,7 +528,8 @@ bool GameState::readSaveFile(const AsciiString& path)
     try {
         xferBlocks(&load, SAVE_LIST);
     } catch (const SaveCode code) {
-        why = code == SAVE_CODE_INVALID_DATA ? "a value the game cannot hold" : "save code " + std::to_string(code);
+        why = code == SAVE_CODE_INVALID_DATA ? "invalid data (a value, count or length the block does not allow)"
+                                             : "save code " + std::to_string(code);
         read = false;
     } catch (const XferStatus status) {
         why = transferFailureText(status);
