@@ -38,6 +38,7 @@
 #include "Platform/Os/NativeFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -387,7 +388,8 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
     Os::removeFile(temporaryPath.str());
     m_info.description = description;
 
-    const auto failed = [&] {
+    const auto failed = [&](const std::string& problem) {
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s not written: %s", finalPath.str(), problem.c_str());
         Os::removeFile(temporaryPath.str());
         UnicodeString text;
         text.format(labelText("GUI:ErrorSavingGame", u"Error saving %hs").str(), finalPath.str());
@@ -399,6 +401,9 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
     try {
         save.open(temporaryPath);
     } catch (...) {
+        const int error = errno;
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s not written: %s cannot be created: %s", finalPath.str(),
+                  temporaryPath.str(), std::strerror(error));
         notices().message(AsciiString("GUI:Error"), labelText("GUI:Error"));
         return SAVE_CODE_ERROR;
     }
@@ -406,18 +411,35 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
     m_info.missionMap = kind == SAVE_FILE_TYPE_MISSION && TheCampaignManager != nullptr
                             ? TheCampaignManager->currentMissionMap()
                             : AsciiString();
+    std::string problem;
+    errno = 0;
     try {
         xferBlocks(&save, list);
         save.close();
+    } catch (const XferStatus status) {
+        // A failed write leaves its reason in errno (no space left, the file size limit, ...); a
+        // block too large for its size field leaves none.
+        const int error = errno;
+        if (status != XFER_STATUS_WRITE_FAILED)
+            problem = transferFailureText(status);
+        else if (error != 0)
+            problem = std::string("write failed: ") + std::strerror(error);
+        else
+            problem = "write failed: a block larger than a save's block size holds";
+    } catch (const SaveCode code) {
+        problem = "a block could not be saved (save code " + std::to_string(code) + ")";
     } catch (...) {
+        problem = "a block could not be saved";
+    }
+    if (!problem.empty()) {
         try {
             save.close();
         } catch (...) {
         }
-        return failed();
+        return failed(problem);
     }
     if (!Os::moveFileReplacing(temporaryPath.str(), finalPath.str()))
-        return failed();
+        return failed(std::string("the finished file could not replace it: ") + std::strerror(errno));
     notices().message(AsciiString("GUI:GameSaveComplete"), labelText("GUI:GameSaveComplete"));
     return SAVE_CODE_OK;
 }

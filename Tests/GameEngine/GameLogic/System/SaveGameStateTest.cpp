@@ -8,11 +8,16 @@
 #include "GameEngine/Common/System/Watchdog.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "Tests/GameEngine/GameLogic/System/SaveGameFixture.h"
+#include "Tests/Support/EngineLogLines.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <map>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -237,6 +242,25 @@ TEST_F(SaveGameTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ(state.saveGame(AsciiString("keep.sav"), UnicodeString(), 0), SAVE_CODE_OK);
     EXPECT_NE(fileText(path), "old bytes");
     EXPECT_EQ(notices.messages.back().label, "GUI:GameSaveComplete");
+}
+
+// A write that fails says why: here the process's file size limit stops the file at 4 KiB.
+TEST_F(SaveGameTest, AFailedWriteNamesItsReason)
+{
+    ByteBlock large(256 * 1024);
+    state.addBlock(AsciiString("CHUNK_GameLogic"), &large);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const SaveCode code = state.saveGame(AsciiString("large.sav"), UnicodeString(), 0);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(code, SAVE_CODE_ERROR);
+    EXPECT_EQ(Log_Lines_Containing("large.sav not written: write failed: " + std::string(std::strerror(EFBIG))), 1u);
+    EXPECT_FALSE(Os::fileExists(savePath("large.sav")));
 }
 
 TEST_F(SaveGameTest, NewSavesTakeTheFirstFreeNumber)
