@@ -1042,7 +1042,8 @@ std::string lastRefusalLine()
 // Damaged saves loaded during a running game: each refusal's log line names the block (with its
 // byte offset) and the rule broken. What the file's structure shows (a block size past the file, a
 // version newer than the build writes, a zero byte in a name, a block met twice, an unknown save
-// kind, a saved game without its map) is refused before the load touches the game, whose frame and
+// kind, a saved game without its map, the other program's save) is refused before the load touches
+// the game, whose frame and
 // CRC stay as they were; what only a block's reader meets (a block cut short, a zero byte inside a
 // string) ends the game. After each, the real save loads and plays as a fresh engine's load of it.
 TEST(SaveGameResume, DamagedSavesAreRefusedWithTheirReasonAndAStructureRefusalLeavesTheGameRunning)
@@ -1109,6 +1110,10 @@ TEST(SaveGameResume, DamagedSavesAreRefusedWithTheirReasonAndAStructureRefusalLe
         cases.push_back({"a saved game without its map", bytes, "CHUNK_GameStateMap",
                          "a saved game without the block CHUNK_GameStateMap", true});
     }
+    // The base game's save (the last field of the information block names the program that wrote
+    // it) in this expansion build.
+    cases.push_back({"the other program's save", withInt(saved, state.dataAt + static_cast<std::size_t>(state.size) - 4, 0),
+                     "CHUNK_GameState", "the base game wrote this save", true});
     {
         // The players' block four bytes short, the file's other blocks where they were.
         std::vector<uint8_t> bytes = withInt(saved, players.sizeAt, players.size - 4);

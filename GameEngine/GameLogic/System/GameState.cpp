@@ -270,6 +270,8 @@ void GameState::xfer(Xfer& xfer)
     const bool saving = xfer.mode() == XFER_MODE_SAVE;
     if (version >= 2) {
         xfer.xferUser(&m_info.kind, sizeof(m_info.kind));
+        if (!saving && m_info.kind != SAVE_FILE_TYPE_NORMAL && m_info.kind != SAVE_FILE_TYPE_MISSION)
+            throw XFER_STATUS_BAD_VALUE;
         xfer.xferAsciiString(m_info.missionMap);
     } else {
         m_info.kind = SAVE_FILE_TYPE_NORMAL;
@@ -303,6 +305,15 @@ void GameState::xfer(Xfer& xfer)
         xfer.xferUnsignedInt(m_info.gameDataCRC);
     else
         m_info.gameDataCRC = 0;
+    if (saving)
+        m_info.writtenBy = isExpansionBuild() ? SAVE_WRITER_EXPANSION : SAVE_WRITER_BASE_GAME;
+    if (version >= 5) {
+        xfer.xferInt(m_info.writtenBy);
+        if (m_info.writtenBy != SAVE_WRITER_BASE_GAME && m_info.writtenBy != SAVE_WRITER_EXPANSION)
+            throw XFER_STATUS_BAD_VALUE;
+    } else {
+        m_info.writtenBy = SAVE_WRITER_UNKNOWN;
+    }
 }
 
 void GameState::readHeader(Xfer& xfer)
@@ -444,7 +455,7 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
     return SAVE_CODE_OK;
 }
 
-std::string GameState::checkSaveStructure(const AsciiString& path) const
+std::string GameState::checkSaveStructure(const AsciiString& path)
 {
     std::string bytes;
     if (Os::readRegularFile(path.str(), MAX_SAVE_BYTES, bytes) != Os::RegularFileRead::Read)
@@ -521,6 +532,17 @@ std::string GameState::checkSaveStructure(const AsciiString& path) const
         }
         at += static_cast<std::size_t>(size);
     }
+    // The other program's save would play on under this one's rules.
+    SaveGameInfo info;
+    try {
+        readSaveGameInfo(path, &info);
+    } catch (...) {
+        info.writtenBy = SAVE_WRITER_UNKNOWN; // an information block the load itself refuses
+    }
+    const int32_t here = isExpansionBuild() ? SAVE_WRITER_EXPANSION : SAVE_WRITER_BASE_GAME;
+    if (info.writtenBy != SAVE_WRITER_UNKNOWN && info.writtenBy != here)
+        return here == SAVE_WRITER_EXPANSION ? "CHUNK_GameState: the base game wrote this save; the expansion does not play it"
+                                             : "CHUNK_GameState: the expansion wrote this save; the base game does not play it";
     // A saved game of an engine that saves its map brings the map it is played on.
     if (kind == SAVE_FILE_TYPE_NORMAL && findBlock(AsciiString(MAP_BLOCK)) != nullptr &&
         std::find(seen.begin(), seen.end(), MAP_BLOCK) == seen.end()) {

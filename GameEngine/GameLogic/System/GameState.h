@@ -7,7 +7,7 @@
 //   "SG_EOF" (a string)
 //
 // GameState owns the registry of those blocks (list 0 the save file, list 1 the deep dump), the
-// information of the game being saved or loaded (its own block, "CHUNK_GameState", version 4), the
+// information of the game being saved or loaded (its own block, "CHUNK_GameState", version 5), the
 // list of saves in the save folder, and the save folder's paths. Every block a reader consumed must
 // have been read to its end (XferLoad checks it), so a short reader is refused, not misaligned.
 //
@@ -40,6 +40,13 @@ enum SaveFileKind : int32_t {
     SAVE_FILE_TYPE_MISSION = 1,
 };
 
+// Which program wrote a save: the two play by different rules, so neither loads the other's saves.
+enum SaveWriter : int32_t {
+    SAVE_WRITER_UNKNOWN = -1, // a save older than the record
+    SAVE_WRITER_BASE_GAME = 0,
+    SAVE_WRITER_EXPANSION = 1,
+};
+
 // Local time of a save, in the order the block stores it (the day before the day of week).
 struct SaveGameTime {
     uint16_t year = 0;
@@ -67,6 +74,7 @@ struct SaveGameInfo {
     AsciiString missionMap; // a mission save: the map its load starts
     AsciiString modTag;
     uint32_t gameDataCRC = 0;
+    int32_t writtenBy = SAVE_WRITER_UNKNOWN;
 };
 
 // The colour of a save's row in the menu: mission saves have their own; the others alternate by the
@@ -103,7 +111,7 @@ public:
 
 class GameState : public SubsystemInterface, public Snapshot {
 public:
-    static constexpr XferVersion CURRENT_VERSION = 4;
+    static constexpr XferVersion CURRENT_VERSION = 5;
     static constexpr int32_t BLOCK_LISTS = 3;
     static constexpr int32_t SAVE_LIST = 0;
     static constexpr int32_t DEEP_DUMP_LIST = 1;
@@ -122,7 +130,9 @@ public:
     void reset() override;
 
     void crc(Xfer&) override {}
-    // "CHUNK_GameState", version 4 (loads 1 to 3).
+    // "CHUNK_GameState", version 5 (loads 1 to 4): from version 5 the program that wrote the save
+    // (SaveWriter, int32) after the data checksum. A save kind other than 0 and 1 or an unknown
+    // writer is XFER_STATUS_BAD_VALUE.
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
@@ -195,8 +205,9 @@ private:
     // What is wrong with the block structure of a save file, in words (empty when nothing is): the
     // header, every block's name (no zero byte, none twice) and size (inside the file), the end
     // marker, the version of every registered block (none newer than this build writes), the save
-    // kind (0 or 1), and a map block in a saved game. Reads the file only.
-    std::string checkSaveStructure(const AsciiString& path) const;
+    // kind (0 or 1), a map block in a saved game, and that this program wrote it (when the save
+    // says). Reads the file only.
+    std::string checkSaveStructure(const AsciiString& path);
     // Logs the refusal of a load with its reason (when one is given) and tells the user.
     void refuseLoad(const AsciiString& path, const std::string& problem);
     // Loads, post-processes; false when any status was thrown.
