@@ -448,25 +448,28 @@ TEST_F(SaveListTest, TheMenuShowsANewSaveRowUnlessItOnlyLoadsAndColoursMissionSa
     EXPECT_EQ(box.cells[box.cells.size() - 4].color, 0xffffffffu); // row counter 1: odd
 }
 
-// A save the base game wrote is listed in the base game's colours by this expansion build, and its
-// load is refused before it touches anything.
+// A save the other program wrote (base game or expansion) is listed in that program's colours, and
+// its load is refused before it touches anything.
 TEST_F(SaveListTest, TheOtherProgramsSaveIsMarkedAndRefused)
 {
     state.addBlock(AsciiString("CHUNK_GameState"), &state);
-    ASSERT_EQ(state.saveGame(AsciiString("base.sav"), UnicodeString(u"theirs"), 0), SAVE_CODE_OK);
-    std::string bytes = fileText(savePath("base.sav"));
+    ASSERT_EQ(state.saveGame(AsciiString("other.sav"), UnicodeString(u"theirs"), 0), SAVE_CODE_OK);
+    std::string bytes = fileText(savePath("other.sav"));
     // The information block's last field, just before the end marker (its length byte and 6 letters).
     const std::size_t writer = bytes.size() - 7 - 4;
-    ASSERT_EQ(bytes[writer], 1); // the expansion wrote it
-    bytes[writer] = 0;
-    writeText(savePath("base.sav"), bytes);
+    ASSERT_TRUE(bytes[writer] == 0 || bytes[writer] == 1) << "1: the expansion wrote it, 0: the base game";
+    const bool expansionHere = bytes[writer] == 1;
+    bytes[writer] = expansionHere ? 0 : 1;
+    writeText(savePath("other.sav"), bytes);
 
     RecordingListBox box;
     state.fillSaveList(&box, 2);
     ASSERT_EQ(box.rows, 1);
-    EXPECT_EQ(box.cells[0].color, 0xffffc000u); // the base game's even row
-    EXPECT_EQ(load("base.sav"), SAVE_CODE_INVALID_DATA);
-    EXPECT_EQ(Log_Lines_Containing("base.sav refused: CHUNK_GameState: the base game wrote this save"), 1u);
+    EXPECT_EQ(box.cells[0].color, expansionHere ? 0xffffc000u : 0xffaaaaebu); // the other's even row
+    EXPECT_EQ(load("other.sav"), SAVE_CODE_INVALID_DATA);
+    EXPECT_EQ(Log_Lines_Containing(expansionHere ? "other.sav refused: CHUNK_GameState: the base game wrote this save"
+                                                 : "other.sav refused: CHUNK_GameState: the expansion wrote this save"),
+              1u);
 }
 
 TEST(SaveListRowColour, FollowsTheBuildAndTheRowCounter)
