@@ -12,7 +12,10 @@
 // have been read to its end (XferLoad checks it), so a short reader is refused, not misaligned.
 //
 // Failures: saveGame and loadGame answer a SaveCode and tell the user through GameStateNotices;
-// readSaveGameInfo throws the SaveCode or XferStatus of what it met.
+// readSaveGameInfo throws the SaveCode or XferStatus of what it met. A load checks the whole file's
+// block structure before it touches the running game (a file refused there leaves the game as it
+// was); a block that fails while loading ends it. Every refusal, and every save not written, logs
+// one line with the file, the block and its byte offset, and the reason in words.
 //
 // Logic thread, between frames.
 
