@@ -583,8 +583,9 @@ bool GameState::readSaveFile(const AsciiString& path)
         read = false;
     }
     if (!read) {
+        const std::size_t blockAt = static_cast<std::size_t>(std::max<int64_t>(m_blockInLoadAt, 0));
         const std::string where = m_blockInLoad.isEmpty() ? std::string("the file's header")
-                                                         : "block " + std::string(m_blockInLoad.str()) + atByte(static_cast<std::size_t>(std::max<int64_t>(m_blockInLoadAt, 0)));
+                                                         : "block " + std::string(m_blockInLoad.str()) + atByte(blockAt);
         logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: %s: %s", path.str(), where.c_str(), why.c_str());
     }
     if (TheGhostObjectManager != nullptr)
