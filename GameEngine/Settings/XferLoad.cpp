@@ -7,6 +7,7 @@
 #include "GameEngine/Settings/XferServices.h"
 
 #include <algorithm>
+#include <cstring>
 
 XferLoad::XferLoad()
 {
@@ -128,7 +129,11 @@ void XferLoad::xferAsciiString(AsciiString& value)
         xferUser(buffer, length);
     }
     buffer[length] = '\0';
-    value.set(buffer); // the text up to its first zero byte
+    // A save never writes a zero byte inside a string: one there would cut the text and hide the
+    // bytes after it.
+    if (std::memchr(buffer, '\0', length) != nullptr)
+        throw XFER_STATUS_BAD_VALUE;
+    value.set(buffer);
 }
 
 void XferLoad::xferUnicodeString(UnicodeString& value)
@@ -140,6 +145,8 @@ void XferLoad::xferUnicodeString(UnicodeString& value)
         xferUser(buffer, length * static_cast<int32_t>(sizeof(char16_t)));
     }
     buffer[length] = u'\0';
+    if (std::find(buffer, buffer + length, u'\0') != buffer + length)
+        throw XFER_STATUS_BAD_VALUE;
     value.set(buffer);
 }
 

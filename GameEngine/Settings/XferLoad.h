@@ -6,7 +6,8 @@
 // file holds fewer bytes than asked; block sizes and skips are checked against the bytes left, so
 // nothing is ever read or positioned past the end of the file. Every block is read (or skipped)
 // exactly to its end: a loader that reads less or more than its save wrote is caught at the block's
-// end instead of misreading everything after it. Strings are read into a buffer on
+// end instead of misreading everything after it. A string holding a zero byte is
+// XFER_STATUS_BAD_VALUE. Strings are read into a buffer on
 // the stack (at most 255 characters), so any number of loads may run at once.
 
 #include "GameEngine/Settings/Xfer.h"
@@ -45,11 +46,12 @@ public:
     // Reads the bytes as one item; anything short of that (0 bytes included) throws
     // XFER_STATUS_READ_FAILED.
     void xferImplementation(void* data, int32_t bytes) override;
+    // The file position (bytes from the start; 0 while no file is open).
+    int64_t position() const;
 
 private:
     // Bytes between the file position and the end of the file.
     int64_t bytesLeft() const;
-    int64_t position() const;
 
     XferFileHandle m_file;
     int64_t m_fileSize = 0;

@@ -20,6 +20,7 @@
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/SimulationThread.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -837,6 +838,61 @@ std::vector<std::size_t> blockSizeFields(const std::vector<uint8_t>& file)
     return fields;
 }
 
+// The blocks of a loaded game saved again at once that differ from the loaded file's, each named
+// with the first differing byte. Masked: the save's date and time in the information block and the
+// client's next drawable id in the map block (the loaded objects make their drawables before the
+// client's block restores the ids). The script engine's block may differ within one fade record
+// (32 bytes): a loaded game without a fade starts the new map's fade-in. Blocks in `sizeOnly` are
+// compared by their size.
+std::vector<std::string> blocksSavedAgainDiffering(const std::vector<uint8_t>& saved, const std::vector<uint8_t>& again,
+                                                   const std::set<std::string>& sizeOnly = {})
+{
+    auto first = saveBlocks(saved);
+    auto second = saveBlocks(again);
+    std::vector<std::string> differing;
+    if (first.size() != second.size())
+        return {"the number of blocks: " + std::to_string(first.size()) + " then " + std::to_string(second.size())};
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const std::string& name = first[i].first;
+        std::string& before = first[i].second;
+        std::string& after = second[i].second;
+        if (name != second[i].first) {
+            differing.push_back("block " + std::to_string(i) + ": " + name + " then " + second[i].first);
+            continue;
+        }
+        if (name == "CHUNK_GameState" && before.size() >= 22 && after.size() >= 22) {
+            // version, save kind, empty mission map, then the eight date and time fields
+            std::fill(before.begin() + 6, before.begin() + 22, '\0');
+            std::fill(after.begin() + 6, after.begin() + 22, '\0');
+        }
+        if (name == "CHUNK_GameStateMap") {
+            // version, the two paths, the mode, the map block, the next object id, the drawable id
+            std::size_t at = 1;
+            at += 1 + static_cast<unsigned char>(before[at]);
+            at += 1 + static_cast<unsigned char>(before[at]);
+            at += 4;
+            int32_t mapSize = 0;
+            std::memcpy(&mapSize, &before[at], 4);
+            at += 4 + static_cast<std::size_t>(mapSize) + 4;
+            std::fill(before.begin() + static_cast<std::ptrdiff_t>(at), before.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
+            std::fill(after.begin() + static_cast<std::ptrdiff_t>(at), after.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
+        }
+        if (sizeOnly.count(name) != 0 ? before.size() == after.size() : before == after)
+            continue;
+        std::size_t from = 0;
+        while (from < std::min(before.size(), after.size()) && before[from] == after[from])
+            ++from;
+        std::size_t to = std::min(before.size(), after.size());
+        while (to > from && before.size() == after.size() && before[to - 1] == after[to - 1])
+            --to;
+        if (name == "CHUNK_ScriptEngine" && before.size() == after.size() && to - from <= 32)
+            continue;
+        differing.push_back(name + " from byte " + std::to_string(from) + " of " + std::to_string(before.size()) + " (now " +
+                            std::to_string(after.size()) + " bytes)");
+    }
+    return differing;
+}
+
 constexpr int32_t RESUME_SEED = 4242;
 constexpr uint32_t RESUME_FRAMES = 150;
 
@@ -880,44 +936,12 @@ TEST(SaveGameResume, ASecondEngineLoadingTheSaveFileRunsOnWithTheSameCRCs)
         for (std::size_t i = 0; i < resumed.size(); ++i)
             ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveAfter + i + 1;
 
-        // Blocks whose second save differs for a reason of their own: the client's next drawable id
-        // (the loaded objects make their drawables before the client's block restores the ids); the
-        // script engine's screen fade (a loaded game without a fade starts the new-map fade); and a
-        // team's per-frame flag that the loaded objects set when they join their teams (cleared by
-        // the next frame). The resumed CRCs above are equal all the same.
-        const std::set<std::string> reloadDiffers{"CHUNK_ScriptEngine", "CHUNK_TeamFactory"};
-        auto first = saveBlocks(saved);
-        auto second_ = saveBlocks(again);
-        ASSERT_EQ(first.size(), second_.size());
+        // A team's per-frame flag, which the loaded objects set when they join their teams, differs
+        // in the second save (cleared by the next frame); the resumed CRCs above are equal all the same.
+        EXPECT_EQ(blocksSavedAgainDiffering(saved, again, {"CHUNK_TeamFactory"}), std::vector<std::string>{});
         std::vector<std::string> names;
-        for (std::size_t i = 0; i < first.size(); ++i) {
-            names.push_back(first[i].first);
-            ASSERT_EQ(first[i].first, second_[i].first);
-            std::string& before = first[i].second;
-            std::string& after = second_[i].second;
-            if (first[i].first == "CHUNK_GameState") {
-                // version, save kind, empty mission map, then the eight date and time fields
-                std::fill(before.begin() + 6, before.begin() + 22, '\0');
-                std::fill(after.begin() + 6, after.begin() + 22, '\0');
-            }
-            if (first[i].first == "CHUNK_GameStateMap") {
-                // version, the two paths, the mode, the map block, the next object id, the drawable id
-                std::size_t at = 1;
-                at += 1 + static_cast<unsigned char>(before[at]);
-                at += 1 + static_cast<unsigned char>(before[at]);
-                at += 4;
-                int32_t mapSize = 0;
-                std::memcpy(&mapSize, &before[at], 4);
-                at += 4 + static_cast<std::size_t>(mapSize) + 4;
-                std::fill(before.begin() + static_cast<std::ptrdiff_t>(at), before.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
-                std::fill(after.begin() + static_cast<std::ptrdiff_t>(at), after.begin() + static_cast<std::ptrdiff_t>(at + 4), '\0');
-            }
-            if (reloadDiffers.count(first[i].first) != 0) {
-                EXPECT_EQ(before.size(), after.size()) << first[i].first;
-                continue;
-            }
-            EXPECT_TRUE(before == after) << first[i].first;
-        }
+        for (const auto& block : saveBlocks(saved))
+            names.push_back(block.first);
         if (saveAfter == 1u) {
             const std::vector<std::string> expected{"CHUNK_GameState", "CHUNK_Campaign", "CHUNK_GameStateMap",
                                                     "CHUNK_TerrainLogic", "CHUNK_TeamFactory", "CHUNK_Players",
@@ -976,6 +1000,164 @@ TEST(SaveGameResume, DamagedSaveFilesAreRefusedAndLeaveNoGame)
     std::printf("damaged saves: %d of 200 single-byte flips loaded\n", loaded);
     // The undamaged file still loads after all of them.
     EXPECT_EQ(match.loadSaveFile(saved, "damaged.sav"), SAVE_CODE_OK);
+}
+
+// Where a block of a save file lies: its name's first byte, its size field, its bytes.
+struct SavedBlock {
+    std::size_t nameAt = 0;
+    std::size_t sizeAt = 0;
+    std::size_t dataAt = 0;
+    int32_t size = 0;
+};
+SavedBlock findSavedBlock(const std::vector<uint8_t>& file, const std::string& name)
+{
+    const std::vector<std::size_t> sizes = blockSizeFields(file);
+    for (const std::size_t sizeAt : sizes) {
+        // The name's length byte stands right before its characters, which end at the size field.
+        const std::size_t nameAt = sizeAt - 1 - name.size();
+        if (nameAt < sizeAt && file.at(nameAt) == name.size() &&
+            std::memcmp(&file.at(nameAt + 1), name.data(), name.size()) == 0) {
+            SavedBlock block;
+            block.nameAt = nameAt;
+            block.sizeAt = sizeAt;
+            block.dataAt = sizeAt + 4;
+            std::memcpy(&block.size, &file.at(sizeAt), 4);
+            return block;
+        }
+    }
+    ADD_FAILURE() << "no block " << name;
+    return {};
+}
+
+// The last engine log line that refuses a save.
+std::string lastRefusalLine()
+{
+    const std::vector<std::string> lines = theEngineLog().recentLines();
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (line->find(" refused: ") != std::string::npos)
+            return *line;
+    return {};
+}
+
+// Damaged saves loaded during a running game: each refusal's log line names the block (with its
+// byte offset) and the rule broken. What the file's structure shows (a block size past the file, a
+// version newer than the build writes, a zero byte in a name, a block met twice, an unknown save
+// kind, a saved game without its map, the other program's save) is refused before the load touches
+// the game, whose frame and
+// CRC stay as they were; what only a block's reader meets (a block cut short, a zero byte inside a
+// string) ends the game. After each, the real save loads and plays as a fresh engine's load of it.
+TEST(SaveGameResume, DamagedSavesAreRefusedWithTheirReasonAndAStructureRefusalLeavesTheGameRunning)
+{
+    const std::vector<uint8_t> saved = playAndSave(150).first;
+    ASSERT_FALSE(saved.empty());
+    constexpr uint32_t PLAY = 40;
+    std::vector<uint32_t> fresh;
+    {
+        Tests::HeadlessMatch reference({});
+        ASSERT_TRUE(reference.loadSaved(saved, "real.sav"));
+        fresh = reference.run(PLAY);
+    }
+    const auto withInt = [&](std::vector<uint8_t> bytes, std::size_t at, int32_t value) {
+        std::memcpy(&bytes.at(at), &value, 4);
+        return bytes;
+    };
+    const SavedBlock state = findSavedBlock(saved, "CHUNK_GameState");
+    const SavedBlock map = findSavedBlock(saved, "CHUNK_GameStateMap");
+    const SavedBlock logic = findSavedBlock(saved, "CHUNK_GameLogic");
+    const SavedBlock radar = findSavedBlock(saved, "CHUNK_Radar");
+    const SavedBlock partition = findSavedBlock(saved, "CHUNK_Partition");
+    const SavedBlock players = findSavedBlock(saved, "CHUNK_Players");
+    struct Case {
+        std::string what;
+        std::vector<uint8_t> bytes;
+        std::string block; // the block and offset the line names
+        std::string reason;
+        bool gameRunsOn;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a block size past the file", withInt(saved, partition.sizeAt, 2147483632),
+                     "CHUNK_Partition at byte " + std::to_string(partition.nameAt),
+                     "block size 2147483632 of CHUNK_Partition at byte " + std::to_string(partition.nameAt) +
+                         " runs past the file's " + std::to_string(saved.size()) + " bytes",
+                     true});
+    {
+        std::vector<uint8_t> bytes = saved;
+        bytes.at(logic.dataAt) = 99;
+        cases.push_back({"a version newer than the build's", bytes, "CHUNK_GameLogic at byte " + std::to_string(logic.nameAt),
+                         "version 99 of CHUNK_GameLogic at byte " + std::to_string(logic.nameAt) + " is newer than 14", true});
+    }
+    {
+        std::vector<uint8_t> bytes = saved;
+        bytes.at(radar.nameAt + 1 + 5) = 0; // "CHUNK" NUL "Radar"
+        cases.push_back({"a zero byte inside a block name", bytes, "at byte " + std::to_string(radar.nameAt),
+                         "a zero byte inside a block name at byte " + std::to_string(radar.nameAt), true});
+    }
+    {
+        std::vector<uint8_t> bytes = saved;
+        const auto first = saved.begin() + static_cast<std::ptrdiff_t>(radar.nameAt);
+        const auto last = saved.begin() + static_cast<std::ptrdiff_t>(radar.dataAt + static_cast<std::size_t>(radar.size));
+        const std::size_t again = radar.dataAt + static_cast<std::size_t>(radar.size);
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(again), first, last);
+        cases.push_back({"a block met twice", bytes, "CHUNK_Radar at byte " + std::to_string(again),
+                         "block CHUNK_Radar at byte " + std::to_string(again) + " appears a second time", true});
+    }
+    cases.push_back({"save kind 7", withInt(saved, state.dataAt + 1, 7), "CHUNK_GameState at byte " + std::to_string(state.nameAt),
+                     "save kind 7 of CHUNK_GameState at byte " + std::to_string(state.nameAt) + " is neither 0", true});
+    {
+        std::vector<uint8_t> bytes = saved;
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(map.nameAt),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(map.dataAt + static_cast<std::size_t>(map.size)));
+        cases.push_back({"a saved game without its map", bytes, "CHUNK_GameStateMap",
+                         "a saved game without the block CHUNK_GameStateMap", true});
+    }
+    // The base game's save (the last field of the information block names the program that wrote
+    // it) in this expansion build.
+    cases.push_back({"the other program's save", withInt(saved, state.dataAt + static_cast<std::size_t>(state.size) - 4, 0),
+                     "CHUNK_GameState", "the base game wrote this save", true});
+    {
+        // The players' block four bytes short, the file's other blocks where they were.
+        std::vector<uint8_t> bytes = withInt(saved, players.sizeAt, players.size - 4);
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(players.dataAt + static_cast<std::size_t>(players.size) - 4),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(players.dataAt + static_cast<std::size_t>(players.size)));
+        cases.push_back({"a block cut short", bytes, "block CHUNK_Players at byte " + std::to_string(players.nameAt),
+                         "invalid data", false});
+    }
+    {
+        // The first object type's name in the logic's type table, a zero byte in its middle.
+        std::vector<uint8_t> bytes = saved;
+        const std::string name = "SampleTrooper";
+        const auto found = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(logic.dataAt), bytes.end(), name.begin(), name.end());
+        ASSERT_NE(found, bytes.end());
+        found[6] = 0;
+        cases.push_back({"a zero byte inside a string", bytes, "block CHUNK_GameLogic at byte " + std::to_string(logic.nameAt),
+                         "a value outside what the block allows", false});
+    }
+
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.loadSaved(saved, "real.sav"));
+    match.run(3);
+    for (const Case& damaged : cases) {
+        SCOPED_TRACE(damaged.what);
+        const uint32_t frame = TheGameLogic->getFrame();
+        const uint32_t crc = TheGameLogic->getCRC();
+        EXPECT_EQ(match.loadSaveFile(damaged.bytes, "damaged.sav"), SAVE_CODE_INVALID_DATA);
+        const std::string line = lastRefusalLine();
+        EXPECT_NE(line.find("damaged.sav refused: "), std::string::npos) << line;
+        EXPECT_NE(line.find(damaged.block), std::string::npos) << line;
+        EXPECT_NE(line.find(damaged.reason), std::string::npos) << line;
+        EXPECT_EQ(match.fatal(), "");
+        if (damaged.gameRunsOn) {
+            EXPECT_EQ(TheGameLogic->getGameMode(), GAME_SKIRMISH);
+            EXPECT_TRUE(TheGameLogic->isInGame());
+            EXPECT_EQ(TheGameLogic->getFrame(), frame);
+            EXPECT_EQ(TheGameLogic->getCRC(), crc);
+        } else {
+            EXPECT_EQ(TheGameLogic->getGameMode(), GAME_NONE);
+        }
+        ASSERT_TRUE(match.loadSaved(saved, "real.sav"));
+        EXPECT_EQ(match.run(PLAY), fresh);
+    }
 }
 
 // One argument byte of a recorded CRC message changed: the first mismatch is reported with exit
@@ -1498,6 +1680,111 @@ TEST(SkirmishRun, ResumesFromASave)
     ASSERT_EQ(resumed.size(), uninterrupted.size());
     for (std::size_t i = 0; i < resumed.size(); ++i)
         ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveFrame + i + 1;
+}
+
+} // namespace
+
+namespace {
+
+// The run command's duel (-karte Maps\Duel\Duel.map -skirmishAI 2 -skirmishSeed 7) as the runner
+// sets it up: two medium computer opponents of the classic kind on the map's two start spots, the
+// playable factions alternating.
+std::string runnerDuelSetupText()
+{
+    std::vector<int32_t> factions;
+    for (int32_t i = 0; ThePlayerTemplateStore != nullptr && i < ThePlayerTemplateStore->templateCount(); ++i)
+        if (const PlayerTemplate* faction = ThePlayerTemplateStore->templateAt(i); faction != nullptr && faction->isPlayableSide())
+            factions.push_back(i);
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\Duel\\Duel.map");
+    for (int32_t i = 0; i < 2; ++i) {
+        setup.slotAt(i)->setState(SLOT_MED_AI);
+        setup.slotAt(i)->setComputerKind(COMPUTER_KIND_CLASSIC);
+        setup.slotAt(i)->setStartPosition(i);
+        if (!factions.empty())
+            setup.slotAt(i)->setPlayerTemplate(factions[static_cast<std::size_t>(i) % factions.size()]);
+    }
+    return formatGameInfoText(&setup).str();
+}
+
+// The frames of a comma-separated list.
+std::vector<uint32_t> framesOf(const std::string& text)
+{
+    std::vector<uint32_t> frames;
+    std::istringstream items(text);
+    for (std::string item; std::getline(items, item, ',');)
+        frames.push_back(static_cast<uint32_t>(std::stoul(item)));
+    return frames;
+}
+
+// The runner's duel saved between frames at each of the save frames (ORVANE_SKIRMISH_SAVES; 3000 and
+// 6000 in CI) and loaded by a second engine, which runs on for ORVANE_SKIRMISH_RUN_ON frames (800 in
+// CI; 0 to the victory) with every frame's CRC equal to the uninterrupted run's. Each loaded game,
+// saved again at once, gives the same blocks byte for byte (the save's date aside), so a state the
+// load does not restore is named by its block.
+TEST(SkirmishRun, ResumesFromSavesAcrossTheDuel)
+{
+    const std::vector<uint32_t> saveFrames =
+        framesOf(std::getenv("ORVANE_SKIRMISH_SAVES") != nullptr ? std::getenv("ORVANE_SKIRMISH_SAVES") : "3000,6000");
+    const uint32_t runOn = static_cast<uint32_t>(
+        std::stoul(std::getenv("ORVANE_SKIRMISH_RUN_ON") != nullptr ? std::getenv("ORVANE_SKIRMISH_RUN_ON") : "800"));
+    ASSERT_FALSE(saveFrames.empty());
+    constexpr uint32_t LAST_FRAME = 36000;
+    std::map<uint32_t, std::vector<uint8_t>> saves;
+    std::map<uint32_t, uint32_t> uninterrupted;
+    uint32_t endFrame = 0;
+    {
+        Tests::HeadlessMatch match({});
+        ASSERT_EQ(match.fatal(), "");
+        ASSERT_TRUE(match.start(runnerDuelSetupText(), 7));
+        const uint32_t lastNeeded = runOn == 0 ? LAST_FRAME : saveFrames.back() + runOn;
+        for (int update = 0; update < 1000 && (TheGameLogic->getFrame() < 1 || TheGameLogic->isNewGamePending()); ++update)
+            match.run(1);
+        while (TheGameLogic->getFrame() < lastNeeded && match.fatal().empty()) {
+            const uint32_t frame = TheGameLogic->getFrame();
+            if (std::find(saveFrames.begin(), saveFrames.end(), frame) != saveFrames.end())
+                saves[frame] = match.save();
+            const std::vector<uint32_t> crc = match.run(1);
+            ASSERT_EQ(crc.size(), 1u);
+            uninterrupted[TheGameLogic->getFrame()] = crc[0];
+            if (runOn == 0 && TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0)
+                break;
+        }
+        endFrame = TheGameLogic->getFrame();
+        ASSERT_EQ(match.fatal(), "");
+        if (runOn == 0) {
+            ASSERT_TRUE(TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0) << "no victory by frame " << endFrame;
+        }
+        std::printf("uninterrupted duel: frames 1 to %u, final CRC %08X\n", endFrame, uninterrupted[endFrame]);
+    }
+    for (const uint32_t saveFrame : saveFrames) {
+        SCOPED_TRACE("saved at frame " + std::to_string(saveFrame));
+        ASSERT_FALSE(saves[saveFrame].empty());
+        Tests::HeadlessMatch second({});
+        ASSERT_EQ(second.fatal(), "");
+        ASSERT_TRUE(second.loadSaved(saves[saveFrame]));
+        ASSERT_EQ(TheGameLogic->getFrame(), saveFrame);
+        const std::vector<uint8_t> again = second.save("again.sav");
+        EXPECT_EQ(blocksSavedAgainDiffering(saves[saveFrame], again), std::vector<std::string>{});
+        const uint32_t last = runOn == 0 ? endFrame : saveFrame + runOn;
+        uint32_t compared = 0;
+        uint32_t differing = 0;
+        uint32_t firstDiffering = 0;
+        while (TheGameLogic->getFrame() < last && second.fatal().empty()) {
+            const std::vector<uint32_t> crc = second.run(1);
+            ASSERT_EQ(crc.size(), 1u);
+            const uint32_t frame = TheGameLogic->getFrame();
+            ++compared;
+            if (crc[0] != uninterrupted[frame] && differing++ == 0)
+                firstDiffering = frame;
+        }
+        EXPECT_EQ(second.fatal(), "");
+        EXPECT_EQ(TheGameLogic->getFrame(), last);
+        EXPECT_EQ(differing, 0u) << "from frame " << firstDiffering;
+        std::printf("saved at %u: %u frames compared to frame %u, %u differ; CRC at %u %08X (uninterrupted %08X)\n", saveFrame,
+                    compared, TheGameLogic->getFrame(), differing, TheGameLogic->getFrame(), TheGameLogic->getCRC(),
+                    uninterrupted[last]);
+    }
 }
 
 } // namespace

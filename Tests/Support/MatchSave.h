@@ -1,7 +1,8 @@
 #pragma once
 // The whole match's save in memory, as the game state writes and reads it: the logic's block, then
-// on load every queued post-load step and the saved random state.
+// on load every queued post-load step, the players' saved power counts and the saved random state.
 
+#include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
 
@@ -33,6 +34,8 @@ inline void loadMatch(LogicTestHarness& harness, const std::vector<uint8_t>& byt
     LoadMemoryXfer in(bytes);
     in.xferSnapshot(&harness.logic);
     harness.upgrades.runPostProcess();
+    if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
+        players->applyLoadedEnergy();
     harness.logic.applyLoadedRandomState();
 }
 

@@ -271,12 +271,13 @@ void StateMachine::xfer(Xfer& xfer)
     StateID currentID = getCurrentStateID();
     xfer.xferUnsignedInt(currentID);
     if (loading) {
-        // Made current without onEnter or onExit; an id without a state gives the default state.
+        // Made current without onEnter or onExit; an id without a state gives the default state,
+        // and a machine saved without a current state has none.
         if (currentID != INVALID_STATE_ID && m_states.empty())
             throw SAVE_CODE_INVALID_DATA;
         if (m_refusesUnknownLoadedStates && currentID != INVALID_STATE_ID && m_states.count(currentID) == 0)
             throw XFER_STATUS_BAD_VALUE;
-        makeCurrent(m_states.empty() ? nullptr : internalGetState(currentID));
+        makeCurrent(m_states.empty() || currentID == INVALID_STATE_ID ? nullptr : internalGetState(currentID));
     }
 
     bool allStates = xfer.mode() != XFER_MODE_CRC;

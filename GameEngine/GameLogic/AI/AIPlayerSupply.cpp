@@ -84,7 +84,8 @@ std::vector<Object*> trucksOf(const Player& player)
 
 int32_t suppliesIn(const Object& source)
 {
-    static const NameKeyType warehouse = LogicHelpers::key("SupplyWarehouseDockUpdate");
+    // Looked up each time: the keys are the name key generator's, which a later engine makes anew.
+    const NameKeyType warehouse = LogicHelpers::key("SupplyWarehouseDockUpdate");
     const auto* dock = dynamic_cast<const SupplyWarehouseDockInterface*>(source.findModuleByNameKey(warehouse));
     const int32_t perBox = TheWritableGlobalData != nullptr ? TheWritableGlobalData->valuePerSupplyBox : 0;
     return dock != nullptr ? dock->getBoxesStored() * perBox : -1;
@@ -158,7 +159,7 @@ const AISideInfo* sideInfoOf(const GamePlayer& player)
 
 void AIPlayer::setSupplyGatherers(BuildListInfo& entry, Object& structure)
 {
-    static const NameKeyType centre = LogicHelpers::key("SupplyCenterDockUpdate");
+    const NameKeyType centre = LogicHelpers::key("SupplyCenterDockUpdate");
     if (structure.findModuleByNameKey(centre) == nullptr)
         return;
     entry.isSupplyBuilding = true;

@@ -583,6 +583,7 @@ void CellPartitionManager::reset()
     m_restoreDataList.clear();
     m_restoreDirtyList.clear();
     m_restoreCellLists.clear();
+    m_restoreCoverage.clear();
     m_restorePending = false;
     clearContents();
 }
@@ -942,6 +943,23 @@ void CellPartitionManager::xfer(Xfer& xfer)
                     xfer.xferObjectID(id);
                 }
         }
+        count = 0;
+        for (CellPartitionData* entry = m_dataList; entry != nullptr; entry = entry->m_next)
+            count += entry->m_object != nullptr ? 1 : 0;
+        xfer.xferInt(count);
+        for (CellPartitionData* entry = m_dataList; entry != nullptr; entry = entry->m_next) {
+            if (entry->m_object == nullptr)
+                continue;
+            ObjectID id = entry->m_object->getID();
+            xfer.xferObjectID(id);
+            int32_t records = entry->m_coverageInUse;
+            xfer.xferInt(records);
+            for (int32_t i = 0; i < records; ++i) {
+                const PartitionCell* cell = entry->m_coverage[static_cast<std::size_t>(i)].cell;
+                int32_t cellIndex = cell->getCellX() + cell->getCellY() * m_cellCountX;
+                xfer.xferInt(cellIndex);
+            }
+        }
         return;
     }
     // Loading: every count is checked against its bound, and lists grow only as their ids are read.
@@ -956,6 +974,7 @@ void CellPartitionManager::xfer(Xfer& xfer)
     m_restoreDataList.clear();
     m_restoreDirtyList.clear();
     m_restoreCellLists.clear();
+    m_restoreCoverage.clear();
     for (int32_t i = 0, count = readCount(maxObjects); i < count; ++i) {
         ObjectID id = INVALID_ID;
         xfer.xferObjectID(id);
@@ -982,6 +1001,20 @@ void CellPartitionManager::xfer(Xfer& xfer)
         }
         m_restoreCellLists.push_back(std::move(order));
     }
+    m_restoreSavedCoverage = version >= 4;
+    if (version >= 4)
+        for (int32_t i = 0, count = readCount(maxObjects); i < count; ++i) {
+            EntryCells coverage;
+            xfer.xferObjectID(coverage.id);
+            for (int32_t j = 0, records = readCount(m_totalCellCount); j < records; ++j) {
+                int32_t cellIndex = -1;
+                xfer.xferInt(cellIndex);
+                if (cellIndex < 0 || cellIndex >= m_totalCellCount)
+                    throw XFER_STATUS_READ_FAILED;
+                coverage.cells.push_back(cellIndex);
+            }
+            m_restoreCoverage.push_back(std::move(coverage));
+        }
     m_restorePending = true;
 }
 
@@ -997,14 +1030,32 @@ void CellPartitionManager::restoreOrderAfterLoad()
     }
     m_restorePending = false;
     m_updatedOnce = true;
-    while (m_dirtyList != nullptr) {
-        int32_t level = DIRTY_NONE;
-        fileFirstDirty(level);
-    }
     const auto entryOf = [](ObjectID id) -> CellPartitionData* {
         Object* object = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
         return object != nullptr ? static_cast<CellPartitionData*>(object->friend_getPartitionData()) : nullptr;
     };
+    // The saved cells stand for the objects' entries: they are not filed where their objects stand
+    // now (a pushed object keeps the cells of its last filing, and its sight moves when the next
+    // update files it). Ghost entries, never saved, are filed.
+    while (m_dirtyList != nullptr) {
+        CellPartitionData& entry = *m_dirtyList;
+        int32_t level = DIRTY_NONE;
+        if (entry.m_object == nullptr || !m_restoreSavedCoverage) {
+            fileFirstDirty(level);
+        } else {
+            removeFromDirty(entry);
+            entry.m_dirtyLevel = DIRTY_NONE;
+        }
+    }
+    for (const EntryCells& saved : m_restoreCoverage) {
+        CellPartitionData* entry = entryOf(saved.id);
+        if (entry == nullptr)
+            continue;
+        entry->detachCoverage();
+        for (const int32_t cellIndex : saved.cells)
+            entry->addCell(cellIndex % m_cellCountX, cellIndex / m_cellCountX, true);
+        entry->syncMembers();
+    }
     for (auto id = m_restoreDataList.rbegin(); id != m_restoreDataList.rend(); ++id)
         if (CellPartitionData* entry = entryOf(*id)) {
             unlinkEntry(*entry);
@@ -1037,6 +1088,7 @@ void CellPartitionManager::restoreOrderAfterLoad()
     m_restoreDataList.clear();
     m_restoreDirtyList.clear();
     m_restoreCellLists.clear();
+    m_restoreCoverage.clear();
 }
 
 void CellPartitionManager::crcPartitionOrder(Xfer& xfer)

@@ -177,7 +177,7 @@ struct ShroudSnapshot {
 
 class CellPartitionManager : public SubsystemInterface, public PartitionManager, public Snapshot {
 public:
-    static constexpr uint8_t CURRENT_VERSION = 3;
+    static constexpr uint8_t CURRENT_VERSION = 4;
     // Ring walks of radius at least this walk every ring.
     static constexpr float UNLIMITED_RADIUS = 1000000.0f;
 
@@ -225,12 +225,16 @@ public:
     // --- Save ---
     // Each cell's crc in index order.
     void crc(Xfer& xfer) override;
-    // Version 3 ("CHUNK_Partition"): cell size and count (must match the current grid), the cells'
-    // shroud counters, the pending undo-reveals, the three list orders. A mismatch or a count beyond
-    // its bound is XFER_STATUS_READ_FAILED.
+    // Version 4 ("CHUNK_Partition"): cell size and count (must match the current grid), the cells'
+    // shroud counters, the pending undo-reveals, the three list orders, then (v >= 4) each object
+    // entry's covered cells in its own order. A mismatch or a count beyond its bound is
+    // XFER_STATUS_READ_FAILED.
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
-    // After every block of a loaded game: the saved list orders put back (else one update).
+    // After every block of a loaded game: the saved list orders put back (else one update). A
+    // version 4 save's entries cover the cells they covered when saved (an entry moved since its
+    // last filing keeps its old cells until the next update files it, as in the running game);
+    // older saves file every entry where its object stands.
     void restoreOrderAfterLoad();
     // The deep-CRC section after "MARKER:PartitionOrder" (ghost-only entries are skipped).
     void crcPartitionOrder(Xfer& xfer);
@@ -435,6 +439,13 @@ private:
         std::vector<ObjectID> ids;
     };
     std::vector<CellOrder> m_restoreCellLists;
+    // Per object entry (data list order): the cells its records lie in, in record order.
+    struct EntryCells {
+        ObjectID id = INVALID_ID;
+        std::vector<int32_t> cells;
+    };
+    std::vector<EntryCells> m_restoreCoverage;
+    bool m_restoreSavedCoverage = false;
     bool m_restorePending = false;
     int32_t m_highestRing = -1;
     std::vector<std::vector<ICoord2D>> m_rings;

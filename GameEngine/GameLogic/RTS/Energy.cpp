@@ -127,18 +127,51 @@ void Energy::evaluate()
     m_owner->onPowerBrownOutChange(brownOut);
 }
 
+void Energy::crc(Xfer& xfer)
+{
+    XferVersion version = 3;
+    xfer.xferVersion(version, 3);
+    int32_t ownerIndex = m_owner != nullptr ? m_owner->energyOwnerIndex() : -1;
+    xfer.xferInt(ownerIndex);
+    uint32_t sabotaged = m_sabotagedUntilFrame;
+    xfer.xferUnsignedInt(sabotaged);
+}
+
 void Energy::xfer(Xfer& xfer)
 {
     XferVersion version = SAVE_VERSION;
     xfer.xferVersion(version, SAVE_VERSION);
+    const bool loading = xfer.mode() == XFER_MODE_LOAD;
     if (version < 2) {
         xfer.xferInt(m_production);
         xfer.xferInt(m_consumption);
     }
     int32_t ownerIndex = m_owner != nullptr ? m_owner->energyOwnerIndex() : -1;
     xfer.xferInt(ownerIndex);
-    if (xfer.mode() == XFER_MODE_LOAD && m_owner != nullptr && ownerIndex != m_owner->energyOwnerIndex())
+    if (loading && m_owner != nullptr && ownerIndex != m_owner->energyOwnerIndex())
         throw SAVE_CODE_INVALID_DATA;
     if (version >= 3)
         xfer.xferUnsignedInt(m_sabotagedUntilFrame);
+    m_countsLoaded = false;
+    if (version >= 4) {
+        int32_t production = m_production;
+        int32_t consumption = m_consumption;
+        xfer.xferInt(production);
+        xfer.xferInt(consumption);
+        if (loading) {
+            m_loadedProduction = production;
+            m_loadedConsumption = consumption;
+            m_countsLoaded = true;
+        }
+    }
+}
+
+void Energy::applyLoadedCounts()
+{
+    if (!m_countsLoaded)
+        return;
+    m_countsLoaded = false;
+    m_production = m_loadedProduction;
+    m_consumption = m_loadedConsumption;
+    evaluate();
 }

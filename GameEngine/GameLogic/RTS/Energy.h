@@ -3,9 +3,13 @@
 // sabotage that cuts the power until a frame, and the unlimited power of the test aids. Every change
 // re-evaluates the brown-out state of the owner.
 //
-// Save block, version 3 (version 1 is read too): version byte; version 1 only: production and
+// Save block, version 4 (version 1 is read too): version byte; version 1 only: production and
 // consumption (int32 each); the owner's player index (int32); version 3 on: the sabotage end frame
-// (uint32). Production and consumption are not saved from version 2 on: the objects bring them back.
+// (uint32); version 4 on: production and consumption as saved (int32 each). Versions 2 and 3 save
+// neither: the loaded objects bring them back. A version 4 load keeps the saved counts aside and
+// applyLoadedCounts puts them in force once every object has loaded (the objects' own shares, added
+// while they load, may differ from what the running game counted). The CRC holds the version 3
+// form.
 //
 // Logic thread only.
 
@@ -25,7 +29,7 @@ public:
 
 class Energy : public ::Snapshot {
 public:
-    static constexpr uint8_t SAVE_VERSION = 3;
+    static constexpr uint8_t SAVE_VERSION = 4;
 
     // Production, consumption and the bonus to 0, no unlimited power; the sabotage frame stays.
     void reset(EnergyOwner* owner);
@@ -59,8 +63,11 @@ public:
     // Tells the owner whether it is browned out.
     void evaluate();
 
-    void crc(Xfer& xfer) override { this->xfer(xfer); }
+    void crc(Xfer& xfer) override;
     void xfer(Xfer& xfer) override;
+    // The counts of a version 4 load replace the ones the loaded objects added (and the brown-out
+    // state follows); without such a load nothing changes.
+    void applyLoadedCounts();
     void loadPostProcess() override {}
 
 private:
@@ -73,4 +80,7 @@ private:
     EnergyOwner* m_owner = nullptr;
     bool m_unlimitedPower = false;
     int32_t m_productionBonus = 0;
+    bool m_countsLoaded = false;
+    int32_t m_loadedProduction = 0;
+    int32_t m_loadedConsumption = 0;
 };

@@ -64,6 +64,13 @@ void GamePlayerList::init()
     setLocalPlayer(nullptr);
 }
 
+void GamePlayerList::applyLoadedEnergy()
+{
+    for (int32_t i = 0; i < m_playerCount; ++i)
+        if (GamePlayer* player = playerAt(i))
+            player->getEnergy().applyLoadedCounts();
+}
+
 void GamePlayerList::update()
 {
     // The teams' update runs after the scripts, from the script engine's update.

@@ -47,6 +47,9 @@ public:
     void newGame();
     // The map's objects exist: each player's computer opponent starts on the map.
     void newMap();
+    // After every block of a loaded game and its post-load steps: each player's power counts as
+    // saved (Energy::applyLoadedCounts).
+    void applyLoadedEnergy();
 
     // --- PlayerList ---
     int32_t getPlayerCount() const override { return m_playerCount; }

@@ -168,14 +168,11 @@ bool readReplayGameStart(std::FILE* file, ReplayGameStart& start)
            getReplayValue(file, start.third) && getReplayValue(file, start.logicRate);
 }
 
-bool readReplayArgument(std::FILE* file, int32_t typeCode, GameMessage& message)
+void pushMessageArgument(GameMessage& message, int32_t typeCode, const void* bytes)
 {
     const int width = gameMessageArgumentWidth(typeCode);
     if (width == 0)
-        return true;
-    unsigned char bytes[16] = {};
-    if (std::fread(bytes, 1, static_cast<std::size_t>(width), file) != static_cast<std::size_t>(width))
-        return false;
+        return;
     const GameMessageArgumentValue value = GameMessageArgumentValue::of(bytes, static_cast<unsigned>(width));
     switch (typeCode) {
     case ARG_INTEGER: message.pushInteger(value.integer()); break;
@@ -191,6 +188,17 @@ bool readReplayArgument(std::FILE* file, int32_t typeCode, GameMessage& message)
     case ARG_WIDE_CHAR: message.pushWideChar(value.wideChar()); break;
     default: break;
     }
+}
+
+bool readReplayArgument(std::FILE* file, int32_t typeCode, GameMessage& message)
+{
+    const int width = gameMessageArgumentWidth(typeCode);
+    if (width == 0)
+        return true;
+    unsigned char bytes[16] = {};
+    if (std::fread(bytes, 1, static_cast<std::size_t>(width), file) != static_cast<std::size_t>(width))
+        return false;
+    pushMessageArgument(message, typeCode, bytes);
     return true;
 }
 

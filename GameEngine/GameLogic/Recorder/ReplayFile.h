@@ -113,6 +113,9 @@ struct ReplayRecordRead {
     GameMessage* message = nullptr;
 };
 ReplayRecordRead readReplayRecord(std::FILE* file);
+// One argument of the type code appended to the message from its bytes (the type's width); a code
+// outside 0..10 appends nothing.
+void pushMessageArgument(GameMessage& message, int32_t typeCode, const void* bytes);
 // One argument of the type code appended to the message; a code outside 0..10 reads nothing and
 // succeeds. False on a short read.
 bool readReplayArgument(std::FILE* file, int32_t typeCode, GameMessage& message);

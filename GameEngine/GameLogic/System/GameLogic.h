@@ -361,17 +361,21 @@ public:
     const std::vector<UpdateModule*>& getSleepyHeap() const { return m_sleepyHeap.items(); }
 
     // --- Save and load (GameLogicSave.cpp) ---
-    static constexpr uint8_t SAVE_VERSION = 13;
+    static constexpr uint8_t SAVE_VERSION = 14;
     void crc(Xfer&) override {}
     // The match: frame, objects by type table, campaign and caves, trigger areas, match settings,
-    // the logic random state, the next id, the wake-up order and the weapons' pending delayed damage.
-    // Bad data is SaveCode 6.
+    // the logic random state, the next id, the wake-up order, the weapons' pending delayed damage and
+    // the orders waiting in the message stream for the next frame. Bad data is SaveCode 6.
     void xfer(Xfer& xfer) override;
     // Next id, then the wake-up heap in the saved order (objects not in it after).
     void loadPostProcess() override;
     // Puts the loaded random state into the logic generator (the loader calls it after every block).
     void applyLoadedRandomState();
     bool hasLoadedRandomState() const { return m_loadedRandomPending; }
+    // Appends the loaded game's waiting orders to the message stream (the loader calls it after
+    // every block of a load that succeeded); dropLoadedCommands forgets them.
+    void queueLoadedCommands();
+    void dropLoadedCommands() { m_loadedCommands.clear(); }
     // The campaign's save block until the campaign manager exists (none: nothing is transferred).
     void setCampaignSnapshot(Snapshot* campaign) { m_campaignSnapshot = campaign; }
 
@@ -385,6 +389,7 @@ private:
     void xferOverrides(Xfer& xfer, uint32_t version);
     void xferHeapOrder(Xfer& xfer);
     void xferDelayedDamage(Xfer& xfer);
+    void xferWaitingCommands(Xfer& xfer);
     void resetMatchSettings();
     // MSG_LOGIC_CRC: the sender's CRC into reportedCRCs (or to the recorder in a replay).
     void recordReportedCRC(const GameMessage& message, const Player& player);
@@ -469,6 +474,10 @@ private:
     std::vector<std::pair<ObjectID, int32_t>> m_savedHeapOrder;
     RandomState m_loadedRandomState{};
     bool m_loadedRandomPending = false;
+    struct MessageDelete {
+        void operator()(GameMessage* message) const;
+    };
+    std::vector<std::unique_ptr<GameMessage, MessageDelete>> m_loadedCommands;
     ObjectID m_savedIDFloor = INVALID_ID;
     Snapshot* m_campaignSnapshot = nullptr;
     // The start's load screen and load timing.

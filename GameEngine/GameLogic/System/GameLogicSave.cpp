@@ -1,4 +1,4 @@
-// The match's save block (GameLogic::xfer), version 12. Layout, in order, with the version that
+// The match's save block (GameLogic::xfer), version 14. Layout, in order, with the version that
 // added each part:
 //   1  frame; object type table (version 1, count, name and 16-bit id per entry); object count;
 //      per object in list order: its type's table id (16 bits) and a sized block with the object;
@@ -17,6 +17,9 @@
 //      among the object's update modules) pairs from heap index 0 up
 //   13 the weapons' pending delayed damage (weapons without a projectile): count, then per record the
 //      weapon's name, position, due frame, source and victim ids and the bonus's five factors
+//   14 the orders (message types 1001 to 1998) waiting in the message stream for the next frame:
+//      count, then per order its type, player index, argument count and each argument's type code
+//      and bytes (the type's width)
 // Every inconsistency of a loaded save is SaveCode 6; nothing grows before the values that size it
 // are checked.
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -29,7 +32,11 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/Common/MessageStream/GameMessage.h"
+#include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Recorder/ReplayFile.h"
+#include "GameEngine/Network/GameMessageParser.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
@@ -52,6 +59,8 @@
 namespace {
 
 constexpr uint8_t TOC_VERSION = 1;
+// More orders than a frame's messages could hold are bad data.
+constexpr int32_t MAX_WAITING_COMMANDS = 4096;
 
 std::vector<UpdateModule*> updateModulesOf(const Object& object)
 {
@@ -209,6 +218,10 @@ void GameLogic::xfer(Xfer& xfer)
             xferDelayedDamage(xfer);
         else if (loading && TheWeaponStore != nullptr)
             TheWeaponStore->clearDelayedDamage();
+        if (version >= 14)
+            xferWaitingCommands(xfer);
+        else if (loading)
+            m_loadedCommands.clear();
     };
     if (xfer.mode() != XFER_MODE_LOAD) {
         transfer();
@@ -221,6 +234,74 @@ void GameLogic::xfer(Xfer& xfer)
         rebuildSleepyHeap({});
         throw;
     }
+}
+
+void GameLogic::xferWaitingCommands(Xfer& xfer)
+{
+    // Orders a step or the client appended after the last frame run in the next one: a save taken
+    // between frames carries them, or the loaded game would miss them.
+    std::vector<const GameMessage*> waiting;
+    if (xfer.mode() != XFER_MODE_LOAD && TheMessageStream != nullptr)
+        for (const GameMessage* message = TheMessageStream->getFirstMessage(); message != nullptr; message = message->next())
+            if (isRecordedMessageType(message->getType()))
+                waiting.push_back(message);
+    int32_t count = static_cast<int32_t>(waiting.size());
+    xfer.xferInt(count);
+    if (xfer.mode() != XFER_MODE_LOAD) {
+        for (const GameMessage* message : waiting) {
+            int32_t type = message->getType();
+            int32_t player = message->getPlayerIndex();
+            int32_t arguments = message->getArgumentCount();
+            xfer.xferInt(type);
+            xfer.xferInt(player);
+            xfer.xferInt(arguments);
+            for (int32_t i = 0; i < arguments; ++i) {
+                int32_t typeCode = message->argumentTypeAt(i);
+                xfer.xferInt(typeCode);
+                GameMessageArgumentValue value = message->argumentAt(i);
+                xfer.xferUser(&value, gameMessageArgumentWidth(typeCode));
+            }
+        }
+        return;
+    }
+    // Every count and code is checked before it sizes anything.
+    m_loadedCommands.clear();
+    if (count < 0 || count > MAX_WAITING_COMMANDS)
+        throw SAVE_CODE_INVALID_DATA;
+    for (int32_t n = 0; n < count; ++n) {
+        int32_t type = 0;
+        int32_t player = 0;
+        int32_t arguments = 0;
+        xfer.xferInt(type);
+        xfer.xferInt(player);
+        xfer.xferInt(arguments);
+        if (!isRecordedMessageType(type) || arguments < 0 || arguments > GameMessage::MAX_ARGUMENTS)
+            throw SAVE_CODE_INVALID_DATA;
+        std::unique_ptr<GameMessage, MessageDelete> message(new GameMessage(type, player));
+        for (int32_t i = 0; i < arguments; ++i) {
+            int32_t typeCode = 0;
+            xfer.xferInt(typeCode);
+            if (typeCode < ARG_INTEGER || typeCode > ARG_WIDE_CHAR)
+                throw SAVE_CODE_INVALID_DATA;
+            unsigned char bytes[sizeof(GameMessageArgumentValue)] = {};
+            xfer.xferUser(bytes, gameMessageArgumentWidth(typeCode));
+            pushMessageArgument(*message, typeCode, bytes);
+        }
+        m_loadedCommands.push_back(std::move(message));
+    }
+}
+
+void GameLogic::MessageDelete::operator()(GameMessage* message) const
+{
+    delete message;
+}
+
+void GameLogic::queueLoadedCommands()
+{
+    for (auto& message : m_loadedCommands)
+        if (TheMessageStream != nullptr)
+            TheMessageStream->pushBack(message.release());
+    m_loadedCommands.clear();
 }
 
 void GameLogic::xferDelayedDamage(Xfer& xfer)

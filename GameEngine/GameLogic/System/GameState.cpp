@@ -37,8 +37,11 @@
 #include "Platform/Os/Clock.h"
 #include "Platform/Os/NativeFiles.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -47,6 +50,7 @@ constexpr int32_t HEADER_VERSION = 1;
 constexpr const char* END_OF_FILE = "SG_EOF";
 constexpr const char* GAME_STATE_BLOCK = "CHUNK_GameState";
 constexpr const char* CAMPAIGN_BLOCK = "CHUNK_Campaign";
+constexpr const char* MAP_BLOCK = "CHUNK_GameStateMap";
 constexpr std::size_t MAX_MAP_LABEL_PATH = 259;
 
 // Tells the user through the in-game messages and the message box of the client, where they exist,
@@ -96,10 +100,74 @@ SaveGameTime saveTimeOf(const Os::LocalTime& now)
     return time;
 }
 
+// The version a block's save writes first: its snapshot is asked to save into a transfer that
+// stops at the first version byte (0 when it writes none).
+class VersionProbe final : public Xfer {
+public:
+    VersionProbe() { m_mode = XFER_MODE_SAVE; }
+    void open(AsciiString) override {}
+    void close() override {}
+    int32_t beginBlock() override { return 0; }
+    void endBlock() override {}
+    void skip(int32_t) override {}
+    void xferSnapshot(Snapshot* snapshot) override
+    {
+        if (snapshot != nullptr)
+            snapshot->xfer(*this);
+    }
+    void xferVersion(XferVersion&, XferVersion currentVersion) override
+    {
+        m_version = currentVersion;
+        throw Found{};
+    }
+    void xferImplementation(void*, int32_t) override {}
+
+    static XferVersion currentVersionOf(Snapshot& snapshot)
+    {
+        VersionProbe probe;
+        try {
+            snapshot.xfer(probe);
+        } catch (const Found&) {
+        } catch (...) {
+            return 0; // a block that cannot say is not checked here; its load checks it
+        }
+        return probe.m_version;
+    }
+
+private:
+    struct Found {};
+    XferVersion m_version = 0;
+};
+
+// A transfer failure in words.
+std::string transferFailureText(XferStatus status)
+{
+    switch (status) {
+    case XFER_STATUS_READ_FAILED: return "a read past the end of the block or of the file";
+    case XFER_STATUS_SKIP_FAILED: return "a skip past the end of the block or of the file";
+    case XFER_STATUS_VERSION_TOO_NEW: return "a version newer than this build reads";
+    case XFER_STATUS_STRING_TOO_LONG: return "a string longer than a save holds";
+    case XFER_STATUS_LIST_NOT_EMPTY: return "a list loaded twice";
+    case XFER_STATUS_UNKNOWN_NAME: return "a name that names nothing";
+    case XFER_STATUS_BAD_VALUE: return "a value outside what the block allows";
+    case XFER_STATUS_NO_OPEN_BLOCK: return "a block ended that was not begun";
+    default: return "transfer status " + std::to_string(static_cast<int>(status));
+    }
+}
+
+// A file position in a refusal.
+std::string atByte(std::size_t offset)
+{
+    return " at byte " + std::to_string(offset);
+}
+
 void finishLoadedWork()
 {
     if (auto* services = dynamic_cast<EngineXferServices*>(TheXferServices))
         services->runPostProcess();
+    // The players' power counts as saved, over the shares the loaded objects added.
+    if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
+        players->applyLoadedEnergy();
     if (auto* cells = dynamic_cast<CellPartitionManager*>(ThePartitionManager))
         cells->restoreOrderAfterLoad();
     if (TheGameLogic != nullptr)
@@ -144,7 +212,7 @@ void GameState::init()
     Snapshot* const radar = TheRadar;
     addBlock(AsciiString(GAME_STATE_BLOCK), this);
     addBlock(AsciiString(CAMPAIGN_BLOCK), campaign);
-    addBlock(AsciiString("CHUNK_GameStateMap"), TheGameStateMap);
+    addBlock(AsciiString(MAP_BLOCK), TheGameStateMap);
     addBlock(AsciiString("CHUNK_TerrainLogic"), TheTerrainLogic);
     addBlock(AsciiString("CHUNK_TeamFactory"), teams);
     addBlock(AsciiString("CHUNK_Players"), players);
@@ -202,6 +270,8 @@ void GameState::xfer(Xfer& xfer)
     const bool saving = xfer.mode() == XFER_MODE_SAVE;
     if (version >= 2) {
         xfer.xferUser(&m_info.kind, sizeof(m_info.kind));
+        if (!saving && m_info.kind != SAVE_FILE_TYPE_NORMAL && m_info.kind != SAVE_FILE_TYPE_MISSION)
+            throw XFER_STATUS_BAD_VALUE;
         xfer.xferAsciiString(m_info.missionMap);
     } else {
         m_info.kind = SAVE_FILE_TYPE_NORMAL;
@@ -235,6 +305,15 @@ void GameState::xfer(Xfer& xfer)
         xfer.xferUnsignedInt(m_info.gameDataCRC);
     else
         m_info.gameDataCRC = 0;
+    if (saving)
+        m_info.writtenBy = isExpansionBuild() ? SAVE_WRITER_EXPANSION : SAVE_WRITER_BASE_GAME;
+    if (version >= 5) {
+        xfer.xferInt(m_info.writtenBy);
+        if (m_info.writtenBy != SAVE_WRITER_BASE_GAME && m_info.writtenBy != SAVE_WRITER_EXPANSION)
+            throw XFER_STATUS_BAD_VALUE;
+    } else {
+        m_info.writtenBy = SAVE_WRITER_UNKNOWN;
+    }
 }
 
 void GameState::readHeader(Xfer& xfer)
@@ -283,11 +362,15 @@ void GameState::xferBlocks(Xfer* xfer, int32_t list)
     }
     if (list == SAVE_LIST)
         readHeader(*xfer);
+    const auto* file = dynamic_cast<const XferLoad*>(xfer);
     for (;;) {
+        m_blockInLoad = AsciiString();
+        m_blockInLoadAt = file != nullptr ? file->position() : -1;
         AsciiString name;
         xfer->xferAsciiString(name);
         if (equalsNoCase(name, END_OF_FILE))
             return;
+        m_blockInLoad = name;
         Snapshot* snapshot = findBlock(name, list);
         // The radar's block relinks the loaded objects: the radar requests the logic's blocks
         // queued (untracking what their objects replaced) run first.
@@ -316,7 +399,8 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
     Os::removeFile(temporaryPath.str());
     m_info.description = description;
 
-    const auto failed = [&] {
+    const auto failed = [&](const std::string& problem) {
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s not written: %s", finalPath.str(), problem.c_str());
         Os::removeFile(temporaryPath.str());
         UnicodeString text;
         text.format(labelText("GUI:ErrorSavingGame", u"Error saving %hs").str(), finalPath.str());
@@ -328,6 +412,9 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
     try {
         save.open(temporaryPath);
     } catch (...) {
+        const int error = errno;
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s not written: %s cannot be created: %s", finalPath.str(),
+                  temporaryPath.str(), std::strerror(error));
         notices().message(AsciiString("GUI:Error"), labelText("GUI:Error"));
         return SAVE_CODE_ERROR;
     }
@@ -335,20 +422,133 @@ SaveCode GameState::saveGame(AsciiString fileName, const UnicodeString& descript
     m_info.missionMap = kind == SAVE_FILE_TYPE_MISSION && TheCampaignManager != nullptr
                             ? TheCampaignManager->currentMissionMap()
                             : AsciiString();
+    std::string problem;
+    errno = 0;
     try {
         xferBlocks(&save, list);
         save.close();
+    } catch (const XferStatus status) {
+        // A failed write leaves its reason in errno (no space left, the file size limit, ...); a
+        // block too large for its size field leaves none.
+        const int error = errno;
+        if (status != XFER_STATUS_WRITE_FAILED)
+            problem = transferFailureText(status);
+        else if (error != 0)
+            problem = std::string("write failed: ") + std::strerror(error);
+        else
+            problem = "write failed: a block larger than a save's block size holds";
+    } catch (const SaveCode code) {
+        problem = "a block could not be saved (save code " + std::to_string(code) + ")";
     } catch (...) {
+        problem = "a block could not be saved";
+    }
+    if (!problem.empty()) {
         try {
             save.close();
         } catch (...) {
         }
-        return failed();
+        return failed(problem);
     }
     if (!Os::moveFileReplacing(temporaryPath.str(), finalPath.str()))
-        return failed();
+        return failed(std::string("the finished file could not replace it: ") + std::strerror(errno));
     notices().message(AsciiString("GUI:GameSaveComplete"), labelText("GUI:GameSaveComplete"));
     return SAVE_CODE_OK;
+}
+
+std::string GameState::checkSaveStructure(const AsciiString& path)
+{
+    std::string bytes;
+    if (Os::readRegularFile(path.str(), MAX_SAVE_BYTES, bytes) != Os::RegularFileRead::Read)
+        return "the file cannot be read whole (or is larger than " + std::to_string(MAX_SAVE_BYTES) + " bytes)";
+    const std::size_t total = bytes.size();
+    const std::string fileSize = std::to_string(total);
+    std::size_t at = 0;
+    std::string problem;
+    // A counted string: its length byte and characters, none of them zero.
+    const auto readString = [&](const std::string& what, std::string& text) {
+        const std::size_t start = at;
+        if (at >= total || at + 1 + static_cast<unsigned char>(bytes[at]) > total) {
+            problem = "the file's " + fileSize + " bytes end inside " + what + atByte(start);
+            return false;
+        }
+        text.assign(bytes, at + 1, static_cast<unsigned char>(bytes[at]));
+        at += 1 + text.size();
+        if (text.find('\0') != std::string::npos) {
+            problem = "a zero byte inside " + what + atByte(start);
+            return false;
+        }
+        return true;
+    };
+    const auto readInt = [&](const std::string& what, int32_t& value) {
+        if (at + 4 > total) {
+            problem = "the file's " + fileSize + " bytes end inside " + what + atByte(at);
+            return false;
+        }
+        std::memcpy(&value, bytes.data() + at, 4);
+        at += 4;
+        return true;
+    };
+    std::string text;
+    int32_t version = 0;
+    if (!readString("the file's header", text) || !readInt("the file's header", version))
+        return problem;
+    if (!equalsNoCase(AsciiString(text.c_str()), HEADER) || version != HEADER_VERSION)
+        return "the file does not begin with the save header \"" + std::string(HEADER) + "\" version " +
+               std::to_string(HEADER_VERSION);
+    if (!readString("the build stamp", text))
+        return problem;
+    std::vector<std::string> seen;
+    int32_t kind = SAVE_FILE_TYPE_NORMAL;
+    for (;;) {
+        const std::size_t blockAt = at;
+        std::string name;
+        if (!readString("a block name", name))
+            return problem;
+        if (equalsNoCase(AsciiString(name.c_str()), END_OF_FILE))
+            break;
+        // Names are matched exactly, as the load finds their blocks.
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            return "block " + name + atByte(blockAt) + " appears a second time";
+        seen.push_back(name);
+        int32_t size = 0;
+        if (!readInt("the size of block " + name, size))
+            return problem;
+        if (size < 0 || static_cast<std::size_t>(size) > total - at)
+            return "block size " + std::to_string(size) + " of " + name + atByte(blockAt) + " runs past the file's " + fileSize +
+                   " bytes";
+        Snapshot* snapshot = findBlock(AsciiString(name.c_str()));
+        if (snapshot != nullptr && size > 0) {
+            const auto stored = static_cast<uint8_t>(bytes[at]);
+            const XferVersion current = VersionProbe::currentVersionOf(*snapshot);
+            if (current != 0 && stored > current)
+                return "version " + std::to_string(stored) + " of " + name + atByte(blockAt) + " is newer than " +
+                       std::to_string(current);
+            if (equalsNoCase(AsciiString(name.c_str()), GAME_STATE_BLOCK) && stored >= 2 && size >= 5) {
+                std::memcpy(&kind, bytes.data() + at + 1, 4);
+                if (kind != SAVE_FILE_TYPE_NORMAL && kind != SAVE_FILE_TYPE_MISSION)
+                    return "save kind " + std::to_string(kind) + " of " + name + atByte(blockAt) +
+                           " is neither 0 (a game) nor 1 (between missions)";
+            }
+        }
+        at += static_cast<std::size_t>(size);
+    }
+    // The other program's save would play on under this one's rules.
+    SaveGameInfo info;
+    try {
+        readSaveGameInfo(path, &info);
+    } catch (...) {
+        info.writtenBy = SAVE_WRITER_UNKNOWN; // an information block the load itself refuses
+    }
+    const int32_t here = isExpansionBuild() ? SAVE_WRITER_EXPANSION : SAVE_WRITER_BASE_GAME;
+    if (info.writtenBy != SAVE_WRITER_UNKNOWN && info.writtenBy != here)
+        return here == SAVE_WRITER_EXPANSION ? "CHUNK_GameState: the base game wrote this save; the expansion does not play it"
+                                             : "CHUNK_GameState: the expansion wrote this save; the base game does not play it";
+    // A saved game of an engine that saves its map brings the map it is played on.
+    if (kind == SAVE_FILE_TYPE_NORMAL && findBlock(AsciiString(MAP_BLOCK)) != nullptr &&
+        std::find(seen.begin(), seen.end(), MAP_BLOCK) == seen.end()) {
+        return "a saved game without the block CHUNK_GameStateMap (it has no map to play on)";
+    }
+    return {};
 }
 
 bool GameState::readSaveFile(const AsciiString& path)
@@ -366,17 +566,27 @@ bool GameState::readSaveFile(const AsciiString& path)
     // The loaded objects make no ghosts: the ghost block brings them (and clears the lock).
     if (TheGhostObjectManager != nullptr)
         TheGhostObjectManager->setLoadLock(true);
+    m_blockInLoad = AsciiString();
+    m_blockInLoadAt = -1;
+    std::string why;
     try {
         xferBlocks(&load, SAVE_LIST);
     } catch (const SaveCode code) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: save code %d", path.str(), static_cast<int>(code));
+        why = code == SAVE_CODE_INVALID_DATA ? "invalid data (a value, count or length the block does not allow)"
+                                             : "save code " + std::to_string(code);
         read = false;
     } catch (const XferStatus status) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: transfer status %d", path.str(), static_cast<int>(status));
+        why = transferFailureText(status);
         read = false;
     } catch (...) {
-        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused", path.str());
+        why = "an error of the block's reader";
         read = false;
+    }
+    if (!read) {
+        const std::size_t blockAt = static_cast<std::size_t>(std::max<int64_t>(m_blockInLoadAt, 0));
+        const std::string where = m_blockInLoad.isEmpty() ? std::string("the file's header")
+                                                         : "block " + std::string(m_blockInLoad.str()) + atByte(blockAt);
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: %s: %s", path.str(), where.c_str(), why.c_str());
     }
     if (TheGhostObjectManager != nullptr)
         TheGhostObjectManager->setLoadLock(false);
@@ -405,6 +615,12 @@ SaveCode GameState::loadGame(SaveGameEntry entry)
             return SAVE_CODE_FILE_NOT_FOUND;
         }
     }
+    // The whole file's blocks are checked before anything of the running game is touched: a file
+    // refused here leaves the game running.
+    if (const std::string problem = checkSaveStructure(path); !problem.empty()) {
+        refuseLoad(path, problem);
+        return SAVE_CODE_INVALID_DATA;
+    }
     if (entry.info.kind == SAVE_FILE_TYPE_MISSION && TheGameLogic != nullptr && TheGameLogic->isInGame())
         TheGameLogic->endGame(false);
     GameStateMap::deleteExtractedMaps();
@@ -413,16 +629,18 @@ SaveCode GameState::loadGame(SaveGameEntry entry)
     const bool wasLoading = m_loading;
     const bool read = readSaveFile(path);
     if (!read) {
+        if (TheGameLogic != nullptr)
+            TheGameLogic->dropLoadedCommands();
         if (TheGameLogic != nullptr && TheGameLogic->isInGame())
             TheGameLogic->endGame(false);
         if (TheGameEngine != nullptr)
             TheGameEngine->reset();
-        UnicodeString text;
-        text.format(labelText("GUI:ErrorLoadingGame", u"Error loading %hs").str(), path.str());
-        notices().messageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorLoadingGame"), text);
+        refuseLoad(path, std::string());
         m_loading = wasLoading;
         return SAVE_CODE_INVALID_DATA;
     }
+    if (TheGameLogic != nullptr)
+        TheGameLogic->queueLoadedCommands();
     if (m_info.kind == SAVE_FILE_TYPE_MISSION) {
         seedRandom(0);
         if (TheWritableGlobalData != nullptr)
@@ -439,6 +657,15 @@ SaveCode GameState::loadGame(SaveGameEntry entry)
     }
     m_loading = wasLoading;
     return SAVE_CODE_OK;
+}
+
+void GameState::refuseLoad(const AsciiString& path, const std::string& problem)
+{
+    if (!problem.empty())
+        logFormat(LogCategory::Logic, LogLevel::Error, "save game %s refused: %s", path.str(), problem.c_str());
+    UnicodeString text;
+    text.format(labelText("GUI:ErrorLoadingGame", u"Error loading %hs").str(), path.str());
+    notices().messageBoxOk(AsciiString("GUI:Error"), AsciiString("GUI:ErrorLoadingGame"), text);
 }
 
 SaveCode GameState::missionSave()

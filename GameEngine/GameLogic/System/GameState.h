@@ -7,12 +7,15 @@
 //   "SG_EOF" (a string)
 //
 // GameState owns the registry of those blocks (list 0 the save file, list 1 the deep dump), the
-// information of the game being saved or loaded (its own block, "CHUNK_GameState", version 4), the
+// information of the game being saved or loaded (its own block, "CHUNK_GameState", version 5), the
 // list of saves in the save folder, and the save folder's paths. Every block a reader consumed must
 // have been read to its end (XferLoad checks it), so a short reader is refused, not misaligned.
 //
 // Failures: saveGame and loadGame answer a SaveCode and tell the user through GameStateNotices;
-// readSaveGameInfo throws the SaveCode or XferStatus of what it met.
+// readSaveGameInfo throws the SaveCode or XferStatus of what it met. A load checks the whole file's
+// block structure before it touches the running game (a file refused there leaves the game as it
+// was); a block that fails while loading ends it. Every refusal, and every save not written, logs
+// one line with the file, the block and its byte offset, and the reason in words.
 //
 // Logic thread, between frames.
 
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Os {
@@ -37,6 +41,13 @@ class Xfer;
 enum SaveFileKind : int32_t {
     SAVE_FILE_TYPE_NORMAL = 0,
     SAVE_FILE_TYPE_MISSION = 1,
+};
+
+// Which program wrote a save: the two play by different rules, so neither loads the other's saves.
+enum SaveWriter : int32_t {
+    SAVE_WRITER_UNKNOWN = -1, // a save older than the record
+    SAVE_WRITER_BASE_GAME = 0,
+    SAVE_WRITER_EXPANSION = 1,
 };
 
 // Local time of a save, in the order the block stores it (the day before the day of week).
@@ -66,6 +77,7 @@ struct SaveGameInfo {
     AsciiString missionMap; // a mission save: the map its load starts
     AsciiString modTag;
     uint32_t gameDataCRC = 0;
+    int32_t writtenBy = SAVE_WRITER_UNKNOWN;
 };
 
 // The colour of a save's row in the menu: mission saves have their own; the others alternate by the
@@ -102,7 +114,7 @@ public:
 
 class GameState : public SubsystemInterface, public Snapshot {
 public:
-    static constexpr XferVersion CURRENT_VERSION = 4;
+    static constexpr XferVersion CURRENT_VERSION = 5;
     static constexpr int32_t BLOCK_LISTS = 3;
     static constexpr int32_t SAVE_LIST = 0;
     static constexpr int32_t DEEP_DUMP_LIST = 1;
@@ -121,7 +133,9 @@ public:
     void reset() override;
 
     void crc(Xfer&) override {}
-    // "CHUNK_GameState", version 4 (loads 1 to 3).
+    // "CHUNK_GameState", version 5 (loads 1 to 4): from version 5 the program that wrote the save
+    // (SaveWriter, int32) after the data checksum. A save kind other than 0 and 1 or an unknown
+    // writer is XFER_STATUS_BAD_VALUE.
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
 
@@ -178,6 +192,8 @@ public:
 
     // The largest embedded map a save writes or loads (maps are a few MiB).
     static constexpr int32_t MAX_MAP_BYTES = 64 << 20;
+    // The largest save file a load reads (its map and the game's blocks).
+    static constexpr std::size_t MAX_SAVE_BYTES = std::size_t{256} << 20;
 
 private:
     struct Block {
@@ -189,6 +205,14 @@ private:
     // arguments), or the label itself.
     UnicodeString labelText(const char* label, const char16_t* untranslated = nullptr) const;
     void readHeader(Xfer& xfer);
+    // What is wrong with the block structure of a save file, in words (empty when nothing is): the
+    // header, every block's name (no zero byte, none twice) and size (inside the file), the end
+    // marker, the version of every registered block (none newer than this build writes), the save
+    // kind (0 or 1), a map block in a saved game, and that this program wrote it (when the save
+    // says). Reads the file only.
+    std::string checkSaveStructure(const AsciiString& path);
+    // Logs the refusal of a load with its reason (when one is given) and tells the user.
+    void refuseLoad(const AsciiString& path, const std::string& problem);
     // Loads, post-processes; false when any status was thrown.
     bool readSaveFile(const AsciiString& path);
 
@@ -196,6 +220,9 @@ private:
     SaveGameInfo m_info;
     std::list<SaveGameEntry> m_saveList;
     bool m_loading = false;
+    // The block a load is reading and where its name begins (for the refusal's line).
+    AsciiString m_blockInLoad;
+    int64_t m_blockInLoadAt = -1;
     Os::Clock* m_clock = nullptr;
     GameStateNotices* m_notices = nullptr;
     std::unique_ptr<GameStateNotices> m_engineNotices;

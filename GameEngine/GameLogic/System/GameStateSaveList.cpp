@@ -90,7 +90,10 @@ void GameState::fillSaveList(SaveListBox* listBox, int32_t menuKind)
             if (!found)
                 description.format(u"%S", entry.info.mapLabel.str());
         }
-        const uint32_t color = saveListRowColor(entry.info.kind, counter, isExpansionBuild());
+        // A save of the other program (which this one refuses to load) takes that program's colours.
+        const bool expansionSave = entry.info.writtenBy == SAVE_WRITER_UNKNOWN ? isExpansionBuild()
+                                                                               : entry.info.writtenBy == SAVE_WRITER_EXPANSION;
+        const uint32_t color = saveListRowColor(entry.info.kind, counter, expansionSave);
         const int32_t row = listBox->addText(description, color, -1, 0);
         listBox->addText(formatSaveTime(entry.info.time, "%H:%M"), color, row, 1);
         listBox->addText(formatSaveTime(entry.info.time, "%x"), color, row, 2);

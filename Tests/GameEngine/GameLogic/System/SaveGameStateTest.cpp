@@ -8,11 +8,16 @@
 #include "GameEngine/Common/System/Watchdog.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "Tests/GameEngine/GameLogic/System/SaveGameFixture.h"
+#include "Tests/Support/EngineLogLines.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <map>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -239,6 +244,25 @@ TEST_F(SaveGameTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ(notices.messages.back().label, "GUI:GameSaveComplete");
 }
 
+// A write that fails says why: here the process's file size limit stops the file at 4 KiB.
+TEST_F(SaveGameTest, AFailedWriteNamesItsReason)
+{
+    ByteBlock large(256 * 1024);
+    state.addBlock(AsciiString("CHUNK_GameLogic"), &large);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const SaveCode code = state.saveGame(AsciiString("large.sav"), UnicodeString(), 0);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(code, SAVE_CODE_ERROR);
+    EXPECT_EQ(Log_Lines_Containing("large.sav not written: write failed: " + std::string(std::strerror(EFBIG))), 1u);
+    EXPECT_FALSE(Os::fileExists(savePath("large.sav")));
+}
+
 TEST_F(SaveGameTest, NewSavesTakeTheFirstFreeNumber)
 {
     EXPECT_EQ(std::string(state.nextSaveFileName().str()), "00000000.sav");
@@ -283,17 +307,27 @@ TEST_F(SaveGameTest, LoadsAnswerTheirCodeWithTheirNoticesAndTheWatchdogResumesOn
     EXPECT_TRUE(resumed());
     EXPECT_FALSE(state.isLoading());
 
+    // A file cut short is refused before the load touches the game: no reset, the game goes on.
     std::string bytes = fileText(savePath("good.sav"));
     bytes.resize(bytes.size() - 10);
     writeText(savePath("damaged.sav"), bytes);
     harness.logic.setGameMode(GAME_SKIRMISH);
     engine.resets = 0;
     EXPECT_EQ(load("damaged.sav"), SAVE_CODE_INVALID_DATA);
-    EXPECT_EQ(harness.logic.getGameMode(), GAME_NONE);
-    EXPECT_EQ(engine.resets, 3); // before the blocks, at the end of the game, and once more after it
+    EXPECT_EQ(harness.logic.getGameMode(), GAME_SKIRMISH);
+    EXPECT_EQ(engine.resets, 0);
     ASSERT_EQ(notices.boxes.size(), 1u);
     EXPECT_EQ(notices.boxes[0].label, "GUI:Error GUI:ErrorLoadingGame");
     EXPECT_NE(notices.boxes[0].text.find(savePath("damaged.sav")), std::string::npos) << notices.boxes[0].text;
+    EXPECT_TRUE(resumed());
+    EXPECT_FALSE(state.isLoading());
+
+    // A block whose reader fails is met only by the load: the game the load began is ended.
+    logic.readSize = 4;
+    EXPECT_EQ(load("good.sav"), SAVE_CODE_INVALID_DATA);
+    EXPECT_EQ(harness.logic.getGameMode(), GAME_NONE);
+    EXPECT_EQ(engine.resets, 3); // before the blocks, at the end of the game, and once more after it
+    EXPECT_EQ(notices.boxes.size(), 2u);
     EXPECT_TRUE(resumed());
     EXPECT_FALSE(state.isLoading());
 }
@@ -412,6 +446,30 @@ TEST_F(SaveListTest, TheMenuShowsANewSaveRowUnlessItOnlyLoadsAndColoursMissionSa
     EXPECT_EQ(box.data[0], nullptr);
     EXPECT_EQ(box.cells.back().color, 0xffaaaaebu); // row counter 2: even
     EXPECT_EQ(box.cells[box.cells.size() - 4].color, 0xffffffffu); // row counter 1: odd
+}
+
+// A save the other program wrote (base game or expansion) is listed in that program's colours, and
+// its load is refused before it touches anything.
+TEST_F(SaveListTest, TheOtherProgramsSaveIsMarkedAndRefused)
+{
+    state.addBlock(AsciiString("CHUNK_GameState"), &state);
+    ASSERT_EQ(state.saveGame(AsciiString("other.sav"), UnicodeString(u"theirs"), 0), SAVE_CODE_OK);
+    std::string bytes = fileText(savePath("other.sav"));
+    // The information block's last field, just before the end marker (its length byte and 6 letters).
+    const std::size_t writer = bytes.size() - 7 - 4;
+    ASSERT_TRUE(bytes[writer] == 0 || bytes[writer] == 1) << "1: the expansion wrote it, 0: the base game";
+    const bool expansionHere = bytes[writer] == 1;
+    bytes[writer] = expansionHere ? 0 : 1;
+    writeText(savePath("other.sav"), bytes);
+
+    RecordingListBox box;
+    state.fillSaveList(&box, 2);
+    ASSERT_EQ(box.rows, 1);
+    EXPECT_EQ(box.cells[0].color, expansionHere ? 0xffffc000u : 0xffaaaaebu); // the other's even row
+    EXPECT_EQ(load("other.sav"), SAVE_CODE_INVALID_DATA);
+    EXPECT_EQ(Log_Lines_Containing(expansionHere ? "other.sav refused: CHUNK_GameState: the base game wrote this save"
+                                                 : "other.sav refused: CHUNK_GameState: the expansion wrote this save"),
+              1u);
 }
 
 TEST(SaveListRowColour, FollowsTheBuildAndTheRowCounter)
