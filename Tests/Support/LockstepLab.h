@@ -33,7 +33,11 @@
 namespace Tests {
 
 // Datagram sockets that deliver to each other by bound IPv4 address and port, and a log of every
-// datagram sent (time, source, destination, length).
+// datagram sent (time, source, destination, length). LAN segments (addSegment) carry broadcasts: a
+// datagram to a segment's directed broadcast address reaches every socket of the segment bound to
+// that port, one to 255.255.255.255 every socket of the sender's segment (every socket for a sender
+// bound to any address); sockets bound to any address on the port get both. The sender gets its own
+// broadcast back, as from a real interface. A host may bind several ports (the lobby's two).
 class DatagramSwitch final : public Os::SocketFactory {
 public:
     struct Sent {
@@ -61,6 +65,11 @@ public:
     }
 
     const std::vector<Sent>& log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+    // While capturing, the bytes of every datagram sent are kept too.
+    void setCapture(bool on) { m_capture = on; }
+    const std::vector<std::vector<uint8_t>>& captured() const { return m_captured; }
+    void addSegment(uint32_t network, uint8_t prefixLength) { m_segments.push_back({network, prefixLength}); }
     // Datagrams from one address to another are lost on the way (logged as sent) while cut.
     void setCut(uint32_t from, uint32_t to, bool cut)
     {
@@ -129,9 +138,12 @@ private:
         {
             m_owner.m_log.push_back({m_owner.m_clock.multimediaTimeMs(), valueOf(m_local), valueOf(to), m_local.port,
                                      to.port, length});
-            const auto target = m_owner.m_sockets.find(keyOf(to));
-            if (target != m_owner.m_sockets.end() && m_owner.m_cuts.count({valueOf(m_local), valueOf(to)}) == 0)
-                target->second->m_inbox.push_back({std::vector<uint8_t>(bytes, bytes + length), m_local});
+            if (m_owner.m_capture)
+                m_owner.m_captured.emplace_back(bytes, bytes + length);
+            if (m_owner.m_cuts.count({valueOf(m_local), valueOf(to)}) != 0)
+                return int(length);
+            for (Socket* target : m_owner.receiversOf(m_local, to))
+                target->m_inbox.push_back({std::vector<uint8_t>(bytes, bytes + length), m_local});
             return int(length);
         }
 
@@ -143,10 +155,47 @@ private:
         std::deque<Datagram> m_inbox;
     };
 
+    struct Segment {
+        uint32_t network = 0;
+        uint8_t prefixLength = 0;
+        uint32_t mask() const { return prefixLength == 0 ? 0 : 0xFFFFFFFFu << (32 - prefixLength); }
+        bool holds(uint32_t address) const { return (address & mask()) == (network & mask()); }
+        uint32_t broadcastAddress() const { return network | ~mask(); }
+    };
+
+    // The sockets a datagram to `to` reaches: the one bound there, or the broadcast's receivers.
+    std::vector<Socket*> receiversOf(const Os::SocketAddress& from, const Os::SocketAddress& to)
+    {
+        const uint32_t target = valueOf(to);
+        const uint32_t sender = valueOf(from);
+        const Segment* segment = nullptr;
+        for (const Segment& candidate : m_segments)
+            if (target == 0xFFFFFFFFu ? candidate.holds(sender) : candidate.broadcastAddress() == target)
+                segment = &candidate;
+        std::vector<Socket*> receivers;
+        if (segment == nullptr && target != 0xFFFFFFFFu) {
+            const auto found = m_sockets.find(keyOf(to));
+            if (found != m_sockets.end())
+                receivers.push_back(found->second);
+            return receivers;
+        }
+        for (const auto& [key, socket] : m_sockets) {
+            const uint32_t address = uint32_t(key >> 16);
+            if (uint16_t(key) != to.port)
+                continue;
+            if (address == 0 || (segment != nullptr ? segment->holds(address) : sender == 0))
+                receivers.push_back(socket);
+        }
+        return receivers;
+    }
+
     const Os::Clock& m_clock;
+    std::vector<Segment> m_segments;
     std::map<uint64_t, Socket*> m_sockets;
     std::set<std::pair<uint32_t, uint32_t>> m_cuts;
     std::vector<Sent> m_log;
+    bool m_capture = false;
+    std::vector<std::vector<uint8_t>> m_captured;
 };
 
 // A game setup whose packet keys are the ones the lab agreed.
