@@ -222,6 +222,42 @@ void lobbySeeds(const SeedWriter& seed)
         seed("HostSetupTextFuzzer", "setup-" + std::to_string(++n), text);
 }
 
+void lobbyDispatchSeeds(const SeedWriter& seed)
+{
+    // Records: channel (bit 0 sealed, bit 2 game transport, bits 3-4 sender), sender byte, length u16, bytes.
+    const auto record = [](uint8_t channel, uint8_t sender, const std::string& bytes) {
+        return std::string(1, char(channel)) + char(sender) + char(bytes.size() & 0xFF) + char(bytes.size() >> 8) + bytes;
+    };
+    const std::vector<std::string> lobby = lobbyMessages();
+    for (std::size_t i = 0; i < lobby.size(); ++i) {
+        const uint8_t kind = uint8_t(lobby[i][4]);
+        const bool sealed = kind >= 10;
+        seed("LobbyDispatchFuzzer", "kind-" + std::to_string(kind),
+             record(sealed ? 1 : 0, 0, lobby[i]) + record(uint8_t((sealed ? 1 : 0) | 4), 0, lobby[i]));
+    }
+    // Announcements that list games: five from one LAN address, then one from another taking an id over.
+    LobbyMessage announcement;
+    announcement.type = 2;
+    announcement.protocolVersion = 8;
+    announcement.longText = "US=1;M=00Maps/Foo;MC=0;MS=0;SD=7;C=100;SR=0;SC=0;O=N;"
+                            "S=HHost,A000001,8088,TT,0,-1,-1,-1,1:X:X:X:X:X:X:X:;";
+    std::string games, first;
+    for (uint64_t id = 1; id <= 5; ++id) {
+        announcement.gameId = id;
+        uint8_t out[MaxLobbyMessageBytes];
+        const std::size_t length = encodeLobbyMessage(announcement, out, sizeof(out));
+        if (length == 0)
+            return;
+        if (id == 1)
+            first = bytesOf(out, length);
+        games += record(2 << 3, 0xF0, bytesOf(out, length));
+    }
+    seed("LobbyDispatchFuzzer", "listed-games", games + record((2 << 3) | (1 << 5), 0xF1, first));
+    for (const std::string& message : rendezvousMessages())
+        if (uint8_t(message[4]) == 2)
+            seed("LobbyDispatchFuzzer", "rendezvous-answer", record(0, 0, message));
+}
+
 void settingsSeeds(const SeedWriter& seed)
 {
     seed("SettingsFileFuzzer", "written",
@@ -317,6 +353,7 @@ void networkAndSettingsSeeds(const SeedWriter& seed)
     joinBoxSeeds(seed);
     addressSeeds(seed);
     lobbySeeds(seed);
+    lobbyDispatchSeeds(seed);
     settingsSeeds(seed);
     routerSeeds(seed);
     rendezvousServerSeeds(seed);
