@@ -26,20 +26,6 @@ namespace {
 
 constexpr uint32_t LobbyProtocolVersion = 8;
 constexpr std::size_t LoginNameCharacters = 256;
-// Discovery answers share one bucket whoever asks.
-constexpr uint32_t DiscoveryBucket = 0xFFFFFFFFu;
-
-// Whether `ms` milliseconds passed since `since`; a time of 0 means never, which is always long ago.
-bool atLeastSince(uint32_t now, uint32_t since, uint32_t ms)
-{
-    return since == 0 || static_cast<int32_t>(now - since) >= static_cast<int32_t>(ms);
-}
-
-// A time to store where 0 means never.
-uint32_t stamp(uint32_t now)
-{
-    return now != 0 ? now : 1;
-}
 
 UnicodeString unicodeFromAscii(const AsciiString& text)
 {
@@ -202,8 +188,11 @@ void GameLobby::resetSession()
     m_sessionId = 0;
     m_publicListing = false;
     m_joinAttempt = JoinAttempt{};
-    m_hostPeerId = 0;
-    m_relayAddress = NetAddress{};
+    m_hostState = HostState{};
+    m_peerTable.reset();
+    m_hasReturnToken = false;
+    m_returnToken.fill(0);
+    m_hostRevisionSeen = false;
     m_lastHostMessage = 0;
     m_lastHostSetupSequence = 0;
     m_publicLobbyEndpoint = WireAddress{};
@@ -220,9 +209,9 @@ void GameLobby::update()
     if (screenChangePending() || m_watching || m_returning)
         return;
     const uint32_t time = now();
-    if (!atLeastSince(time, m_lastPass, PassIntervalMs))
+    if (!elapsedAtLeast(time, m_lastPass, PassIntervalMs))
         return;
-    m_lastPass = stamp(time);
+    m_lastPass = stampTime(time);
 
     if (inGame()) {
         for (int i = 0; i < MAX_SLOTS; ++i) {
@@ -247,8 +236,8 @@ void GameLobby::update()
             return;
     }
 
-    if (m_inLobby && !joinUnderWay() && atLeastSince(time, m_lastAnnounce, AnnounceIntervalMs)) {
-        m_lastAnnounce = stamp(time);
+    if (m_inLobby && !joinUnderWay() && elapsedAtLeast(time, m_lastAnnounce, AnnounceIntervalMs)) {
+        m_lastAnnounce = stampTime(time);
         announcePlayer();
     }
     if (m_mode == 1 && m_inLobby && m_currentGame == nullptr)
@@ -281,8 +270,8 @@ void GameLobby::update()
         }
     }
 
-    if (atLeastSince(time, m_lastRefreshHook, RefreshHookIntervalMs)) {
-        m_lastRefreshHook = stamp(time);
+    if (elapsedAtLeast(time, m_lastRefreshHook, RefreshHookIntervalMs)) {
+        m_lastRefreshHook = stampTime(time);
         periodicRefresh();
     }
 }
@@ -324,7 +313,7 @@ void GameLobby::refreshLocalAddresses()
     const uint32_t time = now();
     if (m_localAddressesTime != 0 && static_cast<int32_t>(time - m_localAddressesTime) <= static_cast<int32_t>(AddressRefreshMs))
         return;
-    m_localAddressesTime = stamp(time);
+    m_localAddressesTime = stampTime(time);
     m_localAddresses.clear();
     for (const LocalIPv4Address& entry : listLocalIPv4Addresses(m_interfaces))
         m_localAddresses.push_back({entry.address, entry.prefixLength});
@@ -366,8 +355,7 @@ void GameLobby::dropGameTransport()
 
 void GameLobby::updatePeerTableContext()
 {
-    // The game's peer table takes the game transport, the identity, the session and the relay-only
-    // switch from here once it exists.
+    m_peerTable.setContext(m_gameTransport.get(), &m_identityKeys, m_sessionId, m_localId, m_gamePort, m_relayOnly);
 }
 
 bool GameLobby::makeIdentity()
@@ -434,7 +422,7 @@ bool GameLobby::sendToPeer(const LobbyMessage& message, uint32_t playerId)
 
 bool GameLobby::sendToHost(const LobbyMessage& message)
 {
-    return sendToPeer(message, m_hostPeerId);
+    return sendToPeer(message, m_peerTable.entry(0).peerId);
 }
 
 bool GameLobby::sendToMembers(const LobbyMessage& message, uint32_t leaveOut)
@@ -512,7 +500,7 @@ bool GameLobby::isServerAddress(const NetAddress& address) const
     if (address.family != NetFamilyIPv4 && address.family != NetFamilyIPv6)
         return false;
     // The rendezvous registration, a return in progress and the server list add their servers here.
-    return sameAddress(address, m_relayAddress);
+    return sameAddress(address, m_peerTable.relayServer());
 }
 
 int GameLobby::slotOfPlayer(uint32_t playerId) const
@@ -583,7 +571,7 @@ void GameLobby::onSealedLobbyMessage(const LobbyMessage& message, const RawDatag
     if (isHost()) {
         if (seat >= 1)
             handleMemberMessage(message, datagram, seat);
-    } else if (seat == 0 && sender == m_hostPeerId) {
+    } else if (seat == 0 && sender == m_peerTable.entry(0).peerId) {
         handleHostMessage(message, datagram);
     }
 }
@@ -659,11 +647,11 @@ void GameLobby::onPlainLobbyMessage(const LobbyMessage& message, const RawDatagr
 void GameLobby::answerDiscovery(const RawDatagram&)
 {
     const uint32_t time = now();
-    if (!m_queryLimiter.allow(DiscoveryBucket, time))
+    if (!m_queryLimiter.allow(DiscoveryBucketId, time))
         return;
     if (m_inLobby && !joinUnderWay()) {
         announcePlayer();
-        m_lastAnnounce = stamp(time);
+        m_lastAnnounce = stampTime(time);
     } else if (inGame() && isHost()) {
         announceGame();
     }
@@ -874,7 +862,7 @@ void GameLobby::setPlayerName(const UnicodeString& name)
         onPlayerRenamed(m_localId, cleaned);
         return;
     }
-    m_lastAnnounce = stamp(now());
+    m_lastAnnounce = stampTime(now());
     if (!m_inLobby)
         return;
     m_playerName = cleaned;
@@ -1003,15 +991,10 @@ void GameLobby::setActive(bool active)
     m_appActive = active;
 }
 void GameLobby::serviceInGame() {}
-void GameLobby::joinListedGame(LANGameInfo*) {}
-void GameLobby::joinByPeerId(uint32_t) {}
 void GameLobby::leaveGame() {}
 void GameLobby::acceptSetup() {}
 void GameLobby::reportMapStatus() {}
-void GameLobby::startGameNow() {}
-void GameLobby::countdownTick(int32_t) {}
 void GameLobby::sendSetupChange(const AsciiString&, bool, uint32_t) {}
-void GameLobby::createGame(const UnicodeString&, bool) {}
 void GameLobby::onJoinResult(int32_t, LANGameInfo*) {}
 void GameLobby::onPlayerSeated(int, const UnicodeString&) {}
 void GameLobby::onHostLeft() {}

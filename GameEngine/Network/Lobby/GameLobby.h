@@ -19,6 +19,7 @@
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/Network/Lobby/LobbyCodes.h"
 #include "GameEngine/Network/Lobby/LobbyLists.h"
+#include "GameEngine/Network/Lobby/LobbyPeerTable.h"
 #include "GameEngine/Network/LockstepHost.h"
 #include "GameEngine/Network/RateLimiter.h"
 #include "GameEngine/Network/RendezvousCodec.h"
@@ -56,6 +57,18 @@ struct GameLobbyEnvironment {
 // 127.0.0.N for a local test instance N of 1..8, else 0.
 uint32_t localInstanceAddress(int localInstance);
 
+// Results of joining and hosting (GameLobbyInterface::onJoinResult, onCreateResult).
+inline constexpr int JoinTimeout = 1;
+inline constexpr int JoinGameFull = 2;
+inline constexpr int JoinDuplicateName = 3;
+inline constexpr int JoinGameStarted = 6;
+inline constexpr int JoinGameGone = 8;
+inline constexpr int JoinBusy = 9;
+inline constexpr int JoinUnknown = 10;
+inline constexpr int JoinOtherVersion = 11;
+inline constexpr int JoinOtherData = 12;
+inline constexpr int JoinHostKeyMismatch = 13;
+
 class GameLobby : public GameLobbyInterface {
 public:
     static constexpr uint16_t LobbyPort = 8086;
@@ -75,6 +88,17 @@ public:
     static constexpr uint32_t WhiteColor = 0xFFFFFFFFu;
     static constexpr uint32_t OwnEmoteColor = 0xFF80FFFFu;
     static constexpr uint32_t EmoteColor = 0xFFFF00FFu;
+    // Discovery answers and join refusals share one bucket of the query limiter, whoever asks.
+    static constexpr uint32_t DiscoveryBucketId = 0xFFFFFFFFu;
+
+    // Whether `ms` milliseconds passed since `since` (signed difference); a time of 0 means never,
+    // which is always long enough ago.
+    static bool elapsedAtLeast(uint32_t now, uint32_t since, uint32_t ms)
+    {
+        return since == 0 || static_cast<int32_t>(now - since) >= static_cast<int32_t>(ms);
+    }
+    // A time to store where 0 means never.
+    static uint32_t stampTime(uint32_t now) { return now != 0 ? now : 1; }
 
     explicit GameLobby(const GameLobbyEnvironment& environment = GameLobbyEnvironment::fromEngine());
     ~GameLobby() override;
@@ -169,6 +193,22 @@ public:
     void announcePlayer();
     void resetSession();
 
+    // Sessions: joining by an address (its port, or the lobby port), the host's steps and the
+    // member's; leaving a game whose host is gone without a word.
+    void joinByAddress(const NetAddress& address);
+    void endJoinAttempt(int code);
+    void removeMember(int slot, bool notify);
+    void pruneDepartedPeers();
+    void sendPeerInfo(uint32_t target);
+    void sendSetupText(uint32_t target);
+    // A refusal of at most `sizeLimit` bytes (its version text cut to fit); nothing when even an
+    // empty text does not fit or the query limiter holds it back.
+    bool sendRefusal(const NetAddress& to, uint64_t gameId, uint8_t reason, std::size_t sizeLimit);
+    void applyPeerInfo(const LobbyMessage& message);
+    void newReturnToken(int seat);
+    void quitGame();
+    const LobbyPeerTable& peerTable() const { return m_peerTable; }
+
     // What the chat list, the screens and the tests read.
     const LobbyLists& lists() const { return m_games; }
     int32_t messagesSent() const { return m_messagesSent; }
@@ -189,9 +229,38 @@ protected:
     // that arrived before the acceptance.
     struct JoinAttempt {
         bool active = false;
-        bool hostKnown = false;
+        bool hostKnown = false; // the host's challenge was taken
+        bool challengeTaken = false;
         uint32_t hostId = 0;
+        uint32_t deadline = 0;
+        std::vector<NetAddress> targets; // at most 3
+        uint64_t expectedGameId = 0;     // 0: any
+        uint64_t joinedGameId = 0;
+        uint8_t joinKind = 0; // 0 play, 1 watch, 2 play or watch, 3 return
+        uint8_t returningSlot = 0;
+        std::string expectedJoinCode;
+        bool hasJoinKey = false;
+        std::array<uint8_t, JoinKeyBytes> joinKey{};
+        std::array<uint8_t, 8> nonce{};
+        std::array<uint8_t, KeyBytes> hostKey{};
+        std::array<uint8_t, 16> cookie{};
+        NetAddress hostAddress;
+        uint64_t gameId = 0;
+        std::vector<uint8_t> request; // the encoded JoinRequest, sent again until answered
+        uint32_t nextSend = 0;
         std::vector<RawDatagram> earlyMessages;
+    };
+    // The host's side of a hosted game.
+    struct HostState {
+        std::array<uint8_t, 32> cookieSecret{};
+        std::array<uint8_t, 32> previousSecret{};
+        uint32_t rotationTime = 0;
+        uint32_t revision = 0;
+        AsciiString setupText; // the setup text last sent
+        uint32_t lastSetupBroadcast = 0;
+        uint32_t lastAnnouncement = 0;
+        bool infoChanged = false;
+        std::array<std::array<uint8_t, 16>, 8> returnTokens{};
     };
 
     uint32_t now() const;
@@ -209,17 +278,26 @@ protected:
     virtual void checkRouterStatus() {}
     virtual void requestPortMapping() {}
     virtual void internetListingTick() {}
-    virtual void joinTick() {}
-    virtual void hostUpdate() {}
-    virtual void memberUpdate() {}
-    virtual void handleHello(const LobbyMessage&, const RawDatagram&) {}
-    virtual void handleChallenge(const LobbyMessage&, const RawDatagram&) {}
-    virtual void handleJoinRequest(const LobbyMessage&, const RawDatagram&) {}
-    virtual void handleJoinRefusal(const LobbyMessage&, const RawDatagram&) {}
-    virtual void handleJoinAccepted(const LobbyMessage&, const RawDatagram&) {}
-    virtual void handleHostMessage(const LobbyMessage&, const RawDatagram&) {}
-    virtual void handleMemberMessage(const LobbyMessage&, const RawDatagram&, int /*seat*/) {}
-    virtual void announceGame() {}
+    void joinTick();
+    void hostUpdate();
+    void memberUpdate();
+    virtual void handleHello(const LobbyMessage& message, const RawDatagram& datagram);
+    virtual void handleChallenge(const LobbyMessage& message, const RawDatagram& datagram);
+    virtual void handleJoinRequest(const LobbyMessage& message, const RawDatagram& datagram);
+    virtual void handleJoinRefusal(const LobbyMessage& message, const RawDatagram& datagram);
+    virtual void handleJoinAccepted(const LobbyMessage& message, const RawDatagram& datagram);
+    virtual void handleHostMessage(const LobbyMessage& message, const RawDatagram& datagram);
+    virtual void handleMemberMessage(const LobbyMessage& message, const RawDatagram& datagram, int seat);
+    void announceGame();
+    // Watching and returning players are admitted by their own sides; until then they are refused.
+    virtual void acceptSpectator(const LobbyMessage& message, const RawDatagram& datagram, const JoinRecord& request);
+    virtual void acceptReturningPlayer(const LobbyMessage& message, const RawDatagram& datagram, const JoinRecord& request);
+    bool beginJoinAttempt();
+    void joinSendStep();
+    bool isJoinTarget(const NetAddress& address) const;
+    void sendAcceptance(uint32_t memberId, int seat);
+    void rememberRemoteHost(const NetAddress& host, const UnicodeString& hostName);
+    void showRelayNotice(int index);
     virtual bool returnFromRejoinRecord() { return false; }
     // The rendezvous server list: its entries; add or remove one (0 done, 1 invalid, 3 not the
     // user's own, else unchanged); the hosted game's listing refreshed at once.
@@ -271,8 +349,12 @@ protected:
     bool m_routerLogShown = false;
     int32_t m_messagesSent = 0;
     uint64_t m_sessionId = 0;
-    uint32_t m_hostPeerId = 0; // the host's entry of the game's peer table
-    NetAddress m_relayAddress; // the relay of the game's peer table
+    LobbyPeerTable m_peerTable;
+    HostState m_hostState;
+    std::array<uint8_t, 16> m_returnToken{};
+    bool m_hasReturnToken = false;
+    uint32_t m_nextKeepAlive = 0;
+    bool m_hostRevisionSeen = false; // a setup text of the host was applied
     bool m_publicListing = false;
     JoinAttempt m_joinAttempt;
     uint32_t m_lastHostMessage = 0;

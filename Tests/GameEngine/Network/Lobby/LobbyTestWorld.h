@@ -46,7 +46,9 @@ public:
     using GameLobby::m_currentGame;
     using GameLobby::m_gameKeyPending;
     using GameLobby::m_games;
-    using GameLobby::m_hostPeerId;
+    using GameLobby::m_peerTable;
+    using GameLobby::m_hostState;
+    using GameLobby::m_lastHostSetupSequence;
     using GameLobby::m_inLobby;
     using GameLobby::m_joinAttempt;
     using GameLobby::m_mode;
@@ -60,9 +62,21 @@ public:
 
     void startGameNow() override { ++starts; }
     void refreshRegistration() override { ++registrationRefreshes; }
-    void handleHostMessage(const LobbyMessage&, const RawDatagram&) override { ++handled; }
-    void handleMemberMessage(const LobbyMessage&, const RawDatagram&, int) override { ++handled; }
-    void handleJoinAccepted(const LobbyMessage&, const RawDatagram&) override { ++handled; }
+    void handleHostMessage(const LobbyMessage& message, const RawDatagram& datagram) override
+    {
+        ++handled;
+        GameLobby::handleHostMessage(message, datagram);
+    }
+    void handleMemberMessage(const LobbyMessage& message, const RawDatagram& datagram, int seat) override
+    {
+        ++handled;
+        GameLobby::handleMemberMessage(message, datagram, seat);
+    }
+    void handleJoinAccepted(const LobbyMessage& message, const RawDatagram& datagram) override
+    {
+        ++handled;
+        GameLobby::handleJoinAccepted(message, datagram);
+    }
     void onRendezvousMessage(const RendezvousMessage&, const RawDatagram&, int) override { ++handled; }
 
     // A game in setup the lobby is in: slot 0 holds the host `hostId`, slot 1 the local player when
@@ -84,7 +98,7 @@ public:
         game->setLocalAddress(localId());
         m_currentGame = m_games.addGame(std::move(game));
         m_inLobby = false;
-        m_hostPeerId = hostId;
+        m_peerTable.entry(0).peerId = hostId;
         return m_currentGame;
     }
 };
