@@ -66,9 +66,14 @@ public:
 
     const std::vector<Sent>& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
-    // While capturing, the bytes of every datagram sent are kept too.
+    // While capturing, every datagram sent is kept with its bytes (also one lost on a cut).
+    struct Captured {
+        uint32_t from = 0, to = 0;
+        std::vector<uint8_t> bytes;
+    };
     void setCapture(bool on) { m_capture = on; }
-    const std::vector<std::vector<uint8_t>>& captured() const { return m_captured; }
+    const std::vector<Captured>& captured() const { return m_captured; }
+    void clearCaptured() { m_captured.clear(); }
     void addSegment(uint32_t network, uint8_t prefixLength) { m_segments.push_back({network, prefixLength}); }
     // Datagrams from one address to another are lost on the way (logged as sent) while cut.
     void setCut(uint32_t from, uint32_t to, bool cut)
@@ -139,7 +144,7 @@ private:
             m_owner.m_log.push_back({m_owner.m_clock.multimediaTimeMs(), valueOf(m_local), valueOf(to), m_local.port,
                                      to.port, length});
             if (m_owner.m_capture)
-                m_owner.m_captured.emplace_back(bytes, bytes + length);
+                m_owner.m_captured.push_back({valueOf(m_local), valueOf(to), std::vector<uint8_t>(bytes, bytes + length)});
             if (m_owner.m_cuts.count({valueOf(m_local), valueOf(to)}) != 0)
                 return int(length);
             for (Socket* target : m_owner.receiversOf(m_local, to))
@@ -195,7 +200,7 @@ private:
     std::set<std::pair<uint32_t, uint32_t>> m_cuts;
     std::vector<Sent> m_log;
     bool m_capture = false;
-    std::vector<std::vector<uint8_t>> m_captured;
+    std::vector<Captured> m_captured;
 };
 
 // A game setup whose packet keys are the ones the lab agreed.

@@ -169,6 +169,7 @@ void GameLobby::createGame(const UnicodeString&, bool isPrivate)
     game->versionHash = localVersionStamp();
     game->dataHash = TheWritableGlobalData != nullptr ? foldStamp(TheWritableGlobalData->getGameDataCRC()) : 0;
     game->setMap(getPreferredMap(false));
+    game->adjustSlotsForMap(); // seats open up to the map's players
     game->isPrivate = isPrivate;
     game->lastHeard = time;
     m_gameKeyPending = true;

@@ -329,7 +329,7 @@ TEST_F(LobbyDispatchTest, DatagramsBreakingARuleChangeNothing)
     pass();
     EXPECT_EQ(lobby->handled, 1);
     const Snapshot before = snapshot();
-    host.sendBytes(net.captured().back(), Local1);
+    host.sendBytes(net.captured().back().bytes, Local1);
     pass();
     EXPECT_EQ(snapshot(), before);
 }

@@ -56,15 +56,52 @@ public:
     using GameLobby::m_publicListing;
     using GameLobby::m_sessionId;
 
+    using GameLobby::m_identityKeys;
+    using GameLobby::m_joinFailureDetail;
+    using GameLobby::m_joinState;
+    using GameLobby::m_playerName;
+    using GameLobby::m_returnToken;
+
     int starts = 0;
     int registrationRefreshes = 0;
     int handled = 0; // session, join and rendezvous messages handed on
+    int joinRequests = 0;
+    std::vector<int> joinResults;
+    std::vector<int> createResults;
+    std::vector<int> seated;
+    std::vector<std::string> setupChanges;
+    std::vector<int32_t> countdowns; // seconds
+    std::vector<uint32_t> countdownTimes;
+    std::vector<std::pair<uint32_t, bool>> mapStatus;
+    int gamesStarted = 0;
+    std::vector<uint8_t> hostKinds; // session messages from the host, in order
 
-    void startGameNow() override { ++starts; }
+    void startGameNow() override
+    {
+        ++starts;
+        GameLobby::startGameNow();
+    }
+    void onJoinResult(int32_t result, LANGameInfo*) override { joinResults.push_back(result); }
+    void onCreateResult(int32_t result) override { createResults.push_back(result); }
+    void onPlayerSeated(int slot, const UnicodeString&) override { seated.push_back(slot); }
+    void onSetupChange(uint32_t, int, const AsciiString& text) override { setupChanges.emplace_back(text.str()); }
+    void onCountdown(int32_t seconds) override
+    {
+        countdowns.push_back(seconds);
+        countdownTimes.push_back(now());
+    }
+    void onMapStatus(uint32_t playerId, bool hasMap) override { mapStatus.emplace_back(playerId, hasMap); }
+    void startGame() override { ++gamesStarted; }
+    void handleJoinRequest(const LobbyMessage& message, const RawDatagram& datagram) override
+    {
+        ++joinRequests;
+        GameLobby::handleJoinRequest(message, datagram);
+    }
     void refreshRegistration() override { ++registrationRefreshes; }
     void handleHostMessage(const LobbyMessage& message, const RawDatagram& datagram) override
     {
         ++handled;
+        hostKinds.push_back(message.type);
         GameLobby::handleHostMessage(message, datagram);
     }
     void handleMemberMessage(const LobbyMessage& message, const RawDatagram& datagram, int seat) override
