@@ -586,6 +586,17 @@ void GameLobby::onPlainLobbyMessage(const LobbyMessage& message, const RawDatagr
 {
     if (index == 1) {
         // The game port carries only the sealed probes of the game's peer links.
+        if (!datagram.wasSealed)
+            return;
+        if (message.type == LobbyKind::Probe) {
+            m_peerTable.answerProbe(message, datagram);
+            const int seat = slotOfPlayer(datagram.peerId);
+            if (isHost() && !datagram.viaRelay && message.gameId == m_sessionId && message.peerId == datagram.peerId &&
+                seat >= 1 && addCandidateAddress(m_peerTable.entry(seat).probeAddresses, wireFromNetAddress(datagram.source)))
+                m_hostState.infoChanged = true;
+        } else if (message.type == LobbyKind::ProbeAnswer) {
+            m_peerTable.takeProbeAnswer(message, datagram);
+        }
         return;
     }
     if (datagram.wasSealed || datagram.viaRelay)

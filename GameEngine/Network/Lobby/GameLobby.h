@@ -208,6 +208,8 @@ public:
     void newReturnToken(int seat);
     void quitGame();
     const LobbyPeerTable& peerTable() const { return m_peerTable; }
+    // The host key code a join by address expects (the direct-connect screen's field).
+    void setExpectedHostKey(const AsciiString& code) { m_expectedHostKey = code; }
 
     // What the chat list, the screens and the tests read.
     const LobbyLists& lists() const { return m_games; }

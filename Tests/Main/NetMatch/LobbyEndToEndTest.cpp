@@ -73,7 +73,8 @@ std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector
         const std::string scriptPath = folder.path("peer" + std::to_string(i) + ".script");
         EXPECT_TRUE(Os::writeFileAtomically(scriptPath, scripts[i]));
         std::vector<std::string> arguments{LOCKSTEP_PEER_PROGRAM, "--lobby", scriptPath, "--seconds", std::to_string(seconds - 10),
-                                           "--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe", "-netzOhneTreffpunkt"};
+                                           "--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe", "-netzOhneTreffpunkt",
+                                           "-benutzerdaten", folder.path("data" + std::to_string(i))};
         Tests::ChildRun child;
         if (traced) {
             child.program = "/usr/bin/strace";
@@ -171,6 +172,52 @@ TEST(LobbyEndToEnd, LanDiscovery)
         EXPECT_FALSE(destinations.empty()) << names[i];
         for (const std::string& destination : destinations)
             EXPECT_TRUE(destination.rfind("127.", 0) == 0 || destination == "::1") << names[i] << " sent to " << destination;
+    }
+}
+
+TEST(LobbyEndToEnd, HostAndJoin)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    const std::string joined = folder.path("bo.joined");
+    // Ann hosts; Bo joins from his list, Cy by address with the host's join code; Dee, with Bo's
+    // name, is refused.
+    const std::string ann = "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\nstay 3000\nquit\n";
+    const std::string bo = "name Bo\njoin-listed\nmark " + joined + "\nwait-links 2\nstay 2000\nquit\n";
+    const std::string cy = "name Cy\nwait-file " + joined + "\njoin-address 127.0.0.1 " + code + "\nwait-links 2\nstay 2000\nquit\n";
+    const std::string dee = "name Bo\nwait-file " + joined + "\njoin-address 127.0.0.1 " + code + "\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy, dee}, 120);
+    ASSERT_EQ(runs.size(), 4u);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("peer " + std::to_string(i) + ":\n" + runs[i].output);
+        EXPECT_FALSE(runs[i].timedOut);
+        EXPECT_EQ(runs[i].exitCode, 0);
+        EXPECT_EQ(runs[i].output.find("FAIL"), std::string::npos);
+        EXPECT_TRUE(runs[i].has("GUARD 0"));
+        for (const std::string& destination : destinationsOf(runs[i].trace))
+            EXPECT_TRUE(destination.rfind("127.", 0) == 0 || destination == "::1") << destination;
+    }
+    EXPECT_TRUE(runs[0].has("CREATED 0"));
+    EXPECT_TRUE(runs[0].has("SEATED 1 Bo"));
+    EXPECT_TRUE(runs[0].has("SEATED 2 Cy"));
+    // The host's record holds both, as its setup text shows.
+    std::istringstream lines(runs[0].output);
+    std::string setup;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("SETUP ", 0) == 0)
+            setup = line;
+    EXPECT_NE(setup.find("HBo,"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("HCy,"), std::string::npos) << setup;
+    EXPECT_TRUE(runs[1].has("RESULT 0"));
+    EXPECT_TRUE(runs[2].has("RESULT 0"));
+    EXPECT_TRUE(runs[3].has("RESULT 3"));
+    // Direct links: the host to both members, each member to the host and the other member.
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::istringstream peerLines(runs[i].output);
+        int links = 0;
+        for (std::string line; std::getline(peerLines, line);)
+            links += line.rfind("LINK ", 0) == 0 ? 1 : 0;
+        EXPECT_GE(links, 2) << runs[i].output;
     }
 }
 
