@@ -576,10 +576,16 @@ void GameLobby::onSealedLobbyMessage(const LobbyMessage& message, const RawDatag
     }
 }
 
-void GameLobby::onRendezvousMessage(const RendezvousMessage&, const RawDatagram&, int)
+void GameLobby::onRendezvousMessage(const RendezvousMessage& message, const RawDatagram& datagram, int index)
 {
-    // Address answers, relay answers, list answers and the registration and lookup replies are
-    // taken here once the lobby talks to rendezvous servers.
+    constexpr uint8_t RelayAnswer = 16;
+    if (message.type == RelayAnswer) {
+        const NetAddress seen = m_peerTable.takeRelayAnswer(message, datagram.source, now());
+        if (index == 1 && seen.family != NetFamilyNone && m_publicGameEndpoint.kind == WireAddressKindNone)
+            m_publicGameEndpoint = wireFromNetAddress(seen);
+    }
+    // Address answers, list answers and the registration and lookup replies are taken here once
+    // the lobby talks to rendezvous servers.
 }
 
 void GameLobby::onPlainLobbyMessage(const LobbyMessage& message, const RawDatagram& datagram, int index)

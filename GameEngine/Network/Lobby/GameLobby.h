@@ -205,7 +205,8 @@ public:
     // empty text does not fit or the query limiter holds it back.
     bool sendRefusal(const NetAddress& to, uint64_t gameId, uint8_t reason, std::size_t sizeLimit);
     void applyPeerInfo(const LobbyMessage& message);
-    void newReturnToken(int seat);
+    // The seat's 16 random bytes; false (and no token) without a random source.
+    bool newReturnToken(int seat);
     void quitGame();
     const LobbyPeerTable& peerTable() const { return m_peerTable; }
     // The host key code a join by address expects (the direct-connect screen's field).

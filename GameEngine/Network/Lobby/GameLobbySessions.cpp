@@ -15,6 +15,7 @@
 #include "GameEngine/Network/Lobby/LobbyText.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
+#include "GameEngine/Settings/SettingsStore.h"
 #include "Platform/Monocypher/Monocypher.h"
 
 #include <algorithm>
@@ -94,23 +95,16 @@ UnicodeString unicodeOfAscii(const AsciiString& text)
 
 } // namespace
 
-void GameLobby::newReturnToken(int seat)
+bool GameLobby::newReturnToken(int seat)
 {
     if (seat < 0 || seat >= MAX_SLOTS)
-        return;
+        return false;
     std::array<uint8_t, 16>& token = m_hostState.returnTokens[std::size_t(seat)];
     if (fillRandom(token.data(), token.size()))
-        return;
-    // Four nonces; without any random source they fail too and the token stays zero, which the
-    // returning side never holds.
-    for (std::size_t i = 0; i < 4; ++i) {
-        uint32_t part = 0;
-        if (!newNonce(part)) {
-            token.fill(0);
-            return;
-        }
-        std::memcpy(token.data() + 4 * i, &part, 4);
-    }
+        return true;
+    // Without a random source there is no token others cannot guess: none (the seat is refused).
+    token.fill(0);
+    return false;
 }
 
 // ---- Hosting
@@ -562,6 +556,11 @@ void GameLobby::handleJoinRequest(const LobbyMessage& message, const RawDatagram
         refuse(JoinUnknown);
         return;
     }
+    if (!newReturnToken(open)) {
+        m_lobbyTransport->removePeerSession(memberId);
+        refuse(JoinUnknown);
+        return;
+    }
     m_lobbyTransport->learnPeerAddress(memberId, datagram.source);
 
     LANGameSlot newcomer;
@@ -580,7 +579,6 @@ void GameLobby::handleJoinRequest(const LobbyMessage& message, const RawDatagram
     for (const WireAddress& address : request.addressLists[1])
         addCandidateAddress(peer.probeAddresses, address);
     m_currentGame->touchSlot(open, time);
-    newReturnToken(open);
     sendAcceptance(memberId, open);
     m_hostState.infoChanged = true;
     onPlayerSeated(open, name);
@@ -926,6 +924,7 @@ void GameLobby::rememberRemoteHost(const NetAddress& host, const UnicodeString& 
                  utf8FromUnicode(hostName).c_str());
     remotes.front() = entry;
     setRemoteIPs(remotes);
+    saveUserSettings();
 }
 
 void GameLobby::endJoinAttempt(int code)
