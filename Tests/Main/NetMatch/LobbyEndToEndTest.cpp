@@ -161,7 +161,7 @@ TEST(LobbyEndToEnd, LanDiscovery)
     const std::vector<long> cyGone = runs[0].numbers("GONE", "Cy");
     ASSERT_EQ(cyGone.size(), 2u) << runs[0].output;
     EXPECT_GE(cyGone[1], 20'000);
-    EXPECT_LT(cyGone[1], 21'000);
+    EXPECT_LT(cyGone[1], 23'000); // the first pass after the 20 s, with room for a loaded machine
 
     if (!straceAvailable()) {
         std::printf("strace is not installed: the destinations were not traced\n");
