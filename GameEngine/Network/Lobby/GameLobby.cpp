@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t LobbyProtocolVersion = 8;
 constexpr std::size_t LoginNameCharacters = 256;
 
 UnicodeString unicodeFromAscii(const AsciiString& text)
@@ -448,7 +447,7 @@ void GameLobby::queryGames()
 {
     LobbyMessage query;
     query.type = LobbyKind::LobbyQuery;
-    query.protocolVersion = LobbyProtocolVersion;
+    query.protocolVersion = LANGameInfo::PROTOCOL_VERSION;
     broadcast(query);
 }
 
@@ -557,7 +556,7 @@ void GameLobby::onSealedLobbyMessage(const LobbyMessage& message, const RawDatag
     if (m_returning || m_watching)
         return; // the return and watch streams take their host's messages once they exist
     if (m_joinAttempt.active) {
-        if (!m_joinAttempt.hostKnown || sender != m_joinAttempt.hostId)
+        if (!m_joinAttempt.challengeTaken || sender != m_joinAttempt.hostId)
             return;
         if (message.type == LobbyKind::JoinAccepted)
             handleJoinAccepted(message, datagram);

@@ -1,6 +1,8 @@
 #pragma once
 // The lobby object (TheGameLobby): finds games on the local network, keeps the lobby's game and
-// player lists, carries the lobby chat and owns the two datagram transports of the lobby: the lobby
+// player lists, carries the lobby chat, hosts and joins games (a four-message handshake whose
+// cookie, seal and refusals cost the host no state for a stranger), runs the host's and the members'
+// sessions with the game's peer links, and owns the two datagram transports of the lobby: the lobby
 // transport on port 8086 (discovery broadcasts, rendezvous traffic, the sealed messages of a game's
 // setup) and, while a game is hosted or joined, the game transport on port 8088, which goes to the
 // lockstep network when the match starts.
@@ -232,8 +234,7 @@ protected:
     // that arrived before the acceptance.
     struct JoinAttempt {
         bool active = false;
-        bool hostKnown = false; // the host's challenge was taken
-        bool challengeTaken = false;
+        bool challengeTaken = false; // the host is known from then on
         uint32_t hostId = 0;
         uint32_t deadline = 0;
         std::vector<NetAddress> targets; // at most 3
@@ -276,11 +277,13 @@ protected:
     void onGameAnnouncement(const LobbyMessage& message, const RawDatagram& datagram);
     void handleSlashCommand(const UnicodeString& text);
 
-    // The steps the join handshake, the host and member sessions, the router status and the internet
-    // listing fill; they do nothing yet.
+    // The router status and the internet listing; they do nothing until the lobby reaches the
+    // internet.
     virtual void checkRouterStatus() {}
     virtual void requestPortMapping() {}
     virtual void internetListingTick() {}
+
+    // Joining, hosting and the game's sessions (GameLobbySessions.cpp).
     void joinTick();
     void hostUpdate();
     void memberUpdate();

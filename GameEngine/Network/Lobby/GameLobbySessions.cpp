@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t SessionProtocolVersion = 8;
 constexpr uint32_t CookieRotationMs = 60'000;
 constexpr uint32_t SilentPlayerMs = 15'000;
 constexpr uint32_t HostAnnounceMs = 5'000;
@@ -159,7 +158,7 @@ void GameLobby::createGame(const UnicodeString&, bool isPrivate)
     uint8_t joinKey[JoinKeyBytes];
     joinKeyOfKey(m_identityKeys.publicKey, joinKey);
     game->setRendezvousIdentity(gameId, NetAddress{}, joinKey);
-    game->protocolVersion = SessionProtocolVersion;
+    game->protocolVersion = LANGameInfo::PROTOCOL_VERSION;
     game->versionHash = localVersionStamp();
     game->dataHash = TheWritableGlobalData != nullptr ? foldStamp(TheWritableGlobalData->getGameDataCRC()) : 0;
     game->setMap(getPreferredMap(false));
@@ -318,7 +317,7 @@ void GameLobby::announceGame()
         return;
     LobbyMessage message;
     message.type = LobbyKind::GameAnnouncement;
-    message.protocolVersion = SessionProtocolVersion;
+    message.protocolVersion = LANGameInfo::PROTOCOL_VERSION;
     message.gameId = m_sessionId;
     message.programCrc = programStamp();
     message.gameDataCrc = dataStamp();
@@ -424,7 +423,7 @@ bool GameLobby::sendRefusal(const NetAddress& to, uint64_t gameId, uint8_t reaso
     LobbyMessage refusal;
     refusal.type = LobbyKind::JoinRefused;
     refusal.reason = reason;
-    refusal.protocolVersion = SessionProtocolVersion;
+    refusal.protocolVersion = LANGameInfo::PROTOCOL_VERSION;
     refusal.gameId = gameId;
     refusal.versionText = versionLabel();
     uint8_t bytes[MaxLobbyMessageBytes];
@@ -444,7 +443,7 @@ void GameLobby::handleHello(const LobbyMessage& message, const RawDatagram& data
     if (!inGame() || !isHost())
         return;
     const std::size_t helloBytes = static_cast<std::size_t>(datagram.length);
-    if (message.protocolVersion != SessionProtocolVersion) {
+    if (message.protocolVersion != LANGameInfo::PROTOCOL_VERSION) {
         sendRefusal(datagram.source, message.gameId, JoinOtherVersion, helloBytes);
         return;
     }
@@ -496,7 +495,7 @@ void GameLobby::handleJoinRequest(const LobbyMessage& message, const RawDatagram
         return;
     }
     const auto refuse = [&](uint8_t reason) { sendRefusal(datagram.source, m_sessionId, reason, MaxRefusalBytes); };
-    if (request.protocolVersion != SessionProtocolVersion || request.programCrc != programStamp()) {
+    if (request.protocolVersion != LANGameInfo::PROTOCOL_VERSION || request.programCrc != programStamp()) {
         refuse(JoinOtherVersion);
         return;
     }
@@ -716,7 +715,7 @@ void GameLobby::joinSendStep()
     if (!m_joinAttempt.challengeTaken) {
         LobbyMessage hello;
         hello.type = LobbyKind::JoinHello;
-        hello.protocolVersion = SessionProtocolVersion;
+        hello.protocolVersion = LANGameInfo::PROTOCOL_VERSION;
         hello.gameId = m_joinAttempt.expectedGameId;
         std::memcpy(hello.publicKey.data(), m_identityKeys.publicKey, KeyBytes);
         hello.nonce = m_joinAttempt.nonce;
@@ -767,7 +766,6 @@ void GameLobby::handleChallenge(const LobbyMessage& message, const RawDatagram& 
         attempt.hostAddress = datagram.source;
         attempt.gameId = message.gameId;
         attempt.challengeTaken = true;
-        attempt.hostKnown = true;
         attempt.hostId = peerIdentityFromKey(attempt.hostKey.data());
         uint8_t keys[PacketKeyPairBytes];
         bool keyed = deriveSessionKeys(m_identityKeys, attempt.hostKey.data(), reinterpret_cast<const uint8_t*>(LobbyContextLabel),
@@ -783,7 +781,7 @@ void GameLobby::handleChallenge(const LobbyMessage& message, const RawDatagram& 
 
     JoinRecord body;
     body.playerName = utf8FromUnicode(m_playerName);
-    body.protocolVersion = SessionProtocolVersion;
+    body.protocolVersion = LANGameInfo::PROTOCOL_VERSION;
     body.programCrc = programStamp();
     body.gameDataCrc = dataStamp();
     body.versionText = versionLabel();
@@ -831,7 +829,7 @@ void GameLobby::handleJoinRefusal(const LobbyMessage& message, const RawDatagram
     int reason = message.reason > HighestJoinResult ? JoinUnknown : message.reason;
     if (reason == JoinOtherVersion) {
         m_joinFailureDetail.format(gameText("ORV:LanVersionDetail"), message.versionText.c_str(),
-                                   int(message.protocolVersion), versionLabel().c_str(), int(SessionProtocolVersion));
+                                   int(message.protocolVersion), versionLabel().c_str(), int(LANGameInfo::PROTOCOL_VERSION));
     }
     endJoinAttempt(reason == 0 ? JoinUnknown : reason);
 }

@@ -391,7 +391,7 @@ TEST_F(LobbyDispatchTest, TheHostsMessagesBeforeItsAcceptanceAreKeptUpToEight)
 {
     makeLobby();
     lobby->m_joinAttempt.active = true;
-    lobby->m_joinAttempt.hostKnown = true;
+    lobby->m_joinAttempt.challengeTaken = true;
     lobby->m_joinAttempt.hostId = Local3;
     for (int i = 0; i < 9; ++i)
         lobby->dispatchDatagram(datagramOf(ofKind(LobbyKind::SlotKey), Local3, true), 0);
