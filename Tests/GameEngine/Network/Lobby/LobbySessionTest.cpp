@@ -882,4 +882,74 @@ TEST_F(LobbyPeerLinkTest, UnansweredPeersMoveToTheRelayAfterSixSecondsAndBackOnA
     EXPECT_TRUE(notices.empty());
 }
 
+TEST_F(LobbyPeerLinkTest, TrafficGoesThroughTheRelayNodeUntilADirectAnswer)
+{
+    constexpr uint32_t OtherAddress = 0x7F000003u;
+    net.addRelay(Relay, 8090);
+    auto otherTransport = std::make_unique<Transport>(clock, net);
+    TransportOptions options;
+    options.withIPv6 = false;
+    ASSERT_TRUE(otherTransport->open(OtherAddress, 8088, options));
+    otherTransport->setPlainAllowed(true);
+    const uint32_t ownId = peerIdentityFromKey(own.publicKey);
+    LobbyPeerTable other;
+    other.setContext(otherTransport.get(), &peerKeys, 0x1234, peerId, 8088, false);
+    table.setPeer(1, peerId, peerKeys.publicKey, nowMs());
+    withProbeAddress(1);
+    other.setPeer(0, ownId, own.publicKey, nowMs());
+    other.entry(0).probeAddresses[0] = wireFromNetAddress(makeIPv4Address(Local, 8088));
+
+    // One pass of both sides: registrations, probes, and what arrived handed to the tables.
+    int relayedArrivals = 0;
+    const auto pass = [&] {
+        clock.advanceMilliseconds(50);
+        for (auto [side, wire] : {std::pair{&table, transport.get()}, std::pair{&other, otherTransport.get()}}) {
+            side->keepRelayRegistration(nowMs());
+            side->sendProbes(nowMs(), nullptr);
+        }
+        for (auto [side, wire] : {std::pair{&table, transport.get()}, std::pair{&other, otherTransport.get()}}) {
+            wire->receive();
+            for (RawDatagram datagram; wire->popRawDatagram(datagram);) {
+                LobbyMessage message;
+                RendezvousMessage answer;
+                if (decodeRendezvousMessage(datagram.bytes, std::size_t(datagram.length), answer))
+                    side->takeRelayAnswer(answer, datagram.source, nowMs());
+                else if (decodeLobbyMessage(datagram.bytes, std::size_t(datagram.length), message) && message.type == LobbyKind::Probe)
+                    side->answerProbe(message, datagram);
+                else if (message.type == LobbyKind::ProbeAnswer)
+                    side->takeProbeAnswer(message, datagram);
+                else
+                    relayedArrivals += datagram.viaRelay ? 1 : 0;
+            }
+        }
+    };
+    std::array<uint8_t, 16> ticket{};
+    table.setRelay(makeIPv4Address(Relay, 8090), "relay", 77, ticket, nowMs());
+    other.setRelay(makeIPv4Address(Relay, 8090), "relay", 77, ticket, nowMs());
+    net.setCut(Local, OtherAddress, true);
+    net.setCut(OtherAddress, Local, true);
+    const uint32_t started = nowMs();
+    while (int32_t(nowMs() - started) < 6'950)
+        pass();
+    ASSERT_TRUE(table.relayConfirmed());
+    EXPECT_TRUE(table.entry(1).link.relayed());
+    const uint8_t payload[] = {'O', 'R', 'S', 1, 41, 0, 0, 0};
+    ASSERT_TRUE(transport->sendSealed(peerId, 8088, payload, sizeof payload));
+    const std::size_t forwarded = net.relayed();
+    pass();
+    EXPECT_EQ(relayedArrivals, 1);
+    EXPECT_GT(forwarded, 0u);
+
+    // The direct path opens: the next probe is answered and the link leaves the relay.
+    net.setCut(Local, OtherAddress, false);
+    net.setCut(OtherAddress, Local, false);
+    for (int i = 0; i < 120 && !table.entry(1).link.confirmed(); ++i)
+        pass();
+    EXPECT_TRUE(table.entry(1).link.confirmed());
+    EXPECT_FALSE(table.entry(1).link.relayed());
+    const std::size_t before = net.relayed();
+    ASSERT_TRUE(transport->sendSealed(peerId, 8088, payload, sizeof payload));
+    EXPECT_EQ(net.relayed(), before);
+}
+
 } // namespace
