@@ -13,6 +13,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "GameEngine/Network/Lobby/GameLobby.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -171,4 +172,10 @@ EngineLockstepHost& theEngineLockstepHost()
 {
     static EngineLockstepHost host;
     return host;
+}
+
+LockstepLobbyChat* EngineLockstepHost::lobby()
+{
+    GameLobby* lobby = theGameLobby();
+    return lobby != nullptr ? &lobby->lockstepChat() : nullptr;
 }

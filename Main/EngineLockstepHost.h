@@ -1,7 +1,7 @@
 #pragma once
 // The game's LockstepHost: answers the lockstep layer from the engine's singletons. The targets that
 // the engine does not have yet (in-game message lines, the disconnect menu, interface sounds, the
-// lobby) are absent, and the lockstep events skip them.
+// lobby while none exists) are absent, and the lockstep events skip them.
 
 #include "GameEngine/Network/LockstepHost.h"
 
@@ -33,7 +33,8 @@ public:
     LockstepDisconnectMenu* disconnectMenu() override { return nullptr; }
     LockstepDisconnectMenu* createDisconnectMenu() override { return nullptr; }
     void destroyDisconnectMenu() override {}
-    LockstepLobbyChat* lobby() override { return nullptr; }
+    // The lobby's chat while a lobby exists.
+    LockstepLobbyChat* lobby() override;
 
 private:
     int m_localSlot = -1;

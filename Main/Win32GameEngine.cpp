@@ -35,6 +35,7 @@
 #include "GameEngine/Common/ProgramStartUp.h"
 #include "GameEngine/Common/RTS/ProgressionStores.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameClient/Drawable/Update/ClientUpdateModules.h"
 #include "GameEngine/GameClient/FXList.h"
@@ -594,6 +595,8 @@ void Win32GameEngine::updateNetwork()
 {
     if (TheNetwork != nullptr)
         TheNetwork->update();
+    if (TheGameLobby != nullptr)
+        TheGameLobby->serviceInGame();
 }
 
 void Win32GameEngine::catchUpLogic()

@@ -222,6 +222,116 @@ void lobbySeeds(const SeedWriter& seed)
         seed("HostSetupTextFuzzer", "setup-" + std::to_string(++n), text);
 }
 
+void lobbyDispatchSeeds(const SeedWriter& seed)
+{
+    // A state byte (0 idle, 1 joining, 2 hosting, 3 a member), then records: channel (bit 0 sealed,
+    // bit 2 game transport, bits 3-4 sender), sender byte, length u16, bytes.
+    const auto record = [](uint8_t channel, uint8_t sender, const std::string& bytes) {
+        return std::string(1, char(channel)) + char(sender) + char(bytes.size() & 0xFF) + char(bytes.size() >> 8) + bytes;
+    };
+    const auto encoded = [](const LobbyMessage& message) {
+        uint8_t out[MaxLobbyMessageBytes];
+        return bytesOf(out, encodeLobbyMessage(message, out, sizeof(out)));
+    };
+    const std::string idle(1, '\0'), joining(1, '\1'), hosting(1, '\2'), member(1, '\3');
+    const std::vector<std::string> lobby = lobbyMessages();
+    for (std::size_t i = 0; i < lobby.size(); ++i) {
+        const uint8_t kind = uint8_t(lobby[i][4]);
+        const bool sealed = kind >= 10;
+        const std::string both = record(sealed ? 1 : 0, 0, lobby[i]) + record(uint8_t((sealed ? 1 : 0) | 4), 0, lobby[i]);
+        seed("LobbyDispatchFuzzer", "kind-" + std::to_string(kind), idle + both);
+        if (sealed)
+            seed("LobbyDispatchFuzzer", "member-kind-" + std::to_string(kind), member + both);
+    }
+    // Announcements that list games: five from one LAN address, then one from another taking an id over.
+    LobbyMessage announcement;
+    announcement.type = 2;
+    announcement.protocolVersion = 8;
+    announcement.longText = "US=1;M=00Maps/Foo;MC=0;MS=0;SD=7;C=100;SR=0;SC=0;O=N;"
+                            "S=HHost,A000001,8088,TT,0,-1,-1,-1,1:X:X:X:X:X:X:X:;";
+    std::string games, first;
+    for (uint64_t id = 1; id <= 5; ++id) {
+        announcement.gameId = id;
+        const std::string bytes = encoded(announcement);
+        if (bytes.empty())
+            return;
+        if (id == 1)
+            first = bytes;
+        games += record(2 << 3, 0xF0, bytes);
+    }
+    seed("LobbyDispatchFuzzer", "listed-games", idle + games + record((2 << 3) | (1 << 5), 0xF1, first));
+    for (const std::string& message : rendezvousMessages())
+        if (uint8_t(message[4]) == 2)
+            seed("LobbyDispatchFuzzer", "rendezvous-answer", idle + record(0, 0, message));
+
+    // The handshake with the fuzz target's fixed keys, game id, nonce and cookie secret.
+    const KeyPair host = Fuzz::fixedKeyPair(1), joiner = Fuzz::fixedKeyPair(2);
+    const uint64_t gameId = 0x1122334455667788ull;
+    const std::array<uint8_t, 8> nonce = {1, 2, 3, 4, 5, 6, 7, 8};
+    const uint32_t joinerId = peerIdentityFromKey(joiner.publicKey);
+    LobbyMessage challenge;
+    challenge.type = 7;
+    challenge.gameId = gameId;
+    std::memcpy(challenge.publicKey.data(), host.publicKey, KeyBytes);
+    challenge.nonce = nonce;
+    challenge.addressTag.fill(0x33);
+    LobbyMessage accepted;
+    accepted.type = 32;
+    accepted.gameId = gameId;
+    accepted.slot = 1;
+    accepted.peerId = joinerId;
+    LobbyMessage slotKey;
+    slotKey.type = 34;
+    slotKey.slot = 0;
+    slotKey.peerId = peerIdentityFromKey(host.publicKey);
+    std::memcpy(slotKey.publicKey.data(), host.publicKey, KeyBytes);
+    LobbyMessage setup;
+    setup.type = 33;
+    setup.values[0] = 1;
+    setup.longText = announcement.longText;
+    seed("LobbyDispatchFuzzer", "joining-accepted",
+         joining + record(0, 0, encoded(challenge)) + record(1, 0, encoded(slotKey)) + record(1, 0, encoded(accepted)) +
+             record(1, 0, encoded(setup)));
+
+    LobbyMessage hello;
+    hello.type = 6;
+    hello.protocolVersion = 8;
+    hello.gameId = gameId;
+    std::memcpy(hello.publicKey.data(), joiner.publicKey, KeyBytes);
+    hello.nonce = nonce;
+    JoinRecord body;
+    body.playerName = "Joiner";
+    body.protocolVersion = 8;
+    uint8_t plain[MaxJoinRecordBytes];
+    const std::size_t plainLength = encodeJoinRecord(body, plain, sizeof(plain));
+    LobbyMessage request;
+    request.type = 8;
+    request.gameId = gameId;
+    std::memcpy(request.publicKey.data(), joiner.publicKey, KeyBytes);
+    request.nonce = nonce;
+    uint8_t secret[32];
+    std::memset(secret, 0x5A, sizeof(secret));
+    WireAddress from;
+    from.kind = WireAddressKindIPv4;
+    const uint8_t loopback[4] = {127, 0, 0, 2};
+    std::memcpy(from.address, loopback, 4);
+    from.port = 8086;
+    addressTag(secret, gameId, joiner.publicKey, nonce.data(), from, request.addressTag.data());
+    if (plainLength == 0 || !sealJoinBox(joiner, host.publicKey, nonce.data(), plain, plainLength, request.joinBox))
+        return;
+    LobbyMessage chat;
+    chat.type = 38;
+    chat.longText = "hello";
+    LobbyMessage keepAlive;
+    keepAlive.type = 42;
+    keepAlive.values[0] = 77;
+    LobbyMessage leave;
+    leave.type = 41;
+    seed("LobbyDispatchFuzzer", "hosting-seat",
+         hosting + record(0, 0, encoded(hello)) + record(0, 0, encoded(request)) + record(1, 0, encoded(chat)) +
+             record(1, 0, encoded(keepAlive)) + record(1, 0, encoded(leave)));
+}
+
 void settingsSeeds(const SeedWriter& seed)
 {
     seed("SettingsFileFuzzer", "written",
@@ -317,6 +427,7 @@ void networkAndSettingsSeeds(const SeedWriter& seed)
     joinBoxSeeds(seed);
     addressSeeds(seed);
     lobbySeeds(seed);
+    lobbyDispatchSeeds(seed);
     settingsSeeds(seed);
     routerSeeds(seed);
     rendezvousServerSeeds(seed);

@@ -164,6 +164,8 @@ public:
     void setMaxPayload(int payload);
     int maxPayload() const { return m_maxPayload; }
     void setPlainAllowed(bool allowed) { m_plainAllowed = allowed; }
+    // Broadcast sends on the IPv4 socket; false when it is not open or refuses.
+    bool setBroadcast(bool on) { return m_socket.setBroadcast(on); }
     void learnPeerAddress(uint32_t peerId, const NetAddress& address);
     bool hasIPv6() const { return m_socket.hasIPv6(); }
     bool isOpen() const { return m_socket.isOpen(); }

@@ -16,6 +16,7 @@
 #include "GameEngine/Network/LegacyDatagram.h"
 #include "GameEngine/Network/LockstepEvents.h"
 #include "GameEngine/Network/NetPacket.h"
+#include "GameEngine/Network/RendezvousCodec.h"
 #include "GameEngine/Network/Transport.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeLockstepHost.h"
@@ -26,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,7 +35,13 @@
 namespace Tests {
 
 // Datagram sockets that deliver to each other by bound IPv4 address and port, and a log of every
-// datagram sent (time, source, destination, length).
+// datagram sent (time, source, destination, length). LAN segments (addSegment) carry broadcasts: a
+// datagram to a segment's directed broadcast address reaches every socket of the segment bound to
+// that port, one to 255.255.255.255 every socket of the sender's segment (every socket for a sender
+// bound to any address); sockets bound to any address on the port get both. The sender gets its own
+// broadcast back, as from a real interface. A host may bind several ports (the lobby's two). A relay
+// node (addRelay) answers relay registrations ("ORT" kind 15, with kind 16 naming the address it saw)
+// and forwards "ORR" datagrams of a group to the registered recipient, as the relay server does.
 class DatagramSwitch final : public Os::SocketFactory {
 public:
     struct Sent {
@@ -61,6 +69,19 @@ public:
     }
 
     const std::vector<Sent>& log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+    // While capturing, every datagram sent is kept with its bytes (also one lost on a cut).
+    struct Captured {
+        uint32_t from = 0, to = 0;
+        std::vector<uint8_t> bytes;
+    };
+    void setCapture(bool on) { m_capture = on; }
+    const std::vector<Captured>& captured() const { return m_captured; }
+    void clearCaptured() { m_captured.clear(); }
+    void addSegment(uint32_t network, uint8_t prefixLength) { m_segments.push_back({network, prefixLength}); }
+    void addRelay(uint32_t address, uint16_t port) { m_relay = {address, port}; }
+    // Datagrams the relay node forwarded.
+    std::size_t relayed() const { return m_relayedCount; }
     // Datagrams from one address to another are lost on the way (logged as sent) while cut.
     void setCut(uint32_t from, uint32_t to, bool cut)
     {
@@ -129,13 +150,21 @@ private:
         {
             m_owner.m_log.push_back({m_owner.m_clock.multimediaTimeMs(), valueOf(m_local), valueOf(to), m_local.port,
                                      to.port, length});
-            const auto target = m_owner.m_sockets.find(keyOf(to));
-            if (target != m_owner.m_sockets.end() && m_owner.m_cuts.count({valueOf(m_local), valueOf(to)}) == 0)
-                target->second->m_inbox.push_back({std::vector<uint8_t>(bytes, bytes + length), m_local});
+            if (m_owner.m_capture)
+                m_owner.m_captured.push_back({valueOf(m_local), valueOf(to), std::vector<uint8_t>(bytes, bytes + length)});
+            if (m_owner.m_cuts.count({valueOf(m_local), valueOf(to)}) != 0)
+                return int(length);
+            if (m_owner.m_relay && valueOf(to) == m_owner.m_relay->first && to.port == m_owner.m_relay->second) {
+                m_owner.relay(m_local, bytes, length);
+                return int(length);
+            }
+            for (Socket* target : m_owner.receiversOf(m_local, to))
+                target->m_inbox.push_back({std::vector<uint8_t>(bytes, bytes + length), m_local});
             return int(length);
         }
 
     private:
+        friend class DatagramSwitch;
         DatagramSwitch& m_owner;
         Os::SocketAddress m_local;
         bool m_bound = false;
@@ -143,10 +172,90 @@ private:
         std::deque<Datagram> m_inbox;
     };
 
+    struct Segment {
+        uint32_t network = 0;
+        uint8_t prefixLength = 0;
+        uint32_t mask() const { return prefixLength == 0 ? 0 : 0xFFFFFFFFu << (32 - prefixLength); }
+        bool holds(uint32_t address) const { return (address & mask()) == (network & mask()); }
+        uint32_t broadcastAddress() const { return network | ~mask(); }
+    };
+
+    // The sockets a datagram to `to` reaches: the one bound there, or the broadcast's receivers.
+    std::vector<Socket*> receiversOf(const Os::SocketAddress& from, const Os::SocketAddress& to)
+    {
+        const uint32_t target = valueOf(to);
+        const uint32_t sender = valueOf(from);
+        const Segment* segment = nullptr;
+        for (const Segment& candidate : m_segments)
+            if (target == 0xFFFFFFFFu ? candidate.holds(sender) : candidate.broadcastAddress() == target)
+                segment = &candidate;
+        std::vector<Socket*> receivers;
+        if (segment == nullptr && target != 0xFFFFFFFFu) {
+            const auto found = m_sockets.find(keyOf(to));
+            if (found != m_sockets.end())
+                receivers.push_back(found->second);
+            return receivers;
+        }
+        for (const auto& [key, socket] : m_sockets) {
+            const uint32_t address = uint32_t(key >> 16);
+            if (uint16_t(key) != to.port)
+                continue;
+            if (address == 0 || (segment != nullptr ? segment->holds(address) : sender == 0))
+                receivers.push_back(socket);
+        }
+        return receivers;
+    }
+
+    void deliver(const Os::SocketAddress& from, const Os::SocketAddress& to, std::vector<uint8_t> bytes)
+    {
+        const auto target = m_sockets.find(keyOf(to));
+        if (target != m_sockets.end())
+            target->second->m_inbox.push_back({std::move(bytes), from});
+    }
+    void relay(const Os::SocketAddress& from, const uint8_t* bytes, std::size_t length)
+    {
+        Os::SocketAddress self;
+        const uint32_t relayAddress = m_relay->first;
+        const uint8_t address[4] = {uint8_t(relayAddress >> 24), uint8_t(relayAddress >> 16), uint8_t(relayAddress >> 8),
+                                    uint8_t(relayAddress)};
+        std::memcpy(self.address, address, 4);
+        self.port = m_relay->second;
+        RendezvousMessage registration;
+        if (decodeRendezvousMessage(bytes, length, registration) && registration.type == 15) {
+            m_relayMembers[{registration.relayGroupId, registration.relayPeerId}] = from;
+            RendezvousMessage answer;
+            answer.type = 16;
+            answer.requestId = registration.requestId;
+            answer.relayGroupId = registration.relayGroupId;
+            answer.flag = true;
+            answer.address.kind = WireAddressKindIPv4;
+            std::memcpy(answer.address.address, from.address, 4);
+            answer.address.port = from.port;
+            std::vector<uint8_t> out(MaxRendezvousMessageBytes);
+            out.resize(encodeRendezvousMessage(answer, out.data(), out.size()));
+            deliver(self, from, std::move(out));
+            return;
+        }
+        RelayHeader header;
+        if (!decodeRelayHeader(bytes, length, header))
+            return;
+        const auto recipient = m_relayMembers.find({header.relayGroupId, header.recipientId});
+        if (recipient == m_relayMembers.end())
+            return;
+        ++m_relayedCount;
+        deliver(self, recipient->second, std::vector<uint8_t>(bytes, bytes + length));
+    }
+
     const Os::Clock& m_clock;
+    std::optional<std::pair<uint32_t, uint16_t>> m_relay;
+    std::map<std::pair<uint64_t, uint32_t>, Os::SocketAddress> m_relayMembers;
+    std::size_t m_relayedCount = 0;
+    std::vector<Segment> m_segments;
     std::map<uint64_t, Socket*> m_sockets;
     std::set<std::pair<uint32_t, uint32_t>> m_cuts;
     std::vector<Sent> m_log;
+    bool m_capture = false;
+    std::vector<Captured> m_captured;
 };
 
 // A game setup whose packet keys are the ones the lab agreed.

@@ -12,6 +12,9 @@ class MenusLobbyScreens : public NullLobbyScreens {
 public:
     // Shown: a new transfer screen (one shown already goes first); hidden: the screen goes.
     void showMapTransferScreen(bool shown) override;
+    void setTransferProgress(int32_t slot, int32_t percent, const AsciiString& statusLabel) override;
+    void setTransferSecondsLeft(int32_t seconds) override;
+    void setTransferFile(const AsciiString& path) override;
     // The screen the map sender drives; none while it is hidden.
     MapTransferLoadScreen* mapTransferScreen() const { return m_mapTransfer.get(); }
 

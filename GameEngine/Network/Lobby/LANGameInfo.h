@@ -64,6 +64,8 @@ public:
     int findHumanSlotByName(const UnicodeString& name) const;
 
     void setMapName(AsciiString map) { setMap(map); }
+    // A listed game's started flag as its host announces it.
+    void setListedInProgress(bool inProgress) { m_inProgress = inProgress; }
     void setRendezvousIdentity(uint64_t id, const NetAddress& host, const uint8_t joinKey5[JoinKeyBytes]);
 
     // Applies the host's setup text; `now` is the millisecond timer. Login and computer names stay

@@ -8,6 +8,8 @@
 //                [--perturb FRAME] [--leave FRAME] [--vanish FRAME] [--returning SLOT] [--rejoin]
 //                [--seconds N] -- <engine switches>
 //
+//   LockstepPeer --lobby SCRIPT [--seconds N] -- -netzLokal N ...   (the lobby form: LobbyPeer.cpp)
+//
 // --perturb changes one unit's health at that frame (a deliberate desync); --leave makes the local
 // player leave the match at that frame (its network delivers what it queued, then quits); --vanish kills the peer (SIGKILL, no goodbye to anyone) once
 // it printed the CRC line of that frame.
@@ -320,8 +322,24 @@ int fail(const char* what)
 
 } // namespace
 
+int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<std::string>& engineArguments);
+
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--lobby") {
+        int seconds = 60;
+        std::vector<std::string> engineArguments;
+        for (int i = 3; i < argc; ++i) {
+            const std::string name = argv[i];
+            if (name == "--seconds" && i + 1 < argc)
+                seconds = std::atoi(argv[++i]);
+            else if (name == "--")
+                engineArguments.assign(argv + i + 1, argv + argc);
+            if (name == "--")
+                break;
+        }
+        return runLobbyPeer(argv[2], seconds, engineArguments);
+    }
     PeerOptions options;
     if (!parseOptions(argc, argv, options))
         return fail("usage: --setup FILE --address IPV4 --out DIR [--keys FILE] [--frames N] -- <engine switches>");

@@ -1,0 +1,232 @@
+// Lobby peers in separate processes: the launcher enters a network namespace of its own (the peers it
+// starts share it), writes each peer's command script, starts one LockstepPeer --lobby per local
+// instance and reads what they print. Where strace is installed the peers run under it, and every
+// address they send to is read from its log.
+//
+// One test per variant; CTest runs each as an entry of its own with the variant's label.
+
+#include "Platform/Os/NativeFiles.h"
+#include "Tests/Support/ChildProcess.h"
+#include "Tests/Support/FileText.h"
+#include "Tests/Support/PrivateNetwork.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LobbyRun {
+    int exitCode = -1;
+    bool timedOut = false;
+    std::string output;
+    std::string trace; // strace's log, empty without strace
+
+    // The numbers after "<word> <name> " of the first such line; empty when none.
+    std::vector<long> numbers(const std::string& word, const std::string& name) const
+    {
+        std::istringstream lines(output);
+        const std::string prefix = word + " " + name + " ";
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(prefix, 0) != 0)
+                continue;
+            std::istringstream rest(line.substr(prefix.size()));
+            std::vector<long> values;
+            for (long value = 0; rest >> value;)
+                values.push_back(value);
+            return values;
+        }
+        return {};
+    }
+    long start() const
+    {
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("START ", 0) == 0)
+                return std::atol(line.c_str() + 6);
+        return -1;
+    }
+    bool has(const std::string& line) const { return ("\n" + output).find("\n" + line + "\n") != std::string::npos; }
+};
+
+bool straceAvailable()
+{
+    return std::filesystem::exists("/usr/bin/strace");
+}
+
+// Runs one peer per script, peer i as local instance i + 1.
+std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector<std::string>& scripts, int seconds)
+{
+    const bool traced = straceAvailable();
+    std::vector<std::future<Tests::ChildResult>> children;
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        const std::string scriptPath = folder.path("peer" + std::to_string(i) + ".script");
+        EXPECT_TRUE(Os::writeFileAtomically(scriptPath, scripts[i]));
+        std::vector<std::string> arguments{LOCKSTEP_PEER_PROGRAM, "--lobby", scriptPath, "--seconds", std::to_string(seconds - 10),
+                                           "--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe", "-netzOhneTreffpunkt",
+                                           "-benutzerdaten", folder.path("data" + std::to_string(i))};
+        Tests::ChildRun child;
+        if (traced) {
+            child.program = "/usr/bin/strace";
+            arguments.insert(arguments.begin(), {"-f", "-qq", "-e", "trace=sendto,sendmsg", "-o",
+                                                 folder.path("peer" + std::to_string(i) + ".trace")});
+            child.arguments = arguments;
+        } else {
+            child.program = LOCKSTEP_PEER_PROGRAM;
+            child.arguments.assign(arguments.begin() + 1, arguments.end());
+        }
+        child.outputFile = folder.path("peer" + std::to_string(i) + ".out");
+        child.errorFile = folder.path("peer" + std::to_string(i) + ".err");
+        child.timeoutSeconds = seconds;
+        children.push_back(std::async(std::launch::async, [child] { return Tests::runChild(child); }));
+    }
+    std::vector<LobbyRun> runs;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const Tests::ChildResult result = children[i].get();
+        LobbyRun run{result.exitCode, result.timedOut, result.output + result.error, {}};
+        const std::string tracePath = folder.path("peer" + std::to_string(i) + ".trace");
+        if (traced && std::filesystem::exists(tracePath))
+            run.trace = Tests::readFileText(tracePath);
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+// Every destination address in an strace log of sendto and sendmsg calls.
+std::vector<std::string> destinationsOf(const std::string& trace)
+{
+    std::vector<std::string> found;
+    static const std::regex ipv4(R"re(inet_addr\("([0-9.]+)"\))re");
+    static const std::regex ipv6(R"re(inet_pton\(AF_INET6, "([0-9a-fA-F:.]+)")re");
+    for (const std::regex* pattern : {&ipv4, &ipv6})
+        for (auto it = std::sregex_iterator(trace.begin(), trace.end(), *pattern); it != std::sregex_iterator(); ++it)
+            found.push_back((*it)[1]);
+    return found;
+}
+
+TEST(LobbyEndToEnd, LanDiscovery)
+{
+    Tests::TempFolder folder;
+    // Ann stays to see both others go: Bo says goodbye, Cy is killed without one.
+    const std::string ann = "name Ann\nwait-player Bo\nwait-player Cy\nchat hello from Ann\n"
+                            "wait-chat [Bo] hello from Bo\nwait-chat [Cy] hello from Cy\n"
+                            "wait-gone Bo\nwait-gone Cy\nquit\n";
+    const std::string bo = "name Bo\nwait-player Ann\nwait-player Cy\nchat hello from Bo\n"
+                           "wait-chat [Ann] hello from Ann\nwait-chat [Cy] hello from Cy\nleave\n";
+    const std::string cy = "name Cy\nwait-player Ann\nwait-player Bo\nchat hello from Cy\n"
+                           "wait-chat [Ann] hello from Ann\nwait-chat [Bo] hello from Bo\nwait-gone Bo\nvanish\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy}, 120);
+    ASSERT_EQ(runs.size(), 3u);
+    const char* names[] = {"Ann", "Bo", "Cy"};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(std::string(names[i]) + ":\n" + runs[i].output);
+        EXPECT_FALSE(runs[i].timedOut);
+        EXPECT_EQ(runs[i].output.find("FAIL"), std::string::npos);
+        for (std::size_t j = 0; j < runs.size(); ++j) {
+            if (j == i)
+                continue;
+            const std::vector<long> listed = runs[i].numbers("LISTED", names[j]);
+            ASSERT_EQ(listed.size(), 1u);
+            // Within 2 s of the later of the two starts (steady milliseconds, across the timer's wrap).
+            const uint32_t later = std::max(uint32_t(runs[i].start()), uint32_t(runs[j].start()),
+                                            [](uint32_t a, uint32_t b) { return int32_t(a - b) < 0; });
+            EXPECT_LE(int32_t(uint32_t(listed[0]) - later), 2'000);
+            EXPECT_TRUE(runs[i].has(std::string("CHAT [") + names[j] + "] hello from " + names[j]));
+        }
+        EXPECT_TRUE(runs[i].has(std::string("CHAT [") + names[i] + "] hello from " + names[i]));
+    }
+    EXPECT_EQ(runs[0].exitCode, 0);
+    EXPECT_EQ(runs[1].exitCode, 0);
+    EXPECT_EQ(runs[2].exitCode, 128 + SIGKILL);
+    EXPECT_TRUE(runs[0].has("GUARD 0"));
+    EXPECT_TRUE(runs[1].has("GUARD 0"));
+
+    // Bo's goodbye removes him at once (long before the 20 s of silence); Cy, killed, is dropped
+    // once 20 s passed since he was last heard.
+    for (std::size_t i : {0, 2}) {
+        const std::vector<long> gone = runs[i].numbers("GONE", "Bo");
+        ASSERT_EQ(gone.size(), 2u) << runs[i].output;
+        EXPECT_LT(gone[1], 10'000) << runs[i].output;
+    }
+    const std::vector<long> cyGone = runs[0].numbers("GONE", "Cy");
+    ASSERT_EQ(cyGone.size(), 2u) << runs[0].output;
+    EXPECT_GE(cyGone[1], 20'000);
+    EXPECT_LT(cyGone[1], 23'000); // the first pass after the 20 s, with room for a loaded machine
+
+    if (!straceAvailable()) {
+        std::printf("strace is not installed: the destinations were not traced\n");
+        return;
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::vector<std::string> destinations = destinationsOf(runs[i].trace);
+        EXPECT_FALSE(destinations.empty()) << names[i];
+        for (const std::string& destination : destinations)
+            EXPECT_TRUE(destination.rfind("127.", 0) == 0 || destination == "::1") << names[i] << " sent to " << destination;
+    }
+}
+
+TEST(LobbyEndToEnd, HostAndJoin)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    const std::string joined = folder.path("bo.joined");
+    // Ann hosts; Bo joins from his list, Cy by address with the host's join code; Dee, with Bo's
+    // name, is refused.
+    const std::string ann = "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\nstay 3000\nquit\n";
+    const std::string bo = "name Bo\njoin-listed\nmark " + joined + "\nwait-links 2\nstay 2000\nquit\n";
+    const std::string cy = "name Cy\nwait-file " + joined + "\njoin-address 127.0.0.1 " + code + "\nwait-links 2\nstay 2000\nquit\n";
+    const std::string dee = "name Bo\nwait-file " + joined + "\njoin-address 127.0.0.1 " + code + "\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy, dee}, 120);
+    ASSERT_EQ(runs.size(), 4u);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("peer " + std::to_string(i) + ":\n" + runs[i].output);
+        EXPECT_FALSE(runs[i].timedOut);
+        EXPECT_EQ(runs[i].exitCode, 0);
+        EXPECT_EQ(runs[i].output.find("FAIL"), std::string::npos);
+        EXPECT_TRUE(runs[i].has("GUARD 0"));
+        for (const std::string& destination : destinationsOf(runs[i].trace))
+            EXPECT_TRUE(destination.rfind("127.", 0) == 0 || destination == "::1") << destination;
+    }
+    EXPECT_TRUE(runs[0].has("CREATED 0"));
+    EXPECT_TRUE(runs[0].has("SEATED 1 Bo"));
+    EXPECT_TRUE(runs[0].has("SEATED 2 Cy"));
+    // The host's record holds both, as its setup text shows.
+    std::istringstream lines(runs[0].output);
+    std::string setup;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("SETUP ", 0) == 0)
+            setup = line;
+    EXPECT_NE(setup.find("HBo,"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("HCy,"), std::string::npos) << setup;
+    EXPECT_TRUE(runs[1].has("RESULT 0"));
+    EXPECT_TRUE(runs[2].has("RESULT 0"));
+    EXPECT_TRUE(runs[3].has("RESULT 3"));
+    // Direct links: the host to both members, each member to the host and the other member.
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::istringstream peerLines(runs[i].output);
+        int links = 0;
+        for (std::string line; std::getline(peerLines, line);)
+            links += line.rfind("LINK ", 0) == 0 ? 1 : 0;
+        EXPECT_GE(links, 2) << runs[i].output;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::printf("%s\n", Tests::enterPrivateNetwork());
+    std::fflush(stdout);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

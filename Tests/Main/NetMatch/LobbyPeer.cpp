@@ -1,0 +1,283 @@
+// The lobby form of LockstepPeer: the real lobby object on the system's sockets, inside the headless
+// engine (its global data, map cache and string files), driven by a command script as the LAN lobby
+// and setup screens would drive it (ScriptedLobbyScreens stand for the screens).
+//
+//   LockstepPeer --lobby SCRIPT [--seconds N] -- -netzLokal N <other engine switches>
+//
+// Script lines, run in order (blank lines and lines starting with '#' skipped):
+//   name TEXT         the player name, as typed into the lobby screen
+//   chat TEXT         a chat line (or a command starting with '/')
+//   wait-player NAME  until the player list holds NAME
+//   wait-gone NAME    until it no longer does
+//   wait-chat TEXT    until the chat list shows TEXT ("[Name] line" for a normal line)
+//   host FILE [MAP]   hosts a game (on MAP, its seats opened as the setup screen's map choice does)
+//                     and writes the host's join code to FILE
+//   join-listed       joins the first game of the list once one is listed; waits for the result
+//   join-address IPV4 FILE   joins the host at that address, expecting the join code FILE holds
+//   wait-seated N     (host) until N humans are seated; prints the setup text
+//   wait-links N      until N peer links are confirmed
+//   wait-file FILE    until FILE exists;   mark FILE   writes it
+//   stay MS           keeps the lobby running that long
+//   leave             the lobby screen's back button: the lobby is deleted (it says goodbye), exit 0
+//   vanish            killed at once (SIGKILL): nobody hears a goodbye
+//   quit              as leave, without the goodbye being the point
+// Printed lines, with times of the system's steady millisecond timer (the same in every process):
+// "START <time>" once the lobby is open, "LISTED <name> <time>", "GONE <name> <time> <ms since last
+// heard>", "CHAT <line>", "CREATED <result>", "RESULT <join result>", "SEATED <slot> <name>",
+// "SETUP <setup text>", "LINK <slot> confirmed", "LEFT", "GUARD <refused sends>" at a normal end,
+// "FAIL <what>" (exit 3).
+
+#include "GameEngine/Common/GameSetup/GameInfoText.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Network/Lobby/GameLobby.h"
+#include "GameEngine/Network/Lobby/LobbyText.h"
+#include "Platform/Os/Clock.h"
+#include "Platform/Os/DatagramSocket.h"
+#include "Tests/Support/HeadlessMatch.h"
+#include "Tests/Support/ScriptedLobbyScreens.h"
+
+#include <array>
+#include <csignal>
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+int lobbyFail(const std::string& what)
+{
+    std::printf("FAIL %s\n", what.c_str());
+    std::fflush(stdout);
+    return 3;
+}
+
+std::string utf8Of(const std::u16string& text)
+{
+    return utf8FromUnicode(UnicodeString(text.c_str()));
+}
+
+UnicodeString unicodeOf(const std::string& text)
+{
+    return unicodeFromUtf8(text);
+}
+
+// The lobby as the shell sees it: every result and seating printed.
+class PeerLobby final : public GameLobby {
+public:
+    using GameLobby::GameLobby;
+    void onJoinResult(int32_t result, LANGameInfo*) override
+    {
+        std::printf("RESULT %d\n", result);
+        lastResult = result;
+    }
+    void onCreateResult(int32_t result) override { std::printf("CREATED %d\n", result); }
+    void onPlayerSeated(int slot, const UnicodeString& name) override
+    {
+        std::printf("SEATED %d %s\n", slot, utf8FromUnicode(name).c_str());
+    }
+    int lastResult = -1;
+};
+
+class ScriptedPeer {
+public:
+    ScriptedPeer(int instance, int seconds) : m_seconds(seconds)
+    {
+        GameLobbyEnvironment environment = GameLobbyEnvironment::fromEngine();
+        environment.localInstance = instance; // the engine read it from -netzLokal too
+        m_lobby = std::make_unique<PeerLobby>(environment);
+        TheGameLobby = m_lobby.get();
+        m_start = m_clock.multimediaTimeMs();
+        // What the LAN lobby screen does on entry.
+        m_lobby->init();
+        m_ok = m_lobby->setBindAddress(localInstanceAddress(instance));
+        m_lobby->queryGames();
+        std::printf("START %u\n", m_clock.multimediaTimeMs());
+    }
+
+    bool opened() const { return m_ok; }
+
+    // Runs the lobby until `done` holds; false when the time is up first.
+    template <typename Done> bool runUntil(const Done& done)
+    {
+        for (report(); !done(); report()) {
+            if (elapsed() > uint32_t(m_seconds) * 1000u)
+                return false;
+            m_lobby->update();
+            Os::systemClock().sleepMilliseconds(10);
+        }
+        return true;
+    }
+
+    bool listed(const std::string& name) const { return m_listed.count(name) != 0; }
+    bool chatShown(const std::string& text) const { return m_chat.count(text) != 0; }
+    PeerLobby& lobby() { return *m_lobby; }
+    int confirmedLinks() const
+    {
+        int count = 0;
+        for (int i = 0; i < LobbyPeerTable::EntryCount; ++i)
+            count += m_lobby->peerTable().entry(i).link.confirmed() ? 1 : 0;
+        return count;
+    }
+    void end()
+    {
+        report();
+        m_lobby.reset();
+    }
+
+private:
+    uint32_t elapsed() const { return m_clock.multimediaTimeMs() - m_start; }
+
+    void report()
+    {
+        std::map<std::string, uint32_t> now;
+        for (const LobbyPlayer* player = m_lobby->lists().firstPlayer(); player != nullptr; player = player->next)
+            if (player->address != m_lobby->localId())
+                now[utf8Of(player->name.str())] = player->lastHeard;
+        for (const auto& [name, heard] : now)
+            if (m_listed.count(name) == 0)
+                std::printf("LISTED %s %u\n", name.c_str(), m_clock.multimediaTimeMs());
+        for (const auto& [name, heard] : m_listed)
+            if (now.count(name) == 0)
+                std::printf("GONE %s %u %d\n", name.c_str(), m_clock.multimediaTimeMs(), int32_t(m_clock.multimediaTimeMs() - heard));
+        m_listed = now;
+        for (int i = 0; i < LobbyPeerTable::EntryCount; ++i)
+            if (m_lobby->peerTable().entry(i).link.confirmed() && !m_linked[std::size_t(i)]) {
+                m_linked[std::size_t(i)] = true;
+                std::printf("LINK %d confirmed\n", i);
+            }
+        for (; m_chatSeen < m_screens.chat.size(); ++m_chatSeen) {
+            const std::string line = utf8Of(m_screens.chat[m_chatSeen].shown());
+            std::printf("CHAT %s\n", line.c_str());
+            m_chat.insert(line);
+        }
+        std::fflush(stdout);
+    }
+
+    Os::Clock& m_clock = Os::systemClock();
+    int m_seconds = 60;
+    Tests::ScriptedLobbyScreens m_screens;
+    std::unique_ptr<PeerLobby> m_lobby;
+    std::array<bool, LobbyPeerTable::EntryCount> m_linked{};
+    uint32_t m_start = 0;
+    bool m_ok = false;
+    std::map<std::string, uint32_t> m_listed; // name -> last heard
+    std::set<std::string> m_chat;
+    std::size_t m_chatSeen = 0;
+};
+
+} // namespace
+
+int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<std::string>& engineArguments)
+{
+    Os::setLoopbackOnly(true);
+    int instance = 0;
+    for (std::size_t i = 0; i + 1 < engineArguments.size(); ++i)
+        if (engineArguments[i] == "-netzLokal")
+            instance = std::atoi(engineArguments[i + 1].c_str());
+    if (localInstanceAddress(instance) == 0)
+        return lobbyFail("a lobby peer needs -netzLokal 1..8");
+    std::ifstream script(scriptPath);
+    if (!script)
+        return lobbyFail("the script cannot be read");
+
+    Tests::HeadlessMatch engine(engineArguments);
+    if (!engine.fatal().empty())
+        return lobbyFail("the engine did not start");
+    ScriptedPeer peer(instance, seconds);
+    if (!peer.opened())
+        return lobbyFail("the lobby transport did not open");
+    for (std::string line; std::getline(script, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
+        bool reached = true;
+        if (command == "name") {
+            peer.lobby().setPlayerName(unicodeOf(argument));
+        } else if (command == "chat") {
+            peer.lobby().sendChat(unicodeOf(argument), 0);
+        } else if (command == "wait-player") {
+            reached = peer.runUntil([&] { return peer.listed(argument); });
+        } else if (command == "wait-gone") {
+            reached = peer.runUntil([&] { return !peer.listed(argument); });
+        } else if (command == "wait-chat") {
+            reached = peer.runUntil([&] { return peer.chatShown(argument); });
+        } else if (command == "host") {
+            const std::size_t split = argument.find(' ');
+            const std::string map = split == std::string::npos ? std::string() : argument.substr(split + 1);
+            const std::string file = argument.substr(0, split);
+            peer.lobby().createGame(UnicodeString(), false);
+            LANGameInfo* game = peer.lobby().currentGame();
+            if (game == nullptr || game->peerPublicKey(0) == nullptr)
+                return lobbyFail("no game was created");
+            if (!map.empty()) {
+                game->setMap(AsciiString(map.c_str()));
+                game->adjustSlotsForMap();
+            }
+            char code[JoinCodeLength + 1] = {};
+            formatJoinCode(game->peerPublicKey(0), code);
+            std::ofstream(file + ".part") << code;
+            std::filesystem::rename(file + ".part", file);
+        } else if (command == "join-listed") {
+            reached = peer.runUntil([&] { return peer.lobby().gameAt(0) != nullptr; });
+            if (reached) {
+                peer.lobby().joinListedGame(peer.lobby().gameAt(0));
+                reached = peer.runUntil([&] { return peer.lobby().lastResult >= 0; });
+            }
+        } else if (command == "join-address") {
+            const std::size_t split = argument.find(' ');
+            const std::string file = split == std::string::npos ? std::string() : argument.substr(split + 1);
+            reached = peer.runUntil([&] { return std::filesystem::exists(file); });
+            std::string code;
+            std::ifstream(file) >> code;
+            const std::optional<NetAddress> host = parseNetAddress(argument.substr(0, split));
+            if (!host)
+                return lobbyFail("not an address: " + line);
+            peer.lobby().setExpectedHostKey(AsciiString(code.c_str()));
+            peer.lobby().joinByPeerId(ipv4Value(*host));
+            reached = reached && peer.runUntil([&] { return peer.lobby().lastResult >= 0; });
+        } else if (command == "wait-seated") {
+            const int wanted = std::atoi(argument.c_str());
+            const auto seated = [&] {
+                const LANGameInfo* game = peer.lobby().currentGame();
+                int humans = 0;
+                for (int i = 0; game != nullptr && i < MAX_SLOTS; ++i)
+                    humans += game->slotAt(i)->isHumanPlayer() ? 1 : 0;
+                return humans >= wanted;
+            };
+            reached = peer.runUntil(seated);
+            if (reached)
+                std::printf("SETUP %s\n", formatGameInfoText(peer.lobby().currentGame()).str());
+        } else if (command == "wait-links") {
+            const int wanted = std::atoi(argument.c_str());
+            reached = peer.runUntil([&] { return peer.confirmedLinks() >= wanted; });
+        } else if (command == "wait-file") {
+            reached = peer.runUntil([&] { return std::filesystem::exists(argument); });
+        } else if (command == "mark") {
+            std::ofstream(argument) << "done\n";
+        } else if (command == "stay") {
+            const uint32_t until = Os::systemClock().multimediaTimeMs() + uint32_t(std::atoi(argument.c_str()));
+            reached = peer.runUntil([&] { return int32_t(Os::systemClock().multimediaTimeMs() - until) >= 0; });
+        } else if (command == "leave" || command == "quit") {
+            peer.end();
+            std::printf("LEFT\nGUARD %llu\n", static_cast<unsigned long long>(Os::loopbackGuardRefusals()));
+            std::fflush(stdout);
+            return 0;
+        } else if (command == "vanish") {
+            std::printf("VANISH\n");
+            std::fflush(stdout);
+            std::raise(SIGKILL);
+        } else {
+            return lobbyFail("unknown script line: " + line);
+        }
+        if (!reached)
+            return lobbyFail("time is up at: " + line);
+    }
+    return lobbyFail("the script ended without leave or quit");
+}
