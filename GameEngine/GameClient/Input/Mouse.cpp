@@ -508,11 +508,13 @@ void Mouse::readCursorBlock(INI& ini, void* store)
     // them.
     if (index < 0)
         return;
-    MouseCursorDef& cursor = mouse.m_cursors[static_cast<std::size_t>(index)];
+    // Read into a copy: a block that fails part-way leaves the cursor as it was.
+    MouseCursorDef cursor = mouse.m_cursors[static_cast<std::size_t>(index)];
     cursor.name = CursorNames[index];
     ini.parseFields(&cursor, CursorFields);
     // The cursor table holds 8 directions per cursor.
     cursor.directions = std::clamp(cursor.directions, 1, MAX_DIRECTIONS);
+    mouse.m_cursors[static_cast<std::size_t>(index)] = cursor;
     ++mouse.m_cursorsRead;
 }
 
