@@ -288,6 +288,15 @@ constexpr KindRow Kinds[] = {
     {"PROGRESSBAR", GWS_PROGRESS_BAR},
 };
 
+// Every kind's style bit. A window gets its own kind's alone, whatever its STYLE statement says: the
+// gadget code takes the window's record to be the one of the kind its style names.
+constexpr uint32_t KindStyleBits = [] {
+    uint32_t bits = 0;
+    for (const KindRow& row : Kinds)
+        bits |= row.style;
+    return bits;
+}();
+
 // The gadget-data keyword and the kinds it fits.
 bool gadgetKeywordFits(std::string_view keyword, uint32_t kind, bool* isGadgetKeyword)
 {
@@ -978,9 +987,9 @@ GameWindow* LayoutReader::createWindow(WindowBlock& block, GameWindow* parentWin
     }
     block.x = x, block.y = y, block.width = width, block.height = height;
 
+    data.m_style = (data.m_style & ~KindStyleBits) | block.kind;
     GameWindow* window = nullptr;
     if (block.kind == GWS_USER_WINDOW || block.kind == GWS_TAB_PANE) {
-        data.m_style |= block.kind;
         window = m_manager.winCreate(parentWindow, data.m_status, x, y, width, height, block.system, &data);
         if (window != nullptr)
             window->setInstanceData(&data);
@@ -1009,7 +1018,6 @@ GameWindow* LayoutReader::createGadgetOfKind(WindowBlock& block, GameWindow* par
 {
     WinInstanceData& data = block.data;
     GadgetRecords& records = block.records;
-    data.m_style |= block.kind;
     const uint32_t status = data.m_status;
     const int32_t x = block.x, y = block.y, w = block.width, h = block.height;
     GameFont* const font = data.m_font;

@@ -337,6 +337,14 @@ TEST_F(LayoutReaderTest, DamagedLayoutsLeaveOutWhatIsBrokenAndSayWhy)
              }
              EXPECT_EQ(panes, 8);
          }},
+        {"Styled.wnd",
+         file(window("HORZSLIDER", rect(0, 0, 200, 20),
+                     "  NAME = \"Slider\";\n  STYLE = ENTRYFIELD+SCROLLLISTBOX+MOUSETRACK;\n  FONT = NAME: \"Arial\", SIZE: 9;\n")),
+         {"Slider"}, "",
+         [](GameWindow* slider) {
+             EXPECT_EQ(slider->getStyle(), static_cast<uint32_t>(GWS_HORZ_SLIDER | GWS_MOUSE_TRACK))
+                 << "the style names the window's own kind alone";
+         }},
         {"Cut.wnd",
          file(window("USER", rect(0, 0, 10, 10), "  NAME = \"Before\";\n") +
               window("USER", rect(0, 0, 100, 100), "  NAME = \"Parent\";\nCHILD\n", "") +
