@@ -20,6 +20,7 @@ class FakeCursorDevice final : public CursorDevice {
 public:
     struct NamedFrame final : CursorFrame {
         explicit NamedFrame(std::string name) : name(std::move(name)) {}
+        ICoord2D size() const override { return ICoord2D{32, 32}; }
         std::string name;
     };
     struct FakeModel final : CursorModel {
@@ -47,6 +48,7 @@ public:
         std::vector<Call> calls;
         std::vector<std::string> loaded;
         std::vector<std::string> imagesSet;
+        ICoord2D hotSpot{0, 0}; // of the last image set
         std::atomic<int> posts{0};
         std::set<std::string> missing;
         std::map<std::string, const Image*> images;
@@ -67,11 +69,12 @@ public:
             return nullptr;
         return std::make_unique<NamedFrame>(name);
     }
-    void setHardwareCursorImage(const CursorFrame& frame, int32_t, int32_t) override
+    void setHardwareCursorImage(const CursorFrame& frame, int32_t hotX, int32_t hotY) override
     {
         note("setHardwareCursorImage");
         std::lock_guard guard(m_record->lock);
         m_record->imagesSet.push_back(static_cast<const NamedFrame&>(frame).name);
+        m_record->hotSpot = ICoord2D{hotX, hotY};
     }
     void showHardwareCursor(bool show) override
     {

@@ -77,9 +77,9 @@ protected:
     }
 
 public:
-    GameWindow* load(const std::string& text, WindowLayoutInfo* info = nullptr)
+    GameWindow* load(const std::string& text, WindowLayoutInfo* info = nullptr, const std::string& source = "a layout text")
     {
-        return world.manager.loadWindowText(text, info);
+        return world.manager.loadWindowText(text, info, source);
     }
 protected:
     static IRegion2D screenRect(const GameWindow* window)

@@ -218,10 +218,13 @@ public:
     // ---- layout scripts (GameWindowManagerLayouts.cpp) ----
     // Reads the layout script and creates its windows. A name without a backslash is looked up as
     // "Window\" plus the name (260 bytes at most), one with a backslash as it is (259 at most). The
-    // first top-level window made, or none; a file that cannot be opened leaves `info` untouched.
+    // first top-level window made, or none; a file that cannot be opened or is refused (said in the
+    // engine log) leaves `info` untouched.
     virtual GameWindow* loadWindowFile(const AsciiString& fileName, WindowLayoutInfo* info = nullptr);
-    // The reader over a script already in memory (what loadWindowFile does after reading the file).
-    GameWindow* loadWindowText(std::string_view text, WindowLayoutInfo* info);
+    // The reader over a script already in memory (what loadWindowFile does after reading the file);
+    // `source` names it in the engine log.
+    GameWindow* loadWindowText(std::string_view text, WindowLayoutInfo* info,
+                               std::string_view source = "a layout text");
     // The reader keeps its callback names per file read, so there is nothing left to release; kept
     // for the manager's creation and destruction.
     void freeLayoutReaderNames() {}

@@ -336,7 +336,7 @@ GameWindow* GameWindowManager::createListBox(GameWindow* parent, uint32_t status
             return nullptr;
         }
         for (int32_t i = 0; i < record->columns; ++i)
-            record->columnWidth[i] = usable * record->columnWidthPercent[i] / 100;
+            record->columnWidth[i] = listBoxColumnPixels(usable, record->columnWidthPercent[i]);
     }
     assignDefaultGadgetLook(window, font, defaultLook);
     return window;
@@ -384,7 +384,8 @@ GameWindow* GameWindowManager::createComboBox(GameWindow* parent, uint32_t statu
         entry.drawTextFromStart = true;
     }
     GameWindow* edit =
-        createTextEntry(window, editStatus, 0, 0, width - DropDownWidth, height, &editData, &entry, font, false);
+        createTextEntry(window, editStatus, 0, 0, std::max(width - DropDownWidth, 0), height, &editData, &entry, font,
+                        false);
 
     WinInstanceData listData = comboPartData(window, GWS_SCROLL_LISTBOX | GWS_HORZ_SLIDER);
     const uint32_t listStatus =

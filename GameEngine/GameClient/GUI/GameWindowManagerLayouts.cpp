@@ -6,13 +6,19 @@
 // 2,047 bytes) and the splitting of a statement into tokens at separator characters.
 //
 // Layout scripts come from mods and downloaded maps, so the reader bounds everything it reads:
-// the version line, names, kinds, callback names, statements, font sizes and nesting (9 parents).
+// the version line, names, kinds, callback names, statements, font sizes, every number that a
+// size, offset or percentage is computed from, and nesting (9 parents). A statement longer than
+// 2,047 bytes fails its window and is skipped to its ";", so no part of it is read as words. A
+// file that ends inside a window is refused whole: every window it made is destroyed. Each
+// refused window or file gets one engine-log line: the file, the line, the reason and the
+// window's name when it has one.
 // Its state belongs to one call, so a WMSG_CHILD_CREATED callback that loads another layout gets a
 // reader of its own; only the part looks carry over (see LayoutPartLooks).
 
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/GameClient/Display.h"
@@ -47,6 +53,8 @@ constexpr std::size_t VersionLabelBytes = 15;
 constexpr int32_t MaxParents = 9;
 constexpr int32_t MinFontSize = 1;
 constexpr int32_t MaxFontSize = 100;
+constexpr int64_t MaxSliderValue = 1000000; // a slider's range, either sign
+constexpr int64_t MaxImageOffset = 32767;   // either sign, so that drawing adds it without overflow
 constexpr const char* NoneLayoutName = "[None]";
 
 constexpr std::string_view DefaultSeparators = " :,\n\r\t";
@@ -280,6 +288,15 @@ constexpr KindRow Kinds[] = {
     {"PROGRESSBAR", GWS_PROGRESS_BAR},
 };
 
+// Every kind's style bit. A window gets its own kind's alone, whatever its STYLE statement says: the
+// gadget code takes the window's record to be the one of the kind its style names.
+constexpr uint32_t KindStyleBits = [] {
+    uint32_t bits = 0;
+    for (const KindRow& row : Kinds)
+        bits |= row.style;
+    return bits;
+}();
+
 // The gadget-data keyword and the kinds it fits.
 bool gadgetKeywordFits(std::string_view keyword, uint32_t kind, bool* isGadgetKeyword)
 {
@@ -334,7 +351,10 @@ struct GadgetRecords {
 
 class LayoutReader {
 public:
-    LayoutReader(GameWindowManager& manager, std::string_view text) : m_manager(manager), m_text(text) {}
+    LayoutReader(GameWindowManager& manager, std::string_view text, std::string_view source)
+        : m_manager(manager), m_text(text), m_source(source)
+    {
+    }
 
     GameWindow* read(WindowLayoutInfo* info);
 
@@ -349,9 +369,17 @@ private:
         return readStatement();
     }
     bool atEnd() const { return m_at >= m_text.size(); }
+    // The line (from 1) of a byte of the text.
+    uint32_t lineAt(std::size_t offset) const
+    {
+        const std::string_view before = m_text.substr(0, std::min(offset, m_text.size()));
+        return 1 + static_cast<uint32_t>(std::count(before.begin(), before.end(), '\n'));
+    }
+    void refuseFile(std::size_t offset, const char* reason) const;
 
     bool readVersion(int32_t* version);
-    bool readLayoutBlock(WindowLayoutInfo* result);
+    // Null when the block was read, else why not.
+    const char* readLayoutBlock(WindowLayoutInfo* result);
     void readFileColor(std::string_view keyword);
 
     // ---- windows ----
@@ -367,12 +395,18 @@ private:
         WindowTooltipCallback tooltip = nullptr;
         WindowDrawCallback draw = nullptr;
         GadgetRecords records;
+        std::string kindName;
+        std::size_t start = 0; // just after its "WINDOW"
     };
-    // The window, none when the file ended before it was made; `failed` for a failing window.
-    GameWindow* readWindowBlock(bool* failed);
+    // The window, or none when it failed (said in the log) or the file ended inside it (m_cutOff,
+    // said by the caller that refuses the file).
+    GameWindow* readWindowBlock();
+    // One log line for a window left out; `offset` gives its line.
+    void refuseWindow(const WindowBlock& block, std::size_t offset, std::string_view reason) const;
     void readKind(WindowBlock& block);
     void readScreenRect(WindowBlock& block, GameWindow* parent);
-    bool applyKeyword(WindowBlock& block, std::string_view keyword, std::string_view statement);
+    // Null when the keyword was applied, else why the window fails.
+    const char* applyKeyword(WindowBlock& block, std::string_view keyword, std::string_view statement);
     void applyGadgetKeyword(WindowBlock& block, std::string_view keyword, std::string_view statement);
     void applyOldDataLine(WindowBlock& block, std::string_view statement);
     void readFont(WinInstanceData& data, std::string_view statement);
@@ -380,16 +414,40 @@ private:
     GameWindow* createGadgetOfKind(WindowBlock& block, GameWindow* parent);
     void applyPartLooks(GameWindow* window, uint32_t kind);
     void applyLabelText(GameWindow* window, const WinInstanceData& data);
-    bool readChildWindows(GameWindow* parent);
+    // Null when the children were read, else why the parent fails.
+    const char* readChildWindows(GameWindow* parent);
 
     GameWindow* parent() const { return m_parents.empty() ? nullptr : m_parents.back(); }
 
     GameWindowManager& m_manager;
     std::string_view m_text;
+    std::string_view m_source; // the file name in log lines
     std::size_t m_at = 0;
+    std::size_t m_statementStart = 0; // where the last statement began
+    bool m_overlong = false;          // the last statement was longer than MaxStatementBytes
+    bool m_cutOff = false;            // the text ended inside a window
     std::vector<GameWindow*> m_parents;
     Color m_fileTextColor = 0;
 };
+
+void LayoutReader::refuseFile(std::size_t offset, const char* reason) const
+{
+    logFormat(LogCategory::Client, LogLevel::Warn, "Layout %s, line %u: %s; the file is refused",
+              std::string(m_source).c_str(), lineAt(offset), reason);
+}
+
+void LayoutReader::refuseWindow(const WindowBlock& block, std::size_t offset, std::string_view reason) const
+{
+    const std::string source(m_source);
+    const std::string why(reason);
+    const char* const name = block.data.m_decoratedNameString.str();
+    if (*name == '\0')
+        logFormat(LogCategory::Client, LogLevel::Warn, "Layout %s, line %u: %s; the window is left out", source.c_str(),
+                  lineAt(offset), why.c_str());
+    else
+        logFormat(LogCategory::Client, LogLevel::Warn, "Layout %s, line %u: %s; window \"%s\" is left out",
+                  source.c_str(), lineAt(offset), why.c_str(), name);
+}
 
 std::optional<std::string_view> LayoutReader::nextWord()
 {
@@ -407,13 +465,18 @@ std::string LayoutReader::readStatement()
 {
     while (m_at < m_text.size() && isBlank(m_text[m_at]))
         ++m_at;
+    m_statementStart = m_at;
+    m_overlong = false;
     std::string statement;
     while (m_at < m_text.size()) {
         const char c = m_text[m_at++];
         if (c == ';')
             return statement;
         if (statement.size() == MaxStatementBytes) {
-            // The byte after a full statement is lost; the rest is read as what follows.
+            // Too long: the rest up to the ";" is skipped, never read as words.
+            m_overlong = true;
+            const std::size_t end = m_text.find(';', m_at);
+            m_at = end == std::string_view::npos ? m_text.size() : end + 1;
             return statement;
         }
         statement.push_back(isBlank(c) ? ' ' : c);
@@ -435,23 +498,25 @@ bool LayoutReader::readVersion(int32_t* version)
     return true;
 }
 
-bool LayoutReader::readLayoutBlock(WindowLayoutInfo* result)
+const char* LayoutReader::readLayoutBlock(WindowLayoutInfo* result)
 {
     const std::optional<std::string_view> start = nextWord();
     if (!start || *start != "STARTLAYOUTBLOCK")
-        return false;
+        return "no layout block (STARTLAYOUTBLOCK) after the version line";
     while (true) {
         const std::optional<std::string_view> word = nextWord();
         if (!word)
-            return false;
+            return "the file ends inside the layout block";
         if (*word == "ENDLAYOUTBLOCK")
-            return true;
+            return nullptr;
         if (*word != "LAYOUTINIT" && *word != "LAYOUTUPDATE" && *word != "LAYOUTSHUTDOWN")
             continue;
         const std::string keyword(*word);
         if (atEnd())
-            return false;
+            return "the file ends inside the layout block";
         const std::string statement = readAssignment();
+        if (m_overlong)
+            return "a statement longer than 2047 bytes in the layout block";
         Tokens tokens(statement, DefaultSeparators);
         const std::string name(tokens.next().value_or(std::string_view{}).substr(0, MaxNameChars));
         const NameKeyType key = (name.empty() || TheNameKeyGenerator == nullptr)
@@ -480,6 +545,11 @@ bool LayoutReader::readLayoutBlock(WindowLayoutInfo* result)
 void LayoutReader::readFileColor(std::string_view keyword)
 {
     const std::string statement = readAssignment();
+    if (m_overlong) {
+        logFormat(LogCategory::Client, LogLevel::Warn, "Layout %s, line %u: a %s statement longer than 2047 bytes is skipped",
+                  std::string(m_source).c_str(), lineAt(m_statementStart), std::string(keyword).c_str());
+        return;
+    }
     if (keyword != "TEXTCOLOR")
         return; // the other file colours are read and not used
     Tokens tokens(statement, DefaultSeparators);
@@ -499,15 +569,17 @@ GameWindow* LayoutReader::read(WindowLayoutInfo* info)
 {
     WindowLayoutInfo result;
     int32_t version = 0;
-    if (!readVersion(&version))
+    if (!readVersion(&version)) {
+        refuseFile(0, "shorter than its version line");
         return nullptr;
+    }
     if (version < 2) {
         result.initNameString = result.updateNameString = result.shutdownNameString = AsciiString(NoneLayoutName);
-    } else if (!readLayoutBlock(&result)) {
+    } else if (const char* reason = readLayoutBlock(&result)) {
+        refuseFile(m_at, reason);
         return nullptr;
     }
 
-    GameWindow* first = nullptr;
     while (const std::optional<std::string_view> word = nextWord()) {
         if (*word == "END")
             continue;
@@ -516,16 +588,21 @@ GameWindow* LayoutReader::read(WindowLayoutInfo* info)
         } else if (*word == "FONT") {
             (void)readAssignment();
         } else if (*word == "WINDOW") {
+            const std::size_t start = m_at;
             m_parents.clear();
-            bool failed = false;
-            GameWindow* window = readWindowBlock(&failed);
-            if (window != nullptr && !failed) {
-                result.windows.push_back(window);
-                if (first == nullptr)
-                    first = window;
+            GameWindow* window = readWindowBlock();
+            if (m_cutOff) {
+                // Nothing half-built stays: the windows read so far go with the file.
+                for (GameWindow* made : result.windows)
+                    m_manager.winDestroy(made);
+                refuseFile(start, "the file ends inside the window that starts here");
+                return nullptr;
             }
+            if (window != nullptr)
+                result.windows.push_back(window);
         }
     }
+    GameWindow* const first = result.windows.empty() ? nullptr : result.windows.front();
     if (info != nullptr)
         *info = std::move(result);
     return first;
@@ -539,6 +616,7 @@ void LayoutReader::readKind(WindowBlock& block)
     const std::string statement = readAssignment();
     Tokens tokens(statement, DefaultSeparators);
     const std::string_view kind = tokens.next().value_or(std::string_view{}).substr(0, MaxKindChars);
+    block.kindName = std::string(kind);
     for (const KindRow& row : Kinds)
         if (kind == row.name) {
             block.kind = row.style;
@@ -612,7 +690,7 @@ void LayoutReader::readFont(WinInstanceData& data, std::string_view statement)
         data.m_font = font;
 }
 
-bool LayoutReader::applyKeyword(WindowBlock& block, std::string_view keyword, std::string_view statement)
+const char* LayoutReader::applyKeyword(WindowBlock& block, std::string_view keyword, std::string_view statement)
 {
     WinInstanceData& data = block.data;
     const auto key = [](const std::string& name) {
@@ -655,7 +733,7 @@ bool LayoutReader::applyKeyword(WindowBlock& block, std::string_view keyword, st
     } else if (keyword == "TOOLTIPTEXT") {
         const LabelResult label = quotedLabel(statement, &data.m_tooltipString);
         if (label == LabelResult::TooLong)
-            return false;
+            return "a TOOLTIPTEXT label of 128 characters or more";
         if (label == LabelResult::Set)
             data.setTooltipText(lookUp(data.m_tooltipString));
     } else if (keyword == "TOOLTIPDELAY") {
@@ -663,7 +741,7 @@ bool LayoutReader::applyKeyword(WindowBlock& block, std::string_view keyword, st
         data.m_tooltipDelay = clampTo(tokens.number(), INT32_MIN, INT32_MAX);
     } else if (keyword == "TEXT") {
         if (quotedLabel(statement, &data.m_textLabelString) == LabelResult::TooLong)
-            return false;
+            return "a TEXT label of 128 characters or more";
     } else if (keyword == "TEXTCOLOR") {
         Tokens tokens(statement, DefaultSeparators);
         ColorReader colors(tokens);
@@ -679,8 +757,8 @@ bool LayoutReader::applyKeyword(WindowBlock& block, std::string_view keyword, st
         readLooks(statement, data.m_hiliteDrawData);
     } else if (keyword == "IMAGEOFFSET") {
         Tokens tokens(statement, BlankSeparators);
-        data.m_imageOffset.x = clampTo(tokens.number(), INT32_MIN, INT32_MAX);
-        data.m_imageOffset.y = clampTo(tokens.number(), INT32_MIN, INT32_MAX);
+        data.m_imageOffset.x = clampTo(tokens.number(), -MaxImageOffset, MaxImageOffset);
+        data.m_imageOffset.y = clampTo(tokens.number(), -MaxImageOffset, MaxImageOffset);
     } else if (keyword == "TOOLTIP") {
         data.setTooltipText(m_manager.labelToText(AsciiString("Need tooltip translation")));
     } else if (const PartKeyword* part = findPartKeyword(keyword)) {
@@ -688,7 +766,7 @@ bool LayoutReader::applyKeyword(WindowBlock& block, std::string_view keyword, st
     } else {
         applyGadgetKeyword(block, keyword, statement);
     }
-    return true;
+    return nullptr;
 }
 
 void LayoutReader::applyGadgetKeyword(WindowBlock& block, std::string_view keyword, std::string_view statement)
@@ -712,7 +790,7 @@ void LayoutReader::applyGadgetKeyword(WindowBlock& block, std::string_view keywo
         list.columnWidthPercent.clear();
         if (list.columns > 1)
             for (int32_t column = 0; column < list.columns; ++column)
-                list.columnWidthPercent.push_back(clampTo(tokens.labelled(), INT32_MIN, INT32_MAX));
+                list.columnWidthPercent.push_back(clampTo(tokens.labelled(), 0, 100));
         list.forceSelect = tokens.flag();
         list.columnWidth.clear();
     } else if (keyword == "COMBOBOXDATA") {
@@ -724,8 +802,8 @@ void LayoutReader::applyGadgetKeyword(WindowBlock& block, std::string_view keywo
         combo.lettersAndNumbers = tokens.flag();
     } else if (keyword == "SLIDERDATA") {
         SliderData& slider = records.slider;
-        slider.minVal = clampTo(tokens.labelled(), -1000000, 1000000);
-        slider.maxVal = clampTo(tokens.labelled(), -1000000, 1000000);
+        slider.minVal = clampTo(tokens.labelled(), -MaxSliderValue, MaxSliderValue);
+        slider.maxVal = clampTo(tokens.labelled(), -MaxSliderValue, MaxSliderValue);
         if (slider.maxVal <= slider.minVal)
             slider.maxVal = slider.minVal + 1;
     } else if (keyword == "RADIOBUTTONDATA") {
@@ -770,8 +848,8 @@ void LayoutReader::applyOldDataLine(WindowBlock& block, std::string_view stateme
     case GWS_VERT_SLIDER:
     case GWS_HORZ_SLIDER:
         records.slider = SliderData{};
-        records.slider.minVal = clampTo(tokens.number(), INT32_MIN, INT32_MAX);
-        records.slider.maxVal = clampTo(tokens.number(), INT32_MIN, INT32_MAX);
+        records.slider.minVal = clampTo(tokens.number(), -MaxSliderValue, MaxSliderValue);
+        records.slider.maxVal = clampTo(tokens.number(), -MaxSliderValue, MaxSliderValue);
         break;
     case GWS_SCROLL_LISTBOX:
         records.listBox = ListBoxData{};
@@ -805,55 +883,84 @@ void LayoutReader::applyOldDataLine(WindowBlock& block, std::string_view stateme
     }
 }
 
-GameWindow* LayoutReader::readWindowBlock(bool* failed)
+GameWindow* LayoutReader::readWindowBlock()
 {
     GameWindow* const parentWindow = parent();
     WindowBlock block;
+    block.start = m_at;
     block.data.init();
     for (TextDrawData* text : {&block.data.m_enabledText, &block.data.m_disabledText, &block.data.m_hiliteText})
         text->color = text->borderColor = m_fileTextColor;
     block.data.m_font = nullptr;
 
-    readKind(block);
-    readScreenRect(block, parentWindow);
-
     GameWindow* window = nullptr;
+    // A failing statement is named by its own line, any other failure by the window's.
+    const auto fail = [&](std::string_view reason, bool atStatement = false) -> GameWindow* {
+        if (window != nullptr)
+            m_manager.winDestroy(window);
+        refuseWindow(block, atStatement ? m_statementStart : block.start, reason);
+        return nullptr;
+    };
+    const auto cutOff = [&]() -> GameWindow* {
+        if (window != nullptr)
+            m_manager.winDestroy(window);
+        m_cutOff = true;
+        return nullptr;
+    };
+    constexpr const char* Overlong = "a statement longer than 2047 bytes";
+    const auto notCreated = [&]() -> std::string {
+        return block.knownKind ? std::string("the window manager could not create it")
+                               : "an unknown kind \"" + block.kindName + "\"";
+    };
+
+    readKind(block);
+    if (m_overlong)
+        return fail(Overlong, true);
+    readScreenRect(block, parentWindow);
+    if (m_overlong)
+        return fail(Overlong, true);
+
     while (const std::optional<std::string_view> word = nextWord()) {
         if (isWindowKeyword(*word)) {
             const std::string keyword(*word);
             const std::string statement = readAssignment();
+            if (m_overlong)
+                return fail(Overlong, true);
             bool isGadgetKeyword = false;
             if (!gadgetKeywordFits(keyword, block.kind, &isGadgetKeyword))
                 continue;
-            if (!applyKeyword(block, keyword, statement)) {
-                if (window != nullptr)
-                    m_manager.winDestroy(window);
-                *failed = true;
-                return nullptr;
-            }
+            if (const char* reason = applyKeyword(block, keyword, statement))
+                return fail(reason, true);
         } else if (*word == "DATA") {
-            applyOldDataLine(block, readAssignment());
+            const std::string statement = readAssignment();
+            if (m_overlong)
+                return fail(Overlong, true);
+            applyOldDataLine(block, statement);
         } else if (*word == "END") {
+            if (window != nullptr)
+                return window;
+            window = createWindow(block, parentWindow, false);
             if (window == nullptr)
-                window = createWindow(block, parentWindow, false);
-            *failed = window == nullptr;
+                return fail(notCreated());
             return window;
         } else if (*word == "CHILD") {
+            if (window != nullptr)
+                return fail("a second CHILD");
             window = createWindow(block, parentWindow, true);
-            if (window == nullptr) {
-                *failed = true;
-                return nullptr;
-            }
-            if (!readChildWindows(window)) {
-                m_manager.winDestroy(window);
-                *failed = true;
-                return nullptr;
-            }
+            if (window == nullptr)
+                return fail(notCreated());
+            const char* reason = readChildWindows(window);
+            if (m_cutOff)
+                return cutOff();
+            if (reason != nullptr)
+                return fail(reason);
         } else {
             (void)readStatement(); // the rest of an unknown keyword's statement
+            if (m_overlong)
+                return fail(Overlong, true);
         }
     }
-    return window; // the file ended inside the block
+    return cutOff();
 }
 
 GameWindow* LayoutReader::createWindow(WindowBlock& block, GameWindow* parentWindow, bool withChildren)
@@ -880,9 +987,9 @@ GameWindow* LayoutReader::createWindow(WindowBlock& block, GameWindow* parentWin
     }
     block.x = x, block.y = y, block.width = width, block.height = height;
 
+    data.m_style = (data.m_style & ~KindStyleBits) | block.kind;
     GameWindow* window = nullptr;
     if (block.kind == GWS_USER_WINDOW || block.kind == GWS_TAB_PANE) {
-        data.m_style |= block.kind;
         window = m_manager.winCreate(parentWindow, data.m_status, x, y, width, height, block.system, &data);
         if (window != nullptr)
             window->setInstanceData(&data);
@@ -911,7 +1018,6 @@ GameWindow* LayoutReader::createGadgetOfKind(WindowBlock& block, GameWindow* par
 {
     WinInstanceData& data = block.data;
     GadgetRecords& records = block.records;
-    data.m_style |= block.kind;
     const uint32_t status = data.m_status;
     const int32_t x = block.x, y = block.y, w = block.width, h = block.height;
     GameFont* const font = data.m_font;
@@ -1032,7 +1138,7 @@ void LayoutReader::applyLabelText(GameWindow* window, const WinInstanceData& dat
         window->setText(text);
 }
 
-bool LayoutReader::readChildWindows(GameWindow* parentWindow)
+const char* LayoutReader::readChildWindows(GameWindow* parentWindow)
 {
     const bool tabControl = (parentWindow->getStyle() & GWS_TAB_CONTROL) != 0;
     if (tabControl)
@@ -1042,7 +1148,7 @@ bool LayoutReader::readChildWindows(GameWindow* parentWindow)
                 break; // still linked: nothing more to take away
         }
     if (static_cast<int32_t>(m_parents.size()) >= MaxParents)
-        return false;
+        return "children nested deeper than 9 parents";
     m_parents.push_back(parentWindow);
     // Popped on every way out, so a failing child never leaves its parent as the parent of what
     // the file says next.
@@ -1052,27 +1158,30 @@ bool LayoutReader::readChildWindows(GameWindow* parentWindow)
     } pop{m_parents};
 
     while (const std::optional<std::string_view> word = nextWord()) {
-        if (*word == "ENDALLCHILDREN" || *word == "END")
-            break;
+        if (*word == "ENDALLCHILDREN" || *word == "END") {
+            if (tabControl)
+                tabControlCollectPanes(parentWindow);
+            return nullptr;
+        }
         if (isFileColorKeyword(*word)) {
             readFileColor(*word);
         } else if (*word == "WINDOW") {
-            bool failed = false;
-            (void)readWindowBlock(&failed);
-            if (failed)
-                return false;
+            const GameWindow* child = readWindowBlock();
+            if (m_cutOff)
+                return nullptr;
+            if (child == nullptr)
+                return "a child window was refused";
         }
     }
-    if (tabControl)
-        tabControlCollectPanes(parentWindow);
-    return true;
+    m_cutOff = true; // the file ended inside the children
+    return nullptr;
 }
 
 } // namespace
 
-GameWindow* GameWindowManager::loadWindowText(std::string_view text, WindowLayoutInfo* info)
+GameWindow* GameWindowManager::loadWindowText(std::string_view text, WindowLayoutInfo* info, std::string_view source)
 {
-    LayoutReader reader(*this, text);
+    LayoutReader reader(*this, text, source);
     return reader.read(info);
 }
 
@@ -1091,7 +1200,7 @@ GameWindow* GameWindowManager::loadWindowFile(const AsciiString& fileName, Windo
     const std::unique_ptr<char[]> content = file->readEntireAndClose(&bytes);
     if (content == nullptr)
         return nullptr;
-    return loadWindowText(std::string_view(content.get(), bytes), info);
+    return loadWindowText(std::string_view(content.get(), bytes), info, path);
 }
 
 WindowLayout* GameWindowManager::loadLayout(const AsciiString& fileName)

@@ -494,9 +494,12 @@ int32_t Mouse::cursorIndexOf(const char* name)
 void Mouse::readMouseBlock(INI& ini, void* store)
 {
     Mouse& mouse = *static_cast<Mouse*>(store);
-    ini.parseFields(&mouse.m_settings, MouseFields);
+    // Read into a copy: a block that fails part-way leaves the settings as they were.
+    Settings settings = mouse.m_settings;
+    ini.parseFields(&settings, MouseFields);
     // The tooltip's fill step divides by the fill time.
-    mouse.m_settings.tooltipFillTime = std::max(mouse.m_settings.tooltipFillTime, 1);
+    settings.tooltipFillTime = std::max(settings.tooltipFillTime, 1);
+    mouse.m_settings = settings;
 }
 
 void Mouse::readCursorBlock(INI& ini, void* store)
@@ -508,11 +511,13 @@ void Mouse::readCursorBlock(INI& ini, void* store)
     // them.
     if (index < 0)
         return;
-    MouseCursorDef& cursor = mouse.m_cursors[static_cast<std::size_t>(index)];
+    // Read into a copy: a block that fails part-way leaves the cursor as it was.
+    MouseCursorDef cursor = mouse.m_cursors[static_cast<std::size_t>(index)];
     cursor.name = CursorNames[index];
     ini.parseFields(&cursor, CursorFields);
     // The cursor table holds 8 directions per cursor.
     cursor.directions = std::clamp(cursor.directions, 1, MAX_DIRECTIONS);
+    mouse.m_cursors[static_cast<std::size_t>(index)] = cursor;
     ++mouse.m_cursorsRead;
 }
 

@@ -47,6 +47,17 @@ bool Win32Mouse::isCursorFileName(const std::string& name)
     return true;
 }
 
+bool Win32Mouse::acceptsCursorTexture(const MouseCursorDef& def)
+{
+    const std::string texture = def.texture.str();
+    if (isCursorFileName(texture))
+        return true;
+    logText(LogCategory::Client, LogLevel::Warn,
+            "cursor " + std::string(def.name.str()) + ": texture name \"" + texture +
+                "\" refused (one name of letters, digits, '_' and '-' only)");
+    return false;
+}
+
 void Win32Mouse::loadCursors(Os::DisplayServices* services, int32_t scalePercent, int32_t windowDpi)
 {
     releaseCursors();
@@ -59,13 +70,9 @@ void Win32Mouse::loadCursors(Os::DisplayServices* services, int32_t scalePercent
         const MouseCursorDef& def = cursorDef(cursor);
         if (def.texture.isEmpty())
             continue;
-        const std::string texture = def.texture.str();
-        if (!isCursorFileName(texture)) {
-            logText(LogCategory::Client, LogLevel::Warn,
-                    "cursor " + std::string(def.name.str()) + ": texture name \"" + texture +
-                        "\" refused (one name of letters, digits, '_' and '-' only)");
+        if (!acceptsCursorTexture(def))
             continue;
-        }
+        const std::string texture = def.texture.str();
         for (int32_t direction = 0; direction < def.directions; ++direction) {
             const std::string file = "Data\\Cursors\\" + texture +
                                      (def.directions < 2 ? std::string() : std::to_string(direction)) + ".ANI";

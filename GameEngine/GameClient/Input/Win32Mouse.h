@@ -58,6 +58,8 @@ public:
     bool hasCursorImage(int32_t cursor, int32_t direction) const;
     // A texture name mod data may give: one component of [A-Za-z0-9_-].
     static bool isCursorFileName(const std::string& name);
+    // Whether the cursor's texture name is one (isCursorFileName); a refused name is logged.
+    static bool acceptsCursorTexture(const MouseCursorDef& def);
     // The direction the device mouse selects before it selects a cursor (0..7).
     void setDirection(int32_t direction) { m_direction = direction; }
 

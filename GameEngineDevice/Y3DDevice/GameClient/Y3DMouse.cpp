@@ -28,6 +28,14 @@ constexpr int32_t ArrowCursor = 2;
 // Between two "SEKUNDE" lines of the cursor log.
 constexpr uint32_t LogSecondMs = 1000;
 
+// A hot spot from the cursor data, clamped into a frame of the given size (kept when the size is
+// not known).
+ICoord2D hotSpotInside(const ICoord2D& hot, const ICoord2D& size)
+{
+    const auto inside = [](int32_t value, int32_t extent) { return extent > 0 ? std::clamp(value, 0, extent - 1) : value; };
+    return ICoord2D{inside(hot.x, size.x), inside(hot.y, size.y)};
+}
+
 } // namespace
 
 Y3DMouse::Y3DMouse(std::unique_ptr<CursorDevice> device) : m_device(std::move(device))
@@ -252,6 +260,11 @@ bool Y3DMouse::loadCursorFrames(int32_t cursor)
     const MouseCursorDef& def = cursorDef(cursor);
     if (def.frames <= 0)
         return false;
+    bool& refused = m_textureRefused[static_cast<std::size_t>(cursor)];
+    if (refused || !acceptsCursorTexture(def)) {
+        refused = true;
+        return false;
+    }
     releaseFrames();
     const std::string texture = def.texture.str();
     const auto fetch = [this](const std::string& name) {
@@ -416,8 +429,9 @@ void Y3DMouse::applyCursor(int32_t cursor)
             }
             if (m_frameCount > 0 && m_framesOf == cursor && m_frames[0] != nullptr) {
                 const MouseCursorDef& def = cursorDef(cursor);
-                m_hotX = def.hotSpot.x;
-                m_hotY = def.hotSpot.y;
+                const ICoord2D hot = hotSpotInside(def.hotSpot, m_frames[0]->size());
+                m_hotX = hot.x;
+                m_hotY = hot.y;
                 m_framesPerMs = def.fps / 1000.0f;
                 m_framePosition = 0.0f;
                 m_currentFrame = 0;
@@ -577,8 +591,9 @@ void Y3DMouse::drawImageCursor()
     const Image* image = m_images[static_cast<std::size_t>(m_imageCursor)];
     if (image == nullptr)
         return;
-    const int32_t left = state().x - m_hotX;
-    const int32_t top = state().y - m_hotY;
+    const ICoord2D hot = hotSpotInside(ICoord2D{m_hotX, m_hotY}, image->getImageSize());
+    const int32_t left = state().x - hot.x;
+    const int32_t top = state().y - hot.y;
     TheDisplay->drawImage(image, left, top, left + image->getImageSize().x, top + image->getImageSize().y, 0xFFFFFFFFu,
                           DRAW_IMAGE_ALPHA);
 }

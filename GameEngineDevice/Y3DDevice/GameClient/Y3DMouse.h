@@ -43,6 +43,8 @@ class Clock;
 class CursorFrame {
 public:
     virtual ~CursorFrame() = default;
+    // Width and height in pixels.
+    virtual ICoord2D size() const = 0;
 };
 
 // One cursor's model in the 2D scene.
@@ -164,6 +166,7 @@ private:
     int32_t m_hardwareCursor = 0;
     std::array<std::unique_ptr<CursorFrame>, MAX_FRAMES> m_frames{};
     int32_t m_framesOf = 0; // the cursor whose frames are loaded (0: none)
+    std::array<bool, CURSOR_COUNT> m_textureRefused{}; // said in the log once per cursor
     int32_t m_hotX = 0;
     int32_t m_hotY = 0;
     int32_t m_frameCount = 0;

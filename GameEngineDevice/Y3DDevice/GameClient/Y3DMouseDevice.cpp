@@ -33,6 +33,12 @@ public:
             m_texture->Release_Ref();
     }
     SurfaceClass* surface() const { return m_surface; }
+    ICoord2D size() const override
+    {
+        SurfaceClass::SurfaceDescription description;
+        m_surface->Get_Description(description);
+        return ICoord2D{static_cast<int32_t>(description.Width), static_cast<int32_t>(description.Height)};
+    }
 
 private:
     TextureClass* m_texture;

@@ -180,6 +180,32 @@ TEST(GadgetListBoxTest, AFullPurgingListDropsRowZeroAndMovesTheSelection)
     EXPECT_EQ(t.text(0), u"alpha");
 }
 
+TEST(GadgetListBoxTest, SettingTheSelectionOutsideTheRowsClearsItAndSaysSo)
+{
+    // Five rows of 11 list pixels in a view of 20: row 2 ends at 33, below the view, which moves to
+    // 33 - 20 = 13 and then to the top of the row there (row 1, at 12).
+    struct Case {
+        int32_t row;
+        int32_t selectedAfter;
+        int32_t displayPosAfter;
+    };
+    for (const Case& c : {Case{7, -1, 0}, Case{-2, -1, 0}, Case{5, -1, 0}, Case{2, 2, 12}}) {
+        SCOPED_TRACE(c.row);
+        ListWorld t;
+        ListSpec spec;
+        spec.length = 5;
+        spec.height = 20;
+        GameWindow* list = t.make(spec, FiveRows);
+        ASSERT_NE(list, nullptr);
+        t.data().selectPos = 1;
+        listBoxSelect(list, c.row);
+        EXPECT_EQ(t.data().selectPos, c.selectedAfter);
+        EXPECT_EQ(t.data().displayPos, c.displayPosAfter);
+        EXPECT_EQ(t.scene.ownerLines(),
+                  (std::vector<std::string>{"system Owner WMSG_LISTBOX_SELECTED Gadget " + std::to_string(c.selectedAfter)}));
+    }
+}
+
 TEST(GadgetListBoxTest, TextCells)
 {
     ListWorld t;

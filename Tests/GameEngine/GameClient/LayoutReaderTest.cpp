@@ -3,11 +3,13 @@
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
+#include "Tests/Support/EngineLogLines.h"
 #include "Tests/Support/LayoutFixtures.h"
 #include "Tests/Support/MeasuredDisplayStrings.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,11 +261,125 @@ TEST_F(LayoutReaderTest, CutAndOversizedInputIsReadSafely)
     }
     EXPECT_EQ(load("SHORT"), nullptr) << "shorter than the version label";
 
-    // A statement of 2,048 bytes keeps 2,047 and loses one; the rest is read as words.
-    const std::string longName = "  NAME = \"" + std::string(2100, 'n') + "\" ;\n";
-    GameWindow* w = load(file(window("USER", rect(0, 0, 10, 10), longName)));
+    GameWindow* w = load(file(window("USER", rect(0, 0, 10, 10), "  NAME = \"" + std::string(1000, 'n') + "\" ;\n")));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->getInstanceData()->m_decoratedNameString.getLength(), 255) << "names are bounded";
+}
+
+// Each damaged file: the top-level windows that stay (all others destroyed) and the one log line
+// that says what was left out, with its file and line.
+TEST_F(LayoutReaderTest, DamagedLayoutsLeaveOutWhatIsBrokenAndSayWhy)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> windows; // names of the top-level windows left, in file order
+        std::string logLine;              // a line of the engine log, after "Layout <name>, line "
+        std::function<void(GameWindow*)> check = nullptr;
+    };
+    const std::string after = window("USER", rect(0, 0, 10, 10), "  NAME = \"After\";\n");
+    const auto nested = [&](int depth) {
+        std::string text = window("USER", rect(0, 0, 10, 10), "  NAME = \"Deepest\";\n");
+        for (int i = 1; i < depth; ++i)
+            text = window("USER", rect(0, 0, 10, 10), "  NAME = \"Level" + std::to_string(depth - i) + "\";\nCHILD\n" +
+                                                          text + "ENDALLCHILDREN\n");
+        return text;
+    };
+    // Lines 1 to 3 are the version line and the layout block; a window block is "WINDOW", its kind,
+    // its rectangle, then its own lines.
+    const Case cases[] = {
+        {"Percent.wnd",
+         file(window("SCROLLLISTBOX", rect(0, 0, 200, 100),
+                     "  NAME = \"List\";\n  LISTBOXDATA = LENGTH: 5, AUTOSCROLL: 0, AUTOPURGE: 0, SCROLLBAR: 0, "
+                     "MULTISELECT: 0, COLUMNS: 2, COLUMNSWIDTH%: 2147483648, COLUMNSWIDTH%: -40, FORCESELECT: 0;\n")),
+         {"List"}, "",
+         [](GameWindow* list) {
+             const ListBoxData* data = gadgetRecord<ListBoxData>(list);
+             ASSERT_NE(data, nullptr);
+             EXPECT_EQ(data->columnWidthPercent, (std::vector<int32_t>{100, 0}));
+             EXPECT_EQ(data->columnWidth, (std::vector<int32_t>{200, 0}));
+         }},
+        {"Columns.wnd",
+         file(window("SCROLLLISTBOX", rect(0, 0, 200, 100),
+                     "  NAME = \"Wide\";\n  LISTBOXDATA = LENGTH: 0, AUTOSCROLL: 0, AUTOPURGE: 0, SCROLLBAR: 0, "
+                     "MULTISELECT: 0, COLUMNS: 99999, W: 10, W: 20, W: 30;\n")),
+         {"Wide"}, "",
+         [](GameWindow* list) {
+             const ListBoxData* data = gadgetRecord<ListBoxData>(list);
+             ASSERT_NE(data, nullptr);
+             EXPECT_EQ(data->columns, 64);
+             EXPECT_EQ(data->listLength, 1) << "a length below 1 becomes 1";
+             std::vector<int32_t> percents(64, 0);
+             percents[0] = 10, percents[1] = 20, percents[2] = 30;
+             EXPECT_EQ(data->columnWidthPercent, percents) << "the missing widths are 0";
+         }},
+        {"Long.wnd",
+         file(window("USER", rect(0, 0, 10, 10),
+                     "  NAME = \"Long.wnd:" + std::string(2040, 'n') +
+                         " NAME = \"Long.wnd:Injected\" END WINDOW WINDOWTYPE = USER; SCREENRECT = UPPERLEFT: 0 0, "
+                         "BOTTOMRIGHT: 5 5, CREATIONRESOLUTION: 800 600; NAME = \"Long.wnd:Injected2\";\n") +
+              after),
+         {"After"}, "7: a statement longer than 2047 bytes; the window is left out"},
+        {"Tabs.wnd",
+         file(window("TABCONTROL", rect(0, 0, 100, 100),
+                     "  NAME = \"Tabs\";\n  TABCONTROLDATA = TABORIENTATION: 0, TABEDGE: 0, TABWIDTH: 99999, "
+                     "TABHEIGHT: 70000, TABCOUNT: 8, PANEBORDER: 70000, PANEDISABLED: 0;\n")),
+         {"Tabs"}, "",
+         [](GameWindow* tabs) {
+             const TabControlData* data = gadgetRecord<TabControlData>(tabs);
+             ASSERT_NE(data, nullptr);
+             EXPECT_EQ(data->paneBorder, 65535);
+             EXPECT_EQ(data->tabWidth, 65535);
+             int panes = 0;
+             for (GameWindow* pane = tabs->getFirstChild(); pane != nullptr; pane = pane->getNext(), ++panes) {
+                 EXPECT_EQ(pane->getWidth(), 0);
+                 EXPECT_EQ(pane->getHeight(), 0);
+             }
+             EXPECT_EQ(panes, 8);
+         }},
+        {"Styled.wnd",
+         file(window("HORZSLIDER", rect(0, 0, 200, 20),
+                     "  NAME = \"Slider\";\n  STYLE = ENTRYFIELD+SCROLLLISTBOX+MOUSETRACK;\n  FONT = NAME: \"Arial\", SIZE: 9;\n")),
+         {"Slider"}, "",
+         [](GameWindow* slider) {
+             EXPECT_EQ(slider->getStyle(), static_cast<uint32_t>(GWS_HORZ_SLIDER | GWS_MOUSE_TRACK))
+                 << "the style names the window's own kind alone";
+         }},
+        {"Cut.wnd",
+         file(window("USER", rect(0, 0, 10, 10), "  NAME = \"Before\";\n") +
+              window("USER", rect(0, 0, 100, 100), "  NAME = \"Parent\";\nCHILD\n", "") +
+              window("USER", rect(0, 0, 10, 10), "  NAME = \"Child\";\n", "")),
+         {}, "9: the file ends inside the window that starts here; the file is refused"},
+        {"Label.wnd",
+         file(window("USER", rect(0, 0, 10, 10), "  NAME = \"Label\";\n  TEXT = \"" + std::string(128, 'x') + "\";\n") +
+              after),
+         {"After"}, "8: a TEXT label of 128 characters or more; window \"Label\" is left out"},
+        {"Kind.wnd", file(window("GIZMO", rect(0, 0, 10, 10), "  NAME = \"Gizmo\";\n") + after), {"After"},
+         "4: an unknown kind \"GIZMO\"; window \"Gizmo\" is left out"},
+        {"Deep.wnd", file(nested(11)), {"Deepest"},
+         "49: children nested deeper than 9 parents; window \"Level10\" is left out"},
+        {"NoBlock.wnd", "FILE_VERSION = 2;\n" + after, {}, "2: no layout block (STARTLAYOUTBLOCK) after the version line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t linesBefore = Log_Lines_Containing(std::string("Layout ") + c.name);
+        WindowLayoutInfo info;
+        GameWindow* first = load(c.text, &info, c.name);
+        world.manager.update();
+        std::vector<std::string> left;
+        for (GameWindow* w = world.manager.getWindowList(); w != nullptr; w = w->getNext())
+            left.insert(left.begin(), w->getInstanceData()->m_decoratedNameString.str());
+        EXPECT_EQ(left, c.windows);
+        EXPECT_EQ(first != nullptr, !c.windows.empty());
+        if (c.logLine.empty())
+            EXPECT_EQ(Log_Lines_Containing(std::string("Layout ") + c.name), linesBefore);
+        else
+            EXPECT_EQ(Log_Lines_Containing(std::string("Layout ") + c.name + ", line " + c.logLine), 1u);
+        if (c.check && first != nullptr)
+            c.check(first);
+        world.manager.destroyAllWindows();
+        world.manager.update();
+    }
 }
 
 TEST_F(LayoutReaderTest, ChildCreatedCallbackMayLoadAnotherLayout)

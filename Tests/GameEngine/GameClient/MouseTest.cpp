@@ -273,6 +273,20 @@ TEST(MouseTest, MouseIniGivesTheSettingsAndCursorsWithinTheirBounds)
     EXPECT_EQ(Mouse::cursorIndexOf(""), -1);
     EXPECT_EQ(Mouse::cursorIndexOf("Pointer"), -1);
 
+    // A block that fails part-way leaves its cursor, or the settings, as they were.
+    MouseIniText failing("MouseCursor Target\n  Texture = SCCTarget\n  Frames = 2147483647\n  FPS = 1e39\nEnd\n");
+    const MouseCursorDef target = mouse.cursorDef(4);
+    mouse.readMouseIni(&failing);
+    EXPECT_NE(failing.error, "");
+    EXPECT_EQ(mouse.cursorDef(4).texture, target.texture);
+    EXPECT_EQ(mouse.cursorDef(4).frames, target.frames);
+    EXPECT_NE(mouse.cursorDef(4).frames, 2147483647);
+    MouseIniText failingSettings("Mouse\n  TooltipFillTime = 0\n  TooltipWidth = 50%\n  NoSuchField = 1\nEnd\n");
+    mouse.readMouseIni(&failingSettings);
+    EXPECT_NE(failingSettings.error, "");
+    EXPECT_EQ(mouse.settings().tooltipFillTime, 1) << "the fill time the tooltip divides by stays above 0";
+    EXPECT_FLOAT_EQ(mouse.settings().tooltipWidth, 0.2f);
+
     // A block of no cursor's name is not read: its fields reach the top level and are refused.
     MouseIniText unknown("MouseCursor Pointer\n  HotSpot = X:1 Y:1\nEnd\n");
     mouse.readMouseIni(&unknown);

@@ -7,6 +7,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
+#include "Tests/Support/EngineLogLines.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeCursorDevice.h"
 #include "Tests/Support/MouseIniText.h"
@@ -35,11 +36,11 @@ constexpr const char* Cursors = "MouseCursor Arrow\n  Texture = Arrow\n  HotSpot
 
 class Y3DMouseTest : public ::testing::Test {
 protected:
-  void make(int32_t mode)
+  void make(int32_t mode, const std::string& moreCursors = "")
   {
     mouse = std::make_unique<Y3DMouse>(std::make_unique<FakeCursorDevice>(record));
     mouse->setClock(&clock);
-    MouseIniText ini(std::string("Mouse\n  CursorMode = ") + std::to_string(mode) + "\nEnd\n" + Cursors);
+    MouseIniText ini(std::string("Mouse\n  CursorMode = ") + std::to_string(mode) + "\nEnd\n" + Cursors + moreCursors);
     mouse->readMouseIni(&ini);
     ASSERT_EQ(ini.error, "");
     mouse->init();
@@ -88,6 +89,28 @@ TEST_F(Y3DMouseTest, HardwareFramesAreCappedAt21AndLoadedOncePerCursor)
   record->missing = {"Spin0000.tga"};
   mouse->setCursor(cursor("Move"));
   EXPECT_EQ(mouse->frameCount(), 3);
+}
+
+TEST_F(Y3DMouseTest, HardwareCursorsClampTheirHotSpotAndRefuseTextureNamesOutsideTheGameFiles)
+{
+  // The fake's frames are 32 x 32 pixels.
+  make(Y3DMouse::RM_HARDWARE, "MouseCursor AttackMove\n  Texture = Far\n  HotSpot = X:40 Y:-3\nEnd\n"
+                              "MouseCursor AttackObj\n  Texture = ..\\Evil\nEnd\n");
+  mouse->setCursor(cursor("AttackMove"));
+  {
+    std::lock_guard guard(record->lock);
+    ASSERT_EQ(record->imagesSet.back(), "Far.tga");
+    EXPECT_EQ(record->hotSpot.x, 31);
+    EXPECT_EQ(record->hotSpot.y, 0);
+  }
+  const std::size_t before = loads();
+  const std::size_t said = Log_Lines_Containing("cursor AttackObj: texture name \"..\\Evil\" refused");
+  mouse->setCursor(cursor("AttackObj"));
+  mouse->setCursor(cursor("Arrow"));
+  mouse->setCursor(cursor("AttackObj"));
+  EXPECT_EQ(loads(), before + 1) << "only Arrow.tga again: the refused name never reaches the asset manager";
+  EXPECT_EQ(Log_Lines_Containing("cursor AttackObj: texture name \"..\\Evil\" refused"), said + 1) << "said once";
+  EXPECT_NE(mouse->hardwareCursor(), cursor("AttackObj"));
 }
 
 TEST_F(Y3DMouseTest, FourFramesAtTenPerSecondChangeEvery100MsAndWrapAt400)

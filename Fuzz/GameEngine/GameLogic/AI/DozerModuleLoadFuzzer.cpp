@@ -35,7 +35,9 @@ std::unique_ptr<ScenarioRunner> makeWorld()
                      "Object Hut\n  KindOf = STRUCTURE IMMOBILE\n  BuildTime = 1\n"
                      "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\n"
                      "  Body = StructureBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
-    world->setFlatMap(32, 32);
+    // 16 x 16 cells hold both dozers and their huts; the zones of the map, worked out again for
+    // each input's hut, took half of the time on 32 x 32.
+    world->setFlatMap(16, 16);
     world->h.logic.players.player(1).type = PLAYER_COMPUTER; // the placement checks are the assistant's
     world->run(1);
     return world;
@@ -46,13 +48,15 @@ DozerAIUpdate& dozerOf(Object& object)
     return dynamic_cast<DozerAIUpdate&>(ScenarioRunner::ai(object));
 }
 
-// A dozer ordered to build a hut, a few frames on.
+// A dozer ordered to build a hut, a few frames on (without their checksums: this is each input's
+// set-up, and a checksum after every frame took two fifths of it).
 DozerAIUpdate& buildingDozer(ScenarioRunner& world, float x)
 {
     DozerAIUpdate& dozer = dozerOf(*world.place("Dozer", 1, x, 60.0f));
     dozer.constructStructure(world.h.logic.thing("Hut"), {x + 40.0f, 60.0f, 0.0f}, 0.0f, &world.h.logic.players.player(1),
                              false);
-    world.run(20);
+    for (int frame = 0; frame < 20; ++frame)
+        world.advance();
     return dozer;
 }
 

@@ -16,6 +16,7 @@
 #include "Tests/Support/UserDataEnvironment.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -71,8 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Fuzz::beginSteadyInput();
     static World* world = new World;
+    // The input goes to the file in place, without the synced write through a temporary file that
+    // real saves take: that write took most of each input's time and is not what is fuzzed here.
     const AsciiString path = world->state.savePath(AsciiString("input.sav"));
-    Os::writeFileAtomically(path.str(), std::string_view(reinterpret_cast<const char*>(data), size));
+    if (const Os::FileHandle file = Os::openFileByPath(path.str(), "wb")) {
+        if (size != 0 && std::fwrite(data, 1, size, file.get()) != size)
+            std::abort();
+    } else {
+        std::abort();
+    }
 
     SaveGameInfo info;
     try {

@@ -385,7 +385,7 @@ void resize(GameWindow* window, ListBoxData& data, int32_t width, int32_t height
     if (down != nullptr)
         down->setPosition(width - down->getWidth() - 2, height - down->getHeight() - 2);
     if (slider != nullptr) {
-        slider->setSize(slider->getWidth(), height - 2 * upHeight - 6);
+        slider->setSize(slider->getWidth(), std::max(height - 2 * upHeight - 6, 0));
         slider->setPosition(width - slider->getWidth() - 2, upHeight + 3);
     }
     data.displayHeight = hasTitle(window) ? height - fontHeight(window) : height;
@@ -395,7 +395,7 @@ void resize(GameWindow* window, ListBoxData& data, int32_t width, int32_t height
     } else if (data.columns > 1 && data.columnWidth.size() == static_cast<size_t>(data.columns) &&
                data.columnWidthPercent.size() == static_cast<size_t>(data.columns)) {
         for (int32_t i = 0; i < data.columns; ++i)
-            data.columnWidth[i] = usable * data.columnWidthPercent[i] / 100;
+            data.columnWidth[i] = listBoxColumnPixels(usable, data.columnWidthPercent[i]);
     }
     computeHeights(window, data);
 }
@@ -843,8 +843,9 @@ void listBoxCreateScrollParts(GameWindow* listBox)
     sliderData.m_owner = listBox;
     sliderData.m_style = GWS_VERT_SLIDER | track;
     const SliderData range{};
-    GameWindow* slider = TheWindowManager->createSlider(listBox, status, x, t ? f + 26 : 25, ScrollPartWidth,
-                                                        (t ? h - f - 1 : h) - 50, &sliderData, &range, nullptr, true);
+    GameWindow* slider =
+        TheWindowManager->createSlider(listBox, status, x, t ? f + 26 : 25, ScrollPartWidth,
+                                       std::max((t ? h - f - 1 : h) - 50, 0), &sliderData, &range, nullptr, true);
     if (SliderData* bar = gadgetRecord<SliderData>(slider)) {
         bar->minVal = 0;
         bar->maxVal = 0;
@@ -853,6 +854,11 @@ void listBoxCreateScrollParts(GameWindow* listBox)
     data->downButton = TheWindowManager->refOf(down);
     data->slider = TheWindowManager->refOf(slider);
     data->scrollBar = true;
+}
+
+int32_t listBoxColumnPixels(int32_t rowWidth, int32_t percent)
+{
+    return static_cast<int32_t>(int64_t{rowWidth} * std::clamp(percent, 0, 100) / 100);
 }
 
 void listBoxSetFont(GameWindow* listBox, GameFont* font)

@@ -45,6 +45,8 @@ int32_t listBoxAddTextCell(const UnicodeString& text, Color colour, int32_t row,
                            GameWindow* listBox, bool overwrite);
 // The up button, down button and slider of a list box with a scroll bar.
 void listBoxCreateScrollParts(GameWindow* listBox);
+// The pixels of a column that takes `percent` (clamped to 0..100) of a row `rowWidth` pixels wide.
+int32_t listBoxColumnPixels(int32_t rowWidth, int32_t percent);
 void listBoxSetFont(GameWindow* listBox, GameFont* font);
 // Look entries 0 and 1 of each state of the window get the colours.
 void setListLookColors(GameWindow* window, const ListBoxColors& colors);

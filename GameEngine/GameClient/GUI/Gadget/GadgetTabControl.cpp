@@ -3,6 +3,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ PaneRect paneRectOf(const GameWindow* tabControl, const TabControlData& data)
         r.x += data.tabWidth;
     if (data.tabEdge == TAB_EDGE_TOP)
         r.y += data.tabHeight;
+    // Borders and tabs that take the whole control leave the panes no room, never a negative size.
+    r.width = std::max(r.width, 0);
+    r.height = std::max(r.height, 0);
     return r;
 }
 

@@ -35,7 +35,9 @@ FontCharsClass::~FontCharsClass()
   if (alternateUnicodeFont != nullptr) alternateUnicodeFont->Release_Ref();
   for (FontCharsBuffer* buffer : buffers) delete buffer;
   for (FontCharsClassCharDataStruct* glyph : asciiGlyphs) delete glyph;
-  for (FontCharsClassCharDataStruct* glyph : unicodeGlyphs) delete glyph;
+  for (const std::unique_ptr<GlyphPage>& page : unicodePages)
+    if (page != nullptr)
+      for (FontCharsClassCharDataStruct* glyph : *page) delete glyph;
 }
 
 bool FontCharsClass::Initialize_GDI_Font(const char* requestedFace, int32_t requestedPointSize, bool requestedBold)
@@ -85,17 +87,11 @@ bool FontCharsClass::Is_Font(const char* otherFace, int32_t otherPointSize, bool
 FontCharsClassCharDataStruct*& FontCharsClass::Slot(uint16_t character)
 {
   if (character < 256) return asciiGlyphs[character];
-  if (character < firstUnicode || character > lastUnicode) {
-    // The table grows to cover the character; records keep their places.
-    const uint16_t first = std::min(firstUnicode, character);
-    const uint16_t last = std::max(lastUnicode, character);
-    std::vector<FontCharsClassCharDataStruct*> grown(size_t(last - first) + 1, nullptr);
-    for (size_t i = 0; i < unicodeGlyphs.size(); ++i) grown[firstUnicode - first + i] = unicodeGlyphs[i];
-    unicodeGlyphs = std::move(grown);
-    firstUnicode = first;
-    lastUnicode = last;
-  }
-  return unicodeGlyphs[character - firstUnicode];
+  firstUnicode = std::min(firstUnicode, character);
+  lastUnicode = std::max(lastUnicode, character);
+  std::unique_ptr<GlyphPage>& page = unicodePages[character >> 8];
+  if (page == nullptr) page = std::make_unique<GlyphPage>(); // all null
+  return (*page)[character & 0xFF];
 }
 
 const FontCharsClassCharDataStruct* FontCharsClass::Get_Char_Data(uint16_t character)

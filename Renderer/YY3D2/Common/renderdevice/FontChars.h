@@ -13,6 +13,7 @@
 //
 // Render thread only.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -117,8 +118,12 @@ private:
   std::vector<uint8_t> bitmap; // 2·pt × 2·pt coverage
   int32_t bitmapEdge = 0;
   FontCharsClassCharDataStruct* asciiGlyphs[256] = {};
-  std::vector<FontCharsClassCharDataStruct*> unicodeGlyphs; // firstUnicode .. lastUnicode
-  uint16_t firstUnicode = 0xFFFF;
+  // The records of the characters from 256 on, in pages of 256 made when a character of the page is
+  // first asked for: a text of scattered characters never copies the table.
+  using GlyphPage = std::array<FontCharsClassCharDataStruct*, 256>;
+  std::array<std::unique_ptr<GlyphPage>, 256> unicodePages;
+  uint16_t firstUnicode = 0xFFFF; // the lowest and highest character from 256 on asked for
+
   uint16_t lastUnicode = 0;
   bool bold = false;
   FontCharsClass* alternateUnicodeFont = nullptr; // one reference

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -61,6 +62,9 @@ TEST(WorldHeightMapTest, HeightsOfBothTrianglesAndTheClampedBorder)
             EXPECT_NEAR(std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z), 1.0f, 1e-6f);
     }
     Coord3D normal;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FLOAT_EQ(heightAndNormalAt(map.get(), nan, 17.0f, &normal), heightAndNormalAt(map.get(), 0.0f, 17.0f, &normal))
+        << "a NaN coordinate (a damaged save's) counts as 0";
     EXPECT_EQ(heightAndNormalAt(nullptr, 1.0f, 1.0f, &normal), 0.0f);
     EXPECT_EQ(normal, (Coord3D{0.0f, 0.0f, 1.0f}));
 }

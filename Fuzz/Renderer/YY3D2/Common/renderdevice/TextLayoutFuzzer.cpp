@@ -1,7 +1,9 @@
 // The text layout on arbitrary texts (strings come from game data) with arbitrary layout settings
 // and glyph sizes: the first 12 bytes choose the line height, the advances, the wrap width, the
 // size hint and the flags; the rest is the text in 16-bit characters. Every chunk must lie inside
-// its glyph surface, and building, drawing and rendering must never write outside a surface.
+// its glyph surface, and building, drawing and rendering must never write outside a surface. The
+// inputs whose flag byte has bit 4 set also render (the upload of whole surfaces took two fifths of
+// each input's time, and it depends on the surfaces' sizes, not on the text).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     sentence.Draw_Sentence(0xFFFFFFFFu);
     sentence.Draw_Sentence(0xFF000000u);
-    sentence.Render();
+    if (data[9] & 16) sentence.Render();
     sentence.Reset_Polys();
   }
   font->Release_Ref();
