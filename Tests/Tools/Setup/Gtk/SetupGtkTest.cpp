@@ -423,6 +423,16 @@ TEST_F(SetupGtkWindowTest, FolderPickerAddsTheChosenInstallation)
     };
     const Step pickThird = [&chooser, &third] {
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), third.c_str());
+        return true;
+    };
+    // The chooser takes the folder a little later too: accepted only once it shows it.
+    const Step acceptThird = [&chooser, &third] {
+        gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+        const fs::path shown = current ? current : "";
+        g_free(current);
+        std::error_code error;
+        if (!fs::equivalent(shown, third, error))
+            return false;
         GtkWidget* box = chooser;
         later([box] { gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_ACCEPT); });
         return true;
@@ -439,7 +449,7 @@ TEST_F(SetupGtkWindowTest, FolderPickerAddsTheChosenInstallation)
         return true;
     };
     EXPECT_EQ(runWindowMode({windowLoaded, [] { click(SetupControl::BaseFolderButton); return true; }, findChooser,
-                             opensInDriveC, pickThird, listHoldsIt, closeWindow}),
+                             opensInDriveC, pickThird, acceptThird, listHoldsIt, closeWindow}),
               1);
 }
 
