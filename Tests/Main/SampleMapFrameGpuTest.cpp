@@ -399,6 +399,21 @@ public:
         XTestFakeButtonEvent(m_display, button, False, CurrentTime);
         XFlush(m_display);
     }
+    // The left button held down at (x, y), moved, and let go.
+    void press(int x, int y) const
+    {
+        move(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XFlush(m_display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    void release() const
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
     void pressKey(KeySym key) const
     {
         const KeyCode code = XKeysymToKeycode(m_display, key);
@@ -441,11 +456,54 @@ private:
     int m_height = 0;
 };
 
-// The main menu played with the pointer: moving it shows the menu, Single Player opens the
-// single-player buttons, a campaign opens the difficulty buttons beside them, the Back buttons
-// return, and Exit ends the program. The sample layout is made for 800 x 600 and drawn at 640 x
-// 480: a button of its left column spans x 40..250 and y 150 + 44 r .. + 34 for row r, the
-// difficulty column x 290..500, and the single-player menu's border y 130..136 at x 230..540.
+void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
+{
+    std::cout << "capture: "
+              << std::filesystem::absolute(Tests::Save_Shot(name, pixels, MENU_WIDTH, MENU_HEIGHT)).string()
+              << std::endl;
+}
+
+// Where the options screen's music slider shows its thumb at 640 x 480: the first pixel of the
+// thumb's fill (200, 200, 220) on the thumb's middle row inside the track (x 230..390, y 256..282 of
+// the 800 x 600 layout; the thumb 10 pixels below the track's top); -1 without one.
+int musicThumbLeft(const std::vector<uint8_t>& pixels)
+{
+    const int row = 256 * 4 / 5 + 14;
+    for (int x = 230 * 4 / 5 + 1; x < 390 * 4 / 5 - 1; ++x) {
+        const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, row);
+        if (std::abs(c.r - 200) <= 12 && std::abs(c.g - 200) <= 12 && std::abs(c.b - 220) <= 12)
+            return x;
+    }
+    return -1;
+}
+
+// The value the music slider's thumb stands for at that left edge: the track is 128 pixels at
+// 640 x 480, less the thumb's 13, for the values 0..100.
+double musicValueAt(int thumbLeft)
+{
+    return (thumbLeft - 230 * 4 / 5) * 100.0 / (128 - 13);
+}
+
+// The value of a key in a settings file ("MusicVolume = 40" in its section); -1 without one.
+int settingsFileValue(const std::string& text, const std::string& name)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(name + " = "))
+            return std::atoi(line.c_str() + name.size() + 3);
+    return -1;
+}
+
+// The main menu played with the pointer: moving it shows the menu; Options opens the options
+// screen over it (its parent's fill at the layout's place) and hides the map border, the music
+// slider's thumb dragged to about 40 % and Accept write the value into the program's Settings.ini
+// and show the border again, Options again shows the saved value, Back closes it; Single Player
+// opens the single-player buttons, a campaign opens the difficulty buttons beside them, the Back
+// buttons return, and Exit ends the program. The sample layouts are made for 800 x 600 and drawn at
+// 640 x 480: a button of the menu's left column spans x 40..250 and y 150 + 44 r .. + 34 for row r,
+// the difficulty column x 290..500, the single-player menu's border y 130..136 at x 230..540 and
+// the default menu's border x 30..220; the options screen spans x 80..720, y 40..560, with Accept
+// and Back at y 512..544, x 440..565 and 575..700.
 TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
@@ -482,6 +540,55 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         user.move(560, 300);
         const auto [singleX, singleY] = fillBeside(leftRow(0));
         ASSERT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60)) << "the default menu never showed";
+
+        // Options: the screen over the menu, the border hidden.
+        const auto [optionsX, optionsY] = at(600, 450);
+        const auto [menuBorderX, menuBorderY] = at(125, 133);
+        const auto [acceptX, acceptY] = at(502, 528);
+        const auto [optionsBackX, optionsBackY] = at(637, 528);
+        ASSERT_TRUE(user.waitForColour(menuBorderX, menuBorderY, 167, 134, 94, 30)) << "the menu's border never showed";
+        ASSERT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
+            << "Options did nothing";
+        EXPECT_TRUE(user.waitForColour(menuBorderX, menuBorderY, 10, 10, 20, 10)) << "the border stayed";
+        saveCapture("SampleMapFrameOptions", user.capture());
+        // The music slider's thumb dragged to 40 % of its track.
+        const int startLeft = musicThumbLeft(user.capture());
+        ASSERT_GE(startLeft, 0) << "no music slider thumb";
+        const int thumbRow = 256 * 4 / 5 + 18;
+        const int targetLeft = 230 * 4 / 5 + (128 - 13) * 40 / 100;
+        user.press(startLeft + 6, thumbRow);
+        for (int x = startLeft + 6; x != targetLeft + 6; x += x < targetLeft + 6 ? 1 : -1) {
+            user.move(x, thumbRow);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        user.move(targetLeft + 6, thumbRow);
+        user.release();
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<uint8_t> dragged = user.capture();
+        saveCapture("SampleMapFrameOptionsDragged", dragged);
+        const int draggedLeft = musicThumbLeft(dragged);
+        ASSERT_GE(draggedLeft, 0);
+        const double draggedValue = musicValueAt(draggedLeft);
+        std::cout << "music slider dragged to " << draggedValue << std::endl;
+        EXPECT_NEAR(draggedValue, 40.0, 5.0);
+        // Accept closes the screen, shows the border and saves the value.
+        EXPECT_TRUE(user.clickUntil(acceptX, acceptY, optionsX, optionsY, 10, 10, 20, 15, 4)) << "Accept did nothing";
+        EXPECT_TRUE(user.waitForColour(menuBorderX, menuBorderY, 167, 134, 94, 30)) << "the border never came back";
+        const std::string settingsFile = run.folder.path("home/Documents/Orvane/Tidecrest/Settings.ini");
+        const int savedMusic = settingsFileValue(Tests::readFileText(settingsFile), "MusicVolume");
+        std::cout << "Settings.ini MusicVolume = " << savedMusic << std::endl;
+        EXPECT_NEAR(savedMusic, draggedValue, 2.0) << Tests::readFileText(settingsFile);
+        // Options again shows the saved value; Back closes the screen.
+        EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
+            << "Options did nothing the second time";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<uint8_t> reopened = user.capture();
+        saveCapture("SampleMapFrameOptionsAgain", reopened);
+        EXPECT_NEAR(musicValueAt(musicThumbLeft(reopened)), savedMusic, 2.0) << "the slider shows the saved value";
+        EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4))
+            << "Back did nothing";
+        EXPECT_TRUE(user.waitForColour(menuBorderX, menuBorderY, 167, 134, 94, 30));
 
         // Single Player shows the single-player menu's border at once.
         const auto [borderX, borderY] = at(385, 133);
@@ -696,13 +803,6 @@ std::vector<std::pair<float, float>> openGroundAround(float x, float y, float fa
                 places.emplace_back(px, py);
         }
     return places;
-}
-
-void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
-{
-    std::cout << "capture: "
-              << std::filesystem::absolute(Tests::Save_Shot(name, pixels, MENU_WIDTH, MENU_HEIGHT)).string()
-              << std::endl;
 }
 
 // A skirmish played from the main menu with the pointer and the keyboard, as a new user meets it,
