@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/OptionsModsPage.h"
 #include "GameEngine/Settings/SettingsStore.h"
+#include "Tests/GameEngine/GameClient/Menus/RecordedChanges.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 #include "Tests/Support/ShellHarness.h"
 
@@ -22,28 +23,6 @@
 namespace Tests {
 namespace {
 
-struct Recorded {
-    std::string key, value;
-    bool reset;
-};
-std::vector<Recorded>& recorded()
-{
-    static std::vector<Recorded> list;
-    return list;
-}
-void record(const AsciiString& key, const AsciiString& value, bool reset)
-{
-    recorded().push_back(Recorded{key.str(), value.str(), reset});
-}
-
-std::string ascii(const UnicodeString& text)
-{
-    std::string out;
-    for (char16_t c : std::u16string(text.str()))
-        out += static_cast<char>(c);
-    return out;
-}
-
 class ModsPageTest : public ShellHarness {
 protected:
     ModsPageTest() : data(environment(home.path()))
@@ -51,7 +30,7 @@ protected:
         TheWritableGlobalData = &data;
         text.texts["ORV:ModsSummary"] = "%d listed, %d on";
         text.texts["ORV:ModsAuthor"] = "By %s";
-        recorded().clear();
+        recordedChanges().clear();
     }
     ~ModsPageTest() override
     {
@@ -106,10 +85,10 @@ protected:
         std::vector<std::string> out;
         for (int i = 0; shown("CheckMod" + std::to_string(i)); ++i) {
             GameWindow* check = w("CheckMod" + std::to_string(i));
-            std::string row = ascii(check->getText()) + (checkBoxIsChecked(check) ? "+" : "-");
+            std::string row = asciiText(check->getText()) + (checkBoxIsChecked(check) ? "+" : "-");
             if (!check->isEnabledBit())
                 row += "!";
-            const std::string state = ascii(staticTextContents(w("StateMod" + std::to_string(i))));
+            const std::string state = asciiText(staticTextContents(w("StateMod" + std::to_string(i))));
             if (!state.empty())
                 row += " (" + state + ")";
             out.push_back(row);
@@ -117,7 +96,7 @@ protected:
         return out;
     }
     int32_t press(const std::string& name) { return handleModsPageButton(w(name)); }
-    std::string description() { return ascii(staticTextContents(w("DescriptionMod"))); }
+    std::string description() { return asciiText(staticTextContents(w("DescriptionMod"))); }
 
     TempFolder home;
     GlobalData data;
@@ -135,10 +114,10 @@ TEST_F(ModsPageTest, AnEmptyFolderAndNoActiveModsShowNoRows)
     EXPECT_FALSE(shown("ButtonModsPrevious"));
     EXPECT_FALSE(shown("ButtonModsNext"));
     EXPECT_EQ(description(), "ORV:ModsNone");
-    EXPECT_EQ(ascii(modsSummaryText()), "0 listed, 0 on");
+    EXPECT_EQ(asciiText(modsSummaryText()), "0 listed, 0 on");
     EXPECT_EQ(kinds[1], 1) << "one header";
-    recordModsChange(record);
-    EXPECT_TRUE(recorded().empty());
+    recordModsChange(recordChange);
+    EXPECT_TRUE(recordedChanges().empty());
 }
 
 TEST_F(ModsPageTest, ActiveModsComeFirstInTheirOrderAndMovingRecordsTheNewOrder)
@@ -150,7 +129,7 @@ TEST_F(ModsPageTest, ActiveModsComeFirstInTheirOrderAndMovingRecordsTheNewOrder)
     ASSERT_TRUE(SettingsStore::instance().setValue("Mods.Active", "b;a"));
     build();
     EXPECT_EQ(rows(), (std::vector<std::string>{"b+", "Alpha 1.2+", "Gamma-"}));
-    EXPECT_EQ(ascii(modsSummaryText()), "3 listed, 2 on");
+    EXPECT_EQ(asciiText(modsSummaryText()), "3 listed, 2 on");
     EXPECT_EQ(description(), "ORV:ModsHint");
     EXPECT_EQ(press("CheckMod1"), 1) << "a row's check box selects it";
     EXPECT_EQ(description(), "First\nBy Ann") << "the author on its own last line";
@@ -158,21 +137,16 @@ TEST_F(ModsPageTest, ActiveModsComeFirstInTheirOrderAndMovingRecordsTheNewOrder)
     EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha 1.2+", "b+", "Gamma-"}));
     EXPECT_FALSE(w("ButtonModUp0")->isEnabledBit());
     EXPECT_FALSE(w("ButtonModDown2")->isEnabledBit());
-    recordModsChange(record);
-    ASSERT_EQ(recorded().size(), 1u);
-    EXPECT_EQ(recorded()[0].key, "Mods.Active");
-    EXPECT_EQ(recorded()[0].value, "a;b");
-    EXPECT_FALSE(recorded()[0].reset);
-    recordModsChange(record);
-    EXPECT_EQ(recorded().size(), 1u) << "recorded once";
+    recordModsChange(recordChange);
+    EXPECT_EQ(recordedChanges(), std::vector<std::string>{"Mods.Active = a;b"});
+    recordModsChange(recordChange);
+    EXPECT_EQ(recordedChanges().size(), 1u) << "recorded once";
 
     // Every mod switched off: the key goes back to its default.
     checkBoxMark(w("CheckMod0"), false);
     checkBoxMark(w("CheckMod1"), false);
-    recordModsChange(record);
-    ASSERT_EQ(recorded().size(), 2u);
-    EXPECT_EQ(recorded()[1].value, "");
-    EXPECT_TRUE(recorded()[1].reset);
+    recordModsChange(recordChange);
+    EXPECT_EQ(recordedChanges(), (std::vector<std::string>{"Mods.Active = a;b", "Mods.Active reset"}));
 }
 
 TEST_F(ModsPageTest, OtherGameAndMissingModsAndAnUnchangedList)
@@ -185,8 +159,8 @@ TEST_F(ModsPageTest, OtherGameAndMissingModsAndAnUnchangedList)
     build();
     EXPECT_EQ(rows(), (std::vector<std::string>{"old-! (ORV:ModsStateOtherGame)", "gone+ (ORV:ModsStateMissing)", "a+",
                                                 "odd- (ORV:ModsStateManifest)"}));
-    recordModsChange(record);
-    EXPECT_TRUE(recorded().empty()) << "nothing changed, though the stored text names a mod of the other game";
+    recordModsChange(recordChange);
+    EXPECT_TRUE(recordedChanges().empty()) << "nothing changed, though the stored text names a mod of the other game";
 }
 
 TEST_F(ModsPageTest, NextTurnsAWholePageAndTheLastPageStaysInTheList)
@@ -220,16 +194,16 @@ TEST_F(ModsPageTest, ModsFromTheCommandLineAreShownLockedAndNeverRecorded)
     EXPECT_EQ(description(), "ORV:ModsForced");
     EXPECT_FALSE(w("ButtonModsFolder")->isEnabledBit());
     EXPECT_FALSE(w("ButtonModUp1")->isEnabledBit());
-    recordModsChange(record);
-    EXPECT_TRUE(recorded().empty());
+    recordModsChange(recordChange);
+    EXPECT_TRUE(recordedChanges().empty());
 }
 
 TEST_F(ModsPageTest, ModTextsAreArgumentsNeverFormats)
 {
-    EXPECT_EQ(ascii(modDescriptionText(AsciiString("Uses %s and %d"), AsciiString("%n%s"))), "Uses %s and %d\nBy %n%s");
-    EXPECT_EQ(ascii(modDescriptionText(AsciiString(""), AsciiString("Ann"))), "By Ann");
-    EXPECT_EQ(ascii(modsDisplayText(AsciiString("a@1.0,b"))), "a 1.0, b");
-    EXPECT_EQ(ascii(modsDisplayText(AsciiString(""))), "ORV:ModsNoneShort");
+    EXPECT_EQ(asciiText(modDescriptionText(AsciiString("Uses %s and %d"), AsciiString("%n%s"))), "Uses %s and %d\nBy %n%s");
+    EXPECT_EQ(asciiText(modDescriptionText(AsciiString(""), AsciiString("Ann"))), "By Ann");
+    EXPECT_EQ(asciiText(modsDisplayText(AsciiString("a@1.0,b"))), "a 1.0, b");
+    EXPECT_EQ(asciiText(modsDisplayText(AsciiString(""))), "ORV:ModsNoneShort");
 }
 
 } // namespace
