@@ -20,6 +20,8 @@
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
+#include "GameEngine/GameClient/Menus/OptionRows.h"
+#include "GameEngine/GameClient/Menus/OptionsModsPage.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
@@ -534,6 +536,8 @@ bool acceptDisplayMode(int32_t entry)
 void accept()
 {
     OptionsState& state = options();
+    recordModsChange(setPendingSetting);
+    recordOptionRows(setPendingSetting);
     const ControlValues v = readControls();
     state.modes.changed = false;
     GlobalData* data = TheWritableGlobalData;
@@ -664,10 +668,11 @@ void defaults()
         if (const SliderData* data = gadgetRecord<SliderData>(gamma))
             setSliderValue(Gamma, data->minVal + (data->maxVal - data->minVal) / 2);
     }
-    if (!shell)
-        return;
-    setSliderValue(LowRes, 2 - (TheGameLODManager != nullptr ? TheGameLODManager->idealTextureReduction() : 0));
-    showCustomFromGlobals();
+    if (shell) {
+        setSliderValue(LowRes, 2 - (TheGameLODManager != nullptr ? TheGameLODManager->idealTextureReduction() : 0));
+        showCustomFromGlobals();
+    }
+    resetOptionRowsToDefaults();
 }
 
 void forgetScreen()
@@ -675,6 +680,8 @@ void forgetScreen()
     OptionsState& state = options();
     state.pending.clear();
     state.pagesBuilt = false;
+    resetOptionRows();
+    resetModsPage();
 }
 
 } // namespace

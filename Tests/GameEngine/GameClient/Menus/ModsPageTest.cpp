@@ -7,6 +7,7 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
+#include "GameEngine/GameClient/Menus/OptionsMenu.h"
 #include "GameEngine/GameClient/Menus/OptionsModsPage.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Tests/GameEngine/GameClient/Menus/RecordedChanges.h"
@@ -61,6 +62,11 @@ protected:
     {
         layout = world.manager.loadLayout(AsciiString("Menus/OptionsMenu.wnd"));
         ASSERT_NE(layout, nullptr);
+        place();
+    }
+    // The page on the options layout's windows.
+    void place()
+    {
         ModsPageLayout where;
         where.parent = w("OptionsMenuParent");
         where.left = 20;
@@ -196,6 +202,29 @@ TEST_F(ModsPageTest, ModsFromTheCommandLineAreShownLockedAndNeverRecorded)
     EXPECT_FALSE(w("ButtonModUp1")->isEnabledBit());
     recordModsChange(recordChange);
     EXPECT_TRUE(recordedChanges().empty());
+}
+
+TEST_F(ModsPageTest, AcceptOnTheOptionsScreenWritesTheListAndAsksForARestart)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    addMod("a");
+    addMod("b");
+    ASSERT_TRUE(SettingsStore::instance().setValue("Mods.Active", "b;a"));
+    SettingsStore::instance().rememberStartValues();
+    logic.setGameMode(GAME_SHELL);
+    WindowLayout* options = shell.getOptionsLayout(true);
+    ASSERT_NE(options, nullptr);
+    options->runInit();
+    place();
+    EXPECT_EQ(press("ButtonModDown0"), 1);
+    GameWindow* accept = w("ButtonAccept");
+    TheWindowManager->sendSystemMessage(w("OptionsMenuParent"), WMSG_SELECTED, pointerParameter(accept),
+                                        static_cast<WindowMsgData>(accept->getId()));
+    EXPECT_EQ(SettingsStore::instance().getStoredValue("Mods.Active").value_or(""), "a;b");
+    GameWindow* box = find("MessageBox.wnd:StaticTextMessage");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(asciiText(staticTextContents(box)), "ORV:OptionsRestart") << "the mods are mounted at the next start";
+    EXPECT_EQ(shell.getOptionsLayout(false), nullptr);
 }
 
 TEST_F(ModsPageTest, ModTextsAreArgumentsNeverFormats)
