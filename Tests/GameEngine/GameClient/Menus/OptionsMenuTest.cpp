@@ -259,7 +259,8 @@ TEST_F(OptionsScreenTest, CustomDetailChecksAndTheCustomEntry)
     // Custom chosen by hand shows the custom controls; their Back returns to the level in force.
     choose("ComboBoxDetail", 4);
     EXPECT_FALSE(w("WinAdvancedDisplayOptions")->isHidden());
-    press("ButtonAdvanceBack");
+    hover("OptionsMenu.wnd:ButtonAdvanceBack");
+    click("OptionsMenu.wnd:ButtonAdvanceBack"); // the container hands its buttons' clicks to the screen
     EXPECT_TRUE(w("WinAdvancedDisplayOptions")->isHidden());
     EXPECT_EQ(chosen("ComboBoxDetail"), 1);
 
