@@ -463,25 +463,26 @@ void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
               << std::endl;
 }
 
-// Where the options screen's music slider shows its thumb at 640 x 480: the first pixel of the
-// thumb's fill (200, 200, 220) on the thumb's middle row inside the track (x 230..390, y 256..282 of
-// the 800 x 600 layout; the thumb 10 pixels below the track's top); -1 without one.
+// Where the options screen's music slider shows its thumb at 640 x 480 on the Sound page: the
+// left edge of the thumb's fill (200, 200, 220) on the first row, from y 105 down, that shows it
+// inside the track (x 120..390 of the 800 x 600 layout); -1 without one.
 int musicThumbLeft(const std::vector<uint8_t>& pixels)
 {
-    const int row = 256 * 4 / 5 + 14;
-    for (int x = 230 * 4 / 5 + 1; x < 390 * 4 / 5 - 1; ++x) {
-        const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, row);
-        if (std::abs(c.r - 200) <= 12 && std::abs(c.g - 200) <= 12 && std::abs(c.b - 220) <= 12)
-            return x;
-    }
+    for (int row = 105; row < 135; ++row)
+        for (int x = 120 * 4 / 5 + 1; x < 390 * 4 / 5 - 1; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, row);
+            if (std::abs(c.r - 200) <= 12 && std::abs(c.g - 200) <= 12 && std::abs(c.b - 220) <= 12)
+                return x;
+        }
     return -1;
 }
 
-// The value the music slider's thumb stands for at that left edge: the track is 128 pixels at
-// 640 x 480, less the thumb's 13, for the values 0..100.
+// The value the music slider's thumb stands for at that left edge: the track is 216 pixels at
+// 640 x 480, less the thumb's 13, for the values 0..100 (pixels truncated to values).
+constexpr double MusicPixelsPerUnit = (216 - 13) / 100.0;
 double musicValueAt(int thumbLeft)
 {
-    return (thumbLeft - 230 * 4 / 5) * 100.0 / (128 - 13);
+    return (thumbLeft - 120 * 4 / 5) / MusicPixelsPerUnit;
 }
 
 // The value of a key in a settings file ("MusicVolume = 40" in its section); -1 without one.
@@ -495,15 +496,16 @@ int settingsFileValue(const std::string& text, const std::string& name)
 }
 
 // The main menu played with the pointer: moving it shows the menu; Options opens the options
-// screen over it (its parent's fill at the layout's place) and hides the map border, the music
-// slider's thumb dragged to about 40 % and Accept write the value into the program's Settings.ini
-// and show the border again, Options again shows the saved value, Back closes it; Single Player
+// screen over it (its parent's fill at the layout's place) and hides the map border; on its Sound
+// tab the music slider's thumb dragged to about 40 % and Accept write the value into the program's
+// Settings.ini and show the border again, Options again shows the saved value, Back closes it;
+// Single Player
 // opens the single-player buttons, a campaign opens the difficulty buttons beside them, the Back
 // buttons return, and Exit ends the program. The sample layouts are made for 800 x 600 and drawn at
 // 640 x 480: a button of the menu's left column spans x 40..250 and y 150 + 44 r .. + 34 for row r,
 // the difficulty column x 290..500, the single-player menu's border y 130..136 at x 230..540 and
-// the default menu's border x 30..220; the options screen spans x 80..720, y 40..560, with Accept
-// and Back at y 512..544, x 440..565 and 575..700.
+// the default menu's border x 30..220; the options screen spans x 80..720, y 40..560, its Sound tab
+// x 300..397, y 50..82, Accept and Back at y 512..544, x 440..565 and 575..700.
 TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
@@ -543,7 +545,7 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
 
         // Options: the screen over the menu, the border hidden.
         const auto [optionsX, optionsY] = at(600, 450);
-        const auto [menuBorderX, menuBorderY] = at(125, 133);
+        const auto [menuBorderX, menuBorderY] = at(50, 133); // left of the options screen
         const auto [acceptX, acceptY] = at(502, 528);
         const auto [optionsBackX, optionsBackY] = at(637, 528);
         ASSERT_TRUE(user.waitForColour(menuBorderX, menuBorderY, 167, 134, 94, 30)) << "the menu's border never showed";
@@ -551,11 +553,14 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
             << "Options did nothing";
         EXPECT_TRUE(user.waitForColour(menuBorderX, menuBorderY, 10, 10, 20, 10)) << "the border stayed";
         saveCapture("SampleMapFrameOptions", user.capture());
-        // The music slider's thumb dragged to 40 % of its track.
+        // The Sound page; the music slider's thumb dragged to 40 % of its track.
+        const auto [soundX, soundY] = at(348, 66);
+        user.click(soundX, soundY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const int startLeft = musicThumbLeft(user.capture());
-        ASSERT_GE(startLeft, 0) << "no music slider thumb";
-        const int thumbRow = 256 * 4 / 5 + 18;
-        const int targetLeft = 230 * 4 / 5 + (128 - 13) * 40 / 100;
+        ASSERT_GE(startLeft, 0) << "no music slider thumb on the Sound page";
+        const int thumbRow = 120;
+        const int targetLeft = 120 * 4 / 5 + static_cast<int>(std::ceil(40 * MusicPixelsPerUnit));
         user.press(startLeft + 6, thumbRow);
         for (int x = startLeft + 6; x != targetLeft + 6; x += x < targetLeft + 6 ? 1 : -1) {
             user.move(x, thumbRow);
@@ -582,6 +587,8 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         // Options again shows the saved value; Back closes the screen.
         EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
             << "Options did nothing the second time";
+        user.click(soundX, soundY);
+        user.move(optionsX, optionsY);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::vector<uint8_t> reopened = user.capture();
         saveCapture("SampleMapFrameOptionsAgain", reopened);

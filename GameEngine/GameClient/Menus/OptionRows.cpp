@@ -263,7 +263,7 @@ GameWindow* buildChoiceRow(OptionRowColumn& column, const OptionRowLooks& looks,
     return combo;
 }
 
-void recordOptionRows(OptionRowRecorder record)
+void recordBoundOptionRows(OptionRowRecorder record)
 {
     if (record == nullptr)
         return;

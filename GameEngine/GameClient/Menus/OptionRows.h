@@ -66,7 +66,7 @@ GameWindow* buildChoiceRow(OptionRowColumn& column, const OptionRowLooks& looks,
 // Hands every changed row to `record` in binding order; the entry added for a stored value that
 // matches no choice writes nothing.
 using OptionRowRecorder = void (*)(const AsciiString& key, const AsciiString& value, bool reset);
-void recordOptionRows(OptionRowRecorder record);
+void recordBoundOptionRows(OptionRowRecorder record);
 // Every bound control not from the command line shows its key's default.
 void resetOptionRowsToDefaults();
 // Forgets every bound control.

@@ -21,7 +21,7 @@
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/OptionRows.h"
-#include "GameEngine/GameClient/Menus/OptionsModsPage.h"
+#include "GameEngine/GameClient/Menus/OptionsPages.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
@@ -84,7 +84,6 @@ constexpr std::array<CustomCheck, 10> CustomChecks = {{
 struct OptionsState {
     WindowLayout* layout = nullptr;
     bool initialising = false;
-    bool pagesBuilt = false;
     std::array<int32_t, WindowCount> keys{};
     std::array<GameWindow*, WindowCount> windows{};
     std::vector<PendingSetting> pending;
@@ -536,7 +535,6 @@ bool acceptDisplayMode(int32_t entry)
 void accept()
 {
     OptionsState& state = options();
-    recordModsChange(setPendingSetting);
     recordOptionRows(setPendingSetting);
     const ControlValues v = readControls();
     state.modes.changed = false;
@@ -677,11 +675,8 @@ void defaults()
 
 void forgetScreen()
 {
-    OptionsState& state = options();
-    state.pending.clear();
-    state.pagesBuilt = false;
-    resetOptionRows();
-    resetModsPage();
+    options().pending.clear();
+    resetOptionsPages();
 }
 
 } // namespace
@@ -851,6 +846,7 @@ void OptionsMenuInit(WindowLayout* layout, void* /*userData*/)
     if (parent != nullptr && TheWindowManager != nullptr) {
         TheWindowManager->setFocus(parent);
         hideNetworkWindows(parent);
+        buildOptionsPages(parent);
     }
     if (!inShell()) {
         if (GameWindow* detail = window(Detail))
@@ -877,7 +873,7 @@ WindowMsgHandledType OptionsMenuSystem(GameWindow* /*window*/, uint32_t message,
         return MSG_HANDLED;
     switch (message) {
     case WMSG_SLIDER_TRACK:
-        if (!state.initialising && state.pagesBuilt && isCustomControl(parameterPointer<GameWindow>(data1)))
+        if (!state.initialising && optionsPagesBuilt() && isCustomControl(parameterPointer<GameWindow>(data1)))
             switchToCustom();
         return MSG_HANDLED;
     case WMSG_COMBOBOX_SELECTED: {
@@ -885,9 +881,11 @@ WindowMsgHandledType OptionsMenuSystem(GameWindow* /*window*/, uint32_t message,
             return MSG_HANDLED;
         const int32_t entry = selection(Detail);
         if (entry == CustomEntry) {
-            if (GameWindow* advanced = window(Advanced); advanced != nullptr && !state.pagesBuilt)
+            if (optionsPagesBuilt())
+                showOptionsPage(1);
+            else if (GameWindow* advanced = window(Advanced))
                 advanced->hide(false);
-        } else if (state.pagesBuilt) {
+        } else if (optionsPagesBuilt()) {
             showPreset(entry);
         }
         return MSG_HANDLED;
@@ -902,7 +900,9 @@ WindowMsgHandledType OptionsMenuSystem(GameWindow* /*window*/, uint32_t message,
     const GameWindow* control = parameterPointer<GameWindow>(data1);
     if (control == nullptr)
         return MSG_HANDLED;
-    if (state.pagesBuilt && isCustomControl(control))
+    if (handleOptionsPageButton(control))
+        return MSG_HANDLED;
+    if (optionsPagesBuilt() && isCustomControl(control))
         switchToCustom();
     const int32_t id = control->getId();
     const auto is = [&](Win which) { return state.keys[which] != 0 && id == state.keys[which]; };

@@ -77,7 +77,7 @@ protected:
         where.rowHeight = 22;
         where.headerHeight = 20;
         where.checkTemplate = w("Check3DShadows");
-        where.labelTemplate = w("StaticTextResolution");
+        where.labelTemplate = w("ResolutionLabel");
         where.headerTemplate = w("StaticTextTitle");
         where.buttonTemplate = w("ButtonDefaults");
         buildModsPage(where, [this](GameWindow*, int32_t kind) { ++kinds[kind]; });

@@ -38,7 +38,7 @@ protected:
         ASSERT_NE(layout, nullptr);
         column = OptionRowColumn{find("OptionsMenu.wnd:OptionsMenuParent"), 20, 600, 60};
         looks.checkTemplate = find("OptionsMenu.wnd:Check3DShadows");
-        looks.labelTemplate = find("OptionsMenu.wnd:StaticTextResolution");
+        looks.labelTemplate = find("OptionsMenu.wnd:ResolutionLabel");
         looks.comboTemplate = find("OptionsMenu.wnd:ComboBoxDetail");
     }
     // A fresh opening: the rows of the last one are gone.
@@ -76,10 +76,10 @@ TEST_F(OptionRowsTest, RenderScaleFollowsTheDetailLevelUntilAValueIsChosen)
     EXPECT_EQ(asciiText(staticTextContents(find("OptionsMenu.wnd:LabelDisplay.RenderScale"))), "ORV:OptionsRenderScale *");
     EXPECT_EQ(comboBoxEntryCount(scale), 9);
     EXPECT_EQ(comboBoxSelection(scale), 0) << "ORV:OptionsByDetail";
-    recordOptionRows(recordChange);
+    recordBoundOptionRows(recordChange);
     EXPECT_TRUE(recordedChanges().empty()) << "nothing changed";
     comboBoxSelect(scale, 4, true); // "100 %"
-    recordOptionRows(recordChange);
+    recordBoundOptionRows(recordChange);
     EXPECT_EQ(recordedChanges(), std::vector<std::string>{"Display.RenderScale = 1"});
 
     ASSERT_TRUE(SettingsStore::instance().setValue("Display.RenderScale", "1"));
@@ -88,7 +88,7 @@ TEST_F(OptionRowsTest, RenderScaleFollowsTheDetailLevelUntilAValueIsChosen)
     EXPECT_EQ(comboBoxSelection(scale), 4);
     comboBoxSelect(scale, 0, true);
     recordedChanges().clear();
-    recordOptionRows(recordChange);
+    recordBoundOptionRows(recordChange);
     EXPECT_EQ(recordedChanges(), std::vector<std::string>{"Display.RenderScale reset"});
 }
 
@@ -111,7 +111,7 @@ TEST_F(OptionRowsTest, StoredValuesMatchChoicesAsNumbersOrShowThemselves)
             EXPECT_EQ(selectedText(scale), c.stored) << "the stored text as an entry of its own";
         }
         recordedChanges().clear();
-        recordOptionRows(recordChange);
+        recordBoundOptionRows(recordChange);
         EXPECT_TRUE(recordedChanges().empty()) << "left selected, the extra entry writes nothing";
     }
     EXPECT_TRUE(optionValuesEqual("1.0005", "1"));
@@ -133,7 +133,7 @@ TEST_F(OptionRowsTest, CheckRowsCompareIgnoringCaseAndRecordTheirValues)
     EXPECT_TRUE(checkBoxIsChecked(vsync)) << "the default yes";
     checkBoxMark(content, false);
     checkBoxMark(vsync, false);
-    recordOptionRows(recordChange);
+    recordBoundOptionRows(recordChange);
     EXPECT_EQ(recordedChanges(), (std::vector<std::string>{"Detail.FreeContent = ngx", "Display.VSync = no"}));
     // Defaults: the table's default of each bound key.
     resetOptionRowsToDefaults();
@@ -152,7 +152,7 @@ TEST_F(OptionRowsTest, CommandLineKeysAreDisabledAndNeverRecorded)
     comboBoxSelect(scale, 4, true);
     resetOptionRowsToDefaults();
     EXPECT_EQ(comboBoxSelection(scale), 4) << "defaults leave it";
-    recordOptionRows(recordChange);
+    recordBoundOptionRows(recordChange);
     EXPECT_TRUE(recordedChanges().empty());
 }
 
@@ -171,7 +171,7 @@ TEST_F(OptionRowsTest, EffectRowsGoBackToAutoAndLabelsMarkRestartKeys)
     resetOptionRowsToDefaults();
     EXPECT_EQ(comboBoxSelection(fxaa), 0) << "auto";
     EXPECT_EQ(comboBoxSelection(shadows), 0) << "auto";
-    recordOptionRows(recordChange);
+    recordBoundOptionRows(recordChange);
     EXPECT_EQ(recordedChanges(), (std::vector<std::string>{"Effects.FXAA = auto", "Effects.ShadowMap = auto"}));
 
     struct Case {

@@ -10,6 +10,7 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/OptionsMenu.h"
+#include "GameEngine/GameClient/Menus/OptionsPages.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 #include "Tests/Support/RecordingAudioDevice.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -246,25 +248,23 @@ TEST_F(OptionsAcceptTest, MusicSliderAt40IsSavedAndPlayed)
     EXPECT_NEAR(audio.userVolume(AUDIO_CATEGORY_MUSIC), 0.4f, 1e-5);
 }
 
-TEST_F(OptionsScreenTest, CustomDetailChecksAndTheCustomEntry)
+TEST_F(OptionsScreenTest, CustomDetailChecksSwitchToCustomAndCustomShowsTheDetailsPage)
 {
     ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
     open();
     EXPECT_EQ(chosen("ComboBoxDetail"), 1) << "High";
-    EXPECT_TRUE(w("WinAdvancedDisplayOptions")->isHidden());
-    // Without the option pages a custom box changes only itself.
+    EXPECT_EQ(currentOptionsPage(), 0);
     checkBoxToggle(w("Check3DShadows"));
-    EXPECT_EQ(chosen("ComboBoxDetail"), 1);
-    EXPECT_TRUE(w("WinAdvancedDisplayOptions")->isHidden());
-    // Custom chosen by hand shows the custom controls; their Back returns to the level in force.
+    EXPECT_EQ(chosen("ComboBoxDetail"), 4) << "a custom box selects Custom";
+    EXPECT_EQ(currentOptionsPage(), 0) << "without showing the custom controls";
+    // A preset shows its values in the custom controls; Custom chosen by hand shows them.
+    choose("ComboBoxDetail", 3);
+    EXPECT_FALSE(checkBoxIsChecked(w("Check3DShadows"))) << "Low has no shadow volumes";
+    EXPECT_EQ(sliderAt("ParticleCapSlider"), 1000);
     choose("ComboBoxDetail", 4);
+    EXPECT_EQ(currentOptionsPage(), 1);
     EXPECT_FALSE(w("WinAdvancedDisplayOptions")->isHidden());
-    hover("OptionsMenu.wnd:ButtonAdvanceBack");
-    click("OptionsMenu.wnd:ButtonAdvanceBack"); // the container hands its buttons' clicks to the screen
-    EXPECT_TRUE(w("WinAdvancedDisplayOptions")->isHidden());
-    EXPECT_EQ(chosen("ComboBoxDetail"), 1);
 
-    choose("ComboBoxDetail", 4);
     slide("ParticleCapSlider", 2500);
     checkBoxMark(w("CheckUnlockFPS"), true);
     press("ButtonAccept");
@@ -274,6 +274,27 @@ TEST_F(OptionsScreenTest, CustomDetailChecksAndTheCustomEntry)
     EXPECT_EQ(globals.maxParticleCount, 2500);
     EXPECT_FALSE(globals.useFPSLimit);
     EXPECT_EQ(find("MessageBox.wnd:MessageBoxParent"), nullptr) << "Custom is no preset";
+}
+
+TEST_F(OptionsScreenTest, ALayoutWithoutThePagesWindowsKeepsItsOneScreen)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    // The fixture the harness copied beside the project's layout takes its place.
+    std::filesystem::copy_file(folder.path("Window/Menus/OptionsMenuSingleScreen.wnd"),
+                               folder.path("Window/Menus/OptionsMenu.wnd"),
+                               std::filesystem::copy_options::overwrite_existing);
+    open();
+    EXPECT_FALSE(optionsPagesBuilt());
+    EXPECT_EQ(find("OptionsMenu.wnd:ButtonTabDisplay"), nullptr);
+    EXPECT_TRUE(w("WinAdvancedDisplayOptions")->isHidden());
+    checkBoxToggle(w("Check3DShadows"));
+    EXPECT_EQ(chosen("ComboBoxDetail"), 1) << "without pages a custom box changes only itself";
+    choose("ComboBoxDetail", 4);
+    EXPECT_FALSE(w("WinAdvancedDisplayOptions")->isHidden()) << "Custom shows the custom controls";
+    hover("OptionsMenu.wnd:ButtonAdvanceBack");
+    click("OptionsMenu.wnd:ButtonAdvanceBack"); // the container hands its buttons' clicks to the screen
+    EXPECT_TRUE(w("WinAdvancedDisplayOptions")->isHidden());
+    EXPECT_EQ(chosen("ComboBoxDetail"), 1) << "back to the level in force";
 }
 
 TEST_F(OptionsScreenTest, PresetAcceptedInTheShellTellsOfTheNewLevel)
@@ -353,9 +374,11 @@ TEST_F(OptionsScreenTest, BackKeepsTheImmediateChecksAndWritesNothing)
     open();
     EXPECT_TRUE(checkBoxIsChecked(w("CheckBoxSaveCamera"))) << "unset reads as yes";
     EXPECT_FALSE(checkBoxIsChecked(w("CheckBoxDrawAnchor")));
-    for (const char* name : {"OptionsMenu.wnd:CheckBoxDrawAnchor", "OptionsMenu.wnd:CheckBoxSaveCamera"}) {
+    // The anchor box on the Controls page, the camera box on the Game page.
+    for (const char* name : {"OptionsMenu.wnd:ButtonTabControls", "OptionsMenu.wnd:CheckBoxDrawAnchor",
+                             "OptionsMenu.wnd:ButtonTabGame", "OptionsMenu.wnd:CheckBoxSaveCamera"}) {
         hover(name);
-        EXPECT_EQ(click(name), 1);
+        EXPECT_EQ(click(name), 1) << name;
     }
     EXPECT_TRUE(ui.drawAnchor);
     EXPECT_FALSE(globals.saveReplayCamera);
@@ -395,7 +418,7 @@ TEST_F(OptionsScreenTest, TheBaseGameAddsTheRetaliationBoxBelowTheColumn)
     WindowLayout* layout = world.manager.loadLayout(AsciiString("Menus/OptionsMenuNoRetaliation.wnd"));
     ASSERT_NE(layout, nullptr);
     GameWindow* alternate = w("CheckAlternateMouse");
-    GameWindow* lowest = w("CheckBoxUseCamera");
+    GameWindow* lowest = w("CheckLanguageFilter");
     ASSERT_NE(alternate, nullptr);
     ASSERT_NE(lowest, nullptr);
     EXPECT_EQ(w("Retaliation"), nullptr);
@@ -407,7 +430,7 @@ TEST_F(OptionsScreenTest, TheBaseGameAddsTheRetaliationBoxBelowTheColumn)
     lowest->getPosition(&lx, &ly);
     box->getPosition(&bx, &by);
     EXPECT_EQ(bx, ax);
-    EXPECT_EQ(by, ly + 30) << "one spacing of the column below its lowest box";
+    EXPECT_EQ(by, ly + 26) << "one spacing of the column below its lowest box";
     EXPECT_EQ(box, w("Retaliation"));
     layout->destroyWindows();
     delete layout;

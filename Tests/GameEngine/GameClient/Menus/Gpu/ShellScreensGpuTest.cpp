@@ -7,6 +7,7 @@
 // skirmish's load screen, the options screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -563,8 +564,8 @@ TEST(LoadScreenWindowGpu, TheSkirmishLoadScreenHalfway)
 }
 
 // OptionsWindowGpu: the options screen opened from the main menu by an injected click on Options
-// (with the sample transition groups running); the music slider's thumb dragged by injected mouse
-// messages to about 40 %. The slider's value is read back, the frame saved as PNG, and the thumb's
+// (with the sample transition groups running), its Sound page by a click on the tab; the music
+// slider's thumb dragged by injected mouse messages to about 40 %. The slider's value is read back, the frame saved as PNG, and the thumb's
 // fill found on the slider's middle row where the value puts it: value x pixels per unit from the
 // track's left end (±2 pixels).
 TEST(OptionsWindowGpu, TheMusicSliderDraggedOnTheScreenFromTheMainMenu)
@@ -611,6 +612,10 @@ TEST(OptionsWindowGpu, TheMusicSliderDraggedOnTheScreenFromTheMainMenu)
     driver.click(x, y);
     frames(5);
     ASSERT_NE(shell.getOptionsLayout(false), nullptr) << "Options opened the screen";
+    // The volumes are on the Sound page.
+    CentreOf("OptionsMenu.wnd:ButtonTabSound", x, y);
+    driver.moveTo(x, y);
+    driver.click(x, y);
     GameWindow* slider = find("OptionsMenu.wnd:SliderMusicVolume");
     ASSERT_NE(slider, nullptr);
     GameWindow* thumb = slider->getFirstChild();
@@ -621,7 +626,10 @@ TEST(OptionsWindowGpu, TheMusicSliderDraggedOnTheScreenFromTheMainMenu)
     // Press on the thumb, drag it to 40 % of the track, release.
     driver.moveTo(thumbX + thumb->getWidth() / 2, thumbY + thumb->getHeight() / 2);
     driver.leftDown();
-    const int32_t target = left + (slider->getWidth() - thumb->getWidth()) * 40 / 100 + thumb->getWidth() / 2;
+    const SliderData* track = static_cast<const SliderData*>(slider->getUserData());
+    ASSERT_NE(track, nullptr);
+    // The first pixel that stands for 40 (the gadget truncates pixels to values).
+    const int32_t target = left + int32_t(std::ceil(float(40 - track->minVal) * track->pixelsPerUnit)) + thumb->getWidth() / 2;
     for (int32_t step = thumbX + thumb->getWidth() / 2; step != target; step += step < target ? 1 : -1)
       driver.moveTo(step + (step < target ? 1 : -1), thumbY + thumb->getHeight() / 2);
     driver.leftUp();
@@ -629,7 +637,7 @@ TEST(OptionsWindowGpu, TheMusicSliderDraggedOnTheScreenFromTheMainMenu)
     const SliderData* data = static_cast<const SliderData*>(slider->getUserData());
     ASSERT_NE(data, nullptr);
     std::printf("music slider after the drag: %d\n", data->position);
-    EXPECT_NEAR(data->position, 40, 3);
+    EXPECT_EQ(data->position, 40);
 
     const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
     ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
@@ -648,6 +656,76 @@ TEST(OptionsWindowGpu, TheMusicSliderDraggedOnTheScreenFromTheMainMenu)
     TheWindowManager = bench.saved.manager;
   }
   resetMainMenuRun();
+}
+
+// OptionsPagesWindowGpu: the options screen's eight pages, each shown by an injected click on its
+// tab (the mods and about pages by their buttons on the Game page), drawn and saved as PNG; the
+// checked tab (the Game tab for the mods and about pages) is filled with the selected-tab colour,
+// the header texts' colour (240, 240, 240), away from its centred text; the other tabs keep the
+// button fill.
+TEST(OptionsPagesWindowGpu, EachPageByItsTab)
+{
+  constexpr uint32_t SelectedTabFill = 0xF0F0F0u;
+  OwnUserData user;
+  Tests::SettingsFixture settings;
+  ScreenBench bench({"OptionsMenu.wnd"}, WIDTH, HEIGHT);
+  Shell shell;
+  GameLogic logic;
+  const Installed<Shell> shellSlot(TheShell, &shell);
+  ASSERT_EQ(bench.start(&logic), "");
+  logic.setGameMode(GAME_SHELL);
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    Tests::WindowInputDriver driver(manager);
+    WindowLayout* options = shell.getOptionsLayout(true);
+    ASSERT_NE(options, nullptr);
+    options->runInit();
+    options->setHidden(false);
+    options->bringForward();
+    const char* tabs[6] = {"ButtonTabDisplay", "ButtonTabDetails", "ButtonTabSound",
+                           "ButtonTabControls", "ButtonTabGame", "ButtonTabEffects"};
+    const auto clickOn = [&](const std::string& name) {
+      int x = 0, y = 0;
+      CentreOf(("OptionsMenu.wnd:" + name).c_str(), x, y);
+      driver.moveTo(x, y);
+      driver.click(x, y);
+    };
+    const char* shown[8] = {"SliderGamma", "Check3DShadows", "SliderMusicVolume", "CheckAlternateMouse",
+                            "ButtonMods", "ComboBoxEffects.FXAA", "HeaderMods", "HeaderAboutPage"};
+    for (int page = 0; page < 8; ++page) {
+      SCOPED_TRACE(page);
+      if (page < 6) {
+        clickOn(tabs[page]);
+      } else {
+        clickOn("ButtonTabGame");
+        clickOn(page == 6 ? "ButtonMods" : "ButtonAbout");
+      }
+      GameWindow* marker = manager.getWindowById(
+          nullptr, int32_t(bench.keys.nameToKey((std::string("OptionsMenu.wnd:") + shown[page]).c_str())));
+      ASSERT_NE(marker, nullptr) << shown[page];
+      EXPECT_FALSE(marker->isHidden()) << shown[page] << " shows on its page";
+      // Away from the pointer, so that no tab is highlighted by it.
+      driver.moveTo(790, 590);
+      const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+      ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+      const std::string name = "options-page-" + std::to_string(page);
+      std::printf("%s: %s\n", name.c_str(), Tests::Save_Shot(name.c_str(), frame, WIDTH, HEIGHT).string().c_str());
+      const int checked = page >= 6 ? 4 : page;
+      for (int tab = 0; tab < 6; ++tab) {
+        GameWindow* window = manager.getWindowById(
+            nullptr, int32_t(bench.keys.nameToKey((std::string("OptionsMenu.wnd:") + tabs[tab]).c_str())));
+        ASSERT_NE(window, nullptr);
+        int32_t left = 0, top = 0;
+        window->getScreenPosition(&left, &top);
+        ExpectPixel(frame, left + 4, top + 4, tab == checked ? SelectedTabFill : ButtonFill,
+                    tab == checked ? "the checked tab" : "another tab");
+      }
+    }
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+  }
 }
 
 } // namespace shell_screens_gpu_test
