@@ -57,7 +57,8 @@ public:
 };
 
 // The display, with a movie playing under test control; mode changes are listed ("1024x768") and
-// refused while refuseModes is set; a mode list of the test's own (when given) and the gamma calls.
+// refused while refuseModes is set; a mode list of the test's own (when given), the gamma calls and
+// whether several render back ends are registered.
 class MovieDisplay final : public RecordingDisplay {
 public:
     struct Mode {
@@ -83,8 +84,10 @@ public:
         (void)brightness, (void)contrast, (void)calibrate;
         gammaCalls.push_back(gamma);
     }
+    bool hasSeveralRenderBackends() const override { return severalBackends; }
     std::vector<Mode> modes;
     std::vector<float> gammaCalls;
+    bool severalBackends = true;
     bool setDisplayMode(uint32_t width, uint32_t height, uint32_t bitDepth, bool windowed) override
     {
         modeRequests.push_back(std::to_string(width) + "x" + std::to_string(height));

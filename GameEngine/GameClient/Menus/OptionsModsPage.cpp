@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetCheckBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
+#include "GameEngine/GameClient/Menus/OptionsPages.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Platform/Os/NativeFiles.h"
@@ -382,6 +383,7 @@ void refreshModsPage()
             text = state.entries[static_cast<std::size_t>(state.selected)].description;
         setGadgetText(state.description, text);
     }
+    refitPageFonts(6);
     state.refreshing = false;
 }
 

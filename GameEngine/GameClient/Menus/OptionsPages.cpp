@@ -4,7 +4,13 @@
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/DisplayString.h"
+#include "GameEngine/GameClient/DisplayStringManager.h"
+#include "GameEngine/GameClient/GameFont.h"
+#include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/Menus/OptionRows.h"
@@ -42,6 +48,12 @@ struct PagesState {
     uint32_t selectedTabColour = 0xFFFFFFFFu;
     WindowDrawCallback tabDraw = nullptr;
     std::array<std::vector<GameWindow*>, PageCount + 1> lists;
+    // Per list: the windows whose fonts are fitted, with their kind (0 button, 1 header, 2 label,
+    // check box or combo box, 3 note).
+    std::array<std::vector<std::pair<GameWindow*, int32_t>>, PageCount + 1> fonts;
+    const GameFont* buttonFont = nullptr; // the template fonts
+    const GameFont* textFont = nullptr;
+    int32_t sharedButtonFontSize = 0;
 };
 
 PagesState& pages()
@@ -55,11 +67,117 @@ AsciiString fullName(const char* name)
     return AsciiString((std::string("OptionsMenu.wnd:") + name).c_str());
 }
 
-void put(int32_t page, GameWindow* window)
+// Puts the window on the page (shown and hidden with it) and, with a font kind, into its font list.
+void put(int32_t page, GameWindow* window, int32_t fontKind = -1)
 {
-    std::vector<GameWindow*>& list = pages().lists[static_cast<std::size_t>(page)];
+    PagesState& state = pages();
+    std::vector<GameWindow*>& list = state.lists[static_cast<std::size_t>(page)];
     if (window != nullptr && list.size() < MaxPageWindows)
         list.push_back(window);
+    std::vector<std::pair<GameWindow*, int32_t>>& fonts = state.fonts[static_cast<std::size_t>(page)];
+    if (window != nullptr && fontKind >= 0 && fonts.size() < MaxPageWindows)
+        fonts.emplace_back(window, fontKind);
+}
+
+// The kind of a window by its gadget (none for sliders, lists and entry fields).
+int32_t fontKindOf(const GameWindow* window)
+{
+    const uint32_t style = window->getStyle();
+    if ((style & GWS_PUSH_BUTTON) != 0)
+        return 0;
+    if ((style & (GWS_STATIC_TEXT | GWS_CHECK_BOX | GWS_RADIO_BUTTON | GWS_COMBO_BOX)) != 0)
+        return 2;
+    return -1;
+}
+
+int32_t scaledSize(int32_t points)
+{
+    return TheGlobalLanguageData != nullptr ? TheGlobalLanguageData->scaledPointSize(points) : points;
+}
+
+// The width a text takes in the font.
+int32_t textWidth(GameFont* font, const UnicodeString& text)
+{
+    if (TheDisplayStringManager == nullptr || font == nullptr || text.isEmpty())
+        return 0;
+    DisplayString* measure = TheDisplayStringManager->newDisplayString();
+    if (measure == nullptr)
+        return 0;
+    measure->setFont(font);
+    measure->setText(text);
+    const int32_t width = measure->getWidth();
+    TheDisplayStringManager->freeDisplayString(measure);
+    return width;
+}
+
+UnicodeString windowText(const GameWindow* window)
+{
+    return (window->getStyle() & GWS_STATIC_TEXT) != 0 ? staticTextContents(window) : window->getText();
+}
+
+bool fits(GameWindow* window, GameFont* font)
+{
+    const int32_t width = window->getWidth();
+    if ((window->getStyle() & GWS_COMBO_BOX) != 0) {
+        const ComboBoxData* data = gadgetRecord<ComboBoxData>(window);
+        GameWindow* list = data != nullptr ? gadgetPart(data->listBox) : nullptr;
+        if (list == nullptr)
+            return true;
+        const int32_t room = list->getWidth() - list->getWidth() / 12 - 2;
+        for (int32_t entry = 0; entry < comboBoxEntryCount(window); ++entry)
+            if (textWidth(font, listBoxTextAt(list, entry, 0)) > room)
+                return false;
+        return true;
+    }
+    if ((window->getStyle() & GWS_STATIC_TEXT) != 0 && window->getHeight() >= 3 * font->height)
+        return true;
+    int32_t room = width - width / 16 - 2;
+    if ((window->getStyle() & GWS_CHECK_BOX) != 0)
+        room -= window->getHeight();
+    return textWidth(font, windowText(window)) <= room;
+}
+
+// Shrinks each kind's font in the list until its texts fit (see fitOptionsPageFonts).
+void fitFonts(int32_t list)
+{
+    PagesState& state = pages();
+    if (TheFontLibrary == nullptr)
+        return;
+    const auto& windows = state.fonts[static_cast<std::size_t>(list)];
+    for (int32_t kind = 0; kind < 4; ++kind) {
+        const GameFont* face = kind == 0 ? state.buttonFont : state.textFont;
+        if (face == nullptr)
+            continue;
+        static constexpr int32_t Sizes[] = {0, 14, 12, 10};
+        const int32_t base = kind == 0 ? (state.sharedButtonFontSize != 0 ? state.sharedButtonFontSize
+                                                                            : scaledSize(face->pointSize))
+                                       : scaledSize(Sizes[kind]);
+        const int32_t smallest = kind == 0 ? base * 7 / 10 : std::min(base, scaledSize(10));
+        const bool bold = kind == 0 ? face->bold : kind == 1;
+        const auto fontOf = [&](int32_t size) {
+            return TheFontLibrary->findOrLoadFont(face->nameString, std::max(size, 1), bold);
+        };
+        const auto allFit = [&](GameFont* font) {
+            for (const auto& [window, windowKind] : windows)
+                if (windowKind == kind && !fits(window, font))
+                    return false;
+            return true;
+        };
+        int32_t size = base;
+        while (size > smallest && fontOf(size) != nullptr && !allFit(fontOf(size)))
+            --size;
+        if (list == FrameList && kind == 0)
+            state.sharedButtonFontSize = size;
+        for (const auto& [window, windowKind] : windows) {
+            if (windowKind != kind)
+                continue;
+            int32_t own = size;
+            while (own > base * 7 / 10 && fontOf(own) != nullptr && !fits(window, fontOf(own)))
+                --own;
+            if (GameFont* font = fontOf(own))
+                window->setFont(font);
+        }
+    }
 }
 
 // The window's place relative to `area` (any depth below it).
@@ -138,26 +256,28 @@ struct Builder {
             window->setPosition(at.x, at.y);
         }
         window->hide(false);
-        put(page, window);
+        put(page, window, fontKindOf(window));
         return window;
     }
 
     void header(int32_t page, OptionRowColumn& column, const char* label, const char* name) const
     {
         const AsciiString key(label);
-        put(page, staticTextCreateFromTemplate(headerTemplate, area, fullName(name), column.x, column.y, column.width,
-                                               headerHeight, &key));
+        put(page,
+            staticTextCreateFromTemplate(headerTemplate, area, fullName(name), column.x, column.y, column.width,
+                                         headerHeight, &key),
+            1);
         column.y += headerHeight + gap;
     }
     void checkRow(int32_t page, OptionRowColumn& column, const char* key) const
     {
-        put(page, buildCheckRow(column, looks, *findOptionRow(key)));
+        put(page, buildCheckRow(column, looks, *findOptionRow(key)), 2);
     }
     void choiceRow(int32_t page, OptionRowColumn& column, const char* key, int32_t split) const
     {
         GameWindow* combo = buildChoiceRow(column, looks, *findOptionRow(key), split);
-        put(page, find((std::string("Label") + key).c_str()));
-        put(page, combo);
+        put(page, find((std::string("Label") + key).c_str()), 2);
+        put(page, combo, 2);
     }
     void labelAndControl(int32_t page, OptionRowColumn& column, GameWindow* label, GameWindow* control, int32_t split) const
     {
@@ -198,15 +318,17 @@ struct Builder {
     void note(int32_t page, int32_t x, int32_t width, const char* name, const char* label) const
     {
         const AsciiString key(label);
-        put(page, staticTextCreateFromTemplate(noteTemplate, area, fullName(name), x + labelIndent, bottom - noteHeight,
-                                               width - labelIndent, noteHeight, &key));
+        put(page,
+            staticTextCreateFromTemplate(noteTemplate, area, fullName(name), x + labelIndent, bottom - noteHeight,
+                                         width - labelIndent, noteHeight, &key),
+            3);
     }
     GameWindow* pageButton(int32_t page, int32_t x, int32_t y, int32_t width, const char* name, const char* label) const
     {
         const AsciiString key(label);
         GameWindow* button = pushButtonCreateFromTemplate(defaults, area, fullName(name), x, y, width,
                                                           defaults->getHeight(), &key);
-        put(page, button);
+        put(page, button, 0);
         return button;
     }
     OptionRowColumn left() const { return OptionRowColumn{area, leftX, leftWidth, top}; }
@@ -286,10 +408,10 @@ bool makeTabs(const Builder& b)
             state.tabDraw = tab->getDrawFunction();
         tab->setDrawFunction(drawTab);
         state.tabs[i] = tab;
-        put(FrameList, tab);
+        put(FrameList, tab, 0);
     }
     for (const char* name : {"ButtonDefaults", "ButtonAccept", "ButtonBack"})
-        put(FrameList, b.find(name));
+        put(FrameList, b.find(name), 0);
     state.selectedTabColour = b.headerTemplate->getEnabledTextColor();
     for (GameWindow* hidden : {b.title, b.find("Line4"), b.video, b.find("Line1")})
         if (hidden != nullptr)
@@ -329,10 +451,30 @@ void buildDisplayPage(const Builder& b)
     b.note(0, b.leftX, b.fullWidth, "NoteDisplay", "ORV:OptionsRestartNote");
 }
 
+// The custom detail controls' texts into page 1's font list: section titles as headers.
+void addAdvancedFonts(GameWindow* parent)
+{
+    for (GameWindow* child = parent->getFirstChild(); child != nullptr; child = child->getNext()) {
+        const AsciiString& label = child->getInstanceData()->m_textLabelString;
+        const bool heading = (child->getStyle() & GWS_STATIC_TEXT) != 0 &&
+                             (label == "GUI:DisplayOptions" || label == "GUI:AudioOptions" || label == "GUI:ControlOptions" ||
+                              label == "GUI:AdvanceDisplayOptions" || label == "GUI:AdvancedOptionsToggleOnOff");
+        const int32_t kind = heading ? 1 : fontKindOf(child);
+        if (kind >= 0) {
+            std::vector<std::pair<GameWindow*, int32_t>>& fonts = pages().fonts[1];
+            if (fonts.size() < MaxPageWindows)
+                fonts.emplace_back(child, kind);
+        } else if ((child->getStyle() & (GWS_HORZ_SLIDER | GWS_VERT_SLIDER | GWS_SCROLL_LISTBOX | GWS_ENTRY_FIELD)) == 0) {
+            addAdvancedFonts(child);
+        }
+    }
+}
+
 void buildDetailsAndSoundPages(const Builder& b)
 {
     GameWindow* advanced = b.advanced;
     put(1, advanced);
+    addAdvancedFonts(advanced);
     const ICoord2D at = placeIn(advanced, b.area);
     if (at.y + advanced->getHeight() > b.bottom)
         advanced->setSize(advanced->getWidth(), b.bottom - at.y);
@@ -398,7 +540,7 @@ void buildGamePage(const Builder& b)
     state.modsSummary = staticTextCreateFromTemplate(b.resolutionLabel, b.area, fullName("LabelModsSummary"),
                                                      right.x + b.labelIndent, right.y, right.width - b.labelIndent,
                                                      b.labelHeight, &none);
-    put(4, state.modsSummary);
+    put(4, state.modsSummary, 2);
     right.y += b.labelHeight + b.gap;
     b.header(4, right, "ORV:OptionsHeaderAbout", "HeaderAbout");
     state.about = b.pageButton(4, right.x + b.controlIndent, right.y, buttonWidth, "ButtonAbout", "ORV:OptionsAboutButton");
@@ -445,7 +587,7 @@ void buildModsAndAboutPages(const Builder& b)
     layout.labelTemplate = b.resolutionLabel;
     layout.headerTemplate = b.headerTemplate;
     layout.buttonTemplate = b.defaults;
-    buildModsPage(layout, [](GameWindow* window, int32_t) { put(6, window); });
+    buildModsPage(layout, [](GameWindow* window, int32_t kind) { put(6, window, kind); });
 
     UnicodeString title;
     title.format(u"Orvane %ls \u2013 %ls", programVersion().getUnicodeVersion().str(),
@@ -455,12 +597,14 @@ void buildModsAndAboutPages(const Builder& b)
                                                        b.top, b.fullWidth, b.headerHeight, &none);
     if (heading != nullptr)
         setGadgetText(heading, title);
-    put(7, heading);
+    put(7, heading, 1);
     const int32_t textTop = b.top + b.headerHeight + 2 * b.gap;
     const AsciiString about("ORV:AboutText");
-    put(7, staticTextCreateFromTemplate(b.resolutionLabel, b.area, fullName("TextAbout"), b.leftX + b.labelIndent,
-                                        textTop, b.fullWidth - 2 * b.labelIndent,
-                                        b.bottom - b.defaults->getHeight() - b.gap - textTop, &about));
+    put(7,
+        staticTextCreateFromTemplate(b.resolutionLabel, b.area, fullName("TextAbout"), b.leftX + b.labelIndent, textTop,
+                                     b.fullWidth - 2 * b.labelIndent,
+                                     b.bottom - b.defaults->getHeight() - b.gap - textTop, &about),
+        2);
     state.aboutBack = b.pageButton(7, b.leftX + b.fullWidth - b.defaults->getWidth(), b.bottom - b.defaults->getHeight(),
                                    b.defaults->getWidth(), "ButtonAboutBack", "ORV:ModsBack");
 }
@@ -476,6 +620,8 @@ bool buildOptionsPages(GameWindow* parent)
     if (!findWindows(b, parent))
         return false;
     measure(b);
+    pages().buttonFont = b.accept->getFont();
+    pages().textFont = b.resolutionLabel->getFont();
     if (!makeTabs(b)) {
         resetOptionsPages();
         return false;
@@ -486,6 +632,9 @@ bool buildOptionsPages(GameWindow* parent)
     buildGamePage(b);
     buildEffectsPage(b);
     buildModsAndAboutPages(b);
+    fitFonts(FrameList);
+    for (int32_t page = 0; page < PageCount; ++page)
+        fitFonts(page);
     pages().built = true;
     showOptionsPage(0);
     return true;
@@ -499,6 +648,12 @@ bool optionsPagesBuilt()
 int32_t currentOptionsPage()
 {
     return pages().current;
+}
+
+const std::vector<GameWindow*>& optionsPageWindows(int32_t list)
+{
+    static const std::vector<GameWindow*> none;
+    return list >= 0 && list <= PageCount ? pages().lists[static_cast<std::size_t>(list)] : none;
 }
 
 void showOptionsPage(int32_t page)
@@ -518,6 +673,12 @@ void showOptionsPage(int32_t page)
         setGadgetText(state.modsSummary, modsSummaryText());
     for (std::size_t i = 0; i < state.tabs.size(); ++i)
         pushButtonSetChecked(state.tabs[i], static_cast<int32_t>(i) == tabOfPage(page));
+}
+
+void refitPageFonts(int32_t page)
+{
+    if (pages().built && page >= 0 && page < PageCount)
+        fitFonts(page);
 }
 
 bool handleOptionsPageButton(const GameWindow* control)

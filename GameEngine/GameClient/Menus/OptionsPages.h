@@ -8,6 +8,7 @@
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 
 #include <cstdint>
+#include <vector>
 
 // Builds the pages below the screen's parent; false (and no pages) when a window the pages need is
 // missing, or a tab cannot be made.
@@ -16,6 +17,12 @@ bool optionsPagesBuilt();
 // Shows page 0..7 (6 the mods page, 7 the about page); nothing when the pages are not built.
 void showOptionsPage(int32_t page);
 int32_t currentOptionsPage();
+// The windows shown with page 0..7, or with every page (8: the tabs and the screen's buttons).
+const std::vector<GameWindow*>& optionsPageWindows(int32_t list);
+// Fits the fonts of one page again (after its texts changed): each kind of window (buttons, headers
+// 14 points, labels and controls 12, notes 10, scaled for the screen; buttons like Accept's)
+// shrinks until its texts fit, a window that still does not fit down to 70 %.
+void refitPageFonts(int32_t page);
 // True when the control is one of the pages' own (a tab, the mods and about buttons, the effect
 // list button, a mods page control): the screen does nothing more with the click.
 bool handleOptionsPageButton(const GameWindow* control);
