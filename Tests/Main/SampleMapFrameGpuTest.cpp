@@ -510,6 +510,12 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
     WindowedRun run;
+    // Two mods of the test's own in the program's mods folder, none of them active.
+    const std::string userData = run.folder.path("home/Documents/Orvane/Tidecrest");
+    for (const char* mod : {"alpha", "beta"}) {
+        std::filesystem::create_directories(userData + "/Mods/" + mod);
+        std::ofstream(userData + "/Mods/" + mod + "/mod.txt") << "name = " << mod << "\nversion = 1\n";
+    }
     Tests::ChildRun command = run.command(true, MENU_WIDTH, MENU_HEIGHT);
     command.timeoutSeconds = 420;
     Tests::ChildResult result;
@@ -595,6 +601,61 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         EXPECT_NEAR(musicValueAt(musicThumbLeft(reopened)), savedMusic, 2.0) << "the slider shows the saved value";
         EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4))
             << "Back did nothing";
+        EXPECT_TRUE(user.waitForColour(menuBorderX, menuBorderY, 167, 134, 94, 30));
+
+        // Each tab shows its page with the tab filled in the selected-tab colour.
+        EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
+            << "Options did nothing the third time";
+        for (int tab = 0; tab < 6; ++tab) {
+            const auto [tabX, tabY] = at(148 + 100 * tab, 66);
+            const auto [cornerX, cornerY] = at(104 + 100 * tab, 54);
+            EXPECT_TRUE(user.clickUntil(tabX, tabY, cornerX, cornerY, 240, 240, 240, 5, 3)) << "tab " << tab;
+            user.move(optionsX, optionsY);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            saveCapture(("SampleMapFrameOptionsPage" + std::to_string(tab)).c_str(), user.capture());
+        }
+        // The Game tab's Mods button: both mods are listed, unchecked; the second is switched on.
+        const auto [modsX, modsY] = at(555, 240);
+        const auto [firstModX, firstModY] = at(240, 123);
+        const auto [secondModX, secondModY] = at(240, 147);
+        EXPECT_TRUE(user.clickUntil(at(548, 66).first, at(548, 66).second, at(504, 54).first, at(504, 54).second, 240,
+                                    240, 240, 5, 3));
+        EXPECT_TRUE(user.clickUntil(modsX, modsY, firstModX, firstModY, 30, 40, 70, 5, 3)) << "no mods page";
+        EXPECT_TRUE(user.waitForColour(secondModX, secondModY, 30, 40, 70, 5)) << "the second mod is not listed";
+        user.click(secondModX, secondModY);
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        saveCapture("SampleMapFrameOptionsMods", user.capture());
+        // Accept asks for a restart (the mods are mounted at the next start): No.
+        EXPECT_TRUE(user.clickUntil(acceptX, acceptY, optionsX, optionsY, 10, 10, 20, 15, 4)) << "Accept did nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<uint8_t> asked = user.capture();
+        saveCapture("SampleMapFrameOptionsRestart", asked);
+        // The box's buttons are the button fill (60, 90, 150) in its middle band: No is the right one.
+        int noX = -1, noY = -1;
+        for (int y = 200; y < 330 && noX < 0; ++y)
+            for (int x = 470; x > 170 && noX < 0; --x) {
+                const Tests::ShotColour c = Tests::Shot_Pixel(asked, MENU_WIDTH, MENU_HEIGHT, x, y);
+                if (std::abs(c.r - 60) <= 12 && std::abs(c.g - 90) <= 12 && std::abs(c.b - 150) <= 12) {
+                    noX = x - 20;
+                    noY = y + 8;
+                }
+            }
+        ASSERT_GE(noX, 0) << "no restart question";
+        user.click(noX, noY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string settingsText = Tests::readFileText(settingsFile);
+        EXPECT_NE(settingsText.find("Active = beta"), std::string::npos) << settingsText;
+        EXPECT_TRUE(user.waitForColour(menuBorderX, menuBorderY, 167, 134, 94, 30)) << "the box or the screen stayed";
+        // Options again: the mods page as saved, then Back.
+        EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6));
+        EXPECT_TRUE(user.clickUntil(at(548, 66).first, at(548, 66).second, at(504, 54).first, at(504, 54).second, 240,
+                                    240, 240, 5, 3));
+        EXPECT_TRUE(user.clickUntil(modsX, modsY, firstModX, firstModY, 30, 40, 70, 5, 3));
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        saveCapture("SampleMapFrameOptionsModsAgain", user.capture());
+        EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4));
         EXPECT_TRUE(user.waitForColour(menuBorderX, menuBorderY, 167, 134, 94, 30));
 
         // Single Player shows the single-player menu's border at once.
