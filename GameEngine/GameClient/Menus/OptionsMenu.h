@@ -4,7 +4,9 @@
 // main menu or the in-game quit menu runs its Init, shows it and brings it forward. Changes wait in
 // a list of pending settings and reach the settings store only on Accept; Back discards them. Keys
 // given on the command line are never written. A changed key that takes effect only at start-up
-// asks for a restart. Every window of the layout is optional. Main thread only.
+// asks for a restart. Init lets the page builder (OptionsPages.h) arrange the layout into tabbed
+// pages; a layout without the windows the pages need stays one screen, its custom detail controls
+// in a window of their own. Every window of the layout is optional. Main thread only.
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"

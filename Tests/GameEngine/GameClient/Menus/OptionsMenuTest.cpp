@@ -58,6 +58,20 @@ TEST_F(OptionsAcceptTest, AcceptWithoutChangesWritesTheShownValuesAndAsksForNoRe
     EXPECT_EQ(boxText(), "ORV:OptionsRestart");
 }
 
+TEST_F(OptionsAcceptTest, DuringAGameDetailAndModeAreFixedAndARestartWaits)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    logic.setGameMode(GAME_SKIRMISH);
+    open();
+    EXPECT_FALSE(w("ComboBoxDetail")->isEnabledBit());
+    EXPECT_FALSE(w("ComboBoxResolution")->isEnabledBit());
+    choose("ComboBoxAntiAliasing", 1);
+    press("ButtonAccept");
+    EXPECT_EQ(stored("Display.AntiAliasing"), "1");
+    EXPECT_EQ(boxText(), "ORV:OptionsRestartLater") << "an Ok box: the change waits for the next start";
+    EXPECT_EQ(find("MessageBox.wnd:ButtonYes")->isHidden(), true);
+}
+
 TEST_F(OptionsAcceptTest, SoundSliderIsSplitByTheRelative2DVolume)
 {
     ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
