@@ -223,6 +223,29 @@ void drawTab(GameWindow* window, WinInstanceData* instance)
     }
 }
 
+// A check-like tab draws its checked state with its enabled and hilite images 1, 3 and 4: a tab
+// copied from a plain button takes them from its hilite images 0, 5 and 6 when it has all three,
+// else from its own enabled ones; hilite images it lacks come from the enabled ones.
+void giveCheckedLooks(GameWindow* tab)
+{
+    WinInstanceData* looks = tab->getInstanceData();
+    WinDrawData* enabled = looks->m_enabledDrawData;
+    WinDrawData* hilite = looks->m_hiliteDrawData;
+    constexpr int Checked[3] = {1, 3, 4};
+    constexpr int Plain[3] = {0, 5, 6};
+    const auto hasAll = [](const WinDrawData* set, const int (&indices)[3]) {
+        return set[indices[0]].image != nullptr && set[indices[1]].image != nullptr && set[indices[2]].image != nullptr;
+    };
+    if (!hasAll(enabled, Checked)) {
+        const WinDrawData* from = hasAll(hilite, Plain) ? hilite : enabled;
+        for (int i = 0; i < 3; ++i)
+            enabled[Checked[i]].image = from[Plain[i]].image;
+    }
+    if (!hasAll(hilite, Checked))
+        for (int index : Checked)
+            hilite[index].image = enabled[index].image;
+}
+
 // The windows every page arranges, and the measures taken from them (relative to the page area).
 struct Builder {
     GameWindow* area = nullptr;
@@ -404,6 +427,7 @@ bool makeTabs(const Builder& b)
         if (tab == nullptr)
             return false;
         pushButtonSetCheckLike(tab, true, i == 0);
+        giveCheckedLooks(tab);
         if (state.tabDraw == nullptr)
             state.tabDraw = tab->getDrawFunction();
         tab->setDrawFunction(drawTab);
