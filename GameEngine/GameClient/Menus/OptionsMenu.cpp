@@ -270,8 +270,7 @@ void fillVersionLabel()
     const Version& version = programVersion();
     UnicodeString text;
     if (version.showsBuildDetails()) {
-        const AsciiString details = version.getAsciiBuildText();
-        text.format(u"(%hs) %ls -- %ls", details.str(), version.getFullVersionText().str(),
+        text.format(u"(%ls) %ls -- %ls", version.getUnicodeVersion().str(), version.getFullVersionText().str(),
                     version.getBuildTimeText().str());
     } else {
         text.format(u"Orvane %ls", version.getUnicodeVersion().str());
