@@ -551,7 +551,8 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
 
         // Options: the screen over the menu, the border hidden.
         const auto [optionsX, optionsY] = at(600, 450);
-        const auto [menuBorderX, menuBorderY] = at(50, 133); // left of the options screen
+        // Left of the options screen (a plain pair: the border check below captures it).
+        const int menuBorderX = 50 * 4 / 5, menuBorderY = 133 * 4 / 5;
         const auto [acceptX, acceptY] = at(502, 528);
         const auto [optionsBackX, optionsBackY] = at(637, 528);
         // The reveal shows the default menu's border; on a busy machine it may come late, and the
