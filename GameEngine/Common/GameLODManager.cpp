@@ -32,6 +32,24 @@ bool GameLODManager::setStaticLevel(int level)
     return changed;
 }
 
+const StaticLevelRecord& GameLODManager::staticLevelRecord(int level) const
+{
+    static const StaticLevelRecord defaults;
+    return level >= STATIC_GAME_LOD_LOW && level <= STATIC_GAME_LOD_VERY_HIGH ? m_levelRecords[level] : defaults;
+}
+
+void GameLODManager::setStaticLevelRecord(int level, const StaticLevelRecord& record)
+{
+    if (level >= STATIC_GAME_LOD_LOW && level <= STATIC_GAME_LOD_VERY_HIGH)
+        m_levelRecords[level] = record;
+}
+
+void GameLODManager::applyLevelEffects(int level)
+{
+    if (m_levelEffectsHook)
+        m_levelEffectsHook(level);
+}
+
 int GameLODManager::chooseDynamicLevel(float framesPerSecond) const
 {
     if (framesPerSecond > m_thresholds[2])

@@ -1,12 +1,15 @@
 #pragma once
 // The detail-level manager, minimal form: the static and dynamic detail levels with their names,
-// the texture reduction, the values of the dynamic level in force and the debris and particle
-// counters. Level records, hardware detection and the effects a level switches come with the
+// the static levels' records (what each preset switches), the ideal level, the texture reduction,
+// the values of the dynamic level in force and the debris and particle counters. Reading the level
+// records from the definitions, hardware detection and the effects a level switches come with the
 // definition reader and the game client; until then applying a level only records it.
 //
 // The detail levels are local settings: nothing here may reach the simulation.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 enum StaticGameLODLevel : int {
@@ -24,6 +27,21 @@ enum DynamicGameLODLevel : int {
     DYNAMIC_GAME_LOD_MEDIUM = 1,
     DYNAMIC_GAME_LOD_HIGH = 2,
     DYNAMIC_GAME_LOD_VERY_HIGH = 3,
+};
+
+// What a static level switches (the level records of the definitions).
+struct StaticLevelRecord {
+    int32_t maxParticleCount = 3000;
+    bool useShadowVolumes = true;
+    bool useShadowDecals = true;
+    bool useCloudMap = true;
+    bool useLightMap = true;
+    bool showSoftWaterEdge = true;
+    bool extraAnimations = true;
+    bool heatEffects = true;
+    bool useFPSLimit = true;
+    bool dynamicLOD = true;
+    int32_t textureReduction = 0;
 };
 
 class GameLODManager {
@@ -51,6 +69,20 @@ public:
     bool setDynamicLevel(int level);
     // The frame rates above which the levels 1, 2 and 3 are chosen (ascending).
     void setDynamicThresholds(float lowest, float middle, float top);
+
+    // The record of a level 0..3 (Low .. VeryHigh); the defaults for any other value.
+    const StaticLevelRecord& staticLevelRecord(int level) const;
+    void setStaticLevelRecord(int level, const StaticLevelRecord& record);
+    // The level found for this computer. Without hardware detection it is the level set here, High
+    // until then.
+    int findIdealStaticLevel() const { return m_idealStaticLevel; }
+    void setIdealStaticLevel(int level) { m_idealStaticLevel = level; }
+    // The texture reduction of the ideal level's record.
+    int idealTextureReduction() const { return staticLevelRecord(m_idealStaticLevel).textureReduction; }
+    // Applies the render effects of the level again (for Custom, of the level it stands for) through
+    // the renderer's hook; nothing without one.
+    void applyLevelEffects(int level);
+    void setLevelEffectsHook(std::function<void(int level)> hook) { m_levelEffectsHook = std::move(hook); }
 
     int getTextureReduction() const { return m_textureReduction; }
     void setTextureReduction(int reduction) { m_textureReduction = reduction; }
@@ -81,6 +113,9 @@ private:
     int m_dynamicLevel = DYNAMIC_GAME_LOD_UNKNOWN;
     float m_thresholds[3] = {10.0f, 20.0f, 30.0f};
     int m_textureReduction = 0;
+    std::array<StaticLevelRecord, 4> m_levelRecords{};
+    int m_idealStaticLevel = STATIC_GAME_LOD_HIGH;
+    std::function<void(int level)> m_levelEffectsHook;
     float m_slowDeathScale = 1.0f;
     int m_minParticlePriority = 0;
     int m_minParticleSkipPriority = 0;

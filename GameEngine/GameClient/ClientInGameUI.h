@@ -223,6 +223,10 @@ public:
     virtual void preDraw();
     virtual void postDraw();
 
+    bool getDrawScrollAnchor() const override { return m_data.drawScrollAnchor; }
+    void setDrawScrollAnchor(bool on) override { m_data.drawScrollAnchor = on; }
+    bool getMoveScrollAnchor() const override { return m_data.moveScrollAnchor; }
+    void setMoveScrollAnchor(bool on) override { m_data.moveScrollAnchor = on; }
     const InGameUIData& data() const { return m_data; }
     InGameUIData& data() { return m_data; }
     // The logic frame the interface counts in (TheGameLogic's frame, 0 without one, unless a clock
@@ -334,7 +338,7 @@ public:
     void removeLayoutFromUpdate(WindowLayout* layout);
     const std::vector<WindowLayout*>& layoutsToUpdate() const { return m_layoutsToUpdate; }
     // The bar's windows are made again (a new resolution or interface option) and a new bar made.
-    void recreateControlBar();
+    void recreateControlBar() override;
     void hideReplayControls();
     void showReplayControls();
     void toggleReplayControls();

@@ -237,6 +237,18 @@ void normalizedToPixel(float normalizedX, float normalizedY, int32_t* x, int32_t
         *y = int32_t((1.0f - normalizedY) * float(height) * 0.5f);
 }
 
+void Display::displayModeAt(int32_t index, int32_t* width, int32_t* height, int32_t* depth) const
+{
+    if (index != 0)
+        return;
+    if (width != nullptr)
+        *width = static_cast<int32_t>(this->width());
+    if (height != nullptr)
+        *height = static_cast<int32_t>(this->height());
+    if (depth != nullptr)
+        *depth = static_cast<int32_t>(bitDepth());
+}
+
 bool Display::setDisplayMode(uint32_t width, uint32_t height, uint32_t bitDepth, bool windowed)
 {
     (void)bitDepth, (void)windowed;

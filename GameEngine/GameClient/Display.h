@@ -62,6 +62,10 @@ public:
     // the new size and scales the tactical view's rectangle with it (depth and windowed flag are the
     // device's business); a device display calls it once its device has the mode.
     virtual bool setDisplayMode(uint32_t width, uint32_t height, uint32_t bitDepth, bool windowed);
+    // The display modes the game offers. The base offers one, the current mode; the outputs stay as
+    // they are for an index out of range.
+    virtual int32_t displayModeCount() const { return 1; }
+    virtual void displayModeAt(int32_t index, int32_t* width, int32_t* height, int32_t* depth) const;
 
     virtual bool hasSeveralRenderBackends() const { return true; }
     // The device display sets the screen's gamma ramp; the base does nothing.

@@ -46,6 +46,13 @@ public:
     virtual void hideQuitMenu() = 0;
     // The quit menu tells whether it is shown.
     virtual void setQuitMenuVisible(bool visible) { (void)visible; }
+    // The right-drag scroll anchor: drawn, and moved with the mouse.
+    virtual bool getDrawScrollAnchor() const { return false; }
+    virtual void setDrawScrollAnchor(bool on) { (void)on; }
+    virtual bool getMoveScrollAnchor() const { return false; }
+    virtual void setMoveScrollAnchor(bool on) { (void)on; }
+    // The command bar's windows are made again for a new display size.
+    virtual void recreateControlBar() {}
     // The player chose to leave the game (exit, restart or surrender); set until the interface is
     // reset.
     virtual void setQuitting(bool quitting) { (void)quitting; }

@@ -399,6 +399,21 @@ public:
         XTestFakeButtonEvent(m_display, button, False, CurrentTime);
         XFlush(m_display);
     }
+    // The left button held down at (x, y), moved, and let go.
+    void press(int x, int y) const
+    {
+        move(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XFlush(m_display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    void release() const
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
     void pressKey(KeySym key) const
     {
         const KeyCode code = XKeysymToKeycode(m_display, key);
@@ -441,15 +456,66 @@ private:
     int m_height = 0;
 };
 
-// The main menu played with the pointer: moving it shows the menu, Single Player opens the
-// single-player buttons, a campaign opens the difficulty buttons beside them, the Back buttons
-// return, and Exit ends the program. The sample layout is made for 800 x 600 and drawn at 640 x
-// 480: a button of its left column spans x 40..250 and y 150 + 44 r .. + 34 for row r, the
-// difficulty column x 290..500, and the single-player menu's border y 130..136 at x 230..540.
+void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
+{
+    std::cout << "capture: "
+              << std::filesystem::absolute(Tests::Save_Shot(name, pixels, MENU_WIDTH, MENU_HEIGHT)).string()
+              << std::endl;
+}
+
+// Where the options screen's music slider shows its thumb at 640 x 480 on the Sound page: the
+// left edge of the thumb's fill (200, 200, 220) on the first row, from y 105 down, that shows it
+// inside the track (x 120..390 of the 800 x 600 layout); -1 without one.
+int musicThumbLeft(const std::vector<uint8_t>& pixels)
+{
+    for (int row = 105; row < 135; ++row)
+        for (int x = 120 * 4 / 5 + 1; x < 390 * 4 / 5 - 1; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, row);
+            if (std::abs(c.r - 200) <= 12 && std::abs(c.g - 200) <= 12 && std::abs(c.b - 220) <= 12)
+                return x;
+        }
+    return -1;
+}
+
+// The value the music slider's thumb stands for at that left edge: the track is 216 pixels at
+// 640 x 480, less the thumb's 13, for the values 0..100 (pixels truncated to values).
+constexpr double MusicPixelsPerUnit = (216 - 13) / 100.0;
+double musicValueAt(int thumbLeft)
+{
+    return (thumbLeft - 120 * 4 / 5) / MusicPixelsPerUnit;
+}
+
+// The value of a key in a settings file ("MusicVolume = 40" in its section); -1 without one.
+int settingsFileValue(const std::string& text, const std::string& name)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(name + " = "))
+            return std::atoi(line.c_str() + name.size() + 3);
+    return -1;
+}
+
+// The main menu played with the pointer: moving it shows the menu; Options opens the options
+// screen over it (its parent's fill at the layout's place) and hides the map border; on its Sound
+// tab the music slider's thumb dragged to about 40 % and Accept write the value into the program's
+// Settings.ini and show the border again, Options again shows the saved value, Back closes it;
+// Single Player
+// opens the single-player buttons, a campaign opens the difficulty buttons beside them, the Back
+// buttons return, and Exit ends the program. The sample layouts are made for 800 x 600 and drawn at
+// 640 x 480: a button of the menu's left column spans x 40..250 and y 150 + 44 r .. + 34 for row r,
+// the difficulty column x 290..500, the single-player menu's border y 130..136 at x 230..540 and
+// the default menu's border x 30..220; the options screen spans x 80..720, y 40..560, its Sound tab
+// x 300..397, y 50..82, Accept and Back at y 512..544, x 440..565 and 575..700.
 TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
     WindowedRun run;
+    // Two mods of the test's own in the program's mods folder, none of them active.
+    const std::string userData = run.folder.path("home/Documents/Orvane/Tidecrest");
+    for (const char* mod : {"alpha", "beta"}) {
+        std::filesystem::create_directories(userData + "/Mods/" + mod);
+        std::ofstream(userData + "/Mods/" + mod + "/mod.txt") << "name = " << mod << "\nversion = 1\n";
+    }
     Tests::ChildRun command = run.command(true, MENU_WIDTH, MENU_HEIGHT);
     command.timeoutSeconds = 420;
     Tests::ChildResult result;
@@ -482,6 +548,127 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         user.move(560, 300);
         const auto [singleX, singleY] = fillBeside(leftRow(0));
         ASSERT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60)) << "the default menu never showed";
+
+        // Options: the screen over the menu, the border hidden.
+        const auto [optionsX, optionsY] = at(600, 450);
+        // Left of the options screen (a plain pair: the border check below captures it).
+        const int menuBorderX = 50 * 4 / 5, menuBorderY = 133 * 4 / 5;
+        const auto [acceptX, acceptY] = at(502, 528);
+        const auto [optionsBackX, optionsBackY] = at(637, 528);
+        // The reveal shows the default menu's border; on a busy machine it may come late, and the
+        // border checks below need it.
+        const bool borderShown = user.waitForColour(menuBorderX, menuBorderY, 167, 134, 94, 30);
+        if (!borderShown)
+            std::cout << "the menu's border did not show: its checks are left out" << std::endl;
+        const auto borderIs = [&](bool shown, const char* what) {
+            if (!borderShown)
+                return;
+            EXPECT_TRUE(shown ? user.waitForColour(menuBorderX, menuBorderY, 167, 134, 94, 30)
+                              : user.waitForColour(menuBorderX, menuBorderY, 10, 10, 20, 10))
+                << what;
+        };
+        ASSERT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
+            << "Options did nothing";
+        borderIs(false, "the border stayed");
+        saveCapture("SampleMapFrameOptions", user.capture());
+        // The Sound page; the music slider's thumb dragged to 40 % of its track.
+        const auto [soundX, soundY] = at(348, 66);
+        user.click(soundX, soundY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const int startLeft = musicThumbLeft(user.capture());
+        ASSERT_GE(startLeft, 0) << "no music slider thumb on the Sound page";
+        const int thumbRow = 120;
+        const int targetLeft = 120 * 4 / 5 + static_cast<int>(std::ceil(40 * MusicPixelsPerUnit));
+        user.press(startLeft + 6, thumbRow);
+        for (int x = startLeft + 6; x != targetLeft + 6; x += x < targetLeft + 6 ? 1 : -1) {
+            user.move(x, thumbRow);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        user.move(targetLeft + 6, thumbRow);
+        user.release();
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<uint8_t> dragged = user.capture();
+        saveCapture("SampleMapFrameOptionsDragged", dragged);
+        const int draggedLeft = musicThumbLeft(dragged);
+        ASSERT_GE(draggedLeft, 0);
+        const double draggedValue = musicValueAt(draggedLeft);
+        std::cout << "music slider dragged to " << draggedValue << std::endl;
+        EXPECT_NEAR(draggedValue, 40.0, 5.0);
+        // Accept closes the screen, shows the border and saves the value.
+        EXPECT_TRUE(user.clickUntil(acceptX, acceptY, optionsX, optionsY, 10, 10, 20, 15, 4)) << "Accept did nothing";
+        borderIs(true, "the border never came back");
+        const std::string settingsFile = run.folder.path("home/Documents/Orvane/Tidecrest/Settings.ini");
+        const int savedMusic = settingsFileValue(Tests::readFileText(settingsFile), "MusicVolume");
+        std::cout << "Settings.ini MusicVolume = " << savedMusic << std::endl;
+        EXPECT_NEAR(savedMusic, draggedValue, 2.0) << Tests::readFileText(settingsFile);
+        // Options again shows the saved value; Back closes the screen.
+        EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
+            << "Options did nothing the second time";
+        user.click(soundX, soundY);
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<uint8_t> reopened = user.capture();
+        saveCapture("SampleMapFrameOptionsAgain", reopened);
+        EXPECT_NEAR(musicValueAt(musicThumbLeft(reopened)), savedMusic, 2.0) << "the slider shows the saved value";
+        EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4))
+            << "Back did nothing";
+        borderIs(true, "the border never came back after Back");
+
+        // Each tab shows its page with the tab filled in the selected-tab colour.
+        EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
+            << "Options did nothing the third time";
+        for (int tab = 0; tab < 6; ++tab) {
+            const auto [tabX, tabY] = at(148 + 100 * tab, 66);
+            const auto [cornerX, cornerY] = at(104 + 100 * tab, 54);
+            EXPECT_TRUE(user.clickUntil(tabX, tabY, cornerX, cornerY, 240, 240, 240, 5, 3)) << "tab " << tab;
+            user.move(optionsX, optionsY);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            saveCapture(("SampleMapFrameOptionsPage" + std::to_string(tab)).c_str(), user.capture());
+        }
+        // The Game tab's Mods button: both mods are listed, unchecked; the second is switched on.
+        const auto [modsX, modsY] = at(555, 240);
+        const auto [firstModX, firstModY] = at(240, 123);
+        const auto [secondModX, secondModY] = at(240, 147);
+        EXPECT_TRUE(user.clickUntil(at(548, 66).first, at(548, 66).second, at(504, 54).first, at(504, 54).second, 240,
+                                    240, 240, 5, 3));
+        EXPECT_TRUE(user.clickUntil(modsX, modsY, firstModX, firstModY, 30, 40, 70, 5, 3)) << "no mods page";
+        EXPECT_TRUE(user.waitForColour(secondModX, secondModY, 30, 40, 70, 5)) << "the second mod is not listed";
+        user.click(secondModX, secondModY);
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        saveCapture("SampleMapFrameOptionsMods", user.capture());
+        // Accept asks for a restart (the mods are mounted at the next start): No.
+        EXPECT_TRUE(user.clickUntil(acceptX, acceptY, optionsX, optionsY, 10, 10, 20, 15, 4)) << "Accept did nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<uint8_t> asked = user.capture();
+        saveCapture("SampleMapFrameOptionsRestart", asked);
+        // The box's buttons are the button fill (60, 90, 150) in its middle band: No is the right one.
+        int noX = -1, noY = -1;
+        for (int y = 200; y < 330 && noX < 0; ++y)
+            for (int x = 470; x > 170 && noX < 0; --x) {
+                const Tests::ShotColour c = Tests::Shot_Pixel(asked, MENU_WIDTH, MENU_HEIGHT, x, y);
+                if (std::abs(c.r - 60) <= 12 && std::abs(c.g - 90) <= 12 && std::abs(c.b - 150) <= 12) {
+                    noX = x - 20;
+                    noY = y + 8;
+                }
+            }
+        ASSERT_GE(noX, 0) << "no restart question";
+        user.click(noX, noY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string settingsText = Tests::readFileText(settingsFile);
+        EXPECT_NE(settingsText.find("Active = beta"), std::string::npos) << settingsText;
+        EXPECT_TRUE(user.waitForColour(optionsX, optionsY, 10, 10, 20, 30)) << "the box or the screen stayed";
+        // Options again: the mods page as saved, then Back.
+        EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6));
+        EXPECT_TRUE(user.clickUntil(at(548, 66).first, at(548, 66).second, at(504, 54).first, at(504, 54).second, 240,
+                                    240, 240, 5, 3));
+        EXPECT_TRUE(user.clickUntil(modsX, modsY, firstModX, firstModY, 30, 40, 70, 5, 3));
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        saveCapture("SampleMapFrameOptionsModsAgain", user.capture());
+        EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4));
+        borderIs(true, "the border never came back at the end");
 
         // Single Player shows the single-player menu's border at once.
         const auto [borderX, borderY] = at(385, 133);
@@ -696,13 +883,6 @@ std::vector<std::pair<float, float>> openGroundAround(float x, float y, float fa
                 places.emplace_back(px, py);
         }
     return places;
-}
-
-void saveCapture(const char* name, const std::vector<uint8_t>& pixels)
-{
-    std::cout << "capture: "
-              << std::filesystem::absolute(Tests::Save_Shot(name, pixels, MENU_WIDTH, MENU_HEIGHT)).string()
-              << std::endl;
 }
 
 // A skirmish played from the main menu with the pointer and the keyboard, as a new user meets it,

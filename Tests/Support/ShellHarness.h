@@ -56,12 +56,38 @@ public:
     bool done = true;
 };
 
-// The display, with a movie playing under test control.
 // The display, with a movie playing under test control; mode changes are listed ("1024x768") and
-// refused while refuseModes is set.
+// refused while refuseModes is set; a mode list of the test's own (when given), the gamma calls and
+// whether several render back ends are registered.
 class MovieDisplay final : public RecordingDisplay {
 public:
+    struct Mode {
+        int32_t width, height, depth;
+    };
     bool isMoviePlaying() const override { return moviePlaying; }
+    int32_t displayModeCount() const override
+    {
+        return modes.empty() ? RecordingDisplay::displayModeCount() : static_cast<int32_t>(modes.size());
+    }
+    void displayModeAt(int32_t index, int32_t* width, int32_t* height, int32_t* depth) const override
+    {
+        if (modes.empty()) {
+            RecordingDisplay::displayModeAt(index, width, height, depth);
+        } else if (index >= 0 && index < static_cast<int32_t>(modes.size())) {
+            *width = modes[index].width;
+            *height = modes[index].height;
+            *depth = modes[index].depth;
+        }
+    }
+    void setGamma(float gamma, float brightness, float contrast, bool calibrate) override
+    {
+        (void)brightness, (void)contrast, (void)calibrate;
+        gammaCalls.push_back(gamma);
+    }
+    bool hasSeveralRenderBackends() const override { return severalBackends; }
+    std::vector<Mode> modes;
+    std::vector<float> gammaCalls;
+    bool severalBackends = true;
     bool setDisplayMode(uint32_t width, uint32_t height, uint32_t bitDepth, bool windowed) override
     {
         modeRequests.push_back(std::to_string(width) + "x" + std::to_string(height));
@@ -106,7 +132,14 @@ public:
     void clearMessages() override { calls.push_back("clearMessages"); }
     void setQuitMenuVisible(bool visible) override { quitMenuVisible = visible; }
     void setQuitting(bool value) override { quitting = value; }
+    bool getDrawScrollAnchor() const override { return drawAnchor; }
+    void setDrawScrollAnchor(bool on) override { drawAnchor = on; }
+    bool getMoveScrollAnchor() const override { return moveAnchor; }
+    void setMoveScrollAnchor(bool on) override { moveAnchor = on; }
+    void recreateControlBar() override { calls.push_back("recreateControlBar"); }
 
+    bool drawAnchor = false;
+    bool moveAnchor = false;
     bool inputEnabled = true;
     bool quitMenuVisible = false;
     bool quitting = false;

@@ -312,6 +312,8 @@ struct GlobalDataValues {
     bool saveReplayCamera = true;
     bool useReplayCamera = true;
     float gammaFactor = 1.0f;
+    int32_t antiAliasingIndex = 0; // the options screen's choice 0..2
+    bool languageFilter = false;   // listed words in players' text are masked
     TerrainLighting currentTerrainLighting[MAX_GLOBAL_LIGHTS];
 
     // ---- Render switches and effects.

@@ -653,12 +653,7 @@ void revertResolution()
     setString("Display.Resolution",
               AsciiString((std::to_string(mode.width) + " " + std::to_string(mode.height)).c_str()));
     saveSettings();
-    if (TheShell != nullptr) {
-        // A new shell for the new size: every screen goes, then the main menu comes back.
-        TheShell->reset();
-        TheShell->init();
-        TheShell->pushScreen(AsciiString(MainMenuLayoutFile));
-    }
+    rebuildShellOnMainMenu();
 }
 
 } // namespace
@@ -870,6 +865,16 @@ void startCampaignWithDifficulty(const AsciiString& mapName, int32_t difficulty)
     if (TheCampaignManager != nullptr)
         TheCampaignManager->setDifficulty(difficulty);
     beginCampaignStart(mapName);
+}
+
+void rebuildShellOnMainMenu()
+{
+    if (TheShell == nullptr)
+        return;
+    // A new shell for the new size: every screen goes, then the main menu comes back.
+    TheShell->reset();
+    TheShell->init();
+    TheShell->pushScreen(AsciiString(MainMenuLayoutFile));
 }
 
 void restoreMainMenuOverlays()

@@ -37,6 +37,8 @@ WindowMsgHandledType MainMenuInput(GameWindow* window, uint32_t message, WindowM
 void startCampaignWithDifficulty(const AsciiString& mapName, int32_t difficulty);
 // The options screen closed: the map borders it hid are shown again.
 void restoreMainMenuOverlays();
+// A new display size: the shell's screens go, the shell starts again and the main menu is pushed.
+void rebuildShellOnMainMenu();
 
 // A display mode as the options screen keeps it.
 struct MainMenuDisplayMode {

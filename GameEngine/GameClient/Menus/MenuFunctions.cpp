@@ -7,6 +7,7 @@
 #include "GameEngine/GameClient/Menus/ChallengeMenu.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
+#include "GameEngine/GameClient/Menus/OptionsMenu.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/Menus/ReplayMenu.h"
 #include "GameEngine/GameClient/Menus/ScoreScreen.h"
@@ -61,6 +62,11 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "ReplayMenuShutdown", ReplayMenuShutdown);
     lexicon.bind(system, "ReplayMenuSystem", ReplayMenuSystem);
     lexicon.bind(input, "ReplayMenuInput", ReplayMenuInput);
+    lexicon.bind(init, "OptionsMenuInit", OptionsMenuInit);
+    lexicon.bind(update, "OptionsMenuUpdate", OptionsMenuUpdate);
+    lexicon.bind(shutdown, "OptionsMenuShutdown", OptionsMenuShutdown);
+    lexicon.bind(system, "OptionsMenuSystem", OptionsMenuSystem);
+    lexicon.bind(input, "OptionsMenuInput", OptionsMenuInput);
     lexicon.bind(init, "PopupReplayInit", PopupReplayInit);
     lexicon.bind(update, "PopupReplayUpdate", PopupReplayUpdate);
     lexicon.bind(shutdown, "PopupReplayShutdown", PopupReplayShutdown);

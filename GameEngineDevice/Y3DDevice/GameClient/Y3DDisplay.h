@@ -170,9 +170,9 @@ public:
     // Width at least 800, height at least 600, depth at least 24 and width / height within 1.24 ..
     // 3.6 (both ends included).
     static bool isOfferedMode(int32_t width, int32_t height, int32_t depth);
-    int32_t displayModeCount() const;
+    int32_t displayModeCount() const override;
     // The index-th offered mode; the outputs stay as they are for an index out of range.
-    void displayModeAt(int32_t index, int32_t* width, int32_t* height, int32_t* depth) const;
+    void displayModeAt(int32_t index, int32_t* width, int32_t* height, int32_t* depth) const override;
 
     // ---- Display ----
     // Every line of the list file not starting with ';' names a model the asset manager loads.

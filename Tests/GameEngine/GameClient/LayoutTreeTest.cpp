@@ -139,7 +139,8 @@ TEST_F(LayoutTreeTest, SampleLayoutsLoadThroughTheGameFileSystem)
                           Case{"SinglePlayerMenu.wnd", "SinglePlayerMenu.wnd:SinglePlayerMenuParent", 3},
                           Case{"DifficultySelect.wnd", "DifficultySelect.wnd:DifficultySelectParent", 6},
                           Case{"MOTD.wnd", "MOTD.wnd:MOTDParent", 2},
-                          Case{"ChallengeMenu.wnd", "ChallengeMenu.wnd:ParentChallengeMenu", 15}}) {
+                          Case{"ChallengeMenu.wnd", "ChallengeMenu.wnd:ParentChallengeMenu", 15},
+                          Case{"OptionsMenu.wnd", "OptionsMenu.wnd:OptionsMenuParent", 1}}) {
         SCOPED_TRACE(c.name);
         write(std::string("Menus/") + c.name, readText(menus + c.name));
         WindowLayout* layout = world.manager.loadLayout(AsciiString((std::string("Menus/") + c.name).c_str()));

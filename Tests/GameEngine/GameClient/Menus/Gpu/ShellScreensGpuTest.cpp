@@ -4,9 +4,10 @@
 // Exit buttons' fills at their centres and the backdrop outside every window (±8 levels); then the
 // single-player screen pushed over it, its New button at the layout's place. The display saves both
 // frames as PNG and prints their paths. Later cases: the score screen, the skirmish options screen, the
-// skirmish's load screen.
+// skirmish's load screen, the options screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
@@ -558,6 +560,171 @@ TEST(LoadScreenWindowGpu, TheSkirmishLoadScreenHalfway)
     manager.update();
     TheWindowManager = bench.saved.manager;
     TheMapCache = nullptr;
+  }
+}
+
+// OptionsWindowGpu: the options screen opened from the main menu by an injected click on Options
+// (with the sample transition groups running), its Sound page by a click on the tab; the music
+// slider's thumb dragged by injected mouse messages to about 40 %. The slider's value is read back, the frame saved as PNG, and the thumb's
+// fill found on the slider's middle row where the value puts it: value x pixels per unit from the
+// track's left end (±2 pixels).
+TEST(OptionsWindowGpu, TheMusicSliderDraggedOnTheScreenFromTheMainMenu)
+{
+  constexpr uint32_t ThumbFill = 0xC8C8DCu; // 200, 200, 220 in the layout
+  OwnUserData user;
+  Tests::SettingsFixture settings;
+  ScreenBench bench({"MainMenu.wnd", "OptionsMenu.wnd"}, WIDTH, HEIGHT);
+  GameWindowTransitionsHandler transitions;
+  Shell shell;
+  GameLogic logic;
+  const Installed<GameWindowTransitionsHandler> transitionsSlot(TheTransitionHandler, &transitions);
+  const Installed<Shell> shellSlot(TheShell, &shell);
+  ASSERT_EQ(bench.start(&logic), "");
+  logic.setGameMode(GAME_SHELL);
+  const char* root = std::getenv("ORVANE_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(Tests::loadDefinitions(Tests::readFileText(std::string(root) + "/SampleData/Data/INI/WindowTransitions.ini"),
+                                   INI_LOAD_NORMAL, "WindowTransitions.ini"),
+            "");
+  resetMainMenuRun();
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    Tests::WindowInputDriver driver(manager);
+    const auto find = [&](const std::string& name) {
+      return manager.getWindowById(nullptr, int32_t(bench.keys.nameToKey(name.c_str())));
+    };
+    const auto frames = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        shell.getAnimateWindowManager()->update();
+        transitions.update();
+        for (int s = shell.getScreenCount() - 1; s >= 0; --s) shell.getScreenLayout(s)->runUpdate(nullptr);
+        manager.update();
+      }
+    };
+    shell.pushScreen(AsciiString(MainMenuLayoutFile));
+    GameWindow* menu = find("MainMenu.wnd:MainMenuParent");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MainMenuInput(menu, WMSG_KEY, 0x1E, 0), MSG_HANDLED) << "a key reveals the menu";
+    frames(60);
+    int x = 0, y = 0;
+    CentreOf("MainMenu.wnd:ButtonOptions", x, y);
+    driver.click(x, y);
+    frames(5);
+    ASSERT_NE(shell.getOptionsLayout(false), nullptr) << "Options opened the screen";
+    // The volumes are on the Sound page.
+    CentreOf("OptionsMenu.wnd:ButtonTabSound", x, y);
+    driver.moveTo(x, y);
+    driver.click(x, y);
+    GameWindow* slider = find("OptionsMenu.wnd:SliderMusicVolume");
+    ASSERT_NE(slider, nullptr);
+    GameWindow* thumb = slider->getFirstChild();
+    ASSERT_NE(thumb, nullptr);
+    int32_t left = 0, top = 0, thumbX = 0, thumbY = 0;
+    slider->getScreenPosition(&left, &top);
+    thumb->getScreenPosition(&thumbX, &thumbY);
+    // Press on the thumb, drag it to 40 % of the track, release.
+    driver.moveTo(thumbX + thumb->getWidth() / 2, thumbY + thumb->getHeight() / 2);
+    driver.leftDown();
+    const SliderData* track = static_cast<const SliderData*>(slider->getUserData());
+    ASSERT_NE(track, nullptr);
+    // The first pixel that stands for 40 (the gadget truncates pixels to values).
+    const int32_t target = left + int32_t(std::ceil(float(40 - track->minVal) * track->pixelsPerUnit)) + thumb->getWidth() / 2;
+    for (int32_t step = thumbX + thumb->getWidth() / 2; step != target; step += step < target ? 1 : -1)
+      driver.moveTo(step + (step < target ? 1 : -1), thumbY + thumb->getHeight() / 2);
+    driver.leftUp();
+    driver.moveTo(x, y); // away from the slider: its thumb shows its own fill again
+    const SliderData* data = static_cast<const SliderData*>(slider->getUserData());
+    ASSERT_NE(data, nullptr);
+    std::printf("music slider after the drag: %d\n", data->position);
+    EXPECT_EQ(data->position, 40);
+
+    const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+    std::printf("options screen: %s\n", Tests::Save_Shot("options-music-slider", frame, WIDTH, HEIGHT).string().c_str());
+    // The thumb's left edge: the first thumb-coloured pixel along its middle row inside the track's
+    // border (which has the thumb's colour).
+    const int32_t expected = left + int32_t(float(data->position - data->minVal) * data->pixelsPerUnit);
+    const int32_t row = thumbY + thumb->getHeight() / 2;
+    int32_t found = -1;
+    for (int32_t px = left + 1; px < left + slider->getWidth() - 1 && found < 0; ++px)
+      if (Near(PixelAt(frame, px, row), ThumbFill)) found = px;
+    EXPECT_NEAR(found, expected, 2) << "the thumb at the value's place";
+
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+  }
+  resetMainMenuRun();
+}
+
+// OptionsPagesWindowGpu: the options screen's eight pages, each shown by an injected click on its
+// tab (the mods and about pages by their buttons on the Game page), drawn and saved as PNG; the
+// checked tab (the Game tab for the mods and about pages) is filled with the selected-tab colour,
+// the header texts' colour (240, 240, 240), away from its centred text; the other tabs keep the
+// button fill.
+TEST(OptionsPagesWindowGpu, EachPageByItsTab)
+{
+  constexpr uint32_t SelectedTabFill = 0xF0F0F0u;
+  OwnUserData user;
+  Tests::SettingsFixture settings;
+  ScreenBench bench({"OptionsMenu.wnd"}, WIDTH, HEIGHT);
+  Shell shell;
+  GameLogic logic;
+  const Installed<Shell> shellSlot(TheShell, &shell);
+  ASSERT_EQ(bench.start(&logic), "");
+  logic.setGameMode(GAME_SHELL);
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    Tests::WindowInputDriver driver(manager);
+    WindowLayout* options = shell.getOptionsLayout(true);
+    ASSERT_NE(options, nullptr);
+    options->runInit();
+    options->setHidden(false);
+    options->bringForward();
+    const char* tabs[6] = {"ButtonTabDisplay", "ButtonTabDetails", "ButtonTabSound",
+                           "ButtonTabControls", "ButtonTabGame", "ButtonTabEffects"};
+    const auto clickOn = [&](const std::string& name) {
+      int x = 0, y = 0;
+      CentreOf(("OptionsMenu.wnd:" + name).c_str(), x, y);
+      driver.moveTo(x, y);
+      driver.click(x, y);
+    };
+    const char* shown[8] = {"SliderGamma", "Check3DShadows", "SliderMusicVolume", "CheckAlternateMouse",
+                            "ButtonMods", "ComboBoxEffects.FXAA", "HeaderMods", "HeaderAboutPage"};
+    for (int page = 0; page < 8; ++page) {
+      SCOPED_TRACE(page);
+      if (page < 6) {
+        clickOn(tabs[page]);
+      } else {
+        clickOn("ButtonTabGame");
+        clickOn(page == 6 ? "ButtonMods" : "ButtonAbout");
+      }
+      GameWindow* marker = manager.getWindowById(
+          nullptr, int32_t(bench.keys.nameToKey((std::string("OptionsMenu.wnd:") + shown[page]).c_str())));
+      ASSERT_NE(marker, nullptr) << shown[page];
+      EXPECT_FALSE(marker->isHidden()) << shown[page] << " shows on its page";
+      // Away from the pointer, so that no tab is highlighted by it.
+      driver.moveTo(790, 590);
+      const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+      ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+      const std::string name = "options-page-" + std::to_string(page);
+      std::printf("%s: %s\n", name.c_str(), Tests::Save_Shot(name.c_str(), frame, WIDTH, HEIGHT).string().c_str());
+      const int checked = page >= 6 ? 4 : page;
+      for (int tab = 0; tab < 6; ++tab) {
+        GameWindow* window = manager.getWindowById(
+            nullptr, int32_t(bench.keys.nameToKey((std::string("OptionsMenu.wnd:") + tabs[tab]).c_str())));
+        ASSERT_NE(window, nullptr);
+        int32_t left = 0, top = 0;
+        window->getScreenPosition(&left, &top);
+        ExpectPixel(frame, left + 4, top + 4, tab == checked ? SelectedTabFill : ButtonFill,
+                    tab == checked ? "the checked tab" : "another tab");
+      }
+    }
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
   }
 }
 
