@@ -9,6 +9,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
@@ -90,6 +91,7 @@ struct MainMenuState {
     bool challengeChosen = false;
     bool campaignStartPending = false;
     AsciiString campaignMap;
+    AsciiString chosenCampaign; // the campaign a faction button asked for
     ScreenLeaving leaving;
     bool logoFadePending = false;
     int32_t logoFadeCountdown = 0;
@@ -178,6 +180,7 @@ void pushScreen(const char* file)
 
 void setCampaign(const char* name)
 {
+    menu().chosenCampaign = AsciiString(name);
     if (TheCampaignManager != nullptr)
         TheCampaignManager->setCampaign(AsciiString(name));
 }
@@ -380,6 +383,16 @@ void beginCampaignStart(const AsciiString& mapName)
 void chooseCampaignDifficulty(int32_t difficulty)
 {
     MainMenuState& state = menu();
+    if (!state.challengeChosen && TheCampaignManager != nullptr && TheCampaignManager->currentMissionMap().isEmpty()) {
+        // A campaign the game data lacks (or one without a first mission's map) starts nothing: the
+        // difficulty buttons stay for another choice.
+        const Campaign* campaign = TheCampaignManager->currentCampaign();
+        const std::string what = std::string("Data/INI/Campaign.ini: Campaign ") +
+                                 (campaign != nullptr ? campaign->m_name.str() : state.chosenCampaign.str());
+        logFormat(LogCategory::Client, LogLevel::Error, "main menu: no mission map for %s", what.c_str());
+        showMissingFileMessageBox(AsciiString(what.c_str()));
+        return;
+    }
     state.busy = true;
     setSettingInt("General.CampaignDifficulty", difficulty);
     saveSettings();

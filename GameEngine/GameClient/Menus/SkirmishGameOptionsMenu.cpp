@@ -513,8 +513,10 @@ void openMapSelection()
     if (TheWindowManager == nullptr || state.mapSelectLayout != nullptr)
         return;
     state.mapSelectLayout = TheWindowManager->loadLayout(AsciiString(SkirmishMapSelectLayoutFile));
-    if (state.mapSelectLayout == nullptr)
+    if (state.mapSelectLayout == nullptr) {
+        reportMissingLayout(AsciiString(SkirmishMapSelectLayoutFile));
         return;
+    }
     state.mapSelectLayout->runInit(nullptr);
     state.mapSelectLayout->setHidden(false);
     state.mapSelectLayout->bringForward();

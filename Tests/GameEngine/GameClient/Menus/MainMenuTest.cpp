@@ -267,6 +267,44 @@ TEST_F(MainMenuTest, AMissingMapEditorIsReported)
     EXPECT_EQ(shell.getScreenCount(), 1);
 }
 
+// A button whose screen (or campaign) the game data lacks: a box names what is missing, and the main
+// menu stays for the next choice.
+TEST_F(MainMenuTest, ButtonsWhoseScreensAreMissingSayWhatIsMissing)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    struct Case {
+        std::vector<const char*> buttons;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {{"ButtonMultiplayer", "ButtonNetwork"}, "Window/Menus/LanLobbyMenu.wnd"},
+        {{"ButtonLoadReplay", "ButtonLoadGame"}, "Window/Menus/SaveLoad.wnd"},
+        {{"ButtonCredits"}, "Window/Menus/CreditsMenu.wnd"},
+        {{"ButtonOptions"}, "Window/Menus/OptionsMenu.wnd"},
+        {{"ButtonSinglePlayer", "ButtonTRAINING", "ButtonEasy"}, "Data/INI/Campaign.ini: Campaign TRAINING"},
+    };
+    for (const Case& c : cases) {
+        for (const char* file : {"LanLobbyMenu.wnd", "SaveLoad.wnd", "CreditsMenu.wnd", "OptionsMenu.wnd"})
+            std::filesystem::remove(folder.path(std::string("Window/Menus/") + file));
+        while (shell.getScreenCount() > 0)
+            shell.popImmediate();
+        resetMainMenuRun();
+        openRevealed();
+        for (const char* button : c.buttons) {
+            press((std::string("MainMenu.wnd:") + button).c_str());
+            for (int i = 0; i < 3; ++i)
+                tick();
+        }
+        EXPECT_NE(boxText().find(std::string("ORV:FileMissing\n") + c.missing), std::string::npos)
+            << c.missing << ": " << boxText();
+        EXPECT_EQ(shell.getScreenCount(), 1) << c.missing;
+        EXPECT_FALSE(find("MainMenu.wnd:MainMenuParent")->isHidden()) << c.missing;
+        EXPECT_TRUE(appended().empty()) << c.missing << ": no game starts";
+        ASSERT_EQ(click("MessageBox.wnd:ButtonOk"), 1) << c.missing;
+        update();
+    }
+}
+
 TEST_F(MainMenuTest, ALayoutWithoutBordersAndSaveButtonsStillWorks)
 {
     ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
