@@ -687,6 +687,13 @@ void Win32GameEngine::pumpWindowMessages()
 
 int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
 {
+    // A typed character waits in the keyboard's queue behind the keys pressed before it, so that a
+    // text entry sees keys and characters in the order of the user's fingers (the window translator
+    // hands it to the input method in its turn).
+    if (message.message == Os::WM_CHAR && TheWin32Keyboard != nullptr) {
+        TheWin32Keyboard->onCharacterMessage(message);
+        return 0;
+    }
     // The input-method manager takes its messages here first once it exists; the mouse and the
     // audio manager's focus follow.
     if (TheIMEManager != nullptr && TheIMEManager->serviceMessage(message))

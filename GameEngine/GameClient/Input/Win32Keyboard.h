@@ -30,6 +30,9 @@ public:
     void onKeyMessage(const Os::WindowMessage& message);
     // Queues a release of every held key (as long as the queue has room).
     void releaseAllKeys();
+    // Takes WM_CHAR (wParam the UTF-16 unit, lParam the key data): it waits behind the keys queued
+    // before it (ignored while real input is off, dropped when the queue is full).
+    void onCharacterMessage(const Os::WindowMessage& message);
 
     int queuedCount() const { return m_count; }
 
@@ -39,12 +42,15 @@ protected:
 
 private:
     struct QueuedKey {
-        uint8_t key = 0;
+        uint8_t key = 0; // KEY_TYPED_CHARACTER for a character
         uint8_t pressed = 0;
         uint32_t sequence = 0;
+        uint16_t character = 0;
+        int32_t characterData = 0;
     };
 
     void queueKey(uint8_t key, bool pressed);
+    QueuedKey* nextSlot();
     bool isHeld(uint8_t key) const { return m_held[key] != 0; }
     // The left Ctrl the system sends ahead of AltGr: the next waiting key-down has the same time
     // and is right Alt.
