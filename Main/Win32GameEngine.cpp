@@ -547,7 +547,12 @@ void Win32GameEngine::checkFirstGameStart()
     if (failure.empty())
         return;
     m_firstGamePending = false;
-    std::fprintf(stderr, "Error: -karte: game start abandoned: %s\n", failure.c_str());
+    failFirstGameStart(failure);
+}
+
+void Win32GameEngine::failFirstGameStart(const std::string& reason)
+{
+    std::fprintf(stderr, "Error: -karte: game start abandoned: %s\n", reason.c_str());
     const CommandLineTarget* switches = commandLineTarget();
     if (switches != nullptr && switches->runnerMode) {
         // Nothing is left for the run to do.

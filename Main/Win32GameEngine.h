@@ -116,7 +116,12 @@ protected:
     // After the -karte start: an abandoned start is reported on standard error and, in a runner
     // run, ends the run with StartFailedExitCode.
     void checkFirstGameStart();
-    // -karte with -skirmishAI n: a skirmish of n computer opponents (SkirmishRunner.cpp).
+    // The -karte start could not be made: the reason on standard error; a runner run ends with
+    // StartFailedExitCode.
+    void failFirstGameStart(const std::string& reason);
+    // -karte with -skirmishAI n: a skirmish of n computer opponents (SkirmishRunner.cpp). A map the
+    // game folders lack starts nothing (failFirstGameStart): no replay is begun, no outcome written.
+    // More computers than the map has start positions (or fewer than 2) are said on standard error.
     void startCommandLineSkirmish(const CommandLineTarget& switches);
     // With -aiStats the victory line once per run; in a runner run of a command-line skirmish the
     // outcome line at its end (victory or -quitAfter), after the logic stopped.

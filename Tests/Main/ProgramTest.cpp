@@ -195,6 +195,27 @@ TEST(SampleMapGame, AnAbandonedStartEndsARunnerRunWithExitCodeThree)
     }
     const RunResult missing = sample.run({}, "Maps\\Nope\\Nope.map");
     EXPECT_NE(missing.output.find(" and the user map folder "), std::string::npos) << missing.output;
+
+    // A skirmish of computer players on a missing map: the same reason, and no outcome, replay or
+    // speed line, and no replay written.
+    const RunResult skirmish = sample.run({"-skirmishAI", "2"}, "Maps\\Nope\\Nope.map");
+    EXPECT_EQ(skirmish.exitCode, 3) << skirmish.output;
+    EXPECT_NE(skirmish.output.find("Error: -karte: game start abandoned: map Maps\\Nope\\Nope.map not found in "),
+              std::string::npos)
+        << skirmish.output;
+    for (const char* line : {"SKIRMISH frames", "REPLAY ", "SPEED "})
+        EXPECT_EQ(skirmish.output.find(line), std::string::npos) << line << "\n" << skirmish.output;
+    const std::string replays = sample.folder.path("home/Documents/Orvane/Tidecrest/Replays");
+    EXPECT_TRUE(!std::filesystem::is_directory(replays) || std::filesystem::is_empty(replays))
+        << "no replay of a game that never started";
+
+    // More computer players than the map has start positions: said on standard error.
+    const RunResult crowded = sample.run({"-skirmishAI", "9"}, "Maps\\Duel\\Duel.map");
+    EXPECT_EQ(crowded.exitCode, 0) << crowded.output;
+    EXPECT_NE(crowded.output.find("Warning: -skirmishAI 9: Maps\\Duel\\Duel.map offers 2 start positions: 2 computer "
+                                  "players play"),
+              std::string::npos)
+        << crowded.output;
 }
 
 // A map of the user map folder starts by its "Maps\..." name, after the game folders.
