@@ -483,10 +483,13 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         const auto [singleX, singleY] = fillBeside(leftRow(0));
         ASSERT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60)) << "the default menu never showed";
 
-        // Single Player shows the single-player menu's border at once.
+        // Single Player, clicked once as soon as the menu is drawn, shows the single-player menu's
+        // border at once.
         const auto [borderX, borderY] = at(385, 133);
-        ASSERT_TRUE(user.clickUntil(leftRow(0).first, leftRow(0).second, borderX, borderY, 167, 134, 94, 15, 4))
-            << "Single Player did nothing";
+        if (!user.clickUntil(leftRow(0).first, leftRow(0).second, borderX, borderY, 167, 134, 94, 15, 1)) {
+            user.closeWindow(); // the program ends now, not at its time-out
+            FAIL() << "the first click on Single Player did nothing";
+        }
         // USA Campaign: the difficulty buttons come, the single-player ones go (a click that comes
         // too early finds no button there once they are gone).
         const auto [easyX, easyY] = fillBeside(secondRow(0));

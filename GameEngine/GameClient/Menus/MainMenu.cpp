@@ -754,6 +754,11 @@ void MainMenuInit(WindowLayout* layout, void* /*userData*/)
                        FactionZUVMedium, FactionChina, FactionChinaSmall, FactionChinaMedium, GrowMarker,
                        USARecentSave, USALoadGame, ZUVRecentSave, ZUVLoadGame, ChinaRecentSave, ChinaLoadGame})
         show(hidden, false);
+    // Until the menu is revealed its buttons are not there: the reveal flashes them in, and a click
+    // before it would find a button that the flash takes away again.
+    if (state.notShown)
+        for (Win button : {SinglePlayer, Multiplayer, LoadReplay, Options, Credits, Kelvar, Exit})
+            show(button, false);
 
     if (layout != nullptr)
         layout->setHidden(false);

@@ -35,6 +35,10 @@ TEST_F(MainMenuRevealTest, MouseMovesBeyondTwentyPixelsFromTheFirstPosition)
     EXPECT_EQ(mouseAt(80, 120), MSG_IGNORED);
     tick();
     EXPECT_FALSE(revealed());
+    // Nothing to click before the reveal: the default menu's buttons come with its flash.
+    for (const char* button : {"ButtonSinglePlayer", "ButtonMultiplayer", "ButtonLoadReplay", "ButtonOptions",
+                               "ButtonCredits", "ButtonKelvar", "ButtonExit"})
+        EXPECT_TRUE(find((std::string("MainMenu.wnd:") + button).c_str())->isHidden()) << button;
     EXPECT_EQ(mouseAt(121, 100), MSG_HANDLED);
     EXPECT_TRUE(revealed());
     EXPECT_TRUE(logged("queue MainMenuDefaultMenu"));
