@@ -159,14 +159,16 @@ void Win32GameEngine::endOfRunStep()
         m_victoryLineWritten = true;
         ended = true;
     }
+    // A runner's playback tells its progress like the skirmish.
+    if (switches->runnerMode && inGame && recorder != nullptr && recorder->getMode() == RecorderClass::PLAYBACK) {
+        writeProgressEvery(PROGRESS_FRAMES);
+        return;
+    }
     // A skirmish whose start was abandoned has no outcome to tell.
     if (m_commandLineSkirmish == nullptr || !switches->runnerMode || m_outcomeWritten || !inGame ||
         TheGameLogic->startedGameCount() == 0)
         return;
-    if (const uint32_t frame = TheGameLogic->getFrame(); frame != 0 && frame % PROGRESS_FRAMES == 0 && frame != m_progressFrame) {
-        m_progressFrame = frame;
-        writeSkirmishProgress();
-    }
+    writeProgressEvery(PROGRESS_FRAMES);
     if (!ended && TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0)
         ended = true;
     if (ended || isQuitting()) {
@@ -193,6 +195,14 @@ void Win32GameEngine::writeSkirmishOutcome()
     formatChecked(line, sizeof(line), "SPEED %.1fx real time (%.1f s of play in %.1f s)",
                   seconds > 0.0 ? gameSeconds / seconds : 0.0, gameSeconds, seconds);
     printLine(line);
+}
+
+void Win32GameEngine::writeProgressEvery(uint32_t frames)
+{
+    if (const uint32_t frame = TheGameLogic->getFrame(); frame != 0 && frame % frames == 0 && frame != m_progressFrame) {
+        m_progressFrame = frame;
+        writeSkirmishProgress();
+    }
 }
 
 void Win32GameEngine::writeSkirmishProgress()

@@ -318,6 +318,10 @@ void GameEngine::afterAllSubsystems()
         automation.replayFile = target->replayFile;
     }
     m_automation = std::make_unique<Automation>(automation);
+    // A runner's playback computes as fast as it can, as its skirmish does (pacing never reaches the
+    // simulation).
+    if (automation.runner && !automation.replayFile.empty())
+        enableFixedTimeStep();
     m_pacer.restart();
     refreshCrashModuleMap(); // the libraries start-up loaded, for naming code in crash stacks
     startFirstGame();

@@ -722,6 +722,8 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(recorded.engineLog().find("END replay"), std::string::npos) << recorded.engineLog();
+    EXPECT_NE(result.output.find("END replay "), std::string::npos) << "the runner's line on standard output\n"
+                                                                    << result.output;
 
     const std::map<uint32_t, std::string> live = crcLogLines(recorded.match.folder.path("live.txt"));
     const std::map<uint32_t, std::string> played = crcLogLines(recorded.match.folder.path("pb.txt"));
