@@ -114,6 +114,21 @@ TEST(Program, RunnerRunOnSampleDataEndsCleanly)
     EXPECT_NE(logText.find("EXIT code 0"), std::string::npos) << logText;
 }
 
+// A run asked to end by SIGTERM (here the headless main menu, which never ends by itself) ends
+// cleanly: its log says why, and the exit code is 128 + 15.
+TEST(Program, SigtermEndsARunCleanly)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    const ProgramRun program(folder);
+    const RunResult result = program.run({}, 60, 4000, SIGTERM);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 143) << result.output;
+    const std::string log = engineLogText(folder);
+    EXPECT_NE(log.find("signal 15: the run ends"), std::string::npos) << log;
+    EXPECT_NE(log.find("EXIT code 143"), std::string::npos) << log;
+}
+
 // The base game's program reads the same sample data: a plain runner run and a game on a sample map
 // both end cleanly.
 TEST(Program, BaseGameProgramRunsOnTheSampleData)
