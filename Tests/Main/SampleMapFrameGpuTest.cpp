@@ -978,6 +978,16 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         const std::size_t workshopBar = healthBarPixels(chosen, workshopSeen.screenX, workshopSeen.screenY);
         std::cout << "health bar pixels above the workshop: " << workshopBar << std::endl;
         EXPECT_GE(workshopBar, 40u) << "no health bar above the selected workshop";
+        // With the workshop's command buttons shown, the money's white digits stay readable in its
+        // window (104..194 x 470..490 of the layout), which no button covers.
+        int moneyPixels = 0;
+        for (int y = 470 * 4 / 5; y < 490 * 4 / 5; ++y)
+            for (int x = 104 * 4 / 5; x < 194 * 4 / 5; ++x) {
+                const Tests::ShotColour c = Tests::Shot_Pixel(chosen, MENU_WIDTH, MENU_HEIGHT, x, y);
+                moneyPixels += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
+            }
+        std::cout << "money digit pixels: " << moneyPixels << std::endl;
+        EXPECT_GE(moneyPixels, 20) << "the money is not drawn where the layout puts it";
         const auto [buttonX, buttonY] = at(222, 488);
         user.click(buttonX, buttonY);
         const unsigned buildFrame = diag().frame;
