@@ -1,8 +1,9 @@
 #pragma once
 // Win32Keyboard: the keyboard fed by the main window's key messages (WM_KEYDOWN, WM_KEYUP,
 // WM_SYSKEYDOWN, WM_SYSKEYUP, Platform/Os/WindowMessages.h). The window procedure hands them to
-// onKeyMessage, which turns them into key codes and queues presses and releases (256 at most;
-// more are dropped); the client frame drains the queue through the Keyboard base.
+// onKeyMessage, which turns them into key codes and queues presses and releases, and the typed
+// characters (WM_CHAR) to onCharacterMessage, which queues them in the same line (256 entries at
+// most; more are dropped); the client frame drains the queue through the Keyboard base.
 //
 // While it lives it is TheWin32Keyboard, where the window procedure finds it. Key states, the
 // waiting messages and the layout come from the system (Os::KeyboardSystem). Main thread.
