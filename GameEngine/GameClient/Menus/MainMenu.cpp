@@ -205,12 +205,19 @@ void resolveWindows()
         state.windows[i] = findMenuWindowById(state.windows[Parent], state.keys[i]);
 }
 
+// The default menu's buttons: hidden until the reveal flashes them in.
+constexpr Win DefaultMenuButtons[] = {SinglePlayer, Multiplayer, LoadReplay, Options, Credits, Kelvar, Exit};
+
 void reveal()
 {
     MainMenuState& state = menu();
     show(MapBorder2);
     startGroup("MainMenuFade", true);
     startGroup("MainMenuDefaultMenu", false);
+    // Without that flash (no transitions, or data without the group) they show at once.
+    if (TheTransitionHandler == nullptr || TheTransitionHandler->findGroup(AsciiString("MainMenuDefaultMenu")) == nullptr)
+        for (Win button : DefaultMenuButtons)
+            show(button);
     setMouseVisible(true);
     state.notShown = false;
 }
@@ -757,7 +764,7 @@ void MainMenuInit(WindowLayout* layout, void* /*userData*/)
     // Until the menu is revealed its buttons are not there: the reveal flashes them in, and a click
     // before it would find a button that the flash takes away again.
     if (state.notShown)
-        for (Win button : {SinglePlayer, Multiplayer, LoadReplay, Options, Credits, Kelvar, Exit})
+        for (Win button : DefaultMenuButtons)
             show(button, false);
 
     if (layout != nullptr)

@@ -41,6 +41,7 @@ TEST_F(MainMenuRevealTest, MouseMovesBeyondTwentyPixelsFromTheFirstPosition)
         EXPECT_TRUE(find((std::string("MainMenu.wnd:") + button).c_str())->isHidden()) << button;
     EXPECT_EQ(mouseAt(121, 100), MSG_HANDLED);
     EXPECT_TRUE(revealed());
+    EXPECT_FALSE(find("MainMenu.wnd:ButtonSinglePlayer")->isHidden()) << "no flash group here: shown at once";
     EXPECT_TRUE(logged("queue MainMenuDefaultMenu"));
     EXPECT_FALSE(find("MainMenu.wnd:MapBorder2")->isHidden());
     EXPECT_EQ(mouseAt(500, 500), MSG_IGNORED) << "after the reveal the callback lets everything pass";
