@@ -487,7 +487,9 @@ TEST(Program, HelpPrintsTheSwitchTableAndARunnerRunWithABadSwitchFails)
     for (const char* help : {"-help", "-H", "--help", "/?"}) {
         const RunResult result = program.run({help}, 30);
         EXPECT_EQ(result.exitCode, 0) << help << "\n" << result.output;
-        for (const char* line : {"\n  -karte <text>\n", "\n  -quitAfter <number>\n", "\n  -runner\n", "\n  -logUploads <number> <number>\n"})
+        for (const char* line : {"\n  -karte <text>                     starts a game on this map right after start-up\n",
+                                 "\n  -quitAfter <number>               ends the run after this many frames\n",
+                                 "\n  -runner                           runs without a window", "\n  -logUploads <number> <number>     logs "})
             EXPECT_NE(result.output.find(line), std::string::npos) << help << ": " << line << "\n" << result.output;
         EXPECT_EQ(result.output.find("unknown switch"), std::string::npos) << result.output;
     }
