@@ -454,7 +454,13 @@ void checkAndStartSkirmish()
     const MapCacheEntry* map = cachedSkirmishMap(info->getMap());
     if (map == nullptr) {
         state.leaving = false;
-        showOkMessageBox(menuText("GUI:ErrorStartingGame"), menuText("GUI:CantFindMap"), nullptr);
+        // The box names the map it could not find.
+        UnicodeString text = menuText("GUI:CantFindMap");
+        UnicodeString name;
+        name.setFromAscii(info->getMap());
+        text.concat(u'\n');
+        text.concat(name);
+        showOkMessageBox(menuText("GUI:ErrorStartingGame"), text, nullptr);
         return;
     }
     if (players > map->numPlayers) {

@@ -133,7 +133,7 @@ TEST_F(SkirmishOptionsTest, MapMissingFromTheCache)
     EXPECT_EQ(narrow(textEntryContents(window("TextEntryMapDisplay"))), "Maps\\Gone\\Gone.map");
     EXPECT_EQ(info()->getMapCRC(), 0u);
     press("ButtonStart");
-    EXPECT_EQ(boxText(), "GUI:CantFindMap");
+    EXPECT_EQ(boxText(), "GUI:CantFindMap\nMaps\\Gone\\Gone.map");
     EXPECT_TRUE(appended().empty());
 }
 
