@@ -470,12 +470,15 @@ void openOptions()
     MainMenuState& state = menu();
     state.busy = true;
     signal("ShellMainMenuOptionsPushed");
+    // An options screen that cannot be made (the shell tells the user) leaves the menu as it is.
     WindowLayout* options = TheShell != nullptr ? TheShell->getOptionsLayout(true) : nullptr;
-    if (options != nullptr) {
-        options->runInit(nullptr);
-        options->setHidden(false);
-        options->bringForward();
+    if (options == nullptr) {
+        state.busy = false;
+        return;
     }
+    options->runInit(nullptr);
+    options->setHidden(false);
+    options->bringForward();
     for (Win border : {MapBorder, MapBorder1, MapBorder2, MapBorder3, MapBorder4}) {
         GameWindow* w = window(border);
         if (w != nullptr && !w->isHidden()) {

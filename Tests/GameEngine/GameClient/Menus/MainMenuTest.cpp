@@ -305,6 +305,9 @@ TEST_F(MainMenuTest, ButtonsWhoseScreensAreMissingSayWhatIsMissing)
         EXPECT_EQ(shell.getScreenCount(), 1) << c.missing;
         EXPECT_FALSE(find("MainMenu.wnd:MainMenuParent")->isHidden()) << c.missing;
         EXPECT_TRUE(appended().empty()) << c.missing << ": no game starts";
+        if (std::string(c.missing).ends_with("OptionsMenu.wnd")) {
+            EXPECT_FALSE(find("MainMenu.wnd:MapBorder2")->isHidden()) << "the menu's border stays";
+        }
         ASSERT_EQ(click("MessageBox.wnd:ButtonOk"), 1) << c.missing;
         update();
     }
