@@ -14,6 +14,8 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/StringFormat.h"
+#include "GameEngine/FileSystem/FileName.h"
+#include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/GameLogic/AI/AIEventLog.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
@@ -95,8 +97,23 @@ void printLine(const char* line)
 
 void Win32GameEngine::startCommandLineSkirmish(const CommandLineTarget& switches)
 {
+    const AsciiString map(switches.startMapName.c_str());
+    if (isContainedRelativePath(map.str()) && TheFileSystem != nullptr &&
+        !TheFileSystem->doesFileExist(GameLogic::findStartMap(map).str())) {
+        logFormat(LogCategory::Engine, LogLevel::Error, "a skirmish on %s does not start: the map is missing",
+                  printableText(map.str()).c_str());
+        failFirstGameStart("map " + printableText(map.str()) + " not found in " + GameLogic::mapSearchText(map));
+        return;
+    }
     const int32_t positions = std::clamp(startPositionsOf(switches.startMapName), 2, MAX_SLOTS);
     const int32_t computers = std::clamp(switches.skirmishAI, 2, positions);
+    if (computers != switches.skirmishAI) {
+        char line[512];
+        formatChecked(line, sizeof(line), "-skirmishAI %d: %s offers %d start positions: %d computer players play",
+                      switches.skirmishAI, printableText(map.str()).c_str(), positions, computers);
+        logText(LogCategory::Engine, LogLevel::Warn, line);
+        std::fprintf(stderr, "Warning: %s\n", line);
+    }
     std::vector<int32_t> factions;
     if (ThePlayerTemplateStore != nullptr)
         for (int32_t i = 0; i < ThePlayerTemplateStore->templateCount(); ++i)
@@ -142,12 +159,16 @@ void Win32GameEngine::endOfRunStep()
         m_victoryLineWritten = true;
         ended = true;
     }
-    if (m_commandLineSkirmish == nullptr || !switches->runnerMode || m_outcomeWritten || !inGame)
+    // A runner's playback tells its progress like the skirmish.
+    if (switches->runnerMode && inGame && recorder != nullptr && recorder->getMode() == RecorderClass::PLAYBACK) {
+        writeProgressEvery(PROGRESS_FRAMES);
         return;
-    if (const uint32_t frame = TheGameLogic->getFrame(); frame != 0 && frame % PROGRESS_FRAMES == 0 && frame != m_progressFrame) {
-        m_progressFrame = frame;
-        writeSkirmishProgress();
     }
+    // A skirmish whose start was abandoned has no outcome to tell.
+    if (m_commandLineSkirmish == nullptr || !switches->runnerMode || m_outcomeWritten || !inGame ||
+        TheGameLogic->startedGameCount() == 0)
+        return;
+    writeProgressEvery(PROGRESS_FRAMES);
     if (!ended && TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0)
         ended = true;
     if (ended || isQuitting()) {
@@ -174,6 +195,14 @@ void Win32GameEngine::writeSkirmishOutcome()
     formatChecked(line, sizeof(line), "SPEED %.1fx real time (%.1f s of play in %.1f s)",
                   seconds > 0.0 ? gameSeconds / seconds : 0.0, gameSeconds, seconds);
     printLine(line);
+}
+
+void Win32GameEngine::writeProgressEvery(uint32_t frames)
+{
+    if (const uint32_t frame = TheGameLogic->getFrame(); frame != 0 && frame % frames == 0 && frame != m_progressFrame) {
+        m_progressFrame = frame;
+        writeSkirmishProgress();
+    }
 }
 
 void Win32GameEngine::writeSkirmishProgress()

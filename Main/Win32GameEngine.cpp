@@ -553,7 +553,12 @@ void Win32GameEngine::checkFirstGameStart()
     if (failure.empty())
         return;
     m_firstGamePending = false;
-    std::fprintf(stderr, "Error: -karte: game start abandoned: %s\n", failure.c_str());
+    failFirstGameStart(failure);
+}
+
+void Win32GameEngine::failFirstGameStart(const std::string& reason)
+{
+    std::fprintf(stderr, "Error: -karte: game start abandoned: %s\n", reason.c_str());
     const CommandLineTarget* switches = commandLineTarget();
     if (switches != nullptr && switches->runnerMode) {
         // Nothing is left for the run to do.
@@ -695,6 +700,13 @@ void Win32GameEngine::pumpWindowMessages()
 
 int64_t Win32GameEngine::mainWindowProc(const Os::WindowMessage& message)
 {
+    // A typed character waits in the keyboard's queue behind the keys pressed before it, so that a
+    // text entry sees keys and characters in the order of the user's fingers (the window translator
+    // hands it to the input method in its turn).
+    if (message.message == Os::WM_CHAR && TheWin32Keyboard != nullptr) {
+        TheWin32Keyboard->onCharacterMessage(message);
+        return 0;
+    }
     // The input-method manager takes its messages here first once it exists; the mouse and the
     // audio manager's focus follow.
     if (TheIMEManager != nullptr && TheIMEManager->serviceMessage(message))

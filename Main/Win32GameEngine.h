@@ -116,10 +116,16 @@ protected:
     // After the -karte start: an abandoned start is reported on standard error and, in a runner
     // run, ends the run with StartFailedExitCode.
     void checkFirstGameStart();
-    // -karte with -skirmishAI n: a skirmish of n computer opponents (SkirmishRunner.cpp).
+    // The -karte start could not be made: the reason on standard error; a runner run ends with
+    // StartFailedExitCode.
+    void failFirstGameStart(const std::string& reason);
+    // -karte with -skirmishAI n: a skirmish of n computer opponents (SkirmishRunner.cpp). A map the
+    // game folders lack starts nothing (failFirstGameStart): no replay is begun, no outcome written.
+    // More computers than the map has start positions (or fewer than 2) are said on standard error.
     void startCommandLineSkirmish(const CommandLineTarget& switches);
     // With -aiStats the victory line once per run; in a runner run of a command-line skirmish the
-    // outcome line at its end (victory or -quitAfter), after the logic stopped.
+    // outcome line at its end (victory or -quitAfter), after the logic stopped; in a runner's
+    // playback the progress lines.
     void endOfRunStep() override;
     // "SKIRMISH frames %u crc %08X winner %s" to the engine log and standard output, then the
     // replay's path ("REPLAY <path>") and the speed against real time ("SPEED ...").
@@ -127,6 +133,9 @@ protected:
     // In a runner run of a command-line skirmish, every 1,800 frames: "PROGRESS frame <n>" and per
     // player "| <slot>/<faction> units <n> structures <n> money <n>" on standard output.
     void writeSkirmishProgress();
+    // The progress line once on each logic frame that is a multiple of `frames` (runner skirmishes
+    // and playbacks).
+    void writeProgressEvery(uint32_t frames);
     // The replay recorder (TheRecorder) and what the main loop asks of it: the automation's playback,
     // the running replay's path, a live playback behind its writer (logic frames without the timer)
     // or waiting for it (no logic step without a network), and whether the game is multiplayer.

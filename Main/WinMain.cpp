@@ -20,9 +20,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -47,6 +51,33 @@ void showMessage(const char* title, const char* text)
     std::fprintf(stderr, "%s: %s\n", title, text);
     if (g_dialogsAllowed)
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+}
+
+// The refused start's box: it goes by itself after `seconds`, or when the process is asked to end
+// (SIGTERM), and the process then ends at once with `exitCode`: the box's own loop cannot be left.
+// The refused instance has written nothing that could be lost.
+constexpr int RefusedStartBoxSeconds = 60;
+
+void showMessageForAWhile(const char* title, const char* text, int seconds, int exitCode)
+{
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    if (!g_dialogsAllowed)
+        return;
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    std::thread box([title, text, closed] {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+        *closed = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!*closed && Os::terminationRequested() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (*closed) {
+        box.join();
+        return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitCode);
 }
 
 // Asks whether to start the setup program; false without dialogs.
@@ -88,6 +119,8 @@ int main(int argc, char** argv)
 {
     Os::beginOneMillisecondTimerResolution();
     installCrashHandler();
+    // Before the window system's libraries start, which leave a handler in place alone.
+    Os::watchTerminationRequests();
     setProcessCommandLine(argc, argv);
     Os::makeProgramFolderWorkingFolder();
 
@@ -146,7 +179,8 @@ int main(int argc, char** argv)
     if (!early.multipleInstances && !early.runner) {
         Os::InstanceLockAttempt attempt = Os::SingleInstanceLock::tryAcquire(isExpansionBuild() ? "OrvaneTC" : "Orvane");
         if (attempt.outcome == Os::InstanceLockOutcome::HeldByAnother) {
-            showMessage(title, "The program is already running. Start it with -mehrfach to run several instances.");
+            showMessageForAWhile(title, "The program is already running. Start it with -mehrfach to run several instances.",
+                                 RefusedStartBoxSeconds, InstanceRefusedExitCode);
             setProcessExitCode(InstanceRefusedExitCode);
             return finishProcessExitCode();
         }

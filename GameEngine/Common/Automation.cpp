@@ -5,6 +5,8 @@
 #include "Platform/Os/NativeFiles.h"
 #include "Platform/Os/PathText.h"
 
+#include <cstdio>
+
 Automation::Outcome Automation::frameStep(uint32_t engineFrames, uint32_t logicFrame, ReplayControl* replay)
 {
     if (!m_settings.replayFile.empty() && !m_playbackEnded) {
@@ -21,7 +23,10 @@ Automation::Outcome Automation::frameStep(uint32_t engineFrames, uint32_t logicF
         } else if (replay == nullptr || !replay->isPlaybackRunning()) {
             m_playbackEnded = true;
             if (m_settings.runner) {
+                // The runner's result line: in the engine log and on standard output.
                 logFormat(LogCategory::Engine, LogLevel::Info, "END replay %u", logicFrame);
+                std::printf("END replay %u\n", logicFrame);
+                std::fflush(stdout);
                 return Outcome::Quit;
             }
         }

@@ -410,6 +410,135 @@ const CommandLineOption kRenderOptions[] = {
     {"-cpuTerrainLights", 0, FLAG(cpuTerrainLights, true)},
 };
 
+// What each switch does, for the help text (one line each, in the tables' order).
+struct SwitchMeaning {
+    const char* name;
+    const char* meaning;
+};
+constexpr SwitchMeaning kSwitchMeanings[] = {
+    {"-mehrfach", "allows several instances of the program at once"},
+    {"-fullscreenArea", "the width and height of the full-screen area"},
+    {"-DX", "resolves crash-stack addresses (module+offset) given after it and ends"},
+    {"-benutzerdaten", "the user data folder (settings, logs, replays, saves)"},
+    {"-win", "runs in a window"},
+    {"-fullscreen", "runs full screen"},
+    {"-borderless", "runs in a window without borders"},
+    {"-xres", "the display width in pixels"},
+    {"-yres", "the display height in pixels"},
+    {"-seed", "a fixed random seed for the game"},
+    {"-playStats", "writes the play statistics file every that many frames"},
+    {"-noshellmap", "no shell map behind the main menu"},
+    {"-nologo", "no intro or logo movies at start-up"},
+    {"-quickstart", "no start-up sequence and no menu animations"},
+    {"-noaudio", "no sound, music or speech"},
+    {"-nomusic", "no music"},
+    {"-novideo", "no movies"},
+    {"-noshadowvolumes", "no volume or decal shadows"},
+    {"-noFPSLimit", "no frame rate limit"},
+    {"-dumpAssetUsage", "logs which assets the game uses"},
+    {"-noshaders", "draws without the shader effects (the simplest chipset path)"},
+    {"-maxZoom", "the camera's largest zoom-out factor"},
+    {"-gamma", "the display gamma, 0..100 (for this run only)"},
+    {"-renderScale", "renders the scene at this scale of the display size"},
+    {"-renderScaleFilter", "the filter that scales the scene to the display"},
+    {"-renderScaleSharpen", "the sharpening of the scaled scene, 0..1"},
+    {"-effects", "the list of display effects to switch on"},
+    {"-d3d11Effects", "the older name of -effects"},
+    {"-msaa", "the number of multisample anti-aliasing samples"},
+    {"-textureQuality", "the texture quality (lower numbers drop mip levels)"},
+    {"-waterTexture", "the water textures: ngx (the game data's) or free (the program's own)"},
+    {"-freeContent", "the content: 0 the game data's, 1 the program's own free content"},
+    {"-waterQuality", "the water quality, 0..2 (for this run only)"},
+    {"-terrainAnisotropy", "the terrain's anisotropic filtering, 0..16 (for this run only)"},
+    {"-bildschirm", "the monitor to open the window on (0 the first)"},
+    {"-logUploads", "logs the GPU uploads of these client frames (from, to)"},
+    {"-fillUnwritten", "fills unwritten bytes of uploads with this value, 0..255, to show them"},
+    {"-logDrawStats", "logs the draw statistics every that many frames"},
+    {"-logCamera", "logs the camera each frame"},
+    {"-showTeamDot", "draws the team dot in the top right corner"},
+    {"-logTextureStats", "logs the texture statistics every that many frames"},
+    {"-logCursor", "logs the cursor's changes to this file"},
+    {"-modellPruefung", "checks the models, writes the report to this file and ends"},
+    {"-cameraClearance", "the camera's height above the ground it keeps, 0..100"},
+    {"-workers", "the number of job workers (0: serial)"},
+    {"-simThread", "runs the logic step on its own simulation thread"},
+    {"-jobsPruefen", "checks parallel job results against a serial run"},
+    {"-mod", "loads this mod (may repeat)"},
+    {"-dateiIndexAusgeben", "writes the index of the game files and their sources to this file"},
+    {"-crcLog", "writes the diagnostic log (frame checksums and more) to this file"},
+    {"-crcLogInterval", "the frames between checksum lines of the diagnostic log"},
+    {"-deepCRCFrames", "writes the detailed checksum of these logic frames (first, last)"},
+    {"-deepCRCFull", "the detailed checksums take the whole game state"},
+    {"-parallelCRC", "computes the objects' checksum in parallel blocks"},
+    {"-logActions", "logs the objects' actions to the diagnostic log"},
+    {"-desyncBerichtBei", "writes a desync report at this logic frame"},
+    {"-crcReport", "writes a checksum report to this file at this frame"},
+    {"-aiStats", "writes the computer players' statistics every that many frames"},
+    {"-aiOhne", "switches these computer-player features off (a comma list)"},
+    {"-aiMit", "switches these computer-player features on (a comma list)"},
+    {"-noDeadlockFix", "no repair of units stuck against each other"},
+    {"-deadlockFixFrom", "repairs stuck units from this logic frame on"},
+    {"-skirmishSeed", "the seed of a -karte skirmish of computer players"},
+    {"-skirmishAI", "with -karte: a skirmish of this many computer players"},
+    {"-nofx", "no visual effects"},
+    {"-noShellAnim", "no window animations in the menus"},
+    {"-scriptDebug", "opens the script debugger window (with -winCursors)"},
+    {"-winCursors", "uses the system's cursors (no effect yet)"},
+    {"-echteEingabeAus", "ignores the real keyboard and mouse (automation)"},
+    {"-testhilfen", "switches the test aids on"},
+    {"-testhilfenAblauf", "switches the test aids on for an automated run"},
+    {"-uferwellenEditor", "allows the shore-wave edit mode (F5 in a game)"},
+    {"-buildmapcache", "writes the map cache of the game folder's maps and ends"},
+    {"-audioLog", "logs the audio events"},
+    {"-fixedTimeStep", "steps the logic once per client frame, whatever the time"},
+    {"-runner", "runs without a window or dialogs and ends with the run (automation)"},
+    {"-einstellungenNurLesen", "reads the settings but never saves them"},
+    {"-maxFrames", "ends the run at this logic frame"},
+    {"-quitAfter", "ends the run after this many frames"},
+    {"-karte", "starts a game on this map right after start-up"},
+    {"-shotAfter", "captures these client frames (a comma list, may repeat)"},
+    {"-shotEvery", "captures every that many client frames"},
+    {"-shotEveryDraw", "captures every that many drawn frames"},
+    {"-shotDir", "the folder of the captures"},
+    {"-cameraPath", "moves the camera along the path in this file"},
+    {"-testablauf", "runs this automation script"},
+    {"-recordReplay", "records the replay into this folder"},
+    {"-replay", "plays this replay back"},
+    {"-jumpToFrame", "plays a replay to this frame before drawing"},
+    {"-netzLatenz", "adds this network delay in milliseconds (test conditions)"},
+    {"-netzSchwankung", "adds this network jitter in milliseconds (test conditions)"},
+    {"-netzVerlust", "drops this percentage of network packets (test conditions)"},
+    {"-netzDoppelt", "duplicates this percentage of network packets (test conditions)"},
+    {"-netzUmordnung", "reorders this percentage of network packets (test conditions)"},
+    {"-netzSaat", "the seed of the network test conditions"},
+    {"-netzLokal", "runs as local network test player 1..8, with files of its own"},
+    {"-netzNurRelais", "network traffic only through the relay (no effect yet)"},
+    {"-netzOhnePortfreigabe", "no port mapping on the router (no effect yet)"},
+    {"-netzOhneTreffpunkt", "no rendezvous server (no effect yet)"},
+    {"-treffpunkt", "a rendezvous server's address (may repeat; no effect yet)"},
+    {"-texLodBias", "the texture level-of-detail bias, -2..1"},
+    {"-sceneFormat", "the scene target's format, 0..3"},
+    {"-hdrKnee", "the tone mapping's knee, 0.6..0.95"},
+    {"-hdrNight", "the exposure at night, 0.5..2"},
+    {"-hdrAdditive", "the strength of additive light in HDR, 0..1"},
+    {"-terrainTessMax", "the terrain's largest tessellation factor, 1..64"},
+    {"-terrainTessPixels", "the target pixels per tessellated terrain edge, 2..64"},
+    {"-terrainTessProbe", "tests the terrain tessellation at start-up"},
+    {"-gpuTiming", "times the render-scale passes on the GPU"},
+    {"-d3d9", "not supported: the Direct3D 11 back end is used"},
+    {"-d3d11", "renders with the Direct3D 11 back end"},
+    {"-vulkan", "renders with the Vulkan back end"},
+    {"-vulkanSeriell", "the Vulkan back end records its work on one thread"},
+    {"-depthD32", "a 32-bit depth buffer (no effect yet)"},
+    {"-noVSync", "presents without waiting for the display's refresh"},
+    {"-cpuSkinning", "skins the models on the CPU"},
+    {"-noConstantBufferRing", "no ring of constant buffers (no effect yet)"},
+    {"-cpuParticles", "particles on the CPU (no effect yet)"},
+    {"-noMeshInstancing", "draws meshes one by one, without instancing"},
+    {"-noagpfix", "no sorting of alpha triangles (no effect yet)"},
+    {"-cpuTerrainLights", "lights the terrain on the CPU"},
+};
+
 #undef FLAG
 #undef TEXT
 #undef NUMBER
@@ -506,16 +635,30 @@ std::span<const CommandLineOption> renderOptionTable()
     return kRenderOptions;
 }
 
+const char* switchMeaning(std::string_view name)
+{
+    for (const SwitchMeaning& entry : kSwitchMeanings)
+        if (name == entry.name)
+            return entry.meaning;
+    return nullptr;
+}
+
 std::string switchTableText()
 {
+    // The meanings start in one column, after the longest switch with its arguments.
+    constexpr std::size_t MeaningColumn = 36;
     std::string text = "Switches (names ignore case; an unknown one is reported and ignored):\n";
     for (const std::span<const CommandLineOption> table : {gameOptionTable(), renderOptionTable()})
         for (const CommandLineOption& option : table) {
-            text += "  ";
-            text += option.name;
+            std::string line = "  ";
+            line += option.name;
             for (int i = 0; i < option.argumentCount; ++i)
-                text += option.textArguments ? " <text>" : " <number>";
-            text += '\n';
+                line += option.textArguments ? " <text>" : " <number>";
+            if (const char* meaning = switchMeaning(option.name)) {
+                line.resize(std::max(line.size() + 2, MeaningColumn), ' ');
+                line += meaning;
+            }
+            text += line + '\n';
         }
     return text;
 }

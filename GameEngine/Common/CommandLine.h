@@ -92,8 +92,10 @@ std::span<const CommandLineOption> gameOptionTable();
 std::span<const CommandLineOption> renderOptionTable();
 
 // The switch table for -help: a heading, then one line per switch of both tables, its name and its
-// arguments ("-karte <text>", "-xres <number>").
+// arguments ("-karte <text>", "-xres <number>") and, from column 36, what it does.
 std::string switchTableText();
+// The help text's one-line meaning of a switch, by its name as the tables write it; null for none.
+const char* switchMeaning(std::string_view name);
 
 // The option of that name in either table (whole name, ignoring case); null when none.
 const CommandLineOption* findCommandLineOption(std::string_view word);

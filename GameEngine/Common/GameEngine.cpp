@@ -18,6 +18,7 @@
 #include "GameEngine/Common/System/TimingReport.h"
 #include "GameEngine/Common/System/Watchdog.h"
 #include "Platform/Os/PathText.h"
+#include "Platform/Os/Processes.h"
 #include "Platform/Os/Threads.h"
 #include "Platform/Os/Topology.h"
 
@@ -318,6 +319,10 @@ void GameEngine::afterAllSubsystems()
         automation.replayFile = target->replayFile;
     }
     m_automation = std::make_unique<Automation>(automation);
+    // A runner's playback computes as fast as it can, as its skirmish does (pacing never reaches the
+    // simulation).
+    if (automation.runner && !automation.replayFile.empty())
+        enableFixedTimeStep();
     m_pacer.restart();
     refreshCrashModuleMap(); // the libraries start-up loaded, for naming code in crash stacks
     startFirstGame();
@@ -383,6 +388,14 @@ void GameEngine::execute()
 {
     m_pacer.restart();
     while (!m_quitting) {
+        if (const int signal = Os::terminationRequested(); signal != 0) {
+            // Asked to end from outside: the run ends as it would at a quit, and says why.
+            logFormat(LogCategory::Engine, LogLevel::Info, "signal %d: the run ends", signal);
+            if (processExitCode() == 0)
+                setProcessExitCode(128 + signal);
+            setQuitting(true);
+            break;
+        }
         pumpWindowMessages();
         if (m_watchdog)
             m_watchdog->beat(Watchdog::MainThreadSubject);

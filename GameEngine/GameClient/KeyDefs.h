@@ -94,6 +94,8 @@ enum KeyDefType : uint8_t {
     KEY_PGDN = 209,
     KEY_INS = 210,
     KEY_DEL = 211,
+    // Not a key: a key list's entry for a character typed between the keys around it.
+    KEY_TYPED_CHARACTER = 255,
 };
 
 // Key state bits: the state of a raw key message and the modifier argument of mouse messages.

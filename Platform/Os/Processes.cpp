@@ -1,6 +1,7 @@
 #include "Platform/Os/Processes.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -113,6 +114,31 @@ bool isDebuggerAttached()
     std::ostringstream text;
     text << in.rdbuf();
     return tracerPidFromStatus(text.str()) != 0;
+}
+
+namespace {
+
+volatile std::sig_atomic_t g_terminationSignal = 0;
+
+void noteTermination(int signal)
+{
+    g_terminationSignal = signal;
+}
+
+} // namespace
+
+void watchTerminationRequests()
+{
+    struct sigaction action {};
+    action.sa_handler = noteTermination;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT})
+        sigaction(signal, &action, nullptr);
+}
+
+int terminationRequested()
+{
+    return static_cast<int>(g_terminationSignal);
 }
 
 } // namespace Os

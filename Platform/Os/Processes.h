@@ -44,4 +44,9 @@ bool isDebuggerAttached();
 // The TracerPid value of a /proc/<pid>/status text; 0 when absent.
 int tracerPidFromStatus(std::string_view statusText);
 
+// From now on SIGTERM and SIGINT only note that the process was asked to end (the program's loop
+// ends the run cleanly); terminationRequested() tells the signal's number, 0 before any.
+void watchTerminationRequests();
+int terminationRequested();
+
 } // namespace Os

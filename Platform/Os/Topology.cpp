@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include <dirent.h>
+#include <sched.h>
 
 namespace Os {
 
@@ -61,12 +62,18 @@ ProcessorTopology readProcessorTopology(const std::string& cpuFolder, unsigned f
     ProcessorTopology topology;
     topology.hardwareThreads = threads > 0 ? threads : static_cast<int>(std::max(1u, fallbackThreads));
     topology.cores = threads > 0 && topologyComplete ? static_cast<int>(cores.size()) : topology.hardwareThreads;
+    topology.usableThreads = topology.hardwareThreads;
     return topology;
 }
 
 ProcessorTopology processorTopology()
 {
-    return readProcessorTopology("/sys/devices/system/cpu", std::thread::hardware_concurrency());
+    ProcessorTopology topology = readProcessorTopology("/sys/devices/system/cpu", std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        topology.usableThreads = std::clamp(CPU_COUNT(&allowed), 1, topology.hardwareThreads);
+    return topology;
 }
 
 } // namespace Os

@@ -115,6 +115,21 @@ TEST(Program, RunnerRunOnSampleDataEndsCleanly)
     EXPECT_NE(logText.find("EXIT code 0"), std::string::npos) << logText;
 }
 
+// A run asked to end by SIGTERM (here the headless main menu, which never ends by itself) ends
+// cleanly: its log says why, and the exit code is 128 + 15.
+TEST(Program, SigtermEndsARunCleanly)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    const ProgramRun program(folder);
+    const RunResult result = program.run({}, 60, 4000, SIGTERM);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 143) << result.output;
+    const std::string log = engineLogText(folder);
+    EXPECT_NE(log.find("signal 15: the run ends"), std::string::npos) << log;
+    EXPECT_NE(log.find("EXIT code 143"), std::string::npos) << log;
+}
+
 // The base game's program reads the same sample data: a plain runner run and a game on a sample map
 // both end cleanly.
 TEST(Program, BaseGameProgramRunsOnTheSampleData)
@@ -196,6 +211,27 @@ TEST(SampleMapGame, AnAbandonedStartEndsARunnerRunWithExitCodeThree)
     }
     const RunResult missing = sample.run({}, "Maps\\Nope\\Nope.map");
     EXPECT_NE(missing.output.find(" and the user map folder "), std::string::npos) << missing.output;
+
+    // A skirmish of computer players on a missing map: the same reason, and no outcome, replay or
+    // speed line, and no replay written.
+    const RunResult skirmish = sample.run({"-skirmishAI", "2"}, "Maps\\Nope\\Nope.map");
+    EXPECT_EQ(skirmish.exitCode, 3) << skirmish.output;
+    EXPECT_NE(skirmish.output.find("Error: -karte: game start abandoned: map Maps\\Nope\\Nope.map not found in "),
+              std::string::npos)
+        << skirmish.output;
+    for (const char* line : {"SKIRMISH frames", "REPLAY ", "SPEED "})
+        EXPECT_EQ(skirmish.output.find(line), std::string::npos) << line << "\n" << skirmish.output;
+    const std::string replays = sample.folder.path("home/Documents/Orvane/Tidecrest/Replays");
+    EXPECT_TRUE(!std::filesystem::is_directory(replays) || std::filesystem::is_empty(replays))
+        << "no replay of a game that never started";
+
+    // More computer players than the map has start positions: said on standard error.
+    const RunResult crowded = sample.run({"-skirmishAI", "9"}, "Maps\\Duel\\Duel.map");
+    EXPECT_EQ(crowded.exitCode, 0) << crowded.output;
+    EXPECT_NE(crowded.output.find("Warning: -skirmishAI 9: Maps\\Duel\\Duel.map offers 2 start positions: 2 computer "
+                                  "players play"),
+              std::string::npos)
+        << crowded.output;
 }
 
 // A map of the user map folder starts by its "Maps\..." name, after the game folders.
@@ -452,7 +488,9 @@ TEST(Program, HelpPrintsTheSwitchTableAndARunnerRunWithABadSwitchFails)
     for (const char* help : {"-help", "-H", "--help", "/?"}) {
         const RunResult result = program.run({help}, 30);
         EXPECT_EQ(result.exitCode, 0) << help << "\n" << result.output;
-        for (const char* line : {"\n  -karte <text>\n", "\n  -quitAfter <number>\n", "\n  -runner\n", "\n  -logUploads <number> <number>\n"})
+        for (const char* line : {"\n  -karte <text>                     starts a game on this map right after start-up\n",
+                                 "\n  -quitAfter <number>               ends the run after this many frames\n",
+                                 "\n  -runner                           runs without a window", "\n  -logUploads <number> <number>     logs "})
             EXPECT_NE(result.output.find(line), std::string::npos) << help << ": " << line << "\n" << result.output;
         EXPECT_EQ(result.output.find("unknown switch"), std::string::npos) << result.output;
     }
@@ -702,6 +740,8 @@ TEST(ReplayRoundTrip, PlaybackComputesTheRecordedMatchsCRCs)
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(recorded.engineLog().find("END replay"), std::string::npos) << recorded.engineLog();
+    EXPECT_NE(result.output.find("END replay "), std::string::npos) << "the runner's line on standard output\n"
+                                                                    << result.output;
 
     const std::map<uint32_t, std::string> live = crcLogLines(recorded.match.folder.path("live.txt"));
     const std::map<uint32_t, std::string> played = crcLogLines(recorded.match.folder.path("pb.txt"));

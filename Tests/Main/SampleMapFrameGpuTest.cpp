@@ -567,8 +567,11 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
                               : user.waitForColour(menuBorderX, menuBorderY, 10, 10, 20, 10))
                 << what;
         };
-        ASSERT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
-            << "Options did nothing";
+        // The first click on a button of the menu, once, as soon as the menu is drawn, opens its screen.
+        if (!user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 1)) {
+            user.closeWindow(); // the program ends now, not at its time-out
+            FAIL() << "the first click on Options did nothing";
+        }
         borderIs(false, "the border stayed");
         saveCapture("SampleMapFrameOptions", user.capture());
         // The Sound page; the music slider's thumb dragged to 40 % of its track.
@@ -670,10 +673,13 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4));
         borderIs(true, "the border never came back at the end");
 
-        // Single Player shows the single-player menu's border at once.
+        // Single Player, clicked once as soon as the menu is drawn again, shows the single-player
+        // menu's border at once.
         const auto [borderX, borderY] = at(385, 133);
-        ASSERT_TRUE(user.clickUntil(leftRow(0).first, leftRow(0).second, borderX, borderY, 167, 134, 94, 15, 4))
-            << "Single Player did nothing";
+        if (!user.clickUntil(leftRow(0).first, leftRow(0).second, borderX, borderY, 167, 134, 94, 15, 1)) {
+            user.closeWindow(); // the program ends now, not at its time-out
+            FAIL() << "the first click on Single Player did nothing";
+        }
         // USA Campaign: the difficulty buttons come, the single-player ones go (a click that comes
         // too early finds no button there once they are gone).
         const auto [easyX, easyY] = fillBeside(secondRow(0));
@@ -1155,6 +1161,16 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         const std::size_t workshopBar = healthBarPixels(chosen, workshopSeen.screenX, workshopSeen.screenY);
         std::cout << "health bar pixels above the workshop: " << workshopBar << std::endl;
         EXPECT_GE(workshopBar, 40u) << "no health bar above the selected workshop";
+        // With the workshop's command buttons shown, the money's white digits stay readable in its
+        // window (104..194 x 470..490 of the layout), which no button covers.
+        int moneyPixels = 0;
+        for (int y = 470 * 4 / 5; y < 490 * 4 / 5; ++y)
+            for (int x = 104 * 4 / 5; x < 194 * 4 / 5; ++x) {
+                const Tests::ShotColour c = Tests::Shot_Pixel(chosen, MENU_WIDTH, MENU_HEIGHT, x, y);
+                moneyPixels += c.r > 200 && c.g > 200 && c.b > 200 ? 1 : 0;
+            }
+        std::cout << "money digit pixels: " << moneyPixels << std::endl;
+        EXPECT_GE(moneyPixels, 20) << "the money is not drawn where the layout puts it";
         const auto [buttonX, buttonY] = at(222, 488);
         user.click(buttonX, buttonY);
         const unsigned buildFrame = diag().frame;

@@ -25,6 +25,8 @@
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h"
 #include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameClient/DrawGroupInfo.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
@@ -44,6 +46,7 @@
 #include "GameEngine/Settings/SettingsStore.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/GameClient/Input/Win32Mouse.h"
+#include "Tests/Support/MeasuredDisplayStrings.h"
 #include "Tests/Support/WindowInputDriver.h"
 #include "Main/Win32GameEngine.h"
 
@@ -305,6 +308,56 @@ TEST(Win32GameEngine, WindowMessagesReachAWindowThroughTheClientsInput)
         EXPECT_EQ(TheWin32Mouse->isScrollLocked(), std::string(value) == "yes") << value;
         TheWin32Mouse->setScrollLock(false);
     }
+    engine.shutdown();
+}
+
+// Keys and typed characters reach a focused text entry in the order they were pressed, though the
+// characters come with the window messages and the keys with the client frame's key list: a
+// Backspace, an "x" and the Backspace's release in one pump turn "abc" into "abx"; then two
+// Backspaces, a "y" and a "z" give "ayz".
+TEST(Win32GameEngine, KeysAndTypedCharactersReachATextEntryInTheirOrder)
+{
+    const SampleDataFolder data({});
+    SampleDataEngine engine;
+    engine.init();
+    ASSERT_EQ(engine.fatal, "");
+    ASSERT_NE(TheWindowManager, nullptr);
+    Tests::WindowInputDriver driver(*TheWindowManager);
+    driver.setWindowProcedure([&engine](const Os::WindowMessage& message) { return engine.mainWindowProc(message); });
+    // (The engine without a display has no display strings: the entry's text needs some.)
+    const Tests::MeasuredDisplayStringManager strings;
+    WinInstanceData instance;
+    instance.m_style = GWS_ENTRY_FIELD;
+    TextEntryData record;
+    record.maxTextLen = 64;
+    GameWindow* entry = TheWindowManager->createTextEntry(nullptr, WIN_STATUS_ENABLED, 20, 20, 200, 20, &instance,
+                                                          &record, nullptr, false);
+    ASSERT_NE(entry, nullptr);
+    TheWindowManager->setFocus(entry);
+    const auto type = [&](const std::u16string& text) {
+        for (const char16_t unit : text)
+            driver.windowCharacter(unit);
+    };
+    constexpr uint8_t Backspace = 14;
+    type(u"abc");
+    engine.update();
+    ASSERT_EQ(engine.fatal, "");
+    ASSERT_EQ(std::u16string(textEntryContents(entry).str()), u"abc");
+
+    driver.windowKey(Os::WM_KEYDOWN, Backspace);
+    type(u"x");
+    driver.windowKey(Os::WM_KEYUP, Backspace);
+    engine.update();
+    EXPECT_EQ(std::u16string(textEntryContents(entry).str()), u"abx");
+
+    for (int i = 0; i < 2; ++i) {
+        driver.windowKey(Os::WM_KEYDOWN, Backspace);
+        driver.windowKey(Os::WM_KEYUP, Backspace);
+    }
+    type(u"yz");
+    engine.update();
+    EXPECT_EQ(std::u16string(textEntryContents(entry).str()), u"ayz");
+    TheWindowManager->winDestroy(entry);
     engine.shutdown();
 }
 

@@ -160,6 +160,13 @@ public:
         return sendWindowMessage(message, 0, static_cast<int64_t>(lParam));
     }
 
+    // A typed character (WM_CHAR with the UTF-16 unit, repeat count 1).
+    int64_t windowCharacter(char16_t unit)
+    {
+        m_trace.push_back("window char " + std::to_string(unit));
+        return sendWindowMessage(Os::WM_CHAR, unit, 1);
+    }
+
     // A name for a window that is not watched (a gadget keeping its own callbacks), used where a
     // message names a window.
     void label(const GameWindow* window, const std::string& name) { m_labels[window] = name; }

@@ -89,9 +89,12 @@ int runSetup(const std::vector<std::string>& arguments, const SetupConsole& cons
     const std::optional<SetupCommand> command = parseSetupCommand(arguments);
     if (!command) {
         attachParentConsole();
+        // Help asked for is an answer, not an error: on standard output, exit code 0.
+        if (arguments.size() > 1 && std::any_of(arguments.begin() + 1, arguments.end(), isSetupHelpWord)) {
+            console.out << setupUsageText << setupModeDescriptions;
+            return 0;
+        }
         console.err << setupUsageText;
-        if (arguments.size() > 1 && std::any_of(arguments.begin() + 1, arguments.end(), isSetupHelpWord))
-            console.err << setupModeDescriptions;
         return 1;
     }
     if (command->mode == SetupMode::Window) {

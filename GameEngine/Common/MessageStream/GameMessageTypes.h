@@ -1,6 +1,6 @@
 #pragma once
 // The message types by number. The numbers are a format: replays, saves and lockstep packets carry
-// them, so a number never changes meaning. Ranges: 2..20 and 187..188 raw input, 21..26 clicks,
+// them, so a number never changes meaning. Ranges: 2..20 and 187..189 raw input, 21..26 clicks,
 // 29..155 meta messages (client commands from key bindings), 156..186 hints (client only), 1000..1999
 // orders executed by the game logic, 2000..2005 records after the network range. 162, 182 and 1086
 // exist (the command translator makes them) but have no name.
@@ -195,6 +195,7 @@
     X(186, MSG_HACK_HINT) \
     X(187, MSG_RAW_MOUSE_WHEEL_FINE) \
     X(188, MSG_RAW_MOUSE_HWHEEL) \
+    X(189, MSG_RAW_CHARACTER) \
     X(1000, MSG_BEGIN_NETWORK_MESSAGES) \
     X(1001, MSG_CREATE_SELECTED_GROUP) \
     X(1002, MSG_CREATE_SELECTED_GROUP_NO_SOUND) \

@@ -198,7 +198,14 @@ int32_t PlayerTemplateStore::indexOfName(const AsciiString& name) const
 UnicodeString PlayerTemplateStore::playerTemplateDisplayName(int index) const
 {
     const PlayerTemplate* found = templateAt(index);
-    return found != nullptr ? found->getDisplayName() : UnicodeString();
+    if (found == nullptr)
+        return UnicodeString();
+    if (!found->getDisplayName().isEmpty())
+        return found->getDisplayName();
+    // A faction without a display name is still named where a player sees it: by its side.
+    UnicodeString side;
+    side.setFromAscii(found->getSide());
+    return side;
 }
 
 void PlayerTemplateStore::readPlayerTemplateBlock(INI& ini)

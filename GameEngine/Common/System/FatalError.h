@@ -9,7 +9,8 @@
 //   releaseCrash, 5 (NoGameDataExitCode) no game data was found and the set-up hint was given,
 //   6 (InstanceRefusedExitCode) another instance of the same build runs, 7 (CommandLineExitCode)
 //   a runner run that otherwise ended normally had an unknown switch or a bad argument, or
-//   (CaptureLostExitCode) a run that asked for frame captures lost one.
+//   (CaptureLostExitCode) a run that asked for frame captures lost one, 128 + n a run that signal n
+//   (SIGTERM, SIGINT) asked to end, which it did cleanly.
 // A crash by signal ends the process by that signal, not by an exit code.
 
 #include <string_view>

@@ -16,7 +16,7 @@ thread_local int t_workerIndex = -1;
 
 int JobSystem::automaticWorkerCount(const Os::ProcessorTopology& topology)
 {
-    return std::clamp(topology.hardwareThreads - 1, 0, MaxWorkers);
+    return std::clamp(topology.usableThreads - 1, 0, MaxWorkers);
 }
 
 int JobSystem::workerCountFromSetting(int setting, const Os::ProcessorTopology& topology)

@@ -52,6 +52,19 @@ ScoreScreenHooks& scoreScreenHooks()
     return hooks;
 }
 
+MissingLayoutHooks& missingLayoutHooks()
+{
+    static MissingLayoutHooks hooks;
+    return hooks;
+}
+
+void reportMissingLayout(const AsciiString& file)
+{
+    logFormat(LogCategory::Client, LogLevel::Error, "shell: the screen %s could not be loaded", file.str());
+    if (missingLayoutHooks().tellUser != nullptr)
+        missingLayoutHooks().tellUser(file);
+}
+
 Shell::Shell(DefinitionLoader* definitions)
     : m_schemes(std::make_unique<ShellMenuSchemeManager>(definitions)),
       m_animations(std::make_unique<AnimateWindowManager>())
@@ -209,10 +222,9 @@ void Shell::shutdownComplete(WindowLayout* layout, bool impendingPush)
         } else {
             // A screen that cannot be loaded must not leave the user before an empty screen: the
             // screen that was leaving comes back as if the new one had been popped.
-            logFormat(LogCategory::Client, LogLevel::Error, "shell: the screen %s could not be loaded",
-                      m_pendingPushName.str());
             if (WindowLayout* previous = top(); previous != nullptr && !impendingPush)
                 previous->runInit(nullptr);
+            reportMissingLayout(m_pendingPushName);
         }
         m_pendingPush = false;
         m_pendingPushName.clear();
@@ -312,11 +324,19 @@ void Shell::reverseAnimateWindow()
         m_animations->playBackwards();
 }
 
+WindowLayout* Shell::loadPopup(WindowLayout*& layout, const char* file)
+{
+    if (layout == nullptr && TheWindowManager != nullptr) {
+        layout = TheWindowManager->loadLayout(AsciiString(file));
+        if (layout == nullptr)
+            reportMissingLayout(AsciiString(file));
+    }
+    return layout;
+}
+
 WindowLayout* Shell::getOptionsLayout(bool create)
 {
-    if (m_optionsLayout == nullptr && create && TheWindowManager != nullptr)
-        m_optionsLayout = TheWindowManager->loadLayout(AsciiString(OptionsMenuFile));
-    return m_optionsLayout;
+    return create ? loadPopup(m_optionsLayout, OptionsMenuFile) : m_optionsLayout;
 }
 
 void Shell::destroyOptionsLayout()
@@ -324,16 +344,12 @@ void Shell::destroyOptionsLayout()
     destroyLayout(m_optionsLayout);
 }
 
-WindowLayout* Shell::getPopupReplayLayout()
+WindowLayout* Shell::getPopupReplayLayout(bool create)
 {
-    if (m_popupReplayLayout == nullptr && TheWindowManager != nullptr)
-        m_popupReplayLayout = TheWindowManager->loadLayout(AsciiString(PopupReplayFile));
-    return m_popupReplayLayout;
+    return create ? loadPopup(m_popupReplayLayout, PopupReplayFile) : m_popupReplayLayout;
 }
 
 WindowLayout* Shell::getSaveLoadMenuLayout()
 {
-    if (m_saveLoadMenuLayout == nullptr && TheWindowManager != nullptr)
-        m_saveLoadMenuLayout = TheWindowManager->loadLayout(AsciiString(PopupSaveLoadFile));
-    return m_saveLoadMenuLayout;
+    return loadPopup(m_saveLoadMenuLayout, PopupSaveLoadFile);
 }

@@ -30,6 +30,16 @@ struct ScoreScreenHooks {
 };
 ScoreScreenHooks& scoreScreenHooks();
 
+// The shell menus set this at start-up: a screen, popup or box the user asked for could not be
+// loaded, and the user is told which file was missing (none set: the engine log alone says so).
+struct MissingLayoutHooks {
+    void (*tellUser)(const AsciiString& file) = nullptr;
+};
+MissingLayoutHooks& missingLayoutHooks();
+// The layout file asked for could not be loaded: the engine log names it, and so does the user's
+// message box (through missingLayoutHooks).
+void reportMissingLayout(const AsciiString& file);
+
 // What the logic asks of the shell.
 class ShellLogicRequests {
 public:
@@ -66,7 +76,8 @@ public:
     void hideForNewGame() override;
 
     // ---- the stack ----
-    // Nothing for an empty name or a full stack; a shown top screen is asked to shut down first.
+    // Nothing for an empty name or a full stack; a shown top screen is asked to shut down first. A
+    // screen that cannot be loaded is reported (reportMissingLayout) and the leaving one comes back.
     void pushScreen(const AsciiString& fileName, bool popImmediate = false);
     void popScreen();
     // The top screen goes now and the new top's init runs.
@@ -108,9 +119,10 @@ public:
     ShellMenuSchemeManager* getShellMenuSchemeManager() const { return m_schemes.get(); }
 
     // ---- popups ----
+    // Loaded on first use; one that cannot be loaded is reported (reportMissingLayout).
     WindowLayout* getOptionsLayout(bool create);
     void destroyOptionsLayout();
-    WindowLayout* getPopupReplayLayout();
+    WindowLayout* getPopupReplayLayout(bool create = true);
     WindowLayout* getSaveLoadMenuLayout();
 
 private:
@@ -118,6 +130,8 @@ private:
     void shutdownTop(bool popImmediate);
     void detachInputMethod();
     static void destroyLayout(WindowLayout*& layout);
+    // The popup layout, loaded now unless it is (null, reported, when it cannot be).
+    static WindowLayout* loadPopup(WindowLayout*& layout, const char* file);
 
     std::unique_ptr<ShellMenuSchemeManager> m_schemes;
     std::unique_ptr<AnimateWindowManager> m_animations;

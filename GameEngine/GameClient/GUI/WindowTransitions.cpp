@@ -179,11 +179,14 @@ protected:
         if (applyEnds(frame, *window)) {
             m_stage = -1;
         } else if (frame >= 1 && frame <= 7) {
-            window->hide(true);
+            // Coming in, the button is shown (and takes its click) from the first frame that draws
+            // its picture: a user clicks what is drawn.
+            window->hide(!m_forward || frame < 4);
             m_stage = m_forward ? frame : 8 - frame;
             if (frame == 1 && m_forward)
                 play("GUIButtonsFadeIn");
         } else if (frame >= 8 && frame <= 10) {
+            window->hide(!m_forward);
             m_stage = 18;
         } else if (frame >= 11 && frame <= 16) {
             window->hide(frame <= 14 && !m_forward);

@@ -101,6 +101,8 @@ void Keyboard::readKeyList()
 
     for (int i = 0; i < count; ++i) {
         const KeyEvent& event = m_keys[static_cast<std::size_t>(i)];
+        if (event.key == KEY_TYPED_CHARACTER)
+            continue;
         KeyEvent& status = m_keyStatus[event.key];
         status.state = event.state;
         status.status = event.status;
@@ -118,7 +120,7 @@ void Keyboard::readKeyList()
 
     // One repeat per frame: the first held key (in code order) whose last event lies more than the
     // delay back. Every other held key starts its delay anew; the repeating key repeats next frame.
-    for (int key = 0; key < KEY_COUNT; ++key) {
+    for (int key = 0; key < KEY_TYPED_CHARACTER; ++key) {
         const KeyEvent& status = m_keyStatus[static_cast<std::size_t>(key)];
         if ((status.state & KEY_BIT_DOWN) == 0 || m_inputFrame - status.sequence <= REPEAT_DELAY_FRAMES)
             continue;
@@ -147,6 +149,12 @@ void Keyboard::postRawMessages()
     for (const KeyEvent& event : m_keys) {
         if (event.key == KEY_NONE)
             break;
+        if (event.key == KEY_TYPED_CHARACTER) {
+            GameMessage* message = TheMessageStream->newMessage(MSG_RAW_CHARACTER);
+            message->pushInteger(event.character);
+            message->pushInteger(event.characterData);
+            continue;
+        }
         int32_t type = 0;
         if ((event.state & KEY_BIT_DOWN) != 0)
             type = MSG_RAW_KEY_DOWN;

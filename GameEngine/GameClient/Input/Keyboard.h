@@ -2,9 +2,12 @@
 // Keyboard ("TheKeyboard"): turns the queued key events of the main window into one key list per
 // client frame, keeps the state of every key and of the modifiers, makes the key repeat and posts
 // every event as MSG_RAW_KEY_DOWN or MSG_RAW_KEY_UP (arguments: key code, state bits) on the
-// message stream. It also keeps the character table: what each key types plain, shifted and with
-// the second shift (the hot keys and the list box match keys against text with it; typed text
-// comes from WM_CHAR through the input method, not from here).
+// message stream. The characters the window typed (WM_CHAR) wait in the same queue, so that a text
+// entry gets keys and characters in the order they were pressed: each becomes a key list entry
+// KEY_TYPED_CHARACTER and a MSG_RAW_CHARACTER (arguments: the UTF-16 unit, the message's key data),
+// which the window translator hands to the input method. It also keeps the character table: what
+// each key types plain, shifted and with the second shift (the hot keys and the list box match
+// keys against text with it).
 //
 // Key codes and state bits: KeyDefs.h. Repeat: a key held for more than 10 updates repeats in
 // every update; only the first held key in code order repeats, and each repeat restarts the delay
@@ -28,6 +31,9 @@ struct KeyEvent {
     // In the key list the event's running number; in the key status the input frame of the key's
     // last event.
     uint32_t sequence = 0;
+    // KEY_TYPED_CHARACTER: the UTF-16 unit typed and the key data of its character message.
+    uint16_t character = 0;
+    int32_t characterData = 0;
 };
 
 // What one key types: plain, shifted and with the second shift (UTF-16 units, 0 for none).

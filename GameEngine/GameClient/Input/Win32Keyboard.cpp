@@ -100,16 +100,38 @@ void Win32Keyboard::onKeyMessage(const Os::WindowMessage& message)
     }
 }
 
-void Win32Keyboard::queueKey(uint8_t key, bool pressed)
+Win32Keyboard::QueuedKey* Win32Keyboard::nextSlot()
 {
-    if (key == 0 || key == 255 || m_count >= QUEUE_SIZE)
-        return;
+    if (m_count >= QUEUE_SIZE)
+        return nullptr;
     QueuedKey& slot = m_queue[static_cast<std::size_t>((m_head + m_count) % QUEUE_SIZE)];
-    slot.key = key;
-    slot.pressed = pressed ? 1 : 0;
+    slot = QueuedKey{};
     slot.sequence = m_nextSequence++;
     ++m_count;
+    return &slot;
+}
+
+void Win32Keyboard::queueKey(uint8_t key, bool pressed)
+{
+    if (key == KEY_NONE || key == KEY_TYPED_CHARACTER)
+        return;
+    QueuedKey* slot = nextSlot();
+    if (slot == nullptr)
+        return;
+    slot->key = key;
+    slot->pressed = pressed ? 1 : 0;
     m_held[key] = pressed ? 1 : 0;
+}
+
+void Win32Keyboard::onCharacterMessage(const Os::WindowMessage& message)
+{
+    if (realInputOff())
+        return;
+    if (QueuedKey* slot = nextSlot()) {
+        slot->key = KEY_TYPED_CHARACTER;
+        slot->character = static_cast<uint16_t>(message.wParam & 0xFFFF);
+        slot->characterData = static_cast<int32_t>(message.lParam);
+    }
 }
 
 void Win32Keyboard::releaseAllKeys()
@@ -130,6 +152,8 @@ void Win32Keyboard::nextQueuedKey(KeyEvent& event)
     event.status = 0;
     event.state = slot.pressed != 0 ? KEY_BIT_DOWN : KEY_BIT_UP;
     event.sequence = slot.sequence;
+    event.character = slot.character;
+    event.characterData = slot.characterData;
     m_head = (m_head + 1) % QUEUE_SIZE;
     --m_count;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Win32Keyboard: the keyboard fed by the main window's key messages (WM_KEYDOWN, WM_KEYUP,
 // WM_SYSKEYDOWN, WM_SYSKEYUP, Platform/Os/WindowMessages.h). The window procedure hands them to
-// onKeyMessage, which turns them into key codes and queues presses and releases (256 at most;
-// more are dropped); the client frame drains the queue through the Keyboard base.
+// onKeyMessage, which turns them into key codes and queues presses and releases, and the typed
+// characters (WM_CHAR) to onCharacterMessage, which queues them in the same line (256 entries at
+// most; more are dropped); the client frame drains the queue through the Keyboard base.
 //
 // While it lives it is TheWin32Keyboard, where the window procedure finds it. Key states, the
 // waiting messages and the layout come from the system (Os::KeyboardSystem). Main thread.
@@ -30,6 +31,9 @@ public:
     void onKeyMessage(const Os::WindowMessage& message);
     // Queues a release of every held key (as long as the queue has room).
     void releaseAllKeys();
+    // Takes WM_CHAR (wParam the UTF-16 unit, lParam the key data): it waits behind the keys queued
+    // before it (ignored while real input is off, dropped when the queue is full).
+    void onCharacterMessage(const Os::WindowMessage& message);
 
     int queuedCount() const { return m_count; }
 
@@ -39,12 +43,15 @@ protected:
 
 private:
     struct QueuedKey {
-        uint8_t key = 0;
+        uint8_t key = 0; // KEY_TYPED_CHARACTER for a character
         uint8_t pressed = 0;
         uint32_t sequence = 0;
+        uint16_t character = 0;
+        int32_t characterData = 0;
     };
 
     void queueKey(uint8_t key, bool pressed);
+    QueuedKey* nextSlot();
     bool isHeld(uint8_t key) const { return m_held[key] != 0; }
     // The left Ctrl the system sends ahead of AltGr: the next waiting key-down has the same time
     // and is right Alt.

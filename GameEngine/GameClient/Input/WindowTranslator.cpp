@@ -7,6 +7,7 @@
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/IMEManagerInterface.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/KeyDefs.h"
@@ -116,6 +117,17 @@ TranslatorVerdict WindowTranslator::translate(GameMessage& message)
             return VERDICT_DESTROY;
         }
         return inputEnabled() ? VERDICT_KEEP : VERDICT_DESTROY;
+    }
+    if (type == MSG_RAW_CHARACTER) {
+        // A character typed between the keys around it: the input method gives it to its window.
+        if (TheIMEManager != nullptr) {
+            Os::WindowMessage typed;
+            typed.message = Os::WM_CHAR;
+            typed.wParam = static_cast<uint64_t>(static_cast<uint16_t>(message.integerAt(0)));
+            typed.lParam = static_cast<int64_t>(static_cast<uint32_t>(message.integerAt(1)));
+            TheIMEManager->serviceMessage(typed);
+        }
+        return VERDICT_DESTROY;
     }
     if (type == MSG_META_TOGGLE_ATTACKMOVE && TheWindowManager != nullptr && TheMouse != nullptr) {
         // The windows under the cursor refresh.

@@ -9,6 +9,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
@@ -90,6 +91,7 @@ struct MainMenuState {
     bool challengeChosen = false;
     bool campaignStartPending = false;
     AsciiString campaignMap;
+    AsciiString chosenCampaign; // the campaign a faction button asked for
     ScreenLeaving leaving;
     bool logoFadePending = false;
     int32_t logoFadeCountdown = 0;
@@ -178,6 +180,7 @@ void pushScreen(const char* file)
 
 void setCampaign(const char* name)
 {
+    menu().chosenCampaign = AsciiString(name);
     if (TheCampaignManager != nullptr)
         TheCampaignManager->setCampaign(AsciiString(name));
 }
@@ -202,12 +205,19 @@ void resolveWindows()
         state.windows[i] = findMenuWindowById(state.windows[Parent], state.keys[i]);
 }
 
+// The default menu's buttons: hidden until the reveal flashes them in.
+constexpr Win DefaultMenuButtons[] = {SinglePlayer, Multiplayer, LoadReplay, Options, Credits, Kelvar, Exit};
+
 void reveal()
 {
     MainMenuState& state = menu();
     show(MapBorder2);
     startGroup("MainMenuFade", true);
     startGroup("MainMenuDefaultMenu", false);
+    // Without that flash (no transitions, or data without the group) they show at once.
+    if (TheTransitionHandler == nullptr || TheTransitionHandler->findGroup(AsciiString("MainMenuDefaultMenu")) == nullptr)
+        for (Win button : DefaultMenuButtons)
+            show(button);
     setMouseVisible(true);
     state.notShown = false;
 }
@@ -380,6 +390,16 @@ void beginCampaignStart(const AsciiString& mapName)
 void chooseCampaignDifficulty(int32_t difficulty)
 {
     MainMenuState& state = menu();
+    if (!state.challengeChosen && TheCampaignManager != nullptr && TheCampaignManager->currentMissionMap().isEmpty()) {
+        // A campaign the game data lacks (or one without a first mission's map) starts nothing: the
+        // difficulty buttons stay for another choice.
+        const Campaign* campaign = TheCampaignManager->currentCampaign();
+        const std::string what = std::string("Data/INI/Campaign.ini: Campaign ") +
+                                 (campaign != nullptr ? campaign->m_name.str() : state.chosenCampaign.str());
+        logFormat(LogCategory::Client, LogLevel::Error, "main menu: no mission map for %s", what.c_str());
+        showMissingFileMessageBox(AsciiString(what.c_str()));
+        return;
+    }
     state.busy = true;
     setSettingInt("General.CampaignDifficulty", difficulty);
     saveSettings();
@@ -450,12 +470,15 @@ void openOptions()
     MainMenuState& state = menu();
     state.busy = true;
     signal("ShellMainMenuOptionsPushed");
+    // An options screen that cannot be made (the shell tells the user) leaves the menu as it is.
     WindowLayout* options = TheShell != nullptr ? TheShell->getOptionsLayout(true) : nullptr;
-    if (options != nullptr) {
-        options->runInit(nullptr);
-        options->setHidden(false);
-        options->bringForward();
+    if (options == nullptr) {
+        state.busy = false;
+        return;
     }
+    options->runInit(nullptr);
+    options->setHidden(false);
+    options->bringForward();
     for (Win border : {MapBorder, MapBorder1, MapBorder2, MapBorder3, MapBorder4}) {
         GameWindow* w = window(border);
         if (w != nullptr && !w->isHidden()) {
@@ -736,6 +759,11 @@ void MainMenuInit(WindowLayout* layout, void* /*userData*/)
                        FactionZUVMedium, FactionChina, FactionChinaSmall, FactionChinaMedium, GrowMarker,
                        USARecentSave, USALoadGame, ZUVRecentSave, ZUVLoadGame, ChinaRecentSave, ChinaLoadGame})
         show(hidden, false);
+    // Until the menu is revealed its buttons are not there: the reveal flashes them in, and a click
+    // before it would find a button that the flash takes away again.
+    if (state.notShown)
+        for (Win button : DefaultMenuButtons)
+            show(button, false);
 
     if (layout != nullptr)
         layout->setHidden(false);

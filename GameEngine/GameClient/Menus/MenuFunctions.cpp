@@ -76,4 +76,5 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;
     scoreScreenHooks().raiseBlank = raiseScoreScreenBlank;
+    missingLayoutHooks().tellUser = showMissingLayoutMessageBox;
 }

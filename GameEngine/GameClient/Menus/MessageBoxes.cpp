@@ -131,6 +131,24 @@ GameWindow* showQuitYesNoMessageBox(const UnicodeString& title, const UnicodeStr
     return showBox(MSG_BOX_YES | MSG_BOX_NO, title, text, yes, no, nullptr, nullptr, true);
 }
 
+GameWindow* showMissingFileMessageBox(const AsciiString& file)
+{
+    UnicodeString name;
+    name.setFromAscii(file);
+    UnicodeString text = menuText("ORV:FileMissing");
+    text.concat(u'\n');
+    text.concat(name);
+    GameWindow* box = showOkMessageBox(menuText("ORV:FileMissingTitle"), text, nullptr);
+    if (box != nullptr)
+        fitMessageBoxToText(box);
+    return box;
+}
+
+void showMissingLayoutMessageBox(const AsciiString& file)
+{
+    showMissingFileMessageBox(AsciiString((std::string("Window/") + file.str()).c_str()));
+}
+
 WindowMsgHandledType MessageBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
 {
     return boxSystem("MessageBox.wnd:", window, message, data1, data2);

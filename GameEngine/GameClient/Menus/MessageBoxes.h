@@ -4,6 +4,7 @@
 // callbacks (MessageBoxCallbacks); a pressed button runs its callback first and then destroys the
 // box, whose record goes with the root when the window manager frees it. Main thread only.
 
+#include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/MessageBox.h"
@@ -16,6 +17,13 @@ GameWindow* showYesNoMessageBox(const UnicodeString& title, const UnicodeString&
                                 GameWinMsgBoxFunc no);
 GameWindow* showQuitYesNoMessageBox(const UnicodeString& title, const UnicodeString& text, GameWinMsgBoxFunc yes,
                                     GameWinMsgBoxFunc no);
+
+// An Ok box saying that the file (a path below the game data, "Maps/Duel/Duel.map") is missing, so
+// that what the user asked for cannot be done; sized to its text.
+GameWindow* showMissingFileMessageBox(const AsciiString& file);
+// The same for a window layout (the name below Window/, "Menus/OptionsMenu.wnd"): what the shell
+// shows for a screen it cannot load.
+void showMissingLayoutMessageBox(const AsciiString& file);
 
 // Grows or shrinks a box's message area to its text (at least three lines of its font), moving the
 // windows below it by the same amount, and centres the visible buttons under the title.

@@ -328,8 +328,16 @@ void toggleQuitMenu()
     if (TheShell != nullptr)
         if (WindowLayout* options = TheShell->getOptionsLayout(false)) {
             pressButtonOf(options, "OptionsMenu.wnd:ButtonBack");
+            // However the options screen answered its Back, once it is gone the menu shows again.
+            if (const WindowLayout* still = TheShell->getOptionsLayout(false); still == nullptr || still->isHidden())
+                restoreQuitMenuAfterOptions();
             return;
         }
+    if (menu.hiddenForOptions != nullptr) {
+        // The options screen went without showing the menu again: Esc brings the menu back first.
+        restoreQuitMenuAfterOptions();
+        return;
+    }
     if (menu.saveLoad != nullptr && !menu.saveLoad->isHidden()) {
         pressButtonOf(menu.saveLoad, "PopupSaveLoad.wnd:ButtonBack");
         menu.saveLoad = nullptr;
@@ -415,10 +423,12 @@ WindowMsgHandledType QuitMenuSystem(GameWindow* window, uint32_t message, Window
     } else if (id == quit.returnKey) {
         toggleQuitMenu();
     } else if (id == quit.optionsKey) {
-        if (quit.layout != nullptr)
-            quit.layout->setHidden(true);
-        menu.hiddenForOptions = quit.layout;
+        // The options screen takes the menu's place until it closes; one that cannot be made (the
+        // shell tells the user) leaves the menu as it is.
         if (WindowLayout* options = TheShell != nullptr ? TheShell->getOptionsLayout(true) : nullptr) {
+            if (quit.layout != nullptr)
+                quit.layout->setHidden(true);
+            menu.hiddenForOptions = quit.layout;
             options->runInit();
             options->setHidden(false);
             options->bringForward();

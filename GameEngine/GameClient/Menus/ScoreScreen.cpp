@@ -864,7 +864,7 @@ void ScoreScreenInit(WindowLayout* layout, void* /*userData*/)
     }
     hideWindow(state.saveComplete, true);
     if (TheShell != nullptr)
-        if (WindowLayout* popup = TheShell->getPopupReplayLayout())
+        if (WindowLayout* popup = TheShell->getPopupReplayLayout(false))
             popup->setHidden(true);
 
     const int32_t recorderMode = TheRecorder != nullptr ? TheRecorder->getMode() : ReplayRecorder::IDLE;
@@ -944,7 +944,7 @@ void ScoreScreenUpdate(WindowLayout* /*layout*/, void* /*userData*/)
 {
     ScoreScreenState& state = scoreScreen();
     if (TheShell != nullptr)
-        if (WindowLayout* popup = TheShell->getPopupReplayLayout(); popup != nullptr && !popup->isHidden())
+        if (WindowLayout* popup = TheShell->getPopupReplayLayout(false); popup != nullptr && !popup->isHidden())
             popup->runUpdate();
     if (state.campaignResultPending) {
         state.campaignResultPending = false;

@@ -454,7 +454,13 @@ void checkAndStartSkirmish()
     const MapCacheEntry* map = cachedSkirmishMap(info->getMap());
     if (map == nullptr) {
         state.leaving = false;
-        showOkMessageBox(menuText("GUI:ErrorStartingGame"), menuText("GUI:CantFindMap"), nullptr);
+        // The box names the map it could not find.
+        UnicodeString text = menuText("GUI:CantFindMap");
+        UnicodeString name;
+        name.setFromAscii(info->getMap());
+        text.concat(u'\n');
+        text.concat(name);
+        showOkMessageBox(menuText("GUI:ErrorStartingGame"), text, nullptr);
         return;
     }
     if (players > map->numPlayers) {
@@ -513,8 +519,10 @@ void openMapSelection()
     if (TheWindowManager == nullptr || state.mapSelectLayout != nullptr)
         return;
     state.mapSelectLayout = TheWindowManager->loadLayout(AsciiString(SkirmishMapSelectLayoutFile));
-    if (state.mapSelectLayout == nullptr)
+    if (state.mapSelectLayout == nullptr) {
+        reportMissingLayout(AsciiString(SkirmishMapSelectLayoutFile));
         return;
+    }
     state.mapSelectLayout->runInit(nullptr);
     state.mapSelectLayout->setHidden(false);
     state.mapSelectLayout->bringForward();

@@ -258,6 +258,14 @@ TEST(CommandLine, EverySwitchHasOneEntry)
         "-netzOhneTreffpunkt", "-treffpunkt", "-simThread", "-jobsPruefen"};
     for (const char* name : names)
         EXPECT_NE(findCommandLineOption(name), nullptr) << name;
+    // The help text says what each one does.
+    const std::string help = switchTableText();
+    for (const std::span<const CommandLineOption> table : {gameOptionTable(), renderOptionTable()})
+        for (const CommandLineOption& option : table) {
+            const char* meaning = switchMeaning(option.name);
+            ASSERT_NE(meaning, nullptr) << option.name << " has no meaning for the help";
+            EXPECT_NE(help.find(std::string(meaning) + "\n"), std::string::npos) << option.name;
+        }
 
     std::set<std::string> seen;
     std::size_t entries = 0;

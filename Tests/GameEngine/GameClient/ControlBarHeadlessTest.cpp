@@ -12,6 +12,7 @@
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
+#include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -42,6 +43,28 @@ TEST(ControlBarHeadless, FactoryQueuesUnit)
                                 [&] { match.run(1); });
     // Away from the screen's border first: resting there scrolls the camera.
     script.moveTo({TheTacticalView->getWidth() / 2, TheTacticalView->getHeight() / 3});
+
+    // The radar: a click of the camera button (the right one in the classic mouse setting) centres
+    // the view on that place of the map by the next frame, whatever is selected; a second one, at
+    // another place, moves it again.
+    GameWindow* radar = TheGameClient->inGameUI()->controlBarWindow("LeftHUD");
+    ASSERT_NE(radar, nullptr);
+    int32_t radarX = 0, radarY = 0, radarWidth = 0, radarHeight = 0;
+    radar->getScreenPosition(&radarX, &radarY);
+    radar->getSize(&radarWidth, &radarHeight);
+    for (const int eighth : {3, 5}) {
+        const ICoord2D inRadar{radarWidth * eighth / 8, radarHeight * eighth / 8};
+        ICoord2D cell{};
+        Coord3D world{};
+        ASSERT_TRUE(TheRadar->windowPointToRadar(&inRadar, &cell) && TheRadar->radarToWorld(&cell, &world)) << eighth;
+        match.run(60); // two seconds apart: no double click
+        script.rightClick({radarX + inRadar.x, radarY + inRadar.y});
+        match.run(1);
+        ICoord2D shown{};
+        ASSERT_EQ(TheTacticalView->worldToScreen(&world, &shown), 0) << "the clicked place is on screen: " << eighth;
+        EXPECT_NEAR(shown.x, TheTacticalView->getWidth() / 2, TheTacticalView->getWidth() / 10) << eighth;
+        EXPECT_NEAR(shown.y, TheTacticalView->getHeight() / 2, TheTacticalView->getHeight() / 10) << eighth;
+    }
     TheTacticalView->lookAt(*workshops[0]->getPosition());
     match.run(1);
     ICoord2D pixel{};

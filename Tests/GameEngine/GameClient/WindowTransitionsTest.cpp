@@ -52,6 +52,12 @@ WindowTransition Count
     Style = COUNTUP
   End
 End
+WindowTransition ButtonIn
+  Window
+    WinName = Test.wnd:First
+    Style = BUTTONFLASH
+  End
+End
 WindowTransition Missing
   Window
     WinName = Test.wnd:Nowhere
@@ -155,6 +161,26 @@ TEST_F(WindowTransitionsTest, TwoFlashesRunOnTheirOwnFramesWithTheStageColours)
         EXPECT_EQ(world.display.draws[1].operation, "drawFillRect");
         EXPECT_EQ(world.display.draws[1].colours.at(0), row.fill);
     }
+}
+
+// A button flashing in is hidden under the outline stages only: from the frame that draws its
+// picture on (4) it is shown and takes a click. Played backwards it hides from frame 14 down.
+TEST_F(WindowTransitionsTest, AButtonFlashingInIsShownFromTheFrameThatDrawsIt)
+{
+    handler.startGroup(AsciiString("ButtonIn"), false);
+    std::vector<int> hidden;
+    for (int frame = 1; frame <= 17; ++frame) {
+        handler.update();
+        hidden.push_back(find("First")->isHidden() ? 1 : 0);
+    }
+    EXPECT_EQ(hidden, (std::vector<int>{1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    handler.playGroupBackwards(AsciiString("ButtonIn"));
+    hidden.clear();
+    for (int frame = 16; frame >= 12; --frame) {
+        handler.update();
+        hidden.push_back(find("First")->isHidden() ? 1 : 0);
+    }
+    EXPECT_EQ(hidden, (std::vector<int>{0, 0, 1, 1, 1}));
 }
 
 TEST_F(WindowTransitionsTest, PlayingBackwardsHalfwayRestartsFromTheEndFrame)

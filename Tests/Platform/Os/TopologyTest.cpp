@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,6 +57,29 @@ TEST(Topology, CountsOnlineCoresAndHardwareThreads)
     const Os::ProcessorTopology machine = Os::processorTopology();
     EXPECT_GE(machine.cores, 1);
     EXPECT_GE(machine.hardwareThreads, machine.cores);
+    EXPECT_GE(machine.usableThreads, 1);
+    EXPECT_LE(machine.usableThreads, machine.hardwareThreads);
+}
+
+// A thread pinned to one processor may use one, whatever the machine has.
+TEST(Topology, UsableThreadsFollowTheAffinityMask)
+{
+    int usable = 0;
+    std::thread pinned([&usable] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &allowed))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+        usable = Os::processorTopology().usableThreads;
+    });
+    pinned.join();
+    EXPECT_EQ(usable, 1);
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         std::optional<SetupMode> mode; // none: usage error
         std::string target;
         int exitCode;
-        std::string err;
+        std::string err; // for a help asked for (no mode, exit code 0): what standard output shows
     };
     const Case cases[] = {
         {{}, SetupMode::Window, "", 7, ""},
@@ -127,9 +127,9 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         {{"--kopieren", "--ziel", "/t"}, SetupMode::ConsoleCopy, "/t", 2, ""},
         {{"--kopieren", "--ziel"}, std::nullopt, "", 1, usage},
         {{"--quelle"}, std::nullopt, "", 1, usage},
-        {{"-h"}, std::nullopt, "", 1, help},
-        {{"/?"}, std::nullopt, "", 1, help},
-        {{"--erkennen", "--help"}, std::nullopt, "", 1, help},
+        {{"-h"}, std::nullopt, "", 0, help},
+        {{"/?"}, std::nullopt, "", 0, help},
+        {{"--erkennen", "--help"}, std::nullopt, "", 0, help},
         {{"--HELP"}, std::nullopt, "", 1, usage},
         {{"--ZIEL", "/t"}, std::nullopt, "", 1, usage},
         {{"--erkennen", games}, std::nullopt, "", 1, usage},
@@ -145,8 +145,9 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
             EXPECT_EQ(command->target.string(), c.target) << row;
         }
         const SetupRun run = runSetup(c.arguments);
+        const bool helpAsked = !c.mode && c.exitCode == 0;
         EXPECT_EQ(run.exitCode, c.exitCode) << row << run.out;
-        EXPECT_EQ(run.err, c.err) << row;
+        EXPECT_EQ(run.err, helpAsked ? "" : c.err) << row;
         // Window mode runs for the given target, else for the program's folder, and only in window mode.
         if (c.mode == SetupMode::Window)
             EXPECT_EQ(run.windowTarget, c.target.empty() ? orvsetup::defaultTargetFolder() : fs::path(c.target)) << row;
@@ -157,7 +158,7 @@ TEST(SetupEntryTest, ChoosesTheModeFromTheCommandLine)
         else if (c.mode == SetupMode::SelfTest)
             EXPECT_TRUE(run.out.ends_with("PASSED: 0 failures\n")) << row << run.out;
         else
-            EXPECT_EQ(run.out, "") << row;
+            EXPECT_EQ(run.out, helpAsked ? c.err : "") << row;
     }
     EXPECT_EQ(std::string(usage), "usage: OrvaneEinrichtung [--ziel <folder>] | [--erkennen | --kopieren --ziel "
                                   "<folder>] [--quelle <folder>]... | --selftest\n"

@@ -27,10 +27,13 @@ TEST(JobSystem, WorkerCountFromTopologyAndSetting)
         {8, -7, 7},  {8, 0, 0},   {8, 3, 3},    {2, 12, 12},  {8, 1000000, 15},
     };
     for (const Case& c : cases) {
-        const Os::ProcessorTopology topology{c.threads, c.threads};
+        const Os::ProcessorTopology topology{c.threads, c.threads, c.threads};
         EXPECT_EQ(JobSystem::workerCountFromSetting(c.setting, topology), c.expected)
             << c.threads << " threads, setting " << c.setting;
     }
+    // A process pinned to one of 16 threads runs no worker of its own; on 4 of them, 3.
+    EXPECT_EQ(JobSystem::workerCountFromSetting(-1, Os::ProcessorTopology{8, 16, 1}), 0);
+    EXPECT_EQ(JobSystem::workerCountFromSetting(-1, Os::ProcessorTopology{8, 16, 4}), 3);
 }
 
 TEST(JobSystem, SerialModeRunsAtOnceOnTheCallerAndLeavesTheCounter)

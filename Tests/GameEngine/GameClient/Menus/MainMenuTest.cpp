@@ -35,8 +35,13 @@ TEST_F(MainMenuRevealTest, MouseMovesBeyondTwentyPixelsFromTheFirstPosition)
     EXPECT_EQ(mouseAt(80, 120), MSG_IGNORED);
     tick();
     EXPECT_FALSE(revealed());
+    // Nothing to click before the reveal: the default menu's buttons come with its flash.
+    for (const char* button : {"ButtonSinglePlayer", "ButtonMultiplayer", "ButtonLoadReplay", "ButtonOptions",
+                               "ButtonCredits", "ButtonKelvar", "ButtonExit"})
+        EXPECT_TRUE(find((std::string("MainMenu.wnd:") + button).c_str())->isHidden()) << button;
     EXPECT_EQ(mouseAt(121, 100), MSG_HANDLED);
     EXPECT_TRUE(revealed());
+    EXPECT_FALSE(find("MainMenu.wnd:ButtonSinglePlayer")->isHidden()) << "no flash group here: shown at once";
     EXPECT_TRUE(logged("queue MainMenuDefaultMenu"));
     EXPECT_FALSE(find("MainMenu.wnd:MapBorder2")->isHidden());
     EXPECT_EQ(mouseAt(500, 500), MSG_IGNORED) << "after the reveal the callback lets everything pass";
@@ -265,6 +270,47 @@ TEST_F(MainMenuTest, AMissingMapEditorIsReported)
     press("MainMenu.wnd:ButtonKelvar");
     EXPECT_EQ(boxText(), "GUI:KelvarLoadFailed");
     EXPECT_EQ(shell.getScreenCount(), 1);
+}
+
+// A button whose screen (or campaign) the game data lacks: a box names what is missing, and the main
+// menu stays for the next choice.
+TEST_F(MainMenuTest, ButtonsWhoseScreensAreMissingSayWhatIsMissing)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    struct Case {
+        std::vector<const char*> buttons;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {{"ButtonMultiplayer", "ButtonNetwork"}, "Window/Menus/LanLobbyMenu.wnd"},
+        {{"ButtonLoadReplay", "ButtonLoadGame"}, "Window/Menus/SaveLoad.wnd"},
+        {{"ButtonCredits"}, "Window/Menus/CreditsMenu.wnd"},
+        {{"ButtonOptions"}, "Window/Menus/OptionsMenu.wnd"},
+        {{"ButtonSinglePlayer", "ButtonTRAINING", "ButtonEasy"}, "Data/INI/Campaign.ini: Campaign TRAINING"},
+    };
+    for (const Case& c : cases) {
+        for (const char* file : {"LanLobbyMenu.wnd", "SaveLoad.wnd", "CreditsMenu.wnd", "OptionsMenu.wnd"})
+            std::filesystem::remove(folder.path(std::string("Window/Menus/") + file));
+        while (shell.getScreenCount() > 0)
+            shell.popImmediate();
+        resetMainMenuRun();
+        openRevealed();
+        for (const char* button : c.buttons) {
+            press((std::string("MainMenu.wnd:") + button).c_str());
+            for (int i = 0; i < 3; ++i)
+                tick();
+        }
+        EXPECT_NE(boxText().find(std::string("ORV:FileMissing\n") + c.missing), std::string::npos)
+            << c.missing << ": " << boxText();
+        EXPECT_EQ(shell.getScreenCount(), 1) << c.missing;
+        EXPECT_FALSE(find("MainMenu.wnd:MainMenuParent")->isHidden()) << c.missing;
+        EXPECT_TRUE(appended().empty()) << c.missing << ": no game starts";
+        if (std::string(c.missing).ends_with("OptionsMenu.wnd")) {
+            EXPECT_FALSE(find("MainMenu.wnd:MapBorder2")->isHidden()) << "the menu's border stays";
+        }
+        ASSERT_EQ(click("MessageBox.wnd:ButtonOk"), 1) << c.missing;
+        update();
+    }
 }
 
 TEST_F(MainMenuTest, ALayoutWithoutBordersAndSaveButtonsStillWorks)

@@ -1,10 +1,12 @@
 #include "GameEngine/GameClient/ClientInGameUI.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "Tests/Support/ShellHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -15,16 +17,17 @@ class QuitMenuTest : public Tests::ShellHarness {
 protected:
     QuitMenuTest() { disconnectShown = false; }
     void startGame(int32_t mode) { logic.setGameMode(mode); }
+    static std::string ascii(const UnicodeString& text)
+    {
+        std::string narrow;
+        for (int i = 0; i < text.getLength(); ++i)
+            narrow += static_cast<char>(text.getCharAt(i));
+        return narrow;
+    }
     std::string textOf(const char* name)
     {
         GameWindow* window = find(name);
-        if (window == nullptr)
-            return "<none>";
-        const UnicodeString text = window->getText();
-        std::string ascii;
-        for (int i = 0; i < text.getLength(); ++i)
-            ascii += static_cast<char>(text.getCharAt(i));
-        return ascii;
+        return window != nullptr ? ascii(window->getText()) : "<none>";
     }
     bool shown(const char* parent)
     {
@@ -160,6 +163,54 @@ TEST_F(QuitMenuTest, EscClosesTheOptionsScreenFirstThenTheMenu)
     EXPECT_TRUE(shown("QuitMenu.wnd:QuitMenuParent")) << "the menu is back";
 
     toggleQuitMenu(); // Esc again
+    EXPECT_FALSE(isQuitMenuVisible());
+}
+
+// Options whose layout the game data lacks: a box names the missing file, the menu stays, and Esc
+// goes on closing and opening it (the game paused while it shows); Exit then leaves the game.
+TEST_F(QuitMenuTest, OptionsWithoutTheirLayoutLeaveTheMenuAsItWas)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    std::filesystem::remove(folder.path("Window/Menus/OptionsMenu.wnd"));
+    startGame(2);
+    toggleQuitMenu();
+    EXPECT_EQ(click("QuitMenu.wnd:ButtonOptions"), 1);
+    EXPECT_EQ(shell.getOptionsLayout(false), nullptr);
+    const std::string message = ascii(staticTextContents(find("MessageBox.wnd:StaticTextMessage")));
+    EXPECT_NE(message.find("Window/Menus/OptionsMenu.wnd"), std::string::npos) << message;
+    EXPECT_TRUE(shown("QuitMenu.wnd:QuitMenuParent")) << "the menu stays";
+    EXPECT_EQ(click("MessageBox.wnd:ButtonOk"), 1);
+    update();
+
+    toggleQuitMenu(); // Esc
+    EXPECT_FALSE(isQuitMenuVisible());
+    EXPECT_FALSE(logic.isGamePaused());
+    toggleQuitMenu(); // Esc
+    EXPECT_TRUE(isQuitMenuVisible());
+    EXPECT_TRUE(shown("QuitMenu.wnd:QuitMenuParent"));
+    EXPECT_TRUE(logic.isGamePaused());
+
+    EXPECT_EQ(click("QuitMenu.wnd:ButtonExit"), 1);
+    EXPECT_EQ(click("QuitMessageBox.wnd:ButtonYes"), 1);
+    update();
+    EXPECT_EQ(appended(), std::vector<std::string>{"MSG_CLEAR_GAME_DATA"}) << "Exit ends the game (the score screen follows)";
+}
+
+// An options screen that closes without showing the menu again: the next Esc shows the menu.
+TEST_F(QuitMenuTest, EscShowsTheMenuAgainAfterTheOptionsScreenWent)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    startGame(0);
+    toggleQuitMenu();
+    EXPECT_EQ(click("QuitMenu.wnd:ButtonOptions"), 1);
+    ASSERT_NE(shell.getOptionsLayout(false), nullptr);
+    shell.destroyOptionsLayout();
+    update();
+    toggleQuitMenu(); // Esc
+    EXPECT_TRUE(isQuitMenuVisible());
+    EXPECT_TRUE(shown("QuitMenu.wnd:QuitMenuParent"));
+    EXPECT_TRUE(logic.isGamePaused());
+    toggleQuitMenu();
     EXPECT_FALSE(isQuitMenuVisible());
 }
 

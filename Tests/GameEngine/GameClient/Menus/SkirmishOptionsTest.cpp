@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 
 namespace Tests {
@@ -132,7 +133,16 @@ TEST_F(SkirmishOptionsTest, MapMissingFromTheCache)
     EXPECT_EQ(narrow(textEntryContents(window("TextEntryMapDisplay"))), "Maps\\Gone\\Gone.map");
     EXPECT_EQ(info()->getMapCRC(), 0u);
     press("ButtonStart");
-    EXPECT_EQ(boxText(), "GUI:CantFindMap");
+    EXPECT_EQ(boxText(), "GUI:CantFindMap\nMaps\\Gone\\Gone.map");
+    EXPECT_TRUE(appended().empty());
+}
+
+TEST_F(SkirmishOptionsTest, SelectMapWithoutItsLayoutSaysWhichFileIsMissing)
+{
+    std::filesystem::remove(folder.path("Window/Menus/SkirmishMapSelectMenu.wnd"));
+    open();
+    press("ButtonSelectMap");
+    EXPECT_EQ(boxText(), "ORV:FileMissing\nWindow/Menus/SkirmishMapSelectMenu.wnd");
     EXPECT_TRUE(appended().empty());
 }
 

@@ -51,6 +51,9 @@ TEST_F(PlayerTemplateStoreTest, LaterDefinitionsChangeOnlyWhatTheyName)
     EXPECT_EQ(store.templateAt(2), nullptr);
     EXPECT_EQ(blue->getStartingUnit(10), "");
     EXPECT_EQ(playerTemplateCount(), 2); // the setup's query answers from the store
+    // Neither names a display name: the setup and load screens show the side.
+    EXPECT_EQ(std::u16string(playerTemplateDisplayName(0).str()), u"Blue");
+    EXPECT_EQ(std::u16string(playerTemplateDisplayName(1).str()), u"Map");
 }
 
 TEST_F(PlayerTemplateStoreTest, SubFactionsFillTheirMainFaction)
