@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/Menus/ReplayMenu.h"
+#include "GameEngine/GameClient/Menus/SaveLoadMenu.h"
 #include "GameEngine/GameClient/Menus/ScoreScreen.h"
 #include "GameEngine/GameClient/Menus/SinglePlayerMenu.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
@@ -66,6 +67,12 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "PopupReplayShutdown", PopupReplayShutdown);
     lexicon.bind(system, "PopupReplaySystem", PopupReplaySystem);
     lexicon.bind(input, "PopupReplayInput", PopupReplayInput);
+    lexicon.bind(init, "SaveLoadMenuFullScreenInit", SaveLoadMenuFullScreenInit);
+    lexicon.bind(init, "SaveLoadMenuInit", SaveLoadMenuInit);
+    lexicon.bind(update, "SaveLoadMenuUpdate", SaveLoadMenuUpdate);
+    lexicon.bind(shutdown, "SaveLoadMenuShutdown", SaveLoadMenuShutdown);
+    lexicon.bind(system, "SaveLoadMenuSystem", SaveLoadMenuSystem);
+    lexicon.bind(input, "SaveLoadMenuInput", SaveLoadMenuInput);
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;

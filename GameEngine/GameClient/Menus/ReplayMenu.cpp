@@ -119,14 +119,6 @@ bool selectedReplayFile(std::string& file)
     return true;
 }
 
-UnicodeString modsText(const AsciiString& list)
-{
-    if (list.isEmpty())
-        return menuText("ORV:ModsNoneShort");
-    const AsciiString shown = formatModListForDisplay(std::string_view(list.str(), static_cast<std::size_t>(list.getLength())));
-    return wideName(std::string_view(shown.str(), static_cast<std::size_t>(shown.getLength())));
-}
-
 void startReplay(const std::string& file)
 {
     ReplayMenuState& state = replayMenu();
@@ -149,7 +141,7 @@ void loadSelectedReplay()
     if (recorder->readReplayModList(AsciiString(file.c_str()), replayMods) &&
         !modListsMatch(replayMods.str(), loadedMods.str())) {
         // The text comes from the string files: only ever a checked format of two texts.
-        const UnicodeString message = UnicodeString().format(menuText("ORV:ReplayMods"), modsText(replayMods), modsText(loadedMods));
+        const UnicodeString message = UnicodeString().format(menuText("ORV:ReplayMods"), modListDisplayText(replayMods), modListDisplayText(loadedMods));
         if (GameWindow* box = showOkCancelMessageBox(menuText("ORV:ReplayModsTitle"), message, loadSelectedReplayAnyway, nullptr))
             fitMessageBoxToText(box);
         return;
@@ -210,6 +202,14 @@ std::string replayFolderPath()
 {
     const ReplayRecorder* recorder = theReplayRecorder();
     return recorder != nullptr ? std::string(recorder->replayFolder().str()) : std::string();
+}
+
+UnicodeString modListDisplayText(const AsciiString& list)
+{
+    if (list.isEmpty())
+        return menuText("ORV:ModsNoneShort");
+    const AsciiString shown = formatModListForDisplay(std::string_view(list.str(), static_cast<std::size_t>(list.getLength())));
+    return wideName(std::string_view(shown.str(), static_cast<std::size_t>(shown.getLength())));
 }
 
 UnicodeString systemErrorText(int error)

@@ -29,6 +29,8 @@ UnicodeString replayFileOfRow(GameWindow* listBox, int32_t row);
 bool isSavableReplayName(const UnicodeString& name);
 // The replay folder (the recorder's, with its separator); empty without a replay recorder.
 std::string replayFolderPath();
+// A mod list as the load warnings show it (the text of "ORV:ModsNoneShort" for none).
+UnicodeString modListDisplayText(const AsciiString& list);
 // The operating system's message for an error number, trimmed.
 UnicodeString systemErrorText(int error);
 
