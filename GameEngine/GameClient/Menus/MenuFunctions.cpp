@@ -5,6 +5,7 @@
 #include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Menus/ChallengeMenu.h"
+#include "GameEngine/GameClient/Menus/InGamePopups.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
@@ -73,6 +74,17 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "SaveLoadMenuShutdown", SaveLoadMenuShutdown);
     lexicon.bind(system, "SaveLoadMenuSystem", SaveLoadMenuSystem);
     lexicon.bind(input, "SaveLoadMenuInput", SaveLoadMenuInput);
+
+    lexicon.bind(init, "PopupCommunicatorInit", PopupCommunicatorInit);
+    lexicon.bind(system, "PopupCommunicatorSystem", PopupCommunicatorSystem);
+    lexicon.bind(input, "PopupCommunicatorInput", PopupCommunicatorInput);
+    lexicon.bind(init, "InGamePopupMessageInit", InGamePopupMessageInit);
+    lexicon.bind(system, "InGamePopupMessageSystem", InGamePopupMessageSystem);
+    lexicon.bind(input, "InGamePopupMessageInput", InGamePopupMessageInput);
+    lexicon.bind(system, "ExtendedMessageBoxSystem", ExtendedMessageBoxSystem);
+    lexicon.bind(system, "ReplayControlSystem", ReplayControlSystem);
+    lexicon.bind(system, "ValdorsExpPointsSystem", ValdorsExpPointsSystem);
+    lexicon.bind(input, "ValdorsExpPointsInput", ValdorsExpPointsInput);
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;
