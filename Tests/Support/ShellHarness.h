@@ -20,6 +20,7 @@
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/Menus/Diplomacy.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
@@ -200,6 +201,8 @@ protected:
     {
         // The quit menu keeps its layouts across calls: none may outlive this window manager.
         destroyQuitMenu();
+        destroyDiplomacy();
+        addBriefingText(AsciiString(), true);
         setDisconnectScreenQuery(nullptr);
         world.manager.destroyAllWindows();
         world.manager.update();

@@ -5,6 +5,8 @@
 #include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Menus/ChallengeMenu.h"
+#include "GameEngine/GameClient/Menus/Diplomacy.h"
+#include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/InGamePopups.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
@@ -85,6 +87,24 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(system, "ReplayControlSystem", ReplayControlSystem);
     lexicon.bind(system, "ValdorsExpPointsSystem", ValdorsExpPointsSystem);
     lexicon.bind(input, "ValdorsExpPointsInput", ValdorsExpPointsInput);
+
+    lexicon.bind(system, "DisconnectControlSystem", DisconnectControlSystem);
+    lexicon.bind(system, "DiplomacySystem", DiplomacySystem);
+    lexicon.bind(input, "DiplomacyInput", DiplomacyInput);
+
+    DiplomacyHooks& diplomacy = diplomacyHooks();
+    diplomacy.toggle = [] { toggleDiplomacy(false); };
+    diplomacy.hide = [] { hideDiplomacy(true); };
+    diplomacy.populate = populateDiplomacyPlayerList;
+    diplomacy.addBriefingText = addBriefingText;
+    diplomacy.briefingLabels = [] {
+        std::vector<AsciiString> labels;
+        for (const std::string& label : briefingLabels())
+            labels.emplace_back(label.c_str());
+        return labels;
+    };
+    diplomacy.destroy = destroyDiplomacy;
+    setDisconnectScreenQuery(isDisconnectScreenShown);
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;
