@@ -203,6 +203,7 @@ protected:
         destroyQuitMenu();
         destroyDiplomacy();
         addBriefingText(AsciiString(), true);
+        diplomacyHooks() = DiplomacyHooks{};
         setDisconnectScreenQuery(nullptr);
         world.manager.destroyAllWindows();
         world.manager.update();
