@@ -4,6 +4,7 @@
 #include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/Mods.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
@@ -179,8 +180,15 @@ void loadSaveGameNow(const SaveGameEntry& save)
     } else {
         destroyQuitMenu();
     }
-    if (TheGameState == nullptr || TheGameState->loadGame(save) == SAVE_CODE_OK)
+    if (TheGameState == nullptr)
         return;
+    const SaveCode code = TheGameState->loadGame(save);
+    if (code == SAVE_CODE_OK) {
+        logFormat(LogCategory::Client, LogLevel::Info, "save/load: %s loaded", save.fileName.str());
+        return;
+    }
+    logFormat(LogCategory::Client, LogLevel::Error, "save/load: %s did not load (save code %d)", save.fileName.str(),
+              static_cast<int>(code));
     if (TheGameLogic != nullptr && TheGameLogic->getGameMode() != GAME_NONE)
         TheGameLogic->endGame(false);
     if (TheGameEngine != nullptr)

@@ -34,6 +34,19 @@ public:
     Lines calls;
 };
 
+// A network game's recorder: multiplayer.
+class LanRecorder final : public RecorderClass {
+public:
+    int32_t getMode() const override { return RECORDING; }
+    bool isMultiplayer() const override { return true; }
+    int32_t getReplayCRCInterval() const override { return 100; }
+    int32_t getPlaybackGameMode() const override { return GAME_REPLAY; }
+    void update() override {}
+    AsciiString getCurrentReplayFilename() const override { return AsciiString(); }
+    void stopRecording() override {}
+    bool playbackFile(const AsciiString&) override { return false; }
+};
+
 class DisconnectDiplomacyTest : public Tests::ScoreScreenFixture {
 protected:
     DisconnectDiplomacyTest() : m_savedNetwork(TheNetwork)
@@ -63,7 +76,6 @@ protected:
                                             static_cast<WindowMsgData>(button->getId()));
     }
     void pressDisconnect(const std::string& part) { press(disconnect("DisconnectScreenParent"), disconnect(part)); }
-    void pressDiplomacy(const std::string& part) { press(diplomacyWindow("DiplomacyParent"), diplomacyWindow(part)); }
     Lines log()
     {
         Lines lines;
@@ -120,7 +132,7 @@ TEST_F(DisconnectDiplomacyTest, VotesNeedThreePlayersAndEveryButtonWorksOnce)
     EXPECT_EQ(narrowText(staticTextContents(disconnect("StaticPlayer2Timeout"))), "4200");
     EXPECT_EQ(narrowText(staticTextContents(disconnect("StaticPlayer2Votes"))), "2");
     // The local player is slot 1: row 0 is slot 0, row 1 is slot 2.
-    pressDisconnect("ButtonKickPlayer2");
+    ASSERT_EQ(click("DisconnectScreen.wnd:ButtonKickPlayer2"), 1);
     pressDisconnect("ButtonKickPlayer1");
     EXPECT_FALSE(disconnect("ButtonKickPlayer2")->isEnabledBit());
     pressDisconnect("ButtonQuitGame");
@@ -165,7 +177,11 @@ TEST_F(DisconnectDiplomacyTest, TheDiplomacyRowsShowWhoIsGoneAndOnlyOtherConnect
     ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
     makeMatch();
     network.connected[3] = false;
+    LanRecorder lan;
+    TheRecorder = &lan;
     diplomacyHooks().toggle();
+    EXPECT_TRUE(shownWindow(diplomacyWindow("InGameParent")));
+    EXPECT_FALSE(shownWindow(diplomacyWindow("SoloParent")));
     ASSERT_TRUE(isDiplomacyShown());
     EXPECT_EQ(rowText("StaticTextPlayer0"), narrowText(gameInfo.slots[0].getName()));
     EXPECT_EQ(rowText("StaticTextStatus0"), "GUI:PlayerAlive");
@@ -179,7 +195,7 @@ TEST_F(DisconnectDiplomacyTest, TheDiplomacyRowsShowWhoIsGoneAndOnlyOtherConnect
     EXPECT_FALSE(shownWindow(diplomacyWindow("ButtonMute3"))) << "gone";
     EXPECT_FALSE(shownWindow(diplomacyWindow("StaticTextPlayer4")));
 
-    pressDiplomacy("ButtonMute1");
+    ASSERT_EQ(click("Diplomacy.wnd:ButtonMute1"), 1);
     EXPECT_TRUE(gameInfo.slots[1].isMuted());
     EXPECT_FALSE(shownWindow(diplomacyWindow("ButtonMute1")));
     EXPECT_TRUE(shownWindow(diplomacyWindow("ButtonUnMute1")));
@@ -194,6 +210,7 @@ TEST_F(DisconnectDiplomacyTest, TheDiplomacyRowsShowWhoIsGoneAndOnlyOtherConnect
     // Esc hides the window at once.
     EXPECT_EQ(DiplomacyInput(diplomacyWindow("DiplomacyParent"), WMSG_KEY, 1, 2), MSG_HANDLED);
     EXPECT_FALSE(isDiplomacyShown());
+    TheRecorder = &recorder;
 }
 
 TEST_F(DisconnectDiplomacyTest, TheDisconnectScreenKeepsDiplomacyAway)

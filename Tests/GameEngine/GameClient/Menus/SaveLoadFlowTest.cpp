@@ -269,12 +269,13 @@ TEST_F(SaveLoadFlowTest, ThePopupSavesNewAndOverwrittenGamesAndComesBackToTheQui
     EXPECT_TRUE(enabled("ButtonSave"));
 
     // A new save: the description is prefilled with the map's name, the typed one is kept as text.
-    press("ButtonSave");
+    // (Clicked: the buttons in the button frame and in the panels reach the screen.)
+    ASSERT_EQ(click(name("ButtonSave").c_str()), 1);
     ASSERT_TRUE(shown("SaveDescParent"));
     EXPECT_EQ(narrowText(textEntryContents(window("EntryDesc"))), "Desert");
     textEntryPut(window("EntryDesc"), UnicodeString(u"..\\%s typed"));
     clock.setLocalTime(Os::LocalTime{2026, 5, 6, 2, 12, 5, 0, 0});
-    press("ButtonSaveDescConfirm");
+    ASSERT_EQ(click(name("ButtonSaveDescConfirm").c_str()), 1);
     EXPECT_TRUE(shell.getSaveLoadMenuLayout()->isHidden()) << "saving closes the popup first";
     EXPECT_TRUE(saveExists("00000001.sav")) << "the game state's numbered name";
     EXPECT_TRUE(notices.boxes.empty());

@@ -4,7 +4,7 @@
 // Exit buttons' fills at their centres and the backdrop outside every window (±8 levels); then the
 // single-player screen pushed over it, its New button at the layout's place. The display saves both
 // frames as PNG and prints their paths. Later cases: the score screen, the skirmish options screen, the
-// skirmish's load screen.
+// skirmish's load screen, the disconnect screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,9 +21,11 @@
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/LoadScreens.h"
 #include "GameEngine/GameClient/Menus/MapPreview.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
@@ -48,7 +50,11 @@
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "Tests/Support/CodeMadeTexture.h"
 #include "Tests/Support/GpuDisplay.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayStringManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameFont.h"
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Tests/Support/GpuValidation.h"
+#include "Tests/Support/NetworkLab.h"
 #include "Tests/Support/ShotCheck.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -558,6 +564,66 @@ TEST(LoadScreenWindowGpu, TheSkirmishLoadScreenHalfway)
     manager.update();
     TheWindowManager = bench.saved.manager;
     TheMapCache = nullptr;
+  }
+}
+
+// DisconnectScreenWindowGpu: a two-peer lab match whose second peer goes silent. After more than 5 s
+// of standstill the first peer's network shows its disconnect screen (the real one, drawn with the
+// device's fonts) with the silent player in row 1, and reports the time the player has left into the
+// row's time-out text: that window holds text pixels (the layouts' 240, 240, 240). Saved as PNG.
+TEST(DisconnectScreenWindowGpu, TheSilentPeersRowCountsDown)
+{
+  ScreenBench bench({"DisconnectScreen.wnd"}, WIDTH, HEIGHT);
+  ASSERT_EQ(bench.start(), "");
+  auto assets = std::make_unique<YY3DAssetManager>();
+  Y3DFontLibrary fonts;
+  Y3DDisplayStringManager strings;
+  const Installed<FontLibrary> fontSlot(TheFontLibrary, &fonts);
+  const Installed<DisplayStringManager> stringSlot(TheDisplayStringManager, &strings);
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    auto screen = std::make_unique<DisconnectMenu>();
+    Tests::NetworkLab lab(2, {});
+    lab.host(0).screen = screen.get();
+    for (int i = 0; i < 20'000 && lab.host(0).frame < 40; ++i)
+      lab.step(10);
+    lab.paused = 0b10;
+    for (int i = 0; i < 20'000 && !screen->isScreenVisible(); ++i)
+      lab.step(1);
+    ASSERT_TRUE(screen->isScreenVisible()) << "the standstill did not bring up the screen";
+    for (int i = 0; i < 2'000; ++i)
+      lab.step(1);
+    GameWindow* timeout = manager.getWindowById(
+        nullptr, int32_t(TheNameKeyGenerator->nameToKey("DisconnectScreen.wnd:StaticPlayer1Timeout")));
+    ASSERT_NE(timeout, nullptr);
+    ASSERT_FALSE(timeout->isHidden()) << "the silent player's row is shown";
+    const std::string shown = [&] {
+      std::string narrow;
+      const UnicodeString text = staticTextContents(timeout);
+      for (const char16_t* c = text.str(); *c != 0; ++c) narrow.push_back(char(*c));
+      return narrow;
+    }();
+    std::printf("the silent player's time-out: %s ms\n", shown.c_str());
+    EXPECT_FALSE(shown.empty());
+
+    const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+    std::printf("disconnect screen: %s\n", Tests::Save_Shot("disconnect-screen", frame, WIDTH, HEIGHT).string().c_str());
+    int32_t left = 0, top = 0;
+    timeout->getScreenPosition(&left, &top);
+    int text = 0;
+    for (int y = top; y < top + timeout->getHeight(); ++y)
+      for (int x = left; x < left + timeout->getWidth(); ++x)
+        text += Near(PixelAt(frame, x, y), 0xF0F0F0u) ? 1 : 0;
+    std::printf("time-out text pixels: %d\n", text);
+    EXPECT_GT(text, 10) << "the time-out is not drawn";
+
+    lab.host(0).screen = nullptr;
+    screen.reset();
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
   }
 }
 
