@@ -38,6 +38,15 @@
 
 namespace Tests {
 
+// A window text as the tests compare it: one byte per UTF-16 unit.
+inline std::string narrowText(const UnicodeString& text)
+{
+    std::string out;
+    for (const char16_t* c = text.str(); c != nullptr && *c != 0; ++c)
+        out.push_back(static_cast<char>(*c));
+    return out;
+}
+
 // Transition groups by name: every start, backward play and stop is logged; allDone answers what
 // the test says.
 class RecordingTransitions final : public GameWindowTransitionsHandler {

@@ -251,14 +251,6 @@ WindowMsgHandledType ValdorsExpPointsSystem(GameWindow* /*window*/, uint32_t mes
 
 UnicodeString firstLineForPaste(const UnicodeString& text)
 {
-    std::u16string line;
-    for (const char16_t* c = text.str(); c != nullptr && *c != 0 && *c != u'\r' && *c != u'\n'; ++c) {
-        if (*c == u'\t')
-            line.push_back(u' ');
-        else if (*c >= 32)
-            line.push_back(*c);
-    }
-    UnicodeString result(line.c_str(), static_cast<int>(line.size()));
-    result.trim();
-    return result;
+    // The input-method manager's paste uses the same clean-up.
+    return singleLineText(text);
 }

@@ -40,5 +40,5 @@ WindowMsgHandledType ValdorsExpPointsInput(GameWindow* window, uint32_t message,
 WindowMsgHandledType ValdorsExpPointsSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
 
 // The first line of a pasted text: up to the first carriage return or line feed, tabs as spaces,
-// other control characters dropped, white space trimmed at both ends.
+// other control characters dropped, white space trimmed at both ends (singleLineText).
 UnicodeString firstLineForPaste(const UnicodeString& text);

@@ -16,13 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string narrowText(const UnicodeString& text)
-{
-    std::string out;
-    for (const char16_t* c = text.str(); c != nullptr && *c != 0; ++c)
-        out.push_back(static_cast<char>(*c));
-    return out;
-}
+using Tests::narrowText;
 
 // What the screen asks of the network; the local player sits in slot 1.
 class DisconnectNetwork final : public Tests::FakeNetwork {
