@@ -5,6 +5,7 @@
 #include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Menus/ChallengeMenu.h"
+#include "GameEngine/GameClient/Menus/CreditsMenu.h"
 #include "GameEngine/GameClient/Menus/Diplomacy.h"
 #include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/InGamePopups.h"
@@ -88,6 +89,11 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(system, "ValdorsExpPointsSystem", ValdorsExpPointsSystem);
     lexicon.bind(input, "ValdorsExpPointsInput", ValdorsExpPointsInput);
 
+    lexicon.bind(init, "CreditsMenuInit", CreditsMenuInit);
+    lexicon.bind(update, "CreditsMenuUpdate", CreditsMenuUpdate);
+    lexicon.bind(shutdown, "CreditsMenuShutdown", CreditsMenuShutdown);
+    lexicon.bind(system, "CreditsMenuSystem", CreditsMenuSystem);
+    lexicon.bind(input, "CreditsMenuInput", CreditsMenuInput);
     lexicon.bind(system, "DisconnectControlSystem", DisconnectControlSystem);
     lexicon.bind(system, "DiplomacySystem", DiplomacySystem);
     lexicon.bind(input, "DiplomacyInput", DiplomacyInput);

@@ -34,6 +34,7 @@ Y3DFunctionLexicon::Y3DFunctionLexicon()
     bind(TABLE_GAME_WIN_DEVICEDRAW, "Y3DGameWinDefaultDraw", Y3DGameWinDefaultDraw);
     bind(TABLE_GAME_WIN_DEVICEDRAW, "Y3DNoDraw", Y3DNoDraw);
     bind(TABLE_GAME_WIN_DEVICEDRAW, "Y3DShellMenuSchemeDraw", Y3DShellMenuSchemeDraw);
+    bind(TABLE_GAME_WIN_DEVICEDRAW, "Y3DCreditsMenuDraw", Y3DCreditsMenuDraw);
     const std::pair<const char*, WindowDrawCallback> gadgetDraws[] = {
         {"Y3DGadgetPushButtonDraw", Y3DGadgetPushButtonDraw},
         {"Y3DGadgetPushButtonImageDraw", Y3DGadgetPushButtonImageDraw},
