@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/Menus/Diplomacy.h"
 #include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/InGamePopups.h"
+#include "GameEngine/GameClient/Menus/KeyboardOptionsMenu.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
@@ -94,6 +95,10 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "CreditsMenuShutdown", CreditsMenuShutdown);
     lexicon.bind(system, "CreditsMenuSystem", CreditsMenuSystem);
     lexicon.bind(input, "CreditsMenuInput", CreditsMenuInput);
+    lexicon.bind(init, "KeyboardOptionsMenuInit", KeyboardOptionsMenuInit);
+    lexicon.bind(shutdown, "KeyboardOptionsMenuShutdown", KeyboardOptionsMenuShutdown);
+    lexicon.bind(system, "KeyboardOptionsMenuSystem", KeyboardOptionsMenuSystem);
+    lexicon.bind(input, "KeyboardOptionsMenuInput", KeyboardOptionsMenuInput);
     lexicon.bind(system, "DisconnectControlSystem", DisconnectControlSystem);
     lexicon.bind(system, "DiplomacySystem", DiplomacySystem);
     lexicon.bind(input, "DiplomacyInput", DiplomacyInput);
