@@ -174,7 +174,7 @@ WindowMsgHandledType InGamePopupMessageSystem(GameWindow* /*window*/, uint32_t m
     return MSG_HANDLED;
 }
 
-WindowMsgHandledType ExtendedMessageBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData /*data2*/)
+WindowMsgHandledType ExtendedMessageBoxSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
 {
     auto* callbacks = window != nullptr ? static_cast<ExtendedMessageBoxCallbacks*>(window->getUserData()) : nullptr;
     switch (message) {
@@ -184,6 +184,7 @@ WindowMsgHandledType ExtendedMessageBoxSystem(GameWindow* window, uint32_t messa
             window->setUserData(nullptr);
         return MSG_HANDLED;
     case WMSG_INPUT_FOCUS:
+        answerInputFocus(data1, data2);
         return MSG_HANDLED;
     case WMSG_SELECTED:
         break;
