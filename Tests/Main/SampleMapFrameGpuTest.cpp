@@ -483,6 +483,57 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         const auto [singleX, singleY] = fillBeside(leftRow(0));
         ASSERT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60)) << "the default menu never showed";
 
+        // Credits (the fifth row): the menu goes and the credits' lines come up from the bottom edge;
+        // a second later the highest line stands higher. Esc returns to the menu.
+        // The highest pixel of a centred line (the middle third of the width, clear of the pointer).
+        const auto brightTop = [&](const std::vector<uint8_t>& pixels) {
+            for (int y = 0; y < MENU_HEIGHT; ++y)
+                for (int x = MENU_WIDTH / 3; x < 2 * MENU_WIDTH / 3; ++x) {
+                    const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
+                    if (c.r + c.g + c.b > 150)
+                        return y;
+                }
+            return MENU_HEIGHT;
+        };
+        // (The default menu's border MapBorder2, at 30..220 x 130..136, goes with the menu.)
+        const auto [rulerX, rulerY] = at(125, 133);
+        const auto rulerShown = [&] {
+            const Tests::ShotColour c = Tests::Shot_Pixel(user.capture(), MENU_WIDTH, MENU_HEIGHT, rulerX, rulerY);
+            return std::abs(c.r - 167) <= 12 && std::abs(c.g - 134) <= 12 && std::abs(c.b - 94) <= 12;
+        };
+        bool creditsShown = false;
+        for (int clicks = 0; clicks < 4 && !creditsShown; ++clicks) {
+            user.click(leftRow(4).first, leftRow(4).second);
+            int gone = 0;
+            for (int tries = 0; tries < 50 && gone < 5; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                gone = rulerShown() ? 0 : gone + 1;
+            }
+            creditsShown = gone >= 5;
+        }
+        user.move(600, 40);
+        ASSERT_TRUE(creditsShown) << "Credits did not open the credits";
+        int firstTop = MENU_HEIGHT;
+        std::vector<uint8_t> credits;
+        for (int tries = 0; tries < 50 && firstTop >= MENU_HEIGHT - 40; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            credits = user.capture();
+            firstTop = brightTop(credits);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::vector<uint8_t> later = user.capture();
+        const int laterTop = brightTop(later);
+        Tests::Save_Shot("SampleMapFrameCredits", later, MENU_WIDTH, MENU_HEIGHT);
+        std::cout << "the credits' highest line at y " << firstTop << ", a second later at y " << laterTop << std::endl;
+        EXPECT_LT(firstTop, MENU_HEIGHT) << "no credits line shown";
+        EXPECT_LT(laterTop, firstTop) << "the credits did not move up";
+        bool menuBack = false;
+        for (int tries = 0; tries < 5 && !menuBack; ++tries) {
+            user.pressKey(XK_Escape);
+            menuBack = user.waitForColour(singleX, singleY, 60, 90, 150, 10);
+        }
+        ASSERT_TRUE(menuBack) << "Esc did not return from the credits";
+
         // Single Player shows the single-player menu's border at once.
         const auto [borderX, borderY] = at(385, 133);
         ASSERT_TRUE(user.clickUntil(leftRow(0).first, leftRow(0).second, borderX, borderY, 167, 134, 94, 15, 4))
