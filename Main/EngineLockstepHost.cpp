@@ -6,6 +6,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
@@ -166,6 +167,50 @@ void EngineLockstepHost::playSound(const char* eventName)
 {
     // The interface sounds play once the audio manager exists.
     (void)eventName;
+}
+
+namespace {
+
+// The in-game interface's message lines and the diplomacy window as the lockstep events reach them.
+class InGameMessageTarget final : public LockstepMessageTarget {
+public:
+    void message(const UnicodeString& text) override
+    {
+        if (ClientInGameUI* ui = clientInterface())
+            ui->message(text, TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0);
+    }
+    void messagePlain(const UnicodeString& text) override
+    {
+        if (ClientInGameUI* ui = clientInterface())
+            ui->addMessageText(text, nullptr);
+    }
+    void messageColor(const UnicodeString& text, float red, float green, float blue) override
+    {
+        const RGBColor colour{red, green, blue};
+        if (ClientInGameUI* ui = clientInterface())
+            ui->addMessageText(text, &colour);
+    }
+    void populateDiplomacyPlayerList() override
+    {
+        if (diplomacyHooks().populate != nullptr)
+            diplomacyHooks().populate();
+    }
+    static ClientInGameUI* clientInterface() { return dynamic_cast<ClientInGameUI*>(TheInGameUI); }
+};
+
+} // namespace
+
+LockstepMessageTarget* EngineLockstepHost::inGameInterface()
+{
+    static InGameMessageTarget target;
+    return InGameMessageTarget::clientInterface() != nullptr ? &target : nullptr;
+}
+
+LockstepDisconnectMenu* EngineLockstepHost::createDisconnectMenu()
+{
+    if (m_disconnectMenu == nullptr && m_disconnectMenuFactory != nullptr)
+        m_disconnectMenu = m_disconnectMenuFactory();
+    return m_disconnectMenu.get();
 }
 
 EngineLockstepHost& theEngineLockstepHost()

@@ -1,9 +1,12 @@
 #pragma once
-// The game's LockstepHost: answers the lockstep layer from the engine's singletons. The targets that
-// the engine does not have yet (in-game message lines, the disconnect menu, interface sounds, the
-// lobby while none exists) are absent, and the lockstep events skip them.
+// The game's LockstepHost: answers the lockstep layer from the engine's singletons. The in-game
+// messages go to the in-game interface while one exists; the disconnect menu is made by the factory
+// the program sets from the shell menus; the lobby's chat while a lobby exists. The targets that the
+// engine does not have (interface sounds) are absent, and the lockstep events skip them.
 
 #include "GameEngine/Network/LockstepHost.h"
+
+#include <memory>
 
 class EngineLockstepHost final : public LockstepHost {
 public:
@@ -29,16 +32,23 @@ public:
     const LockstepNetworkSettings& networkSettings() override;
     UnicodeString fetchText(const char* label) override;
     void playSound(const char* eventName) override;
-    LockstepMessageTarget* inGameInterface() override { return nullptr; }
-    LockstepDisconnectMenu* disconnectMenu() override { return nullptr; }
-    LockstepDisconnectMenu* createDisconnectMenu() override { return nullptr; }
-    void destroyDisconnectMenu() override {}
+    // None without an in-game interface.
+    LockstepMessageTarget* inGameInterface() override;
+    LockstepDisconnectMenu* disconnectMenu() override { return m_disconnectMenu.get(); }
+    // Made once by the factory; none without one.
+    LockstepDisconnectMenu* createDisconnectMenu() override;
+    void destroyDisconnectMenu() override { m_disconnectMenu.reset(); }
     // The lobby's chat while a lobby exists.
     LockstepLobbyChat* lobby() override;
+
+    using DisconnectMenuFactory = std::unique_ptr<LockstepDisconnectMenu> (*)();
+    void setDisconnectMenuFactory(DisconnectMenuFactory factory) { m_disconnectMenuFactory = factory; }
 
 private:
     int m_localSlot = -1;
     LockstepNetworkSettings m_settings;
+    DisconnectMenuFactory m_disconnectMenuFactory = nullptr;
+    std::unique_ptr<LockstepDisconnectMenu> m_disconnectMenu;
 };
 
 // The process's host.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
@@ -141,6 +142,7 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
     m_pump.setWindowProcedure([this](const Os::WindowMessage& message) { return mainWindowProc(message); });
     TheGameStartServices = &m_startServices;
     setLockstepEventsHost(&theEngineLockstepHost());
+    theEngineLockstepHost().setDisconnectMenuFactory(makeDisconnectMenu);
 }
 
 // The subsystems read through the definition reader and the water settings: the owner's shutdown()
@@ -150,6 +152,8 @@ Win32GameEngine::~Win32GameEngine()
     clearSingleton(TheGameStartServices, static_cast<GameStartServices*>(&m_startServices));
     clearSingleton(TheMediaLengthLookup, static_cast<MediaLengthLookup*>(&m_mediaLengths));
     setLockstepEventsHost(nullptr);
+    theEngineLockstepHost().destroyDisconnectMenu();
+    theEngineLockstepHost().setDisconnectMenuFactory(nullptr);
     SettingsStore::destroyInstance();
     // The definitions own the weather settings; the snow manager went with the client.
     WeatherSetting::deleteAll();

@@ -40,6 +40,24 @@ QuitMenuHooks& quitMenuHooks()
     return hooks;
 }
 
+DiplomacyHooks& diplomacyHooks()
+{
+    static DiplomacyHooks hooks;
+    return hooks;
+}
+
+void ClientInGameUI::hideDiplomacy()
+{
+    if (diplomacyHooks().hide != nullptr)
+        diplomacyHooks().hide();
+}
+
+void ClientInGameUI::noteBriefingText(const AsciiString& label, bool clear)
+{
+    if (diplomacyHooks().addBriefingText != nullptr)
+        diplomacyHooks().addBriefingText(label, clear);
+}
+
 namespace {
 
 // The interface's one block: its fields go into the record that installed the reader.
@@ -157,6 +175,9 @@ void ClientInGameUI::reset()
     clearMessageLines();
     removeMilitarySubtitle();
     clearPopupMessage();
+    noteBriefingText(AsciiString(), true);
+    if (diplomacyHooks().destroy != nullptr)
+        diplomacyHooks().destroy();
     clearFloatingText();
     clearWorldAnimations();
     for (int32_t key = COMMAND_KEY_WAYPOINT_MODE; key <= COMMAND_KEY_PREFER_SELECTION; ++key)

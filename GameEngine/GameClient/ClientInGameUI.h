@@ -249,7 +249,10 @@ public:
     const ICoord2D& getScrollAnchor() const { return m_scrollAnchor; }
     // The look-at translator's anchor point while the right-button scroll runs; null for none.
     void setScrollAnchorShown(const ICoord2D* anchor);
-    void hideDiplomacy() override {}
+    // The diplomacy window hides at once (through diplomacyHooks).
+    void hideDiplomacy() override;
+    // A military caption or popup message joins the diplomacy window's briefing list; clear empties it.
+    static void noteBriefingText(const AsciiString& label, bool clear);
     // The in-game chat closes (keeping its typed line).
     void closeChat() override;
     void clearMessages() override { clearMessageLines(); }

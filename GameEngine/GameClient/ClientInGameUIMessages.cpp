@@ -125,6 +125,7 @@ void ClientInGameUI::militarySubtitle(const AsciiString& label, int32_t duration
     const UnicodeString text = lookUpText(label);
     if (text.isEmpty() || durationMs <= 0)
         return;
+    noteBriefingText(label, false);
     const int32_t start = static_cast<int32_t>(logicFrame);
     const int32_t end = start + static_cast<int32_t>(static_cast<int64_t>(durationMs) * FramesPerSecond / 1000);
     extendMilitarySubtitleEnd(static_cast<uint32_t>(end));
@@ -381,6 +382,7 @@ void ClientInGameUI::showPopupMessage(const AsciiString& label, int32_t xPercent
                                       Color colour, bool pause, bool pauseMusic)
 {
     clearPopupMessage();
+    noteBriefingText(label, false);
     auto popup = std::make_unique<PopupMessageData>();
     popup->message = lookUpText(label);
     const int64_t screenWidth = TheDisplay != nullptr ? TheDisplay->width() : 0;

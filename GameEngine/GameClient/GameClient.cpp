@@ -1297,3 +1297,9 @@ void GameClient::setInGameChatType(int32_t recipients)
 {
     ::setInGameChatType(recipients);
 }
+
+void GameClient::populateDiplomacyPlayerList()
+{
+    if (diplomacyHooks().populate != nullptr)
+        diplomacyHooks().populate();
+}

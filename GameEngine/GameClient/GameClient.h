@@ -157,7 +157,10 @@ public:
     void xfer(Xfer& xfer) override;
     // The next id goes past the largest loaded one.
     void loadPostProcess() override;
-    // The mission briefing's labels, in order (kept here until the shell menus own the list).
+    // The players of the match changed: the diplomacy window's rows (diplomacyHooks).
+    void populateDiplomacyPlayerList() override;
+    // The mission briefing's labels, in order, as the save carries them (the diplomacy window's list
+    // when the shell menus keep one, see diplomacyHooks).
     const std::vector<AsciiString>& briefingLabels() const { return m_briefingLabels; }
     void addBriefingLabel(const AsciiString& label) { m_briefingLabels.push_back(label); }
     void clearBriefingLabels() { m_briefingLabels.clear(); }

@@ -15,6 +15,7 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
+#include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/SaveCode.h"
@@ -171,6 +172,11 @@ void GameClient::xfer(Xfer& xfer)
     m_templateNameTable.clear();
 
     if (version >= 2) {
+        // The diplomacy window's briefing list, when the shell menus keep one, is what is saved, and
+        // a load rebuilds it in the saved order.
+        const DiplomacyHooks& diplomacy = diplomacyHooks();
+        if (!loading && diplomacy.briefingLabels != nullptr)
+            m_briefingLabels = diplomacy.briefingLabels();
         auto labels = static_cast<int32_t>(m_briefingLabels.size());
         xfer.xferInt(labels);
         if (loading) {
@@ -180,6 +186,11 @@ void GameClient::xfer(Xfer& xfer)
                 AsciiString label;
                 xfer.xferAsciiString(label);
                 m_briefingLabels.push_back(label);
+            }
+            if (diplomacy.addBriefingText != nullptr) {
+                diplomacy.addBriefingText(AsciiString(), true);
+                for (const AsciiString& label : m_briefingLabels)
+                    diplomacy.addBriefingText(label, false);
             }
         } else {
             for (AsciiString& label : m_briefingLabels)

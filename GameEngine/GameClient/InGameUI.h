@@ -26,6 +26,19 @@ struct QuitMenuHooks {
 };
 QuitMenuHooks& quitMenuHooks();
 
+// The diplomacy window belongs to the shell menus too; they set these at start-up (none set: the
+// window never shows and the briefing texts are not kept).
+struct DiplomacyHooks {
+    void (*toggle)() = nullptr; // the command bar's communicator button, the diplomacy key
+    void (*hide)() = nullptr;   // the interface's hideDiplomacy (at once)
+    void (*populate)() = nullptr; // the players of the match changed
+    // The briefing list: clear empties it, a label not yet listed joins it.
+    void (*addBriefingText)(const AsciiString& label, bool clear) = nullptr;
+    std::vector<AsciiString> (*briefingLabels)() = nullptr; // in the order first added
+    void (*destroy)() = nullptr; // the interface resets: a game ended or its data was cleared
+};
+DiplomacyHooks& diplomacyHooks();
+
 // The in-game interface (TheInGameUI).
 class InGameUI {
 public:

@@ -108,6 +108,19 @@ const char* const CategoryNames[] = {"CONTROL", "INFORMATION", "INTERFACE", "SEL
 
 } // namespace
 
+const char* metaKeyName(int32_t key)
+{
+    for (const LookupListRec* row = KeyNames; row->name != nullptr; ++row)
+        if (row->value == key)
+            return row->name;
+    return nullptr;
+}
+
+const char* metaCategoryName(int32_t category)
+{
+    return category >= META_CATEGORY_CONTROL && category <= META_CATEGORY_DEBUG ? CategoryNames[category] : nullptr;
+}
+
 int32_t findMetaMessageByName(const char* name)
 {
     if (name == nullptr)

@@ -45,6 +45,11 @@ enum MetaCategory : int32_t {
     META_CATEGORY_DEBUG,
 };
 
+// The CommandMap.ini name of a key ("KEY_A" for scan code 30); null when the key-name table has none.
+const char* metaKeyName(int32_t key);
+// The CommandMap.ini name of a category ("CONTROL"); null outside 0..7.
+const char* metaCategoryName(int32_t category);
+
 class MetaMapRec : public MemoryPoolObject {
     MEMORY_POOL_GLUE_WITH_NAME(MetaMapRec, "MetaMapRec")
 

@@ -673,6 +673,57 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4));
         borderIs(true, "the border never came back at the end");
 
+        // Credits (the fifth row): the menu goes and the credits' lines come up from the bottom edge;
+        // a second later the highest line stands higher. Esc returns to the menu.
+        // The highest pixel of a centred line (the middle third of the width, clear of the pointer).
+        const auto brightTop = [&](const std::vector<uint8_t>& pixels) {
+            for (int y = 0; y < MENU_HEIGHT; ++y)
+                for (int x = MENU_WIDTH / 3; x < 2 * MENU_WIDTH / 3; ++x) {
+                    const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
+                    if (c.r + c.g + c.b > 150)
+                        return y;
+                }
+            return MENU_HEIGHT;
+        };
+        // (The default menu's border MapBorder2, at 30..220 x 130..136, goes with the menu.)
+        const auto [rulerX, rulerY] = at(125, 133);
+        const auto rulerShown = [&] {
+            const Tests::ShotColour c = Tests::Shot_Pixel(user.capture(), MENU_WIDTH, MENU_HEIGHT, rulerX, rulerY);
+            return std::abs(c.r - 167) <= 12 && std::abs(c.g - 134) <= 12 && std::abs(c.b - 94) <= 12;
+        };
+        bool creditsShown = false;
+        for (int clicks = 0; clicks < 4 && !creditsShown; ++clicks) {
+            user.click(leftRow(4).first, leftRow(4).second);
+            int gone = 0;
+            for (int tries = 0; tries < 50 && gone < 5; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                gone = rulerShown() ? 0 : gone + 1;
+            }
+            creditsShown = gone >= 5;
+        }
+        user.move(600, 40);
+        ASSERT_TRUE(creditsShown) << "Credits did not open the credits";
+        int firstTop = MENU_HEIGHT;
+        std::vector<uint8_t> credits;
+        for (int tries = 0; tries < 50 && firstTop >= MENU_HEIGHT - 40; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            credits = user.capture();
+            firstTop = brightTop(credits);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::vector<uint8_t> later = user.capture();
+        const int laterTop = brightTop(later);
+        Tests::Save_Shot("SampleMapFrameCredits", later, MENU_WIDTH, MENU_HEIGHT);
+        std::cout << "the credits' highest line at y " << firstTop << ", a second later at y " << laterTop << std::endl;
+        EXPECT_LT(firstTop, MENU_HEIGHT) << "no credits line shown";
+        EXPECT_LT(laterTop, firstTop) << "the credits did not move up";
+        bool menuBack = false;
+        for (int tries = 0; tries < 5 && !menuBack; ++tries) {
+            user.pressKey(XK_Escape);
+            menuBack = user.waitForColour(singleX, singleY, 60, 90, 150, 10);
+        }
+        ASSERT_TRUE(menuBack) << "Esc did not return from the credits";
+
         // Single Player, clicked once as soon as the menu is drawn again, shows the single-player
         // menu's border at once.
         const auto [borderX, borderY] = at(385, 133);
@@ -914,6 +965,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                                                        "-recordReplay", "replays"});
     command.timeoutSeconds = 480;
     Tests::ChildResult result;
+    // The first game's diagnostic log, kept before the saved game's load starts a new one.
+    std::string firstGameLog;
     std::atomic<bool> ended{false};
     std::thread program([&] {
         result = Tests::runChild(command);
@@ -1233,6 +1286,35 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         }
         ASSERT_TRUE(quitMenu) << "Escape did not open the quit menu";
         saveCapture("SampleMapFrameQuitMenu", user.capture());
+
+        // Save/Load (300..500 x 285..321) opens the save popup over the menu, its new-save row
+        // selected: Save (126..256 x 438..472) asks for a description in a panel of the popup (its
+        // confirm button at 240..390 x 286..318), prefilled with the map's name, which the typed
+        // letters follow; the confirm writes the game state's first numbered save.
+        const auto [saveLoadX, saveLoadY] = at(400, 303);
+        const auto [saveFillX, saveFillY] = at(135, 455);
+        ASSERT_TRUE(user.clickUntil(saveLoadX, saveLoadY, saveFillX, saveFillY, 60, 90, 150, 10, 3))
+            << "Save/Load did not open the save popup";
+        saveCapture("SampleMapFrameSavePopup", user.capture());
+        const auto [saveX, saveY] = at(191, 455);
+        const auto [confirmX, confirmY] = at(315, 302);
+        const auto [confirmFillX, confirmFillY] = at(250, 302);
+        ASSERT_TRUE(user.clickUntil(saveX, saveY, confirmFillX, confirmFillY, 60, 90, 150, 10, 3))
+            << "Save did not ask for a description";
+        for (const KeySym key : {XK_k, XK_e, XK_p, XK_t})
+            user.pressKey(key);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        saveCapture("SampleMapFrameSaveDescription", user.capture());
+        user.click(confirmX, confirmY);
+        const std::string saveFile = run.folder.path("home/Documents/Orvane/Tidecrest/Save/00000000.sav");
+        for (int tries = 0; tries < 100 && !std::filesystem::exists(saveFile) && !ended; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(std::filesystem::exists(saveFile)) << "no save file written";
+        const std::string saved = Tests::readFileText(saveFile);
+        EXPECT_NE(saved.find(std::string("k\0e\0p\0t\0", 8)), std::string::npos) << "the typed description is not saved";
+        std::cout << "save written: " << saveFile << " (" << saved.size() << " bytes)" << std::endl;
+        // The popup closed; the quit menu under it takes the pointer again.
+        EXPECT_TRUE(user.waitForColour(exitFillX, exitFillY, 60, 90, 150, 10)) << "the quit menu is gone";
         const auto [yesX, yesY] = at(280, 355);
         // (The probe stands on the score screen's backdrop, beside the quit menu and the box.)
         const auto [scoreX, scoreY] = at(100, 300);
@@ -1256,6 +1338,61 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         const auto [backX, backY] = at(110, 567);
         EXPECT_TRUE(user.clickUntil(backX, backY, singleX, singleY, 60, 90, 150, 15, 4))
             << "the setup's Back did not return to the main menu";
+        // Load/Replay (the default menu's third row; its border MapBorder3 at 550..790 x 300..306)
+        // and Load Game (the second row): the full-screen list of the saves, the new save selected
+        // and its Load button (264..394 x 438..472) enabled. Load plays it on.
+        const auto [border3X, border3Y] = at(670, 303);
+        EXPECT_TRUE(user.clickUntil(leftRow(2).first, leftRow(2).second, border3X, border3Y, 167, 134, 94, 15, 4))
+            << "Load/Replay did not open its buttons";
+        const auto [loadFillX, loadFillY] = at(272, 455);
+        const bool listed = user.clickUntil(leftRow(1).first, leftRow(1).second, loadFillX, loadFillY, 60, 90, 150, 15, 4);
+        saveCapture("SampleMapFrameSaveList", user.capture());
+        ASSERT_TRUE(listed) << "Load Game did not show the saves\n" << run.engineLog();
+        firstGameLog = Tests::readFileText(run.folder.path("diag.txt"));
+        const unsigned beforeLoad = diag().frame;
+        const auto [loadX, loadY] = at(329, 455);
+        user.click(loadX, loadY);
+        user.move(restX, restY);
+        for (int tries = 0; tries < 300 && run.engineLog().find("save/load: 00000000.sav loaded") == std::string::npos && !ended;
+             ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_NE(run.engineLog().find("save/load: 00000000.sav loaded"), std::string::npos) << run.engineLog();
+        const std::optional<LoggedFrame> resumed =
+            waitForFrame(120, [&](const LoggedFrame& f) { return f.frame > beforeLoad + 30; });
+        ASSERT_TRUE(resumed) << "the loaded game's frames did not go on";
+        std::cout << "the loaded game plays on: frame " << resumed->frame << " (the last logged before the load: "
+                  << beforeLoad << ")" << std::endl;
+        saveCapture("SampleMapFrameLoadedGame", user.capture());
+        // Escape, Exit and Yes end it; the score screen's Ok returns to the shell.
+        bool loadedQuit = false;
+        for (int tries = 0; tries < 5 && !loadedQuit && !ended; ++tries) {
+            user.pressKey(XK_Escape);
+            loadedQuit = user.waitForColour(exitFillX, exitFillY, 60, 90, 150, 10);
+        }
+        ASSERT_TRUE(loadedQuit) << "Escape did not open the quit menu of the loaded game";
+        bool loadedScore = false;
+        for (int tries = 0; tries < 5 && !loadedScore && !ended; ++tries) {
+            user.click(exitX, exitY);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            user.click(yesX, yesY);
+            loadedScore = user.waitForColour(scoreX, scoreY, 24, 40, 72, 20);
+        }
+        ASSERT_TRUE(loadedScore) << "quitting the loaded game did not show the score screen";
+        saveCapture("SampleMapFrameLoadedScoreScreen", user.capture());
+        // The score screen's Ok returns to the list of saves, whose Back (540..674 x 438..472)
+        // returns to the main menu; its Load/Replay buttons' Back (the third row) to the default
+        // menu, whose Exit is in the last row.
+        const auto [listBackX, listBackY] = at(607, 455);
+        EXPECT_TRUE(user.clickUntil(okX, okY, loadFillX, loadFillY, 60, 90, 150, 15, 4))
+            << "the score screen's Ok did not return to the list of saves";
+        saveCapture("SampleMapFrameSaveListAgain", user.capture());
+        const auto [lastRowFillX, lastRowFillY] = std::pair{leftRow(6).first - 80, leftRow(6).second};
+        EXPECT_TRUE(user.clickUntil(listBackX, listBackY, singleX, singleY, 60, 90, 150, 15, 4))
+            << "the list's Back did not return to the main menu";
+        if (!user.waitForColour(lastRowFillX, lastRowFillY, 60, 90, 150, 5)) {
+            EXPECT_TRUE(user.clickUntil(leftRow(2).first, leftRow(2).second, lastRowFillX, lastRowFillY, 60, 90, 150, 15, 4))
+                << "the Load/Replay buttons' Back did not return to the default menu";
+        }
         for (int tries = 0; tries < 60 && !ended; ++tries) {
             user.click(leftRow(6).first, leftRow(6).second);
             std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -1287,7 +1424,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
     const Tests::ChildResult playback = Tests::runChild(headless);
     ASSERT_FALSE(playback.timedOut);
     EXPECT_EQ(playback.exitCode, 0) << playback.output;
-    const std::map<unsigned, std::string> windowed = gameCRCs(Tests::readFileText(run.folder.path("diag.txt")));
+    const std::map<unsigned, std::string> windowed = gameCRCs(firstGameLog);
     const std::map<unsigned, std::string> replayed = gameCRCs(Tests::readFileText(run.folder.path("headless.txt")));
     int equal = 0;
     unsigned firstDifference = 0;

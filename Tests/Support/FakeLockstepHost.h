@@ -101,10 +101,10 @@ public:
     }
     void playSound(const char* eventName) override { calls.push_back(std::string("sound ") + eventName); }
     LockstepMessageTarget* inGameInterface() override { return withInterface ? &interfaceTarget : nullptr; }
-    LockstepDisconnectMenu* disconnectMenu() override { return menu ? &*menu : nullptr; }
+    LockstepDisconnectMenu* disconnectMenu() override { return screen != nullptr ? screen : menu ? &*menu : nullptr; }
     LockstepDisconnectMenu* createDisconnectMenu() override
     {
-        if (canMakeMenu && !menu)
+        if (canMakeMenu && !menu && screen == nullptr)
             menu.emplace(calls);
         return disconnectMenu();
     }
@@ -125,6 +125,8 @@ public:
     bool withLobby = true;
     bool canMakeMenu = true;
     std::optional<Menu> menu;
+    // A disconnect screen of the test's own, handed out in place of the recording menu (not owned).
+    LockstepDisconnectMenu* screen = nullptr;
     Interface interfaceTarget{calls};
     Lobby lobbyTarget{calls};
 };

@@ -20,6 +20,7 @@
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameClient/Menus/Diplomacy.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
@@ -36,6 +37,15 @@
 #include <vector>
 
 namespace Tests {
+
+// A window text as the tests compare it: one byte per UTF-16 unit.
+inline std::string narrowText(const UnicodeString& text)
+{
+    std::string out;
+    for (const char16_t* c = text.str(); c != nullptr && *c != 0; ++c)
+        out.push_back(static_cast<char>(*c));
+    return out;
+}
 
 // Transition groups by name: every start, backward play and stop is logged; allDone answers what
 // the test says.
@@ -233,6 +243,9 @@ protected:
     {
         // The quit menu keeps its layouts across calls: none may outlive this window manager.
         destroyQuitMenu();
+        destroyDiplomacy();
+        addBriefingText(AsciiString(), true);
+        diplomacyHooks() = DiplomacyHooks{};
         setDisconnectScreenQuery(nullptr);
         world.manager.destroyAllWindows();
         world.manager.update();

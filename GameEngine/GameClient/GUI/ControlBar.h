@@ -67,6 +67,9 @@ WindowMsgHandledType ControlBarObserverSystem(GameWindow* window, uint32_t messa
                                               WindowMsgData data2);
 // The tooltip callback of the bar's windows: the popup description.
 void ControlBarPopupDescriptionTooltip(GameWindow* window, WinInstanceData* instance, uint32_t mouse);
+// The popup description's layout update: hides the popup at once while the end-of-game countdown
+// runs, and when the cursor did not rest on the described button since the bar's last update.
+void popupDescriptionUpdate(WindowLayout* layout, void* userData);
 
 class ControlBar {
 public:
@@ -292,10 +295,14 @@ public:
     // True when something was filled (the layout is then shown).
     bool fillPopupDescription(const CommandButton* button, GameWindow* window);
     void refreshPopupDescription();
-    // The layout's update step: the popup stays only while the mouse keeps asking for it.
+    // While the popup is shown: its layout's update (popupDescriptionUpdate), then the wanted flag
+    // is cleared for the next frame's hover.
     void updatePopupDescription();
+    // Hides the popup at once and forgets the described button and the wanted flag.
     void hidePopupDescription();
     bool isPopupDescriptionShown() const;
+    // The cursor rested on the described button since the bar's last update.
+    bool isPopupDescriptionWanted() const { return m_popupRequested; }
     GameWindow* popupDescriptionRoot() const;
     GameWindow* hoveredWindow() const { return resolve(m_hoveredWindow); }
 

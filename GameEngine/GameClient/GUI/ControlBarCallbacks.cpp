@@ -184,10 +184,8 @@ WindowMsgHandledType ControlBarSystem(GameWindow* window, uint32_t message, Wind
         ClientInGameUI* ui = ControlBar::clientInterface();
         const Player* local = ControlBar::localPlayer();
         if (id == (communicatorKey != 0 ? communicatorKey : barKey("PopupCommunicator"))) {
-            // The diplomacy screen belongs to the in-game windows; until it exists the button
-            // closes what would cover it.
-            if (TheInGameUI != nullptr)
-                TheInGameUI->hideDiplomacy();
+            if (diplomacyHooks().toggle != nullptr)
+                diplomacyHooks().toggle();
         } else if (id == barKey("ButtonPlaceBeacon") && isNetworkGame() && local != nullptr && local->isInPlay()) {
             if (ui != nullptr)
                 ui->setGUICommand(bar->commandButtonByName(AsciiString("Command_PlaceBeacon")));

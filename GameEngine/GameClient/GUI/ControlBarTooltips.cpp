@@ -136,12 +136,20 @@ void ControlBarPopupDescriptionTooltip(GameWindow* window, WinInstanceData*, uin
         TheControlBar->showPopupDescription(window);
 }
 
+void popupDescriptionUpdate(WindowLayout* /*layout*/, void* /*userData*/)
+{
+    if (TheControlBar != nullptr && (tipCountdownRuns() || !TheControlBar->isPopupDescriptionWanted()))
+        TheControlBar->hidePopupDescription();
+}
+
 void ControlBar::initPopupDescription()
 {
     if (m_popupLayout == nullptr && TheWindowManager != nullptr) {
         m_popupLayout = TheWindowManager->loadLayout(AsciiString(TIP_LAYOUT));
-        if (m_popupLayout != nullptr)
+        if (m_popupLayout != nullptr) {
             m_popupLayout->setHidden(true);
+            m_popupLayout->setUpdate(popupDescriptionUpdate);
+        }
     }
     m_popupRequested = false;
     m_hoveredWindow = WindowRef{};
@@ -161,6 +169,10 @@ bool ControlBar::isPopupDescriptionShown() const
 
 void ControlBar::hidePopupDescription()
 {
+    // The next hover over any button, this one too, fills and shows the popup anew.
+    m_popupRequested = false;
+    m_hoveredWindow = WindowRef{};
+    m_popupShownForHover = false;
     if (m_popupLayout != nullptr)
         m_popupLayout->setHidden(true);
 }
@@ -177,7 +189,6 @@ void ControlBar::showPopupDescription(GameWindow* window)
             m_popupShownForHover = false;
         } else {
             hidePopupDescription();
-            m_hoveredWindow = WindowRef{};
         }
         return;
     }
@@ -394,11 +405,6 @@ void ControlBar::updatePopupDescription()
 {
     if (!isPopupDescriptionShown())
         return;
-    if (tipCountdownRuns() || !m_popupRequested) {
-        m_hoveredWindow = WindowRef{};
-        hidePopupDescription();
-    }
-    if (m_popupLayout != nullptr)
-        m_popupLayout->runUpdate();
+    m_popupLayout->runUpdate();
     m_popupRequested = false;
 }

@@ -45,6 +45,8 @@ public:
     LayoutCallback getInit() const { return m_init; }
     LayoutCallback getUpdate() const { return m_update; }
     LayoutCallback getShutdown() const { return m_shutdown; }
+    // A layout its owner loads gets its update callback from the owner.
+    void setUpdate(LayoutCallback update) { m_update = update; }
     // The callbacks, each only when the script named one the lexicon has.
     void runInit(void* userData = nullptr) { if (m_init != nullptr) m_init(this, userData); }
     void runUpdate(void* userData = nullptr) { if (m_update != nullptr) m_update(this, userData); }

@@ -321,8 +321,10 @@ TranslatorVerdict CommandTranslator::metaCommand(GameMessage& message, bool& han
         }
         return VERDICT_DESTROY;
     }
-    // The diplomacy window joins with the in-game windows; until then the key does nothing.
-    case MSG_META_DIPLOMACY: return VERDICT_DESTROY;
+    case MSG_META_DIPLOMACY:
+        if (diplomacyHooks().toggle != nullptr)
+            diplomacyHooks().toggle();
+        return VERDICT_DESTROY;
     case MSG_META_OPTIONS:
         if (quitMenuHooks().toggle != nullptr)
             quitMenuHooks().toggle();

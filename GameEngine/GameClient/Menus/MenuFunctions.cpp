@@ -5,11 +5,17 @@
 #include "GameEngine/GameClient/InGameChat.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Menus/ChallengeMenu.h"
+#include "GameEngine/GameClient/Menus/CreditsMenu.h"
+#include "GameEngine/GameClient/Menus/Diplomacy.h"
+#include "GameEngine/GameClient/Menus/DisconnectMenu.h"
+#include "GameEngine/GameClient/Menus/InGamePopups.h"
+#include "GameEngine/GameClient/Menus/KeyboardOptionsMenu.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/OptionsMenu.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
 #include "GameEngine/GameClient/Menus/ReplayMenu.h"
+#include "GameEngine/GameClient/Menus/SaveLoadMenu.h"
 #include "GameEngine/GameClient/Menus/ScoreScreen.h"
 #include "GameEngine/GameClient/Menus/SinglePlayerMenu.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
@@ -72,6 +78,50 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "PopupReplayShutdown", PopupReplayShutdown);
     lexicon.bind(system, "PopupReplaySystem", PopupReplaySystem);
     lexicon.bind(input, "PopupReplayInput", PopupReplayInput);
+    lexicon.bind(init, "SaveLoadMenuFullScreenInit", SaveLoadMenuFullScreenInit);
+    lexicon.bind(init, "SaveLoadMenuInit", SaveLoadMenuInit);
+    lexicon.bind(update, "SaveLoadMenuUpdate", SaveLoadMenuUpdate);
+    lexicon.bind(shutdown, "SaveLoadMenuShutdown", SaveLoadMenuShutdown);
+    lexicon.bind(system, "SaveLoadMenuSystem", SaveLoadMenuSystem);
+    lexicon.bind(input, "SaveLoadMenuInput", SaveLoadMenuInput);
+
+    lexicon.bind(init, "PopupCommunicatorInit", PopupCommunicatorInit);
+    lexicon.bind(system, "PopupCommunicatorSystem", PopupCommunicatorSystem);
+    lexicon.bind(input, "PopupCommunicatorInput", PopupCommunicatorInput);
+    lexicon.bind(init, "InGamePopupMessageInit", InGamePopupMessageInit);
+    lexicon.bind(system, "InGamePopupMessageSystem", InGamePopupMessageSystem);
+    lexicon.bind(input, "InGamePopupMessageInput", InGamePopupMessageInput);
+    lexicon.bind(system, "ExtendedMessageBoxSystem", ExtendedMessageBoxSystem);
+    lexicon.bind(system, "ReplayControlSystem", ReplayControlSystem);
+    lexicon.bind(system, "ValdorsExpPointsSystem", ValdorsExpPointsSystem);
+    lexicon.bind(input, "ValdorsExpPointsInput", ValdorsExpPointsInput);
+
+    lexicon.bind(init, "CreditsMenuInit", CreditsMenuInit);
+    lexicon.bind(update, "CreditsMenuUpdate", CreditsMenuUpdate);
+    lexicon.bind(shutdown, "CreditsMenuShutdown", CreditsMenuShutdown);
+    lexicon.bind(system, "CreditsMenuSystem", CreditsMenuSystem);
+    lexicon.bind(input, "CreditsMenuInput", CreditsMenuInput);
+    lexicon.bind(init, "KeyboardOptionsMenuInit", KeyboardOptionsMenuInit);
+    lexicon.bind(shutdown, "KeyboardOptionsMenuShutdown", KeyboardOptionsMenuShutdown);
+    lexicon.bind(system, "KeyboardOptionsMenuSystem", KeyboardOptionsMenuSystem);
+    lexicon.bind(input, "KeyboardOptionsMenuInput", KeyboardOptionsMenuInput);
+    lexicon.bind(system, "DisconnectControlSystem", DisconnectControlSystem);
+    lexicon.bind(system, "DiplomacySystem", DiplomacySystem);
+    lexicon.bind(input, "DiplomacyInput", DiplomacyInput);
+
+    DiplomacyHooks& diplomacy = diplomacyHooks();
+    diplomacy.toggle = [] { toggleDiplomacy(false); };
+    diplomacy.hide = [] { hideDiplomacy(true); };
+    diplomacy.populate = populateDiplomacyPlayerList;
+    diplomacy.addBriefingText = addBriefingText;
+    diplomacy.briefingLabels = [] {
+        std::vector<AsciiString> labels;
+        for (const std::string& label : briefingLabels())
+            labels.emplace_back(label.c_str());
+        return labels;
+    };
+    diplomacy.destroy = destroyDiplomacy;
+    setDisconnectScreenQuery(isDisconnectScreenShown);
 
     quitMenuHooks().toggle = toggleQuitMenu;
     quitMenuHooks().hide = hideQuitMenu;

@@ -252,6 +252,41 @@ TEST_F(BarTooltips, MovingToAnotherButtonHidesAtOnceAndShowsAfterThatWindowsDela
     EXPECT_TRUE(bar->isPopupDescriptionShown());
 }
 
+TEST_F(BarTooltips, ThePopupGoesOnTheUpdateAfterTheCursorLeftAndAtOnceDuringTheCountdown)
+{
+    table.texts["TIP:Stop"] = u"Stop";
+    table.texts["TIP:StopDesc"] = u"Halts.";
+    GameWindow* button = barWindow("ButtonCommand01");
+    pushButtonSetCommand(button, ownButton("TIP:Stop", "TIP:StopDesc"));
+    button->getInstanceData()->m_tooltipDelay = 0;
+    const auto hoverUntilShown = [&] {
+        bar->showPopupDescription(button);
+        clock.advanceMilliseconds(1);
+        bar->showPopupDescription(button);
+    };
+    hoverUntilShown();
+    ASSERT_TRUE(bar->isPopupDescriptionShown());
+    bar->update();
+    EXPECT_TRUE(bar->isPopupDescriptionShown()) << "the cursor rested on the button this frame";
+    bar->update();
+    EXPECT_FALSE(bar->isPopupDescriptionShown()) << "no hover since the last update";
+
+    hoverUntilShown();
+    scripts.countdown = true;
+    bar->showPopupDescription(button);
+    bar->update();
+    EXPECT_FALSE(bar->isPopupDescriptionShown()) << "wanted, but the game is ending";
+    scripts.countdown = false;
+
+    // Hidden from outside (a script): the same button's next hover fills and shows it again.
+    hoverUntilShown();
+    bar->hidePopupDescription();
+    table.texts["TIP:Stop"] = u"Halt";
+    hoverUntilShown();
+    EXPECT_TRUE(bar->isPopupDescriptionShown());
+    EXPECT_EQ(std::u16string(staticTextContents(popupWindow("StaticTextName")).str()), u"Halt");
+}
+
 TEST_F(BarTooltips, CostZeroHidesTheCostLineAndTheHeightNeverDropsBelow102)
 {
     table.texts["TIP:Stop"] = u"Stop";

@@ -1,5 +1,6 @@
 #include "GameEngine/GameClient/GUI/FunctionLexicon.h"
 #include "GameEngine/GameClient/GUI/MessageBox.h"
+#include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
 #include "Tests/Support/LayoutFixtures.h"
 
@@ -35,7 +36,12 @@ protected:
         write("Menus/MessageBox.wnd", script);
         yesPresses = 0;
     }
-    ~GadgetMessageBoxTest() override { TheFunctionLexicon = m_savedLexicon; }
+    ~GadgetMessageBoxTest() override
+    {
+        TheFunctionLexicon = m_savedLexicon;
+        // The menus' hooks reach windows of this test only.
+        diplomacyHooks() = DiplomacyHooks{};
+    }
 
     GameWindow* button(GameWindow* root, const char* name)
     {

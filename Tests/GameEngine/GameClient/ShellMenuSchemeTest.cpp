@@ -107,6 +107,9 @@ TEST_F(ShellMenuSchemeTest, TheDeviceDrawRowDrawsTheShellsCurrentScheme)
         lexicon.findDrawFunction(TheNameKeyGenerator->nameToKey("Y3DShellMenuSchemeDraw")));
     ASSERT_EQ(draw, Y3DShellMenuSchemeDraw);
     draw(nullptr, nullptr);
+    // Set aside (a game runs): the scheme is not drawn.
+    shell.setAsideShell();
+    draw(nullptr, nullptr);
     TheShell = savedShell;
     TheNameKeyGenerator = savedKeys;
     ASSERT_EQ(display.draws.size(), 1u);

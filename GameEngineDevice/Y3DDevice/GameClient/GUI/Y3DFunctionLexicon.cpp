@@ -3,6 +3,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGadgetDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DHudDraw.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DShellMenuDraws.h"
 
 #include <utility>
 
@@ -34,6 +35,19 @@ Y3DFunctionLexicon::Y3DFunctionLexicon()
     bind(TABLE_GAME_WIN_DEVICEDRAW, "Y3DGameWinDefaultDraw", Y3DGameWinDefaultDraw);
     bind(TABLE_GAME_WIN_DEVICEDRAW, "Y3DNoDraw", Y3DNoDraw);
     bind(TABLE_GAME_WIN_DEVICEDRAW, "Y3DShellMenuSchemeDraw", Y3DShellMenuSchemeDraw);
+    bind(TABLE_GAME_WIN_DEVICEDRAW, "Y3DCreditsMenuDraw", Y3DCreditsMenuDraw);
+    const std::pair<const char*, WindowDrawCallback> shellDraws[] = {
+        {"Y3DClockDraw", Y3DClockDraw},
+        {"Y3DMainMenuDraw", Y3DMainMenuDraw},
+        {"Y3DMainMenuFourDraw", Y3DMainMenuFourDraw},
+        {"Y3DMainMenuMapBorder", Y3DMainMenuMapBorder},
+        {"Y3DMainMenuButtonDropShadowDraw", Y3DMainMenuButtonDropShadowDraw},
+        {"Y3DMainMenuRandomTextDraw", Y3DMainMenuRandomTextDraw},
+        {"Y3DMetalBarMenuDraw", Y3DMetalBarMenuDraw},
+        {"Y3DThinBorderDraw", Y3DThinBorderDraw},
+    };
+    for (const auto& [name, draw] : shellDraws)
+        bind(TABLE_GAME_WIN_DEVICEDRAW, name, draw);
     const std::pair<const char*, WindowDrawCallback> gadgetDraws[] = {
         {"Y3DGadgetPushButtonDraw", Y3DGadgetPushButtonDraw},
         {"Y3DGadgetPushButtonImageDraw", Y3DGadgetPushButtonImageDraw},

@@ -50,5 +50,8 @@ private:
 void Y3DGameWinDefaultDraw(GameWindow* window, WinInstanceData* instance);
 // Draws nothing (a window that only takes input).
 void Y3DNoDraw(GameWindow* window, WinInstanceData* instance);
-// Draws the shell's current menu scheme (nothing without a shell); the window's own looks are not drawn.
+// Draws the shell's current menu scheme while the shell is shown (nothing without a shell); the
+// window's own looks are not drawn.
 void Y3DShellMenuSchemeDraw(GameWindow* window, WinInstanceData* instance);
+// The scrolling credits (the credits manager's draw; nothing without one).
+void Y3DCreditsMenuDraw(GameWindow* window, WinInstanceData* instance);

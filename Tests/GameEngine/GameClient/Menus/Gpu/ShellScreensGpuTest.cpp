@@ -4,12 +4,15 @@
 // Exit buttons' fills at their centres and the backdrop outside every window (±8 levels); then the
 // single-player screen pushed over it, its New button at the layout's place. The display saves both
 // frames as PNG and prints their paths. Later cases: the score screen, the skirmish options screen, the
-// skirmish's load screen, the options screen.
+// skirmish's load screen, the options screen, the disconnect screen, the shell's draw callbacks.
 #include <gtest/gtest.h>
 
 #include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <tuple>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -23,9 +26,11 @@
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/LoadScreens.h"
 #include "GameEngine/GameClient/Menus/MapPreview.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
@@ -35,6 +40,7 @@
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/SkirmishSetupServices.h"
 #include "Tests/Support/WindowInputDriver.h"
+#include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
@@ -48,9 +54,15 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
 #include "GameEngine/GameClient/GUI/Image.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DShellMenuDraws.h"
 #include "Tests/Support/CodeMadeTexture.h"
+#include "Tests/Support/FakeClock.h"
 #include "Tests/Support/GpuDisplay.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayStringManager.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameFont.h"
+#include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Tests/Support/GpuValidation.h"
+#include "Tests/Support/NetworkLab.h"
 #include "Tests/Support/ShotCheck.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -561,6 +573,149 @@ TEST(LoadScreenWindowGpu, TheSkirmishLoadScreenHalfway)
     TheWindowManager = bench.saved.manager;
     TheMapCache = nullptr;
   }
+}
+
+// DisconnectScreenWindowGpu: a two-peer lab match whose second peer goes silent. After more than 5 s
+// of standstill the first peer's network shows its disconnect screen (the real one, drawn with the
+// device's fonts) with the silent player in row 1, and reports the time the player has left into the
+// row's time-out text: that window holds text pixels (the layouts' 240, 240, 240). Saved as PNG.
+TEST(DisconnectScreenWindowGpu, TheSilentPeersRowCountsDown)
+{
+  ScreenBench bench({"DisconnectScreen.wnd"}, WIDTH, HEIGHT);
+  ASSERT_EQ(bench.start(), "");
+  auto assets = std::make_unique<YY3DAssetManager>();
+  Y3DFontLibrary fonts;
+  Y3DDisplayStringManager strings;
+  const Installed<FontLibrary> fontSlot(TheFontLibrary, &fonts);
+  const Installed<DisplayStringManager> stringSlot(TheDisplayStringManager, &strings);
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    auto screen = std::make_unique<DisconnectMenu>();
+    Tests::NetworkLab lab(2, {});
+    lab.host(0).screen = screen.get();
+    for (int i = 0; i < 20'000 && lab.host(0).frame < 40; ++i)
+      lab.step(10);
+    lab.paused = 0b10;
+    for (int i = 0; i < 20'000 && !screen->isScreenVisible(); ++i)
+      lab.step(1);
+    ASSERT_TRUE(screen->isScreenVisible()) << "the standstill did not bring up the screen";
+    for (int i = 0; i < 2'000; ++i)
+      lab.step(1);
+    GameWindow* timeout = manager.getWindowById(
+        nullptr, int32_t(TheNameKeyGenerator->nameToKey("DisconnectScreen.wnd:StaticPlayer1Timeout")));
+    ASSERT_NE(timeout, nullptr);
+    ASSERT_FALSE(timeout->isHidden()) << "the silent player's row is shown";
+    const std::string shown = [&] {
+      std::string narrow;
+      const UnicodeString text = staticTextContents(timeout);
+      for (const char16_t* c = text.str(); *c != 0; ++c) narrow.push_back(char(*c));
+      return narrow;
+    }();
+    std::printf("the silent player's time-out: %s ms\n", shown.c_str());
+    EXPECT_FALSE(shown.empty());
+
+    const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+    std::printf("disconnect screen: %s\n", Tests::Save_Shot("disconnect-screen", frame, WIDTH, HEIGHT).string().c_str());
+    int32_t left = 0, top = 0;
+    timeout->getScreenPosition(&left, &top);
+    int text = 0;
+    for (int y = top; y < top + timeout->getHeight(); ++y)
+      for (int x = left; x < left + timeout->getWidth(); ++x)
+        text += Near(PixelAt(frame, x, y), 0xF0F0F0u) ? 1 : 0;
+    std::printf("time-out text pixels: %d\n", text);
+    EXPECT_GT(text, 10) << "the time-out is not drawn";
+
+    lab.host(0).screen = nullptr;
+    screen.reset();
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+  }
+}
+
+// ShellDrawWindowGpu: a layout of the test's own whose parent covers the 800 x 600 screen with the
+// main menu frame (Y3DMainMenuDraw) and whose child at (300, 250), 200 x 100, has the map border
+// (Y3DMainMenuMapBorder), its pieces code-made textures of 48, 192, 48, under a fake engine clock.
+// The frame lines at a tenth and 0.12 of the height and the first column (0.225 of the width, 3
+// wide) show the light 0xA7865E and dark 0x261E15 (within 2 levels); the border's tiles cover the
+// rectangles the tiling rule gives, 10 pixels outside the child and 10 inside. Saved as PNG.
+TEST(ShellDrawWindowGpu, TheMainMenuFrameAndTheMapBorder)
+{
+  constexpr uint32_t Tile = 0x30C030u;
+  ScreenBench bench({}, WIDTH, HEIGHT);
+  std::ofstream(bench.folder.path("Window/Menus/ShellDraws.wnd"))
+      << "FILE_VERSION = 2;\nSTARTLAYOUTBLOCK\nENDLAYOUTBLOCK\n"
+         "WINDOW\n  WINDOWTYPE = USER;\n  SCREENRECT = UPPERLEFT: 0 0, BOTTOMRIGHT: 800 600, CREATIONRESOLUTION: 800 600;\n"
+         "  NAME = \"ShellDraws.wnd:Parent\";\n  STATUS = ENABLED;\n  DRAWCALLBACK = \"Y3DMainMenuDraw\";\n  CHILD\n"
+         "  WINDOW\n    WINDOWTYPE = USER;\n    SCREENRECT = UPPERLEFT: 300 250, BOTTOMRIGHT: 500 350, CREATIONRESOLUTION: 800 600;\n"
+         "    NAME = \"ShellDraws.wnd:Border\";\n    STATUS = ENABLED;\n    DRAWCALLBACK = \"Y3DMainMenuMapBorder\";\n  END\n"
+         "  ENDALLCHILDREN\nEND\n";
+  Tests::FakeClock clock;
+  setEngineClock(&clock);
+  resetMainMenuPulse();
+  ImageCollection images;
+  const Installed<ImageCollection> imagesSlot(TheMappedImageCollection, &images);
+  ASSERT_EQ(bench.start(), "");
+  TextureClass* texture = GpuTest::Make_Code_Texture(4, 4, true, [](uint32_t, uint32_t) { return 0xFF000000u | Tile; });
+  for (const char* name : {"FrameCornerHorizontal", "FrameCornerVertical", "FrameCornerUL", "FrameCornerUR",
+                           "FrameCornerLL", "FrameCornerLR"}) {
+    auto* piece = new Image;
+    piece->setName(AsciiString(name));
+    piece->setStatusBits(IMAGE_STATUS_RAW_TEXTURE);
+    piece->setRawTexture(texture);
+    piece->definition().imageSize = ICoord2D{20, 20};
+    piece->definition().textureSize = ICoord2D{4, 4};
+    images.addImage(piece);
+  }
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    WindowLayout* layout = manager.loadLayout(AsciiString("Menus/ShellDraws.wnd"));
+    ASSERT_NE(layout, nullptr);
+    const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+    std::printf("shell draws: %s\n", Tests::Save_Shot("shell-draws", frame, WIDTH, HEIGHT).string().c_str());
+    const auto within2 = [&](int x, int y, uint32_t expected) {
+      const uint32_t actual = PixelAt(frame, x, y);
+      for (int shift : {0, 8, 16})
+        if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 2) return false;
+      return true;
+    };
+    // A line of width 1 at y lights one of the rows y - 1 .. y + 1.
+    const auto lineNear = [&](int x, int y, uint32_t colour) {
+      return within2(x, y - 1, colour) || within2(x, y, colour) || within2(x, y + 1, colour);
+    };
+    for (const auto& [x, y, colour] : {std::tuple{100, 60, 0xA7865Eu}, std::tuple{700, 72, 0x261E15u},
+                                       std::tuple{100, 540, 0xA7865Eu}, std::tuple{700, 552, 0x261E15u}})
+      EXPECT_TRUE(lineNear(x, y, colour)) << x << "," << y << ": 0x" << std::hex << PixelAt(frame, x, y);
+    EXPECT_TRUE(within2(180, 300, 0xA7865Eu)) << "the first column: 0x" << std::hex << PixelAt(frame, 180, 300);
+    EXPECT_TRUE(within2(180, 150, 0xA7865Eu));
+    // The rows' tiles span x 310..490 (20 wide from 310 while they start by 470, then the 10-wide
+    // rest to 490) at y 240..260 and 340..360; the columns' x 290..310 and 490..510 at y 260..340;
+    // the corners 20 x 20 at (290, 240), (490, 240), (290, 340), (490, 340).
+    int covered = 0, outside = 0;
+    for (int y = 230; y < 370; ++y)
+      for (int x = 280; x < 520; ++x) {
+        const bool ring = x >= 290 && x < 510 && y >= 240 && y < 360 && !(x >= 310 && x < 490 && y >= 260 && y < 340);
+        const bool tile = Near(PixelAt(frame, x, y), Tile);
+        covered += ring && tile ? 1 : 0;
+        outside += !ring && tile ? 1 : 0;
+      }
+    std::printf("border: %d tile pixels in the ring of %d, %d outside\n", covered, 220 * 120 - 180 * 80, outside);
+    EXPECT_EQ(covered, 220 * 120 - 180 * 80);
+    EXPECT_EQ(outside, 0);
+
+    layout->destroyWindows();
+    delete layout;
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+  }
+  texture->Release_Ref();
+  resetMainMenuPulse();
+  setEngineClock(nullptr);
 }
 
 // OptionsWindowGpu: the options screen opened from the main menu by an injected click on Options
