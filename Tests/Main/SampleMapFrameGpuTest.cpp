@@ -963,7 +963,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
     Tests::ChildRun command = run.command(true, MENU_WIDTH, MENU_HEIGHT);
     command.arguments.insert(command.arguments.end(), {"-fixedTimeStep", "-crcLog", "diag.txt", "-crcLogInterval", "1",
                                                        "-recordReplay", "replays"});
-    command.timeoutSeconds = 480;
+    command.timeoutSeconds = 570; // under the tests' own time-out of 600 s
     Tests::ChildResult result;
     // The first game's diagnostic log, kept before the saved game's load starts a new one.
     std::string firstGameLog;
@@ -990,6 +990,23 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             frame = diag();
             if (done(frame))
                 return std::optional<LoggedFrame>(frame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::optional<LoggedFrame>();
+    };
+    // Waits on the game's own frames, however slowly a loaded machine draws them: the logged frame
+    // for which `done` holds, or empty once `frames` logic frames past the first one looked at went
+    // by without it. The wall time (five minutes) only guards a game that stopped.
+    const auto waitForFrames = [&](unsigned frames, const auto& done) {
+        std::optional<unsigned> first;
+        for (int tries = 0; tries < 1500 && !ended; ++tries) {
+            const LoggedFrame frame = diag();
+            if (done(frame))
+                return std::optional<LoggedFrame>(frame);
+            if (!first)
+                first = frame.frame;
+            else if (frame.frame >= *first + frames)
+                return std::optional<LoggedFrame>();
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return std::optional<LoggedFrame>();
@@ -1050,7 +1067,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         ASSERT_NE(dozerId, 0u) << "the player has no dozer";
         const LoggedObject rover = *findObject(*started, roverId);
         user.click(rover.screenX, rover.screenY - 4);
-        const std::optional<LoggedFrame> selected = waitForFrame(20, [&](const LoggedFrame& f) {
+        const std::optional<LoggedFrame> selected = waitForFrames(90, [&](const LoggedFrame& f) {
             const std::optional<LoggedObject> o = findObject(f, roverId);
             return o && o->selected;
         });
@@ -1069,7 +1086,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         // The pointer moved to a place of the screen: the first logged frame that has it there.
         const auto pointAt = [&](int x, int y) {
             user.move(x, y);
-            return waitForFrame(20, [&](const LoggedFrame& f) { return f.pointerX == x && f.pointerY == y; });
+            return waitForFrames(60, [&](const LoggedFrame& f) { return f.pointerX == x && f.pointerY == y; });
         };
         // The place of the screen over the ground at (x, y), from (fromX, fromY) on: Newton steps on
         // the view's own answers (the ground under the pointer and under two places 16 pixels off),
@@ -1128,7 +1145,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         bool ordered = false;
         for (int orders = 0; orders < 4 && !ordered && !ended; ++orders) {
             std::optional<LoggedObject> still;
-            waitForFrame(120, [&](const LoggedFrame& f) {
+            waitForFrames(600, [&](const LoggedFrame& f) {
                 still = standing(Tests::readFileText(run.folder.path("diag.txt")), f.frame);
                 return still.has_value();
             });
@@ -1160,7 +1177,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                     std::cout << "the right click at frame " << orderFrame << " was not obeyed: given again" << std::endl;
                 user.click(aimX, aimY, 3);
                 orderFrame = diag().frame;
-                driving = waitForFrame(10, [&](const LoggedFrame& f) {
+                // Three seconds of the game's time: the wheels may back away and turn first.
+                driving = waitForFrames(90, [&](const LoggedFrame& f) {
                               const std::optional<LoggedObject> o = findObject(f, roverId);
                               return o && std::hypot(targetX - o->x, targetY - o->y) < away - 5.0f;
                           }).has_value();
@@ -1184,7 +1202,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                 if (!seen)
                     return false;
                 user.click(seen->screenX, seen->screenY);
-                if (waitForFrame(10, [&](const LoggedFrame& f) {
+                if (waitForFrames(90, [&](const LoggedFrame& f) {
                         const std::optional<LoggedObject> o = findObject(f, id);
                         return o && o->selected;
                     }))
