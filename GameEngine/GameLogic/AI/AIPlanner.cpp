@@ -340,6 +340,12 @@ void AIPlanner::checkLoadedTypeIndex(int32_t typeIndex) const
         throw XFER_STATUS_BAD_VALUE;
 }
 
+void AIPlanner::checkLoadedCoordinate(int32_t value)
+{
+    if (value < -MAX_LOADED_COORDINATE || value > MAX_LOADED_COORDINATE)
+        throw XFER_STATUS_BAD_VALUE;
+}
+
 void AIPlanner::xfer(Xfer& xfer)
 {
     waitForJob();
@@ -397,8 +403,11 @@ void AIPlanner::transferState(Xfer& xfer)
         xfer.xferInt(record.healthPermille);
         if (version >= 2)
             xfer.xferInt(record.typeIndex);
-        if (loading)
+        if (loading) {
             checkLoadedTypeIndex(record.typeIndex);
+            checkLoadedCoordinate(record.x);
+            checkLoadedCoordinate(record.y);
+        }
     }
     if (version >= 2) {
         xfer.xferInt(m_inputs.focusEnemy);
@@ -419,6 +428,9 @@ void AIPlanner::transferState(Xfer& xfer)
     if (version >= 3) {
         xfer.xferInt(m_inputs.extentX);
         xfer.xferInt(m_inputs.extentY);
+        if (loading && (m_inputs.extentX < 0 || m_inputs.extentX > MAX_LOADED_EXTENT || m_inputs.extentY < 0 ||
+                        m_inputs.extentY > MAX_LOADED_EXTENT))
+            throw XFER_STATUS_BAD_VALUE;
         plannerXferIds(xfer, m_inputs.attackSquad);
     }
     if (version >= 4)

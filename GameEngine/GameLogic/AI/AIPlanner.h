@@ -23,8 +23,9 @@
 // the raid squad); the result-valid flag and the applied result (from version 2 the forecasts and
 // the counter list, from 3 the attack choice and the threat maximum, from 4 the raid choice). A
 // version 1 record has no type index (-1). Fields an older version lacks keep their defaults. Loaded
-// counts are checked against the bytes left, and type indices outside -1..types - 1 or a player
-// index other than the owner's (or -1) are XFER_STATUS_BAD_VALUE, before any job reads them.
+// counts are checked against the bytes left; type indices outside -1..types - 1, a player index other
+// than the owner's (or -1), an extent outside 0..MAX_LOADED_EXTENT and a position beyond
+// MAX_LOADED_COORDINATE are XFER_STATUS_BAD_VALUE, before any job reads them.
 
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/JobSystem.h"
@@ -286,6 +287,10 @@ public:
     // A timing window holds this many collected plans.
     static constexpr int32_t TIMING_WINDOW = 30;
     static constexpr uint8_t CURRENT_VERSION = 4;
+    // Loaded blocks: the map extent sizes the job's grids (at most 401 x 401 cells of 250) and a
+    // position the lines its samples walk, so both are bounded.
+    static constexpr int32_t MAX_LOADED_EXTENT = 100000;
+    static constexpr int32_t MAX_LOADED_COORDINATE = 1000000;
 
     AIPlanner() = default;
     ~AIPlanner();
@@ -335,6 +340,7 @@ private:
     void resetTimingWindow();
     // Refuses a loaded type index outside -1..types - 1.
     void checkLoadedTypeIndex(int32_t typeIndex) const;
+    static void checkLoadedCoordinate(int32_t value);
 
     JobCounter m_jobCounter;
     PlannerTypeTable m_typeTable;

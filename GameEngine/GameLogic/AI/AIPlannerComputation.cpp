@@ -160,6 +160,22 @@ float plannerWinnerRest(const BattleForecast& forecast)
     return forecast.winner == 1 ? forecast.restSecond : 0.0f;
 }
 
+// A sum truncated to an integer; a sum beyond the 32-bit range (from a block loaded with extreme
+// health values) gives the range's end, never an undefined conversion.
+int32_t plannerTruncated(float value)
+{
+    if (!(value > -2147483520.0f))
+        return value != value ? 0 : -2147483647 - 1;
+    return value < 2147483520.0f ? static_cast<int32_t>(value) : 2147483647;
+}
+
+// Adds a build cost to a value sum with 32-bit wrap-around, so a loaded block of extreme costs
+// cannot overflow; real sums stay far inside the range.
+void plannerAddValue(int32_t& sum, int32_t cost)
+{
+    sum = static_cast<int32_t>(static_cast<uint32_t>(sum) + static_cast<uint32_t>(cost));
+}
+
 float plannerDistanceSquared(float ax, float ay, float bx, float by)
 {
     const float dx = bx - ax;
@@ -594,14 +610,14 @@ void evaluateTargets(const PlannerInputs& inputs, const PlannerTypeTable& table,
     PlannerParameters attack;
     const TargetChoice attackChoice = chooseTarget(table, inputs.extentX, inputs.extentY, units, plannerSorted(inputs.attackSquad), attack);
     result.attackChoiceId = attackChoice.targetId;
-    result.attackChoiceX = static_cast<int32_t>(attackChoice.x);
-    result.attackChoiceY = static_cast<int32_t>(attackChoice.y);
+    result.attackChoiceX = plannerTruncated(attackChoice.x);
+    result.attackChoiceY = plannerTruncated(attackChoice.y);
     result.attackChoiceRatio = attackChoice.ratio;
     result.attackChoiceWinner = attackChoice.winner;
     result.attackPathThreat = attackChoice.pathThreat;
     result.attackPlaceWinner = attackChoice.placeWinner;
     result.attackPlaceRatio = attackChoice.placeRatio;
-    result.attackLocalEnemyHealth = static_cast<int32_t>(attackChoice.localEnemyHealth);
+    result.attackLocalEnemyHealth = plannerTruncated(attackChoice.localEnemyHealth);
     result.threatMax = attackChoice.threatMax;
     if (inputs.raidSquad.empty())
         return;
@@ -610,13 +626,13 @@ void evaluateTargets(const PlannerInputs& inputs, const PlannerTypeTable& table,
     raid.economicTargets = true;
     const TargetChoice raidChoice = chooseTarget(table, inputs.extentX, inputs.extentY, units, plannerSorted(inputs.raidSquad), raid);
     result.raidChoiceId = raidChoice.targetId;
-    result.raidChoiceX = static_cast<int32_t>(raidChoice.x);
-    result.raidChoiceY = static_cast<int32_t>(raidChoice.y);
+    result.raidChoiceX = plannerTruncated(raidChoice.x);
+    result.raidChoiceY = plannerTruncated(raidChoice.y);
     result.raidChoiceWinner = raidChoice.winner;
     result.raidChoiceRatio = raidChoice.ratio;
     result.raidPlaceWinner = raidChoice.placeWinner;
     result.raidPlaceRatio = raidChoice.placeRatio;
-    result.raidLocalEnemyHealth = static_cast<int32_t>(raidChoice.localEnemyHealth);
+    result.raidLocalEnemyHealth = plannerTruncated(raidChoice.localEnemyHealth);
 }
 
 // --- The plan ------------------------------------------------------------------------------------------
@@ -668,14 +684,14 @@ PlannerResult computePlan(const PlannerInputs& inputs, const PlannerTypeTable& t
                 ++result.ownStructureCount;
             } else if (!worker) {
                 ++result.ownUnitCount;
-                result.ownUnitValue += object.buildCost;
+                plannerAddValue(result.ownUnitValue, object.buildCost);
                 if (joins)
                     plannerAddToArmy(own, object.typeIndex, health);
             }
             break;
         case PLANNER_ALLY:
             if (!structure && !worker)
-                result.allyUnitValue += object.buildCost;
+                plannerAddValue(result.allyUnitValue, object.buildCost);
             break;
         case PLANNER_ENEMY:
             if (structure) {
@@ -684,7 +700,7 @@ PlannerResult computePlan(const PlannerInputs& inputs, const PlannerTypeTable& t
                     plannerAddToArmy(enemyDefences, object.typeIndex, health);
             } else if (!worker) {
                 ++result.enemyUnitCount;
-                result.enemyUnitValue += object.buildCost;
+                plannerAddValue(result.enemyUnitValue, object.buildCost);
                 if (focus && joins)
                     plannerAddToArmy(enemyArmy, object.typeIndex, health);
             }
@@ -706,7 +722,7 @@ PlannerResult computePlan(const PlannerInputs& inputs, const PlannerTypeTable& t
     result.baseRest = plannerWinnerRest(base);
     result.baseRatio = base.ratio;
     const float enemyTotalHealth = plannerHealthSum(enemyTotal);
-    result.enemyHealth = static_cast<int32_t>(enemyTotalHealth);
+    result.enemyHealth = plannerTruncated(enemyTotalHealth);
 
     if (!enemyTotal.empty()) {
         for (const PlannerCandidate& candidate : inputs.candidates) {

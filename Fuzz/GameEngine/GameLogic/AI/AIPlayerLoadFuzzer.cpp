@@ -8,6 +8,7 @@
 // Input as Fuzz::withValidPrefix reads it; the valid block is that of Fuzz::OpponentWorld, whose
 // games hold the teams it names (the skirmish one with a skirmish input).
 
+#include "Fuzz/Support/LoadRefusal.h"
 #include "Fuzz/Support/OpponentWorld.h"
 #include "Fuzz/Support/SmallQuarantine.h"
 #include "Fuzz/Support/SteadyHeap.h"
@@ -25,17 +26,10 @@ namespace {
 
 bool loads(AIPlayer& opponent, const std::vector<uint8_t>& bytes)
 {
-    try {
+    return Fuzz::loadsOrRefuses([&] {
         Tests::LoadMemoryXfer in(bytes);
         opponent.xfer(in);
-    } catch (SaveCode) {
-        return false;
-    } catch (XferStatus) {
-        return false;
-    } catch (ErrorCode) {
-        return false;
-    }
-    return true;
+    });
 }
 
 } // namespace

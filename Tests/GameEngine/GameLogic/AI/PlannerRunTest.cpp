@@ -307,6 +307,15 @@ std::vector<uint8_t> plannerBlock(uint8_t version, int32_t playerIndex, uint32_t
     return out.bytes;
 }
 
+// The block with the 32-bit word at `offset` replaced.
+std::vector<uint8_t> patched(std::vector<uint8_t> block, std::size_t offset, int32_t value)
+{
+    std::memcpy(block.data() + offset, &value, 4);
+    return block;
+}
+constexpr std::size_t RECORD_X_OFFSET = 50;  // version 4, the first record's x
+constexpr std::size_t EXTENT_X_OFFSET = 78;  // version 4, after one record
+
 TEST_F(PlannerSaveTest, AFirstVersionBlockLoadsWithoutTypes)
 {
     AIPlanner planner;
@@ -341,6 +350,10 @@ TEST_F(PlannerSaveTest, BadCountsTypesAndPlayersAreRefusedBeforeAnyJob)
         {"a type below -1", plannerBlock(4, 1, 1, -2), XFER_STATUS_BAD_VALUE},
         {"another player's block", plannerBlock(4, 2, 1, 0), XFER_STATUS_BAD_VALUE},
         {"a later version", plannerBlock(5, 1, 1, 0), XFER_STATUS_VERSION_TOO_NEW},
+        {"the largest extent", patched(plannerBlock(4, 1, 1, 0), EXTENT_X_OFFSET, 100000), XFER_STATUS_OK},
+        {"an extent past any map", patched(plannerBlock(4, 1, 1, 0), EXTENT_X_OFFSET, 100001), XFER_STATUS_BAD_VALUE},
+        {"a negative extent", patched(plannerBlock(4, 1, 1, 0), EXTENT_X_OFFSET, -1), XFER_STATUS_BAD_VALUE},
+        {"a position far off the map", patched(plannerBlock(4, 1, 1, 0), RECORD_X_OFFSET, -1000001), XFER_STATUS_BAD_VALUE},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(loadPlanner(planner, c.block), c.status) << c.name;
