@@ -16,6 +16,7 @@
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/TempFolder.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,11 +158,16 @@ public:
     PlannerLog(const PlannerLog&) = delete;
     PlannerLog& operator=(const PlannerLog&) = delete;
 
-    // Every line so far; the next line starts the file anew.
+    // Every line since the last call (the file is read and removed; the next line starts it anew).
     std::vector<std::string> lines()
     {
         closeDiagnosticLogFile();
-        return textLines(readFileText(global.diagnosticLogFile));
+        const std::string path(global.diagnosticLogFile);
+        if (!std::filesystem::exists(path))
+            return {};
+        std::vector<std::string> read = textLines(readFileText(path));
+        std::filesystem::remove(path);
+        return read;
     }
 
     TempFolder folder;
