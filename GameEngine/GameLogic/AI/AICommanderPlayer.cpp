@@ -3,12 +3,21 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/Thing/KindOfMask.h"
+#include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AIEventLog.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Map/Waypoint.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
+#include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
+#include "GameEngine/GameLogic/Partition/PartitionCell.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -119,6 +128,8 @@ void AICommanderPlayer::update()
     m_nextStepFrame = frame + static_cast<uint32_t>(difficultyParameters().decisionInterval);
     if (!m_openingDone)
         runOpening(frame);
+    updateSightings();
+    updateEnemyModel();
 }
 
 void AICommanderPlayer::handPlannerInputs()
@@ -145,6 +156,158 @@ void AICommanderPlayer::runOpening(uint32_t frame)
                            static_cast<int32_t>(money), moneyClass, moneyFactor());
     if (m_commanderPersonality != 0)
         writeOpponentLine<159>("KIPERSOENLICHKEIT %d spieler %d art %s", at, index, PERSONALITY_NAMES[m_commanderPersonality]);
+}
+
+bool AICommanderPlayer::isMoneyHacker(const Object& object)
+{
+    static const KindOfType moneyHacker = KindOfMaskType::bitOf("MONEY_HACKER");
+    if (object.hasKindOf(moneyHacker))
+        return true;
+    const AIUpdateInterface* ai = object.getAI();
+    return ai != nullptr && ai->getHackInternetAIInterface() != nullptr;
+}
+
+bool AICommanderPlayer::isCombatUnit(const Object& object)
+{
+    static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
+    static const KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
+    static const KindOfType vehicle = KindOfMaskType::bitOf("VEHICLE");
+    static const KindOfType excluded[] = {KindOfMaskType::bitOf("DOZER"), KindOfMaskType::bitOf("HARVESTER"),
+                                          KindOfMaskType::bitOf("DRONE"), KindOfMaskType::bitOf("IGNORED_IN_GUI"),
+                                          KindOfMaskType::bitOf("PROJECTILE")};
+    if (object.isEffectivelyDead() || object.hasKindOf(structure))
+        return false;
+    if (!object.hasKindOf(infantry) && !object.hasKindOf(vehicle))
+        return false;
+    for (const KindOfType kind : excluded)
+        if (object.hasKindOf(kind))
+            return false;
+    return !isMoneyHacker(object) && object.isAbleToAttack();
+}
+
+const std::vector<AICommanderPlayer::StartPosition>& AICommanderPlayer::startPositions()
+{
+    if (m_startPositionsRead)
+        return m_startPositionList;
+    m_startPositionsRead = true;
+    for (int32_t n = 1; n <= 8 && TheTerrainLogic != nullptr; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Player_%d_Start", n);
+        if (const Waypoint* waypoint = TheTerrainLogic->getWaypointByName(AsciiString(name)))
+            m_startPositionList.push_back({n, *waypoint->getLocation()});
+    }
+    return m_startPositionList;
+}
+
+bool AICommanderPlayer::isVisible(const Coord3D& position) const
+{
+    const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    return cells == nullptr || cells->shroudStatusAtCell(owner()->getPlayerIndex(), position) == CELL_STATUS_CLEAR;
+}
+
+void AICommanderPlayer::rebuildSightingIndex()
+{
+    m_sightingIndex.clear();
+    for (std::size_t i = 0; i < m_sightings.size(); ++i)
+        m_sightingIndex.emplace(m_sightings[i].id, i);
+}
+
+void AICommanderPlayer::updateSightings()
+{
+    static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
+    static const KindOfType mine = KindOfMaskType::bitOf("MINE");
+    const GamePlayer* self = owner();
+    if (self == nullptr || self->getDefaultTeam() == nullptr || TheGameLogic == nullptr)
+        return;
+    const uint32_t now = commanderFrame();
+    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+        if (object->isEffectivelyDead() ||
+            (object->testStatus(OBJECT_STATUS_STEALTHED) && !object->testStatus(OBJECT_STATUS_DETECTED)))
+            continue;
+        const Player* other = object->getControllingPlayer();
+        if (other == nullptr || other == self || other->getDefaultTeam() == nullptr ||
+            self->relationWithTeam(other->getDefaultTeam()) != ENEMIES)
+            continue;
+        const bool isStructure = object->hasKindOf(structure) && !object->hasKindOf(mine);
+        if (!isStructure && !isCombatUnit(*object))
+            continue;
+        if (!isVisible(*object->getPosition()))
+            continue;
+        auto found = m_sightingIndex.find(object->getID());
+        if (found == m_sightingIndex.end()) {
+            found = m_sightingIndex.emplace(object->getID(), m_sightings.size()).first;
+            m_sightings.push_back(Sighting{});
+            m_sightings.back().id = object->getID();
+        }
+        Sighting& sighting = m_sightings[found->second];
+        sighting.ownerIndex = other->getPlayerIndex();
+        sighting.position = *object->getPosition();
+        sighting.frameSeen = now;
+        const ThingTemplate* type = object->resolvedTemplate();
+        sighting.value = static_cast<float>(std::max<int32_t>(UNIT_VALUE_MINIMUM, type != nullptr ? type->getBuildCost() : 0));
+        sighting.isStructure = isStructure;
+    }
+    const auto gone = [&](const Sighting& sighting) {
+        return sighting.frameSeen != now &&
+               ((!sighting.isStructure && now - sighting.frameSeen > UNIT_MEMORY_FRAMES) || isVisible(sighting.position));
+    };
+    m_sightings.erase(std::remove_if(m_sightings.begin(), m_sightings.end(), gone), m_sightings.end());
+    rebuildSightingIndex();
+    for (const StartPosition& start : startPositions())
+        if (isVisible(start.position))
+            m_seenStartPositions |= 1u << (start.number - 1);
+}
+
+void AICommanderPlayer::updateEnemyModel()
+{
+    static const KindOfType aircraft = KindOfMaskType::bitOf("AIRCRAFT");
+    const uint32_t now = commanderFrame();
+    float army = 0.0f;
+    float air = 0.0f;
+    float stealth = 0.0f;
+    float defence = 0.0f;
+    if (!m_sightings.empty()) {
+        const Coord3D& base = getBaseCenter();
+        const float reach = getBaseRadius() + RUSH_REACH;
+        for (const Sighting& sighting : m_sightings) {
+            const Object* object = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(sighting.id) : nullptr;
+            if (!sighting.isStructure) {
+                army += sighting.value;
+                if (object != nullptr && object->hasKindOf(aircraft))
+                    air += sighting.value;
+                if (object != nullptr && object->testStatus(OBJECT_STATUS_CAN_STEALTH))
+                    stealth += sighting.value;
+                const float dx = sighting.position.x - base.x;
+                const float dy = sighting.position.y - base.y;
+                if (isBaseCenterValid() && sighting.frameSeen == now && now < RUSH_END_FRAME && isGracePeriodOver(now) &&
+                    dx * dx + dy * dy <= reach * reach)
+                    m_rushSeenFrame = now;
+            } else if (object != nullptr && !object->isEffectivelyDead() && object->isAbleToAttack()) {
+                defence += sighting.value;
+            }
+        }
+        if (defence >= TURTLE_DEFENCE && defence >= 1.5f * army)
+            m_turtleSeenFrame = now;
+        if (army > 0.0f && air >= 0.25f * army)
+            m_airSeenFrame = now;
+        if (stealth >= STEALTH_VALUE)
+            m_stealthSeenFrame = now;
+        if (army > 0.0f)
+            m_enemyAirShare = air / army;
+    }
+    const auto holds = [now](uint32_t seen, uint32_t frames) { return seen != 0 && now - seen < frames; };
+    m_enemyRushes = holds(m_rushSeenFrame, UNIT_MEMORY_FRAMES);
+    m_enemyTurtles = holds(m_turtleSeenFrame, MODEL_MEMORY_FRAMES);
+    m_enemyUsesAir = holds(m_airSeenFrame, MODEL_MEMORY_FRAMES);
+    m_enemyUsesStealth = holds(m_stealthSeenFrame, MODEL_MEMORY_FRAMES);
+    const int32_t bits = (m_enemyRushes ? 1 : 0) | (m_enemyTurtles ? 2 : 0) | (m_enemyUsesAir ? 4 : 0) | (m_enemyUsesStealth ? 8 : 0);
+    if (bits == m_enemyModelFlags)
+        return;
+    m_enemyModelFlags = bits;
+    writeOpponentLine<223>("KIGEGNERMODELL %d spieler %d ansturm %d einigeln %d luft %d tarnung %d armee %.0f luftwert %.0f "
+                           "abwehr %.0f getarnt %.0f",
+                           static_cast<int32_t>(now), owner()->getPlayerIndex(), m_enemyRushes ? 1 : 0, m_enemyTurtles ? 1 : 0,
+                           m_enemyUsesAir ? 1 : 0, m_enemyUsesStealth ? 1 : 0, army, air, defence, stealth);
 }
 
 void AICommanderPlayer::loadPostProcess()
@@ -253,6 +416,8 @@ void AICommanderPlayer::xfer(Xfer& xfer)
             xfer.xferReal(sighting.value);
             xfer.xferBool(sighting.isStructure);
         }
+        if (loading)
+            rebuildSightingIndex();
         xfer.xferObjectID(m_scoutId);
         xfer.xferCoord3D(m_scoutTarget);
         xfer.xferUnsignedInt(m_scoutOrderFrame);

@@ -26,7 +26,9 @@
 #include "GameEngine/GameLogic/AI/AIPlanner.h"
 #include "GameEngine/GameLogic/AI/AISkirmishPlayer.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class AICommanderPlayer : public AISkirmishPlayer {
@@ -39,6 +41,17 @@ public:
     static constexpr uint32_t SCARCE_MONEY = 7500;
     static constexpr uint32_t RICH_MONEY = 20000;
     static constexpr int32_t BEACON_KINDS = 4; // attack, help, retreat, coming
+    // A unit's value in every commander decision: its build cost, at least this.
+    static constexpr int32_t UNIT_VALUE_MINIMUM = 50;
+    // A unit sighting lasts this long; so does the rush flag; the other enemy-model flags last
+    // MODEL_MEMORY_FRAMES.
+    static constexpr uint32_t UNIT_MEMORY_FRAMES = 5400;
+    static constexpr uint32_t MODEL_MEMORY_FRAMES = 3600;
+    // A rush: an enemy unit within the base radius + RUSH_REACH before RUSH_END_FRAME.
+    static constexpr float RUSH_REACH = 400.0f;
+    static constexpr uint32_t RUSH_END_FRAME = 14400;
+    static constexpr float TURTLE_DEFENCE = 2000.0f;
+    static constexpr float STEALTH_VALUE = 300.0f;
 
     struct Sighting {
         ObjectID id = INVALID_ID;
@@ -87,6 +100,30 @@ public:
     static bool isGracePeriodOver(uint32_t frame);
     static bool graceEndsWithin(uint32_t frame, uint32_t frames);
 
+    // A unit fit to fight: alive, INFANTRY or VEHICLE and no structure, no worker, drone, hidden
+    // helper or projectile, no money hacker, and able to attack (tested in this order).
+    static bool isCombatUnit(const Object& object);
+    // KindOf MONEY_HACKER, or an AI module with a hacker's interface.
+    static bool isMoneyHacker(const Object& object);
+    // The map's start waypoints "Player_1_Start" .. "Player_8_Start" that exist, read once.
+    const std::vector<StartPosition>& startPositions();
+
+    // Sightings: every enemy structure (not a mine) and combat unit the own player sees is
+    // remembered with its place, owner, frame and value; a unit is forgotten 5,400 frames after it
+    // was last seen, any sighting at once when its remembered place is seen without it. The start
+    // positions seen are marked. A sighting is found by id through an ordered side table.
+    void updateSightings();
+    // The enemy model from the sightings: rushing (a unit at the base's edge before frame 14,400
+    // after the grace period; 5,400 frames), turtling (defences of 2,000 and 1.5 times the army),
+    // aircraft (a quarter of the army) and stealth (300) (3,600 frames each), and the air share;
+    // "KIGEGNERMODELL" when the four flags change.
+    void updateEnemyModel();
+    bool enemyRushes() const { return m_enemyRushes; }
+    bool enemyTurtles() const { return m_enemyTurtles; }
+    bool enemyUsesAir() const { return m_enemyUsesAir; }
+    bool enemyUsesStealth() const { return m_enemyUsesStealth; }
+    uint32_t getSeenStartPositions() const { return m_seenStartPositions; }
+
     const AIPlanner& planner() const { return m_planner; }
     uint32_t getNextStepFrame() const { return m_nextStepFrame; }
     bool isOpeningDone() const { return m_openingDone; }
@@ -97,6 +134,12 @@ public:
 private:
     void runOpening(uint32_t frame);
     void handPlannerInputs();
+    // Whether the place is clear (neither fogged nor shrouded) for the own player.
+    bool isVisible(const Coord3D& position) const;
+    void rebuildSightingIndex();
+
+    // The sightings' positions by object id (first occurrence); kept with the vector, never iterated.
+    std::map<ObjectID, std::size_t> m_sightingIndex;
 
 protected:
     // The decision steps' state, in the order of the commander's record; the steps read and write

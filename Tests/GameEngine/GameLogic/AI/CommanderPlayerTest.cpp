@@ -3,6 +3,8 @@
 
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
+#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 #include "Tests/GameEngine/GameLogic/AI/PlannerFixture.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -224,6 +226,177 @@ TEST_F(CommanderSaveTest, TheBlockRoundTripsAndOlderVersionsLoad)
     AICommanderPlayer& retreating = spare();
     ASSERT_EQ(loadBlock(retreating, badKind), XFER_STATUS_OK);
     EXPECT_EQ(retreating.getOwnBeaconKind(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A commander whose base a test places.
+class BasedCommander : public AICommanderPlayer {
+public:
+    using AICommanderPlayer::AICommanderPlayer;
+    void placeBase(const Coord3D& centre, float radius)
+    {
+        m_baseCenter = centre;
+        m_baseCenterValid = true;
+        m_baseRadius = radius;
+    }
+};
+
+// The computer (player 2) against the human (player 1) on a cell partition of 50-unit cells over a
+// 2,000 x 2,000 map, everything fogged for the computer until a test reveals an area.
+class CommanderSightingsTest : public CommanderFixture {
+protected:
+    CommanderSightingsTest()
+    {
+        harness.load("Object Tank\n  KindOf = VEHICLE CAN_ATTACK\n  BuildCost = 900\nEnd\n"
+                     "Object Trooper\n  KindOf = INFANTRY CAN_ATTACK\n  BuildCost = 1333\nEnd\n"
+                     "Object Jet\n  KindOf = AIRCRAFT VEHICLE CAN_ATTACK\n  BuildCost = 500\nEnd\n"
+                     "Object Hut\n  KindOf = STRUCTURE\n  BuildCost = 400\nEnd\n"
+                     "Object Mine\n  KindOf = STRUCTURE MINE\n  BuildCost = 400\nEnd\n"
+                     "Object Gun\n  KindOf = STRUCTURE CAN_ATTACK\n  BuildCost = 2000\nEnd\n"
+                     "Object Post\n  KindOf = STRUCTURE CAN_ATTACK\n  BuildCost = 1999\nEnd\n");
+        computer().setPlayerRelationship(&human(), ENEMIES);
+        m_previousPartition = ThePartitionManager;
+        m_previousClient = TheThingClient;
+        harness.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {2000.0f, 2000.0f, 100.0f}};
+        harness.terrain.boundary = Region2D{{0.0f, 0.0f}, {2000.0f, 2000.0f}};
+        ThePartitionManager = &grid;
+        TheThingClient = nullptr;
+        grid.initGrid(50.0f);
+        grid.exploreAllCellsForPlayer(computer().getPlayerIndex());
+        m_commander = std::make_unique<BasedCommander>(computer().getPlayerIndex(), 0, 2, &computer());
+    }
+    ~CommanderSightingsTest() override
+    {
+        m_commander.reset();
+        harness.logic.reset();
+        ThePartitionManager = m_previousPartition;
+        TheThingClient = m_previousClient;
+    }
+    Object* enemy(const char* type, float x, float y, uint64_t status = 0)
+    {
+        Object* made = harness.create(type, defaultTeam(human()), status);
+        made->setPosition({x, y, 0.0f});
+        return made;
+    }
+    uint16_t mask() { return static_cast<uint16_t>(1u << computer().getPlayerIndex()); }
+    void see(float x, float y) { grid.revealAreaForPlayerMask(x, y, 100.0f, mask()); }
+    void unsee(float x, float y) { grid.undoRevealAreaForPlayerMask(x, y, 100.0f, mask()); }
+    // One decision step's sightings and model at `frame`.
+    void stepAt(uint32_t frame)
+    {
+        harness.logic.setFrame(frame);
+        m_commander->updateSightings();
+        m_commander->updateEnemyModel();
+    }
+    bool remembers(const Object* object) const
+    {
+        for (const AICommanderPlayer::Sighting& sighting : m_commander->getSightings())
+            if (sighting.id == object->getID())
+                return true;
+        return false;
+    }
+
+    CellPartitionManager grid;
+    std::unique_ptr<BasedCommander> m_commander;
+
+private:
+    PartitionManager* m_previousPartition = nullptr;
+    ThingClientInterface* m_previousClient = nullptr;
+};
+
+TEST_F(CommanderSightingsTest, UnitsAreForgottenAfterTheirTimeStructuresWhenTheirPlaceIsSeenEmpty)
+{
+    Object* tank = enemy("Tank", 300.0f, 300.0f);
+    Object* hut = enemy("Hut", 1500.0f, 1500.0f);
+    Object* mine = enemy("Mine", 300.0f, 340.0f);
+    Object* hidden = enemy("Tank", 340.0f, 300.0f, uint64_t{1} << OBJECT_STATUS_STEALTHED);
+    see(300.0f, 300.0f);
+    see(1500.0f, 1500.0f);
+    stepAt(100);
+    EXPECT_TRUE(remembers(tank));
+    EXPECT_TRUE(remembers(hut));
+    EXPECT_FALSE(remembers(mine));
+    EXPECT_FALSE(remembers(hidden));
+    unsee(300.0f, 300.0f);
+    unsee(1500.0f, 1500.0f);
+    stepAt(5500); // 5,400 frames later: still remembered
+    EXPECT_TRUE(remembers(tank));
+    stepAt(5501);
+    EXPECT_FALSE(remembers(tank));
+    EXPECT_TRUE(remembers(hut));
+    harness.logic.destroyObject(hut);
+    harness.logic.processDestroyList();
+    stepAt(9000);
+    ASSERT_EQ(m_commander->getSightings().size(), 1u) << "an unseen place keeps its structure";
+    see(1500.0f, 1500.0f);
+    stepAt(9001);
+    EXPECT_TRUE(m_commander->getSightings().empty());
+
+    // A unit whose remembered place comes into view while it stands elsewhere.
+    Object* scout = enemy("Tank", 800.0f, 800.0f);
+    see(800.0f, 800.0f);
+    stepAt(9100);
+    ASSERT_TRUE(remembers(scout));
+    unsee(800.0f, 800.0f);
+    scout->setPosition({1200.0f, 800.0f, 0.0f});
+    stepAt(9200);
+    EXPECT_TRUE(remembers(scout));
+    see(800.0f, 800.0f);
+    stepAt(9300);
+    EXPECT_FALSE(remembers(scout));
+}
+
+TEST_F(CommanderSightingsTest, TheEnemyModelsFlagsAndItsLine)
+{
+    // A rush: one unit at the base's edge after the grace period, before frame 14,400.
+    m_commander->placeBase({1000.0f, 1000.0f, 0.0f}, 300.0f);
+    harness.logic.setGraceEndFrame(1800);
+    enemy("Tank", 1690.0f, 1000.0f); // 690 from the centre: within 300 + 400
+    see(1690.0f, 1000.0f);
+    stepAt(14400);
+    EXPECT_FALSE(m_commander->enemyRushes());
+    stepAt(14399);
+    EXPECT_TRUE(m_commander->enemyRushes());
+    EXPECT_EQ(linesStarting("KIGEGNERMODELL "),
+              (std::vector<std::string>{"KIGEGNERMODELL 14399 spieler 2 ansturm 1 einigeln 0 luft 0 tarnung 0 armee 900 "
+                                        "luftwert 0 abwehr 0 getarnt 0"}));
+    stepAt(14399 + 5399);
+    EXPECT_TRUE(linesStarting("KIGEGNERMODELL ").empty()) << "no change, no line";
+    unsee(1690.0f, 1000.0f);
+    stepAt(14399 + 5400);
+    EXPECT_FALSE(m_commander->enemyRushes());
+    EXPECT_EQ(linesStarting("KIGEGNERMODELL ").size(), 1u) << "the flag's expiry is a change";
+}
+
+TEST_F(CommanderSightingsTest, DefencesAgainstTheSeenArmyMakeATurtle)
+{
+    struct Case {
+        const char* defence;
+        int32_t troopers;    // of 1,333 each
+        bool withTank;       // + 900
+        bool turtle;
+    };
+    // 2,000 against 1,333 turtles; against 1,333 + 900 it does not; 1,999 never.
+    const Case cases[] = {{"Gun", 1, false, true}, {"Gun", 1, true, false}, {"Post", 0, false, false}};
+    uint32_t frame = 20000;
+    for (const Case& c : cases) {
+        m_commander = std::make_unique<BasedCommander>(computer().getPlayerIndex(), 0, 2, &computer());
+        std::vector<Object*> made{enemy(c.defence, 500.0f, 500.0f)};
+        for (int32_t i = 0; i < c.troopers; ++i)
+            made.push_back(enemy("Trooper", 520.0f, 500.0f));
+        if (c.withTank)
+            made.push_back(enemy("Tank", 500.0f, 520.0f));
+        see(500.0f, 500.0f);
+        stepAt(frame += 10);
+        EXPECT_EQ(m_commander->enemyTurtles(), c.turtle) << c.defence << " " << c.troopers << " " << c.withTank;
+        unsee(500.0f, 500.0f);
+        for (Object* object : made)
+            harness.logic.destroyObject(object);
+        harness.logic.processDestroyList();
+    }
 }
 
 } // namespace
