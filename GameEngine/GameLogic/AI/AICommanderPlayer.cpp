@@ -243,8 +243,7 @@ void AICommanderPlayer::updateSightings()
         sighting.ownerIndex = other->getPlayerIndex();
         sighting.position = *object->getPosition();
         sighting.frameSeen = now;
-        const ThingTemplate* type = object->resolvedTemplate();
-        sighting.value = static_cast<float>(std::max<int32_t>(UNIT_VALUE_MINIMUM, type != nullptr ? type->getBuildCost() : 0));
+        sighting.value = unitValue(*object);
         sighting.isStructure = isStructure;
     }
     const auto gone = [&](const Sighting& sighting) {
@@ -268,7 +267,7 @@ void AICommanderPlayer::updateEnemyModel()
     float defence = 0.0f;
     if (!m_sightings.empty()) {
         const Coord3D& base = getBaseCenter();
-        const float reach = getBaseRadius() + RUSH_REACH;
+        const float reach = getBaseRadius() + BASE_REACH;
         for (const Sighting& sighting : m_sightings) {
             const Object* object = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(sighting.id) : nullptr;
             if (!sighting.isStructure) {
@@ -308,6 +307,98 @@ void AICommanderPlayer::updateEnemyModel()
                            "abwehr %.0f getarnt %.0f",
                            static_cast<int32_t>(now), owner()->getPlayerIndex(), m_enemyRushes ? 1 : 0, m_enemyTurtles ? 1 : 0,
                            m_enemyUsesAir ? 1 : 0, m_enemyUsesStealth ? 1 : 0, army, air, defence, stealth);
+}
+
+float AICommanderPlayer::unitValue(const Object& object)
+{
+    const ThingTemplate* type = object.resolvedTemplate();
+    return static_cast<float>(std::max<int32_t>(UNIT_VALUE_MINIMUM, type != nullptr ? type->getBuildCost() : 0));
+}
+
+float AICommanderPlayer::enemyValueNear(const Player& subject, const Coord3D& position, float radius, Coord3D* centre) const
+{
+    float value = 0.0f;
+    float sumX = 0.0f;
+    float sumY = 0.0f;
+    const float radiusSquared = radius * radius;
+    for (Object* object = TheGameLogic != nullptr ? TheGameLogic->getFirstObject() : nullptr; object != nullptr;
+         object = object->getNextObject()) {
+        if (!isCombatUnit(*object))
+            continue;
+        const Player* other = object->getControllingPlayer();
+        if (other == nullptr || other == &subject || other->getDefaultTeam() == nullptr ||
+            subject.relationWithTeam(other->getDefaultTeam()) != ENEMIES)
+            continue;
+        if (object->testStatus(OBJECT_STATUS_STEALTHED) && !object->testStatus(OBJECT_STATUS_DETECTED))
+            continue;
+        const Coord3D& at = *object->getPosition();
+        if (!isVisible(at))
+            continue;
+        const float dx = at.x - position.x;
+        const float dy = at.y - position.y;
+        if (dx * dx + dy * dy > radiusSquared)
+            continue;
+        const float worth = unitValue(*object);
+        value += worth;
+        sumX += worth * at.x;
+        sumY += worth * at.y;
+    }
+    if (centre != nullptr)
+        *centre = value > 0.0f ? Coord3D{sumX / value, sumY / value, position.z} : position;
+    return value;
+}
+
+AICommanderPlayer::ArmyValue AICommanderPlayer::armyValue(const std::vector<ObjectID>& ids, const Coord3D& point, float radius)
+{
+    ArmyValue army;
+    float sumX = 0.0f;
+    float sumY = 0.0f;
+    for (ObjectID id : ids) {
+        const Object* member = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
+        if (member == nullptr || member->isEffectivelyDead())
+            continue;
+        const float worth = unitValue(*member);
+        const Coord3D& at = *member->getPosition();
+        army.value += worth;
+        sumX += worth * at.x;
+        sumY += worth * at.y;
+        const float dx = at.x - point.x;
+        const float dy = at.y - point.y;
+        if (dx * dx + dy * dy <= radius * radius)
+            army.valueWithin += worth;
+    }
+    if (army.value > 0.0f)
+        army.centre = {sumX / army.value, sumY / army.value, 0.0f};
+    return army;
+}
+
+bool AICommanderPlayer::isLivingAlly(const Player* player) const
+{
+    const GamePlayer* self = owner();
+    const Player* neutral = ThePlayerList != nullptr ? ThePlayerList->getNthPlayer(0) : nullptr;
+    if (player == nullptr || self == nullptr || player == self || player == neutral || player->isObserver())
+        return false;
+    if (player->getDefaultTeam() == nullptr || self->getDefaultTeam() == nullptr)
+        return false;
+    return self->relationWithTeam(player->getDefaultTeam()) == ALLIES && player->relationWithTeam(self->getDefaultTeam()) == ALLIES &&
+           player->hasAnyUnits();
+}
+
+bool AICommanderPlayer::hasHumanAlly() const
+{
+    for (int32_t i = 0; ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount(); ++i) {
+        const Player* player = ThePlayerList->getNthPlayer(i);
+        if (player != nullptr && player->getPlayerType() == PLAYER_HUMAN && isLivingAlly(player))
+            return true;
+    }
+    return false;
+}
+
+float AICommanderPlayer::ownBaseThreat() const
+{
+    if (!isBaseCenterValid() || !isGracePeriodOver(commanderFrame()) || owner() == nullptr)
+        return 0.0f;
+    return enemyValueNear(*owner(), getBaseCenter(), getBaseRadius() + BASE_REACH);
 }
 
 void AICommanderPlayer::loadPostProcess()

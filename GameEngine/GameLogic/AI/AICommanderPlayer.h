@@ -47,8 +47,9 @@ public:
     // MODEL_MEMORY_FRAMES.
     static constexpr uint32_t UNIT_MEMORY_FRAMES = 5400;
     static constexpr uint32_t MODEL_MEMORY_FRAMES = 3600;
-    // A rush: an enemy unit within the base radius + RUSH_REACH before RUSH_END_FRAME.
-    static constexpr float RUSH_REACH = 400.0f;
+    // The own base reaches this far beyond its radius (its threat, a rush).
+    static constexpr float BASE_REACH = 400.0f;
+    // A rush: an enemy unit within the base's reach before RUSH_END_FRAME.
     static constexpr uint32_t RUSH_END_FRAME = 14400;
     static constexpr float TURTLE_DEFENCE = 2000.0f;
     static constexpr float STEALTH_VALUE = 300.0f;
@@ -123,6 +124,28 @@ public:
     bool enemyUsesAir() const { return m_enemyUsesAir; }
     bool enemyUsesStealth() const { return m_enemyUsesStealth; }
     uint32_t getSeenStartPositions() const { return m_seenStartPositions; }
+
+    // A unit's value: its template's build cost, at least UNIT_VALUE_MINIMUM.
+    static float unitValue(const Object& object);
+    // The value of the visible enemy combat units of `subject` (players whose default team it
+    // regards as enemies; not stealthed and undetected; on a place clear for the own player) within
+    // `radius` of `position`; `centre` (when given) gets their value-weighted mean x and y with the
+    // z of `position`, or `position` itself when the value is 0.
+    float enemyValueNear(const Player& subject, const Coord3D& position, float radius, Coord3D* centre = nullptr) const;
+    struct ArmyValue {
+        float value = 0.0f;
+        Coord3D centre{}; // value-weighted mean of the living members, (0, 0) without value
+        float valueWithin = 0.0f;
+    };
+    // The army value of the living members of `ids` and the value of those within `radius` of `point`.
+    static ArmyValue armyValue(const std::vector<ObjectID>& ids, const Coord3D& point, float radius);
+    // Another player (not the neutral one, no observer) with units, mutually allied with the own one.
+    bool isLivingAlly(const Player* player) const;
+    // Some human player is a living ally.
+    bool hasHumanAlly() const;
+    // The enemy value near the own base (within its radius + 400); 0 during the grace period and
+    // without a base centre.
+    float ownBaseThreat() const;
 
     const AIPlanner& planner() const { return m_planner; }
     uint32_t getNextStepFrame() const { return m_nextStepFrame; }

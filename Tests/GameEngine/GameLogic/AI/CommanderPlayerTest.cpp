@@ -400,3 +400,62 @@ TEST_F(CommanderSightingsTest, DefencesAgainstTheSeenArmyMakeATurtle)
 }
 
 } // namespace
+
+namespace {
+
+using CommanderSharedTest = CommanderSightingsTest;
+
+TEST_F(CommanderSharedTest, ArmyValuesCountAtLeastFiftyAndOnlyLivingMembers)
+{
+    harness.load("Object Cheap\n  KindOf = INFANTRY CAN_ATTACK\n  BuildCost = 30\nEnd\n");
+    Object* cheap = enemy("Cheap", 100.0f, 100.0f);
+    Object* tank = enemy("Tank", 1100.0f, 100.0f);
+    Object* gone = enemy("Tank", 600.0f, 900.0f);
+    const std::vector<ObjectID> ids{cheap->getID(), tank->getID(), gone->getID()};
+    const AICommanderPlayer::ArmyValue before = AICommanderPlayer::armyValue(ids, {100.0f, 100.0f, 0.0f}, 10.0f);
+    EXPECT_EQ(before.value, 50.0f + 900.0f + 900.0f);
+    EXPECT_EQ(before.valueWithin, 50.0f);
+    harness.logic.destroyObject(gone);
+    harness.logic.processDestroyList();
+    const AICommanderPlayer::ArmyValue after = AICommanderPlayer::armyValue(ids, {100.0f, 100.0f, 0.0f}, 1000.0f);
+    EXPECT_EQ(after.value, 950.0f);
+    EXPECT_EQ(after.valueWithin, 950.0f);
+    EXPECT_FLOAT_EQ(after.centre.x, (50.0f * 100.0f + 900.0f * 1100.0f) / 950.0f);
+    EXPECT_FLOAT_EQ(after.centre.y, 100.0f);
+}
+
+TEST_F(CommanderSharedTest, TheBaseThreatWaitsForTheGracePeriodAndTheBaseCentre)
+{
+    enemy("Tank", 1100.0f, 1000.0f);
+    enemy("Tank", 1000.0f, 1300.0f, uint64_t{1} << OBJECT_STATUS_STEALTHED); // unseen
+    see(1100.0f, 1000.0f);
+    see(1000.0f, 1300.0f);
+    harness.logic.setGraceEndFrame(1800);
+    harness.logic.setFrame(1799);
+    EXPECT_EQ(m_commander->ownBaseThreat(), 0.0f) << "no base centre";
+    m_commander->placeBase({1000.0f, 1000.0f, 0.0f}, 100.0f);
+    EXPECT_EQ(m_commander->ownBaseThreat(), 0.0f) << "the grace period";
+    harness.logic.setFrame(1800);
+    EXPECT_EQ(m_commander->ownBaseThreat(), 900.0f);
+    Coord3D centre{};
+    EXPECT_EQ(m_commander->enemyValueNear(computer(), {1000.0f, 1000.0f, 7.0f}, 50.0f, &centre), 0.0f);
+    EXPECT_EQ(centre.x, 1000.0f) << "no value: the point itself";
+    EXPECT_EQ(centre.z, 7.0f);
+    unsee(1100.0f, 1000.0f);
+    EXPECT_EQ(m_commander->ownBaseThreat(), 0.0f) << "a fogged enemy counts nothing";
+}
+
+TEST_F(CommanderSharedTest, LivingAlliesAreMutualAndHaveUnits)
+{
+    EXPECT_FALSE(m_commander->isLivingAlly(&human())) << "an enemy";
+    computer().setPlayerRelationship(&human(), ALLIES);
+    EXPECT_FALSE(m_commander->isLivingAlly(&human())) << "one-sided";
+    human().setPlayerRelationship(&computer(), ALLIES);
+    EXPECT_FALSE(m_commander->isLivingAlly(&human())) << "no units";
+    enemy("Tank", 100.0f, 100.0f);
+    EXPECT_TRUE(m_commander->isLivingAlly(&human()));
+    EXPECT_TRUE(m_commander->hasHumanAlly());
+    EXPECT_FALSE(m_commander->isLivingAlly(&computer())) << "itself";
+}
+
+} // namespace
