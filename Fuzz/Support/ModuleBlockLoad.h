@@ -9,6 +9,7 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
+#include "Fuzz/Support/LoadRefusal.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -23,27 +24,14 @@ namespace Fuzz {
 inline bool loadModuleBlock(BehaviorModule& module, const std::uint8_t* data, std::size_t size,
                             Tests::LogicTestHarness& harness)
 {
-    try {
+    const bool loaded = loadsOrRefuses([&] {
         Tests::SnapshotXfer<Tests::ReplayXfer> in(std::vector<uint8_t>(data, data + size));
         module.xfer(in);
-    } catch (SaveCode) {
+    });
+    if (!loaded)
         return false;
-    } catch (XferStatus) {
-        return false;
-    } catch (ErrorCode) {
-        return false;
-    }
     const std::vector<UpdateModule*> heap = harness.logic.getSleepyHeap();
-    bool resolved = true;
-    try {
-        module.loadPostProcess();
-    } catch (SaveCode) {
-        resolved = false;
-    } catch (XferStatus) {
-        resolved = false;
-    } catch (ErrorCode) {
-        resolved = false;
-    }
+    const bool resolved = loadsOrRefuses([&] { module.loadPostProcess(); });
     harness.logic.rebuildSleepyHeap(heap);
     return resolved;
 }

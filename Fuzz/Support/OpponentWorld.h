@@ -6,8 +6,10 @@
 // required and an optional order, a Soldier in training) and teamB recruited from an idle Soldier;
 // the repairs block is that opponent's later, with a damaged Tank waiting for repair and the supply
 // check frame set by an attack on the player; the skirmish block is a skirmish opponent's of the
-// computer that has chosen the human (who has a Soldier) as its enemy.
+// computer that has chosen the human (who has a Soldier) as its enemy; the commander block is a new
+// commander's ("igel") of that computer with the same choice.
 
+#include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
 #include "GameEngine/GameLogic/AI/AISkirmishPlayer.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -52,6 +54,13 @@ public:
         Tests::SaveMemoryXfer chosen;
         chooser.xfer(chosen);
         skirmish = chosen.bytes();
+
+        AICommanderPlayer turtle(computer().getPlayerIndex(), 3, 1, &computer());
+        turtle.setPersonality(3);
+        turtle.getAIEnemy();
+        Tests::SaveMemoryXfer commanded;
+        turtle.xfer(commanded);
+        commander = commanded.bytes();
     }
 
     // A new game: no objects but the computer's Barracks; with `withTeams`, the two team instances
@@ -70,6 +79,7 @@ public:
     std::vector<uint8_t> valid;
     std::vector<uint8_t> repairs;
     std::vector<uint8_t> skirmish;
+    std::vector<uint8_t> commander;
 };
 
 } // namespace Fuzz

@@ -4,6 +4,7 @@
 // valid block whole behind its selector byte, and the first block again as a valid half followed by
 // its own second half).
 
+#include "Fuzz/Support/LoadRefusal.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Snapshot.h"
@@ -21,16 +22,12 @@ namespace Fuzz {
 
 inline void loadSaveBlock(::Snapshot& block, const std::vector<uint8_t>& bytes)
 {
-    try {
+    const bool loaded = loadsOrRefuses([&] {
         Tests::LoadMemoryXfer in(bytes);
         block.xfer(in);
-    } catch (SaveCode) {
+    });
+    if (!loaded)
         return;
-    } catch (XferStatus) {
-        return;
-    } catch (ErrorCode) {
-        return;
-    }
     Tests::RecordingXfer crc;
     block.crc(crc);
     Tests::SaveMemoryXfer out;

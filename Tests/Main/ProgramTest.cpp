@@ -18,6 +18,7 @@
 #include "GameEngine/Common/System/CrashHandler.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/SimulationThread.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
@@ -1720,6 +1721,53 @@ TEST(SkirmishRun, ResumesFromASave)
     ASSERT_EQ(resumed.size(), uninterrupted.size());
     for (std::size_t i = 0; i < resumed.size(); ++i)
         ASSERT_EQ(resumed[i], uninterrupted[i]) << "frame " << saveFrame + i + 1;
+}
+
+// A hard commander of personality "igel" against a normal skirmish opponent on the duel map: its
+// opening lines, then a save mid-game whose load runs on with the uninterrupted light checksums
+// (the CI form saves at 1,500 and runs to 3,000; ORVANE_COMMANDER_LONG at 4,500 and 9,000).
+TEST(CommanderMatch, OpensAndResumes)
+{
+    const uint32_t saveAfter = std::getenv("ORVANE_COMMANDER_LONG") != nullptr ? 4500 : 1500;
+    Tests::HeadlessMatch match({"-crcLog", "commander.txt"});
+    ASSERT_EQ(match.fatal(), "");
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\Duel\\Duel.map");
+    for (int32_t i = 0; i < 2; ++i) {
+        setup.slotAt(i)->setState(i == 0 ? SLOT_BRUTAL_AI : SLOT_MED_AI);
+        setup.slotAt(i)->setStartPosition(i);
+        if (ThePlayerTemplateStore != nullptr)
+            setup.slotAt(i)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
+    }
+    setup.slotAt(0)->setComputerKind(COMPUTER_KIND_NEW);
+    setup.slotAt(0)->setComputerPersonality(PERSONALITY_TURTLE);
+    ASSERT_TRUE(match.start(formatGameInfoText(&setup).str(), 11));
+    match.run(saveAfter);
+    const uint32_t saveFrame = TheGameLogic->getFrame();
+    closeDiagnosticLogFile();
+    const std::string opening = Tests::readFileText("commander.txt");
+    for (const char* line : {"KIOHNE ", "KIEROEFFNUNG ", "KIPERSOENLICHKEIT "}) {
+        const std::size_t at = opening.find(line);
+        ASSERT_NE(at, std::string::npos) << line << " in\n" << opening;
+        std::printf("%s\n", opening.substr(at, opening.find('\n', at) - at).c_str());
+    }
+    EXPECT_NE(opening.find(" teile 14336"), std::string::npos) << opening;
+    EXPECT_NE(opening.find(" klasse standard "), std::string::npos) << opening;
+    EXPECT_NE(opening.find(" art igel"), std::string::npos) << opening;
+
+    const std::vector<uint8_t> saved = match.save();
+    ASSERT_FALSE(saved.empty());
+    const std::vector<uint32_t> uninterrupted = match.run(saveAfter);
+    ASSERT_TRUE(match.loadSaved(saved));
+    ASSERT_EQ(TheGameLogic->getFrame(), saveFrame);
+    const std::vector<uint32_t> resumed = match.run(saveAfter);
+    EXPECT_EQ(match.fatal(), "");
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    std::size_t equal = 0;
+    while (equal < resumed.size() && resumed[equal] == uninterrupted[equal])
+        ++equal;
+    std::printf("light CRCs equal after the load: %zu of %zu\n", equal, resumed.size());
+    EXPECT_EQ(equal, resumed.size()) << "first difference at frame " << saveFrame + equal + 1;
 }
 
 } // namespace

@@ -57,6 +57,7 @@ void GameInfo::reset()
     m_deadlockFix = TheWritableGlobalData == nullptr || TheWritableGlobalData->deadlockFix;
     m_deadlockFixFromFrame = TheWritableGlobalData != nullptr ? std::max(0, TheWritableGlobalData->deadlockFixFromFrame) : 0;
     m_parallelCRC = TheWritableGlobalData != nullptr && TheWritableGlobalData->parallelCRC;
+    m_aiFeaturesOff = TheWritableGlobalData != nullptr ? TheWritableGlobalData->aiFeaturesOff : DEFAULT_AI_FEATURES_OFF;
 }
 
 void GameInfo::enterSetup()

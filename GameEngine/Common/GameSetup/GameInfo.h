@@ -141,10 +141,19 @@ public:
     void setParallelCRC(bool enabled) { m_parallelCRC = enabled; }
     bool isParallelCRC() const { return m_parallelCRC; }
 
+    // The commander opponents' switched-off features ("-aiOhne", "-aiMit") change their decisions,
+    // so every peer, replay and save takes the word from here: DEFAULT_AI_FEATURES_OFF unless the
+    // host's command line changed it (reset() reads the global data's word; a record filled from a
+    // text or a save keeps what was stored there).
+    static constexpr uint32_t DEFAULT_AI_FEATURES_OFF = 0x3800;
+    void setAiFeaturesOff(uint32_t word) { m_aiFeaturesOff = word; }
+    uint32_t getAiFeaturesOff() const { return m_aiFeaturesOff; }
+
 protected:
     bool m_deadlockFix = true;
     int32_t m_deadlockFixFromFrame = 0;
     bool m_parallelCRC = false;
+    uint32_t m_aiFeaturesOff = DEFAULT_AI_FEATURES_OFF;
     // The skirmish save reads and writes these directly.
     uint32_t m_preorderMask = 0;
     int32_t m_crcInterval = DEFAULT_CRC_INTERVAL;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <initializer_list>
 #include <optional>
@@ -94,6 +95,22 @@ uint32_t readHex(std::string_view text)
         any = true;
     }
     return any ? static_cast<uint32_t>(value) : 0;
+}
+
+// Exactly eight hexadecimal digits; false for anything else.
+bool readHexWord(std::string_view text, uint32_t& word)
+{
+    if (text.size() != 8)
+        return false;
+    uint32_t value = 0;
+    for (char c : text) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
+            return false;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    word = value;
+    return true;
 }
 
 std::string hexUpper(uint32_t value)
@@ -197,6 +214,8 @@ struct ParsedSetup {
     int32_t deadlockFixFromFrame = 0;
     // A text without "PC" has the plain CRC form.
     bool parallelCRC = false;
+    // A text without "AF" has the default switched-off commander features.
+    uint32_t aiFeaturesOff = GameInfo::DEFAULT_AI_FEATURES_OFF;
 };
 
 // Reads the eight slot entries; false rejects the text.
@@ -362,6 +381,10 @@ bool parseEntry(std::string_view key, std::string_view value, ParsedSetup& setup
         if (value != "0" && value != "1")
             return false;
         setup.parallelCRC = value == "1";
+    } else if (key == "AF") {
+        // "AF=<8 hexadecimal digits>": the commanders' switched-off features
+        if (!readHexWord(value, setup.aiFeaturesOff))
+            return false;
     } else if (key == "S") {
         if (!parseSlots(value, setup.slots))
             return false;
@@ -413,6 +436,7 @@ void apply(const ParsedSetup& setup, GameInfo& info)
     info.setOldFactionsOnly(setup.oldFactionsOnly);
     info.setDeadlockFix(setup.deadlockFix, setup.deadlockFixFromFrame);
     info.setParallelCRC(setup.parallelCRC);
+    info.setAiFeaturesOff(setup.aiFeaturesOff);
 }
 
 } // namespace
@@ -458,6 +482,11 @@ AsciiString formatGameInfoText(const GameInfo* info)
                 std::to_string(info->getDeadlockFixFromFrame()) + ";";
     if (info->isParallelCRC())
         text += "PC=1;";
+    if (info->getAiFeaturesOff() != GameInfo::DEFAULT_AI_FEATURES_OFF) {
+        char word[9];
+        std::snprintf(word, sizeof(word), "%08X", info->getAiFeaturesOff());
+        text += std::string("AF=") + word + ";";
+    }
     text += "S=";
     for (int i = 0; i < MAX_SLOTS; ++i)
         text += slotEntry(info->slotAt(i), i, text.size());

@@ -9,7 +9,8 @@
 // The map travels as its folder in portable form ("maps/foo" for "Maps\Foo\Foo.map"); a map file
 // must carry its folder's name. Optional keys are written only when they differ from their default;
 // "DL=0,0" or "DL=1,<frame>" carries the units' deadlock fix (a text without it: on from frame 0);
-// "PC=1" the logic CRC's block form (a text without it: the plain form). Human names share what is
+// "PC=1" the logic CRC's block form (a text without it: the plain form); "AF=<8 hex digits>" the
+// commander opponents' switched-off features (a text without it: 00003800). Human names share what is
 // left of 398 characters evenly among the remaining slots; nothing else is shortened. The text does
 // not escape names: a name holding ',', ':' or ';' is for the setup screens to refuse at entry, and
 // the parser rejects what it cannot read.

@@ -68,6 +68,10 @@ void SkirmishGameInfo::xfer(Xfer& xfer)
         xfer.xferBool(m_parallelCRC);
     else if (xfer.mode() == XFER_MODE_LOAD)
         m_parallelCRC = false;
+    if (version >= 10)
+        xfer.xferUnsignedInt(m_aiFeaturesOff);
+    else if (xfer.mode() == XFER_MODE_LOAD)
+        m_aiFeaturesOff = DEFAULT_AI_FEATURES_OFF;
 }
 
 void SkirmishGameInfo::xferSlot(Xfer& xfer, XferVersion version, GameSlot& slot)

@@ -37,7 +37,7 @@ constexpr float SKIRMISH_PI = 3.14159265358979323846f;
 constexpr float DEFENSE_ANGLE_LIMIT = 1.0471976f;
 // Placement checks of base defences: terrain restrictions and object overlap.
 constexpr uint32_t PLACE_DEFENSE = BuildAssistant::TERRAIN_RESTRICTIONS | BuildAssistant::NO_OBJECT_OVERLAP; // 5
-constexpr uint32_t PLACE_ENEMY_FREE = BuildAssistant::NO_ENEMY_OBJECT_OVERLAP;
+constexpr uint32_t SKIRMISH_PLACE_ENEMY_FREE = BuildAssistant::NO_ENEMY_OBJECT_OVERLAP;
 // Far enemies (no mobile unit or no prerequisite building) score this instead of a distance.
 constexpr double FAR_ENEMY_SCORE = 5e11;
 constexpr double NO_CHOICE_SCORE = 1e12;
@@ -382,7 +382,7 @@ void AISkirmishPlayer::processBaseBuilding()
             continue;
         if (TheGameLogic->getSuperweaponLimit() > 0 && !m_player->canBuildMoreOfType(thing))
             continue;
-        if (checkPlacement(entry->location, thing, entry->angle, PLACE_ENEMY_FREE, nullptr) != BuildAssistant::LBC_OK)
+        if (checkPlacement(entry->location, thing, entry->angle, SKIRMISH_PLACE_ENEMY_FREE, nullptr) != BuildAssistant::LBC_OK)
             continue;
         if (entry->priorityBuild && hasRebuilds(*entry) && m_player->canBuild(thing) &&
             (chosen == nullptr || !chosen->priorityBuild))

@@ -21,6 +21,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIPlayer.h"
+#include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
 #include "GameEngine/GameLogic/AI/AISkirmishPlayer.h"
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
@@ -353,11 +354,15 @@ void GamePlayer::setPlayerType(PlayerType type, bool skirmish, int32_t opponentK
     // A campaign's computer plays as a skirmish opponent when the AI data forces it.
     const bool skirmishOpponent = skirmish || (TheAI != nullptr && TheAI->getAiData().forceSkirmishAI);
     const int32_t kind = skirmish ? opponentKind : 0;
-    if (skirmishOpponent && kind != AIPlayer::KIND_COMMANDER)
+    if (skirmish && kind == AIPlayer::KIND_COMMANDER) {
+        auto commander = std::make_unique<AICommanderPlayer>(m_index, personality, 1, this);
+        commander->setPersonality(personality);
+        m_computerOpponent = std::move(commander);
+    } else if (skirmishOpponent) {
         m_computerOpponent = std::make_unique<AISkirmishPlayer>(m_index, kind, 0, 1, this);
-    else
-        m_computerOpponent = std::make_unique<AIPlayer>(m_index, skirmishOpponent, kind,
-                                                        skirmish && opponentKind == AIPlayer::KIND_COMMANDER ? personality : 0, 1, this);
+    } else {
+        m_computerOpponent = std::make_unique<AIPlayer>(m_index, false, kind, 0, 1, this);
+    }
     // A campaign's opponent builds no units until a script allows it.
     m_canBuildUnits = skirmishOpponent;
 }

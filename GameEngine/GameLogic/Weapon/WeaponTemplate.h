@@ -131,6 +131,8 @@ public:
     float getPrimaryDamageValue() const { return m_primaryDamage; }
     float getSecondaryDamageValue() const { return m_secondaryDamage; }
     float getAttackRangeValue() const { return m_attackRange; }
+    float getPrimaryDamageRadiusValue() const { return m_primaryDamageRadius; }
+    bool isDamageDealtAtSelfPosition() const { return m_damageDealtAtSelfPosition; }
     float getMinimumAttackRangeValue() const { return m_minimumAttackRange; }
     float getRequestAssistRange() const { return m_requestAssistRange; }
     float getScatterRadius() const { return m_scatterRadius; }

@@ -7,6 +7,7 @@
 // The first input byte chooses: even, the next two bytes give how much of a valid block comes
 // before the rest of the input; odd, the bytes are the whole block.
 #include "Fuzz/Support/FuzzCheck.h"
+#include "Fuzz/Support/LoadRefusal.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ValidPrefix.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -95,21 +96,14 @@ void endInput(TeamFixture& game)
 // Whether the bytes load (post-load steps included).
 bool loads(TeamFixture& game, const std::vector<uint8_t>& bytes)
 {
-    try {
+    return Fuzz::loadsOrRefuses([&] {
         SnapshotXfer<ReplayXfer> in(bytes);
         game.teams.xfer(in);
         for (const auto& [id, prototype] : game.teams.prototypesById())
             for (GameTeam* team = prototype->getFirstTeam(); team != nullptr; team = team->getNextTeam())
                 team->loadPostProcess();
         game.teams.loadPostProcess();
-    } catch (SaveCode) {
-        return false;
-    } catch (XferStatus) {
-        return false;
-    } catch (ErrorCode) {
-        return false;
-    }
-    return true;
+    });
 }
 
 } // namespace

@@ -306,6 +306,39 @@ TEST_F(GameSetupTextTest, TheCRCBlockFormTravelsOnlyWhenOnAndATextWithoutItMeans
         EXPECT_FALSE(parseGameInfoText(nullptr, minimalText(bad))) << bad;
 }
 
+TEST_F(GameSetupTextTest, TheCommandersFeatureWordTravelsAndATextWithoutItMeansTheDefault)
+{
+    global.aiFeaturesOff = 0x3800 | 0x40;
+    ReplayGameInfo hosted;
+    hosted.reset();
+    EXPECT_EQ(hosted.getAiFeaturesOff(), 0x3840u) << "the host's word fills the record it creates";
+    hosted.setMap(FOO_MAP);
+    struct Case {
+        uint32_t word;
+        const char* entry; // what the text carries; "" for none
+    } cases[] = {{0x3800, ""}, {0, "AF=00000000;"}, {0x80001FFF, "AF=80001FFF;"}};
+    for (const Case& c : cases) {
+        hosted.setAiFeaturesOff(c.word);
+        const std::string text = formatGameInfoText(&hosted).str();
+        const std::size_t at = text.find(";AF=");
+        EXPECT_EQ(at == std::string::npos ? std::string() : text.substr(at + 1, text.find(';', at + 1) - at), c.entry);
+        // A peer whose own switches differ still takes the host's word.
+        global.aiFeaturesOff = ~c.word;
+        ReplayGameInfo read;
+        read.reset();
+        ASSERT_TRUE(parseGameInfoText(&read, text)) << text;
+        EXPECT_EQ(read.getAiFeaturesOff(), c.word) << text;
+    }
+    ReplayGameInfo old;
+    old.setAiFeaturesOff(0);
+    ASSERT_TRUE(parseGameInfoText(&old, ONE_HUMAN_TEXT));
+    EXPECT_EQ(old.getAiFeaturesOff(), 0x3800u) << "a text without the key";
+    ASSERT_TRUE(parseGameInfoText(&old, minimalText("AF=0000ffff;")));
+    EXPECT_EQ(old.getAiFeaturesOff(), 0xFFFFu);
+    for (const char* bad : {"AF=3800;", "AF=;", "AF=0000380G;", "AF=000003800;", "AF=0x003800;"})
+        EXPECT_FALSE(parseGameInfoText(nullptr, minimalText(bad))) << bad;
+}
+
 TEST_F(GameSetupTextTest, ARejectedTextLeavesTheRecordUntouched)
 {
     ReplayGameInfo info;

@@ -126,6 +126,7 @@ TEST_F(SkirmishGameInfoSaveTest, SaveLoadSaveGivesTheSameBytes)
     original.closeOpenSlots(); // the others closed as the skirmish screen leaves them
     original.setDeadlockFix(false, 1200);
     original.setParallelCRC(true);
+    original.setAiFeaturesOff(0x80000041);
 
     const std::string first = save(original, "first.sav");
     SkirmishGameInfo loaded;
@@ -143,6 +144,7 @@ TEST_F(SkirmishGameInfoSaveTest, SaveLoadSaveGivesTheSameBytes)
     EXPECT_FALSE(loaded.isDeadlockFixEnabled());
     EXPECT_EQ(loaded.getDeadlockFixFromFrame(), 1200);
     EXPECT_TRUE(loaded.isParallelCRC());
+    EXPECT_EQ(loaded.getAiFeaturesOff(), 0x80000041u);
 }
 
 TEST_F(SkirmishGameInfoSaveTest, AnOutOfRangeSlotValueRefusesTheFile)
@@ -179,7 +181,9 @@ TEST_F(SkirmishGameInfoSaveTest, AVersionSixFileHasNoPersonalityButItsGracePerio
     SkirmishGameInfo info;
     info.setDeadlockFix(false, 300);
     info.setParallelCRC(true);
+    info.setAiFeaturesOff(0);
     load(info, path);
+    EXPECT_EQ(info.getAiFeaturesOff(), 0x3800u) << "older files: the default feature word";
     EXPECT_TRUE(info.isDeadlockFixEnabled()) << "older files: the fix on from frame 0";
     EXPECT_FALSE(info.isParallelCRC()) << "older files: the plain CRC form";
     EXPECT_EQ(info.getDeadlockFixFromFrame(), 0);

@@ -1,0 +1,275 @@
+#pragma once
+// AICommanderPlayer: the commander opponent of skirmish games (a computer slot of kind 1). It plays
+// the skirmish opponent's game and adds the planner, whose job runs on the worker threads every 30
+// frames, and a decision step every 60, 120 or 240 frames by difficulty (DifficultyParameters). The
+// first decision step writes the opening lines once. Its decisions depend only on the simulation and
+// the frame: no clock, no random numbers of its own; its diagnostic lines change nothing.
+//
+// This frame holds every field of the commander's steps, so its save block is complete: version
+// byte (20); the skirmish opponent's block; then the fields by the version that added them (1: ally
+// help; 2: the attack; 3: production counters; 4: the growth timers and technology capture; 5: the
+// planner's block; 6: the supply rate; 7: the attack target change; 8: the raid; 9: the combat
+// timers; 10: the attack follow-up; 11: sightings, scouting, seen start positions; 12-13: the enemy
+// model's frames; 14: the superweapon wait; 15: the personality (15 and 16 carry one more int,
+// read and dropped); 16: the beacons (with a bool "own beacon is a help beacon"); 17: defence sites;
+// 18: build orders; 19: the own beacon's kind and expiry; 20: the enemy's air share and the
+// superweapon guards, which later steps read before recomputing them). Lists carry a 16-bit count;
+// sightings a 32-bit one. Loaded counts are checked against the bytes left and a beacon kind outside
+// 0..3 is XFER_STATUS_BAD_VALUE. The opening flag, the start positions and the enemy model's flags
+// are not saved: a loaded commander writes its opening lines again at its next decision step.
+//
+// Logic thread only (the planner's job aside).
+
+#include "GameEngine/Common/System/AsciiString.h"
+#include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/GameLogic/AI/AIDifficultyParameters.h"
+#include "GameEngine/GameLogic/AI/AIPlanner.h"
+#include "GameEngine/GameLogic/AI/AISkirmishPlayer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class AICommanderPlayer : public AISkirmishPlayer {
+public:
+    static constexpr XferVersion CURRENT_VERSION = 20;
+    // The first decision step comes this many frames (plus the player's index) after construction.
+    static constexpr uint32_t FIRST_STEP_DELAY = 60;
+    // Starting money without a game setup, and the opening's class bounds.
+    static constexpr uint32_t DEFAULT_STARTING_MONEY = 10000;
+    static constexpr uint32_t SCARCE_MONEY = 7500;
+    static constexpr uint32_t RICH_MONEY = 20000;
+    static constexpr int32_t BEACON_KINDS = 4; // attack, help, retreat, coming
+    // A unit's value in every commander decision: its build cost, at least this.
+    static constexpr int32_t UNIT_VALUE_MINIMUM = 50;
+    // A unit sighting lasts this long; so does the rush flag; the other enemy-model flags last
+    // MODEL_MEMORY_FRAMES.
+    static constexpr uint32_t UNIT_MEMORY_FRAMES = 5400;
+    static constexpr uint32_t MODEL_MEMORY_FRAMES = 3600;
+    // The own base reaches this far beyond its radius (its threat, a rush).
+    static constexpr float BASE_REACH = 400.0f;
+    // A rush: an enemy unit within the base's reach before RUSH_END_FRAME.
+    static constexpr uint32_t RUSH_END_FRAME = 14400;
+    static constexpr float TURTLE_DEFENCE = 2000.0f;
+    static constexpr float STEALTH_VALUE = 300.0f;
+
+    struct Sighting {
+        ObjectID id = INVALID_ID;
+        int32_t ownerIndex = -1;
+        Coord3D position{};
+        uint32_t frameSeen = 0;
+        float value = 0.0f;
+        bool isStructure = false;
+    };
+    struct StartPosition {
+        int32_t number = 0; // 1..8
+        Coord3D position{};
+    };
+    struct DefenseSite {
+        Coord3D position{};
+        uint32_t orderFrame = 0;
+    };
+    struct BuildOrder {
+        AsciiString templateName;
+        Coord3D location{};
+        uint32_t waitFrame = 0;
+    };
+
+    // `personality` is the slot's (the base keeps it for the player's queries); setPersonality sets
+    // the commander's own right after construction.
+    AICommanderPlayer(int32_t ownerIndex, int32_t personality, int32_t difficulty, GamePlayer* owner);
+    ~AICommanderPlayer() override = default;
+
+    // 1 "aggressiv", 2 "techniker", 3 "igel"; any other value is 0 (standard).
+    void setPersonality(int32_t personality);
+    int32_t getCommanderPersonality() const { return m_commanderPersonality; }
+    DifficultyParameters difficultyParameters() const;
+
+    void update() override;
+    void xfer(Xfer& xfer) override;
+    void loadPostProcess() override;
+
+    // The game setup's starting money (DEFAULT_STARTING_MONEY without a setup) and the factor the
+    // commander's money tests scale by: 1 without a setup; 0.75 up to 7,500; 1 up to 19,999; else
+    // the money / 10,000 within 2..5.
+    static uint32_t startingMoney();
+    static float moneyFactor();
+    // The switched-off feature word: the game setup's; the global data's without a setup.
+    static uint32_t featuresOff();
+    // The grace period is over at `frame` / ends within `frames` frames of it.
+    static bool isGracePeriodOver(uint32_t frame);
+    static bool graceEndsWithin(uint32_t frame, uint32_t frames);
+
+    // A unit fit to fight: alive, INFANTRY or VEHICLE and no structure, no worker, drone, hidden
+    // helper or projectile, no money hacker, and able to attack (tested in this order).
+    static bool isCombatUnit(const Object& object);
+    // KindOf MONEY_HACKER, or an AI module with a hacker's interface.
+    static bool isMoneyHacker(const Object& object);
+    // The map's start waypoints "Player_1_Start" .. "Player_8_Start" that exist, read once.
+    const std::vector<StartPosition>& startPositions();
+
+    // Sightings: every enemy structure (not a mine) and combat unit the own player sees is
+    // remembered with its place, owner, frame and value; a unit is forgotten 5,400 frames after it
+    // was last seen, any sighting at once when its remembered place is seen without it. The start
+    // positions seen are marked. A sighting is found by id through an ordered side table.
+    void updateSightings();
+    // The enemy model from the sightings: rushing (a unit at the base's edge before frame 14,400
+    // after the grace period; 5,400 frames), turtling (defences of 2,000 and 1.5 times the army),
+    // aircraft (a quarter of the army) and stealth (300) (3,600 frames each), and the air share;
+    // "KIGEGNERMODELL" when the four flags change.
+    void updateEnemyModel();
+    bool enemyRushes() const { return m_enemyRushes; }
+    bool enemyTurtles() const { return m_enemyTurtles; }
+    bool enemyUsesAir() const { return m_enemyUsesAir; }
+    bool enemyUsesStealth() const { return m_enemyUsesStealth; }
+    uint32_t getSeenStartPositions() const { return m_seenStartPositions; }
+
+    // A unit's value: its template's build cost, at least UNIT_VALUE_MINIMUM.
+    static float unitValue(const Object& object);
+    // The value of the visible enemy combat units of `subject` (players whose default team it
+    // regards as enemies; not stealthed and undetected; on a place clear for the own player) within
+    // `radius` of `position`; `centre` (when given) gets their value-weighted mean x and y with the
+    // z of `position`, or `position` itself when the value is 0.
+    float enemyValueNear(const Player& subject, const Coord3D& position, float radius, Coord3D* centre = nullptr) const;
+    struct ArmyValue {
+        float value = 0.0f;
+        Coord3D centre{}; // value-weighted mean of the living members, (0, 0) without value
+        float valueWithin = 0.0f;
+    };
+    // The army value of the living members of `ids` and the value of those within `radius` of `point`.
+    static ArmyValue armyValue(const std::vector<ObjectID>& ids, const Coord3D& point, float radius);
+    // Another player (not the neutral one, no observer) with units, mutually allied with the own one.
+    bool isLivingAlly(const Player* player) const;
+    // Some human player is a living ally.
+    bool hasHumanAlly() const;
+    // The enemy value near the own base (within its radius + 400); 0 during the grace period and
+    // without a base centre.
+    float ownBaseThreat() const;
+
+    const AIPlanner& planner() const { return m_planner; }
+    uint32_t getNextStepFrame() const { return m_nextStepFrame; }
+    bool isOpeningDone() const { return m_openingDone; }
+    int32_t getOwnBeaconKind() const { return m_ownBeaconKind; }
+    float getEnemyAirShare() const { return m_enemyAirShare; }
+    const std::vector<Sighting>& getSightings() const { return m_sightings; }
+
+private:
+    void runOpening(uint32_t frame);
+    void handPlannerInputs();
+    // Whether the place is clear (neither fogged nor shrouded) for the own player.
+    bool isVisible(const Coord3D& position) const;
+    void rebuildSightingIndex();
+
+    // The sightings' positions by object id (first occurrence); kept with the vector, never iterated.
+    std::map<ObjectID, std::size_t> m_sightingIndex;
+
+protected:
+    // The decision steps' state, in the order of the commander's record; the steps read and write
+    // it as they come (a few fields have no step yet).
+
+    // Ally help.
+    int32_t m_helpAllyIndex = -1;
+    Coord3D m_helpThreatPosition{};
+    Coord3D m_helpAllyPosition{};
+    uint32_t m_helpLastReinforceFrame = 0;
+    float m_helpThreatValue = 0.0f;
+    uint32_t m_helpStartFrame = 0;
+    uint32_t m_helpLastThreatFrame = 0;
+    uint32_t m_nextStepFrame = 0;
+    uint32_t m_nextHelpFrame = 0;
+    std::vector<ObjectID> m_helpUnits;
+    // Sightings, scouting and the start positions.
+    std::vector<Sighting> m_sightings;
+    ObjectID m_scoutId = INVALID_ID;
+    Coord3D m_scoutTarget{};
+    uint32_t m_scoutOrderFrame = 0;
+    uint32_t m_seenStartPositions = 0;
+    std::vector<StartPosition> m_startPositionList;
+    bool m_startPositionsRead = false;
+    uint32_t m_rushSeenFrame = 0;
+    uint32_t m_turtleSeenFrame = 0;
+    uint32_t m_airSeenFrame = 0;
+    uint32_t m_stealthSeenFrame = 0;
+    uint32_t m_superweaponWaitFrame = 0;
+    int32_t m_commanderPersonality = 0;
+    std::vector<DefenseSite> m_defenseSites;
+    std::vector<BuildOrder> m_buildOrders;
+    // Beacons.
+    ObjectID m_lastAllyBeaconId = INVALID_ID;
+    ObjectID m_followBeaconId = INVALID_ID;
+    Coord3D m_followBeaconPosition{};
+    uint32_t m_followBeaconFrame = 0;
+    int32_t m_followBeaconEnemy = -1;
+    ObjectID m_ownBeaconId = INVALID_ID;
+    int32_t m_ownBeaconKind = 0;
+    uint32_t m_ownBeaconExpiry = 0;
+    // The enemy model.
+    bool m_enemyRushes = false;
+    bool m_enemyTurtles = false;
+    bool m_enemyUsesAir = false;
+    bool m_enemyUsesStealth = false;
+    float m_enemyAirShare = 0.0f;
+    int32_t m_enemyModelFlags = 0;
+    std::vector<ObjectID> m_superweaponGuards;
+    int32_t m_superweaponGuardsLogged = 0;
+    bool m_openingDone = false;
+    int32_t m_helpCount = 0;
+    // The attack.
+    uint32_t m_focusChangeFrame = 0;
+    int32_t m_attackPhase = 0;
+    std::vector<ObjectID> m_attackUnits;
+    int32_t m_attackTargetPlayer = -1;
+    Coord3D m_gatherPosition{};
+    Coord3D m_attackTargetPosition{};
+    ObjectID m_attackTargetId = INVALID_ID;
+    uint32_t m_attackPhaseStartFrame = 0;
+    float m_attackStartValue = 0.0f;
+    uint32_t m_attackReinforceFrame = 0;
+    uint32_t m_nextAttackFrame = 0;
+    bool m_attackGathered = false;
+    int32_t m_attackCount = 0;
+    int32_t m_unitsOrdered = 0;
+    int32_t m_upgradesOrdered = 0;
+    AIPlanner m_planner;
+    // Growth and economy.
+    uint32_t m_nextEconomyFrame = 0;
+    uint32_t m_nextExpansionFrame = 0;
+    uint32_t m_nextEconomyLogFrame = 0;
+    int32_t m_economyOrders = 0;
+    int32_t m_incomeOrderReserve = 0;
+    ObjectID m_captureUnitId = INVALID_ID;
+    ObjectID m_captureTargetId = INVALID_ID;
+    uint32_t m_captureStartFrame = 0;
+    int32_t m_captureCount = 0;
+    float m_supplySampleStock = 0.0f;
+    uint32_t m_supplySampleFrame = 0;
+    float m_gatherRate = 0.0f;
+    bool m_hackerLeadActive = false;
+    int32_t m_unitOrderReserve = 0;
+    // Attack follow-up.
+    uint32_t m_attackTargetChangeFrame = 0;
+    uint32_t m_lastForecastFrame = 0;
+    int32_t m_badForecastCount = 0;
+    float m_nextAttackMinValue = 0.0f;
+    uint32_t m_nextAttackMinValueUntil = 0;
+    // Combat.
+    uint32_t m_nextCombatFrame = 0;
+    uint32_t m_nextScatterFrame = 0;
+    int32_t m_combatFocusCount = 0;
+    int32_t m_combatKiteCount = 0;
+    int32_t m_combatScatterCount = 0;
+    uint32_t m_nextCombatLogFrame = 0;
+    // The raid.
+    int32_t m_raidState = 0;
+    ObjectID m_raidTransportId = INVALID_ID;
+    std::vector<ObjectID> m_raidRiders;
+    ObjectID m_raidTargetObjectId = INVALID_ID;
+    uint32_t m_raidStateFrame = 0;
+    uint32_t m_nextRaidFrame = 0;
+    uint32_t m_raidTargetFrame = 0;
+    int32_t m_raidRidersWanted = 0;
+    AsciiString m_raidTransportTemplate;
+    AsciiString m_raidRiderTemplate;
+    int32_t m_raidCount = 0;
+};

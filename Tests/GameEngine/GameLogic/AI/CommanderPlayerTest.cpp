@@ -1,0 +1,461 @@
+// The commander opponent's frame: the switched-off features line, the decision steps by difficulty,
+// the opening by starting money and personality, the player's choice of opponent, and the save block.
+
+#include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
+#include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
+#include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
+#include "Tests/GameEngine/GameLogic/AI/PlannerFixture.h"
+#include "Tests/Support/MemoryXfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tests;
+
+class CommanderFixture : public ::testing::Test, public MissionOpponentFixture {
+protected:
+    CommanderFixture()
+    {
+        m_previousSetup = TheGameInfo;
+        twoSides();
+    }
+    ~CommanderFixture() override
+    {
+        computer().installComputerOpponent(nullptr);
+        TheGameInfo = m_previousSetup;
+    }
+    // A game setup with this starting money for the commanders made from now on.
+    void useSetup(uint32_t money, std::optional<uint32_t> featuresOff = std::nullopt)
+    {
+        m_setup = std::make_unique<SkirmishGameInfo>();
+        m_setup->setStartingMoney(Money(money, 0));
+        if (featuresOff)
+            m_setup->setAiFeaturesOff(*featuresOff);
+        TheGameInfo = m_setup.get();
+    }
+    // A commander for the computer (player 2), made at the current frame.
+    AICommanderPlayer& commander(int32_t personality = 0, int32_t difficulty = 2)
+    {
+        auto made = std::make_unique<AICommanderPlayer>(computer().getPlayerIndex(), personality, difficulty, &computer());
+        made->setPersonality(personality);
+        AICommanderPlayer& kept = *made;
+        computer().installComputerOpponent(std::move(made));
+        return kept;
+    }
+    // Another commander of the computer, not installed (it lives as long as the test).
+    AICommanderPlayer& spare()
+    {
+        m_spares.push_back(std::make_unique<AICommanderPlayer>(computer().getPlayerIndex(), 0, 2, &computer()));
+        return *m_spares.back();
+    }
+    // Updates frame by frame up to `last`; the frames whose update took a decision step.
+    std::vector<uint32_t> run(AICommanderPlayer& player, uint32_t last)
+    {
+        std::vector<uint32_t> steps;
+        for (uint32_t frame = harness.logic.getFrame(); frame <= last; ++frame) {
+            harness.logic.setFrame(frame);
+            const uint32_t before = player.getNextStepFrame();
+            player.update();
+            if (player.getNextStepFrame() != before)
+                steps.push_back(frame);
+        }
+        return steps;
+    }
+    std::vector<std::string> linesStarting(const char* prefix)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : log.lines())
+            if (line.rfind(prefix, 0) == 0)
+                found.push_back(line);
+        return found;
+    }
+
+    PlannerLog log;
+
+private:
+    std::vector<std::unique_ptr<AICommanderPlayer>> m_spares;
+    GameInfo* m_previousSetup = nullptr;
+    std::unique_ptr<SkirmishGameInfo> m_setup;
+};
+
+using CommanderFrameTest = CommanderFixture;
+
+TEST_F(CommanderFrameTest, TheSwitchedOffFeaturesAreLoggedFromTheSetupsWord)
+{
+    commander();
+    EXPECT_EQ(linesStarting("KIOHNE "), (std::vector<std::string>{"KIOHNE 0 spieler 2 teile 14336"}));
+
+    log.global.aiFeaturesOff = 0; // every feature on: no line
+    commander();
+    EXPECT_TRUE(linesStarting("KIOHNE ").empty());
+
+    // A setup carries the host's word, whatever this machine's switches say.
+    useSetup(10000, 0x40);
+    commander();
+    EXPECT_EQ(linesStarting("KIOHNE "), (std::vector<std::string>{"KIOHNE 0 spieler 2 teile 64"}));
+}
+
+TEST_F(CommanderFrameTest, DecisionStepsComeSixtyFramesPlusTheIndexAfterCreationThenByDifficulty)
+{
+    AICommanderPlayer& hard = commander(0, 2);
+    EXPECT_EQ(run(hard, 200), (std::vector<uint32_t>{62, 122, 182}));
+
+    harness.logic.setFrame(1000);
+    AICommanderPlayer& easy = commander(0, 0);
+    EXPECT_EQ(run(easy, 1400), (std::vector<uint32_t>{1062, 1302}));
+}
+
+TEST_F(CommanderFrameTest, TheOpeningNamesTheMoneyClassAndThePersonalityOnce)
+{
+    struct Case {
+        std::optional<uint32_t> money; // none: no game setup
+        const char* line;
+    };
+    const Case cases[] = {
+        {7500, "KIEROEFFNUNG 62 spieler 2 startkapital 7500 klasse knapp geldfaktor 0.75"},
+        {7501, "KIEROEFFNUNG 62 spieler 2 startkapital 7501 klasse standard geldfaktor 1.00"},
+        {20000, "KIEROEFFNUNG 62 spieler 2 startkapital 20000 klasse reich geldfaktor 2.00"},
+        {70000, "KIEROEFFNUNG 62 spieler 2 startkapital 70000 klasse reich geldfaktor 5.00"},
+        {std::nullopt, "KIEROEFFNUNG 62 spieler 2 startkapital 10000 klasse standard geldfaktor 1.00"},
+    };
+    for (const Case& c : cases) {
+        if (c.money)
+            useSetup(*c.money);
+        else
+            TheGameInfo = nullptr;
+        harness.logic.setFrame(0);
+        AICommanderPlayer& player = commander();
+        run(player, 200);
+        EXPECT_TRUE(player.isOpeningDone());
+        EXPECT_EQ(linesStarting("KIEROEFFNUNG "), (std::vector<std::string>{c.line})) << c.line;
+        EXPECT_TRUE(linesStarting("KIPERSOENLICHKEIT ").empty());
+    }
+
+    harness.logic.setFrame(0);
+    AICommanderPlayer& turtle = commander(3);
+    run(turtle, 200);
+    EXPECT_EQ(linesStarting("KIPERSOENLICHKEIT "), (std::vector<std::string>{"KIPERSOENLICHKEIT 62 spieler 2 art igel"}));
+    turtle.setPersonality(4);
+    EXPECT_EQ(turtle.getCommanderPersonality(), 0);
+}
+
+TEST_F(CommanderFrameTest, ASkirmishComputerOfKindOneGetsTheCommander)
+{
+    computer().setPlayerType(PLAYER_COMPUTER, true, AIPlayer::KIND_COMMANDER, 3);
+    auto* made = dynamic_cast<AICommanderPlayer*>(computer().getComputerOpponent());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getCommanderPersonality(), 3);
+    EXPECT_EQ(computer().getPersonality(), 3);
+    computer().setPlayerType(PLAYER_COMPUTER, true, 0, 0);
+    EXPECT_EQ(dynamic_cast<AICommanderPlayer*>(computer().getComputerOpponent()), nullptr);
+    EXPECT_NE(dynamic_cast<AISkirmishPlayer*>(computer().getComputerOpponent()), nullptr);
+}
+
+using CommanderSaveTest = CommanderFixture;
+
+std::vector<uint8_t> savedBlock(AIPlayer& player)
+{
+    SaveMemoryXfer out;
+    player.xfer(out);
+    return out.bytes();
+}
+
+XferStatus loadBlock(AIPlayer& player, const std::vector<uint8_t>& bytes)
+{
+    try {
+        LoadMemoryXfer in(bytes);
+        player.xfer(in);
+    } catch (XferStatus status) {
+        return status;
+    }
+    return XFER_STATUS_OK;
+}
+
+TEST_F(CommanderSaveTest, TheBlockRoundTripsAndOlderVersionsLoad)
+{
+    AICommanderPlayer& original = commander(2);
+    run(original, 100); // the planner has started and applied, the first step has run
+    ASSERT_TRUE(original.planner().isResultValid());
+    const std::vector<uint8_t> bytes = savedBlock(original);
+    EXPECT_EQ(bytes[0], 20);
+
+    AICommanderPlayer& loaded = spare();
+    ASSERT_EQ(loadBlock(loaded, bytes), XFER_STATUS_OK);
+    EXPECT_EQ(savedBlock(loaded), bytes);
+    EXPECT_EQ(loaded.getNextStepFrame(), original.getNextStepFrame());
+    EXPECT_EQ(loaded.getCommanderPersonality(), 2);
+    EXPECT_EQ(loaded.planner().appliedResult().inputChecksum, original.planner().appliedResult().inputChecksum);
+    EXPECT_FALSE(loaded.isOpeningDone()) << "the opening is written again after a load";
+
+    // Version 19: without the air share and the guards (a float and an empty list).
+    std::vector<uint8_t> older(bytes.begin(), bytes.end() - 6);
+    older[0] = 19;
+    ASSERT_EQ(loadBlock(spare(), older), XFER_STATUS_OK);
+
+    // Version 1: the skirmish block, then the help fields with an empty unit list.
+    SaveMemoryXfer skirmish;
+    original.AISkirmishPlayer::xfer(skirmish);
+    const std::size_t skirmishBytes = skirmish.bytes().size();
+    std::vector<uint8_t> first(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(1 + skirmishBytes + 58));
+    first[0] = 1;
+    AICommanderPlayer& fromFirst = spare();
+    ASSERT_EQ(loadBlock(fromFirst, first), XFER_STATUS_OK);
+    EXPECT_EQ(fromFirst.getNextStepFrame(), original.getNextStepFrame());
+    EXPECT_FALSE(fromFirst.planner().isResultValid()) << "no planner block before version 5";
+
+    // A list count beyond the block, a beacon kind outside 0..3.
+    std::vector<uint8_t> longList = bytes;
+    const uint16_t many = 60000;
+    std::memcpy(longList.data() + 1 + skirmishBytes + 56, &many, 2);
+    EXPECT_EQ(loadBlock(spare(), longList), XFER_STATUS_BAD_VALUE);
+    std::vector<uint8_t> badKind = bytes;
+    const int32_t kind = 4;
+    std::memcpy(badKind.data() + badKind.size() - 14, &kind, 4);
+    EXPECT_EQ(loadBlock(spare(), badKind), XFER_STATUS_BAD_VALUE);
+    const int32_t retreat = 2;
+    std::memcpy(badKind.data() + badKind.size() - 14, &retreat, 4);
+    AICommanderPlayer& retreating = spare();
+    ASSERT_EQ(loadBlock(retreating, badKind), XFER_STATUS_OK);
+    EXPECT_EQ(retreating.getOwnBeaconKind(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A commander whose base a test places.
+class BasedCommander : public AICommanderPlayer {
+public:
+    using AICommanderPlayer::AICommanderPlayer;
+    void placeBase(const Coord3D& centre, float radius)
+    {
+        m_baseCenter = centre;
+        m_baseCenterValid = true;
+        m_baseRadius = radius;
+    }
+};
+
+// The computer (player 2) against the human (player 1) on a cell partition of 50-unit cells over a
+// 2,000 x 2,000 map, everything fogged for the computer until a test reveals an area.
+class CommanderSightingsTest : public CommanderFixture {
+protected:
+    CommanderSightingsTest()
+    {
+        harness.load("Object Tank\n  KindOf = VEHICLE CAN_ATTACK\n  BuildCost = 900\nEnd\n"
+                     "Object Trooper\n  KindOf = INFANTRY CAN_ATTACK\n  BuildCost = 1333\nEnd\n"
+                     "Object Jet\n  KindOf = AIRCRAFT VEHICLE CAN_ATTACK\n  BuildCost = 500\nEnd\n"
+                     "Object Hut\n  KindOf = STRUCTURE\n  BuildCost = 400\nEnd\n"
+                     "Object Mine\n  KindOf = STRUCTURE MINE\n  BuildCost = 400\nEnd\n"
+                     "Object Gun\n  KindOf = STRUCTURE CAN_ATTACK\n  BuildCost = 2000\nEnd\n"
+                     "Object Post\n  KindOf = STRUCTURE CAN_ATTACK\n  BuildCost = 1999\nEnd\n");
+        computer().setPlayerRelationship(&human(), ENEMIES);
+        m_previousPartition = ThePartitionManager;
+        m_previousClient = TheThingClient;
+        harness.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {2000.0f, 2000.0f, 100.0f}};
+        harness.terrain.boundary = Region2D{{0.0f, 0.0f}, {2000.0f, 2000.0f}};
+        ThePartitionManager = &grid;
+        TheThingClient = nullptr;
+        grid.initGrid(50.0f);
+        grid.exploreAllCellsForPlayer(computer().getPlayerIndex());
+        m_commander = std::make_unique<BasedCommander>(computer().getPlayerIndex(), 0, 2, &computer());
+    }
+    ~CommanderSightingsTest() override
+    {
+        m_commander.reset();
+        harness.logic.reset();
+        ThePartitionManager = m_previousPartition;
+        TheThingClient = m_previousClient;
+    }
+    Object* enemy(const char* type, float x, float y, uint64_t status = 0)
+    {
+        Object* made = harness.create(type, defaultTeam(human()), status);
+        made->setPosition({x, y, 0.0f});
+        return made;
+    }
+    uint16_t mask() { return static_cast<uint16_t>(1u << computer().getPlayerIndex()); }
+    void see(float x, float y) { grid.revealAreaForPlayerMask(x, y, 100.0f, mask()); }
+    void unsee(float x, float y) { grid.undoRevealAreaForPlayerMask(x, y, 100.0f, mask()); }
+    // One decision step's sightings and model at `frame`.
+    void stepAt(uint32_t frame)
+    {
+        harness.logic.setFrame(frame);
+        m_commander->updateSightings();
+        m_commander->updateEnemyModel();
+    }
+    bool remembers(const Object* object) const
+    {
+        for (const AICommanderPlayer::Sighting& sighting : m_commander->getSightings())
+            if (sighting.id == object->getID())
+                return true;
+        return false;
+    }
+
+    CellPartitionManager grid;
+    std::unique_ptr<BasedCommander> m_commander;
+
+private:
+    PartitionManager* m_previousPartition = nullptr;
+    ThingClientInterface* m_previousClient = nullptr;
+};
+
+TEST_F(CommanderSightingsTest, UnitsAreForgottenAfterTheirTimeStructuresWhenTheirPlaceIsSeenEmpty)
+{
+    Object* tank = enemy("Tank", 300.0f, 300.0f);
+    Object* hut = enemy("Hut", 1500.0f, 1500.0f);
+    Object* mine = enemy("Mine", 300.0f, 340.0f);
+    Object* hidden = enemy("Tank", 340.0f, 300.0f, uint64_t{1} << OBJECT_STATUS_STEALTHED);
+    see(300.0f, 300.0f);
+    see(1500.0f, 1500.0f);
+    stepAt(100);
+    EXPECT_TRUE(remembers(tank));
+    EXPECT_TRUE(remembers(hut));
+    EXPECT_FALSE(remembers(mine));
+    EXPECT_FALSE(remembers(hidden));
+    unsee(300.0f, 300.0f);
+    unsee(1500.0f, 1500.0f);
+    stepAt(5500); // 5,400 frames later: still remembered
+    EXPECT_TRUE(remembers(tank));
+    stepAt(5501);
+    EXPECT_FALSE(remembers(tank));
+    EXPECT_TRUE(remembers(hut));
+    harness.logic.destroyObject(hut);
+    harness.logic.processDestroyList();
+    stepAt(9000);
+    ASSERT_EQ(m_commander->getSightings().size(), 1u) << "an unseen place keeps its structure";
+    see(1500.0f, 1500.0f);
+    stepAt(9001);
+    EXPECT_TRUE(m_commander->getSightings().empty());
+
+    // A unit whose remembered place comes into view while it stands elsewhere.
+    Object* scout = enemy("Tank", 800.0f, 800.0f);
+    see(800.0f, 800.0f);
+    stepAt(9100);
+    ASSERT_TRUE(remembers(scout));
+    unsee(800.0f, 800.0f);
+    scout->setPosition({1200.0f, 800.0f, 0.0f});
+    stepAt(9200);
+    EXPECT_TRUE(remembers(scout));
+    see(800.0f, 800.0f);
+    stepAt(9300);
+    EXPECT_FALSE(remembers(scout));
+}
+
+TEST_F(CommanderSightingsTest, TheEnemyModelsFlagsAndItsLine)
+{
+    // A rush: one unit at the base's edge after the grace period, before frame 14,400.
+    m_commander->placeBase({1000.0f, 1000.0f, 0.0f}, 300.0f);
+    harness.logic.setGraceEndFrame(1800);
+    enemy("Tank", 1690.0f, 1000.0f); // 690 from the centre: within 300 + 400
+    see(1690.0f, 1000.0f);
+    stepAt(14400);
+    EXPECT_FALSE(m_commander->enemyRushes());
+    stepAt(14399);
+    EXPECT_TRUE(m_commander->enemyRushes());
+    EXPECT_EQ(linesStarting("KIGEGNERMODELL "),
+              (std::vector<std::string>{"KIGEGNERMODELL 14399 spieler 2 ansturm 1 einigeln 0 luft 0 tarnung 0 armee 900 "
+                                        "luftwert 0 abwehr 0 getarnt 0"}));
+    stepAt(14399 + 5399);
+    EXPECT_TRUE(linesStarting("KIGEGNERMODELL ").empty()) << "no change, no line";
+    unsee(1690.0f, 1000.0f);
+    stepAt(14399 + 5400);
+    EXPECT_FALSE(m_commander->enemyRushes());
+    EXPECT_EQ(linesStarting("KIGEGNERMODELL ").size(), 1u) << "the flag's expiry is a change";
+}
+
+TEST_F(CommanderSightingsTest, DefencesAgainstTheSeenArmyMakeATurtle)
+{
+    struct Case {
+        const char* defence;
+        int32_t troopers;    // of 1,333 each
+        bool withTank;       // + 900
+        bool turtle;
+    };
+    // 2,000 against 1,333 turtles; against 1,333 + 900 it does not; 1,999 never.
+    const Case cases[] = {{"Gun", 1, false, true}, {"Gun", 1, true, false}, {"Post", 0, false, false}};
+    uint32_t frame = 20000;
+    for (const Case& c : cases) {
+        m_commander = std::make_unique<BasedCommander>(computer().getPlayerIndex(), 0, 2, &computer());
+        std::vector<Object*> made{enemy(c.defence, 500.0f, 500.0f)};
+        for (int32_t i = 0; i < c.troopers; ++i)
+            made.push_back(enemy("Trooper", 520.0f, 500.0f));
+        if (c.withTank)
+            made.push_back(enemy("Tank", 500.0f, 520.0f));
+        see(500.0f, 500.0f);
+        stepAt(frame += 10);
+        EXPECT_EQ(m_commander->enemyTurtles(), c.turtle) << c.defence << " " << c.troopers << " " << c.withTank;
+        unsee(500.0f, 500.0f);
+        for (Object* object : made)
+            harness.logic.destroyObject(object);
+        harness.logic.processDestroyList();
+    }
+}
+
+} // namespace
+
+namespace {
+
+using CommanderSharedTest = CommanderSightingsTest;
+
+TEST_F(CommanderSharedTest, ArmyValuesCountAtLeastFiftyAndOnlyLivingMembers)
+{
+    harness.load("Object Cheap\n  KindOf = INFANTRY CAN_ATTACK\n  BuildCost = 30\nEnd\n");
+    Object* cheap = enemy("Cheap", 100.0f, 100.0f);
+    Object* tank = enemy("Tank", 1100.0f, 100.0f);
+    Object* gone = enemy("Tank", 600.0f, 900.0f);
+    const std::vector<ObjectID> ids{cheap->getID(), tank->getID(), gone->getID()};
+    const AICommanderPlayer::ArmyValue before = AICommanderPlayer::armyValue(ids, {100.0f, 100.0f, 0.0f}, 10.0f);
+    EXPECT_EQ(before.value, 50.0f + 900.0f + 900.0f);
+    EXPECT_EQ(before.valueWithin, 50.0f);
+    harness.logic.destroyObject(gone);
+    harness.logic.processDestroyList();
+    const AICommanderPlayer::ArmyValue after = AICommanderPlayer::armyValue(ids, {100.0f, 100.0f, 0.0f}, 1000.0f);
+    EXPECT_EQ(after.value, 950.0f);
+    EXPECT_EQ(after.valueWithin, 950.0f);
+    EXPECT_FLOAT_EQ(after.centre.x, (50.0f * 100.0f + 900.0f * 1100.0f) / 950.0f);
+    EXPECT_FLOAT_EQ(after.centre.y, 100.0f);
+}
+
+TEST_F(CommanderSharedTest, TheBaseThreatWaitsForTheGracePeriodAndTheBaseCentre)
+{
+    enemy("Tank", 1100.0f, 1000.0f);
+    enemy("Tank", 1000.0f, 1300.0f, uint64_t{1} << OBJECT_STATUS_STEALTHED); // unseen
+    see(1100.0f, 1000.0f);
+    see(1000.0f, 1300.0f);
+    harness.logic.setGraceEndFrame(1800);
+    harness.logic.setFrame(1799);
+    EXPECT_EQ(m_commander->ownBaseThreat(), 0.0f) << "no base centre";
+    m_commander->placeBase({1000.0f, 1000.0f, 0.0f}, 100.0f);
+    EXPECT_EQ(m_commander->ownBaseThreat(), 0.0f) << "the grace period";
+    harness.logic.setFrame(1800);
+    EXPECT_EQ(m_commander->ownBaseThreat(), 900.0f);
+    Coord3D centre{};
+    EXPECT_EQ(m_commander->enemyValueNear(computer(), {1000.0f, 1000.0f, 7.0f}, 50.0f, &centre), 0.0f);
+    EXPECT_EQ(centre.x, 1000.0f) << "no value: the point itself";
+    EXPECT_EQ(centre.z, 7.0f);
+    unsee(1100.0f, 1000.0f);
+    EXPECT_EQ(m_commander->ownBaseThreat(), 0.0f) << "a fogged enemy counts nothing";
+}
+
+TEST_F(CommanderSharedTest, LivingAlliesAreMutualAndHaveUnits)
+{
+    EXPECT_FALSE(m_commander->isLivingAlly(&human())) << "an enemy";
+    computer().setPlayerRelationship(&human(), ALLIES);
+    EXPECT_FALSE(m_commander->isLivingAlly(&human())) << "one-sided";
+    human().setPlayerRelationship(&computer(), ALLIES);
+    EXPECT_FALSE(m_commander->isLivingAlly(&human())) << "no units";
+    enemy("Tank", 100.0f, 100.0f);
+    EXPECT_TRUE(m_commander->isLivingAlly(&human()));
+    EXPECT_TRUE(m_commander->hasHumanAlly());
+    EXPECT_FALSE(m_commander->isLivingAlly(&computer())) << "itself";
+}
+
+} // namespace
