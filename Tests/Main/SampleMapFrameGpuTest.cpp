@@ -356,6 +356,19 @@ public:
         return pixels;
     }
 
+    // The main menu shows its buttons once the pointer moved more than 20 pixels over it: the
+    // pointer goes to and fro (a move the program read before its menu was up reveals nothing)
+    // until the pixel at (x, y) shows the button fill, for up to `seconds`.
+    bool revealMenu(int x, int y, int seconds) const
+    {
+        for (int moves = 0; moves < seconds / 2; ++moves) {
+            move(moves % 2 == 0 ? 600 : 560, moves % 2 == 0 ? 400 : 300);
+            if (waitForColour(x, y, 60, 90, 150, 2))
+                return true;
+        }
+        return false;
+    }
+
     // Waits (up to `seconds`) until the window's pixel at (x, y) is within 12 levels of r, g, b.
     bool waitForColour(int x, int y, int r, int g, int b, int seconds) const
     {
@@ -517,7 +530,7 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         std::ofstream(userData + "/Mods/" + mod + "/mod.txt") << "name = " << mod << "\nversion = 1\n";
     }
     Tests::ChildRun command = run.command(true, MENU_WIDTH, MENU_HEIGHT);
-    command.timeoutSeconds = 420;
+    command.timeoutSeconds = 570; // under the tests' own time-out of 600 s
     Tests::ChildResult result;
     std::atomic<bool> ended{false};
     std::thread program([&] {
@@ -542,12 +555,8 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         ScreenUser user;
         ASSERT_TRUE(user.connected());
         ASSERT_TRUE(user.findWindow(MENU_WIDTH, MENU_HEIGHT, 120)) << "no 640 x 480 window appeared";
-        // The menu waits for the pointer to move more than 20 pixels.
-        user.move(600, 400);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        user.move(560, 300);
         const auto [singleX, singleY] = fillBeside(leftRow(0));
-        ASSERT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60)) << "the default menu never showed";
+        ASSERT_TRUE(user.revealMenu(singleX, singleY, 120)) << "the default menu never showed";
 
         // Options: the screen over the menu, the border hidden.
         const auto [optionsX, optionsY] = at(600, 450);
@@ -1015,9 +1024,8 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         ScreenUser user;
         ASSERT_TRUE(user.connected());
         ASSERT_TRUE(user.findWindow(MENU_WIDTH, MENU_HEIGHT, 120)) << "no 640 x 480 window appeared";
-        user.move(600, 400);
         const auto [singleX, singleY] = std::pair{leftRow(0).first - 80, leftRow(0).second};
-        ASSERT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60)) << "the default menu never showed";
+        ASSERT_TRUE(user.revealMenu(singleX, singleY, 120)) << "the default menu never showed";
         saveCapture("SampleMapFrameStartMenu", user.capture());
         const auto [borderX, borderY] = at(385, 133);
         ASSERT_TRUE(user.clickUntil(leftRow(0).first, leftRow(0).second, borderX, borderY, 167, 134, 94, 15, 4))
