@@ -10,6 +10,7 @@
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
+#include "GameEngine/GameClient/Menus/LoadScreens.h"
 #include "GameEngine/GameClient/Menus/ScoreScreen.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -95,6 +96,7 @@ TEST(CampaignHeadless, TheTrainingCampaignRunsBothMissionsToItsEnd)
         SCOPED_TRACE(mission.map);
         // The mission's load screen comes first; the map is loaded on a later frame.
         ASSERT_LT(runUntil(match, 600, [] { return TheGameLogic->isNewGamePending(); }), 600u) << match.fatal();
+        EXPECT_NE(dynamic_cast<SinglePlayerLoadScreen*>(TheGameLogic->loadScreen()), nullptr) << "the mission's load screen";
         ASSERT_LT(runUntil(match, 600, [&] { return playingMap(mission.map); }), 600u) << match.fatal();
         ASSERT_NE(TheCampaignManager->currentMission(), nullptr);
         EXPECT_STREQ(TheCampaignManager->currentMission()->m_name.str(), mission.name);
