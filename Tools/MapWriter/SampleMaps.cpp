@@ -667,6 +667,8 @@ MapWriter training01()
     addOwned(map, "SampleTrooper", "teamPlyrLowland", 300.0f, 330.0f, 3.1415927f);
     addArea(map, "Outpost", 1, 180, 40, 240, 100);
     map.addWaypoint({"KeepGate", 300.0f, 320.0f});
+    // The camera starts between the player's units and the objective.
+    map.addWaypoint({"InitialCameraPosition", 145.0f, 135.0f});
     for (const auto& [x, y] : {std::pair{150.0f, 260.0f}, std::pair{165.0f, 275.0f}, std::pair{140.0f, 285.0f}})
         map.addObject({"SampleTree", {x, y, 0.0f}, 0.0f, 0, {}});
     return map;
@@ -685,6 +687,7 @@ MapWriter training02()
     addOwned(map, "SampleRover", "teamPlyrLowland", 300.0f, 220.0f, 3.1415927f);
     addArea(map, "Crossing", 1, 60, 300, 120, 360);
     map.addWaypoint({"FordGuard", 300.0f, 200.0f});
+    map.addWaypoint({"InitialCameraPosition", 80.0f, 200.0f});
     for (const auto& [x, y] : {std::pair{200.0f, 120.0f}, std::pair{215.0f, 135.0f}, std::pair{190.0f, 280.0f}})
         map.addObject({"SampleTree", {x, y, 0.0f}, 0.0f, 0, {}});
     return map;

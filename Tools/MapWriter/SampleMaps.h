@@ -73,11 +73,13 @@ MapWriter quad();
 // the person's, "PlyrLowland" (SampleRed) the mission opponent's, each with a script list. Mission 1:
 // two rovers and two troopers in the west; the opponent's workshop and two troopers in the south-east
 // guard the waypoint "KeepGate" (300, 320); a unit of "teamPlyrHighland" inside the trigger area
-// "Outpost" (180..240, 40..100) wins the mission.
+// "Outpost" (180..240, 40..100) wins the mission. The camera starts at "InitialCameraPosition"
+// (145, 135), between the two.
 MapWriter training01();
 // Mission 2: the person's rovers and troopers in the south-west; the opponent's workshop and two
 // rovers in the east guard "FordGuard" (300, 200) and hunt after two minutes; a unit of
-// "teamPlyrHighland" inside "Crossing" (60..120, 300..360) wins the mission.
+// "teamPlyrHighland" inside "Crossing" (60..120, 300..360) wins the mission; the camera starts at
+// (80, 200).
 MapWriter training02();
 // The sample data's skirmish scripts file: one script list each for "PlyrHighland" and
 // "PlyrLowland" (a script that builds, a script that attacks) and their attack teams.
