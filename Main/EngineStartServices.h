@@ -199,6 +199,11 @@ public:
         if (TheCampaignManager != nullptr)
             TheCampaignManager->setCampaignPending(false);
     }
+    void clearCampaignVictorious() override
+    {
+        if (TheCampaignManager != nullptr)
+            TheCampaignManager->setVictorious(false);
+    }
     GameInfo* challengeGameInfo() override
     {
         return TheCampaignManager != nullptr ? TheCampaignManager->challengeGameInfo() : nullptr;

@@ -18,6 +18,8 @@ write two-sides TwoSides
 write script-demo ScriptDemo
 write duel Duel
 write quad Quad
+write training01 Training01
+write training02 Training02
 mkdir -p SampleData/Data/Scripts
 "$build/Tools/MapWriter/MapWriterTool" --skirmish-scripts SampleData/Data/Scripts/SkirmishScripts.scb
 "$build/Tools/MapWriter/MapWriterTool" --multiplayer-scripts SampleData/Data/Scripts/MultiplayerScripts.scb

@@ -205,7 +205,8 @@ std::vector<ChunkDictionaryEntry> attackTeam(const std::string& side)
 
 std::vector<std::string> names()
 {
-    return {"flat64", "ridge-lake", "bridge-river", "dam-break", "two-sides", "script-demo", "duel", "quad", "roads"};
+    return {"flat64", "ridge-lake", "bridge-river", "dam-break", "two-sides", "script-demo", "duel", "quad", "roads",
+            "training01", "training02"};
 }
 
 MapWriter sampleMap(const std::string& name)
@@ -228,6 +229,10 @@ MapWriter sampleMap(const std::string& name)
         return quad();
     if (name == "roads")
         return roads();
+    if (name == "training01")
+        return training01();
+    if (name == "training02")
+        return training02();
     throw std::invalid_argument("no sample map named \"" + name + "\"");
 }
 
@@ -533,6 +538,12 @@ MapWriter twoSidesGround(MapWriter map)
     return map;
 }
 
+// An object that stands on the level ground (raw 20) and belongs to the team.
+void addOwned(MapWriter& map, const char* type, const char* team, float x, float y, float angle)
+{
+    map.addObject({type, {x, y, GROUND * 0.625f}, angle, 0, {ChunkDictionaryEntry::string("originalOwner", team)}});
+}
+
 } // namespace
 
 MapWriter twoSides()
@@ -540,19 +551,16 @@ MapWriter twoSides()
     MapWriter map = twoSidesGround(skirmishLevelMap(40));
     // Both sides' forces face each other across the middle of the map between two groves: each
     // side's workshop with rovers and troopers in front of it.
-    const auto owned = [&map](const char* type, const char* team, float x, float y, float angle) {
-        map.addObject({type, {x, y, GROUND * 0.625f}, angle, 0, {ChunkDictionaryEntry::string("originalOwner", team)}});
-    };
-    owned("SampleWorkshop", "teamPlyrHighland", 110.0f, 200.0f, 0.0f);
-    owned("SampleRover", "teamPlyrHighland", 170.0f, 175.0f, 0.0f);
-    owned("SampleRover", "teamPlyrHighland", 170.0f, 225.0f, 0.0f);
-    owned("SampleTrooper", "teamPlyrHighland", 190.0f, 195.0f, 0.0f);
-    owned("SampleTrooper", "teamPlyrHighland", 190.0f, 210.0f, 0.0f);
-    owned("SampleWorkshop", "teamPlyrLowland", 290.0f, 200.0f, 3.1415927f);
-    owned("SampleRover", "teamPlyrLowland", 230.0f, 175.0f, 3.1415927f);
-    owned("SampleRover", "teamPlyrLowland", 230.0f, 225.0f, 3.1415927f);
-    owned("SampleTrooper", "teamPlyrLowland", 210.0f, 195.0f, 3.1415927f);
-    owned("SampleTrooper", "teamPlyrLowland", 210.0f, 210.0f, 3.1415927f);
+    addOwned(map, "SampleWorkshop", "teamPlyrHighland", 110.0f, 200.0f, 0.0f);
+    addOwned(map, "SampleRover", "teamPlyrHighland", 170.0f, 175.0f, 0.0f);
+    addOwned(map, "SampleRover", "teamPlyrHighland", 170.0f, 225.0f, 0.0f);
+    addOwned(map, "SampleTrooper", "teamPlyrHighland", 190.0f, 195.0f, 0.0f);
+    addOwned(map, "SampleTrooper", "teamPlyrHighland", 190.0f, 210.0f, 0.0f);
+    addOwned(map, "SampleWorkshop", "teamPlyrLowland", 290.0f, 200.0f, 3.1415927f);
+    addOwned(map, "SampleRover", "teamPlyrLowland", 230.0f, 175.0f, 3.1415927f);
+    addOwned(map, "SampleRover", "teamPlyrLowland", 230.0f, 225.0f, 3.1415927f);
+    addOwned(map, "SampleTrooper", "teamPlyrLowland", 210.0f, 195.0f, 3.1415927f);
+    addOwned(map, "SampleTrooper", "teamPlyrLowland", 210.0f, 210.0f, 3.1415927f);
     for (const auto& [x, y] : {std::pair{185.0f, 130.0f}, std::pair{200.0f, 120.0f}, std::pair{215.0f, 135.0f},
                                std::pair{185.0f, 270.0f}, std::pair{200.0f, 280.0f}, std::pair{215.0f, 265.0f}})
         map.addObject({"SampleTree", {x, y, 0.0f}, 0.0f, 0, {}});
@@ -602,6 +610,86 @@ MapWriter scriptDemo()
     map.addWaypoint({"ScoutPost", 140.0f, 200.0f});
     map.addWaypoint({"CargoEntry", 10.0f, 100.0f});
     map.addWaypoint({"CargoDrop", 220.0f, 100.0f});
+    return map;
+}
+
+namespace {
+
+// A training mission: the person's side wins once one of its units stands in the objective area;
+// the opponent's side guards its waypoint from the first frame and, with `huntAfterFrames` above 0,
+// hunts that many frames later.
+void setTrainingScripts(MapWriter& map, const char* objective, const char* guardPost, int32_t huntAfterFrames)
+{
+    SidesListSpec sides = twoSidesList();
+    ScriptSpec goal;
+    goal.name = "Objective";
+    goal.comment = "A unit reaches the objective";
+    goal.orConditions = {{{7, "TEAM_INSIDE_AREA_PARTIALLY", {parameter(P_TEAM, 0, "teamPlyrHighland"), parameter(P_AREA, 0, objective), parameter(P_SURFACES, 3)}}}};
+    goal.trueActions = {{3, "VICTORY", {}}};
+    ScriptSpec guard;
+    guard.name = "Guard";
+    guard.orConditions = {{{3, "CONDITION_TRUE", {}}}};
+    guard.trueActions = {{202, "TEAM_GUARD_POSITION", {parameter(P_TEAM, 0, "teamPlyrLowland"), parameter(P_WAYPOINT, 0, guardPost)}}};
+    ScriptListSpec opponent{{guard}, {}};
+    if (huntAfterFrames > 0) {
+        opponent.scripts[0].trueActions.push_back({6, "SET_TIMER", {parameter(P_COUNTER, 0, "huntTimer"), parameter(P_INT, huntAfterFrames)}});
+        ScriptSpec hunt;
+        hunt.name = "Hunt";
+        hunt.orConditions = {{{4, "TIMER_EXPIRED", {parameter(P_COUNTER, 0, "huntTimer")}}}};
+        hunt.trueActions = {{60, "TEAM_HUNT", {parameter(P_TEAM, 0, "teamPlyrLowland")}}};
+        opponent.scripts.push_back(hunt);
+    }
+    sides.scriptLists = {ScriptListSpec{}, ScriptListSpec{{goal}, {}}, opponent};
+    map.setSidesList(std::move(sides));
+}
+
+void addArea(MapWriter& map, const char* name, int32_t id, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    MapWriter::Trigger area;
+    area.name = name;
+    area.id = id;
+    area.points = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    map.addTrigger(area);
+}
+
+} // namespace
+
+MapWriter training01()
+{
+    MapWriter map = twoSidesGround(skirmishLevelMap(40));
+    setTrainingScripts(map, "Outpost", "KeepGate", 0);
+    addOwned(map, "SampleRover", "teamPlyrHighland", 60.0f, 180.0f, 0.0f);
+    addOwned(map, "SampleRover", "teamPlyrHighland", 60.0f, 220.0f, 0.0f);
+    addOwned(map, "SampleTrooper", "teamPlyrHighland", 80.0f, 190.0f, 0.0f);
+    addOwned(map, "SampleTrooper", "teamPlyrHighland", 80.0f, 210.0f, 0.0f);
+    addOwned(map, "SampleWorkshop", "teamPlyrLowland", 340.0f, 340.0f, 3.1415927f);
+    addOwned(map, "SampleTrooper", "teamPlyrLowland", 300.0f, 310.0f, 3.1415927f);
+    addOwned(map, "SampleTrooper", "teamPlyrLowland", 300.0f, 330.0f, 3.1415927f);
+    addArea(map, "Outpost", 1, 180, 40, 240, 100);
+    map.addWaypoint({"KeepGate", 300.0f, 320.0f});
+    // The camera starts between the player's units and the objective.
+    map.addWaypoint({"InitialCameraPosition", 145.0f, 135.0f});
+    for (const auto& [x, y] : {std::pair{150.0f, 260.0f}, std::pair{165.0f, 275.0f}, std::pair{140.0f, 285.0f}})
+        map.addObject({"SampleTree", {x, y, 0.0f}, 0.0f, 0, {}});
+    return map;
+}
+
+MapWriter training02()
+{
+    MapWriter map = twoSidesGround(skirmishLevelMap(40));
+    setTrainingScripts(map, "Crossing", "FordGuard", 3600);
+    addOwned(map, "SampleRover", "teamPlyrHighland", 60.0f, 60.0f, 1.5707964f);
+    addOwned(map, "SampleRover", "teamPlyrHighland", 90.0f, 60.0f, 1.5707964f);
+    addOwned(map, "SampleTrooper", "teamPlyrHighland", 70.0f, 85.0f, 1.5707964f);
+    addOwned(map, "SampleTrooper", "teamPlyrHighland", 85.0f, 85.0f, 1.5707964f);
+    addOwned(map, "SampleWorkshop", "teamPlyrLowland", 350.0f, 200.0f, 3.1415927f);
+    addOwned(map, "SampleRover", "teamPlyrLowland", 300.0f, 180.0f, 3.1415927f);
+    addOwned(map, "SampleRover", "teamPlyrLowland", 300.0f, 220.0f, 3.1415927f);
+    addArea(map, "Crossing", 1, 60, 300, 120, 360);
+    map.addWaypoint({"FordGuard", 300.0f, 200.0f});
+    map.addWaypoint({"InitialCameraPosition", 80.0f, 200.0f});
+    for (const auto& [x, y] : {std::pair{200.0f, 120.0f}, std::pair{215.0f, 135.0f}, std::pair{190.0f, 280.0f}})
+        map.addObject({"SampleTree", {x, y, 0.0f}, 0.0f, 0, {}});
     return map;
 }
 

@@ -69,6 +69,18 @@ MapWriter duel();
 // duel's ground for four: starts in the four corners (150/490), their approach paths toward the
 // centre, and five warehouses (the centre and the middle of each edge).
 MapWriter quad();
+// The sample training campaign's missions: twoSides' ground and sides, "PlyrHighland" (SampleBlue)
+// the person's, "PlyrLowland" (SampleRed) the mission opponent's, each with a script list. Mission 1:
+// two rovers and two troopers in the west; the opponent's workshop and two troopers in the south-east
+// guard the waypoint "KeepGate" (300, 320); a unit of "teamPlyrHighland" inside the trigger area
+// "Outpost" (180..240, 40..100) wins the mission. The camera starts at "InitialCameraPosition"
+// (145, 135), between the two.
+MapWriter training01();
+// Mission 2: the person's rovers and troopers in the south-west; the opponent's workshop and two
+// rovers in the east guard "FordGuard" (300, 200) and hunt after two minutes; a unit of
+// "teamPlyrHighland" inside "Crossing" (60..120, 300..360) wins the mission; the camera starts at
+// (80, 200).
+MapWriter training02();
 // The sample data's skirmish scripts file: one script list each for "PlyrHighland" and
 // "PlyrLowland" (a script that builds, a script that attacks) and their attack teams.
 std::string skirmishScripts();

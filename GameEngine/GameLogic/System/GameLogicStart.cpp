@@ -539,6 +539,9 @@ void GameLogic::startNewGame(bool loadingSaveGame)
     m_loadingGame = true;
     GlobalData* global = TheWritableGlobalData;
     GameStartServices* hooks = services();
+    // A mission is won only by what happens in it.
+    if (hooks != nullptr)
+        hooks->clearCampaignVictorious();
 
     if (!loadingSaveGame && !m_newGamePending) {
         // The first phase: a mission's load screen shows while the frame waits for the movie.

@@ -83,10 +83,11 @@ public:
     virtual void destroySkirmishGameInfo() {}
     // A new skirmish setup (every slot closed) kept as the skirmish setup; null where none can be kept.
     virtual GameInfo* makeSkirmishGameInfo() { return nullptr; }
-    // The campaign manager: a current campaign, a challenge campaign; its pending flag.
+    // The campaign manager: a current campaign, a challenge campaign; its pending and victorious flags.
     virtual bool hasCurrentCampaign() { return false; }
     virtual bool isChallengeCampaign() { return false; }
     virtual void clearCampaignPending() {}
+    virtual void clearCampaignVictorious() {}
     // The game state: the map path of the running game, and whether a path lies in the save folder.
     virtual void setCurrentMapPath(const AsciiString& path) { (void)path; }
     virtual AsciiString currentMapPath() { return AsciiString(); }

@@ -2,6 +2,8 @@
 // shown (command and queue buttons, the power bar, the radar, the unit panel), where the layout
 // puts it and where each sample bar scheme places it: with any selection its digits stay readable.
 
+#include "Tests/Support/FileText.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,17 +25,9 @@ struct Rect {
     }
 };
 
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(SampleControlBarLayout, TheMoneyWindowOverlapsNoOtherWindow)
 {
-    const std::string layout = fileText(std::filesystem::path(ORVANE_SAMPLE_DATA) / "Window/ControlBar.wnd");
+    const std::string layout = Tests::readFileText((std::filesystem::path(ORVANE_SAMPLE_DATA) / "Window/ControlBar.wnd").string());
     const std::regex window(
         R"re(SCREENRECT = UPPERLEFT: (\d+) (\d+), BOTTOMRIGHT: (\d+) (\d+)[^\n]*\n\s*NAME = "ControlBar\.wnd:(\w+)")re");
     std::map<std::string, Rect> windows;
@@ -43,7 +37,7 @@ TEST(SampleControlBarLayout, TheMoneyWindowOverlapsNoOtherWindow)
     ASSERT_TRUE(windows.count("ButtonCommand01")) << "the walk found the command buttons";
     std::vector<std::pair<std::string, Rect>> placements{{"the layout", windows.at("MoneyDisplay")}};
     // Each scheme of the 800 x 600 layout's resolution puts the money on its own rectangle.
-    const std::string schemes = fileText(std::filesystem::path(ORVANE_SAMPLE_DATA) / "Data/INI/ControlBarScheme.ini");
+    const std::string schemes = Tests::readFileText((std::filesystem::path(ORVANE_SAMPLE_DATA) / "Data/INI/ControlBarScheme.ini").string());
     const std::regex scheme(R"re(ControlBarScheme (\w+)\s*\n\s*ScreenCreationRes = X:800 Y:600[^]*?MoneyUL = X:(\d+) Y:(\d+)\s*\n\s*MoneyLR = X:(\d+) Y:(\d+))re");
     for (std::sregex_iterator m(schemes.begin(), schemes.end(), scheme), end; m != end; ++m)
         placements.emplace_back("scheme " + (*m)[1].str(),

@@ -4,6 +4,8 @@
 
 #include "GameEngine/GameClient/StringFile.h"
 
+#include "Tests/Support/FileText.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,14 +27,6 @@ std::string lowerCase(std::string text)
     return text;
 }
 
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The files below `folder` with that extension (any case).
 std::vector<std::filesystem::path> filesOf(const std::filesystem::path& folder, const std::string& extension)
 {
@@ -47,7 +41,7 @@ std::vector<std::filesystem::path> filesOf(const std::filesystem::path& folder, 
 TEST(SampleStrings, EveryLabelTheSampleDataAsksForHasItsText)
 {
     const std::filesystem::path data = ORVANE_SAMPLE_DATA;
-    const std::string strings = fileText(data / "Data/Valdors.str");
+    const std::string strings = Tests::readFileText((data / "Data/Valdors.str").string());
     std::vector<StringEntry> entries;
     ASSERT_TRUE(loadStrStrings(std::span(reinterpret_cast<const uint8_t*>(strings.data()), strings.size()), entries));
     std::set<std::string> known;
@@ -59,13 +53,13 @@ TEST(SampleStrings, EveryLabelTheSampleDataAsksForHasItsText)
     std::vector<std::pair<std::string, std::string>> asked;
     const std::regex layoutText(R"re((?:^|\s)(?:TEXT|TOOLTIPTEXT)\s*=\s*"([A-Za-z0-9_]+:[^"]+)")re");
     for (const std::filesystem::path& layout : filesOf(data / "Window", ".wnd")) {
-        const std::string text = fileText(layout);
+        const std::string text = Tests::readFileText(layout.string());
         for (std::sregex_iterator m(text.begin(), text.end(), layoutText), end; m != end; ++m)
             asked.emplace_back((*m)[1], layout.filename().string());
     }
     const std::regex definitionLabel(R"re(^\s*(\w*Label|ObjectiveLine\d|GeneralName)\s*=\s*([A-Za-z0-9_]+:[A-Za-z0-9_]+))re");
     for (const std::filesystem::path& definitions : filesOf(data / "Data/INI", ".ini")) {
-        std::istringstream lines(fileText(definitions));
+        std::istringstream lines(Tests::readFileText(definitions.string()));
         for (std::string line; std::getline(lines, line);)
             if (std::smatch m; std::regex_search(line, m, definitionLabel))
                 asked.emplace_back(m[2], definitions.filename().string() + " " + m[1].str());

@@ -400,7 +400,8 @@ TEST(SampleMapsTest, SampleDataMapsAreUpToDate)
     };
     const std::pair<const char*, const char*> maps[] = {
         {"flat64", "Flat64"}, {"ridge-lake", "RidgeLake"}, {"two-sides", "TwoSides"}, {"script-demo", "ScriptDemo"},
-        {"duel", "Duel"}, {"quad", "Quad"}};
+        {"duel", "Duel"}, {"quad", "Quad"},
+        {"training01", "Training01"}, {"training02", "Training02"}};
     for (const auto& [name, folder] : maps)
         EXPECT_EQ(stored(std::string("Maps/") + folder + "/" + folder + ".map"), SampleMaps::sampleMap(name).write()) << name;
     EXPECT_EQ(stored("Data/Scripts/SkirmishScripts.scb"), SampleMaps::skirmishScripts());

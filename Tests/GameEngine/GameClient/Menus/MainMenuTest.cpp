@@ -286,7 +286,7 @@ TEST_F(MainMenuTest, ButtonsWhoseScreensAreMissingSayWhatIsMissing)
         {{"ButtonLoadReplay", "ButtonLoadGame"}, "Window/Menus/SaveLoad.wnd"},
         {{"ButtonCredits"}, "Window/Menus/CreditsMenu.wnd"},
         {{"ButtonOptions"}, "Window/Menus/OptionsMenu.wnd"},
-        {{"ButtonSinglePlayer", "ButtonTRAINING", "ButtonEasy"}, "Data/INI/Campaign.ini: Campaign TRAINING"},
+        {{"ButtonSinglePlayer", "ButtonZUV", "ButtonEasy"}, "Data/INI/Campaign.ini: Campaign ZUV"},
     };
     for (const Case& c : cases) {
         for (const char* file : {"LanLobbyMenu.wnd", "SaveLoad.wnd", "CreditsMenu.wnd", "OptionsMenu.wnd"})
@@ -369,7 +369,9 @@ TEST_F(MainMenuTest, ResolutionCancelRevertsOnlyWhenTheDisplayTakesThePreviousMo
 class MainMenuCampaignStartTest : public Tests::MainMenuFixture {
 protected:
     // The reveal, Single Player, USA and Medium, then the updates until the game starts.
-    Lines startTheUsaCampaign()
+    Lines startTheUsaCampaign() { return startCampaign("MainMenu.wnd:ButtonUSA", "MainMenu.wnd:ButtonMedium", "Maps\\Duel\\Duel.map"); }
+    // The same with the campaign button, the difficulty button and the first mission's map.
+    Lines startCampaign(const char* campaignButton, const char* difficultyButton, const char* firstMap)
     {
         open();
         tick();
@@ -377,11 +379,11 @@ protected:
         tick();
         press("MainMenu.wnd:ButtonSinglePlayer");
         tick();
-        press("MainMenu.wnd:ButtonUSA");
+        press(campaignButton);
         tick();
         seedRandom(99);
-        press("MainMenu.wnd:ButtonMedium");
-        EXPECT_STREQ(globals.pendingMapName.str(), "Maps\\Duel\\Duel.map") << "the pending map is set with the choice";
+        press(difficultyButton);
+        EXPECT_STREQ(globals.pendingMapName.str(), firstMap) << "the pending map is set with the choice";
         transitions.done = false;
         tick();
         EXPECT_TRUE(appended().empty()) << "the game waits for the transitions";
@@ -409,6 +411,16 @@ TEST_F(MainMenuCampaignStartTest, MediumOnUsaStartsTheFirstMission)
 
     EXPECT_EQ(campaignStartRankArgument(false, 7), 7) << "the base game carries them";
     EXPECT_EQ(campaignStartRankArgument(true, 7), 0);
+}
+
+TEST_F(MainMenuCampaignStartTest, EasyOnTrainingStartsTheSampleTrainingMission)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    EXPECT_EQ(startCampaign("MainMenu.wnd:ButtonTRAINING", "MainMenu.wnd:ButtonEasy", "Maps\\Training01\\Training01.map"),
+              Lines{"MSG_NEW_GAME 0 0 0"});
+    EXPECT_EQ(campaigns.difficulty(), 0);
+    ASSERT_NE(campaigns.currentMission(), nullptr);
+    EXPECT_STREQ(campaigns.currentMission()->m_name.str(), "training01");
 }
 
 TEST_F(MainMenuCampaignStartTest, TheShellMapsGameEndsFirst)
