@@ -6,6 +6,7 @@
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/Mods.h"
 #include "GameEngine/Network/HostLookup.h"
+#include "GameEngine/Network/HostResolver.h"
 #include "GameEngine/Network/Lobby/LobbyMessageKinds.h"
 #include "GameEngine/Network/Lobby/LobbyScreens.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
@@ -13,6 +14,7 @@
 #include "GameEngine/Network/UdpSocket.h"
 #include "Platform/Monocypher/Monocypher.h"
 #include "Platform/Os/LocalInterfaces.h"
+#include "Platform/Os/Processes.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -85,7 +87,13 @@ GameLobbyEnvironment GameLobbyEnvironment::fromEngine()
     if (TheWritableGlobalData != nullptr) {
         environment.localInstance = TheWritableGlobalData->localNetworkTestCount;
         environment.relayOnly = TheWritableGlobalData->netRelayOnly;
+        environment.serverSources.noRendezvous = TheWritableGlobalData->netNoRendezvous;
+        environment.serverSources.switchText = TheWritableGlobalData->rendezvousEndpoints;
+        environment.serverSources.userFolder = TheWritableGlobalData->getUserDataFolder();
     }
+    const std::string programFolder = Os::programFolder();
+    environment.serverSources.shippedListPath =
+        (programFolder.empty() ? std::string() : programFolder + "/") + "ProjectData/Network/Rendezvous.txt";
     return environment;
 }
 
@@ -99,7 +107,9 @@ GameLobby::GameLobby(const GameLobbyEnvironment& environment)
       m_sockets(environment.sockets != nullptr ? *environment.sockets : Os::systemSocketFactory()),
       m_interfaces(environment.interfaces != nullptr ? *environment.interfaces : Os::systemInterfaceQuery()),
       m_localInstance(localInstanceAddress(environment.localInstance) != 0 ? environment.localInstance : 0),
-      m_relayOnly(environment.relayOnly)
+      m_relayOnly(environment.relayOnly),
+      m_serverList(environment.serverSources,
+                   environment.resolver != nullptr ? *environment.resolver : HostResolver::instance())
 {
     m_localId = m_bindAddress = localInstanceAddress(m_localInstance);
     m_lobbyTransport = std::make_unique<Transport>(m_clock, m_sockets);
@@ -164,6 +174,7 @@ void GameLobby::init()
     m_lobbyScreenActive = true;
     m_currentGame = nullptr;
     readMachineNames();
+    m_serverList.reload();
 }
 
 void GameLobby::reset()
@@ -498,8 +509,7 @@ bool GameLobby::isServerAddress(const NetAddress& address) const
 {
     if (address.family != NetFamilyIPv4 && address.family != NetFamilyIPv6)
         return false;
-    // The rendezvous registration, a return in progress and the server list add their servers here.
-    return sameAddress(address, m_peerTable.relayServer());
+    return m_serverList.isResolvedServer(address) || sameAddress(address, m_peerTable.relayServer());
 }
 
 int GameLobby::slotOfPlayer(uint32_t playerId) const

@@ -22,6 +22,7 @@
 #include "GameEngine/Network/Lobby/LobbyCodes.h"
 #include "GameEngine/Network/Lobby/LobbyLists.h"
 #include "GameEngine/Network/Lobby/LobbyPeerTable.h"
+#include "GameEngine/Network/Lobby/RendezvousServerList.h"
 #include "GameEngine/Network/LockstepHost.h"
 #include "GameEngine/Network/RateLimiter.h"
 #include "GameEngine/Network/RendezvousCodec.h"
@@ -34,6 +35,7 @@
 #include <string>
 #include <vector>
 
+class HostResolver;
 class LobbyScreens;
 
 namespace Os {
@@ -51,6 +53,8 @@ struct GameLobbyEnvironment {
     Os::InterfaceQuery* interfaces = nullptr;
     int localInstance = 0; // 1..8, else none
     bool relayOnly = false;
+    HostResolver* resolver = nullptr; // null: the process's resolver
+    RendezvousServerSources serverSources;
 
     // The system's services and the switches of the global data.
     static GameLobbyEnvironment fromEngine();
@@ -178,6 +182,7 @@ public:
     void collectOwnEndpoints(WireAddressList& lobbyEndpoints, WireAddressList& gameEndpoints) const;
     bool isOwnLobbyDatagram(const NetAddress& source) const;
     bool isServerAddress(const NetAddress& address) const;
+    RendezvousServerList& serverList() { return m_serverList; }
     int slotOfPlayer(uint32_t playerId) const;
 
     // Dispatch. Index 0 is the lobby transport, 1 the game transport.
@@ -307,8 +312,8 @@ protected:
     virtual bool returnFromRejoinRecord() { return false; }
     // The rendezvous server list: its entries; add or remove one (0 done, 1 invalid, 3 not the
     // user's own, else unchanged); the hosted game's listing refreshed at once.
-    virtual std::vector<std::string> serverTexts() const { return {}; }
-    virtual int changeServerList(bool /*add*/, const std::string& /*server*/) { return 2; }
+    virtual std::vector<std::string> serverTexts() const;
+    virtual int changeServerList(bool add, const std::string& server);
     virtual void refreshRegistration() {}
 
     // State.
@@ -356,6 +361,7 @@ protected:
     int32_t m_messagesSent = 0;
     uint64_t m_sessionId = 0;
     LobbyPeerTable m_peerTable;
+    RendezvousServerList m_serverList;
     HostState m_hostState;
     std::array<uint8_t, 16> m_returnToken{};
     bool m_hasReturnToken = false;
