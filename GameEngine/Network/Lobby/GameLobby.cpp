@@ -111,6 +111,7 @@ GameLobby::GameLobby(const GameLobbyEnvironment& environment)
       m_serverList(environment.serverSources,
                    environment.resolver != nullptr ? *environment.resolver : HostResolver::instance())
 {
+    m_registration.setTargetFilter([this](const NetAddress& target) { return isOpeningTargetAllowed(target); });
     m_localId = m_bindAddress = localInstanceAddress(m_localInstance);
     m_lobbyTransport = std::make_unique<Transport>(m_clock, m_sockets);
     PortMapper& mapper = PortMapper::instance();
@@ -175,6 +176,7 @@ void GameLobby::init()
     m_currentGame = nullptr;
     readMachineNames();
     m_serverList.reload();
+    setMode(screens().requestedLobbyMode());
 }
 
 void GameLobby::reset()
@@ -193,6 +195,9 @@ void GameLobby::reset()
 
 void GameLobby::resetSession()
 {
+    m_registration.stop(m_lobbyTransport.get());
+    m_inviteText.clear();
+    m_roomLookup = RoomLookup{};
     m_watching = false;
     m_returning = false;
     m_sessionId = 0;
@@ -509,7 +514,8 @@ bool GameLobby::isServerAddress(const NetAddress& address) const
 {
     if (address.family != NetFamilyIPv4 && address.family != NetFamilyIPv6)
         return false;
-    return m_serverList.isResolvedServer(address) || sameAddress(address, m_peerTable.relayServer());
+    return m_serverList.isResolvedServer(address) || sameAddress(address, m_peerTable.relayServer()) ||
+           sameAddress(address, m_registration.server()) || sameAddress(address, m_roomLookup.server);
 }
 
 int GameLobby::slotOfPlayer(uint32_t playerId) const
@@ -583,18 +589,6 @@ void GameLobby::onSealedLobbyMessage(const LobbyMessage& message, const RawDatag
     } else if (seat == 0 && sender == m_peerTable.entry(0).peerId) {
         handleHostMessage(message, datagram);
     }
-}
-
-void GameLobby::onRendezvousMessage(const RendezvousMessage& message, const RawDatagram& datagram, int index)
-{
-    constexpr uint8_t RelayAnswer = 16;
-    if (message.type == RelayAnswer) {
-        const NetAddress seen = m_peerTable.takeRelayAnswer(message, datagram.source, now());
-        if (index == 1 && seen.family != NetFamilyNone && m_publicGameEndpoint.kind == WireAddressKindNone)
-            m_publicGameEndpoint = wireFromNetAddress(seen);
-    }
-    // Address answers, list answers and the registration and lookup replies are taken here once
-    // the lobby talks to rendezvous servers.
 }
 
 void GameLobby::onPlainLobbyMessage(const LobbyMessage& message, const RawDatagram& datagram, int index)
@@ -960,7 +954,7 @@ void GameLobby::showGameKey()
                 static_cast<const char*>(code));
     showSystemLine(line);
     if (isHost())
-        return; // the host's internet join lines follow here once the lobby reaches the internet
+        return;
     const AsciiString hostMods = m_currentGame->getModList();
     const AsciiString localMods = TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
     if (modListsMatch(std::string_view(hostMods.str(), std::size_t(hostMods.getLength())),

@@ -19,6 +19,8 @@
 // Main thread only.
 
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
+#include "GameEngine/Network/Lobby/HostedGameRegistration.h"
+#include "GameEngine/Network/Lobby/InternetGameList.h"
 #include "GameEngine/Network/Lobby/LobbyCodes.h"
 #include "GameEngine/Network/Lobby/LobbyLists.h"
 #include "GameEngine/Network/Lobby/LobbyPeerTable.h"
@@ -74,6 +76,7 @@ inline constexpr int JoinUnknown = 10;
 inline constexpr int JoinOtherVersion = 11;
 inline constexpr int JoinOtherData = 12;
 inline constexpr int JoinHostKeyMismatch = 13;
+inline constexpr int JoinNotFound = 14; // no lookup server knew the room code, or none is known
 
 class GameLobby : public GameLobbyInterface {
 public:
@@ -183,6 +186,20 @@ public:
     bool isOwnLobbyDatagram(const NetAddress& source) const;
     bool isServerAddress(const NetAddress& address) const;
     RendezvousServerList& serverList() { return m_serverList; }
+
+    // The internet side (GameLobbyInternet.cpp). The mode: 0 LAN, 1 internet; switching drops
+    // every listed game.
+    void setMode(int mode);
+    void syncInternetGames(uint32_t now);
+    // Joins the game an invite text names, its host looked up by room code on the text's server or
+    // the list's; false (nothing reported) when the text is no invite text.
+    bool joinByText(std::string_view text);
+    int registerHostedGameInGame(uint32_t now);
+    void publishSeatedPlayers();
+    void showInvite();
+    const std::string& inviteText() const { return m_inviteText; }
+    const InternetGameList& internetGames() const { return m_internetGames; }
+    const HostedGameRegistration& registration() const { return m_registration; }
     int slotOfPlayer(uint32_t playerId) const;
 
     // Dispatch. Index 0 is the lobby transport, 1 the game transport.
@@ -286,7 +303,7 @@ protected:
     // internet.
     virtual void checkRouterStatus() {}
     virtual void requestPortMapping() {}
-    virtual void internetListingTick() {}
+    virtual void internetListingTick();
 
     // Joining, hosting and the game's sessions (GameLobbySessions.cpp).
     void joinTick();
@@ -314,7 +331,17 @@ protected:
     // user's own, else unchanged); the hosted game's listing refreshed at once.
     virtual std::vector<std::string> serverTexts() const;
     virtual int changeServerList(bool add, const std::string& server);
-    virtual void refreshRegistration() {}
+    virtual void refreshRegistration();
+    // The host's rendezvous step of each pass: the registration, then the relay request after a
+    // refresh, or "no server" once none of the list answers.
+    void hostRendezvousStep(uint32_t now);
+    void handleRendezvousReply(const RendezvousMessage& message, const RawDatagram& datagram, bool overGameTransport);
+    void lookupStep();
+    void handleLookupReply(const RendezvousMessage& message, const RawDatagram& datagram);
+    void takeRelayInfo(const LobbyMessage& message);
+    // Whether the host may open its router towards an address a server named.
+    bool isOpeningTargetAllowed(const NetAddress& target) const;
+    bool allowIPv6() const;
 
     // State.
     Os::Clock& m_clock;
@@ -362,6 +389,24 @@ protected:
     uint64_t m_sessionId = 0;
     LobbyPeerTable m_peerTable;
     RendezvousServerList m_serverList;
+    InternetGameList m_internetGames;
+    uint32_t m_internetChangeSeen = 0;
+    HostedGameRegistration m_registration;
+    std::string m_inviteText;
+    // The room-code lookup of a join by invite text.
+    struct RoomLookup {
+        bool active = false;
+        bool hostFound = false;
+        std::string roomCode;
+        std::vector<std::string> servers;
+        std::size_t index = 0;
+        uint32_t queries = 0;
+        NetAddress server; // family none: not resolved
+        uint32_t nonce = 0;
+        uint32_t addressNonce = 0;
+        uint32_t nextLookup = 0;
+    };
+    RoomLookup m_roomLookup;
     HostState m_hostState;
     std::array<uint8_t, 16> m_returnToken{};
     bool m_hasReturnToken = false;
