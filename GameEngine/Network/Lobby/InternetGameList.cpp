@@ -10,8 +10,9 @@
 
 void InternetGameList::queryTick(uint32_t now, RendezvousServerList& servers, bool allowIPv6, Transport* lobbyTransport)
 {
-    if (lobbyTransport == nullptr || !Os::millisecondsReached(now, m_nextQueryTime))
+    if (lobbyTransport == nullptr || !(m_queryDue || Os::millisecondsReached(now, m_nextQueryTime)))
         return;
+    m_queryDue = false;
     std::erase_if(m_pending, [&](const PendingQuery& query) {
         return static_cast<int32_t>(now - query.sentAt) > static_cast<int32_t>(QueryExpiryMs);
     });
@@ -89,6 +90,7 @@ void InternetGameList::clear()
         ++m_changeCount;
     }
     m_nextQueryTime = 0;
+    m_queryDue = true;
     m_nextServer = 0;
 }
 

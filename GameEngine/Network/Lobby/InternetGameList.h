@@ -67,5 +67,6 @@ private:
     std::vector<InternetGame> m_games;
     uint32_t m_changeCount = 0;
     uint32_t m_nextQueryTime = 0;
+    bool m_queryDue = true; // the first query goes at once, whatever the timer reads
     std::size_t m_nextServer = 0;
 };

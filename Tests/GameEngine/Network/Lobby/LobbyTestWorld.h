@@ -114,7 +114,16 @@ public:
         ++handled;
         GameLobby::handleJoinAccepted(message, datagram);
     }
-    void onRendezvousMessage(const RendezvousMessage&, const RawDatagram&, int) override { ++handled; }
+    // Rendezvous messages are counted; with routeRendezvous they go on to the lobby's own handling.
+    bool routeRendezvous = false;
+    void onRendezvousMessage(const RendezvousMessage& message, const RawDatagram& datagram, int index) override
+    {
+        ++handled;
+        if (routeRendezvous)
+            GameLobby::onRendezvousMessage(message, datagram, index);
+    }
+    using GameLobby::isOpeningTargetAllowed;
+    using GameLobby::m_internetGames;
 
     // A game in setup the lobby is in: slot 0 holds the host `hostId`, slot 1 the local player when
     // not hosting; further humans as given (slot, id, name).
