@@ -17,7 +17,6 @@ namespace {
 
 using Tests::FakeRendezvousPort;
 
-constexpr uint32_t ServerBase = 0x7F000A00u; // 127.0.10.x
 constexpr uint32_t LobbyMachine = 0x7F000001u;
 
 GameListing listing(const std::string& room, const std::string& key, uint8_t players = 1, uint8_t usable = 2)
@@ -61,8 +60,8 @@ protected:
     {
         RendezvousServerSources sources;
         for (int i = 1; i <= count; ++i) {
-            ports.push_back(std::make_unique<FakeRendezvousPort>(clock, net, ServerBase + uint32_t(i)));
-            sources.switchText += formatIPv4(ServerBase + uint32_t(i)) + ";";
+            ports.push_back(std::make_unique<FakeRendezvousPort>(clock, net, Tests::RendezvousServerBase + uint32_t(i)));
+            sources.switchText += formatIPv4(Tests::RendezvousServerBase + uint32_t(i)) + ";";
         }
         servers = std::make_unique<RendezvousServerList>(sources, resolver);
         servers->reload();
@@ -110,7 +109,7 @@ TEST_F(InternetGameListTest, AnswersCountOnceFromTheAskedServerWithTheNewestNonc
     const NetAddress server = ports[0]->address;
     list.queryTick(now(), one, false, lobbyTransport.get());
     const uint32_t first = queryAt(0);
-    EXPECT_FALSE(list.takeListAnswer(listAnswer(first, {listing("AB12", "ABCDEFGH")}), makeIPv4Address(ServerBase + 2, 8090), now()))
+    EXPECT_FALSE(list.takeListAnswer(listAnswer(first, {listing("AB12", "ABCDEFGH")}), makeIPv4Address(Tests::RendezvousServerBase + 2, 8090), now()))
         << "another address";
     EXPECT_TRUE(list.takeListAnswer(listAnswer(first, {listing("AB12", "ABCDEFGH")}), server, now()));
     EXPECT_EQ(list.games().size(), 1u);

@@ -14,6 +14,9 @@
 
 namespace Tests {
 
+// Servers of the tests: 127.0.10.1, 127.0.10.2, ...
+inline constexpr uint32_t RendezvousServerBase = 0x7F000A00u;
+
 struct ReceivedRendezvous {
     RendezvousMessage message;
     NetAddress from;
