@@ -953,8 +953,10 @@ void GameLobby::showGameKey()
     line.format(gameText(isHost() ? "ORV:LanGameKeyHost" : "ORV:LanGameKeyJoined"), static_cast<const char*>(code),
                 static_cast<const char*>(code));
     showSystemLine(line);
-    if (isHost())
+    if (isHost()) {
+        showInternetJoin(true);
         return;
+    }
     const AsciiString hostMods = m_currentGame->getModList();
     const AsciiString localMods = TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
     if (modListsMatch(std::string_view(hostMods.str(), std::size_t(hostMods.getLength())),

@@ -26,6 +26,7 @@
 #include "GameEngine/Network/Lobby/LobbyPeerTable.h"
 #include "GameEngine/Network/Lobby/RendezvousServerList.h"
 #include "GameEngine/Network/LockstepHost.h"
+#include "GameEngine/Network/PortMapper/PortMapper.h"
 #include "GameEngine/Network/RateLimiter.h"
 #include "GameEngine/Network/RendezvousCodec.h"
 #include "GameEngine/Network/Transport.h"
@@ -299,10 +300,30 @@ protected:
     void onGameAnnouncement(const LobbyMessage& message, const RawDatagram& datagram);
     void handleSlashCommand(const UnicodeString& text);
 
-    // The router status and the internet listing; they do nothing until the lobby reaches the
-    // internet.
-    virtual void checkRouterStatus() {}
-    virtual void requestPortMapping() {}
+    // The router status (GameLobbyRouter.cpp): the mapping asked of the port mapper for a private
+    // local address, and the system lines its published values give.
+    struct MapperStatus {
+        int32_t changeCount = 0;
+        int32_t ipv4State = 0;
+        int32_t ipv4Method = 0;
+        uint32_t externalAddress = 0;
+        int32_t failureKind = 0;
+        int32_t errorCode = 0;
+        int32_t ipv6State = 0;
+        int32_t ipv6ErrorCode = 0;
+        int32_t searchResult = 0;
+    };
+    virtual void checkRouterStatus();
+    virtual void requestPortMapping();
+    // The port mapper's published values and log, and its start (tests stand in for them).
+    virtual MapperStatus mapperStatus() const;
+    virtual std::vector<std::string> mapperLog() const;
+    virtual void startPortMapper(const PortMapperSettings& settings);
+    void reportPinholes(const MapperStatus& status);
+    void writeRouterLog(const MapperStatus& status);
+    void showInternetJoin(bool withIPv6);
+    virtual NetAddress globalIPv6Address() const;
+    // The internet listing of each pass in the internet mode.
     virtual void internetListingTick();
 
     // Joining, hosting and the game's sessions (GameLobbySessions.cpp).

@@ -7,6 +7,7 @@
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Network/Lobby/GameLobby.h"
 #include "GameEngine/Network/Lobby/LobbyMessageKinds.h"
+#include "GameEngine/Network/PeerAddressBook.h"
 #include "Platform/Os/LocalInterfaces.h"
 #include "Tests/GameEngine/Common/GameSetup/SetupTestSupport.h"
 #include "Tests/Support/LockstepLab.h"
@@ -122,6 +123,14 @@ public:
         if (routeRendezvous)
             GameLobby::onRendezvousMessage(message, datagram, index);
     }
+    // The port mapper: requests are recorded, never started; its values are the test's.
+    std::vector<PortMapperSettings> mappingRequests;
+    MapperStatus mapper;
+    std::vector<std::string> mapperLines;
+    void startPortMapper(const PortMapperSettings& settings) override { mappingRequests.push_back(settings); }
+    MapperStatus mapperStatus() const override { return mapper; }
+    std::vector<std::string> mapperLog() const override { return mapperLines; }
+    using GameLobby::checkRouterStatus;
     using GameLobby::isOpeningTargetAllowed;
     using GameLobby::m_internetGames;
 
@@ -176,6 +185,7 @@ protected:
     {
         lobby.reset();
         TheGameLobby = nullptr;
+        PeerAddressBook::release(); // the routes of this test's peers must not reach the next test
     }
 
     // A lobby as the LAN lobby screen makes it: created, installed, initialised, bound.
