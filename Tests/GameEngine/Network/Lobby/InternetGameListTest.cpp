@@ -16,6 +16,7 @@
 namespace {
 
 using Tests::FakeRendezvousPort;
+using Tests::LobbyNeighbour;
 
 constexpr uint32_t LobbyMachine = 0x7F000001u;
 
@@ -239,6 +240,75 @@ TEST_F(InternetLobbyTest, ListedGamesBecomeLobbyGamesWithTheirSlotsAndTheCurrent
     internet.m_currentGame = nullptr;
     internet.setMode(0);
     EXPECT_EQ(internet.lists().gameCount(), 0u);
+}
+
+// ---- Joining by invite text
+
+TEST_F(InternetLobbyTest, TheInvitesServerIsAskedThreeTimesASecondApartThenNotFound)
+{
+    FakeRendezvousPort server(clock, net, 0x7F000009u);
+    FakeRendezvousPort listed(clock, net, 0x7F00000Au);
+    Tests::TestLobby& joiner = internetLobby("127.0.0.10");
+    joiner.setMode(0);
+    ASSERT_TRUE(joiner.joinByText("ab12-abcdefgh@127.0.0.9"));
+    EXPECT_FALSE(joiner.joinByText("not an invite"));
+    for (int query = 0; query < 3; ++query) {
+        const std::vector<Tests::ReceivedRendezvous> sent = server.take();
+        ASSERT_EQ(sent.size(), 2u) << query;
+        EXPECT_EQ(sent[0].message.type, 1);
+        EXPECT_EQ(sent[0].length, 64u);
+        EXPECT_EQ(sent[0].from.port, 8088);
+        EXPECT_EQ(sent[1].message.type, 6);
+        EXPECT_EQ(sent[1].length, 256u);
+        EXPECT_EQ(sent[1].from.port, 8086);
+        EXPECT_EQ(sent[1].message.code, "AB12");
+        EXPECT_EQ(sent[1].message.protocolVersion, 8u);
+        for (int step = 0; step < 20; ++step)
+            pass();
+    }
+    EXPECT_TRUE(listed.take().empty()) << "only the invite's server";
+    EXPECT_EQ(joiner.joinResults, std::vector<int>{14});
+}
+
+TEST_F(InternetLobbyTest, ARefusalMovesToTheNextServerAndAnAnswerGivesTheTargets)
+{
+    FakeRendezvousPort first(clock, net, 0x7F000009u);
+    FakeRendezvousPort second(clock, net, 0x7F00000Au);
+    LobbyNeighbour& host = neighbour(0x7F000005u);
+    Tests::TestLobby& joiner = internetLobby("127.0.0.9;127.0.0.10");
+    joiner.setMode(0);
+    ASSERT_TRUE(joiner.joinByText("AB12-ABCDEFGH"));
+    const std::vector<Tests::ReceivedRendezvous> asked = first.take();
+    ASSERT_EQ(asked.size(), 2u);
+    RendezvousMessage refusal;
+    refusal.type = 17;
+    refusal.requestId = asked[1].message.requestId;
+    refusal.status = 2;
+    refusal.code = "AB12";
+    first.send(refusal, asked[1].from);
+    pass();
+    const std::vector<Tests::ReceivedRendezvous> next = second.take();
+    ASSERT_EQ(next.size(), 2u) << "the next server at once";
+
+    RendezvousMessage found;
+    found.type = 7;
+    found.requestId = next[1].message.requestId + 1;
+    found.code = "AB12";
+    found.addressLists[0][0] = wireFromNetAddress(makeIPv4Address(0x7F000005u, 8086));
+    second.send(found, next[1].from);
+    pass();
+    host.transport->receive();
+    RawDatagram hello;
+    EXPECT_FALSE(host.transport->popRawDatagram(hello)) << "another nonce";
+    found.requestId = next[1].message.requestId;
+    second.send(found, next[1].from);
+    pass();
+    host.transport->receive();
+    ASSERT_TRUE(host.transport->popRawDatagram(hello));
+    LobbyMessage message;
+    ASSERT_TRUE(decodeLobbyMessage(hello.bytes, std::size_t(hello.length), message));
+    EXPECT_EQ(message.type, LobbyKind::JoinHello);
+    EXPECT_TRUE(joiner.joinResults.empty());
 }
 
 } // namespace
