@@ -311,4 +311,24 @@ TEST_F(InternetLobbyTest, ARefusalMovesToTheNextServerAndAnAnswerGivesTheTargets
     EXPECT_TRUE(joiner.joinResults.empty());
 }
 
+TEST_F(InternetLobbyTest, AHostWhoseServersAreSilentIsToldThereIsNoInvite)
+{
+    FakeRendezvousPort silent(clock, net, 0x7F000009u);
+    Tests::TestLobby& host = internetLobby("127.0.0.9");
+    host.createGame(UnicodeString(), false);
+    ASSERT_EQ(host.createResults, std::vector<int>{0});
+    int registrations = 0;
+    for (int step = 0; step < 80; ++step) {
+        pass();
+        for (const auto& received : silent.take())
+            registrations += received.message.type == 3 ? 1 : 0;
+    }
+    EXPECT_EQ(registrations, 6) << "three tries over both transports";
+    int none = 0;
+    for (const auto& line : screens.chat)
+        none += utf8FromUnicode(UnicodeString(line.shown().c_str())).find("ORV:LanInviteNone") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(none, 1);
+    EXPECT_TRUE(host.inviteText().empty());
+}
+
 } // namespace
