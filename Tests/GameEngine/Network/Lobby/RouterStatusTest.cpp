@@ -2,6 +2,7 @@
 // the router log and the join text put on the clipboard.
 
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Network/Lobby/EnumeratedIPList.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
 #include "Tests/GameEngine/Network/Lobby/LobbyTestWorld.h"
 #include "Tests/Support/FileText.h"
@@ -92,6 +93,31 @@ TEST_F(RouterStatusTest, TheHostsJoinTextGoesToTheClipboard)
     EXPECT_EQ(linesWith("ORV:LanPortsOpened"), 1);
     EXPECT_EQ(linesWith("ORV:LanInternetJoin"), 1);
     EXPECT_EQ(utf8FromUnicode(UnicodeString(screens.clipboard.c_str())), std::string("203.0.113.7#") + code);
+}
+
+TEST(EnumeratedIPListTest, AddressesOfTheHostNameAscending)
+{
+    int lookups = 0;
+    EnumeratedIPList list([] { return std::string("machine"); },
+                          [&](std::string_view host, uint8_t family) {
+                              ++lookups;
+                              EXPECT_EQ(host, "machine");
+                              EXPECT_EQ(family, NetFamilyIPv4);
+                              return std::vector<NetAddress>{makeIPv4Address(0xC0A80005u, 0), makeIPv4Address(0x0A000002u, 0),
+                                                             makeIPv4Address(0xC0A80004u, 0)};
+                          });
+    const EnumeratedIP* first = list.addresses();
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->getIPstring().str(), "10.0.0.2");
+    ASSERT_NE(first->getNext(), nullptr);
+    EXPECT_EQ(first->getNext()->getIP(), 0xC0A80004u);
+    EXPECT_STREQ(first->getNext()->getNext()->getIPstring().str(), "192.168.0.5");
+    EXPECT_EQ(list.addresses(), first) << "built once";
+    EXPECT_EQ(lookups, 1);
+    EXPECT_STREQ(list.machineName().str(), "machine");
+
+    EnumeratedIPList none([] { return std::string(); }, [](std::string_view, uint8_t) { return std::vector<NetAddress>{}; });
+    EXPECT_EQ(none.addresses(), nullptr);
 }
 
 } // namespace
