@@ -331,4 +331,25 @@ TEST_F(InternetLobbyTest, AHostWhoseServersAreSilentIsToldThereIsNoInvite)
     EXPECT_TRUE(host.inviteText().empty());
 }
 
+TEST_F(InternetLobbyTest, AMemberTakesTheHostsRelayInformationBeforeTheStart)
+{
+    Tests::TestLobby& member = internetLobby("");
+    member.enterGame(0x7F000005u);
+    LobbyMessage info;
+    info.type = LobbyKind::RelayInfo;
+    info.text = "unresolved.example";
+    info.relayGroupId = 0x77;
+    info.relaySecret.fill(0x11);
+    const RawDatagram from{};
+    member.handleHostMessage(info, from);
+    EXPECT_EQ(member.peerTable().relayServer().family, NetFamilyNone) << "a server that does not resolve";
+    info.text = "127.0.0.9:9000";
+    info.relayGroupId = 0;
+    member.handleHostMessage(info, from);
+    EXPECT_EQ(member.peerTable().relayServer().family, NetFamilyNone) << "no relay token";
+    info.relayGroupId = 0x77;
+    member.handleHostMessage(info, from);
+    EXPECT_TRUE(sameAddress(member.peerTable().relayServer(), makeIPv4Address(0x7F000009u, 9000)));
+}
+
 } // namespace
