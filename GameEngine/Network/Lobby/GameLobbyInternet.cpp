@@ -176,13 +176,21 @@ bool GameLobby::isOpeningTargetAllowed(const NetAddress& target) const
     if (isPublicIPv4(address))
         return true;
     const int prefix = privatePrefixLength(address);
-    if (prefix == 0 || (address & 0xFF) == 0xFF)
+    if (prefix == 0)
         return false; // multicast, broadcast, reserved
-    const auto ownNetwork = [&](uint32_t own) { return samePrefix(own, address, prefix); };
-    if (m_bindAddress != 0)
-        return ownNetwork(m_bindAddress);
+    // A private address only in a network of the host's own, and never that network's broadcast.
+    const auto ownNetwork = [&](uint32_t own, int ownPrefix) {
+        const uint32_t hostBits = ownPrefix >= 1 && ownPrefix <= 30 ? 0xFFFFFFFFu >> ownPrefix : 0;
+        const bool ownBroadcast = hostBits != 0 && samePrefix(own, address, ownPrefix) && (address & hostBits) == hostBits;
+        return samePrefix(own, address, prefix) && !ownBroadcast;
+    };
+    if (m_bindAddress != 0) {
+        const auto bound = std::find_if(m_localAddresses.begin(), m_localAddresses.end(),
+                                        [&](const LocalAddress& entry) { return entry.address == m_bindAddress; });
+        return ownNetwork(m_bindAddress, bound != m_localAddresses.end() ? bound->prefixLength : 0);
+    }
     return std::any_of(m_localAddresses.begin(), m_localAddresses.end(),
-                       [&](const LocalAddress& entry) { return ownNetwork(entry.address); });
+                       [&](const LocalAddress& entry) { return ownNetwork(entry.address, entry.prefixLength); });
 }
 
 int GameLobby::registerHostedGameInGame(uint32_t time)
