@@ -1,4 +1,5 @@
 #include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
+#include "Fuzz/CorpusWriter/RendezvousAnswerSeeds.h"
 #include "Fuzz/Support/FixedKeyPair.h"
 #include "Fuzz/Tools/Rendezvous/RendezvousServerFuzzer.h"
 #include "Tests/Tools/Rendezvous/RendezvousRequests.h"
@@ -431,4 +432,5 @@ void networkAndSettingsSeeds(const SeedWriter& seed)
     settingsSeeds(seed);
     routerSeeds(seed);
     rendezvousServerSeeds(seed);
+    rendezvousAnswerSeeds(seed);
 }

@@ -6,6 +6,7 @@
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/Mods.h"
 #include "GameEngine/Network/HostLookup.h"
+#include "GameEngine/Network/HostResolver.h"
 #include "GameEngine/Network/Lobby/LobbyMessageKinds.h"
 #include "GameEngine/Network/Lobby/LobbyScreens.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
@@ -13,6 +14,7 @@
 #include "GameEngine/Network/UdpSocket.h"
 #include "Platform/Monocypher/Monocypher.h"
 #include "Platform/Os/LocalInterfaces.h"
+#include "Platform/Os/Processes.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -85,7 +87,13 @@ GameLobbyEnvironment GameLobbyEnvironment::fromEngine()
     if (TheWritableGlobalData != nullptr) {
         environment.localInstance = TheWritableGlobalData->localNetworkTestCount;
         environment.relayOnly = TheWritableGlobalData->netRelayOnly;
+        environment.serverSources.noRendezvous = TheWritableGlobalData->netNoRendezvous;
+        environment.serverSources.switchText = TheWritableGlobalData->rendezvousEndpoints;
+        environment.serverSources.userFolder = TheWritableGlobalData->getUserDataFolder();
     }
+    const std::string programFolder = Os::programFolder();
+    environment.serverSources.shippedListPath =
+        (programFolder.empty() ? std::string() : programFolder + "/") + "ProjectData/Network/Rendezvous.txt";
     return environment;
 }
 
@@ -99,8 +107,11 @@ GameLobby::GameLobby(const GameLobbyEnvironment& environment)
       m_sockets(environment.sockets != nullptr ? *environment.sockets : Os::systemSocketFactory()),
       m_interfaces(environment.interfaces != nullptr ? *environment.interfaces : Os::systemInterfaceQuery()),
       m_localInstance(localInstanceAddress(environment.localInstance) != 0 ? environment.localInstance : 0),
-      m_relayOnly(environment.relayOnly)
+      m_relayOnly(environment.relayOnly),
+      m_serverList(environment.serverSources,
+                   environment.resolver != nullptr ? *environment.resolver : HostResolver::instance())
 {
+    m_registration.setTargetFilter([this](const NetAddress& target) { return isOpeningTargetAllowed(target); });
     m_localId = m_bindAddress = localInstanceAddress(m_localInstance);
     m_lobbyTransport = std::make_unique<Transport>(m_clock, m_sockets);
     PortMapper& mapper = PortMapper::instance();
@@ -164,6 +175,8 @@ void GameLobby::init()
     m_lobbyScreenActive = true;
     m_currentGame = nullptr;
     readMachineNames();
+    m_serverList.reload();
+    setMode(screens().requestedLobbyMode());
 }
 
 void GameLobby::reset()
@@ -182,6 +195,9 @@ void GameLobby::reset()
 
 void GameLobby::resetSession()
 {
+    m_registration.stop(m_lobbyTransport.get());
+    m_inviteText.clear();
+    m_roomLookup = RoomLookup{};
     m_watching = false;
     m_returning = false;
     m_sessionId = 0;
@@ -498,8 +514,8 @@ bool GameLobby::isServerAddress(const NetAddress& address) const
 {
     if (address.family != NetFamilyIPv4 && address.family != NetFamilyIPv6)
         return false;
-    // The rendezvous registration, a return in progress and the server list add their servers here.
-    return sameAddress(address, m_peerTable.relayServer());
+    return m_serverList.isResolvedServer(address) || sameAddress(address, m_peerTable.relayServer()) ||
+           sameAddress(address, m_registration.server()) || sameAddress(address, m_roomLookup.server);
 }
 
 int GameLobby::slotOfPlayer(uint32_t playerId) const
@@ -573,18 +589,6 @@ void GameLobby::onSealedLobbyMessage(const LobbyMessage& message, const RawDatag
     } else if (seat == 0 && sender == m_peerTable.entry(0).peerId) {
         handleHostMessage(message, datagram);
     }
-}
-
-void GameLobby::onRendezvousMessage(const RendezvousMessage& message, const RawDatagram& datagram, int index)
-{
-    constexpr uint8_t RelayAnswer = 16;
-    if (message.type == RelayAnswer) {
-        const NetAddress seen = m_peerTable.takeRelayAnswer(message, datagram.source, now());
-        if (index == 1 && seen.family != NetFamilyNone && m_publicGameEndpoint.kind == WireAddressKindNone)
-            m_publicGameEndpoint = wireFromNetAddress(seen);
-    }
-    // Address answers, list answers and the registration and lookup replies are taken here once
-    // the lobby talks to rendezvous servers.
 }
 
 void GameLobby::onPlainLobbyMessage(const LobbyMessage& message, const RawDatagram& datagram, int index)
@@ -949,8 +953,10 @@ void GameLobby::showGameKey()
     line.format(gameText(isHost() ? "ORV:LanGameKeyHost" : "ORV:LanGameKeyJoined"), static_cast<const char*>(code),
                 static_cast<const char*>(code));
     showSystemLine(line);
-    if (isHost())
-        return; // the host's internet join lines follow here once the lobby reaches the internet
+    if (isHost()) {
+        showInternetJoin(true);
+        return;
+    }
     const AsciiString hostMods = m_currentGame->getModList();
     const AsciiString localMods = TheArchiveFileSystem != nullptr ? TheArchiveFileSystem->mountedModList() : AsciiString();
     if (modListsMatch(std::string_view(hostMods.str(), std::size_t(hostMods.getLength())),

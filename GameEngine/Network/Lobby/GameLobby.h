@@ -19,10 +19,14 @@
 // Main thread only.
 
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
+#include "GameEngine/Network/Lobby/HostedGameRegistration.h"
+#include "GameEngine/Network/Lobby/InternetGameList.h"
 #include "GameEngine/Network/Lobby/LobbyCodes.h"
 #include "GameEngine/Network/Lobby/LobbyLists.h"
 #include "GameEngine/Network/Lobby/LobbyPeerTable.h"
+#include "GameEngine/Network/Lobby/RendezvousServerList.h"
 #include "GameEngine/Network/LockstepHost.h"
+#include "GameEngine/Network/PortMapper/PortMapper.h"
 #include "GameEngine/Network/RateLimiter.h"
 #include "GameEngine/Network/RendezvousCodec.h"
 #include "GameEngine/Network/Transport.h"
@@ -34,6 +38,7 @@
 #include <string>
 #include <vector>
 
+class HostResolver;
 class LobbyScreens;
 
 namespace Os {
@@ -51,6 +56,8 @@ struct GameLobbyEnvironment {
     Os::InterfaceQuery* interfaces = nullptr;
     int localInstance = 0; // 1..8, else none
     bool relayOnly = false;
+    HostResolver* resolver = nullptr; // null: the process's resolver
+    RendezvousServerSources serverSources;
 
     // The system's services and the switches of the global data.
     static GameLobbyEnvironment fromEngine();
@@ -70,6 +77,7 @@ inline constexpr int JoinUnknown = 10;
 inline constexpr int JoinOtherVersion = 11;
 inline constexpr int JoinOtherData = 12;
 inline constexpr int JoinHostKeyMismatch = 13;
+inline constexpr int JoinNotFound = 14; // no lookup server knew the room code, or none is known
 
 class GameLobby : public GameLobbyInterface {
 public:
@@ -178,6 +186,21 @@ public:
     void collectOwnEndpoints(WireAddressList& lobbyEndpoints, WireAddressList& gameEndpoints) const;
     bool isOwnLobbyDatagram(const NetAddress& source) const;
     bool isServerAddress(const NetAddress& address) const;
+    RendezvousServerList& serverList() { return m_serverList; }
+
+    // The internet side (GameLobbyInternet.cpp). The mode: 0 LAN, 1 internet; switching drops
+    // every listed game.
+    void setMode(int mode);
+    void syncInternetGames(uint32_t now);
+    // Joins the game an invite text names, its host looked up by room code on the text's server or
+    // the list's; false (nothing reported) when the text is no invite text.
+    bool joinByText(std::string_view text);
+    int registerHostedGameInGame(uint32_t now);
+    void publishSeatedPlayers();
+    void showInvite();
+    const std::string& inviteText() const { return m_inviteText; }
+    const InternetGameList& internetGames() const { return m_internetGames; }
+    const HostedGameRegistration& registration() const { return m_registration; }
     int slotOfPlayer(uint32_t playerId) const;
 
     // Dispatch. Index 0 is the lobby transport, 1 the game transport.
@@ -277,11 +300,31 @@ protected:
     void onGameAnnouncement(const LobbyMessage& message, const RawDatagram& datagram);
     void handleSlashCommand(const UnicodeString& text);
 
-    // The router status and the internet listing; they do nothing until the lobby reaches the
-    // internet.
-    virtual void checkRouterStatus() {}
-    virtual void requestPortMapping() {}
-    virtual void internetListingTick() {}
+    // The router status (GameLobbyRouter.cpp): the mapping asked of the port mapper for a private
+    // local address, and the system lines its published values give.
+    struct MapperStatus {
+        int32_t changeCount = 0;
+        int32_t ipv4State = 0;
+        int32_t ipv4Method = 0;
+        uint32_t externalAddress = 0;
+        int32_t failureKind = 0;
+        int32_t errorCode = 0;
+        int32_t ipv6State = 0;
+        int32_t ipv6ErrorCode = 0;
+        int32_t searchResult = 0;
+    };
+    virtual void checkRouterStatus();
+    virtual void requestPortMapping();
+    // The port mapper's published values and log, and its start (tests stand in for them).
+    virtual MapperStatus mapperStatus() const;
+    virtual std::vector<std::string> mapperLog() const;
+    virtual void startPortMapper(const PortMapperSettings& settings);
+    void reportPinholes(const MapperStatus& status);
+    void writeRouterLog(const MapperStatus& status);
+    void showInternetJoin(bool withIPv6);
+    virtual NetAddress globalIPv6Address() const;
+    // The internet listing of each pass in the internet mode.
+    virtual void internetListingTick();
 
     // Joining, hosting and the game's sessions (GameLobbySessions.cpp).
     void joinTick();
@@ -307,9 +350,19 @@ protected:
     virtual bool returnFromRejoinRecord() { return false; }
     // The rendezvous server list: its entries; add or remove one (0 done, 1 invalid, 3 not the
     // user's own, else unchanged); the hosted game's listing refreshed at once.
-    virtual std::vector<std::string> serverTexts() const { return {}; }
-    virtual int changeServerList(bool /*add*/, const std::string& /*server*/) { return 2; }
-    virtual void refreshRegistration() {}
+    virtual std::vector<std::string> serverTexts() const;
+    virtual int changeServerList(bool add, const std::string& server);
+    virtual void refreshRegistration();
+    // The host's rendezvous step of each pass: the registration, then the relay request after a
+    // refresh, or "no server" once none of the list answers.
+    void hostRendezvousStep(uint32_t now);
+    void handleRendezvousReply(const RendezvousMessage& message, const RawDatagram& datagram, bool overGameTransport);
+    void lookupStep();
+    void handleLookupReply(const RendezvousMessage& message, const RawDatagram& datagram);
+    void takeRelayInfo(const LobbyMessage& message);
+    // Whether the host may open its router towards an address a server named.
+    bool isOpeningTargetAllowed(const NetAddress& target) const;
+    bool allowIPv6() const;
 
     // State.
     Os::Clock& m_clock;
@@ -356,6 +409,25 @@ protected:
     int32_t m_messagesSent = 0;
     uint64_t m_sessionId = 0;
     LobbyPeerTable m_peerTable;
+    RendezvousServerList m_serverList;
+    InternetGameList m_internetGames;
+    uint32_t m_internetChangeSeen = 0;
+    HostedGameRegistration m_registration;
+    std::string m_inviteText;
+    // The room-code lookup of a join by invite text.
+    struct RoomLookup {
+        bool active = false;
+        bool hostFound = false;
+        std::string roomCode;
+        std::vector<std::string> servers;
+        std::size_t index = 0;
+        uint32_t queries = 0;
+        NetAddress server; // family none: not resolved
+        uint32_t nonce = 0;
+        uint32_t addressNonce = 0;
+        uint32_t nextLookup = 0;
+    };
+    RoomLookup m_roomLookup;
     HostState m_hostState;
     std::array<uint8_t, 16> m_returnToken{};
     bool m_hasReturnToken = false;

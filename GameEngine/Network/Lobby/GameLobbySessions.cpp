@@ -166,6 +166,7 @@ void GameLobby::createGame(const UnicodeString&, bool isPrivate)
     game->isPrivate = isPrivate;
     game->lastHeard = time;
     m_gameKeyPending = true;
+    m_registration.start(!m_serverList.servers().empty(), time);
     m_currentGame = m_games.addGame(std::move(game));
     if (m_currentGame == nullptr) { // the list is full of other games
         m_inLobby = true;
@@ -213,7 +214,9 @@ void GameLobby::hostUpdate()
     if (m_hostState.infoChanged) {
         m_hostState.infoChanged = false;
         sendPeerInfo(0);
+        publishSeatedPlayers();
     }
+    hostRendezvousStep(time);
     m_peerTable.sendProbes(time, [this](int index) { showRelayNotice(index); });
     m_peerTable.keepRelayRegistration(time);
 }
@@ -633,7 +636,10 @@ void GameLobby::joinListedGame(LANGameInfo* game)
         onJoinResult(JoinBusy, game);
         return;
     }
-    // A game found through a rendezvous server is joined by its invite text, once that path exists.
+    if (game != nullptr && !game->connectText.isEmpty()) {
+        joinByText(std::string_view(game->connectText.str(), std::size_t(game->connectText.getLength())));
+        return;
+    }
     if (game == nullptr || game->gameId == 0 || game->hostAddress.family == NetFamilyNone) {
         onJoinResult(JoinGameGone, game);
         return;
@@ -697,11 +703,17 @@ void GameLobby::joinTick()
         return;
     const uint32_t time = now();
     if (due(time, m_joinAttempt.deadline)) {
-        if (!m_joinAttempt.challengeTaken && m_joinState == 2) {
+        const bool byRoomCode = m_roomLookup.active;
+        if (!byRoomCode && !m_joinAttempt.challengeTaken && m_joinState == 2) {
             m_joinFailureDetail.format(gameText("ORV:LanNoAnswer"), int(m_lobbyPort), int(m_gamePort));
         }
-        endJoinAttempt(JoinTimeout);
+        endJoinAttempt(byRoomCode && !m_roomLookup.hostFound ? JoinNotFound : JoinTimeout);
         return;
+    }
+    if (m_roomLookup.active) {
+        lookupStep();
+        if (!m_joinAttempt.active)
+            return;
     }
     if (!m_joinAttempt.targets.empty())
         joinSendStep();
@@ -931,6 +943,7 @@ void GameLobby::endJoinAttempt(int code)
         m_lobbyTransport->removePeerSession(m_joinAttempt.hostId);
     LANGameInfo* game = m_joinAttempt.joinedGameId != 0 ? findGameByName(gameIdText(m_joinAttempt.joinedGameId)) : nullptr;
     m_joinAttempt = JoinAttempt{};
+    m_roomLookup = RoomLookup{};
     dropGameTransport();
     m_joinState = 0;
     m_localId = defaultLocalAddress();
@@ -1030,8 +1043,12 @@ void GameLobby::handleHostMessage(const LobbyMessage& message, const RawDatagram
     case LobbyKind::Leave:
         quitGame();
         break;
+    case LobbyKind::RelayInfo:
+        if (!started)
+            takeRelayInfo(message);
+        break;
     default:
-        break; // the relay information is taken once the lobby talks to rendezvous servers
+        break;
     }
 }
 

@@ -100,6 +100,11 @@ bool addCandidateAddress(WireAddressList& table, const WireAddress& address)
 
 std::string connectTextOf(std::string_view serverText, std::string_view roomCode, const uint8_t publicKey[KeyBytes])
 {
+    return connectTextOfCode(serverText, roomCode, compactJoinCode(publicKey));
+}
+
+std::string connectTextOfCode(std::string_view serverText, std::string_view roomCode, std::string_view joinCode)
+{
     const NetEndpoint server = parseNetEndpoint(serverText);
     std::string text;
     if (server.kind == NetEndpointHostName)
@@ -109,5 +114,5 @@ std::string connectTextOf(std::string_view serverText, std::string_view roomCode
     else if (server.kind == NetEndpointAddress)
         text = formatNetAddress(server.address, false);
     const uint16_t port = server.port != 0 ? server.port : RENDEZVOUS_PORT;
-    return inviteText(roomCode, compactJoinCode(publicKey), text, port);
+    return inviteText(roomCode, joinCode, text, port);
 }

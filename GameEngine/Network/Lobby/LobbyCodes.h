@@ -45,3 +45,5 @@ bool addCandidateAddress(WireAddressList& table, const WireAddress& address);
 // read; a host name stays as written, a numeric address is written in text form (IPv6 in brackets);
 // the port is the one given, else 8090. An unreadable server text gives the text without a server.
 std::string connectTextOf(std::string_view serverText, std::string_view roomCode, const uint8_t publicKey[KeyBytes]);
+// The same with the host's compact join code as text.
+std::string connectTextOfCode(std::string_view serverText, std::string_view roomCode, std::string_view joinCode);

@@ -5,7 +5,10 @@
 //
 // One test per variant; CTest runs each as an entry of its own with the variant's label.
 
+#include "GameEngine/Network/UdpSocket.h"
+#include "Platform/Os/Clock.h"
 #include "Platform/Os/NativeFiles.h"
+#include "Tools/Rendezvous/RendezvousService.h"
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/PrivateNetwork.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,8 +69,9 @@ bool straceAvailable()
     return std::filesystem::exists("/usr/bin/strace");
 }
 
-// Runs one peer per script, peer i as local instance i + 1.
-std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector<std::string>& scripts, int seconds)
+// Runs one peer per script, peer i as local instance i + 1; `network` are the rendezvous switches.
+std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector<std::string>& scripts, int seconds,
+                                    const std::vector<std::string>& network = {"-netzOhneTreffpunkt"})
 {
     const bool traced = straceAvailable();
     std::vector<std::future<Tests::ChildResult>> children;
@@ -73,8 +79,9 @@ std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector
         const std::string scriptPath = folder.path("peer" + std::to_string(i) + ".script");
         EXPECT_TRUE(Os::writeFileAtomically(scriptPath, scripts[i]));
         std::vector<std::string> arguments{LOCKSTEP_PEER_PROGRAM, "--lobby", scriptPath, "--seconds", std::to_string(seconds - 10),
-                                           "--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe", "-netzOhneTreffpunkt",
+                                           "--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
                                            "-benutzerdaten", folder.path("data" + std::to_string(i))};
+        arguments.insert(arguments.end(), network.begin(), network.end());
         Tests::ChildRun child;
         if (traced) {
             child.program = "/usr/bin/strace";
@@ -219,6 +226,76 @@ TEST(LobbyEndToEnd, HostAndJoin)
             links += line.rfind("LINK ", 0) == 0 ? 1 : 0;
         EXPECT_GE(links, 2) << runs[i].output;
     }
+}
+
+// A rendezvous and relay server on a thread of the launcher, inside its network namespace.
+class RendezvousOnThread {
+public:
+    RendezvousOnThread(uint32_t address, uint32_t leaseSeconds)
+        : m_server(Os::systemClock(), m_sink, [](const std::string& line) { std::printf("server: %s\n", line.c_str()); },
+                   configWith(leaseSeconds))
+    {
+        m_open = m_socket.open(address, RendezvousServerPort, false);
+        if (m_open)
+            m_thread = std::thread([this] { runRendezvousLoop(m_socket, m_server, Os::systemClock(), m_stop); });
+    }
+    ~RendezvousOnThread() { stop(); }
+    bool open() const { return m_open; }
+    // Stops the loop; the counters are then stable.
+    const RendezvousCounters& stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_server.counters();
+    }
+
+private:
+    static RendezvousServerConfig configWith(uint32_t leaseSeconds)
+    {
+        RendezvousServerConfig config;
+        config.leaseMilliseconds = leaseSeconds * 1000;
+        return config;
+    }
+
+    UdpSocket m_socket;
+    UdpDatagramSink m_sink{m_socket};
+    RendezvousServer m_server;
+    std::atomic<bool> m_stop{false};
+    bool m_open = false;
+    std::thread m_thread;
+};
+
+TEST(LobbyEndToEnd, InternetInvite)
+{
+    Tests::TempFolder folder;
+    RendezvousOnThread server(0x7F000009u, 60);
+    ASSERT_TRUE(server.open());
+    const std::string invite = folder.path("invite.txt");
+    const std::string listed = folder.path("bo.listed");
+    // Ann hosts a listed game and writes its invite text; Bo lists it in the internet lobby; Cy
+    // joins by the invite text.
+    const std::string ann = "name Ann\nhost " + folder.path("code.txt") + " Maps\\Quad\\Quad.map\nchat /public\ninvite " +
+                            invite + "\nwait-seated 2\nwait-file " + listed + "\nquit\n";
+    const std::string bo = "name Bo\nmode internet\nwait-game\nmark " + listed + "\nquit\n";
+    const std::string cy = "name Cy\njoin-text " + invite + "\nstay 1000\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy}, 90, {"-treffpunkt", "127.0.0.9"});
+    server.stop();
+    ASSERT_EQ(runs.size(), 3u);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("peer " + std::to_string(i) + ":\n" + runs[i].output);
+        EXPECT_FALSE(runs[i].timedOut);
+        EXPECT_EQ(runs[i].exitCode, 0);
+        EXPECT_EQ(runs[i].output.find("FAIL"), std::string::npos);
+        for (const std::string& destination : destinationsOf(runs[i].trace))
+            EXPECT_TRUE(destination.rfind("127.", 0) == 0 || destination == "::1") << destination;
+    }
+    const std::string text = Tests::readFileText(invite);
+    EXPECT_TRUE(std::regex_match(text, std::regex("[0-9A-Z]{4}-[0-9A-Z]{8}@127\\.0\\.0\\.9"))) << text;
+    EXPECT_TRUE(runs[0].has("INVITE " + text)) << runs[0].output;
+    EXPECT_TRUE(runs[1].has("GAME " + text)) << runs[1].output;
+    EXPECT_TRUE(runs[2].has("RESULT 0")) << runs[2].output;
+    EXPECT_TRUE(runs[0].has("SEATED 1 Cy")) << runs[0].output;
 }
 
 } // namespace

@@ -14,6 +14,10 @@
 //                     and writes the host's join code to FILE
 //   join-listed       joins the first game of the list once one is listed; waits for the result
 //   join-address IPV4 FILE   joins the host at that address, expecting the join code FILE holds
+//   mode internet     the internet lobby (games come from the rendezvous servers)
+//   invite FILE       (host) until a rendezvous server confirmed the game; writes its invite text
+//   wait-game         until a game is listed; prints "GAME <its join text>"
+//   join-text FILE    joins by the invite text FILE holds; waits for the result
 //   wait-seated N     (host) until N humans are seated; prints the setup text
 //   wait-links N      until N peer links are confirmed
 //   wait-file FILE    until FILE exists;   mark FILE   writes it
@@ -241,6 +245,26 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
                 return lobbyFail("not an address: " + line);
             peer.lobby().setExpectedHostKey(AsciiString(code.c_str()));
             peer.lobby().joinByPeerId(ipv4Value(*host));
+            reached = reached && peer.runUntil([&] { return peer.lobby().lastResult >= 0; });
+        } else if (command == "mode") {
+            peer.lobby().setMode(argument == "internet" ? 1 : 0);
+        } else if (command == "invite") {
+            reached = peer.runUntil([&] { return !peer.lobby().inviteText().empty(); });
+            if (reached) {
+                std::printf("INVITE %s\n", peer.lobby().inviteText().c_str());
+                std::ofstream(argument + ".part") << peer.lobby().inviteText();
+                std::filesystem::rename(argument + ".part", argument);
+            }
+        } else if (command == "wait-game") {
+            reached = peer.runUntil([&] { return peer.lobby().gameAt(0) != nullptr; });
+            if (reached)
+                std::printf("GAME %s\n", peer.lobby().gameAt(0)->connectText.str());
+        } else if (command == "join-text") {
+            reached = peer.runUntil([&] { return std::filesystem::exists(argument); });
+            std::string text;
+            std::ifstream(argument) >> text;
+            if (!peer.lobby().joinByText(text))
+                return lobbyFail("not an invite text: " + text);
             reached = reached && peer.runUntil([&] { return peer.lobby().lastResult >= 0; });
         } else if (command == "wait-seated") {
             const int wanted = std::atoi(argument.c_str());

@@ -7,6 +7,7 @@
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Network/Lobby/GameLobby.h"
 #include "GameEngine/Network/Lobby/LobbyMessageKinds.h"
+#include "GameEngine/Network/PeerAddressBook.h"
 #include "Platform/Os/LocalInterfaces.h"
 #include "Tests/GameEngine/Common/GameSetup/SetupTestSupport.h"
 #include "Tests/Support/LockstepLab.h"
@@ -114,7 +115,24 @@ public:
         ++handled;
         GameLobby::handleJoinAccepted(message, datagram);
     }
-    void onRendezvousMessage(const RendezvousMessage&, const RawDatagram&, int) override { ++handled; }
+    // Rendezvous messages are counted; with routeRendezvous they go on to the lobby's own handling.
+    bool routeRendezvous = false;
+    void onRendezvousMessage(const RendezvousMessage& message, const RawDatagram& datagram, int index) override
+    {
+        ++handled;
+        if (routeRendezvous)
+            GameLobby::onRendezvousMessage(message, datagram, index);
+    }
+    // The port mapper: requests are recorded, never started; its values are the test's.
+    std::vector<PortMapperSettings> mappingRequests;
+    MapperStatus mapper;
+    std::vector<std::string> mapperLines;
+    void startPortMapper(const PortMapperSettings& settings) override { mappingRequests.push_back(settings); }
+    MapperStatus mapperStatus() const override { return mapper; }
+    std::vector<std::string> mapperLog() const override { return mapperLines; }
+    using GameLobby::checkRouterStatus;
+    using GameLobby::isOpeningTargetAllowed;
+    using GameLobby::m_internetGames;
 
     // A game in setup the lobby is in: slot 0 holds the host `hostId`, slot 1 the local player when
     // not hosting; further humans as given (slot, id, name).
@@ -167,6 +185,7 @@ protected:
     {
         lobby.reset();
         TheGameLobby = nullptr;
+        PeerAddressBook::release(); // the routes of this test's peers must not reach the next test
     }
 
     // A lobby as the LAN lobby screen makes it: created, installed, initialised, bound.
