@@ -85,6 +85,8 @@ struct OverlayWindows {
     GameWindow* systemMaps = nullptr;
     GameWindow* userMaps = nullptr;
     std::array<GameWindow*, MAX_SLOTS> markers{};
+    // Init marks the folder's radio button, which reports itself pressed: not a choice.
+    bool initialising = false;
 
     void resolve(const char* layoutFile, const char* parentName)
     {
@@ -141,7 +143,7 @@ WindowMsgHandledType overlaySystem(OverlayWindows& windows, uint32_t message, Wi
             doubleClickAsOk(windows.parent, windows.list, windows.ok, static_cast<int32_t>(data2));
         return MSG_HANDLED;
     case WMSG_SELECTED:
-        buttonPressed = true;
+        buttonPressed = !windows.initialising;
         return MSG_HANDLED;
     default:
         return MSG_IGNORED;
@@ -249,6 +251,8 @@ struct SoloScreen {
     bool buttonPressed = false;
     bool startPending = false;
     bool shuttingDown = false;
+    // Init marks radio buttons, which report themselves pressed: not a choice.
+    bool initialising = false;
     AsciiString chosenMap;
 };
 
@@ -314,6 +318,7 @@ void MapSelectMenuInit(WindowLayout* layout, void* /*userData*/)
 {
     SoloScreen& state = soloScreen();
     state = SoloScreen{};
+    state.initialising = true;
     if (TheShell != nullptr)
         TheShell->toggleShellMap(true);
     if (layout != nullptr)
@@ -338,6 +343,7 @@ void MapSelectMenuInit(WindowLayout* layout, void* /*userData*/)
         }
     }
     radioButtonMark(findSoloWindow(systemFolder ? "RadioButtonSystemMaps" : "RadioButtonUserMaps"), true);
+    state.initialising = false;
 }
 
 void MapSelectMenuUpdate(WindowLayout* layout, void* /*userData*/)
@@ -378,7 +384,7 @@ WindowMsgHandledType MapSelectMenuSystem(GameWindow* /*window*/, uint32_t messag
     }
     if (message != WMSG_SELECTED)
         return MSG_IGNORED;
-    if (state.buttonPressed)
+    if (state.buttonPressed || state.initialising)
         return MSG_HANDLED;
     const int32_t id = controlWindowId(data1);
     if (isSoloControl(id, "ButtonSinglePlayer") || isSoloControl(id, "ButtonMultiplayer")) {
@@ -423,7 +429,9 @@ void SkirmishMapSelectMenuInit(WindowLayout* /*layout*/, void* /*userData*/)
     if (const GameInfo* setup = skirmishSetupRecord(); setup != nullptr && TheMapCache != nullptr)
         if (const MapCacheEntry* entry = TheMapCache->entryForPath(lowerCaseMap(setup).str()))
             systemFolder = entry->isOfficial;
+    windows.initialising = true;
     windows.markFolder(systemFolder);
+    windows.initialising = false;
     windows.hideMarkers();
     showSkirmishHostWindows(false);
     if (windows.list != nullptr) {
