@@ -45,12 +45,12 @@ void refreshMapCache()
 
 // The map a list row names: the key stored with it, else its text; lower-cased. Empty without a
 // valid row.
-AsciiString rowMap(GameWindow* list, int32_t row, bool textWhenNoKey)
+AsciiString rowMap(GameWindow* list, int32_t row)
 {
     if (list == nullptr || row < 0 || row >= listBoxEntryCount(list))
         return AsciiString();
     AsciiString map = mapListRowKey(list, row);
-    if (map.isEmpty() && textWhenNoKey) {
+    if (map.isEmpty()) {
         const UnicodeString text = listBoxTextAt(list, row, listBoxColumnCount(list) - 1);
         std::string bytes;
         for (int i = 0; i < text.getLength(); ++i)
@@ -116,12 +116,13 @@ struct OverlayWindows {
     // The list's selection changed: the preview of the selected map, or none.
     void showSelection(int32_t row) const
     {
-        showMapPreview(rowMap(list, row, true), markers.data(), preview);
+        showMapPreview(rowMap(list, row), markers.data(), preview);
     }
 };
 
-// The message an overlay's system callback has for its own handling, once the shared ones are done:
-// WMSG_SELECTED with the control's id; 0 for everything the shared part handled or ignores.
+// What both overlays handle alike: the focus, the destroy, the list's selection (the preview) and
+// double click (select and OK). `buttonPressed` tells the caller that a button press is its own to
+// handle (never while Init runs).
 WindowMsgHandledType overlaySystem(OverlayWindows& windows, uint32_t message, WindowMsgData data1, WindowMsgData data2,
                                    bool& buttonPressed)
 {
@@ -281,14 +282,13 @@ void chooseSoloMap()
 {
     SoloScreen& state = soloScreen();
     const int32_t row = listBoxSelection(state.list);
-    if (row < 0)
+    const AsciiString map = row >= 0 ? mapListRowKey(state.list, row) : AsciiString();
+    // A row without a map starts nothing and leaves the screen's buttons working.
+    if (map.isEmpty())
         return;
     state.buttonPressed = true;
     if (TheCampaignManager != nullptr)
         TheCampaignManager->setCampaign(AsciiString());
-    const AsciiString map = mapListRowKey(state.list, row);
-    if (map.isEmpty())
-        return;
     state.chosenMap = map;
     if (TheWritableGlobalData != nullptr)
         TheWritableGlobalData->pendingMapName = map;
