@@ -953,7 +953,8 @@ std::vector<std::pair<float, float>> openGroundAround(float x, float y, float fa
 
 // A skirmish played from the main menu with the pointer and the keyboard, as a new user meets it,
 // with the logic on a fixed time step: Single Player, Skirmish, Start with the screen's defaults
-// (the sample map Duel, one computer opponent); the window shows the player's workshop, a box of
+// (the sample map Duel, one computer opponent; Select Map's overlay lists the maps, and its first row,
+// Duel, and OK keep it); the window shows the player's workshop, a box of
 // its footprint drawn self-lit in 176, 136, 80, on the map's lit meadow. A click on the rover (its
 // place on the screen from the view, through the diagnostic log) selects it; a right click 120 to
 // 200 world units away (the alternate mouse setting: right commands) moves it there; a click on the
@@ -1036,6 +1037,19 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         ASSERT_TRUE(user.clickUntil(leftRow(5).first, leftRow(5).second, startFillX, startFillY, 60, 90, 150, 15, 6))
             << "Skirmish did not open the setup screen";
         saveCapture("SampleMapFrameSkirmishSetup", user.capture());
+
+        // Select Map lays the map selection over the setup: its map list (fill 20, 30, 60) where the
+        // setup's rows end, the setup's Start hidden. The first row (Duel, the map the setup holds)
+        // and OK close it and bring Start back.
+        const auto [selectX, selectY] = at(670, 335);
+        const auto [listX, listY] = at(380, 300);
+        ASSERT_TRUE(user.clickUntil(selectX, selectY, listX, listY, 20, 30, 60, 15, 4)) << "Select Map opened nothing";
+        saveCapture("SampleMapFrameSkirmishMapSelect", user.capture());
+        const auto [rowX, rowY] = at(300, 74);
+        user.click(rowX, rowY);
+        const auto [mapOkX, mapOkY] = at(727, 302);
+        ASSERT_TRUE(user.clickUntil(mapOkX, mapOkY, startFillX, startFillY, 60, 90, 150, 15, 1))
+            << "OK did not close the map selection";
 
         // Start: the game's first frames show the workshop and the lit meadow round it (black
         // without the terrain's texture class or its lights, or under the shroud): SampleMeadow's

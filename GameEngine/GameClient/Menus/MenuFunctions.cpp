@@ -11,6 +11,7 @@
 #include "GameEngine/GameClient/Menus/InGamePopups.h"
 #include "GameEngine/GameClient/Menus/KeyboardOptionsMenu.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
+#include "GameEngine/GameClient/Menus/MapSelectMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/OptionsMenu.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
@@ -58,6 +59,16 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "SkirmishGameOptionsMenuShutdown", SkirmishGameOptionsMenuShutdown);
     lexicon.bind(system, "SkirmishGameOptionsMenuSystem", SkirmishGameOptionsMenuSystem);
     lexicon.bind(input, "SkirmishGameOptionsMenuInput", SkirmishGameOptionsMenuInput);
+    lexicon.bind(init, "MapSelectMenuInit", MapSelectMenuInit);
+    lexicon.bind(update, "MapSelectMenuUpdate", MapSelectMenuUpdate);
+    lexicon.bind(shutdown, "MapSelectMenuShutdown", MapSelectMenuShutdown);
+    lexicon.bind(system, "MapSelectMenuSystem", MapSelectMenuSystem);
+    lexicon.bind(input, "MapSelectMenuInput", MapSelectMenuInput);
+    lexicon.bind(init, "SkirmishMapSelectMenuInit", SkirmishMapSelectMenuInit);
+    lexicon.bind(update, "SkirmishMapSelectMenuUpdate", SkirmishMapSelectMenuUpdate);
+    lexicon.bind(shutdown, "SkirmishMapSelectMenuShutdown", SkirmishMapSelectMenuShutdown);
+    lexicon.bind(system, "SkirmishMapSelectMenuSystem", SkirmishMapSelectMenuSystem);
+    lexicon.bind(input, "SkirmishMapSelectMenuInput", SkirmishMapSelectMenuInput);
     lexicon.bind(init, "ScoreScreenInit", ScoreScreenInit);
     lexicon.bind(update, "ScoreScreenUpdate", ScoreScreenUpdate);
     lexicon.bind(shutdown, "ScoreScreenShutdown", ScoreScreenShutdown);

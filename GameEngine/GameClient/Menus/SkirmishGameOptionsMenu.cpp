@@ -502,17 +502,6 @@ void deleteSkirmishSetup()
         TheGameStartServices->destroySkirmishGameInfo();
 }
 
-void closeMapSelection()
-{
-    SkirmishScreen& state = skirmishScreen();
-    WindowLayout* layout = state.mapSelectLayout;
-    state.mapSelectLayout = nullptr;
-    if (layout == nullptr)
-        return;
-    layout->destroyWindows();
-    delete layout;
-}
-
 void openMapSelection()
 {
     SkirmishScreen& state = skirmishScreen();
@@ -554,7 +543,7 @@ WindowMsgHandledType skirmishButton(int32_t id, GameWindow* control)
     if (id == state.backKey) {
         state.leaving = true;
         saveSkirmishSettings();
-        closeMapSelection();
+        closeSkirmishMapSelection();
         if (TheShell != nullptr)
             TheShell->popScreen();
         deleteSkirmishSetup();
@@ -622,6 +611,17 @@ void skirmishCombo(int32_t id, GameWindow* combo)
 }
 
 } // namespace
+
+void closeSkirmishMapSelection()
+{
+    SkirmishScreen& state = skirmishScreen();
+    WindowLayout* layout = state.mapSelectLayout;
+    state.mapSelectLayout = nullptr;
+    if (layout == nullptr)
+        return;
+    layout->destroyWindows();
+    delete layout;
+}
 
 int32_t skirmishLogicRate(int32_t sliderPosition)
 {

@@ -35,6 +35,9 @@ void refreshSkirmishMapPreview();
 // The game speed label for a slider position: "%2d" up to 60 (greyed at the global frame limit),
 // "--" above.
 void showGameSpeed(int32_t position);
+// Destroys the map selection overlay when it is open (its windows go with the window manager's next
+// update, after the running callback).
+void closeSkirmishMapSelection();
 // The remembered "Skirmish." settings from the setup and the speed slider, then the store saved.
 void saveSkirmishSettings();
 
