@@ -1388,6 +1388,24 @@ std::size_t countOf(const std::string& text, const std::string& piece)
     return count;
 }
 
+// A map without skirmish sides would make the computer slots humans that never act: the run is
+// refused with exit code 3 and names the slots on standard error.
+TEST(SkirmishRun, AMapWithoutSkirmishSidesIsRefused)
+{
+    Tests::TempFolder folder;
+    Tests::copySampleData(folder);
+    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+    const RunResult result = ProgramRun(folder).run(
+        {"-runner", "-karte", "Maps\\RidgeLake\\RidgeLake.map", "-skirmishAI", "2", "-quitAfter", "3000"}, 600);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("Error: -karte: game start abandoned: the map Maps\\RidgeLake\\RidgeLake.map has no "
+                                 "skirmish side for the computer player of slot 0 (SampleBlue), slot 1 (SampleRed)"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("SKIRMISH frames "), std::string::npos) << result.output;
+}
+
 TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
 {
     const char* frames = std::getenv("ORVANE_SKIRMISH_FRAMES") != nullptr ? std::getenv("ORVANE_SKIRMISH_FRAMES") : "3000";
