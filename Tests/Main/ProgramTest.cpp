@@ -22,6 +22,7 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -1478,11 +1479,17 @@ TEST(SkirmishRun, AMapWithoutSkirmishSidesIsRefused)
 {
     Tests::TempFolder folder;
     copySkirmishData(folder);
+    // Level ground with two start spots and no sides list.
+    MapWriter map = SampleMaps::sampleMap("flat64");
+    map.addWaypoint({"Player_1_Start", 100.0f, 100.0f, {}, false});
+    map.addWaypoint({"Player_2_Start", 500.0f, 500.0f, {}, false});
+    std::filesystem::create_directories(folder.path("Maps/TwoStarts"));
+    ASSERT_TRUE(map.writeFile(folder.path("Maps/TwoStarts/TwoStarts.map")));
     const RunResult result = ProgramRun(folder).run(
-        {"-runner", "-karte", "Maps\\RidgeLake\\RidgeLake.map", "-skirmishAI", "2", "-quitAfter", "3000"}, 600);
+        {"-runner", "-karte", "Maps\\TwoStarts\\TwoStarts.map", "-skirmishAI", "2", "-quitAfter", "3000"}, 600);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 3) << result.output;
-    EXPECT_NE(result.output.find("Error: -karte: game start abandoned: the map Maps\\RidgeLake\\RidgeLake.map has no "
+    EXPECT_NE(result.output.find("Error: -karte: game start abandoned: the map Maps\\TwoStarts\\TwoStarts.map has no "
                                  "skirmish side for the computer player of slot 0 (SampleBlue), slot 1 (SampleRed)"),
               std::string::npos)
         << result.output;
