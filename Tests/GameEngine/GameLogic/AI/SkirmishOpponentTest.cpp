@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -264,6 +266,19 @@ TEST_F(SkirmishOpponentTest, WithoutPowerAndNoPlantUnderConstructionThePowerEntr
     EXPECT_EQ(started, (std::vector<std::string>{"Plant", "Post"}));
     TestBuilderAI::build = nullptr;
     TheBuildAssistant = &assistant;
+}
+
+// The skirmish opponent's team step comes every 60 frames (a mission opponent's every 150).
+TEST_F(SkirmishOpponentTest, TheTeamStepComesEverySixtyFrames)
+{
+    twoSides();
+    int32_t longest = 0;
+    for (uint32_t frame = 0; frame < 400; ++frame) {
+        harness.logic.setFrame(frame);
+        skirmish().update();
+        longest = std::max(longest, skirmish().getTeamTimer());
+    }
+    EXPECT_EQ(longest, 60);
 }
 
 // With power enough, the first buildable entry of the list asked for is started, not a later one.
