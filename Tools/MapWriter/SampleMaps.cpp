@@ -187,7 +187,7 @@ ScriptListSpec skirmishList(const std::string& side, const std::string& structur
     return {{build, army, attack}, {}};
 }
 
-// A side's attack team: rovers and troopers from the workshop, up to three teams at a time (a team
+// A side's attack team: rovers and troopers from the workshop, up to five teams at a time (a team
 // held up on its way does not stop the next).
 std::vector<ChunkDictionaryEntry> attackTeam(const std::string& side)
 {
@@ -200,7 +200,7 @@ std::vector<ChunkDictionaryEntry> attackTeam(const std::string& side)
                              ChunkDictionaryEntry::integer("teamUnitMaxCount2", 3),
                              ChunkDictionaryEntry::integer("teamProductionPriority", 10),
                              ChunkDictionaryEntry::string("teamProductionCondition", side + "Army"),
-                             ChunkDictionaryEntry::integer("teamMaxInstances", 3)});
+                             ChunkDictionaryEntry::integer("teamMaxInstances", 5)});
     return team;
 }
 
