@@ -134,6 +134,7 @@ void Win32GameEngine::startCommandLineSkirmish(const CommandLineTarget& switches
             slot->setPlayerTemplate(factions[static_cast<std::size_t>(i) % factions.size()]);
     }
     m_victoryLineWritten = false;
+    m_computerSidesChecked = false;
     m_outcomeWritten = false;
     m_progressFrame = 0;
     m_skirmishStarted = std::chrono::steady_clock::now();
@@ -168,6 +169,11 @@ void Win32GameEngine::endOfRunStep()
     if (m_commandLineSkirmish == nullptr || !switches->runnerMode || m_outcomeWritten || !inGame ||
         TheGameLogic->startedGameCount() == 0)
         return;
+    if (!m_computerSidesChecked && TheGameLogic->getFrame() > 0) {
+        m_computerSidesChecked = true;
+        if (refuseSkirmishWithoutComputerSides())
+            return;
+    }
     writeProgressEvery(PROGRESS_FRAMES);
     if (!ended && TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0)
         ended = true;
@@ -175,6 +181,34 @@ void Win32GameEngine::endOfRunStep()
         writeSkirmishOutcome();
         setQuitting(true);
     }
+}
+
+bool Win32GameEngine::refuseSkirmishWithoutComputerSides()
+{
+    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    if (players == nullptr)
+        return false;
+    std::string refused;
+    for (int32_t i = 0; i < players->getPlayerCount(); ++i) {
+        const Player* player = players->getNthPlayer(i);
+        // A computer player is renamed for its skirmish side; one still named for its slot found none.
+        const int32_t index = player != nullptr ? AIEventLog::slotIndexFromName(player->getPlayerName()) : -1;
+        const GameSlot* slot = index >= 0 ? m_commandLineSkirmish->slotAt(index) : nullptr;
+        if (slot == nullptr || !slot->isComputer() || player->getPlayerType() == PLAYER_COMPUTER)
+            continue;
+        refused += (refused.empty() ? "" : ", ") + std::string("slot ") + std::to_string(index) + " (" +
+                   player->getPlayerTemplateName().str() + ")";
+    }
+    if (refused.empty())
+        return false;
+    const std::string reason = "the map " + std::string(m_commandLineSkirmish->getMap().str()) +
+                               " has no skirmish side for the computer player of " + refused;
+    logFormat(LogCategory::Engine, LogLevel::Error, "skirmish refused: %s", reason.c_str());
+    std::fprintf(stderr, "Error: -karte: game start abandoned: %s\n", reason.c_str());
+    m_outcomeWritten = true;
+    setProcessExitCode(StartFailedExitCode);
+    setQuitting(true);
+    return true;
 }
 
 void Win32GameEngine::writeSkirmishOutcome()

@@ -136,6 +136,10 @@ protected:
     // The progress line once on each logic frame that is a multiple of `frames` (runner skirmishes
     // and playbacks).
     void writeProgressEvery(uint32_t frames);
+    // In a runner run of a command-line skirmish, once the players stand: a computer slot whose
+    // faction found no skirmish side on the map (its player plays as a human) ends the run with
+    // StartFailedExitCode and the reason on standard error. True when it did.
+    bool refuseSkirmishWithoutComputerSides();
     // The replay recorder (TheRecorder) and what the main loop asks of it: the automation's playback,
     // the running replay's path, a live playback behind its writer (logic frames without the timer)
     // or waiting for it (no logic step without a network), and whether the game is multiplayer.
@@ -235,6 +239,7 @@ private:
     bool m_firstGamePending = false; // the -karte start has neither read its map nor been abandoned
     std::unique_ptr<SkirmishGameInfo> m_commandLineSkirmish; // the setup of the -skirmishAI start
     bool m_victoryLineWritten = false;
+    bool m_computerSidesChecked = false;
     bool m_outcomeWritten = false;
     uint32_t m_progressFrame = 0;                           // the frame of the last progress line
     std::chrono::steady_clock::time_point m_skirmishStarted; // when the command-line skirmish began

@@ -24,6 +24,7 @@
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/TempFolder.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -1609,6 +1610,113 @@ std::size_t countOf(const std::string& text, const std::string& piece)
     for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
         ++count;
     return count;
+}
+
+// The outcome of a runner skirmish: its last frame and its winners ("keiner" without one).
+struct SkirmishOutcome {
+    int exitCode = -1;
+    uint32_t frames = 0;
+    std::string winner;
+};
+
+SkirmishOutcome playSkirmish(const Tests::TempFolder& folder, const char* map, int computers, int seed)
+{
+    const RunResult result = ProgramRun(folder).run({"-runner", "-karte", map, "-skirmishAI", std::to_string(computers),
+                                                     "-skirmishSeed", std::to_string(seed), "-quitAfter", "36000"},
+                                                    600);
+    SkirmishOutcome outcome;
+    outcome.exitCode = result.timedOut ? -1 : result.exitCode;
+    const std::size_t line = result.output.find("SKIRMISH frames ");
+    if (line == std::string::npos)
+        return outcome;
+    outcome.frames = static_cast<uint32_t>(std::strtoul(result.output.c_str() + line + 16, nullptr, 10));
+    const std::size_t winner = result.output.find(" winner ", line);
+    if (winner != std::string::npos)
+        outcome.winner = result.output.substr(winner + 8, result.output.find('\n', winner) - winner - 8);
+    return outcome;
+}
+
+// The sample data with its maps, for runner skirmishes.
+void copySkirmishData(const Tests::TempFolder& folder)
+{
+    Tests::copySampleData(folder);
+    std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
+}
+
+// The sample skirmish plays to a finish: three duels and one game of four computer opponents each
+// end with a winner before the last of 36,000 frames.
+TEST(SkirmishRun, SampleGamesEndWithAWinner)
+{
+    Tests::TempFolder folder;
+    copySkirmishData(folder);
+    const struct {
+        const char* map;
+        int computers;
+        int seed;
+    } games[] = {{"Maps\\Duel\\Duel.map", 2, 1}, {"Maps\\Duel\\Duel.map", 2, 2}, {"Maps\\Duel\\Duel.map", 2, 7},
+                 {"Maps\\Quad\\Quad.map", 4, 2}};
+    for (const auto& game : games) {
+        const SkirmishOutcome outcome = playSkirmish(folder, game.map, game.computers, game.seed);
+        EXPECT_EQ(outcome.exitCode, 0) << game.map << " seed " << game.seed;
+        EXPECT_LT(outcome.frames, 35999u) << game.map << " seed " << game.seed;
+        EXPECT_NE(outcome.winner, "") << game.map << " seed " << game.seed;
+        EXPECT_NE(outcome.winner, "keiner") << game.map << " seed " << game.seed;
+    }
+}
+
+// Over seeds 1 to 40 (label "long"): duels are decided in at least 38, two opponents on the four-spot
+// map in at least 36 and four in at least 30, and neither duel spot wins more than two thirds of the
+// decided duels.
+TEST(SkirmishRun, FortySeedsAreMostlyDecided)
+{
+    Tests::TempFolder folder;
+    copySkirmishData(folder);
+    const struct {
+        const char* map;
+        int computers;
+        int least;
+    } sets[] = {{"Maps\\Duel\\Duel.map", 2, 38}, {"Maps\\Quad\\Quad.map", 2, 36}, {"Maps\\Quad\\Quad.map", 4, 30}};
+    for (const auto& set : sets) {
+        int decided = 0;
+        int firstSpotWins = 0;
+        for (int seed = 1; seed <= 40; ++seed) {
+            const SkirmishOutcome outcome = playSkirmish(folder, set.map, set.computers, seed);
+            EXPECT_EQ(outcome.exitCode, 0) << set.map << " seed " << seed;
+            if (outcome.winner.empty() || outcome.winner == "keiner")
+                continue;
+            ++decided;
+            firstSpotWins += outcome.winner.rfind("0/", 0) == 0 ? 1 : 0;
+        }
+        std::printf("%s, %d opponents: %d of 40 decided\n", set.map, set.computers, decided);
+        EXPECT_GE(decided, set.least) << set.map << ", " << set.computers << " opponents";
+        if (set.computers == 2 && std::string(set.map).find("Duel") != std::string::npos) {
+            EXPECT_LE(3 * firstSpotWins, 2 * decided) << "spot 1 wins " << firstSpotWins << " of " << decided;
+            EXPECT_LE(3 * (decided - firstSpotWins), 2 * decided) << "spot 2 wins " << decided - firstSpotWins << " of " << decided;
+        }
+    }
+}
+
+// A map without skirmish sides would make the computer slots humans that never act: the run is
+// refused with exit code 3 and names the slots on standard error.
+TEST(SkirmishRun, AMapWithoutSkirmishSidesIsRefused)
+{
+    Tests::TempFolder folder;
+    copySkirmishData(folder);
+    // Level ground with two start spots and no sides list.
+    MapWriter map = SampleMaps::sampleMap("flat64");
+    map.addWaypoint({"Player_1_Start", 100.0f, 100.0f, {}, false});
+    map.addWaypoint({"Player_2_Start", 500.0f, 500.0f, {}, false});
+    std::filesystem::create_directories(folder.path("Maps/TwoStarts"));
+    ASSERT_TRUE(map.writeFile(folder.path("Maps/TwoStarts/TwoStarts.map")));
+    const RunResult result = ProgramRun(folder).run(
+        {"-runner", "-karte", "Maps\\TwoStarts\\TwoStarts.map", "-skirmishAI", "2", "-quitAfter", "3000"}, 600);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("Error: -karte: game start abandoned: the map Maps\\TwoStarts\\TwoStarts.map has no "
+                                 "skirmish side for the computer player of slot 0 (SampleBlue), slot 1 (SampleRed)"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("SKIRMISH frames "), std::string::npos) << result.output;
 }
 
 TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)

@@ -161,8 +161,10 @@ BuildEntrySpec structure(const std::string& name, float x, float y, float angle,
     return entry;
 }
 
-// A skirmish list: build a structure, keep an attack team in production and send it hunting every
-// ten seconds while the side has an enemy (asking for it makes the opponent choose one).
+// A skirmish list: build a structure of the side's build list first, keep an attack team in
+// production and send each of its instances that has units hunting every ten seconds while the side
+// has an enemy (asking for it makes the opponent choose one; the team condition makes the script run
+// once for every instance, where a plain order would reach the first instance only).
 ScriptListSpec skirmishList(const std::string& side, const std::string& structure)
 {
     ScriptSpec build;
@@ -179,12 +181,13 @@ ScriptListSpec skirmishList(const std::string& side, const std::string& structur
     attack.name = "Attack";
     attack.oneShot = false;
     attack.intervalSeconds = 10;
-    attack.orConditions = {{{26, "PLAYER_HAS_CREDITS", {parameter(P_INT, 0), parameter(P_COMPARISON, 1), parameter(P_PLAYER, 0, "<This Player's Enemy>")}}}};
+    attack.orConditions = {{{26, "PLAYER_HAS_CREDITS", {parameter(P_INT, 0), parameter(P_COMPARISON, 1), parameter(P_PLAYER, 0, "<This Player's Enemy>")}},
+                            {10, "TEAM_HAS_UNITS", {parameter(P_TEAM, 0, "team" + side + "Attack")}}}};
     attack.trueActions = {{60, "TEAM_HUNT", {parameter(P_TEAM, 0, "team" + side + "Attack")}}};
     return {{build, army, attack}, {}};
 }
 
-// A side's attack team: rovers and troopers from the workshop, up to three teams at a time (a team
+// A side's attack team: rovers and troopers from the workshop, up to five teams at a time (a team
 // held up on its way does not stop the next).
 std::vector<ChunkDictionaryEntry> attackTeam(const std::string& side)
 {
@@ -197,7 +200,7 @@ std::vector<ChunkDictionaryEntry> attackTeam(const std::string& side)
                              ChunkDictionaryEntry::integer("teamUnitMaxCount2", 3),
                              ChunkDictionaryEntry::integer("teamProductionPriority", 10),
                              ChunkDictionaryEntry::string("teamProductionCondition", side + "Army"),
-                             ChunkDictionaryEntry::integer("teamMaxInstances", 3)});
+                             ChunkDictionaryEntry::integer("teamMaxInstances", 5)});
     return team;
 }
 
@@ -722,7 +725,7 @@ MapWriter railTracks()
 std::string skirmishScripts()
 {
     SkirmishScriptsSpec file;
-    file.scriptLists = {skirmishList("PlyrHighland", "HighlandHall"), skirmishList("PlyrLowland", "LowlandKeep")};
+    file.scriptLists = {skirmishList("PlyrHighland", "SampleSupplyCenter"), skirmishList("PlyrLowland", "SampleSupplyCenter")};
     file.playerNames = {"PlyrHighland", "PlyrLowland"};
     // Each side's own default team comes first, so that a computer player taking the side gets one.
     file.teams = {teamProperties("teamPlyrHighland", "PlyrHighland"), teamProperties("teamPlyrLowland", "PlyrLowland"),

@@ -569,6 +569,9 @@ void LogicToClient::flush()
         try {
             closure();
         } catch (ErrorCode code) {
+            // Damaged data the client met ends the game; any other error stays fatal.
+            if (!isDataErrorCode(code))
+                throw;
             const std::string reason = errorCodeDescription(code);
             logFormat(LogCategory::Client, LogLevel::Error, "a client request failed (0x%08X: %s); the game ends",
                       uint32_t(code), reason.c_str());

@@ -718,8 +718,8 @@ public:
 
     void setTarget(LogicToClientTarget* target) { m_target = target; }
     void setFrameSource(FrameSource source) { m_frameSource = std::move(source); }
-    // Called once per request that failed at flush with an engine error (damaged data the client
-    // met, such as a map's terrain): the reason in words. The request is logged and skipped; the
+    // Called once per request that failed at flush with a data error (damaged data the client met,
+    // such as a map's terrain; `isDataErrorCode`): the reason in words. Other errors pass on. The request is logged and skipped; the
     // handler ends the game (the engine's) so nothing is drawn from what the client refused.
     void setFailureHandler(std::function<void(const std::string& reason)> handler) { m_onFailure = std::move(handler); }
     void setTextLookup(TextLookup lookup) { m_textLookup = std::move(lookup); }

@@ -121,8 +121,10 @@ void GamePlayer::takeSkirmishScripts(SideEntry& source, const AsciiString& templ
         return;
     AsciiString qualifier;
     qualifier.format("%d", m_multiplayerStartIndex);
+    // The source keeps its list: a second computer player of the same faction (or a second human,
+    // for the civilians' list) takes its own copy for its start position, where a list handed on
+    // once would leave every later player of that side without scripts.
     own->setScriptList(source.getScriptList()->duplicateWithQualifier(qualifier, templateName, newName));
-    source.setScriptList(nullptr);
 }
 
 

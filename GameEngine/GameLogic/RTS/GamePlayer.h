@@ -404,7 +404,8 @@ private:
     bool radarSoundsAllowed() const;
     void noteRadarSound() { ++m_radarNotices; }
     // The source side's script list, duplicated for this player's start position (qualifier, old and
-    // new player name), replaces the script list of this player's own side; the source keeps none.
+    // new player name), replaces the script list of this player's own side; the source keeps its list
+    // for the next player of that side.
     // A player index outside the sides throws ERROR_TEMPLATE_MISSING (0xDEAD0003).
     void takeSkirmishScripts(SideEntry& source, const AsciiString& templateName, const AsciiString& newName);
     // The object's radar entry removed and added again (the radar tells the new colour).

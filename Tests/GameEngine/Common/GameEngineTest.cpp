@@ -273,7 +273,7 @@ TEST_F(GameEngineTest, FailuresBecomeFatalErrorReports)
         {[] { throw INIException("Error parsing INI file 'Data\\INI\\Weapon.ini' (Line: 'Weapon Gun')"); },
          "Error parsing INI file 'Data\\INI\\Weapon.ini' (Line: 'Weapon Gun')"},
         {[] { throw std::bad_alloc(); }, "Uncaught Exception in GameEngine::update (0xDEAD0002: out of memory or text too long)"},
-        {[] { throw ERROR_CORRUPT_FILE; }, "Uncaught Exception in GameEngine::update (0xDEAD0005: damaged map or data file)"},
+        {[] { throw ERROR_BUG; }, "Uncaught Exception in GameEngine::update (0xDEAD0001: value out of range or too many entries)"},
         {[] { throw 7; }, "Uncaught Exception in GameEngine::update"},
     };
     for (const auto& c : cases) {
@@ -284,6 +284,12 @@ TEST_F(GameEngineTest, FailuresBecomeFatalErrorReports)
         ASSERT_EQ(updating.fatalErrors.size(), 1u) << c.report;
         EXPECT_EQ(updating.fatalErrors[0], c.report);
     }
+    // Damaged data a client request meets ends the game, not the program.
+    RecordingEngine damaged;
+    damaged.init();
+    TheLogicToClient->push([] { throw ERROR_CORRUPT_FILE; });
+    damaged.update();
+    EXPECT_TRUE(damaged.fatalErrors.empty());
 }
 
 TEST_F(GameEngineTest, QuitRelaunchAndLogicRate)

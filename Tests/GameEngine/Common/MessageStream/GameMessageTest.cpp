@@ -104,7 +104,7 @@ TEST(GameMessageTest, TypeNamesOfEveryNamedNumberAndTheFallbacks)
         GAME_MESSAGE_TYPES(GAME_MESSAGE_TYPE_ROW)
 #undef GAME_MESSAGE_TYPE_ROW
     };
-    ASSERT_EQ(named.size(), 292u);
+    ASSERT_EQ(named.size(), 293u);
     for (const auto& [number, name] : named)
         EXPECT_STREQ(getMessageTypeName(number), name) << number;
 
@@ -114,6 +114,7 @@ TEST(GameMessageTest, TypeNamesOfEveryNamedNumberAndTheFallbacks)
     EXPECT_STREQ(getMessageTypeName(28), "MSG_NEW_GAME");
     EXPECT_STREQ(getMessageTypeName(155), "MSG_END_META_MESSAGES");
     EXPECT_STREQ(getMessageTypeName(188), "MSG_RAW_MOUSE_HWHEEL");
+    EXPECT_STREQ(getMessageTypeName(189), "MSG_RAW_CHARACTER");
     EXPECT_STREQ(getMessageTypeName(1095), "MSG_LOGIC_CRC");
     EXPECT_STREQ(getMessageTypeName(1098), "MSG_TEST_AID");
     EXPECT_STREQ(getMessageTypeName(2005), "MSG_OBJECT_JOINED_TEAM");

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -262,6 +264,55 @@ TEST_F(SkirmishOpponentTest, WithoutPowerAndNoPlantUnderConstructionThePowerEntr
         skirmish().update();
     }
     EXPECT_EQ(started, (std::vector<std::string>{"Plant", "Post"}));
+    TestBuilderAI::build = nullptr;
+    TheBuildAssistant = &assistant;
+}
+
+// The skirmish opponent's team step comes every 60 frames (a mission opponent's every 150).
+TEST_F(SkirmishOpponentTest, TheTeamStepComesEverySixtyFrames)
+{
+    twoSides();
+    int32_t longest = 0;
+    for (uint32_t frame = 0; frame < 400; ++frame) {
+        harness.logic.setFrame(frame);
+        skirmish().update();
+        longest = std::max(longest, skirmish().getTeamTimer());
+    }
+    EXPECT_EQ(longest, 60);
+}
+
+// With power enough, the first buildable entry of the list asked for is started, not a later one.
+TEST_F(SkirmishOpponentTest, TheFirstBuildableEntryIsStartedFirst)
+{
+    if (!theMemoryPoolRegistry().hasPoolSizeRow("TestBuilderAI"))
+        theMemoryPoolRegistry().addPoolSizeRow("TestBuilderAI", 64, 64);
+    harness.modules.registerModuleKind(&TestBuilderAI::createInstance, &createModuleDataOf<TestAIUpdateData>,
+                                       MODULE_KIND_BEHAVIOR, "TestBuilderAI", MODULE_IFACE_UPDATE);
+    harness.load("Object Builder\n  KindOf = DOZER\n  Behavior = TestBuilderAI ModuleTag_AI\n  End\nEnd\n"
+                 "Object Fence\n  KindOf = STRUCTURE\nEnd\n");
+    OpenGroundAssistant open;
+    TheBuildAssistant = &open;
+    std::vector<std::string> started;
+    TestBuilderAI::build = [&](const ThingTemplate* thing) {
+        started.push_back(thing->getName().str());
+        return harness.create(thing->getName().str(), defaultTeam(computer()), objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION));
+    };
+    twoSides();
+    computer().depositMoney(100000, false);
+    ASSERT_TRUE(computer().hasSufficientPower());
+    harness.create("Builder", defaultTeam(computer()));
+    BuildListInfo* list = entry("Fence", 0.0f, 40.0f);
+    list->appendToList(entry("Post", 0.0f, 80.0f));
+    for (BuildListInfo* e = list; e != nullptr; e = e->getNext()) {
+        e->numRebuilds = 1;
+        e->priorityBuild = true;
+    }
+    computer().setBuildList(list);
+    for (uint32_t frame = 0; frame < 6000 && started.empty(); ++frame) {
+        harness.logic.setFrame(frame);
+        skirmish().update();
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{"Fence"}));
     TestBuilderAI::build = nullptr;
     TheBuildAssistant = &assistant;
 }

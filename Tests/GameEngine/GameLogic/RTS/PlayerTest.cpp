@@ -9,6 +9,7 @@
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/GameLogic/RTS/Energy.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
+#include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/PlayerFixtures.h"
@@ -318,6 +319,35 @@ TEST_F(PlayerSetUpTest, ASkirmishComputerTakesItsSidesTeamsForItsStartPosition)
     const int32_t teams = sides.getNumTeams();
     player.init(entry);
     EXPECT_EQ(sides.getNumTeams(), teams);
+}
+
+// Two computer players of one faction each take their own copy of the skirmish side's scripts,
+// qualified by their start positions: the second is not left without scripts.
+TEST_F(PlayerSetUpTest, TwoSkirmishComputersOfOneFactionEachTakeTheSidesScripts)
+{
+    sides.addSide(side("FactionBlue"));
+    sides.copySidesForSkirmish();
+    auto* list = new ScriptList;
+    list->scripts = new Script;
+    list->scripts->name = "Attack";
+    sides.getSkirmishSideInfo(0)->setScriptList(list);
+    sides.addSide(side("FactionBlue")); // player 1's side
+    sides.addSide(side("FactionBlue")); // player 2's side
+    for (int32_t index : {1, 2}) {
+        NameKeyDictionary entry = side("FactionBlue");
+        entry.setBool(keys.nameToKey("playerIsSkirmish"), true);
+        entry.setInt(keys.nameToKey("multiplayerStartIndex"), index == 1 ? 0 : 2);
+        players.playerAt(index)->init(entry);
+        EXPECT_EQ(players.playerAt(index)->getPlayerType(), PLAYER_COMPUTER) << index;
+    }
+    const ScriptList* first = sides.getSideInfo(1)->getScriptList();
+    const ScriptList* second = sides.getSideInfo(2)->getScriptList();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->scripts, nullptr);
+    ASSERT_NE(second->scripts, nullptr);
+    EXPECT_STREQ(first->scripts->name.str(), "Attack0");
+    EXPECT_STREQ(second->scripts->name.str(), "Attack2");
 }
 
 TEST_F(PlayerSetUpTest, TestAidsFreezeMoneyAndGivePower)

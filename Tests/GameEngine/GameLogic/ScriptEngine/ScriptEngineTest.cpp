@@ -53,6 +53,24 @@ TEST_F(ScriptEvaluationTest, AScriptWithAnIntervalIsEvaluatedAgainAfterItWhateve
     EXPECT_EQ(counterValue("falseRuns"), 2);
 }
 
+// A side's top-level scripts run before the scripts of its groups: the group's script, set up
+// first, still sets the counter last.
+TEST_F(ScriptEvaluationTest, TopLevelScriptsRunBeforeTheGroups)
+{
+    auto* group = new ScriptGroup("Later");
+    group->scripts = new Script();
+    group->scripts->name = "inGroup";
+    group->scripts->oneShot = false;
+    group->scripts->orConditions = new OrCondition();
+    group->scripts->orConditions->firstAnd = condition("CONDITION_TRUE");
+    group->scripts->trueActions = action("SET_COUNTER", {"order", 2});
+    listOf(1).appendGroup(group);
+    script(1, "topLevel", {condition("CONDITION_TRUE")}, {action("SET_COUNTER", {"order", 1})});
+    engine.newMap();
+    updateAt(1);
+    EXPECT_EQ(counterValue("order"), 2);
+}
+
 TEST_F(ScriptEvaluationTest, AOneShotScriptEndsWithItsFalseActionsOnlyWhenItHasSome)
 {
     Script& withFalse = script(1, "withFalse", {condition("CONDITION_FALSE")}, {count("trueRuns")}, {count("falseRuns")});
