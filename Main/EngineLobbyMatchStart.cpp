@@ -31,5 +31,5 @@ void EngineLobbyMatchStart::endRunningGame()
 void EngineLobbyMatchStart::postNewGame()
 {
     if (TheMessageStream != nullptr)
-        TheMessageStream->newMessage(MSG_NEW_GAME)->pushInteger(GameLogic::GAME_LAN);
+        TheMessageStream->newMessage(MSG_NEW_GAME)->pushInteger(GAME_LAN);
 }
