@@ -221,6 +221,36 @@ TEST(LobbyEndToEnd, HostAndJoin)
     }
 }
 
+TEST(LobbyEndToEnd, LanMatch)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    // Ann hosts on the two-player sample map, Bo joins from his list; both accept, Ann starts, and
+    // the match the lobby started runs to frame 300 on both.
+    const std::string ann = "name Ann\nhost " + code + " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
+                            "accept\nwait-accepted 1\nstart\nplay 300\nquit\n";
+    const std::string bo = "name Bo\njoin-listed\nwait-links 1\nstay 3000\naccept\nplay 300\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 120);
+    ASSERT_EQ(runs.size(), 2u);
+    std::vector<std::string> ends;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("peer " + std::to_string(i) + ":\n" + runs[i].output);
+        EXPECT_FALSE(runs[i].timedOut);
+        EXPECT_EQ(runs[i].exitCode, 0);
+        EXPECT_EQ(runs[i].output.find("FAIL"), std::string::npos);
+        EXPECT_TRUE(runs[i].has("STARTED " + std::to_string(i)));
+        std::istringstream lines(runs[i].output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("END ", 0) == 0)
+                ends.push_back(line);
+        for (const std::string& destination : destinationsOf(runs[i].trace))
+            EXPECT_TRUE(destination.rfind("127.", 0) == 0 || destination == "::1") << destination;
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].rfind("END 300 ", 0), 0u) << ends[0];
+    EXPECT_EQ(ends[0], ends[1]) << "the same checksum at the same frame";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
