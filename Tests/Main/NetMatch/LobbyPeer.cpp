@@ -17,6 +17,8 @@
 //   wait-seated N     (host) until N humans are seated; prints the setup text
 //   wait-links N      until N peer links are confirmed
 //   wait-file FILE    until FILE exists;   mark FILE   writes it
+//   user-map NAME     writes the two-player sample ground as the user map NAME (the user map folder's
+//                     "NAME/NAME.map") and refreshes the map cache; "host FILE @user" then hosts on it
 //   accept            the setup screen's accept button
 //   wait-accepted N   (host) until N members accepted
 //   start             (host) starts the match at once (the countdown's end)
@@ -34,6 +36,7 @@
 // "FAIL <what>" (exit 3).
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
+#include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Common/Singletons.h"
@@ -43,6 +46,7 @@
 #include "Platform/Os/DatagramSocket.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/ScriptedLobbyScreens.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 #include <array>
 #include <chrono>
@@ -210,6 +214,7 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
     ScriptedPeer peer(instance, seconds);
     if (!peer.opened())
         return lobbyFail("the lobby transport did not open");
+    std::string userMap; // the map "user-map" wrote, in the engine's path form
     for (std::string line; std::getline(script, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -229,7 +234,9 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
             reached = peer.runUntil([&] { return peer.chatShown(argument); });
         } else if (command == "host") {
             const std::size_t split = argument.find(' ');
-            const std::string map = split == std::string::npos ? std::string() : argument.substr(split + 1);
+            std::string map = split == std::string::npos ? std::string() : argument.substr(split + 1);
+            if (map == "@user")
+                map = userMap;
             const std::string file = argument.substr(0, split);
             peer.lobby().createGame(UnicodeString(), false);
             LANGameInfo* game = peer.lobby().currentGame();
@@ -286,6 +293,16 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
         } else if (command == "stay") {
             const uint32_t until = Os::systemClock().multimediaTimeMs() + uint32_t(std::atoi(argument.c_str()));
             reached = peer.runUntil([&] { return int32_t(Os::systemClock().multimediaTimeMs() - until) >= 0; });
+        } else if (command == "user-map") {
+            const std::string folder = TheWritableGlobalData->getUserDataFolder() + "Maps/" + argument;
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            if (!SampleMaps::ridgeLake().writeFile(folder + "/" + argument + ".map"))
+                return lobbyFail("the user map cannot be written");
+            userMap = std::string(getUserMapDir().str()) + "\\" + argument + "\\" + argument + ".map";
+            TheMapCache->refresh();
+            if (TheMapCache->entryForPath(userMap) == nullptr)
+                return lobbyFail("the map cache does not list " + userMap);
         } else if (command == "accept") {
             peer.lobby().acceptSetup();
         } else if (command == "wait-accepted") {

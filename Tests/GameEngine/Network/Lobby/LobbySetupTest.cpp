@@ -45,6 +45,8 @@ struct NetworkScript {
 class ScriptedNetwork final : public Tests::NetworkStub {
 public:
     explicit ScriptedNetwork(NetworkScript& script) : m_script(script) {}
+    // A network that keeps its script alive (the lobby may delete it after the test's fixture went).
+    explicit ScriptedNetwork(std::shared_ptr<NetworkScript> script) : m_script(*script), m_kept(std::move(script)) {}
     ~ScriptedNetwork() override { m_script.deleted = true; }
     void update() override { ++m_script.updates; }
     void attachTransport(Transport* transport) override { m_transport.reset(transport); }
@@ -62,6 +64,7 @@ public:
 
 private:
     NetworkScript& m_script;
+    std::shared_ptr<NetworkScript> m_kept;
     std::unique_ptr<Transport> m_transport;
 };
 
@@ -71,17 +74,14 @@ public:
     ~ScriptedMatchStart() override { setLobbyMatchStart(nullptr); }
     std::unique_ptr<NetworkInterface> makeNetwork() override
     {
-        scripts.push_back(std::make_unique<NetworkScript>());
-        if (prepare)
-            prepare(*scripts.back());
-        return std::make_unique<ScriptedNetwork>(*scripts.back());
+        scripts.push_back(std::make_shared<NetworkScript>());
+        return std::make_unique<ScriptedNetwork>(scripts.back());
     }
     void setMatchRecord(GameInfo* game) override { records.push_back(game); }
     void endRunningGame() override {}
     void postNewGame() override { ++newGames; }
 
-    std::function<void(NetworkScript&)> prepare;
-    std::vector<std::unique_ptr<NetworkScript>> scripts;
+    std::vector<std::shared_ptr<NetworkScript>> scripts;
     std::vector<GameInfo*> records;
     int newGames = 0;
 };
