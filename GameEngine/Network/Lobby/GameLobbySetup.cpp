@@ -134,6 +134,10 @@ void GameLobby::onJoinResult(int32_t result, LANGameInfo* game)
         sendSetupChange(wish, false, 0);
         wish.format("NAT=%d", 1);
         sendSetupChange(wish, false, 0);
+        // A game joined from the list holds the host's map already, so no later setup text changes
+        // it: the member says now whether it has the map.
+        if (game != nullptr && !game->getMap().isEmpty() && !(game->getMap() == "NOMAP"))
+            reportMapStatus();
         return;
     }
     if (result == JoinBusy)

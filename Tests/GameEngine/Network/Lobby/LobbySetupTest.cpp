@@ -114,6 +114,12 @@ TEST_F(LobbyJoinResultTest, AJoinSendsTheFiveWishesInOrder)
     EXPECT_EQ(screens.screenStack.back(), "Menus/LanGameOptionsMenu.wnd");
     EXPECT_TRUE(screens.pending);
     EXPECT_TRUE(screens.messages.empty());
+    EXPECT_TRUE(lobby->currentGame()->slotAt(1)->hasMap());
+    // A game joined from the list holds its map already: the member says at once that it lacks it.
+    lobby->currentGame()->setMap("Maps\\Gone\\Gone.map");
+    lobby->onJoinResult(0, lobby->currentGame());
+    EXPECT_FALSE(lobby->currentGame()->slotAt(1)->hasMap());
+    EXPECT_TRUE(hasLine(screens, u"GUI:LocalPlayerNoMap"));
 }
 
 TEST_F(LobbyJoinResultTest, AFailureShowsOneMessageWithItsDetail)
