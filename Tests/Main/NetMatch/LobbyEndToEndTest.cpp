@@ -247,17 +247,23 @@ TEST(LobbyEndToEnd, LanMatch)
 {
     Tests::TempFolder folder;
     const std::string code = folder.path("joincode.txt");
-    // Ann hosts on the two-player sample map, Bo joins from his list; both accept, Ann starts, and
-    // the match the lobby started runs to frame 300 on both.
-    const std::string ann = "name Ann\nhost " + code + " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
-                            "accept\nwait-accepted 1\nstart\nplay 300\nquit\n";
-    const std::string bo = "name Bo\njoin-listed\nwait-links 1\nstay 3000\naccept\nplay 300\nquit\n";
+    // Ann hosts on the two-player sample map with 5,000 to start with, Bo joins from his list and
+    // wishes a colour and a team; both accept, a 3-second countdown runs, and the match the lobby
+    // started runs to frame 300 on both.
+    const std::string ann = "name Ann\nhost " + code + " Maps\\RidgeLake\\RidgeLake.map\ncash 5000\nwait-seated 2\n"
+                            "wait-links 1\naccept\nwait-accepted 1\nwait-file " + code + ".wished\ncountdown 3\nplay 300\nquit\n";
+    const std::string bo = "name Bo\njoin-listed\nwait-links 1\nwish Color=2\nwish Team=1\nstay 3000\nmark " + code +
+                           ".wished\naccept\nplay 300\nquit\n";
     const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 120);
     ASSERT_EQ(runs.size(), 2u);
     const std::vector<std::string> ends = matchEnds(runs);
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[0].rfind("END 300 ", 0), 0u) << ends[0];
     EXPECT_EQ(ends[0], ends[1]) << "the same checksum at the same frame";
+    for (const LobbyRun& run : runs) {
+        EXPECT_TRUE(run.has("MATCH SC=5000")) << run.output;
+        EXPECT_TRUE(run.has("MATCH 1 Bo 2 1")) << run.output; // colour 2, team 1
+    }
 }
 
 // Bo lacks Ann's user map: the host sends it before the match, and it lands byte-identical in Bo's

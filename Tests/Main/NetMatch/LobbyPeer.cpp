@@ -19,9 +19,12 @@
 //   wait-file FILE    until FILE exists;   mark FILE   writes it
 //   user-map NAME     writes the two-player sample ground as the user map NAME (the user map folder's
 //                     "NAME/NAME.map") and refreshes the map cache; "host FILE @user" then hosts on it
+//   wish TEXT         (member) a setup wish ("Color=2", "Team=1") as the setup screen sends it
+//   cash N            (host) the starting money, sent to the members with the setup
 //   accept            the setup screen's accept button
 //   wait-accepted N   (host) until N members accepted
 //   start             (host) starts the match at once (the countdown's end)
+//   countdown N       (host) starts the countdown of N seconds; the match starts at its end
 //   play FRAMES       until the lobby started the match, then plays it with the order bot to logic
 //                     frame FRAMES; prints "END <frame> <crc>" there and leaves the match
 //   stay MS           keeps the lobby running that long
@@ -31,7 +34,8 @@
 // Printed lines, with times of the system's steady millisecond timer (the same in every process):
 // "START <time>" once the lobby is open, "LISTED <name> <time>", "GONE <name> <time> <ms since last
 // heard>", "CHAT <line>", "CREATED <result>", "RESULT <join result>", "SEATED <slot> <name>",
-// "SETUP <setup text>", "LINK <slot> confirmed", "STARTED <slot>", "END <frame> <crc>", "LEFT",
+// "SETUP <setup text>", "LINK <slot> confirmed", "STARTED <slot>", "MATCH SC=<starting money>" and
+// "MATCH <slot> <name> <colour> <team>" for each human of the started match, "END <frame> <crc>", "LEFT",
 // "GUARD <refused sends>" at a normal end,
 // "FAIL <what>" (exit 3).
 
@@ -303,6 +307,15 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
             TheMapCache->refresh();
             if (TheMapCache->entryForPath(userMap) == nullptr)
                 return lobbyFail("the map cache does not list " + userMap);
+        } else if (command == "wish") {
+            peer.lobby().sendSetupChange(AsciiString(argument.c_str()), false, 0);
+        } else if (command == "cash") {
+            if (LANGameInfo* game = peer.lobby().currentGame(); game != nullptr) {
+                game->setStartingMoney(Money(uint32_t(std::atoi(argument.c_str())), 0));
+                peer.lobby().sendSetupChange(hostSetupText(), false, 0);
+            }
+        } else if (command == "countdown") {
+            peer.lobby().countdownTick(std::atoi(argument.c_str()));
         } else if (command == "accept") {
             peer.lobby().acceptSetup();
         } else if (command == "wait-accepted") {
@@ -322,6 +335,12 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
                 return lobbyFail("the match did not start");
             const int slot = peer.lobby().currentGame()->getLocalSlot();
             std::printf("STARTED %d\n", slot);
+            const LANGameInfo* game = peer.lobby().currentGame();
+            std::printf("MATCH SC=%u\n", game->getStartingMoney().countMoney());
+            for (int i = 0; i < MAX_SLOTS; ++i)
+                if (const GameSlot* seat = game->slotAt(i); seat->isHumanPlayer())
+                    std::printf("MATCH %d %s %d %d\n", i, utf8FromUnicode(seat->getName()).c_str(), int(seat->getColor()),
+                                int(seat->getTeam()));
             const uint32_t frames = uint32_t(std::atoi(argument.c_str()));
             const uint32_t deadline = Os::systemClock().multimediaTimeMs() + uint32_t(seconds) * 1000u;
             bool botSet = false;
