@@ -141,6 +141,7 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
     m_pump.setWindow(window);
     m_pump.setWindowProcedure([this](const Os::WindowMessage& message) { return mainWindowProc(message); });
     TheGameStartServices = &m_startServices;
+    setLobbyMatchStart(&m_lobbyMatchStart);
     setLockstepEventsHost(&theEngineLockstepHost());
     theEngineLockstepHost().setDisconnectMenuFactory(makeDisconnectMenu);
 }
@@ -150,6 +151,8 @@ Win32GameEngine::Win32GameEngine(SDL_Window* window) : GameEngine(nullptr), m_pu
 Win32GameEngine::~Win32GameEngine()
 {
     clearSingleton(TheGameStartServices, static_cast<GameStartServices*>(&m_startServices));
+    if (lobbyMatchStart() == &m_lobbyMatchStart)
+        setLobbyMatchStart(nullptr);
     clearSingleton(TheMediaLengthLookup, static_cast<MediaLengthLookup*>(&m_mediaLengths));
     setLockstepEventsHost(nullptr);
     theEngineLockstepHost().destroyDisconnectMenu();

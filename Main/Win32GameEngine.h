@@ -11,6 +11,7 @@
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/GameClient/ClientDefinitionStores.h"
 #include "GameEngine/GameClient/IMEManager.h"
+#include "Main/EngineLobbyMatchStart.h"
 #include "Main/EngineStartServices.h"
 #include "GameEngine/Settings/XferCRC.h"
 #include "Platform/Os/KeyboardSystem.h"
@@ -233,6 +234,7 @@ private:
     std::shared_ptr<Y3DAssetServices> m_assetServices;
     Win32Mouse* m_warpedMouse = nullptr;              // the mouse given the cursor warp of the window
     EngineStartServices m_startServices; // installed in TheGameStartServices while the engine exists
+    EngineLobbyMatchStart m_lobbyMatchStart{m_startServices}; // the lobby's match start while the engine exists
     FileMediaLengths m_mediaLengths; // installed in TheMediaLengthLookup once the audio manager is made
     std::string m_language; // empty until fixed
     bool m_active = true;

@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/Support/FakeGameText.h"
 #include "Tests/Support/LogicTestHarness.h"
+#include "Tests/Support/NetworkStub.h"
 
 #include <set>
 #include <string>
@@ -41,46 +42,11 @@ public:
     int32_t playbackGameMode = 0;
 };
 
-class FakeNetwork : public NetworkInterface {
+class FakeNetwork : public NetworkStub {
 public:
-    void init() override {}
-    void reset() override {}
-    void update() override {}
-    void liteUpdate() override {}
-    void setLocalAddress(uint32_t, uint16_t) override {}
-    bool isFrameDataReady() const override { return true; }
-    void setupFromGameInfo(GameInfo*) override {}
-    int32_t getRunAhead() const override { return 30; }
-    int32_t getFrameRate() const override { return 30; }
-    int32_t getPacketArrivalCushion() override { return -1; }
-    void sendChat(const UnicodeString&, uint8_t) override {}
-    void sendDisconnectChat(const UnicodeString&) override {}
-    void sendFile(const AsciiString&, uint8_t, uint16_t) override {}
-    uint16_t sendFileAnnounce(const AsciiString&, uint8_t) override { return 0; }
-    int32_t getFileTransferProgress(int32_t, const AsciiString&) override { return 0; }
-    bool areAllQueuesEmpty() const override { return true; }
     void quitGame() override { logicCalls().push_back("network leave"); }
-    void voteForPlayerDisconnect(int32_t) override {}
-    bool voteToRemovePlayer(int32_t) override { return false; }
-    bool isPacketRouter() const override { return false; }
-    int32_t getPacketRouterSlot() const override { return 0; }
-    float getIncomingBytesPerSecond() const override { return 0.0f; }
-    float getIncomingPacketsPerSecond() const override { return 0.0f; }
-    float getOutgoingBytesPerSecond() const override { return 0.0f; }
-    float getOutgoingPacketsPerSecond() const override { return 0.0f; }
-    float getRejectedBytesPerSecond() const override { return 0.0f; }
-    float getRejectedPacketsPerSecond() const override { return 0.0f; }
-    void updateLoadProgress(int32_t) override {}
-    void loadProgressComplete() override {}
-    void sendTimeOutGameStart() override {}
-    int32_t getLocalPlayerSlot() const override { return 0; }
     UnicodeString getPlayerName(int32_t slot) const override { return slot >= 0 && slot < 8 ? names[slot] : UnicodeString(); }
     int32_t getNumPlayers() const override { return players; }
-    int32_t getAverageFPS() const override { return 30; }
-    int32_t getSlotAverageFPS(int32_t) const override { return -1; }
-    void attachTransport(Transport*) override {}
-    void setLockstepEvents(LockstepEvents*) override {}
-    void initTransport() override {}
     bool sawCRCMismatch() const override { return mismatch; }
     void setSawCRCMismatch() override
     {
@@ -89,17 +55,9 @@ public:
     }
     bool isPlayerConnected(int32_t slot) const override { return slot >= 0 && slot < 8 && connected[slot]; }
     bool hasLeftGame() const override { return gameEnded; }
-    void notifyOthersOfCurrentFrame() override {}
-    void notifyOthersOfNewFrame(uint32_t) override {}
-    uint32_t getExecutionFrame() override { return 0; }
-    void setReturnWindow(uint32_t) override {}
-    bool canPlayerReturn(int32_t) override { return false; }
     bool isStreaming() const override { return streamed; }
     bool isSlotInStream(int32_t slot) const override { return slot >= 0 && slot < 8 && rejoining[slot]; }
     void markSlotLeftStream(int32_t slot) override { rejoinCRCs.push_back(slot); }
-    int32_t getDisconnectStallFrame() const override { return 0; }
-    int32_t getDisconnectCounterA() const override { return 0; }
-    int32_t getDisconnectCounterB() const override { return 0; }
 
     bool connected[8] = {};
     bool rejoining[8] = {};

@@ -8,7 +8,9 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Network/Lobby/LobbyScreens.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,22 @@ public:
     bool shellShown = false;
     int lobbyMode = 0;
     bool startEnabled = false;
+    // The map-transfer screen: whether shown, how often shown, each slot's row (percent, label), the
+    // files shown, the seconds left and the passes stepped.
+    struct TransferRow {
+        int32_t percent = -1;
+        std::string label;
+    };
+    bool transferShown = false;
+    int transferScreens = 0;
+    std::array<TransferRow, 8> transferRows{};
+    std::vector<std::string> transferFiles;
+    int32_t transferSecondsLeft = -1;
+    int transferSteps = 0;
+    std::function<void(int32_t)> onTransferStep;
+    bool shellAside = false;
+    int slotRefreshes = 0;
+    int mapRefreshes = 0;
 
     ListBox& box(LobbyListBox* handle) { return *reinterpret_cast<ListBox*>(handle); }
     const ListBox& box(const LobbyListBox* handle) const { return *reinterpret_cast<const ListBox*>(handle); }
@@ -102,16 +120,32 @@ public:
             screenStack.pop_back();
     }
     void showOkMessage(const UnicodeString&, const UnicodeString& text) override { messages.emplace_back(text.str()); }
-    void refreshSetupSlots() override {}
-    void refreshSetupMap() override {}
+    void refreshSetupSlots() override { ++slotRefreshes; }
+    void refreshSetupMap() override { ++mapRefreshes; }
     void enableSetupControls(bool) override {}
     void enableStartButton(bool enabled) override { startEnabled = enabled; }
     void hideGameInformation() override {}
-    void showMapTransferScreen(bool) override {}
-    void setTransferProgress(int32_t, int32_t, const AsciiString&) override {}
-    void setTransferSecondsLeft(int32_t) override {}
-    void setTransferFile(const AsciiString&) override {}
-    void setShellAside(bool) override {}
+    void showMapTransferScreen(bool shown) override
+    {
+        transferShown = shown;
+        transferScreens += shown ? 1 : 0;
+    }
+    void setTransferProgress(int32_t slot, int32_t percent, const AsciiString& statusLabel) override
+    {
+        if (slot >= 0 && slot < 8)
+            transferRows[std::size_t(slot)] = {percent, statusLabel.str()};
+    }
+    void setTransferSecondsLeft(int32_t seconds) override { transferSecondsLeft = seconds; }
+    void setTransferFile(const AsciiString& path) override { transferFiles.emplace_back(path.str()); }
+    // Serves the network as the null screens do; `onTransferStep` runs first when set.
+    void stepTransferScreen(int32_t percent) override
+    {
+        ++transferSteps;
+        if (onTransferStep)
+            onTransferStep(percent);
+        NullLobbyScreens().stepTransferScreen(percent);
+    }
+    void setShellAside(bool aside) override { shellAside = aside; }
     void setClipboardText(const UnicodeString& text) override { clipboard = text.str(); }
     bool isShellShown() const override { return shellShown; }
     bool screenChangePending() const override { return pending; }

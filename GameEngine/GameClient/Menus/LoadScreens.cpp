@@ -26,6 +26,8 @@
 #include "GameEngine/GameClient/Menus/GameSetupControls.h"
 #include "GameEngine/GameClient/Menus/MapPreview.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
+#include "GameEngine/Network/Lobby/LobbyScreens.h"
+#include "GameEngine/Network/Lobby/MapTransfer.h"
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/GameClient/Video/VideoStream.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
@@ -532,40 +534,30 @@ void MapTransferLoadScreen::setCurrentFile(const AsciiString& path)
     setText(m_currentFile, text);
 }
 
+namespace {
+
+// The transfer loop's view of one transfer screen.
+class TransferScreenView final : public NullLobbyScreens {
+public:
+    explicit TransferScreenView(MapTransferLoadScreen& screen) : m_screen(screen) {}
+    void setTransferProgress(int32_t slot, int32_t percent, const AsciiString& statusLabel) override
+    {
+        m_screen.setPlayerTransfer(slot, percent, statusLabel);
+    }
+    void setTransferSecondsLeft(int32_t seconds) override { m_screen.setSecondsLeft(seconds); }
+    void setTransferFile(const AsciiString& path) override { m_screen.setCurrentFile(path); }
+    void stepTransferScreen(int32_t percent) override { m_screen.update(percent); }
+
+private:
+    MapTransferLoadScreen& m_screen;
+};
+
+} // namespace
+
 bool sendOneMapFile(MapTransferLoadScreen& screen, const AsciiString& file,
                     const std::function<int32_t(int32_t slot)>& receiverPercent, uint32_t passMs)
 {
-    constexpr int32_t FirstReceiver = 1;
-    constexpr int32_t Slots = MapTransferLoadScreen::ROWS;
-    screen.setCurrentFile(file);
-    screen.setSecondsLeft(static_cast<int32_t>(MapTransferLoadScreen::FileTimeoutMs / 1000));
-    screen.update(0);
-    Os::Clock& clock = engineClock();
-    const uint32_t start = clock.multimediaTimeMs();
-    for (;;) {
-        if (TheWatchdog != nullptr)
-            TheWatchdog->beat(Watchdog::MainThreadSubject);
-        int32_t lowest = 100;
-        bool allDone = true;
-        for (int32_t slot = FirstReceiver; slot < Slots; ++slot) {
-            const int32_t percent = receiverPercent(slot);
-            if (percent < 0)
-                continue;
-            const char* status = percent > 99 ? "MapTransfer:Done" : percent > 0 ? "MapTransfer:Recieving" : "MapTransfer:Preparing";
-            screen.setPlayerTransfer(slot, percent, AsciiString(status));
-            lowest = std::min(lowest, percent);
-            allDone = allDone && percent > 99;
-        }
-        const char* senderStatus = lowest > 99 ? "MapTransfer:Done" : lowest > 0 ? "MapTransfer:Sending" : "MapTransfer:Preparing";
-        screen.setPlayerTransfer(0, lowest, AsciiString(senderStatus));
-        const uint32_t elapsed = Os::elapsedMilliseconds(clock.multimediaTimeMs(), start);
-        const uint32_t leftMs = elapsed < MapTransferLoadScreen::FileTimeoutMs ? MapTransferLoadScreen::FileTimeoutMs - elapsed : 0;
-        screen.setSecondsLeft(static_cast<int32_t>(leftMs / 1000));
-        screen.update(lowest);
-        if (allDone)
-            return true;
-        if (leftMs == 0 || quitting())
-            return false;
-        clock.sleepMilliseconds(passMs);
-    }
+    TransferScreenView view(screen);
+    return runMapFileTransfer(view, engineClock(), file, receiverPercent,
+                              [&](int32_t lowest) { view.stepTransferScreen(lowest); }, passMs);
 }

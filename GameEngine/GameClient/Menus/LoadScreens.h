@@ -237,6 +237,7 @@ private:
 // is done or the time is up, each pass shows the receivers' percentages (slots 1..7, a negative
 // answer: the slot receives nothing), the sender's (their minimum), the seconds left, and steps the
 // screen. Every pass beats the main-thread watchdog and sleeps `passMs`. True when every receiver
-// finished in time.
+// finished in time; false at the time-out or when the engine quits. It is the lobby's transfer loop
+// (runMapFileTransfer) on this screen.
 bool sendOneMapFile(MapTransferLoadScreen& screen, const AsciiString& file,
                     const std::function<int32_t(int32_t slot)>& receiverPercent, uint32_t passMs = 30);

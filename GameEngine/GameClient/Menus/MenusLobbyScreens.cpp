@@ -28,3 +28,11 @@ void MenusLobbyScreens::setTransferFile(const AsciiString& path)
     if (m_mapTransfer)
         m_mapTransfer->setCurrentFile(path);
 }
+
+void MenusLobbyScreens::stepTransferScreen(int32_t percent)
+{
+    if (m_mapTransfer)
+        m_mapTransfer->update(percent);
+    else
+        NullLobbyScreens::stepTransferScreen(percent);
+}

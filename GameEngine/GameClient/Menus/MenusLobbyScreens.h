@@ -15,6 +15,8 @@ public:
     void setTransferProgress(int32_t slot, int32_t percent, const AsciiString& statusLabel) override;
     void setTransferSecondsLeft(int32_t seconds) override;
     void setTransferFile(const AsciiString& path) override;
+    // The screen's update (which serves the network); without the screen the network alone.
+    void stepTransferScreen(int32_t percent) override;
     // The screen the map sender drives; none while it is hidden.
     MapTransferLoadScreen* mapTransferScreen() const { return m_mapTransfer.get(); }
 

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
+#include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/Mods.h"
@@ -183,6 +184,8 @@ void GameLobby::reset()
 {
     if (m_inLobby && m_lobbyTransport)
         leaveLobby();
+    deleteMatchNetwork();
+    withdrawMatchRecord(m_currentGame);
     dropGameTransport();
     resetSession();
     m_currentGame = nullptr;
@@ -1006,27 +1009,8 @@ void GameLobby::announceGameNow()
     announceGame();
 }
 
-// The setup operations, the match start, hosting, joining and the in-game service get their bodies
-// with the game setup, the host and member sessions and the game feed.
-void GameLobby::setActive(bool active)
-{
-    m_appActive = active;
-}
+// The in-game service gets its body with the game feed.
 void GameLobby::serviceInGame() {}
-void GameLobby::leaveGame() {}
-void GameLobby::acceptSetup() {}
-void GameLobby::reportMapStatus() {}
-void GameLobby::sendSetupChange(const AsciiString&, bool, uint32_t) {}
-void GameLobby::onJoinResult(int32_t, LANGameInfo*) {}
-void GameLobby::onPlayerSeated(int, const UnicodeString&) {}
-void GameLobby::onHostLeft() {}
-void GameLobby::onPlayerLeft(const UnicodeString&) {}
-void GameLobby::onAcceptReceived(uint32_t, bool) {}
-void GameLobby::onMapStatus(uint32_t, bool) {}
-void GameLobby::startGame() {}
-void GameLobby::onCountdown(int32_t) {}
-void GameLobby::onSetupChange(uint32_t, int, const AsciiString&) {}
-void GameLobby::onCreateResult(int32_t) {}
 
 GameLobbyInterface* createGameLobby()
 {

@@ -40,6 +40,7 @@
 
 class HostResolver;
 class LobbyScreens;
+class NetworkInterface;
 
 namespace Os {
 class Clock;
@@ -100,6 +101,10 @@ public:
     static constexpr uint32_t EmoteColor = 0xFFFF00FFu;
     // Discovery answers and join refusals share one bucket of the query limiter, whoever asks.
     static constexpr uint32_t DiscoveryBucketId = 0xFFFFFFFFu;
+
+    // Leaving a running match: the network is served until its queues are empty, at most this long.
+    static constexpr uint32_t LeaveDrainMs = 10'000;
+    static constexpr uint32_t LeaveDrainPassMs = 10;
 
     // Whether `ms` milliseconds passed since `since` (signed difference); a time of 0 means never,
     // which is always long enough ago.
@@ -230,6 +235,18 @@ public:
     // empty text does not fit or the query limiter holds it back.
     bool sendRefusal(const NetAddress& to, uint64_t gameId, uint8_t reason, std::size_t sizeLimit);
     void applyPeerInfo(const LobbyMessage& message);
+    // The game setup (GameLobbySetup.cpp): a member's wish for its slot, applied at the host.
+    void applyWish(uint32_t playerId, int slot, const AsciiString& text);
+    // The match start (GameLobbyStart.cpp): the choices remembered for the next game; the current
+    // game replaced by its setup text's reading (false when it does not read back); the running
+    // match's record withdrawn when it is `game`; the match's network served until its queues are
+    // empty (at most LeaveDrainMs) and deleted.
+    void rememberStartChoices();
+    bool becomeStartRecord();
+    void withdrawMatchRecord(LANGameInfo* game);
+    void deleteMatchNetwork();
+    // The record a player returns to the running match with; written by the return side.
+    virtual void writeRejoinRecord() {}
     // The seat's 16 random bytes; false (and no token) without a random source.
     bool newReturnToken(int seat);
     void quitGame();
@@ -247,6 +264,8 @@ public:
     int mode() const { return m_mode; }
     // The network's file-transfer lines reach the lobby's chat through this.
     LockstepLobbyChat& lockstepChat() { return m_lockstepChat; }
+    // The network of the match the lobby started; null outside one.
+    NetworkInterface* matchNetwork() const { return m_network.get(); }
 
 protected:
     struct LocalAddress {
@@ -440,6 +459,7 @@ protected:
     bool m_watching = false;
     bool m_returning = false;
     uint32_t m_lastRefreshHook = 0;
+    std::unique_ptr<NetworkInterface> m_network; // the started match's
 
 private:
     class LobbyChatHook final : public LockstepLobbyChat {

@@ -12,6 +12,7 @@
 #include "GameEngine/Network/KeyLabels.h"
 #include "GameEngine/Network/Lobby/LobbyMessageKinds.h"
 #include "GameEngine/Network/Lobby/LobbyScreens.h"
+#include "GameEngine/Network/Lobby/LobbySetupRules.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
 #include "GameEngine/Network/PeerAddressBook.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
@@ -70,15 +71,6 @@ uint32_t programStamp()
 uint32_t dataStamp()
 {
     return TheWritableGlobalData != nullptr ? TheWritableGlobalData->getGameDataCRC() : 0;
-}
-
-// Rotate left by one and add each byte of the game's map path.
-uint32_t mapPathChecksum(const AsciiString& path)
-{
-    uint32_t sum = 0;
-    for (int i = 0; i < path.getLength(); ++i)
-        sum = ((sum << 1) | (sum >> 31)) + static_cast<uint8_t>(path.str()[i]);
-    return sum;
 }
 
 // The 32-bit serial comparison: `revision` is older than `newest`.
@@ -360,7 +352,7 @@ void GameLobby::handleMemberMessage(const LobbyMessage& message, const RawDatagr
             onAcceptReceived(sender, message.flag);
         break;
     case LobbyKind::MapStatus:
-        if (!started && mapPathChecksum(m_currentGame->getMap()) == message.values[0])
+        if (!started && mapStatusChecksum(m_currentGame->getMap()) == message.values[0])
             onMapStatus(sender, message.flag);
         break;
     case LobbyKind::GameChat: {
@@ -410,6 +402,9 @@ void GameLobby::startGameNow()
         return;
     m_peerTable.exportKeysToGame(*m_currentGame);
     sendPeerInfo(0);
+    // Accept and StartGame carry no revision: the setup right before them, so a member that lost a
+    // setup text starts from the host's.
+    sendSetupChange(hostSetupText(), false, 0);
     LobbyMessage start;
     start.type = LobbyKind::StartGame;
     sendToMembers(start, 0);
@@ -989,7 +984,9 @@ void GameLobby::quitGame()
     if (!inGame())
         return;
     onHostLeft();
+    deleteMatchNetwork();
     LANGameInfo* game = m_currentGame;
+    withdrawMatchRecord(game);
     m_currentGame = nullptr;
     m_games.removeGame(game);
     m_inLobby = true;
@@ -1041,7 +1038,8 @@ void GameLobby::handleHostMessage(const LobbyMessage& message, const RawDatagram
             startGame();
         break;
     case LobbyKind::Leave:
-        quitGame();
+        if (!started) // a running match's players leave through the lockstep network
+            quitGame();
         break;
     case LobbyKind::RelayInfo:
         if (!started)

@@ -57,6 +57,9 @@ public:
     virtual void setTransferProgress(int32_t slot, int32_t percent, const AsciiString& statusLabel) = 0;
     virtual void setTransferSecondsLeft(int32_t seconds) = 0;
     virtual void setTransferFile(const AsciiString& path) = 0;
+    // One pass of the transfer: serves the network (TheNetwork) and redraws the screen with the
+    // overall percentage.
+    virtual void stepTransferScreen(int32_t percent) = 0;
     virtual void setShellAside(bool aside) = 0;
     virtual void setClipboardText(const UnicodeString& text) = 0;
     virtual bool isShellShown() const = 0;
@@ -89,6 +92,7 @@ public:
     void setTransferProgress(int32_t, int32_t, const AsciiString&) override {}
     void setTransferSecondsLeft(int32_t) override {}
     void setTransferFile(const AsciiString&) override {}
+    void stepTransferScreen(int32_t percent) override; // serves the network only
     void setShellAside(bool) override {}
     void setClipboardText(const UnicodeString&) override {}
     bool isShellShown() const override { return false; }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -296,6 +297,78 @@ TEST(LobbyEndToEnd, InternetInvite)
     EXPECT_TRUE(runs[1].has("GAME " + text)) << runs[1].output;
     EXPECT_TRUE(runs[2].has("RESULT 0")) << runs[2].output;
     EXPECT_TRUE(runs[0].has("SEATED 1 Cy")) << runs[0].output;
+}
+
+// The "END" lines of a lobby match's peers, after checking that each started its slot's match and
+// ended cleanly, sending only on this machine.
+std::vector<std::string> matchEnds(const std::vector<LobbyRun>& runs)
+{
+    std::vector<std::string> ends;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("peer " + std::to_string(i) + ":\n" + runs[i].output);
+        EXPECT_FALSE(runs[i].timedOut);
+        EXPECT_EQ(runs[i].exitCode, 0);
+        EXPECT_EQ(runs[i].output.find("FAIL"), std::string::npos);
+        EXPECT_TRUE(runs[i].has("STARTED " + std::to_string(i)));
+        std::istringstream lines(runs[i].output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("END ", 0) == 0)
+                ends.push_back(line);
+        for (const std::string& destination : destinationsOf(runs[i].trace))
+            EXPECT_TRUE(destination.rfind("127.", 0) == 0 || destination == "::1") << destination;
+    }
+    return ends;
+}
+
+TEST(LobbyEndToEnd, LanMatch)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    // Ann hosts on the two-player sample map with 5,000 to start with, Bo joins from his list and
+    // wishes a colour and a team; both accept, a 3-second countdown runs, and the match the lobby
+    // started runs to frame 300 on both.
+    const std::string ann = "name Ann\nhost " + code + " Maps\\RidgeLake\\RidgeLake.map\ncash 5000\nwait-seated 2\n"
+                            "wait-links 1\naccept\nwait-accepted 1\nwait-file " + code + ".wished\ncountdown 3\nplay 300\nquit\n";
+    const std::string bo = "name Bo\njoin-listed\nwait-links 1\nwish Color=2\nwish Team=1\nstay 3000\nmark " + code +
+                           ".wished\naccept\nplay 300\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 120);
+    ASSERT_EQ(runs.size(), 2u);
+    const std::vector<std::string> ends = matchEnds(runs);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].rfind("END 300 ", 0), 0u) << ends[0];
+    EXPECT_EQ(ends[0], ends[1]) << "the same checksum at the same frame";
+    for (const LobbyRun& run : runs) {
+        EXPECT_TRUE(run.has("MATCH SC=5000")) << run.output;
+        EXPECT_TRUE(run.has("MATCH 1 Bo 2 1")) << run.output; // colour 2, team 1
+    }
+}
+
+// Bo lacks Ann's user map: the host sends it before the match, and it lands byte-identical in Bo's
+// user map folder.
+TEST(LobbyEndToEnd, LanMatchUserMapTransfer)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    const std::string ann = "name Ann\nuser-map ridgecopy\nhost " + code + " @user\nwait-seated 2\nwait-links 1\n"
+                            "accept\nwait-accepted 1\nstart\nplay 150\nquit\n";
+    const std::string bo = "name Bo\njoin-listed\nwait-links 1\nstay 3000\naccept\nplay 150\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 200);
+    ASSERT_EQ(runs.size(), 2u);
+    const std::vector<std::string> ends = matchEnds(runs);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0], ends[1]);
+    // The received copy: the one file of that name below Bo's user data folder.
+    std::string received;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path("data1")))
+        if (entry.is_regular_file()) {
+            std::string name = entry.path().filename().string();
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            if (name == "ridgecopy.map")
+                received = entry.path().string();
+        }
+    ASSERT_FALSE(received.empty()) << "no map arrived";
+    EXPECT_NE(received.find("aps"), std::string::npos) << received; // below the user map folder
+    EXPECT_EQ(Tests::readFileText(received), Tests::readFileText(folder.path("data0/Maps/ridgecopy/ridgecopy.map")));
 }
 
 } // namespace

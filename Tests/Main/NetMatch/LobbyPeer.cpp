@@ -21,6 +21,16 @@
 //   wait-seated N     (host) until N humans are seated; prints the setup text
 //   wait-links N      until N peer links are confirmed
 //   wait-file FILE    until FILE exists;   mark FILE   writes it
+//   user-map NAME     writes the two-player sample ground as the user map NAME (the user map folder's
+//                     "NAME/NAME.map") and refreshes the map cache; "host FILE @user" then hosts on it
+//   wish TEXT         (member) a setup wish ("Color=2", "Team=1") as the setup screen sends it
+//   cash N            (host) the starting money, sent to the members with the setup
+//   accept            the setup screen's accept button
+//   wait-accepted N   (host) until N members accepted
+//   start             (host) starts the match at once (the countdown's end)
+//   countdown N       (host) starts the countdown of N seconds; the match starts at its end
+//   play FRAMES       until the lobby started the match, then plays it with the order bot to logic
+//                     frame FRAMES; prints "END <frame> <crc>" there and leaves the match
 //   stay MS           keeps the lobby running that long
 //   leave             the lobby screen's back button: the lobby is deleted (it says goodbye), exit 0
 //   vanish            killed at once (SIGKILL): nobody hears a goodbye
@@ -28,10 +38,15 @@
 // Printed lines, with times of the system's steady millisecond timer (the same in every process):
 // "START <time>" once the lobby is open, "LISTED <name> <time>", "GONE <name> <time> <ms since last
 // heard>", "CHAT <line>", "CREATED <result>", "RESULT <join result>", "SEATED <slot> <name>",
-// "SETUP <setup text>", "LINK <slot> confirmed", "LEFT", "GUARD <refused sends>" at a normal end,
+// "SETUP <setup text>", "LINK <slot> confirmed", "STARTED <slot>", "MATCH SC=<starting money>" and
+// "MATCH <slot> <name> <colour> <team>" for each human of the started match, "END <frame> <crc>", "LEFT",
+// "GUARD <refused sends>" at a normal end,
 // "FAIL <what>" (exit 3).
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
+#include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/MapCache/MapCache.h"
+#include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Network/Lobby/GameLobby.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
@@ -39,8 +54,10 @@
 #include "Platform/Os/DatagramSocket.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/ScriptedLobbyScreens.h"
+#include "Tools/MapWriter/SampleMaps.h"
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <cstdio>
@@ -49,7 +66,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+int32_t playerIndexOfSlot(int slot); // LockstepPeer.cpp
 
 namespace {
 
@@ -74,15 +94,21 @@ UnicodeString unicodeOf(const std::string& text)
 class PeerLobby final : public GameLobby {
 public:
     using GameLobby::GameLobby;
-    void onJoinResult(int32_t result, LANGameInfo*) override
+    void onJoinResult(int32_t result, LANGameInfo* game) override
     {
         std::printf("RESULT %d\n", result);
         lastResult = result;
+        GameLobby::onJoinResult(result, game);
     }
-    void onCreateResult(int32_t result) override { std::printf("CREATED %d\n", result); }
+    void onCreateResult(int32_t result) override
+    {
+        std::printf("CREATED %d\n", result);
+        GameLobby::onCreateResult(result);
+    }
     void onPlayerSeated(int slot, const UnicodeString& name) override
     {
         std::printf("SEATED %d %s\n", slot, utf8FromUnicode(name).c_str());
+        GameLobby::onPlayerSeated(slot, name);
     }
     int lastResult = -1;
 };
@@ -111,6 +137,7 @@ public:
         for (report(); !done(); report()) {
             if (elapsed() > uint32_t(m_seconds) * 1000u)
                 return false;
+            m_screens.pending = false; // the screens the lobby asks for come up at once
             m_lobby->update();
             Os::systemClock().sleepMilliseconds(10);
         }
@@ -195,6 +222,7 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
     ScriptedPeer peer(instance, seconds);
     if (!peer.opened())
         return lobbyFail("the lobby transport did not open");
+    std::string userMap; // the map "user-map" wrote, in the engine's path form
     for (std::string line; std::getline(script, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -214,14 +242,19 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
             reached = peer.runUntil([&] { return peer.chatShown(argument); });
         } else if (command == "host") {
             const std::size_t split = argument.find(' ');
-            const std::string map = split == std::string::npos ? std::string() : argument.substr(split + 1);
+            std::string map = split == std::string::npos ? std::string() : argument.substr(split + 1);
+            if (map == "@user")
+                map = userMap;
             const std::string file = argument.substr(0, split);
             peer.lobby().createGame(UnicodeString(), false);
             LANGameInfo* game = peer.lobby().currentGame();
             if (game == nullptr || game->peerPublicKey(0) == nullptr)
                 return lobbyFail("no game was created");
             if (!map.empty()) {
+                // As the setup screen's map choice: the path, the cache's checksum and the seats.
                 game->setMap(AsciiString(map.c_str()));
+                if (const MapCacheEntry* entry = TheMapCache != nullptr ? TheMapCache->entryForPath(map) : nullptr)
+                    game->setMapChecksum(entry->fileCRC);
                 game->adjustSlotsForMap();
             }
             char code[JoinCodeLength + 1] = {};
@@ -288,6 +321,76 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
         } else if (command == "stay") {
             const uint32_t until = Os::systemClock().multimediaTimeMs() + uint32_t(std::atoi(argument.c_str()));
             reached = peer.runUntil([&] { return int32_t(Os::systemClock().multimediaTimeMs() - until) >= 0; });
+        } else if (command == "user-map") {
+            const std::string folder = TheWritableGlobalData->getUserDataFolder() + "Maps/" + argument;
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            if (!SampleMaps::ridgeLake().writeFile(folder + "/" + argument + ".map"))
+                return lobbyFail("the user map cannot be written");
+            userMap = std::string(getUserMapDir().str()) + "\\" + argument + "\\" + argument + ".map";
+            TheMapCache->refresh();
+            if (TheMapCache->entryForPath(userMap) == nullptr)
+                return lobbyFail("the map cache does not list " + userMap);
+        } else if (command == "wish") {
+            peer.lobby().sendSetupChange(AsciiString(argument.c_str()), false, 0);
+        } else if (command == "cash") {
+            if (LANGameInfo* game = peer.lobby().currentGame(); game != nullptr) {
+                game->setStartingMoney(Money(uint32_t(std::atoi(argument.c_str())), 0));
+                peer.lobby().sendSetupChange(hostSetupText(), false, 0);
+            }
+        } else if (command == "countdown") {
+            peer.lobby().countdownTick(std::atoi(argument.c_str()));
+        } else if (command == "accept") {
+            peer.lobby().acceptSetup();
+        } else if (command == "wait-accepted") {
+            const int wanted = std::atoi(argument.c_str());
+            reached = peer.runUntil([&] {
+                const LANGameInfo* game = peer.lobby().currentGame();
+                int accepted = 0;
+                for (int i = 1; game != nullptr && i < MAX_SLOTS; ++i)
+                    accepted += game->slotAt(i)->isHumanPlayer() && game->slotAt(i)->isAccepted() ? 1 : 0;
+                return accepted >= wanted;
+            });
+        } else if (command == "start") {
+            peer.lobby().startGameNow();
+        } else if (command == "play") {
+            reached = peer.runUntil([&] { return peer.lobby().matchNetwork() != nullptr; });
+            if (!reached || peer.lobby().currentGame() == nullptr)
+                return lobbyFail("the match did not start");
+            const int slot = peer.lobby().currentGame()->getLocalSlot();
+            std::printf("STARTED %d\n", slot);
+            const LANGameInfo* game = peer.lobby().currentGame();
+            std::printf("MATCH SC=%u\n", game->getStartingMoney().countMoney());
+            for (int i = 0; i < MAX_SLOTS; ++i)
+                if (const GameSlot* seat = game->slotAt(i); seat->isHumanPlayer())
+                    std::printf("MATCH %d %s %d %d\n", i, utf8FromUnicode(seat->getName()).c_str(), int(seat->getColor()),
+                                int(seat->getTeam()));
+            const uint32_t frames = uint32_t(std::atoi(argument.c_str()));
+            const uint32_t deadline = Os::systemClock().multimediaTimeMs() + uint32_t(seconds) * 1000u;
+            bool botSet = false;
+            uint32_t lastCrc = 0;
+            while (engine.fatal().empty() && TheGameLogic->getFrame() < frames) {
+                if (int32_t(Os::systemClock().multimediaTimeMs() - deadline) >= 0)
+                    return lobbyFail("time is up in the match at frame " + std::to_string(TheGameLogic->getFrame()));
+                if (!botSet && TheGameLogic->isInGame() && TheGameLogic->getFrame() >= 1) {
+                    if (const int32_t player = playerIndexOfSlot(slot); player >= 0)
+                        engine.bot({player}, 30);
+                    botSet = true;
+                }
+                const std::vector<uint32_t> crcs = engine.run(1);
+                lastCrc = crcs.empty() ? lastCrc : crcs.back();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (!engine.fatal().empty())
+                return lobbyFail(engine.fatal());
+            std::printf("END %u %08X\n", TheGameLogic->getFrame(), lastCrc);
+            std::fflush(stdout);
+            // The others reach the frame too before this peer's network goes.
+            const uint32_t linger = Os::systemClock().multimediaTimeMs() + 3000;
+            while (int32_t(Os::systemClock().multimediaTimeMs() - linger) < 0 && engine.fatal().empty())
+                engine.run(1);
+            engine.finish();
+            peer.lobby().leaveGame();
         } else if (command == "leave" || command == "quit") {
             peer.end();
             std::printf("LEFT\nGUARD %llu\n", static_cast<unsigned long long>(Os::loopbackGuardRefusals()));

@@ -120,6 +120,9 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     return !options.setupFile.empty() && options.address != 0 && !options.outFolder.empty();
 }
 
+} // namespace
+
+// The index of the player of a slot ("player<slot>"); -1 when there is none.
 int32_t playerIndexOfSlot(int slot)
 {
     char name[16];
@@ -129,6 +132,8 @@ int32_t playerIndexOfSlot(int slot)
             return player->getPlayerIndex();
     return -1;
 }
+
+namespace {
 
 // One unit's health changes here only: this peer's state differs from the others' from now on.
 void perturbOneUnit()

@@ -3,11 +3,12 @@
 // Each lobby stands for a process of its own: a pass makes it TheGameLobby with its own screens.
 
 #include "GameEngine/Network/KeyLabels.h"
-#include "Tests/GameEngine/Network/Lobby/LobbyTestWorld.h"
+#include "Tests/GameEngine/Network/Lobby/LobbySessionWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -15,115 +16,8 @@ namespace {
 using Tests::LobbyNeighbour;
 using Tests::TestLobby;
 
-constexpr uint32_t HostAddress = 0x7F000001u;
-
-class SessionWorld : public Tests::LobbyWorld {
-protected:
-    struct Station {
-        std::unique_ptr<Tests::ScriptedLobbyScreens> screens;
-        std::unique_ptr<TestLobby> lobby;
-    };
-
-    ~SessionWorld() override
-    {
-        for (auto& station : stations) {
-            activate(station);
-            station.lobby.reset();
-        }
-        TheLobbyScreens = &screens;
-    }
-
-    // Lobby instance `instance` (127.0.0.instance) with a player name, as the LAN lobby screen makes it.
-    TestLobby& station(int instance, const char16_t* name)
-    {
-        Station& added = stations.emplace_back();
-        added.screens = std::make_unique<Tests::ScriptedLobbyScreens>();
-        GameLobbyEnvironment environment;
-        environment.clock = &clock;
-        environment.sockets = &net;
-        environment.interfaces = &interfaces;
-        environment.localInstance = instance;
-        added.lobby = std::make_unique<TestLobby>(environment);
-        activate(added);
-        added.lobby->init();
-        added.lobby->setBindAddress(localInstanceAddress(instance));
-        added.lobby->setPlayerName(name);
-        return *added.lobby;
-    }
-    void activate(Station& station)
-    {
-        TheGameLobby = station.lobby.get();
-        TheLobbyScreens = station.screens.get();
-    }
-    Station& stationOf(const TestLobby& lobby)
-    {
-        return *std::find_if(stations.begin(), stations.end(), [&](const Station& s) { return s.lobby.get() == &lobby; });
-    }
-    Tests::ScriptedLobbyScreens& screensOf(const TestLobby& lobby) { return *stationOf(lobby).screens; }
-    // Runs `work` as the lobby's own process would.
-    template <typename Work> void as(TestLobby& lobby, const Work& work)
-    {
-        activate(stationOf(lobby));
-        work();
-    }
-
-    // Advances the clock and runs one pass of every lobby.
-    void step(uint32_t milliseconds = GameLobby::PassIntervalMs)
-    {
-        clock.advanceMilliseconds(milliseconds);
-        for (auto& s : stations) {
-            activate(s);
-            s.lobby->update();
-        }
-    }
-    template <typename Done> bool stepUntil(const Done& done, int passes = 400)
-    {
-        for (int i = 0; i < passes && !done(); ++i)
-            step();
-        return done();
-    }
-
-    // The host's game, hosted on the two-player sample map.
-    TestLobby& hostGame(bool isPrivate = false)
-    {
-        TestLobby& host = station(1, u"Host");
-        as(host, [&] { host.createGame(u"", isPrivate); });
-        EXPECT_EQ(host.createResults, std::vector<int>{0});
-        if (host.currentGame() != nullptr) {
-            host.currentGame()->setMap(FOO_MAP);
-            host.currentGame()->adjustSlotsForMap();
-        }
-        return host;
-    }
-    // `member` joins the host by address; true once it sits in the game.
-    bool join(TestLobby& member, TestLobby& host)
-    {
-        as(member, [&] { member.joinByPeerId(HostAddress); });
-        stepUntil([&] { return !member.joinResults.empty(); });
-        return !member.joinResults.empty() && member.joinResults.back() == 0 &&
-               member.currentGame() != nullptr && host.slotOfPlayer(member.localId()) >= 1;
-    }
-    int humans(TestLobby& lobby)
-    {
-        int count = 0;
-        for (int i = 0; i < MAX_SLOTS; ++i)
-            count += lobby.currentGame()->slotAt(i)->isHumanPlayer() ? 1 : 0;
-        return count;
-    }
-    // Sends a session message sealed from `from` to `to` as `from` would.
-    void sendSession(TestLobby& from, const LobbyMessage& message, uint32_t toId)
-    {
-        as(from, [&] { from.sendToPeer(message, toId); });
-    }
-    static LobbyMessage ofKind(uint8_t kind)
-    {
-        LobbyMessage message;
-        message.type = kind;
-        return message;
-    }
-
-    std::vector<Station> stations;
-};
+using Tests::HostAddress;
+using Tests::SessionWorld;
 
 // ---- Joining
 
@@ -572,9 +466,9 @@ TEST_F(LobbySessionTest, MapStatusOnlyWithTheHostsChecksum)
     TestLobby& host = hostGame();
     TestLobby& bob = station(2, u"Bob");
     ASSERT_TRUE(join(bob, host));
-    uint32_t sum = 0;
+    uint32_t sum = 0; // over the portable form of the path: "maps\..." in lower case
     for (const char* c = FOO_MAP; *c != '\0'; ++c)
-        sum = ((sum << 1) | (sum >> 31)) + uint8_t(*c);
+        sum = ((sum << 1) | (sum >> 31)) + uint8_t(std::tolower(uint8_t(*c)));
     LobbyMessage status = ofKind(LobbyKind::MapStatus);
     status.flag = true;
     status.values[0] = sum + 1;

@@ -56,6 +56,9 @@ public:
     using GameLobby::m_publicLobbyEndpoint;
     using GameLobby::m_publicListing;
     using GameLobby::m_sessionId;
+    using GameLobby::m_appActive;
+    using GameLobby::m_network;
+    using GameLobby::m_lobbyScreenActive;
 
     using GameLobby::m_identityKeys;
     using GameLobby::m_joinFailureDetail;
@@ -63,6 +66,7 @@ public:
     using GameLobby::m_playerName;
     using GameLobby::m_returnToken;
 
+    bool passOn = false; // the recorded steps run the lobby's own too
     int starts = 0;
     int registrationRefreshes = 0;
     int handled = 0; // session, join and rendezvous messages handed on
@@ -82,17 +86,49 @@ public:
         ++starts;
         GameLobby::startGameNow();
     }
-    void onJoinResult(int32_t result, LANGameInfo*) override { joinResults.push_back(result); }
-    void onCreateResult(int32_t result) override { createResults.push_back(result); }
-    void onPlayerSeated(int slot, const UnicodeString&) override { seated.push_back(slot); }
-    void onSetupChange(uint32_t, int, const AsciiString& text) override { setupChanges.emplace_back(text.str()); }
+    void onJoinResult(int32_t result, LANGameInfo* game) override
+    {
+        joinResults.push_back(result);
+        if (passOn)
+            GameLobby::onJoinResult(result, game);
+    }
+    void onCreateResult(int32_t result) override
+    {
+        createResults.push_back(result);
+        if (passOn)
+            GameLobby::onCreateResult(result);
+    }
+    void onPlayerSeated(int slot, const UnicodeString& name) override
+    {
+        seated.push_back(slot);
+        if (passOn)
+            GameLobby::onPlayerSeated(slot, name);
+    }
+    void onSetupChange(uint32_t playerId, int slot, const AsciiString& text) override
+    {
+        setupChanges.emplace_back(text.str());
+        if (passOn)
+            GameLobby::onSetupChange(playerId, slot, text);
+    }
     void onCountdown(int32_t seconds) override
     {
         countdowns.push_back(seconds);
         countdownTimes.push_back(now());
+        if (passOn)
+            GameLobby::onCountdown(seconds);
     }
-    void onMapStatus(uint32_t playerId, bool hasMap) override { mapStatus.emplace_back(playerId, hasMap); }
-    void startGame() override { ++gamesStarted; }
+    void onMapStatus(uint32_t playerId, bool hasMap) override
+    {
+        mapStatus.emplace_back(playerId, hasMap);
+        if (passOn)
+            GameLobby::onMapStatus(playerId, hasMap);
+    }
+    void startGame() override
+    {
+        ++gamesStarted;
+        if (passOn)
+            GameLobby::startGame();
+    }
     void handleJoinRequest(const LobbyMessage& message, const RawDatagram& datagram) override
     {
         ++joinRequests;
