@@ -1125,7 +1125,7 @@ TEST(SaveGameResume, DamagedSavesAreRefusedWithTheirReasonAndAStructureRefusalLe
         std::vector<uint8_t> bytes = saved;
         bytes.at(logic.dataAt) = 99;
         cases.push_back({"a version newer than the build's", bytes, "CHUNK_GameLogic at byte " + std::to_string(logic.nameAt),
-                         "version 99 of CHUNK_GameLogic at byte " + std::to_string(logic.nameAt) + " is newer than 14", true});
+                         "version 99 of CHUNK_GameLogic at byte " + std::to_string(logic.nameAt) + " is newer than 15", true});
     }
     {
         std::vector<uint8_t> bytes = saved;
