@@ -38,6 +38,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <random>
@@ -1126,7 +1127,7 @@ TEST(SaveGameResume, DamagedSavesAreRefusedWithTheirReasonAndAStructureRefusalLe
         std::vector<uint8_t> bytes = saved;
         bytes.at(logic.dataAt) = 99;
         cases.push_back({"a version newer than the build's", bytes, "CHUNK_GameLogic at byte " + std::to_string(logic.nameAt),
-                         "version 99 of CHUNK_GameLogic at byte " + std::to_string(logic.nameAt) + " is newer than 14", true});
+                         "version 99 of CHUNK_GameLogic at byte " + std::to_string(logic.nameAt) + " is newer than 15", true});
     }
     {
         std::vector<uint8_t> bytes = saved;
@@ -1793,13 +1794,14 @@ TEST(SkirmishRun, TwoComputerOpponentsPlayToTheEnd)
 
 namespace {
 
-// Two computer opponents of the sample factions on the duel map's two start spots.
-std::string duelSetupText()
+// Two computer opponents of the sample factions on the duel map's two start spots, the first of
+// `firstState` (the second medium).
+std::string duelSetupText(SlotState firstState = SLOT_MED_AI)
 {
     SkirmishGameInfo setup;
     setup.setMap("Maps\\Duel\\Duel.map");
     for (int32_t i = 0; i < 2; ++i) {
-        setup.slotAt(i)->setState(SLOT_MED_AI);
+        setup.slotAt(i)->setState(i == 0 ? firstState : SLOT_MED_AI);
         setup.slotAt(i)->setStartPosition(i);
         if (ThePlayerTemplateStore != nullptr)
             setup.slotAt(i)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
@@ -1913,33 +1915,40 @@ std::vector<uint32_t> framesOf(const std::string& text)
     return frames;
 }
 
-// The runner's duel saved between frames at each of the save frames (ORVANE_SKIRMISH_SAVES; 3000 and
-// 6000 in CI) and loaded by a second engine, which runs on for ORVANE_SKIRMISH_RUN_ON frames (800 in
-// CI; 0 to the victory) with every frame's CRC equal to the uninterrupted run's. Each loaded game,
-// saved again at once, gives the same blocks byte for byte (the save's date aside), so a state the
-// load does not restore is named by its block.
-TEST(SkirmishRun, ResumesFromSavesAcrossTheDuel)
+// A duel saved between frames at each of its save frames and loaded by a second engine, which runs
+// on for `runOn` frames (0: to the victory) with every frame's CRC equal to the uninterrupted run's.
+// Each loaded game, saved again at once, gives the same blocks byte for byte (the save's date
+// aside), so a state the load does not restore is named by its block. A save after the victory
+// loads with the victory's frame.
+struct ResumedDuel {
+    std::function<std::string()> setupText;
+    int32_t seed;
+    std::vector<uint32_t> saveFrames;
+    uint32_t runOn;
+};
+
+void resumeFromSaves(const ResumedDuel& duel)
 {
-    const std::vector<uint32_t> saveFrames =
-        framesOf(std::getenv("ORVANE_SKIRMISH_SAVES") != nullptr ? std::getenv("ORVANE_SKIRMISH_SAVES") : "3000,6000");
-    const uint32_t runOn = static_cast<uint32_t>(
-        std::stoul(std::getenv("ORVANE_SKIRMISH_RUN_ON") != nullptr ? std::getenv("ORVANE_SKIRMISH_RUN_ON") : "800"));
-    ASSERT_FALSE(saveFrames.empty());
+    ASSERT_FALSE(duel.saveFrames.empty());
+    const uint32_t runOn = duel.runOn;
     constexpr uint32_t LAST_FRAME = 36000;
     std::map<uint32_t, std::vector<uint8_t>> saves;
     std::map<uint32_t, uint32_t> uninterrupted;
+    std::map<uint32_t, uint32_t> gameOverAt;
     uint32_t endFrame = 0;
     {
         Tests::HeadlessMatch match({});
         ASSERT_EQ(match.fatal(), "");
-        ASSERT_TRUE(match.start(runnerDuelSetupText(), 7));
-        const uint32_t lastNeeded = runOn == 0 ? LAST_FRAME : saveFrames.back() + runOn;
+        ASSERT_TRUE(match.start(duel.setupText(), duel.seed));
+        const uint32_t lastNeeded = runOn == 0 ? LAST_FRAME : duel.saveFrames.back() + runOn;
         for (int update = 0; update < 1000 && (TheGameLogic->getFrame() < 1 || TheGameLogic->isNewGamePending()); ++update)
             match.run(1);
         while (TheGameLogic->getFrame() < lastNeeded && match.fatal().empty()) {
             const uint32_t frame = TheGameLogic->getFrame();
-            if (std::find(saveFrames.begin(), saveFrames.end(), frame) != saveFrames.end())
+            if (std::find(duel.saveFrames.begin(), duel.saveFrames.end(), frame) != duel.saveFrames.end()) {
                 saves[frame] = match.save();
+                gameOverAt[frame] = TheVictoryConditions != nullptr ? TheVictoryConditions->gameOverFrame() : 0;
+            }
             const std::vector<uint32_t> crc = match.run(1);
             ASSERT_EQ(crc.size(), 1u);
             uninterrupted[TheGameLogic->getFrame()] = crc[0];
@@ -1951,15 +1960,17 @@ TEST(SkirmishRun, ResumesFromSavesAcrossTheDuel)
         if (runOn == 0) {
             ASSERT_TRUE(TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0) << "no victory by frame " << endFrame;
         }
-        std::printf("uninterrupted duel: frames 1 to %u, final CRC %08X\n", endFrame, uninterrupted[endFrame]);
+        std::printf("uninterrupted duel of seed %d: frames 1 to %u, final CRC %08X\n", duel.seed, endFrame, uninterrupted[endFrame]);
     }
-    for (const uint32_t saveFrame : saveFrames) {
-        SCOPED_TRACE("saved at frame " + std::to_string(saveFrame));
+    for (const uint32_t saveFrame : duel.saveFrames) {
+        SCOPED_TRACE("seed " + std::to_string(duel.seed) + " saved at frame " + std::to_string(saveFrame));
         ASSERT_FALSE(saves[saveFrame].empty());
         Tests::HeadlessMatch second({});
         ASSERT_EQ(second.fatal(), "");
         ASSERT_TRUE(second.loadSaved(saves[saveFrame]));
         ASSERT_EQ(TheGameLogic->getFrame(), saveFrame);
+        ASSERT_TRUE(TheVictoryConditions != nullptr);
+        EXPECT_EQ(TheVictoryConditions->gameOverFrame(), gameOverAt[saveFrame]);
         const std::vector<uint8_t> again = second.save("again.sav");
         EXPECT_EQ(blocksSavedAgainDiffering(saves[saveFrame], again), std::vector<std::string>{});
         const uint32_t last = runOn == 0 ? endFrame : saveFrame + runOn;
@@ -1977,9 +1988,29 @@ TEST(SkirmishRun, ResumesFromSavesAcrossTheDuel)
         EXPECT_EQ(second.fatal(), "");
         EXPECT_EQ(TheGameLogic->getFrame(), last);
         EXPECT_EQ(differing, 0u) << "from frame " << firstDiffering;
-        std::printf("saved at %u: %u frames compared to frame %u, %u differ; CRC at %u %08X (uninterrupted %08X)\n", saveFrame,
-                    compared, TheGameLogic->getFrame(), differing, TheGameLogic->getFrame(), TheGameLogic->getCRC(),
-                    uninterrupted[last]);
+        std::printf("seed %d saved at %u: %u frames compared to frame %u, %u differ; CRC at %u %08X (uninterrupted %08X)\n",
+                    duel.seed, saveFrame, compared, TheGameLogic->getFrame(), differing, TheGameLogic->getFrame(),
+                    TheGameLogic->getCRC(), uninterrupted[last]);
+    }
+}
+
+// The runner's duel (seed 7) saved at each of ORVANE_SKIRMISH_SAVES (3000 and 6000 in CI), run on for
+// ORVANE_SKIRMISH_RUN_ON frames (800 in CI; 0 to the victory). Then a hard opponent against a medium
+// one (seed 11), which has lost and left the game decided by frame 4,500, saved there and run on for
+// 300 frames: the defeat is handled once (one whole-map look for the loser) and the victory keeps its
+// frame.
+TEST(SkirmishRun, ResumesFromSavesAcrossTheDuel)
+{
+    const char* saves = std::getenv("ORVANE_SKIRMISH_SAVES");
+    const char* runOn = std::getenv("ORVANE_SKIRMISH_RUN_ON");
+    {
+        SCOPED_TRACE("the runner's duel");
+        resumeFromSaves({runnerDuelSetupText, 7, framesOf(saves != nullptr ? saves : "3000,6000"),
+                         static_cast<uint32_t>(std::stoul(runOn != nullptr ? runOn : "800"))});
+    }
+    {
+        SCOPED_TRACE("a decided duel");
+        resumeFromSaves({[] { return duelSetupText(SLOT_BRUTAL_AI); }, 11, {4500}, 300});
     }
 }
 

@@ -361,7 +361,7 @@ public:
     const std::vector<UpdateModule*>& getSleepyHeap() const { return m_sleepyHeap.items(); }
 
     // --- Save and load (GameLogicSave.cpp) ---
-    static constexpr uint8_t SAVE_VERSION = 14;
+    static constexpr uint8_t SAVE_VERSION = 15;
     void crc(Xfer&) override {}
     // The match: frame, objects by type table, campaign and caves, trigger areas, match settings,
     // the logic random state, the next id, the wake-up order, the weapons' pending delayed damage and
@@ -390,6 +390,7 @@ private:
     void xferHeapOrder(Xfer& xfer);
     void xferDelayedDamage(Xfer& xfer);
     void xferWaitingCommands(Xfer& xfer);
+    void xferVictoryState(Xfer& xfer);
     void resetMatchSettings();
     // MSG_LOGIC_CRC: the sender's CRC into reportedCRCs (or to the recorder in a replay).
     void recordReportedCRC(const GameMessage& message, const Player& player);

@@ -1,4 +1,4 @@
-// The match's save block (GameLogic::xfer), version 14. Layout, in order, with the version that
+// The match's save block (GameLogic::xfer), version 15. Layout, in order, with the version that
 // added each part:
 //   1  frame; object type table (version 1, count, name and 16-bit id per entry); object count;
 //      per object in list order: its type's table id (16 bits) and a sized block with the object;
@@ -20,6 +20,9 @@
 //   14 the orders (message types 1001 to 1998) waiting in the message stream for the next frame:
 //      count, then per order its type, player index, argument count and each argument's type code
 //      and bytes (the type's width)
+//   15 the victory conditions: the condition word (32 bits), game over (bool), the end frame (32
+//      bits), the local player out (bool), then 16 bools, per listed player whether its defeat was
+//      handled (older saves load with none decided: a player already out is handled again)
 // Every inconsistency of a loaded save is SaveCode 6; nothing grows before the values that size it
 // are checked.
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -222,6 +225,8 @@ void GameLogic::xfer(Xfer& xfer)
             xferWaitingCommands(xfer);
         else if (loading)
             m_loadedCommands.clear();
+        if (version >= 15)
+            xferVictoryState(xfer);
     };
     if (xfer.mode() != XFER_MODE_LOAD) {
         transfer();
@@ -234,6 +239,23 @@ void GameLogic::xfer(Xfer& xfer)
         rebuildSleepyHeap({});
         throw;
     }
+}
+
+void GameLogic::xferVictoryState(Xfer& xfer)
+{
+    // The loaded match's player list is made by its start, before this block; the defeats handled
+    // and the end come from the save, or a player already out would get its defeat (and its
+    // whole-map look) a second time in the first frame after the load.
+    VictoryState state = TheVictoryConditions != nullptr && xfer.mode() != XFER_MODE_LOAD ? TheVictoryConditions->savedState()
+                                                                                          : VictoryState{};
+    xfer.xferUnsignedInt(state.conditions);
+    xfer.xferBool(state.gameOver);
+    xfer.xferUnsignedInt(state.endFrame);
+    xfer.xferBool(state.localDefeated);
+    for (bool& handled : state.defeatHandled)
+        xfer.xferBool(handled);
+    if (xfer.mode() == XFER_MODE_LOAD && TheVictoryConditions != nullptr)
+        TheVictoryConditions->restoreState(state);
 }
 
 void GameLogic::xferWaitingCommands(Xfer& xfer)

@@ -28,6 +28,7 @@
 #include "GameEngine/GameClient/GUI/Shell.h"            // the shell (TheShell)
 #include "GameEngine/GameClient/View.h"              // the tactical view (TheTacticalView)
 
+#include <array>
 #include <cstdint>
 
 class Object;
@@ -205,9 +206,23 @@ public:
 // The match's victory rules (TheVictoryConditions); the questions answer false and 0 until a
 // rule set is installed.
 class Player;
+// What the victory conditions decided so far in a match, as its save keeps it: the condition word,
+// whether and when the game ended, whether the local player is out, and per listed player (in list
+// order) whether its defeat was handled (its whole-map look given, its slot marked as left).
+struct VictoryState {
+    uint32_t conditions = 3;
+    bool gameOver = false;
+    uint32_t endFrame = 0;
+    bool localDefeated = false;
+    std::array<bool, 16> defeatHandled{};
+};
+
 class VictoryConditionsInterface {
 public:
     virtual ~VictoryConditionsInterface() = default;
+    // The state a save keeps, and its restore in a loaded match (after listPlayers).
+    virtual VictoryState savedState() const { return {}; }
+    virtual void restoreState(const VictoryState& state) { (void)state; }
     virtual void update() = 0;
     virtual bool isWinner(const Player* player) const { (void)player; return false; }
     virtual bool isLoser(const Player* player) const { (void)player; return false; }

@@ -166,6 +166,31 @@ void VictoryConditions::update()
     }
 }
 
+VictoryState VictoryConditions::savedState() const
+{
+    VictoryState state;
+    state.conditions = m_conditions;
+    state.gameOver = m_gameOver;
+    state.endFrame = m_endFrame;
+    state.localDefeated = m_localDefeated;
+    state.defeatHandled = m_defeatHandled;
+    return state;
+}
+
+void VictoryConditions::restoreState(const VictoryState& state)
+{
+    m_conditions = state.conditions;
+    m_gameOver = state.gameOver;
+    m_endFrame = state.endFrame;
+    m_defeatHandled = state.defeatHandled;
+    const bool newlyOut = state.localDefeated && !m_localDefeated;
+    m_localDefeated = state.localDefeated || m_localObserver;
+    if (newlyOut && !m_localObserver && TheLogicToClient != nullptr) {
+        TheLogicToClient->radarForceOn();
+        TheLogicToClient->setInGameChatType(1);
+    }
+}
+
 void VictoryConditions::handleDefeat(int32_t position, uint32_t frame)
 {
     m_defeatHandled[static_cast<std::size_t>(position)] = true;

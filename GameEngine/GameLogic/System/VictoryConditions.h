@@ -4,7 +4,10 @@
 // players and their replays) are decided here; in any other game the update does nothing and every
 // question answers false (scripts decide those).
 //
-// Holds nothing in save games: a loaded match starts again from what the new-game start sets.
+// A save keeps what was decided (through the match's block): the condition word, the game's end and
+// its frame, the local player's defeat and each listed player's handled defeat, so a loaded match
+// neither handles a defeat again nor ends at another frame. The player list itself is made anew by
+// the new-game start.
 //
 // Logic thread only; the defeat message and sound go through the logic-to-client and logic-audio
 // queues.
@@ -49,6 +52,9 @@ public:
     bool isLocalObserver() const override { return m_localObserver; }
     uint32_t gameOverFrame() const override { return m_endFrame; }
     bool isGameOver() const { return m_gameOver; }
+    VictoryState savedState() const override;
+    // Also gives the client a defeated local player's view again (radar forced on, chat to all).
+    void restoreState(const VictoryState& state) override;
 
 private:
     static bool multiplayer();

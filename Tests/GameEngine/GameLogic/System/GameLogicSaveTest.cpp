@@ -92,7 +92,7 @@ TEST_F(GameLogicSaveTest, SaveAndLoadKeepOrderIdsNextIdAndWakeOrder)
 
     // Two Tickers, one Clock: two table entries, each with a 16-bit id.
     ASSERT_GT(bytes.size(), 10u);
-    EXPECT_EQ(bytes[0], 14);
+    EXPECT_EQ(bytes[0], 15);
     EXPECT_EQ(bytes[5], 1) << "table version";
     EXPECT_EQ(bytes[6], 2) << "two table entries";
     EXPECT_EQ(bytes[10], 6) << "length of \"Ticker\"";

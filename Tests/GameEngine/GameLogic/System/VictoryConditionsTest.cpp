@@ -270,4 +270,28 @@ TEST_F(VictoryConditionsTest, AnUnlistedLocalPlayerWatches)
     EXPECT_FALSE(victory.isLocalPlayerOut());
 }
 
+// A loaded match lists its players anew and takes the saved state: a defeat handled before the save
+// is not handled again, and the match stays over from the frame it ended.
+TEST_F(VictoryConditionsTest, ARestoredStateHandlesNoDefeatAgainAndKeepsTheEnd)
+{
+    play({1, 2});
+    start();
+    updateAt(10);
+    kill(2);
+    updateAt(11);
+    ASSERT_TRUE(victory.isGameOver());
+    ASSERT_EQ(harness.players.player(2).markedDefeated, 1);
+    const VictoryState saved = victory.savedState();
+
+    victory.reset();
+    start();
+    victory.restoreState(saved);
+    updateAt(12);
+    EXPECT_EQ(harness.players.player(2).markedDefeated, 1) << "a defeat is handled once";
+    EXPECT_TRUE(victory.isGameOver());
+    EXPECT_EQ(victory.gameOverFrame(), 11u);
+    EXPECT_TRUE(victory.isWinner(player(1)));
+    EXPECT_EQ(victory.getVictoryConditions(), VictoryConditions::VICTORY_CONDITION_STRUCTURES);
+}
+
 } // namespace
