@@ -320,6 +320,59 @@ TEST(SampleMapFrame, TheDuelIsDrawnWhileTheDriverCompilesItsShaders)
     }
 }
 
+// Without the shader compiler library beside the program no render device starts: the run prints
+// why and ends with the start-failure code, before anything draws through the device.
+TEST(SampleMapFrame, ADisplayThatCannotStartEndsTheRunWithItsReason)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    std::filesystem::remove(run.folder.path("liborvane_hlsl.so"));
+    Tests::ChildRun child = run.command(true, MENU_WIDTH, MENU_HEIGHT);
+    child.arguments.insert(child.arguments.end(), {"-quitAfter", "30"});
+    child.timeoutSeconds = 120;
+    const Tests::ChildResult result = Tests::runChild(child);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("Error: the display could not start (render device start-up failed: shader compiler "
+                                 "liborvane_hlsl.so not found next to the game"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("Crash report:"), std::string::npos) << result.output;
+    EXPECT_NE(run.engineLog().find("EXIT code 3"), std::string::npos) << run.engineLog();
+}
+
+// A runner with a window draws its frames: the capture of frame 60 is made; the one asked for at
+// frame 90 of a run that quits at 70 is lost, and the run says so and exits with 7.
+TEST(SampleMapFrame, ARunnerWithAWindowDrawsItsFramesAndReportsALostCapture)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    Tests::ChildRun child = run.command(true, WIDTH, HEIGHT);
+    child.arguments.insert(child.arguments.end(), {"-runner", "-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2",
+                                                   "-fixedTimeStep", "-shotAfter", "60,90", "-shotDir", "shots",
+                                                   "-quitAfter", "70", "-crcLog", "diag.txt"});
+    const Tests::ChildResult result = Tests::runChild(child);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 7) << result.output;
+    EXPECT_NE(result.output.find("SKIRMISH frames "), std::string::npos) << result.output;
+    const std::string diag = Tests::readFileText(run.folder.path("diag.txt"));
+    EXPECT_NE(diag.find("SHOT frame 60 actual 60 clock "), std::string::npos) << diag;
+    EXPECT_NE(diag.find(" shots\\shot_000060.bmp\n"), std::string::npos) << diag;
+    EXPECT_NE(diag.find("SHOT frame 90 actual "), std::string::npos) << diag;
+    EXPECT_NE(diag.find(" shots\\shot_000090.bmp failed\n"), std::string::npos) << diag;
+    const std::vector<uint8_t> pixels =
+        Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000060.bmp")), WIDTH, HEIGHT);
+    ASSERT_FALSE(pixels.empty());
+    int meadow = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, x, y);
+            meadow += c.g > 40 && c.g * 10 > c.r * 13 && c.g * 10 > c.b * 13 ? 1 : 0;
+        }
+    EXPECT_GT(meadow, WIDTH * HEIGHT / 3) << "the runner's frame 60 shows no meadow";
+    EXPECT_NE(run.engineLog().find("EXIT code 7"), std::string::npos) << run.engineLog();
+}
+
 // Without a map the window opens on the main menu: its buttons, with their labels, are drawn into
 // the presented frame once the menu has flashed them in.
 TEST(SampleMapFrame, WithoutAMapTheWindowShowsTheMainMenu)
