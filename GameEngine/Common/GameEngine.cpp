@@ -239,7 +239,8 @@ void GameEngine::afterGlobalData()
     });
     m_watchdog->setSubjectThread(Watchdog::MainThreadSubject, Os::currentThreadHandle());
     TheWatchdog = m_watchdog.get();
-    // A frame the GPU is still drawing holds the main thread in its fence wait: alive, not hung.
+    // A frame the GPU is still drawing holds the main thread in its fence wait: alive, not hung (a beat
+    // each second of the wait).
     GpuWait::Set_Hook([] {
         if (TheWatchdog != nullptr)
             TheWatchdog->beat(Watchdog::MainThreadSubject);

@@ -151,7 +151,7 @@ VkResult DeviceResources::Wait_For_Fences_Bounded(uint32_t count, const VkFence*
     waited = vkWaitForFences(device, count, fences, VK_TRUE, FENCE_WAIT_SLICE_NS);
     if (waited != VK_TIMEOUT) break;
     GpuWait::Slice_Passed();
-    if (!slowFrameReported) {
+    if (!slowFrameReported && spent + FENCE_WAIT_SLICE_NS >= FENCE_SLOW_REPORT_NS) {
       std::fprintf(stderr, "Vulkan: a submitted frame has run for %llu s and is still waited for (at most %llu s)\n",
                    static_cast<unsigned long long>((spent + FENCE_WAIT_SLICE_NS) / 1'000'000'000ull),
                    static_cast<unsigned long long>(FENCE_TIMEOUT_NS / 1'000'000'000ull));

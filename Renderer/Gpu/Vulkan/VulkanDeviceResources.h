@@ -24,8 +24,10 @@ namespace vkdev {
 // a lost device; an image acquisition that times out skips that frame's present. A fence is waited for
 // in slices of FENCE_WAIT_SLICE_NS: a CPU driver compiles a pipeline's shader variants on its queue
 // thread when a frame first draws with them, so a frame on a driver without a warm shader cache can
-// run for many seconds and still finish. The first slice that runs out is reported once.
-inline constexpr uint64_t FENCE_WAIT_SLICE_NS = 5'000'000'000ull;
+// run for many seconds and still finish. After each slice the waiting thread says it is alive (the
+// GPU wait hook); a wait past FENCE_SLOW_REPORT_NS is reported once.
+inline constexpr uint64_t FENCE_WAIT_SLICE_NS = 1'000'000'000ull;
+inline constexpr uint64_t FENCE_SLOW_REPORT_NS = 5'000'000'000ull;
 inline constexpr uint64_t FENCE_TIMEOUT_NS = 120'000'000'000ull;
 inline constexpr uint64_t ACQUIRE_TIMEOUT_NS = 1'000'000'000ull;
 

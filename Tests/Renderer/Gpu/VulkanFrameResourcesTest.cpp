@@ -256,9 +256,9 @@ TEST_F(VulkanFrameResources, AFenceThatNeverSignalsEndsInDeviceLossNotAHang)
   device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, 0x99, nullptr);
   state.fenceResult = VK_TIMEOUT;
   EXPECT_FALSE(device.Wait_And_Reclaim_Frame(0));
-  // 5-second slices until two minutes have passed.
-  EXPECT_EQ(state.lastFenceTimeout, 5'000'000'000ull);
-  EXPECT_EQ(state.fenceWaits, 24u);
+  // 1-second slices until two minutes have passed.
+  EXPECT_EQ(state.lastFenceTimeout, 1'000'000'000ull);
+  EXPECT_EQ(state.fenceWaits, 120u);
   EXPECT_TRUE(device.Is_Device_Lost());
   EXPECT_TRUE(state.destroyedOthers.empty()); // the GPU may still use it: not reclaimed
 }
@@ -289,7 +289,7 @@ TEST_F(VulkanFrameResources, WaitingForIdleIsBoundedAndSkipsTheFrameBeingRecorde
   device.Set_Fence(1);
   EXPECT_TRUE(device.Wait_Until_Idle(true));
   EXPECT_EQ(state.lastFenceCount, 1u) << "the recorded frame's fence is not submitted yet";
-  EXPECT_EQ(state.lastFenceTimeout, 5'000'000'000ull);
+  EXPECT_EQ(state.lastFenceTimeout, 1'000'000'000ull);
   EXPECT_EQ(state.deviceIdleWaits, 1u) << "after the fences, the presents the fences do not cover";
   EXPECT_FALSE(device.Is_Device_Lost());
   state.fenceResult = VK_TIMEOUT;
