@@ -19,6 +19,7 @@
 #include "GameEngine/Common/System/Watchdog.h"
 #include "Platform/Os/PathText.h"
 #include "Platform/Os/Processes.h"
+#include "Renderer/Gpu/GpuWaitHook.h"
 #include "Platform/Os/Threads.h"
 #include "Platform/Os/Topology.h"
 
@@ -239,6 +240,12 @@ void GameEngine::afterGlobalData()
     });
     m_watchdog->setSubjectThread(Watchdog::MainThreadSubject, Os::currentThreadHandle());
     TheWatchdog = m_watchdog.get();
+    // A frame the GPU is still drawing holds the main thread in its fence wait: alive, not hung (a beat
+    // each second of the wait).
+    GpuWait::Set_Hook([] {
+        if (TheWatchdog != nullptr)
+            TheWatchdog->beat(Watchdog::MainThreadSubject);
+    });
     m_simulationThread = std::make_unique<SimulationThread>(target != nullptr && target->simulationThread, m_watchdog.get());
     TheSimulationThread = m_simulationThread.get();
     m_watchdog->start();
@@ -467,6 +474,7 @@ void GameEngine::releaseEngineServices()
     m_simulationThread.reset();
     clearSingleton(TheJobSystem, m_jobSystem.get());
     m_jobSystem.reset();
+    GpuWait::Set_Hook(nullptr);
     clearSingleton(TheWatchdog, m_watchdog.get());
     m_watchdog.reset();
     m_subsystems.reset();

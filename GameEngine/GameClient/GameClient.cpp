@@ -476,7 +476,7 @@ bool GameClient::skipsDrawing() const
     if (TheScriptEngine != nullptr && TheScriptEngine->skipDrawForDebugWindow())
         return true;
     const GlobalData* data = TheWritableGlobalData;
-    if (data == nullptr || !data->runnerMode)
+    if (data == nullptr || !data->runnerMode || drawsIntoWindow())
         return false;
     const uint32_t firstFrameToDraw = data->jumpToFrame > 0 ? static_cast<uint32_t>(data->jumpToFrame) : 0xFFFFFFFFu;
     if (m_frameNumber == 0 || m_frameNumber >= firstFrameToDraw)

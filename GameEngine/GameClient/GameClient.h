@@ -385,8 +385,11 @@ protected:
     virtual std::unique_ptr<Mouse> newMouse();
     // Advances the particle systems for the local player on a frame without a display draw.
     virtual void stepParticles(int32_t localPlayerIndex);
-    // Whether this frame draws nothing (-runner before the first frame to draw).
+    // Whether this frame draws nothing (-runner before the first frame to draw, unless the runner
+    // draws into a window).
     virtual bool skipsDrawing() const;
+    // A runner whose display draws into a window draws every frame.
+    virtual bool drawsIntoWindow() const { return false; }
 
 private:
     // The tactical view follows the first selected drawable while the interface asks it to.

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,10 +49,17 @@ public:
         std::filesystem::create_symlink(std::filesystem::path(ORVANE_TC_PROGRAM).parent_path() / "ProjectData" / "Textures",
                                         folder.path("ProjectData/Textures"));
         folder.makeFolder("home");
+        folder.makeFolder("cache");
         if (const char* home = std::getenv("HOME"))
             m_savedHome = home;
+        for (const char* name : {"XDG_CACHE_HOME", "MESA_SHADER_CACHE_DIR"})
+            if (const char* value = std::getenv(name))
+                m_savedCache.emplace_back(name, value);
         std::filesystem::current_path(folder.path());
         ::setenv("HOME", folder.path("home").c_str(), 1);
+        // The driver compiles every shader afresh, as on a machine that never ran the program.
+        ::setenv("XDG_CACHE_HOME", folder.path("cache").c_str(), 1);
+        ::setenv("MESA_SHADER_CACHE_DIR", folder.path("cache/mesa").c_str(), 1);
         arguments.insert(arguments.begin(), "OrvaneTC");
         setProcessCommandLine(arguments);
     }
@@ -59,6 +67,10 @@ public:
     {
         setProcessCommandLine(std::vector<std::string>{});
         ::setenv("HOME", m_savedHome.c_str(), 1);
+        ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("MESA_SHADER_CACHE_DIR");
+        for (const auto& [name, value] : m_savedCache)
+            ::setenv(name.c_str(), value.c_str(), 1);
         std::filesystem::current_path(m_previousFolder);
     }
     WindowedEngineFolder(const WindowedEngineFolder&) = delete;
@@ -68,6 +80,7 @@ public:
 
 private:
     std::filesystem::path m_previousFolder;
+    std::vector<std::pair<std::string, std::string>> m_savedCache;
     std::string m_savedHome;
 };
 

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <iostream>
@@ -62,6 +63,7 @@ public:
         std::filesystem::create_symlink(built.parent_path() / "ProjectData" / "Textures", folder.path("ProjectData/Textures"));
         folder.makeFolder("home");
         folder.makeFolder("run");
+        folder.makeFolder("cache");
         std::ofstream(folder.path("vk_layer_settings.txt"))
             << "khronos_validation.report_flags = error,warn\n"
                "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
@@ -79,6 +81,11 @@ public:
         child.environment = {{"HOME", folder.path("home")},
                              {"XDG_RUNTIME_DIR", folder.path("run")},
                              {"XDG_CONFIG_HOME", folder.path("home/.config")},
+                             // The driver compiles every shader afresh, as on a machine that never ran
+                             // the program: its shader cache lives in the test's folder.
+                             {"XDG_CACHE_HOME", folder.path("cache")},
+                             {"MESA_SHADER_CACHE_DIR", folder.path("cache/mesa")},
+                             {"MESA_SHADER_CACHE_DISABLE", std::nullopt},
                              {"SDL_AUDIODRIVER", "dummy"},
                              {"VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"},
                              {"VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation"},
@@ -252,6 +259,118 @@ TEST(SampleMapFrame, TheRadarShowsTheMap)
     EXPECT_GT(halfMeadow, 3000) << "the map's fade-in is not drawn";
     const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
+}
+
+// The Duel captured three times at once, each run with a driver that compiles every shader afresh
+// and keeps none (a first frame then runs for seconds on the CPU driver, longer on a loaded machine,
+// and the heat effect's one read-back waits for it): each capture
+// shows the lit meadow in the view and the terrain picture in the radar.
+TEST(SampleMapFrame, TheDuelIsDrawnWhileTheDriverCompilesItsShaders)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    constexpr int RUNS = 3;
+    std::vector<std::unique_ptr<WindowedRun>> runs;
+    std::vector<Tests::ChildResult> results(RUNS);
+    std::vector<std::thread> threads;
+    // Every run folder, with its copy of the program, is made before the first child starts: a child
+    // forked while another program file is still open for writing could not run that file.
+    for (int i = 0; i < RUNS; ++i)
+        runs.push_back(std::make_unique<WindowedRun>());
+    for (int i = 0; i < RUNS; ++i) {
+        Tests::ChildRun child = runs[static_cast<std::size_t>(i)]->command(true, MENU_WIDTH, MENU_HEIGHT);
+        // The slowest form: no shader binary kept even within the run.
+        child.environment["MESA_SHADER_CACHE_DISABLE"] = "true";
+        child.arguments.insert(child.arguments.end(), {"-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2",
+                                                       "-fixedTimeStep", "-shotAfter", "60", "-shotDir", "shots",
+                                                       "-quitAfter", "70"});
+        threads.emplace_back([child, &results, i] { results[static_cast<std::size_t>(i)] = Tests::runChild(child); });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < RUNS; ++i) {
+        const Tests::ChildResult& result = results[static_cast<std::size_t>(i)];
+        WindowedRun& run = *runs[static_cast<std::size_t>(i)];
+        ASSERT_FALSE(result.timedOut) << "run " << i;
+        EXPECT_EQ(result.exitCode, 0) << "run " << i << ": " << result.output;
+        // A frame the driver is still drawing is neither a hang nor a lost device.
+        EXPECT_EQ(result.output.find("Crash report:"), std::string::npos) << "run " << i << ": " << result.output;
+        EXPECT_EQ(result.output.find("device lost"), std::string::npos) << "run " << i << ": " << result.output;
+        const std::vector<uint8_t> pixels =
+            Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000060.bmp")), MENU_WIDTH, MENU_HEIGHT);
+        ASSERT_FALSE(pixels.empty()) << "run " << i;
+        Tests::Save_Shot("SampleMapFrameCold" + std::to_string(i), pixels, MENU_WIDTH, MENU_HEIGHT);
+        // The view's meadow: green over red and blue. Drawn right, it covers more than half of the
+        // 640 x 480 picture; a ground of stray texels leaves a few thousand pixels green.
+        int viewMeadow = 0;
+        int radarMeadow = 0;
+        for (int y = 0; y < MENU_HEIGHT; ++y)
+            for (int x = 0; x < MENU_WIDTH; ++x) {
+                const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
+                if (c.g > 40 && c.g * 10 > c.r * 13 && c.g * 10 > c.b * 13)
+                    ++viewMeadow;
+                const bool inRadar = y >= 488 * 4 / 5 && y < 594 * 4 / 5 && x >= 488 * 4 / 5 && x < 628 * 4 / 5;
+                if (inRadar && std::abs(c.r - 72) <= 3 && std::abs(c.g - 128) <= 3 && std::abs(c.b - 56) <= 3)
+                    ++radarMeadow;
+            }
+        std::cout << "run " << i << ": view meadow " << viewMeadow << ", radar meadow " << radarMeadow << std::endl;
+        EXPECT_GT(viewMeadow, 100000) << "run " << i << ": no lit meadow";
+        EXPECT_GT(radarMeadow, 3000) << "run " << i << ": no terrain picture";
+        const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
+        EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
+    }
+}
+
+// Without the shader compiler library beside the program no render device starts: the run prints
+// why and ends with the start-failure code, before anything draws through the device.
+TEST(SampleMapFrame, ADisplayThatCannotStartEndsTheRunWithItsReason)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    std::filesystem::remove(run.folder.path("liborvane_hlsl.so"));
+    Tests::ChildRun child = run.command(true, MENU_WIDTH, MENU_HEIGHT);
+    child.arguments.insert(child.arguments.end(), {"-quitAfter", "30"});
+    child.timeoutSeconds = 120;
+    const Tests::ChildResult result = Tests::runChild(child);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3) << result.output;
+    EXPECT_NE(result.output.find("Error: the display could not start (render device start-up failed: shader compiler "
+                                 "liborvane_hlsl.so not found next to the game"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("Crash report:"), std::string::npos) << result.output;
+    EXPECT_NE(run.engineLog().find("EXIT code 3"), std::string::npos) << run.engineLog();
+}
+
+// A runner with a window draws its frames: the capture of frame 60 is made; the one asked for at
+// frame 90 of a run that quits at 70 is lost, and the run says so and exits with 7.
+TEST(SampleMapFrame, ARunnerWithAWindowDrawsItsFramesAndReportsALostCapture)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
+    WindowedRun run;
+    Tests::ChildRun child = run.command(true, WIDTH, HEIGHT);
+    child.arguments.insert(child.arguments.end(), {"-runner", "-karte", "Maps\\Duel\\Duel.map", "-skirmishAI", "2",
+                                                   "-fixedTimeStep", "-shotAfter", "60,90", "-shotDir", "shots",
+                                                   "-quitAfter", "70", "-crcLog", "diag.txt"});
+    const Tests::ChildResult result = Tests::runChild(child);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 7) << result.output;
+    EXPECT_NE(result.output.find("SKIRMISH frames "), std::string::npos) << result.output;
+    const std::string diag = Tests::readFileText(run.folder.path("diag.txt"));
+    EXPECT_NE(diag.find("SHOT frame 60 actual 60 clock "), std::string::npos) << diag;
+    EXPECT_NE(diag.find(" shots\\shot_000060.bmp\n"), std::string::npos) << diag;
+    EXPECT_NE(diag.find("SHOT frame 90 actual "), std::string::npos) << diag;
+    EXPECT_NE(diag.find(" shots\\shot_000090.bmp failed\n"), std::string::npos) << diag;
+    const std::vector<uint8_t> pixels =
+        Tests::bmpPixels(Tests::readFileText(run.folder.path("shots/shot_000060.bmp")), WIDTH, HEIGHT);
+    ASSERT_FALSE(pixels.empty());
+    int meadow = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) {
+            const Tests::ShotColour c = Tests::Shot_Pixel(pixels, WIDTH, HEIGHT, x, y);
+            meadow += c.g > 40 && c.g * 10 > c.r * 13 && c.g * 10 > c.b * 13 ? 1 : 0;
+        }
+    EXPECT_GT(meadow, WIDTH * HEIGHT / 3) << "the runner's frame 60 shows no meadow";
+    EXPECT_NE(run.engineLog().find("EXIT code 7"), std::string::npos) << run.engineLog();
 }
 
 // Without a map the window opens on the main menu: its buttons, with their labels, are drawn into

@@ -4,7 +4,8 @@
 // processExitCode is one engine-wide integer that the program returns when it ends. Values in use:
 //   0 normal end, 1 the processor lacks AVX2, 2 a replay playback found a desync,
 //   3 (StartFailedExitCode) a -replay playback could not start or a runner's playback ended on a
-//   damaged record, or in a runner run the -karte game could not start, 4 (ReleaseCrashExitCode) the
+//   damaged record, or in a runner run the -karte game could not start, or the display of a windowed
+//   run could not start, 4 (ReleaseCrashExitCode) the
 //   program ended through
 //   releaseCrash, 5 (NoGameDataExitCode) no game data was found and the set-up hint was given,
 //   6 (InstanceRefusedExitCode) another instance of the same build runs, 7 (CommandLineExitCode)

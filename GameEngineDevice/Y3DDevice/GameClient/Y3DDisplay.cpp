@@ -134,6 +134,8 @@ Y3DDisplay::Y3DDisplay(Y3DDisplaySetup setup) : m_setup(std::move(setup)) {}
 
 Y3DDisplay::~Y3DDisplay()
 {
+    if (m_deviceUp)
+        reportLostCaptures();
     // The particle renderer's point group and streak go before the device.
     if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager))
         particles->releaseRenderData();
@@ -966,15 +968,44 @@ void Y3DDisplay::drawCinematicText(bool extraFrame)
         --m_cinematicTextFrames;
 }
 
+namespace {
+
+DisplayFrame::CaptureSwitches captureSwitches(const GlobalData& data)
+{
+    DisplayFrame::CaptureSwitches switches;
+    switches.after.assign(data.screenshotFrames.begin(), data.screenshotFrames.end());
+    switches.every = data.screenshotEvery;
+    switches.everyDraw = data.screenshotEveryDraw;
+    return switches;
+}
+
+} // namespace
+
+void Y3DDisplay::reportLostCaptures()
+{
+    const GlobalData* data = globals();
+    if (data == nullptr)
+        return;
+    // A capture asked for and never drawn (the run ended before its frame) is lost like one that
+    // could not be saved.
+    const uint32_t lastFrame = TheGameClient != nullptr ? TheGameClient->frameNumber() : 0;
+    for (const uint32_t frame : m_captureSchedule.untaken(captureSwitches(*data))) {
+        const DisplayFrame::CaptureRequest request{frame, lastFrame, "shot"};
+        const std::string line = DisplayFrame::shotLine(
+            request, m_currentTimeMs, DisplayFrame::captureFileName(data->screenshotFolder, "shot", frame), false);
+        writeLogLine(line.c_str());
+        logText(LogCategory::Engine, LogLevel::Warn, line);
+        if (processExitCode() == 0)
+            setProcessExitCode(CaptureLostExitCode);
+    }
+}
+
 void Y3DDisplay::scheduleCaptures()
 {
     const GlobalData* data = globals();
     if (data == nullptr || TheGameClient == nullptr)
         return;
-    DisplayFrame::CaptureSwitches switches;
-    switches.after.assign(data->screenshotFrames.begin(), data->screenshotFrames.end());
-    switches.every = data->screenshotEvery;
-    switches.everyDraw = data->screenshotEveryDraw;
+    const DisplayFrame::CaptureSwitches switches = captureSwitches(*data);
     if (!switches.any())
         return;
     DisplayFrame::CaptureFrame state;

@@ -221,6 +221,9 @@ private:
     // The frame's point lights for the render device.
     void gatherSceneLights();
     void scheduleCaptures();
+    // At the end of the run: a SHOT line ending in "failed" for each -shotAfter frame never drawn,
+    // and the lost-capture exit code.
+    void reportLostCaptures();
     void saveCaptures();
     void showScreenShotMessage(bool saved);
     void writeFrameLines();

@@ -233,6 +233,16 @@ std::vector<CaptureRequest> CaptureSchedule::frame(const CaptureSwitches& switch
     return taken;
 }
 
+std::vector<uint32_t> CaptureSchedule::untaken(const CaptureSwitches& switches) const
+{
+    std::vector<uint32_t> frames;
+    const std::size_t listed = std::min(switches.after.size(), MAX_AFTER);
+    for (std::size_t i = 0; i < listed; ++i)
+        if (!m_taken[i] && switches.after[i] >= 0)
+            frames.push_back(static_cast<uint32_t>(switches.after[i]));
+    return frames;
+}
+
 std::string captureFileName(std::string_view folder, std::string_view kind, uint32_t frame)
 {
     char number[16];

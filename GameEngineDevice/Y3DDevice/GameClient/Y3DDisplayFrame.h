@@ -202,6 +202,8 @@ public:
     static constexpr std::size_t MAX_AFTER = 32;
     // The captures of one drawn frame, in the order they are taken.
     std::vector<CaptureRequest> frame(const CaptureSwitches& switches, const CaptureFrame& state);
+    // The -shotAfter frames not taken yet, in the order given (at the end of a run: the lost ones).
+    std::vector<uint32_t> untaken(const CaptureSwitches& switches) const;
 
 private:
     uint32_t m_drawCounter = 0;

@@ -2,7 +2,9 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/GameEngine.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/GameClient/HeadlessDisplay.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -144,7 +147,7 @@ bool Y3DGameClient::hasRealVideoDriver()
 
 bool Y3DGameClient::wantsDeviceDisplay() const
 {
-    return m_displaySetup.window != nullptr && hasRealVideoDriver();
+    return m_displaySetup.window != nullptr && !m_deviceStartFailed && hasRealVideoDriver();
 }
 
 Y3DDisplay* Y3DGameClient::deviceDisplay() const
@@ -164,9 +167,17 @@ std::unique_ptr<Display> Y3DGameClient::newDisplay()
     auto device = std::make_unique<Y3DDisplay>(m_displaySetup);
     if (device->start())
         return device;
-    logFormat(LogCategory::Engine, LogLevel::Warn, "device display not started (%s); running headless",
-              device->failureReason().c_str());
+    // Nothing may draw through a device that did not start: the start-failure box (or, in a runner
+    // run, standard error) said why, and the run ends before its first frame with the start-failure
+    // exit code. The headless display only carries the client through the rest of its start-up.
+    const std::string reason = device->failureReason();
+    logFormat(LogCategory::Engine, LogLevel::Error, "device display not started (%s); the run ends", reason.c_str());
+    std::fprintf(stderr, "Error: the display could not start (%s)\n", reason.c_str());
     device.reset();
+    m_deviceStartFailed = true;
+    setProcessExitCode(StartFailedExitCode);
+    if (TheGameEngine != nullptr)
+        TheGameEngine->setQuitting(true);
     return GameClient::newDisplay();
 }
 

@@ -80,6 +80,7 @@ protected:
     // A Y3DInGameUI; on the device display it makes the device tactical view.
     std::unique_ptr<ClientInGameUI> newInGameUI() override;
     bool interfaceMakesTacticalView() const override;
+    bool drawsIntoWindow() const override { return deviceDisplay() != nullptr; }
     // A Y3DMouse: the window's mouse with the device's cursor modes.
     std::unique_ptr<Mouse> newMouse() override;
 
@@ -88,6 +89,7 @@ private:
     class TerrainRequests;
 
     Y3DDisplaySetup m_displaySetup;
+    bool m_deviceStartFailed = false; // the device display was asked for and did not start
     std::unique_ptr<Y3DTerrainVisual> m_terrainVisual;
     std::unique_ptr<TerrainShroud> m_shroud;
     std::unique_ptr<TerrainRequests> m_terrainRequests;

@@ -327,7 +327,7 @@ bool Gpu::Submit(bool withPresentation)
   // Serial submission waits for the queue to be idle: the fence covers this and every earlier
   // submission, and its wait is bounded.
   if (submitted == VK_SUCCESS && serialSubmission)
-    submitted = vkWaitForFences(device, 1, &frame.fence, VK_TRUE, FENCE_TIMEOUT_NS);
+    submitted = Wait_For_Fences_Bounded(1, &frame.fence);
   if (submitted == VK_ERROR_DEVICE_LOST || submitted == VK_TIMEOUT) deviceLost = true;
   frame.serial = nextSerial++;
   return submitted == VK_SUCCESS;

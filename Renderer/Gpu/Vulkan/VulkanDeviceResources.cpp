@@ -1,9 +1,11 @@
 #include "Renderer/Gpu/Vulkan/VulkanDeviceResources.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 
 #include "Renderer/Gpu/GpuObjects.h"
+#include "Renderer/Gpu/GpuWaitHook.h"
 
 namespace vkdev {
 
@@ -112,7 +114,7 @@ bool DeviceResources::Wait_And_Reclaim_Frame(uint32_t frameIndex)
 {
   FrameRecord& frame = frames[frameIndex % FRAME_COUNT];
   if (frame.fence != VK_NULL_HANDLE) {
-    VkResult waited = vkWaitForFences(device, 1, &frame.fence, VK_TRUE, FENCE_TIMEOUT_NS);
+    const VkResult waited = Wait_For_Fences_Bounded(1, &frame.fence);
     if (waited != VK_SUCCESS) {
       // VK_TIMEOUT included: a fence that never signals means the device no longer works.
       deviceLost = true;
@@ -132,7 +134,7 @@ bool DeviceResources::Wait_Until_Idle(bool currentFrameRecording)
     if (frames[i].fence == VK_NULL_HANDLE || (currentFrameRecording && i == currentFrame)) continue;
     pending[count++] = frames[i].fence;
   }
-  if (count != 0 && vkWaitForFences(device, count, pending, VK_TRUE, FENCE_TIMEOUT_NS) != VK_SUCCESS) {
+  if (count != 0 && Wait_For_Fences_Bounded(count, pending) != VK_SUCCESS) {
     deviceLost = true;
   }
   if (deviceLost) return false;
@@ -140,6 +142,23 @@ bool DeviceResources::Wait_Until_Idle(bool currentFrameRecording)
   // not cover and which waits on the swap chain's semaphores.
   if (vkDeviceWaitIdle != nullptr && vkDeviceWaitIdle(device) == VK_ERROR_DEVICE_LOST) deviceLost = true;
   return !deviceLost;
+}
+
+VkResult DeviceResources::Wait_For_Fences_Bounded(uint32_t count, const VkFence* fences)
+{
+  VkResult waited = VK_TIMEOUT;
+  for (uint64_t spent = 0; spent < FENCE_TIMEOUT_NS; spent += FENCE_WAIT_SLICE_NS) {
+    waited = vkWaitForFences(device, count, fences, VK_TRUE, FENCE_WAIT_SLICE_NS);
+    if (waited != VK_TIMEOUT) break;
+    GpuWait::Slice_Passed();
+    if (!slowFrameReported && spent + FENCE_WAIT_SLICE_NS >= FENCE_SLOW_REPORT_NS) {
+      std::fprintf(stderr, "Vulkan: a submitted frame has run for %llu s and is still waited for (at most %llu s)\n",
+                   static_cast<unsigned long long>((spent + FENCE_WAIT_SLICE_NS) / 1'000'000'000ull),
+                   static_cast<unsigned long long>(FENCE_TIMEOUT_NS / 1'000'000'000ull));
+      slowFrameReported = true;
+    }
+  }
+  return waited;
 }
 
 void DeviceResources::Reclaim_Frame(FrameRecord& frame)

@@ -20,9 +20,15 @@
 
 namespace vkdev {
 
-// Waits never block for good: a frame fence that has not signalled after this long is taken as a lost
-// device; an image acquisition that times out skips that frame's present.
-inline constexpr uint64_t FENCE_TIMEOUT_NS = 5'000'000'000ull;
+// Waits never block for good: a frame fence that has not signalled after FENCE_TIMEOUT_NS is taken as
+// a lost device; an image acquisition that times out skips that frame's present. A fence is waited for
+// in slices of FENCE_WAIT_SLICE_NS: a CPU driver compiles a pipeline's shader variants on its queue
+// thread when a frame first draws with them, so a frame on a driver without a warm shader cache can
+// run for many seconds and still finish. After each slice the waiting thread says it is alive (the
+// GPU wait hook); a wait past FENCE_SLOW_REPORT_NS is reported once.
+inline constexpr uint64_t FENCE_WAIT_SLICE_NS = 1'000'000'000ull;
+inline constexpr uint64_t FENCE_SLOW_REPORT_NS = 5'000'000'000ull;
+inline constexpr uint64_t FENCE_TIMEOUT_NS = 120'000'000'000ull;
 inline constexpr uint64_t ACQUIRE_TIMEOUT_NS = 1'000'000'000ull;
 
 struct DeferredDestroy {
@@ -124,6 +130,10 @@ public:
   // freed.
   bool Wait_Until_Idle(bool currentFrameRecording);
 
+  // vkWaitForFences on all of `fences`, in slices of FENCE_WAIT_SLICE_NS until FENCE_TIMEOUT_NS has
+  // passed: VK_SUCCESS, VK_TIMEOUT after the whole bound, or the driver's error.
+  VkResult Wait_For_Fences_Bounded(uint32_t count, const VkFence* fences);
+
   // After the frame's fence: runs its deferred destructions, resets its descriptor pools and frees its
   // upload blocks down to one, whose used amount becomes 0.
   void Reclaim_Frame(FrameRecord& frame);
@@ -182,6 +192,7 @@ protected:
   uint64_t nextSerial = 1;
   uint64_t completedSerial = 0;
   bool deviceLost = false;
+  bool slowFrameReported = false;
   bool memoryBudget = false;
 
 private:

@@ -270,6 +270,17 @@ TEST(CaptureTest, ShotAfterTakesTheFirstReachedEntryOnePerFrame)
   EXPECT_EQ(second[0].frame, 50u);
   EXPECT_TRUE(both.frame(switches, frame).empty());
   EXPECT_EQ(shotLine(second[0], 7, "shot_000050.bmp", false), "SHOT frame 50 actual 200 clock 7 shot_000050.bmp failed");
+
+  // What a run ends without: the entries not reached, in the order given; a negative one is no request.
+  CaptureSchedule ended;
+  switches.after = {100, -1, 50, 80};
+  frame.clientFrame = 60;
+  ASSERT_EQ(ended.frame(switches, frame).size(), 1u);
+  EXPECT_EQ(ended.untaken(switches), (std::vector<uint32_t>{100, 80}));
+  frame.clientFrame = 120;
+  ended.frame(switches, frame);
+  ended.frame(switches, frame);
+  EXPECT_TRUE(ended.untaken(switches).empty());
 }
 
 TEST(CaptureTest, ShotEveryTakesOnePerIntervalInsideTheKeyRange)

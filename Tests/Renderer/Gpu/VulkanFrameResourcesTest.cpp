@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Renderer/Gpu/GpuWaitHook.h"
 #include "Renderer/Gpu/Vulkan/VulkanDeviceResources.h"
 
 namespace {
@@ -22,6 +23,8 @@ struct FakeVulkan {
   VkResult fenceResult = VK_SUCCESS;
   uint64_t lastFenceTimeout = 0;
   uint32_t lastFenceCount = 0;
+  uint32_t fenceWaits = 0;
+  uint32_t timeoutsBeforeSignal = 0; // slices that run out before the fence signals (with fenceResult success)
   uint32_t deviceIdleWaits = 0;
 };
 FakeVulkan* fake = nullptr;
@@ -86,6 +89,11 @@ VKAPI_ATTR VkResult VKAPI_CALL Wait_For_Fences(VkDevice, uint32_t count, const V
 {
   fake->lastFenceTimeout = timeout;
   fake->lastFenceCount = count;
+  ++fake->fenceWaits;
+  if (fake->fenceResult == VK_SUCCESS && fake->timeoutsBeforeSignal > 0) {
+    --fake->timeoutsBeforeSignal;
+    return VK_TIMEOUT;
+  }
   return fake->fenceResult;
 }
 VKAPI_ATTR VkResult VKAPI_CALL Device_Wait_Idle(VkDevice)
@@ -248,9 +256,30 @@ TEST_F(VulkanFrameResources, AFenceThatNeverSignalsEndsInDeviceLossNotAHang)
   device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, 0x99, nullptr);
   state.fenceResult = VK_TIMEOUT;
   EXPECT_FALSE(device.Wait_And_Reclaim_Frame(0));
-  EXPECT_EQ(state.lastFenceTimeout, vkdev::FENCE_TIMEOUT_NS);
+  // 1-second slices until two minutes have passed.
+  EXPECT_EQ(state.lastFenceTimeout, 1'000'000'000ull);
+  EXPECT_EQ(state.fenceWaits, 120u);
   EXPECT_TRUE(device.Is_Device_Lost());
   EXPECT_TRUE(state.destroyedOthers.empty()); // the GPU may still use it: not reclaimed
+}
+
+// A CPU driver that compiles its shaders cold runs a first frame for many seconds: a frame that
+// finishes after slices ran out is waited for and reclaimed, each slice telling the hang detector.
+TEST_F(VulkanFrameResources, AFrameThatTakesSeveralSlicesIsWaitedForNotLost)
+{
+  static int slices = 0;
+  slices = 0;
+  GpuWait::Set_Hook([] { ++slices; });
+  FakeDevice device;
+  device.Set_Fence(0);
+  device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, 0x98, nullptr);
+  state.timeoutsBeforeSignal = 3;
+  EXPECT_TRUE(device.Wait_And_Reclaim_Frame(0));
+  GpuWait::Set_Hook(nullptr);
+  EXPECT_EQ(state.fenceWaits, 4u);
+  EXPECT_EQ(slices, 3);
+  EXPECT_FALSE(device.Is_Device_Lost());
+  EXPECT_EQ(state.destroyedOthers, std::vector<uint64_t>{0x98});
 }
 
 TEST_F(VulkanFrameResources, WaitingForIdleIsBoundedAndSkipsTheFrameBeingRecorded)
@@ -260,7 +289,7 @@ TEST_F(VulkanFrameResources, WaitingForIdleIsBoundedAndSkipsTheFrameBeingRecorde
   device.Set_Fence(1);
   EXPECT_TRUE(device.Wait_Until_Idle(true));
   EXPECT_EQ(state.lastFenceCount, 1u) << "the recorded frame's fence is not submitted yet";
-  EXPECT_EQ(state.lastFenceTimeout, vkdev::FENCE_TIMEOUT_NS);
+  EXPECT_EQ(state.lastFenceTimeout, 1'000'000'000ull);
   EXPECT_EQ(state.deviceIdleWaits, 1u) << "after the fences, the presents the fences do not cover";
   EXPECT_FALSE(device.Is_Device_Lost());
   state.fenceResult = VK_TIMEOUT;

@@ -277,12 +277,22 @@ bool RenderDevice::Init_Device_Layer(Os::Window* window, bool lite)
       }
     }
   }
+  std::string refusals;
   for (uint32_t i = 0; layer.chosen == nullptr && i < Back_End_Count(); ++i) {
     const GpuBackendDesc* candidate = Back_End(i);
     if (candidate == failedConfigured) continue;
-    if (Probe(candidate, nullptr)) layer.chosen = candidate;
+    std::string reason;
+    if (Probe(candidate, &reason)) {
+      layer.chosen = candidate;
+    } else {
+      refusals += Format("%s%s: %s", refusals.empty() ? "" : "; ", candidate->displayName,
+                         reason.empty() ? "unknown reason" : reason.c_str());
+    }
   }
   if (layer.chosen == nullptr) {
+    // Without a back end every refusal is the reason (after the configured one's, when there is one).
+    if (!refusals.empty())
+      Set_Reason(layer.failureReason.empty() ? refusals : layer.failureReason + "; " + refusals);
     Report_Start_Failure();
     return false;
   }

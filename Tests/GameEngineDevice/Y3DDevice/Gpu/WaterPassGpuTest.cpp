@@ -32,14 +32,17 @@
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
+#include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "Platform/TexConv/TexConv.h"
 #include "Renderer/BaseLib/File.h"
+#include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
+#include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 #include "Tests/Support/DeviceLayerHarness.h"
 #include "Tests/Support/FixedFunctionQuads.h"
@@ -175,6 +178,62 @@ TEST_F(WaterPassGpuTest, AWaveFrontIsBrighterThanTheDryBeachAndFadesLaterInItsCy
   const auto faded = Tests::Shot_Pixel(shot, W, H, fx, fy);
   std::cout << "faded wave read " << faded.r << " (computed 0)\n";
   EXPECT_TRUE(Tests::Shot_Near(faded, {0, 0, 0}, 3, "the faded wave"));
+}
+
+// A beach rising inland (+y) by 0.05 a unit: 0.1 at the wave's back (y 42), 1.0 at its front (y 60).
+class SlopedBeach final : public TerrainLogic {
+public:
+  static float heightAt(float y) { return (y - 40.0f) * 0.05f; }
+  float getGroundHeight(float, float y, Coord3D* normal) const override
+  {
+    if (normal != nullptr) *normal = Coord3D{0.0f, 0.0f, 1.0f};
+    return heightAt(y);
+  }
+};
+
+// The waves over that beach, drawn dark grey and writing depth first, seen from 40 above (close
+// enough that the waves' small depth bias is worth a tenth of a unit, not the lift itself): a wave
+// drawn above the ground lights its front, one under the ground leaves the beach grey there.
+TEST_F(WaterPassGpuTest, AWaveFrontLiesAboveASlopedBeach)
+{
+  WaveFiles files;
+  SlopedBeach beach;
+  TerrainLogic* previousTerrain = TheTerrainLogic;
+  TheTerrainLogic = &beach;
+  ShoreWaveManager waves;
+  waves.init();
+  WaterTracksObj* pond = waves.allocateTrack(0);
+  ASSERT_NE(pond, nullptr);
+  pond->init(18.0f, 28.0f, {100.0f, 60.0f}, {100.0f, 160.0f}, WAVE, 0);
+  auto* drawer = new PassDrawer([&waves](RenderInfoClass& info) {
+    auto* core = dynamic_cast<RenderCore*>(RenderDevice::Get_Render_Backend());
+    ASSERT_NE(core, nullptr);
+    RenderDevice::Set_World_Identity();
+    RenderDevice::Apply_Dirty_State();
+    const GpuTest::QuadVertex ground[4] = {{0.0f, 0.0f, SlopedBeach::heightAt(0.0f), 0, 0, 1, 0, 0},
+                                           {200.0f, 0.0f, SlopedBeach::heightAt(0.0f), 0, 0, 1, 1, 0},
+                                           {0.0f, 200.0f, SlopedBeach::heightAt(200.0f), 0, 0, 1, 0, 1},
+                                           {200.0f, 200.0f, SlopedBeach::heightAt(200.0f), 0, 0, 1, 1, 1}};
+    core->Set_Render_State(7, 1);  // depth test on,
+    core->Set_Render_State(14, 1); // depth written,
+    core->Set_Render_State(23, 4); // less or equal
+    GpuTest::Draw_Flat_Quad(*core, ground, 0xFF404040);
+    RenderDevice::Invalidate_Cached_State();
+    ShaderClass::Invalidate();
+    waves.render(info);
+  });
+  scene->Add_Render_Object(drawer);
+  drawer->Release_Ref();
+  Matrix3D placement;
+  placement.Set_Translation(Vector3(100.0f, 51.0f, 40.0f));
+  camera->Set_Transform(placement);
+  const auto [fx, fy] = GpuTest::Pixel_Of(*camera, Vector3(100.0f, 51.0f, SlopedBeach::heightAt(51.0f)));
+  pond->time = 2389 - 33; // the front at y 60 as above
+  const std::vector<uint8_t> shot = draw("water-pass-wave-on-beach");
+  TheTerrainLogic = previousTerrain;
+  const auto wave = Tests::Shot_Pixel(shot, W, H, fx, fy);
+  std::cout << "wave over the beach at pixel (" << fx << ", " << fy << ") read " << wave.r << " (computed 255)\n";
+  EXPECT_TRUE(Tests::Shot_Near(wave, {255, 255, 255}, 12, "the wave front above the beach"));
 }
 
 // A solid 32-bit BGRA own texture with its full chain.
