@@ -11,12 +11,12 @@ scripts/build.sh ModelWriterTool ArtWriterTool
 mkdir -p SampleData/Art/Textures
 "$build/Tools/ModelWriter/ModelWriterTool" --sample-art SampleData
 "$build/Tools/ArtWriter/ArtWriterTool" sample-art SampleData
+# (The command buttons' faces, SampleData/Art/Textures/SampleButtons.tga with their mapped images in
+# SampleData/Data/INI/MappedImages/TextureSize_512/SampleButtons.ini, come with sample-art.)
 # The icons over units (SampleData/Data/INI/MappedImages/TextureSize_512/SampleIcons.ini): 64 x 64,
 # 32 bits, rows from the top, a ramp from gold at the top left to blue at the bottom right, so every
 # texel of a diagonal differs.
 "$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Textures/SampleIcons.tga 32 64 64 --top-down E0C040FF 2040E0FF
-# (The command buttons' faces, SampleData/Art/Textures/SampleButtons.tga with their mapped images in
-# SampleData/Data/INI/MappedImages/TextureSize_512/SampleButtons.ini, come with sample-art above.)
 # The gadget looks (SampleData/Data/INI/MappedImages/TextureSize_512/SampleGadgets.ini): 64 x 64,
 # 32 bits, rows from the top, a ramp from red at the top left to teal at the bottom right.
 "$build/Tools/ArtWriter/ArtWriterTool" tga SampleData/Art/Textures/SampleGadgets.tga 32 64 64 --top-down E04020FF 20C0A0FF

@@ -414,6 +414,12 @@ public:
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XFlush(m_display);
     }
+    // A key held down (`down`) or let go.
+    void holdKey(KeySym key, bool down) const
+    {
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), down ? True : False, CurrentTime);
+        XFlush(m_display);
+    }
     void pressKey(KeySym key) const
     {
         const KeyCode code = XKeysymToKeycode(m_display, key);
@@ -672,6 +678,93 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         saveCapture("SampleMapFrameOptionsModsAgain", user.capture());
         EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4));
         borderIs(true, "the border never came back at the end");
+
+        // Options, then Keyboard Options: the keyboard screen (its fill 30, 35, 55 where the options
+        // screen showed) lists the first category's commands. A click on the first command shows its
+        // description; a click on the entry, Ctrl held and A pressed show the Ctrl prefix and then a
+        // letter after it. Back returns to the options screen, its Back to the menu.
+        EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
+            << "Options did nothing before Keyboard Options";
+        const auto [keyboardX, keyboardY] = at(320, 528);
+        ASSERT_TRUE(user.clickUntil(keyboardX, keyboardY, optionsX, optionsY, 30, 35, 55, 15, 4))
+            << "Keyboard Options did not open the keyboard screen";
+        // Bright (text) pixels in a rectangle of the 800 x 600 layout, and the rightmost column holding one.
+        struct Bright {
+            std::size_t count = 0;
+            int right = -1;
+        };
+        const auto brightIn = [&](const std::vector<uint8_t>& pixels, int left, int top, int right, int bottom) {
+            Bright bright;
+            for (int y = top * 4 / 5; y < bottom * 4 / 5; ++y)
+                for (int x = left * 4 / 5; x < right * 4 / 5; ++x) {
+                    const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
+                    if (c.r + c.g + c.b > 500) {
+                        ++bright.count;
+                        bright.right = std::max(bright.right, x);
+                    }
+                }
+            return bright;
+        };
+        // Waits (up to `seconds`) until `shown` holds for a capture; the last capture stays in `pixels`.
+        const auto waitFor = [&](std::vector<uint8_t>& pixels, int seconds, const auto& shown) {
+            for (int tries = 0; tries < seconds * 5; ++tries) {
+                pixels = user.capture();
+                if (!pixels.empty() && shown(pixels))
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            return false;
+        };
+        user.move(optionsX, optionsY);
+        // The command list (x 120..385 clear of its scroll bar, y 130..470).
+        const auto listText = [&](const std::vector<uint8_t>& pixels) { return brightIn(pixels, 124, 132, 385, 468); };
+        std::vector<uint8_t> keyboard;
+        EXPECT_TRUE(waitFor(keyboard, 15, [&](const auto& pixels) { return listText(pixels).count > 40; }))
+            << "the keyboard screen lists no command";
+        saveCapture("SampleMapFrameKeyboard", keyboard);
+        // The description (x 420..680, y 154..240) shows "-" until a command is chosen.
+        const auto descriptionText = [&](const std::vector<uint8_t>& pixels) {
+            return brightIn(pixels, 420, 154, 680, 240);
+        };
+        const std::size_t noDescription = descriptionText(keyboard).count;
+        const auto [firstCommandX, firstCommandY] = at(200, 140);
+        std::vector<uint8_t> described;
+        bool descriptionShown = false;
+        for (int clicks = 0; clicks < 3 && !descriptionShown; ++clicks) {
+            user.click(firstCommandX, firstCommandY);
+            user.move(optionsX, optionsY);
+            descriptionShown = waitFor(described, 5, [&](const auto& pixels) {
+                return descriptionText(pixels).count > noDescription + 20;
+            });
+        }
+        EXPECT_TRUE(descriptionShown) << "a click on a command showed no description";
+        saveCapture("SampleMapFrameKeyboardCommand", described);
+        // The entry (x 420..680, y 320..344) takes the focus with a click.
+        const auto entryText = [&](const std::vector<uint8_t>& pixels) { return brightIn(pixels, 424, 322, 676, 342); };
+        const auto [entryX, entryY] = at(550, 332);
+        user.click(entryX, entryY);
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        user.holdKey(XK_Control_L, true);
+        std::vector<uint8_t> prefixed;
+        const bool prefixShown = waitFor(prefixed, 5, [&](const auto& pixels) { return entryText(pixels).count > 10; });
+        EXPECT_TRUE(prefixShown) << "Ctrl held showed no prefix in the entry";
+        const int prefixRight = entryText(prefixed).right;
+        user.pressKey(XK_a);
+        std::vector<uint8_t> combined;
+        const bool keyShown = waitFor(combined, 5, [&](const auto& pixels) {
+            return entryText(pixels).right > prefixRight + 3;
+        });
+        user.holdKey(XK_Control_L, false);
+        saveCapture("SampleMapFrameKeyboardHotkey", combined);
+        EXPECT_TRUE(prefixShown && keyShown) << "Ctrl and A showed no key after the prefix";
+        // Back: the options screen; its Back: the menu.
+        const auto [keyboardBackX, keyboardBackY] = at(610, 506);
+        EXPECT_TRUE(user.clickUntil(keyboardBackX, keyboardBackY, optionsX, optionsY, 20, 24, 40, 15, 4))
+            << "the keyboard screen's Back did not return to the options screen";
+        EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4))
+            << "the options screen's Back did not return to the menu";
+        borderIs(true, "the border never came back after the keyboard screen");
 
         // Credits (the fifth row): the menu goes and the credits' lines come up from the bottom edge;
         // a second later the highest line stands higher. Esc returns to the menu.
