@@ -505,7 +505,9 @@ int settingsFileValue(const std::string& text, const std::string& name)
 // screen over it (its parent's fill at the layout's place) and hides the map border; on its Sound
 // tab the music slider's thumb dragged to about 40 % and Accept write the value into the program's
 // Settings.ini and show the border again, Options again shows the saved value, Back closes it;
-// Single Player
+// Options, then Keyboard Options, show the keyboard screen with the first category's commands, a
+// command's description on a click and the Ctrl prefix and a key in its entry for Ctrl and A; its
+// Back returns to the options screen; the credits rise and Esc ends them; Single Player
 // opens the single-player buttons, a campaign opens the difficulty buttons beside them, the Back
 // buttons return, and Exit ends the program. The sample layouts are made for 800 x 600 and drawn at
 // 640 x 480: a button of the menu's left column spans x 40..250 and y 150 + 44 r .. + 34 for row r,
@@ -553,7 +555,12 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         user.move(560, 300);
         const auto [singleX, singleY] = fillBeside(leftRow(0));
-        ASSERT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60)) << "the default menu never showed";
+        if (!user.waitForColour(singleX, singleY, 60, 90, 150, 60)) {
+            saveCapture("SampleMapFrameNoMenu", user.capture());
+            user.closeWindow(); // the program ends now, not at its time-out
+            const std::string log = run.engineLog();
+            FAIL() << "the default menu never showed; the engine log ends:\n" << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+        }
 
         // Options: the screen over the menu, the border hidden.
         const auto [optionsX, optionsY] = at(600, 450);

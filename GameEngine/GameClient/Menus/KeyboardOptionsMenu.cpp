@@ -14,6 +14,7 @@
 #include "GameEngine/GameClient/MetaMap.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -147,6 +148,15 @@ bool isPassedKey(uint32_t scan)
            scan == KEY_F12 || scan == KEY_HOME || scan == KEY_PGUP || scan == KEY_END || scan == KEY_PGDN;
 }
 
+WindowMsgHandledType hotkeyCharacter(GameWindow* window, char16_t unit);
+
+// The character of a letter or digit key by its name in the key map ("KEY_A": 'A'); 0 for another key.
+char16_t keyCharacter(uint32_t scan)
+{
+    const char* name = metaKeyName(static_cast<int32_t>(scan));
+    return name != nullptr && std::strlen(name) == 5 && std::strncmp(name, "KEY_", 4) == 0 ? static_cast<char16_t>(name[4]) : 0;
+}
+
 WindowMsgHandledType hotkeyKey(GameWindow* window, uint32_t scan, WindowMsgData keyState)
 {
     KeyboardOptionsState& state = keyboardOptions();
@@ -171,8 +181,11 @@ WindowMsgHandledType hotkeyKey(GameWindow* window, uint32_t scan, WindowMsgData 
             state.text.pop_back();
             showComposedText(true);
         }
+    } else if (press && state.held[HOTKEY_CTRL]) {
+        // With Ctrl held a letter or digit types no character: the key itself gives it.
+        if (const char16_t unit = keyCharacter(scan); unit != 0)
+            return hotkeyCharacter(window, unit);
     }
-    (void)window;
     return MSG_HANDLED; // Tab, the arrows and every other key: claimed without effect
 }
 

@@ -145,6 +145,12 @@ TEST_F(KeyboardOptionsTest, TheEntryComposesModifierPrefixesAndOneKey)
     keyIn(29, Press);
     EXPECT_EQ(typed(), "KEYBOARD:Ctrl+KEYBOARD:Shift+");
 
+    // With Ctrl held the keyboard types no character for a letter: the key's press gives it.
+    keyIn(30, Press);
+    EXPECT_EQ(typed(), "KEYBOARD:Ctrl+KEYBOARD:Shift+A");
+    keyIn(2, Press);
+    EXPECT_EQ(typed(), "KEYBOARD:Ctrl+KEYBOARD:Shift+1") << "a digit replaces the letter";
+
     // A finished combination (a key, then a release): the next modifier starts anew.
     character(u'Z');
     keyIn(29, Release);
