@@ -550,12 +550,17 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         ScreenUser user;
         ASSERT_TRUE(user.connected());
         ASSERT_TRUE(user.findWindow(MENU_WIDTH, MENU_HEIGHT, 120)) << "no 640 x 480 window appeared";
-        // The menu waits for the pointer to move more than 20 pixels.
-        user.move(600, 400);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        user.move(560, 300);
+        // The menu waits for the pointer to move more than 20 pixels once it is up (on a busy
+        // machine the window shows well before it): the pointer goes to and fro until it shows.
         const auto [singleX, singleY] = fillBeside(leftRow(0));
-        if (!user.waitForColour(singleX, singleY, 60, 90, 150, 60)) {
+        bool menuShown = false;
+        for (int tries = 0; tries < 30 && !menuShown; ++tries) {
+            user.move(600, 400);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            user.move(560, 300);
+            menuShown = user.waitForColour(singleX, singleY, 60, 90, 150, 2);
+        }
+        if (!menuShown) {
             saveCapture("SampleMapFrameNoMenu", user.capture());
             user.closeWindow(); // the program ends now, not at its time-out
             const std::string log = run.engineLog();
