@@ -19,6 +19,7 @@
 
 namespace {
 
+constexpr const char* KeyboardLayoutFile = "Menus/KeyboardOptionsMenu.wnd";
 constexpr int32_t KeyCategoryCount = 8;
 constexpr Color CommandRowColor = 0xFFFFFFFFu;
 // Scan codes of the keys the entry composes with.
@@ -36,6 +37,39 @@ struct KeyboardOptionsState {
     bool complete = false;
     std::u16string text;
 };
+
+// The screen opened over the options screen rather than on the shell's stack.
+struct KeyboardOverOptions {
+    WindowLayout* keyboard = nullptr;
+    WindowLayout* options = nullptr;
+};
+
+KeyboardOverOptions& overOptions()
+{
+    static KeyboardOverOptions opened;
+    return opened;
+}
+
+// Back: the shell's screen pops; the one over the options screen goes and the options screen shows.
+void closeKeyboardOptions()
+{
+    KeyboardOverOptions& opened = overOptions();
+    if (opened.keyboard == nullptr) {
+        if (TheShell != nullptr)
+            TheShell->popScreen();
+        return;
+    }
+    WindowLayout* keyboard = opened.keyboard;
+    keyboard->runShutdown(nullptr);
+    opened.keyboard = nullptr;
+    keyboard->destroyWindows();
+    delete keyboard;
+    if (opened.options != nullptr) {
+        opened.options->setHidden(false);
+        opened.options->bringForward();
+    }
+    opened.options = nullptr;
+}
 
 KeyboardOptionsState& keyboardOptions()
 {
@@ -314,8 +348,29 @@ void KeyboardOptionsMenuShutdown(WindowLayout* layout, void* /*userData*/)
 {
     if (layout != nullptr)
         layout->setHidden(true);
-    if (TheShell != nullptr)
+    if (TheShell != nullptr && layout != overOptions().keyboard)
         TheShell->shutdownComplete(layout);
+}
+
+void openKeyboardOptions(WindowLayout* optionsLayout)
+{
+    if (TheShell == nullptr)
+        return;
+    if (optionsLayout == nullptr || TheShell->top() == optionsLayout) {
+        TheShell->pushScreen(AsciiString(KeyboardLayoutFile));
+        return;
+    }
+    if (overOptions().keyboard != nullptr)
+        return; // already open
+    WindowLayout* keyboard = TheWindowManager != nullptr ? TheWindowManager->loadLayout(AsciiString(KeyboardLayoutFile)) : nullptr;
+    if (keyboard == nullptr) {
+        reportMissingLayout(AsciiString(KeyboardLayoutFile));
+        return;
+    }
+    overOptions() = {keyboard, optionsLayout};
+    optionsLayout->setHidden(true);
+    keyboard->runInit(nullptr);
+    keyboard->bringForward();
 }
 
 WindowMsgHandledType KeyboardOptionsMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
@@ -332,8 +387,7 @@ WindowMsgHandledType KeyboardOptionsMenuSystem(GameWindow* /*window*/, uint32_t 
     case WMSG_SELECTED: {
         const int32_t id = controlWindowId(data1);
         if (id == menuKey("KeyboardOptionsMenu.wnd:ButtonBack")) {
-            if (TheShell != nullptr)
-                TheShell->popScreen();
+            closeKeyboardOptions();
         } else if (id == menuKey("KeyboardOptionsMenu.wnd:ButtonResetAll")) {
             fillKeyCategories();
             fillCommandList(0);
