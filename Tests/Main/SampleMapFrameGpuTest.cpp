@@ -647,59 +647,16 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             saveCapture(("SampleMapFrameOptionsPage" + std::to_string(tab)).c_str(), user.capture());
         }
-        // The Game tab's Mods button: both mods are listed, unchecked; the second is switched on.
-        const auto [modsX, modsY] = at(555, 240);
-        const auto [firstModX, firstModY] = at(240, 123);
-        const auto [secondModX, secondModY] = at(240, 147);
-        EXPECT_TRUE(user.clickUntil(at(548, 66).first, at(548, 66).second, at(504, 54).first, at(504, 54).second, 240,
-                                    240, 240, 5, 3));
-        EXPECT_TRUE(user.clickUntil(modsX, modsY, firstModX, firstModY, 30, 40, 70, 5, 3)) << "no mods page";
-        EXPECT_TRUE(user.waitForColour(secondModX, secondModY, 30, 40, 70, 5)) << "the second mod is not listed";
-        user.click(secondModX, secondModY);
-        user.move(optionsX, optionsY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        saveCapture("SampleMapFrameOptionsMods", user.capture());
-        // Accept asks for a restart (the mods are mounted at the next start): No.
-        EXPECT_TRUE(user.clickUntil(acceptX, acceptY, optionsX, optionsY, 10, 10, 20, 15, 4)) << "Accept did nothing";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::vector<uint8_t> asked = user.capture();
-        saveCapture("SampleMapFrameOptionsRestart", asked);
-        // The box's buttons are the button fill (60, 90, 150) in its middle band: No is the right one.
-        int noX = -1, noY = -1;
-        for (int y = 200; y < 330 && noX < 0; ++y)
-            for (int x = 470; x > 170 && noX < 0; --x) {
-                const Tests::ShotColour c = Tests::Shot_Pixel(asked, MENU_WIDTH, MENU_HEIGHT, x, y);
-                if (std::abs(c.r - 60) <= 12 && std::abs(c.g - 90) <= 12 && std::abs(c.b - 150) <= 12) {
-                    noX = x - 20;
-                    noY = y + 8;
-                }
-            }
-        ASSERT_GE(noX, 0) << "no restart question";
-        user.click(noX, noY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::string settingsText = Tests::readFileText(settingsFile);
-        EXPECT_NE(settingsText.find("Active = beta"), std::string::npos) << settingsText;
-        EXPECT_TRUE(user.waitForColour(optionsX, optionsY, 10, 10, 20, 30)) << "the box or the screen stayed";
-        // Options again: the mods page as saved, then Back.
-        EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6));
-        EXPECT_TRUE(user.clickUntil(at(548, 66).first, at(548, 66).second, at(504, 54).first, at(504, 54).second, 240,
-                                    240, 240, 5, 3));
-        EXPECT_TRUE(user.clickUntil(modsX, modsY, firstModX, firstModY, 30, 40, 70, 5, 3));
-        user.move(optionsX, optionsY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        saveCapture("SampleMapFrameOptionsModsAgain", user.capture());
-        EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4));
-        borderIs(true, "the border never came back at the end");
-
-        // Options, then Keyboard Options: the keyboard screen (its fill 30, 35, 55 where the options
-        // screen showed) lists the first category's commands. A click on the first command shows its
-        // description; a click on the entry, Ctrl held and A pressed show the Ctrl prefix and then a
-        // letter after it. Back returns to the options screen, its Back to the menu.
-        EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
-            << "Options did nothing before Keyboard Options";
+        // Keyboard Options: the keyboard screen (its fill 30, 35, 55 where the options screen showed)
+        // lists the first category's commands. A click on the first command shows its description; a
+        // click on the entry, Ctrl held and A pressed show the Ctrl prefix and then a letter after it.
+        // Back returns to the options screen.
         const auto [keyboardX, keyboardY] = at(320, 528);
-        ASSERT_TRUE(user.clickUntil(keyboardX, keyboardY, optionsX, optionsY, 30, 35, 55, 15, 4))
-            << "Keyboard Options did not open the keyboard screen";
+        if (!user.clickUntil(keyboardX, keyboardY, optionsX, optionsY, 30, 35, 55, 15, 4)) {
+            saveCapture("SampleMapFrameNoKeyboard", user.capture());
+            user.closeWindow(); // the program ends now, not at its time-out
+            FAIL() << "Keyboard Options did not open the keyboard screen";
+        }
         // Bright (text) pixels in a rectangle of the 800 x 600 layout, and the rightmost column holding one.
         struct Bright {
             std::size_t count = 0;
@@ -770,13 +727,54 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         user.holdKey(XK_Control_L, false);
         saveCapture("SampleMapFrameKeyboardHotkey", combined);
         EXPECT_TRUE(prefixShown && keyShown) << "Ctrl and A showed no key after the prefix";
-        // Back: the options screen; its Back: the menu.
         const auto [keyboardBackX, keyboardBackY] = at(610, 506);
         EXPECT_TRUE(user.clickUntil(keyboardBackX, keyboardBackY, optionsX, optionsY, 20, 24, 40, 15, 4))
             << "the keyboard screen's Back did not return to the options screen";
-        EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4))
-            << "the options screen's Back did not return to the menu";
-        borderIs(true, "the border never came back after the keyboard screen");
+
+        // The Game tab's Mods button: both mods are listed, unchecked; the second is switched on.
+        const auto [modsX, modsY] = at(555, 240);
+        const auto [firstModX, firstModY] = at(240, 123);
+        const auto [secondModX, secondModY] = at(240, 147);
+        EXPECT_TRUE(user.clickUntil(at(548, 66).first, at(548, 66).second, at(504, 54).first, at(504, 54).second, 240,
+                                    240, 240, 5, 3));
+        EXPECT_TRUE(user.clickUntil(modsX, modsY, firstModX, firstModY, 30, 40, 70, 5, 3)) << "no mods page";
+        EXPECT_TRUE(user.waitForColour(secondModX, secondModY, 30, 40, 70, 5)) << "the second mod is not listed";
+        user.click(secondModX, secondModY);
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        saveCapture("SampleMapFrameOptionsMods", user.capture());
+        // Accept asks for a restart (the mods are mounted at the next start): No.
+        EXPECT_TRUE(user.clickUntil(acceptX, acceptY, optionsX, optionsY, 10, 10, 20, 15, 4)) << "Accept did nothing";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<uint8_t> asked = user.capture();
+        saveCapture("SampleMapFrameOptionsRestart", asked);
+        // The box's buttons are the button fill (60, 90, 150) in its middle band: No is the right one.
+        int noX = -1, noY = -1;
+        for (int y = 200; y < 330 && noX < 0; ++y)
+            for (int x = 470; x > 170 && noX < 0; --x) {
+                const Tests::ShotColour c = Tests::Shot_Pixel(asked, MENU_WIDTH, MENU_HEIGHT, x, y);
+                if (std::abs(c.r - 60) <= 12 && std::abs(c.g - 90) <= 12 && std::abs(c.b - 150) <= 12) {
+                    noX = x - 20;
+                    noY = y + 8;
+                }
+            }
+        ASSERT_GE(noX, 0) << "no restart question";
+        user.click(noX, noY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string settingsText = Tests::readFileText(settingsFile);
+        EXPECT_NE(settingsText.find("Active = beta"), std::string::npos) << settingsText;
+        EXPECT_TRUE(user.waitForColour(optionsX, optionsY, 10, 10, 20, 30)) << "the box or the screen stayed";
+        // Options again: the mods page as saved, then Back.
+        EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6));
+        EXPECT_TRUE(user.clickUntil(at(548, 66).first, at(548, 66).second, at(504, 54).first, at(504, 54).second, 240,
+                                    240, 240, 5, 3));
+        EXPECT_TRUE(user.clickUntil(modsX, modsY, firstModX, firstModY, 30, 40, 70, 5, 3));
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        saveCapture("SampleMapFrameOptionsModsAgain", user.capture());
+        EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4));
+        borderIs(true, "the border never came back at the end");
+
 
         // Credits (the fifth row): the menu goes and the credits' lines come up from the bottom edge;
         // a second later the highest line stands higher. Esc returns to the menu.
