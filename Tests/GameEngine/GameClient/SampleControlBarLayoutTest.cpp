@@ -86,6 +86,14 @@ TEST(SampleControlBarLayout, EveryCommandButtonShowsAFaceOfItsOwn)
     const auto images = blocks(fileText(data / "Data/INI/MappedImages/TextureSize_512/SampleButtons.ini"), "MappedImage");
     const auto sets = blocks(fileText(data / "Data/INI/CommandSet.ini"), "CommandSet");
     ASSERT_GE(sets.size(), 10u) << "the walk found the command sets";
+    // A face's name belongs to the button sheet alone (another file's image of that name would
+    // replace it, whichever is read last).
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "Data/INI/MappedImages")) {
+        if (entry.path().filename() == "SampleButtons.ini" || entry.path().extension() != ".ini")
+            continue;
+        for (const auto& [name, fields] : blocks(fileText(entry.path()), "MappedImage"))
+            EXPECT_FALSE(images.count(name)) << name << " is defined in " << entry.path().filename() << " too";
+    }
     for (const auto& [set, slots] : sets) {
         std::map<std::string, std::string> faceOwners; // face -> the button showing it in this set
         for (const auto& [slot, button] : slots) {
