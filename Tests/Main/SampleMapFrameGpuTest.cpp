@@ -657,20 +657,17 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
             user.closeWindow(); // the program ends now, not at its time-out
             FAIL() << "Keyboard Options did not open the keyboard screen";
         }
-        // Bright (text) pixels in a rectangle of the 800 x 600 layout, and the rightmost column holding one.
+        // Bright (text) pixels in a rectangle of the 800 x 600 layout.
         struct Bright {
             std::size_t count = 0;
-            int right = -1;
         };
         const auto brightIn = [&](const std::vector<uint8_t>& pixels, int left, int top, int right, int bottom) {
             Bright bright;
             for (int y = top * 4 / 5; y < bottom * 4 / 5; ++y)
                 for (int x = left * 4 / 5; x < right * 4 / 5; ++x) {
                     const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
-                    if (c.r + c.g + c.b > 500) {
+                    if (c.r + c.g + c.b > 500)
                         ++bright.count;
-                        bright.right = std::max(bright.right, x);
-                    }
                 }
             return bright;
         };
@@ -718,14 +715,22 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         std::vector<uint8_t> prefixed;
         const bool prefixShown = waitFor(prefixed, 5, [&](const auto& pixels) { return entryText(pixels).count > 10; });
         EXPECT_TRUE(prefixShown) << "Ctrl held showed no prefix in the entry";
-        const int prefixRight = entryText(prefixed).right;
+        // The prefix's most text pixels over a few captures (the caret blinks after it); a key
+        // after the prefix adds its own.
+        std::size_t prefixPixels = 0;
+        for (int i = 0; i < 8; ++i) {
+            prefixPixels = std::max(prefixPixels, entryText(user.capture()).count);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         user.pressKey(XK_a);
         std::vector<uint8_t> combined;
         const bool keyShown = waitFor(combined, 5, [&](const auto& pixels) {
-            return entryText(pixels).right > prefixRight + 3;
+            return entryText(pixels).count > prefixPixels + 12;
         });
         user.holdKey(XK_Control_L, false);
         saveCapture("SampleMapFrameKeyboardHotkey", combined);
+        std::cout << "entry text pixels: the prefix " << prefixPixels << ", with the key " << entryText(combined).count
+                  << std::endl;
         EXPECT_TRUE(prefixShown && keyShown) << "Ctrl and A showed no key after the prefix";
         const auto [keyboardBackX, keyboardBackY] = at(610, 506);
         EXPECT_TRUE(user.clickUntil(keyboardBackX, keyboardBackY, optionsX, optionsY, 20, 24, 40, 15, 4))
