@@ -11,6 +11,8 @@ scripts/build.sh ModelWriterTool ArtWriterTool
 mkdir -p SampleData/Art/Textures
 "$build/Tools/ModelWriter/ModelWriterTool" --sample-art SampleData
 "$build/Tools/ArtWriter/ArtWriterTool" sample-art SampleData
+# (The command buttons' faces, SampleData/Art/Textures/SampleButtons.tga with their mapped images in
+# SampleData/Data/INI/MappedImages/TextureSize_512/SampleButtons.ini, come with sample-art.)
 # The icons over units (SampleData/Data/INI/MappedImages/TextureSize_512/SampleIcons.ini): 64 x 64,
 # 32 bits, rows from the top, a ramp from gold at the top left to blue at the bottom right, so every
 # texel of a diagonal differs.

@@ -546,6 +546,12 @@ public:
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XFlush(m_display);
     }
+    // A key held down (`down`) or let go.
+    void holdKey(KeySym key, bool down) const
+    {
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), down ? True : False, CurrentTime);
+        XFlush(m_display);
+    }
     void pressKey(KeySym key) const
     {
         const KeyCode code = XKeysymToKeycode(m_display, key);
@@ -631,7 +637,9 @@ int settingsFileValue(const std::string& text, const std::string& name)
 // screen over it (its parent's fill at the layout's place) and hides the map border; on its Sound
 // tab the music slider's thumb dragged to about 40 % and Accept write the value into the program's
 // Settings.ini and show the border again, Options again shows the saved value, Back closes it;
-// Single Player
+// Options, then Keyboard Options, show the keyboard screen with the first category's commands, a
+// command's description on a click and the Ctrl prefix and a key in its entry for Ctrl and A; its
+// Back returns to the options screen; the credits rise and Esc ends them; Single Player
 // opens the single-player buttons, a campaign opens the difficulty buttons beside them, the Back
 // buttons return, and Exit ends the program. The sample layouts are made for 800 x 600 and drawn at
 // 640 x 480: a button of the menu's left column spans x 40..250 and y 150 + 44 r .. + 34 for row r,
@@ -675,7 +683,12 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         ASSERT_TRUE(user.connected());
         ASSERT_TRUE(user.findWindow(MENU_WIDTH, MENU_HEIGHT, 120)) << "no 640 x 480 window appeared";
         const auto [singleX, singleY] = fillBeside(leftRow(0));
-        ASSERT_TRUE(user.revealMenu(singleX, singleY, 120)) << "the default menu never showed";
+        if (!user.revealMenu(singleX, singleY, 120)) {
+            saveCapture("SampleMapFrameNoMenu", user.capture());
+            user.closeWindow(); // the program ends now, not at its time-out
+            const std::string log = run.engineLog();
+            FAIL() << "the default menu never showed; the engine log ends:\n" << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+        }
 
         // Options: the screen over the menu, the border hidden.
         const auto [optionsX, optionsY] = at(600, 450);
@@ -757,6 +770,95 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             saveCapture(("SampleMapFrameOptionsPage" + std::to_string(tab)).c_str(), user.capture());
         }
+        // Keyboard Options: the keyboard screen (its fill 30, 35, 55 where the options screen showed)
+        // lists the first category's commands. A click on the first command shows its description; a
+        // click on the entry, Ctrl held and A pressed show the Ctrl prefix and then a letter after it.
+        // Back returns to the options screen.
+        const auto [keyboardX, keyboardY] = at(320, 528);
+        if (!user.clickUntil(keyboardX, keyboardY, optionsX, optionsY, 30, 35, 55, 15, 4)) {
+            saveCapture("SampleMapFrameNoKeyboard", user.capture());
+            user.closeWindow(); // the program ends now, not at its time-out
+            FAIL() << "Keyboard Options did not open the keyboard screen";
+        }
+        // Bright (text) pixels in a rectangle of the 800 x 600 layout.
+        struct Bright {
+            std::size_t count = 0;
+        };
+        const auto brightIn = [&](const std::vector<uint8_t>& pixels, int left, int top, int right, int bottom) {
+            Bright bright;
+            for (int y = top * 4 / 5; y < bottom * 4 / 5; ++y)
+                for (int x = left * 4 / 5; x < right * 4 / 5; ++x) {
+                    const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
+                    if (c.r + c.g + c.b > 500)
+                        ++bright.count;
+                }
+            return bright;
+        };
+        // Waits (up to `seconds`) until `shown` holds for a capture; the last capture stays in `pixels`.
+        const auto waitFor = [&](std::vector<uint8_t>& pixels, int seconds, const auto& shown) {
+            for (int tries = 0; tries < seconds * 5; ++tries) {
+                pixels = user.capture();
+                if (!pixels.empty() && shown(pixels))
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            return false;
+        };
+        user.move(optionsX, optionsY);
+        // The command list (x 120..385 clear of its scroll bar, y 130..470).
+        const auto listText = [&](const std::vector<uint8_t>& pixels) { return brightIn(pixels, 124, 132, 385, 468); };
+        std::vector<uint8_t> keyboard;
+        EXPECT_TRUE(waitFor(keyboard, 15, [&](const auto& pixels) { return listText(pixels).count > 40; }))
+            << "the keyboard screen lists no command";
+        saveCapture("SampleMapFrameKeyboard", keyboard);
+        // The description (x 420..680, y 154..240) shows "-" until a command is chosen.
+        const auto descriptionText = [&](const std::vector<uint8_t>& pixels) {
+            return brightIn(pixels, 420, 154, 680, 240);
+        };
+        const std::size_t noDescription = descriptionText(keyboard).count;
+        const auto [firstCommandX, firstCommandY] = at(200, 140);
+        std::vector<uint8_t> described;
+        bool descriptionShown = false;
+        for (int clicks = 0; clicks < 3 && !descriptionShown; ++clicks) {
+            user.click(firstCommandX, firstCommandY);
+            user.move(optionsX, optionsY);
+            descriptionShown = waitFor(described, 5, [&](const auto& pixels) {
+                return descriptionText(pixels).count > noDescription + 20;
+            });
+        }
+        EXPECT_TRUE(descriptionShown) << "a click on a command showed no description";
+        saveCapture("SampleMapFrameKeyboardCommand", described);
+        // The entry (x 420..680, y 320..344) takes the focus with a click.
+        const auto entryText = [&](const std::vector<uint8_t>& pixels) { return brightIn(pixels, 424, 322, 676, 342); };
+        const auto [entryX, entryY] = at(550, 332);
+        user.click(entryX, entryY);
+        user.move(optionsX, optionsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        user.holdKey(XK_Control_L, true);
+        std::vector<uint8_t> prefixed;
+        const bool prefixShown = waitFor(prefixed, 5, [&](const auto& pixels) { return entryText(pixels).count > 10; });
+        EXPECT_TRUE(prefixShown) << "Ctrl held showed no prefix in the entry";
+        // The prefix's most text pixels over a few captures (the caret blinks after it); a key
+        // after the prefix adds its own.
+        std::size_t prefixPixels = 0;
+        for (int i = 0; i < 8; ++i) {
+            prefixPixels = std::max(prefixPixels, entryText(user.capture()).count);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        user.pressKey(XK_a);
+        std::vector<uint8_t> combined;
+        const bool keyShown = waitFor(combined, 5, [&](const auto& pixels) {
+            return entryText(pixels).count > prefixPixels + 12;
+        });
+        user.holdKey(XK_Control_L, false);
+        saveCapture("SampleMapFrameKeyboardHotkey", combined);
+        std::cout << "entry text pixels: the prefix " << prefixPixels << ", with the key " << entryText(combined).count
+                  << std::endl;
+        EXPECT_TRUE(prefixShown && keyShown) << "Ctrl and A showed no key after the prefix";
+        const auto [keyboardBackX, keyboardBackY] = at(610, 506);
+        EXPECT_TRUE(user.clickUntil(keyboardBackX, keyboardBackY, optionsX, optionsY, 20, 24, 40, 15, 4))
+            << "the keyboard screen's Back did not return to the options screen";
+
         // The Game tab's Mods button: both mods are listed, unchecked; the second is switched on.
         const auto [modsX, modsY] = at(555, 240);
         const auto [firstModX, firstModY] = at(240, 123);
@@ -800,6 +902,7 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         saveCapture("SampleMapFrameOptionsModsAgain", user.capture());
         EXPECT_TRUE(user.clickUntil(optionsBackX, optionsBackY, optionsX, optionsY, 10, 10, 20, 15, 4));
         borderIs(true, "the border never came back at the end");
+
 
         // Credits (the fifth row): the menu goes and the credits' lines come up from the bottom edge;
         // a second later the highest line stands higher. Esc returns to the menu.

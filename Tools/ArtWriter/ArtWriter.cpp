@@ -4,9 +4,11 @@
 #include "Platform/Os/AniCursor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include "Platform/TexConv/DdsContainer.h"
 #include "Platform/TexConv/TexConv.h"
@@ -189,7 +191,9 @@ std::string Write_Tga(const TgaDescription& d)
   if (d.width == 0 || d.height == 0 || d.width > 0xFFFF || d.height > 0xFFFF) throw std::invalid_argument("TGA size");
   if (d.imageId.size() > 255) throw std::invalid_argument("TGA image id longer than 255 bytes");
   if (d.runLength && d.bitsPerPixel < 24) throw std::invalid_argument("run-length TGA needs 24 or 32 bits");
-  const std::vector<Rgba> pixels = Fill_Pixels(d.fill, d.width, d.height);
+  if (!d.pixels.empty() && d.pixels.size() != size_t(d.width) * d.height)
+    throw std::invalid_argument("TGA pixels do not fill width x height");
+  const std::vector<Rgba> pixels = d.pixels.empty() ? Fill_Pixels(d.fill, d.width, d.height) : d.pixels;
 
   std::vector<Rgba> palette;
   std::map<uint32_t, uint8_t> paletteIndex;
@@ -385,6 +389,145 @@ std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate)
 
 
 
+namespace {
+
+constexpr uint32_t SheetWidth = 256;
+constexpr uint32_t SheetHeight = 128;
+constexpr uint32_t FaceCell = 32;
+
+// The dots of a character, 5 wide and 7 high, a row a string from the top ('#' a dot).
+const char* const* Glyph_Rows(char glyph)
+{
+  static const std::map<char, std::array<const char*, 7>> glyphs = {
+      {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+      {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
+      {'C', {" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "}},
+      {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
+      {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
+      {'F', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "}},
+      {'G', {" ### ", "#   #", "#    ", "# ###", "#   #", "#   #", " ####"}},
+      {'H', {"#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+      {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+      {'J', {"  ###", "   # ", "   # ", "   # ", "   # ", "#  # ", " ##  "}},
+      {'K', {"#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"}},
+      {'L', {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"}},
+      {'M', {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"}},
+      {'N', {"#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"}},
+      {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+      {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
+      {'Q', {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"}},
+      {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
+      {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
+      {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
+      {'U', {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+      {'V', {"#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "}},
+      {'W', {"#   #", "#   #", "#   #", "# # #", "# # #", "## ##", "#   #"}},
+      {'X', {"#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"}},
+      {'Y', {"#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "}},
+      {'Z', {"#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"}},
+      {'$', {"  #  ", " ####", "# #  ", " ### ", "  # #", "#### ", "  #  "}},
+  };
+  const auto found = glyphs.find(glyph);
+  if (found == glyphs.end()) throw std::invalid_argument(std::string("the button sheet has no character '") + glyph + "'");
+  return found->second.data();
+}
+
+} // namespace
+
+const std::vector<ButtonFace>& Sample_Button_Faces()
+{
+  // The frame tells the kind of command: gold builds, green upgrades, orange acts on units, red
+  // stops or sells.
+  constexpr Rgba build{224, 184, 64, 255};
+  constexpr Rgba upgrade{88, 200, 96, 255};
+  constexpr Rgba action{232, 128, 48, 255};
+  constexpr Rgba system{208, 64, 64, 255};
+  static const std::vector<ButtonFace> faces = {
+      {"SampleFaceStop", "X", system},
+      {"SampleFaceSell", "$", system},
+      {"SampleFaceDozer", "D", build},
+      {"SampleFaceWorkshop", "W", build},
+      {"SampleFaceSupplyCenter", "SC", build},
+      {"SampleFacePowerPlant", "P", build},
+      {"SampleFaceSupplyTruck", "ST", build},
+      {"SampleFaceWall", "WL", build},
+      {"SampleFaceRover", "R", build},
+      {"SampleFaceTrooper", "T", build},
+      {"SampleFaceJet", "J", build},
+      {"SampleFaceHelicopter", "H", build},
+      {"SampleFaceTransport", "TR", build},
+      {"SampleFaceBunker", "B", build},
+      {"SampleFaceDropZone", "DZ", build},
+      {"SampleFaceUpgradeRadar", "RD", upgrade},
+      {"SampleFaceUpgradeArmor", "AR", upgrade},
+      {"SampleFaceUpgradeControlRods", "CR", upgrade},
+      {"SampleFaceExit", "EX", action},
+      {"SampleFaceEvacuate", "EV", action},
+      {"SampleFacePurchaseStrike", "PS", upgrade},
+      {"SampleFaceSelectRovers", "SR", action},
+  };
+  return faces;
+}
+
+std::vector<Rgba> Button_Sheet_Pixels(const std::vector<ButtonFace>& faces)
+{
+  constexpr uint32_t perRow = SheetWidth / FaceCell;
+  if (faces.size() > size_t(perRow) * (SheetHeight / FaceCell)) throw std::invalid_argument("too many button faces for the sheet");
+  constexpr Rgba inside{28, 32, 48, 255};
+  constexpr Rgba ink{240, 240, 232, 255};
+  std::vector<Rgba> pixels(size_t(SheetWidth) * SheetHeight, Rgba{0, 0, 0, 0});
+  const auto put = [&](uint32_t x, uint32_t y, Rgba colour) { pixels[size_t(y) * SheetWidth + x] = colour; };
+  for (size_t i = 0; i < faces.size(); ++i) {
+    const uint32_t left = uint32_t(i % perRow) * FaceCell;
+    const uint32_t top = uint32_t(i / perRow) * FaceCell;
+    for (uint32_t y = 0; y < FaceCell; ++y)
+      for (uint32_t x = 0; x < FaceCell; ++x) {
+        const bool frame = x < 2 || y < 2 || x >= FaceCell - 2 || y >= FaceCell - 2;
+        put(left + x, top + y, frame ? faces[i].frame : inside);
+      }
+    const std::string glyphs = faces[i].glyphs;
+    if (glyphs.empty() || glyphs.size() > 2) throw std::invalid_argument("a button face shows one or two characters");
+    const uint32_t dot = glyphs.size() == 1 ? 3 : 2;
+    const uint32_t gap = dot;
+    const uint32_t width = uint32_t(glyphs.size()) * 5 * dot + uint32_t(glyphs.size() - 1) * gap;
+    const uint32_t originX = left + (FaceCell - width) / 2;
+    const uint32_t originY = top + (FaceCell - 7 * dot) / 2;
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+      const char* const* rows = Glyph_Rows(glyphs[g]);
+      const uint32_t glyphX = originX + uint32_t(g) * (5 * dot + gap);
+      for (uint32_t row = 0; row < 7; ++row)
+        for (uint32_t column = 0; column < 5; ++column)
+          if (rows[row][column] == '#')
+            for (uint32_t dy = 0; dy < dot; ++dy)
+              for (uint32_t dx = 0; dx < dot; ++dx) put(glyphX + column * dot + dx, originY + row * dot + dy, ink);
+    }
+  }
+  return pixels;
+}
+
+namespace {
+
+// The mapped images of the button sheet, one per face.
+std::string Button_Images_Ini(const std::vector<ButtonFace>& faces)
+{
+  std::string text = "; Orvane sample data: the command buttons' faces, cut from the button sheet (Art/Textures/\n"
+                     "; SampleButtons.tga). Both files are written by scripts/write-sample-art.sh.\n";
+  constexpr uint32_t perRow = SheetWidth / FaceCell;
+  for (size_t i = 0; i < faces.size(); ++i) {
+    const uint32_t left = uint32_t(i % perRow) * FaceCell;
+    const uint32_t top = uint32_t(i / perRow) * FaceCell;
+    char block[256];
+    std::snprintf(block, sizeof(block),
+                  "\nMappedImage %s\n  Texture = SampleButtons.tga\n  TextureWidth = %u\n  TextureHeight = %u\n"
+                  "  Coords = Left:%u Top:%u Right:%u Bottom:%u\nEnd\n",
+                  faces[i].image, SheetWidth, SheetHeight, left, top, left + FaceCell, top + FaceCell);
+    text += block;
+  }
+  return text;
+}
+
+} // namespace
+
 std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
 {
   TgaDescription house;
@@ -464,6 +607,13 @@ std::vector<std::pair<std::string, std::string>> Sample_Art_Textures()
       std::snprintf(name, sizeof(name), kind == 0 ? "Art/Textures/caust%02u.tga" : "Art/Textures/caustS%02u.tga", frame);
       files.emplace_back(name, Write_Tga(caustic));
     }
+  TgaDescription buttons;
+  buttons.width = SheetWidth;
+  buttons.height = SheetHeight;
+  buttons.topDown = true;
+  buttons.pixels = Button_Sheet_Pixels(Sample_Button_Faces());
+  files.emplace_back("Art/Textures/SampleButtons.tga", Write_Tga(buttons));
+  files.emplace_back("Data/INI/MappedImages/TextureSize_512/SampleButtons.ini", Button_Images_Ini(Sample_Button_Faces()));
   return files;
 }
 

@@ -82,6 +82,9 @@ struct TgaDescription {
   bool palette = false;       // 8 bits only: colour-mapped (at most 256 colours)
   bool topDown = false;
   Fill fill;
+  // When not empty, the image's pixels row by row from the top (width × height of them) in place
+  // of the fill.
+  std::vector<Rgba> pixels;
   std::string imageId;     // the image-ID field (at most 255 bytes), e.g. "TQTS4"
   bool runLength = false;  // 24 and 32 bits: type 10, packets running across row ends
 };
@@ -101,8 +104,28 @@ std::string Write_Ani(const Os::AniCursor& cursor, uint32_t displayRate);
 // a grey and a blue disc of radius 26 round the middle on white), and 32 x 32 stand-ins under the
 // game's water texture names ("TWWater01.tga", "Noise0000.tga", "TWAlphaEdge.tga",
 // "WaterSurfaceBubbles.tga", the shore waves' "wave256.tga", the moon "TSMoonLarg.tga") and the
-// caustic frames "caust00.tga".."caust31.tga", "caustS00.tga".."caustS31.tga" (16 x 16).
+// caustic frames "caust00.tga".."caust31.tga", "caustS00.tga".."caustS31.tga" (16 x 16); and the
+// command buttons' faces "SampleButtons.tga" with the mapped images that cut them out
+// ("Data/INI/MappedImages/TextureSize_512/SampleButtons.ini", see Sample_Button_Faces).
 std::vector<std::pair<std::string, std::string>> Sample_Art_Textures();
+
+// A face of a sample command button: the mapped image's name, the one or two characters it shows
+// (capital letters and "$") and its frame's colour.
+struct ButtonFace {
+  const char* image;
+  const char* glyphs;
+  Rgba frame;
+};
+
+// The faces of the sample data's command buttons, in their order on the button sheet: cells of
+// 32 x 32 pixels, eight to a row of the 256 x 128 sheet. A cell is a dark square inside a frame two
+// pixels wide with its characters in near white, centred (one at three pixels a dot of its 5 x 7
+// dots, two at two pixels a dot).
+const std::vector<ButtonFace>& Sample_Button_Faces();
+
+// The pixels of the button sheet (256 x 128, rows from the top); throws std::invalid_argument for a
+// character the writer cannot draw or more faces than the sheet holds.
+std::vector<Rgba> Button_Sheet_Pixels(const std::vector<ButtonFace>& faces);
 
 // The program's own water textures, by file name (placed in "ProjectData/Textures/Wasser"): the seven
 // textures of the quality look ("wellen.dds", "schaum.dds", "wind.dds", "himmel_morgen.dds",

@@ -14,10 +14,12 @@
 #include "GameEngine/GameClient/MetaMap.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace {
 
+constexpr const char* KeyboardLayoutFile = "Menus/KeyboardOptionsMenu.wnd";
 constexpr int32_t KeyCategoryCount = 8;
 constexpr Color CommandRowColor = 0xFFFFFFFFu;
 // Scan codes of the keys the entry composes with.
@@ -35,6 +37,39 @@ struct KeyboardOptionsState {
     bool complete = false;
     std::u16string text;
 };
+
+// The screen opened over the options screen rather than on the shell's stack.
+struct KeyboardOverOptions {
+    WindowLayout* keyboard = nullptr;
+    WindowLayout* options = nullptr;
+};
+
+KeyboardOverOptions& overOptions()
+{
+    static KeyboardOverOptions opened;
+    return opened;
+}
+
+// Back: the shell's screen pops; the one over the options screen goes and the options screen shows.
+void closeKeyboardOptions()
+{
+    KeyboardOverOptions& opened = overOptions();
+    if (opened.keyboard == nullptr) {
+        if (TheShell != nullptr)
+            TheShell->popScreen();
+        return;
+    }
+    WindowLayout* keyboard = opened.keyboard;
+    keyboard->runShutdown(nullptr);
+    opened.keyboard = nullptr;
+    keyboard->destroyWindows();
+    delete keyboard;
+    if (opened.options != nullptr) {
+        opened.options->setHidden(false);
+        opened.options->bringForward();
+    }
+    opened.options = nullptr;
+}
 
 KeyboardOptionsState& keyboardOptions()
 {
@@ -147,6 +182,15 @@ bool isPassedKey(uint32_t scan)
            scan == KEY_F12 || scan == KEY_HOME || scan == KEY_PGUP || scan == KEY_END || scan == KEY_PGDN;
 }
 
+WindowMsgHandledType hotkeyCharacter(GameWindow* window, char16_t unit);
+
+// The character of a letter or digit key by its name in the key map ("KEY_A": 'A'); 0 for another key.
+char16_t keyCharacter(uint32_t scan)
+{
+    const char* name = metaKeyName(static_cast<int32_t>(scan));
+    return name != nullptr && std::strlen(name) == 5 && std::strncmp(name, "KEY_", 4) == 0 ? static_cast<char16_t>(name[4]) : 0;
+}
+
 WindowMsgHandledType hotkeyKey(GameWindow* window, uint32_t scan, WindowMsgData keyState)
 {
     KeyboardOptionsState& state = keyboardOptions();
@@ -171,8 +215,11 @@ WindowMsgHandledType hotkeyKey(GameWindow* window, uint32_t scan, WindowMsgData 
             state.text.pop_back();
             showComposedText(true);
         }
+    } else if (press && state.held[HOTKEY_CTRL]) {
+        // With Ctrl held a letter or digit types no character: the key itself gives it.
+        if (const char16_t unit = keyCharacter(scan); unit != 0)
+            return hotkeyCharacter(window, unit);
     }
-    (void)window;
     return MSG_HANDLED; // Tab, the arrows and every other key: claimed without effect
 }
 
@@ -301,8 +348,29 @@ void KeyboardOptionsMenuShutdown(WindowLayout* layout, void* /*userData*/)
 {
     if (layout != nullptr)
         layout->setHidden(true);
-    if (TheShell != nullptr)
+    if (TheShell != nullptr && layout != overOptions().keyboard)
         TheShell->shutdownComplete(layout);
+}
+
+void openKeyboardOptions(WindowLayout* optionsLayout)
+{
+    if (TheShell == nullptr)
+        return;
+    if (optionsLayout == nullptr || TheShell->top() == optionsLayout) {
+        TheShell->pushScreen(AsciiString(KeyboardLayoutFile));
+        return;
+    }
+    if (overOptions().keyboard != nullptr)
+        return; // already open
+    WindowLayout* keyboard = TheWindowManager != nullptr ? TheWindowManager->loadLayout(AsciiString(KeyboardLayoutFile)) : nullptr;
+    if (keyboard == nullptr) {
+        reportMissingLayout(AsciiString(KeyboardLayoutFile));
+        return;
+    }
+    overOptions() = {keyboard, optionsLayout};
+    optionsLayout->setHidden(true);
+    keyboard->runInit(nullptr);
+    keyboard->bringForward();
 }
 
 WindowMsgHandledType KeyboardOptionsMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2)
@@ -319,8 +387,7 @@ WindowMsgHandledType KeyboardOptionsMenuSystem(GameWindow* /*window*/, uint32_t 
     case WMSG_SELECTED: {
         const int32_t id = controlWindowId(data1);
         if (id == menuKey("KeyboardOptionsMenu.wnd:ButtonBack")) {
-            if (TheShell != nullptr)
-                TheShell->popScreen();
+            closeKeyboardOptions();
         } else if (id == menuKey("KeyboardOptionsMenu.wnd:ButtonResetAll")) {
             fillKeyCategories();
             fillCommandList(0);

@@ -16,6 +16,11 @@ void KeyboardOptionsMenuInit(WindowLayout* layout, void* userData);
 void KeyboardOptionsMenuShutdown(WindowLayout* layout, void* userData);
 WindowMsgHandledType KeyboardOptionsMenuSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
 WindowMsgHandledType KeyboardOptionsMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
+// Opens the keyboard options screen from the options screen: pushed on the shell's stack when the
+// options screen is the shell's top screen; else (the options screen over the main menu or a game)
+// over it, the options screen hidden until the keyboard screen's Back shows it again. A layout that
+// cannot be loaded is reported and leaves the options screen as it was.
+void openKeyboardOptions(WindowLayout* optionsLayout);
 // The combination entry's input callback (installed by Init in place of the text entry's own).
 WindowMsgHandledType assignHotkeyInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
 

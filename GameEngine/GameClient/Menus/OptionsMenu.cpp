@@ -1,3 +1,4 @@
+#include "GameEngine/GameClient/Menus/KeyboardOptionsMenu.h"
 #include "GameEngine/GameClient/Menus/OptionsMenu.h"
 
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
@@ -919,8 +920,7 @@ WindowMsgHandledType OptionsMenuSystem(GameWindow* /*window*/, uint32_t message,
         if (GameWindow* advanced = window(Advanced))
             advanced->hide(true);
     } else if (is(KeyboardOptions)) {
-        if (TheShell != nullptr)
-            TheShell->pushScreen(AsciiString("Menus/KeyboardOptionsMenu.wnd"));
+        openKeyboardOptions(state.layout);
     } else if (is(DrawAnchor) || is(MoveAnchor)) {
         const bool draw = is(DrawAnchor);
         const bool on = checked(draw ? DrawAnchor : MoveAnchor);

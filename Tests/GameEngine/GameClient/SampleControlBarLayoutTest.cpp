@@ -1,6 +1,8 @@
 // The sample command bar's money window lies clear of every other window of the bar that can be
 // shown (command and queue buttons, the power bar, the radar, the unit panel), where the layout
 // puts it and where each sample bar scheme places it: with any selection its digits stay readable.
+// Every button of the sample command sets shows a face of its own, and the bar's command buttons
+// draw it.
 
 #include "Tests/Support/FileText.h"
 
@@ -53,6 +55,59 @@ TEST(SampleControlBarLayout, TheMoneyWindowOverlapsNoOtherWindow)
         for (const auto& [name, rect] : windows)
             EXPECT_FALSE(money.overlaps(rect)) << "MoneyDisplay (" << where << ", " << money.left << ", " << money.top
                                                << " .. " << money.right << ", " << money.bottom << ") overlaps " << name;
+}
+
+// The values of `key = value` lines inside each `<kind> <name>` ... `End` block of an INI text.
+std::map<std::string, std::map<std::string, std::string>> blocks(const std::string& text, const std::string& kind)
+{
+    std::map<std::string, std::map<std::string, std::string>> found;
+    const std::regex block("(^|\\n)" + kind + R"re( (\w+)\s*\n([^]*?)\nEnd)re");
+    const std::regex field(R"re(^\s*(\w+)\s*=\s*(\S+))re");
+    for (std::sregex_iterator m(text.begin(), text.end(), block), end; m != end; ++m) {
+        std::map<std::string, std::string>& fields = found[(*m)[2]];
+        std::istringstream lines((*m)[3].str());
+        for (std::string line; std::getline(lines, line);)
+            if (std::smatch f; std::regex_search(line, f, field))
+                fields.emplace(f[1], f[2]);
+    }
+    return found;
+}
+
+TEST(SampleControlBarLayout, EveryCommandButtonShowsAFaceOfItsOwn)
+{
+    const std::filesystem::path data(ORVANE_SAMPLE_DATA);
+    const auto buttons = blocks(fileText(data / "Data/INI/CommandButton.ini"), "CommandButton");
+    const auto images = blocks(fileText(data / "Data/INI/MappedImages/TextureSize_512/SampleButtons.ini"), "MappedImage");
+    const auto sets = blocks(fileText(data / "Data/INI/CommandSet.ini"), "CommandSet");
+    ASSERT_GE(sets.size(), 10u) << "the walk found the command sets";
+    // A face's name belongs to the button sheet alone (another file's image of that name would
+    // replace it, whichever is read last).
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "Data/INI/MappedImages")) {
+        if (entry.path().filename() == "SampleButtons.ini" || entry.path().extension() != ".ini")
+            continue;
+        for (const auto& [name, fields] : blocks(fileText(entry.path()), "MappedImage"))
+            EXPECT_FALSE(images.count(name)) << name << " is defined in " << entry.path().filename() << " too";
+    }
+    for (const auto& [set, slots] : sets) {
+        std::map<std::string, std::string> faceOwners; // face -> the button showing it in this set
+        for (const auto& [slot, button] : slots) {
+            const auto found = buttons.find(button);
+            ASSERT_NE(found, buttons.end()) << set << " slot " << slot << ": " << button;
+            const auto face = found->second.find("ButtonImage");
+            ASSERT_NE(face, found->second.end()) << button << " (in " << set << ") has no face";
+            EXPECT_TRUE(images.count(face->second)) << button << ": no mapped image " << face->second;
+            const auto [owner, fresh] = faceOwners.emplace(face->second, button);
+            EXPECT_TRUE(fresh || owner->second == button)
+                << set << ": " << button << " and " << owner->second << " share the face " << face->second;
+        }
+    }
+    // The bar's command buttons draw their image (and the bar's overlays for the pointer and a press).
+    const std::string layout = fileText(data / "Window/ControlBar.wnd");
+    const std::regex command(R"re(NAME = "ControlBar\.wnd:ButtonCommand\d\d";\s*\n\s*STATUS = ([\w+]+);)re");
+    int commandButtons = 0;
+    for (std::sregex_iterator m(layout.begin(), layout.end(), command), end; m != end; ++m, ++commandButtons)
+        EXPECT_EQ((*m)[1], "ENABLED+IMAGE+USE_OVERLAY_STATES") << (*m)[0];
+    EXPECT_EQ(commandButtons, 18);
 }
 
 } // namespace

@@ -145,6 +145,12 @@ TEST_F(KeyboardOptionsTest, TheEntryComposesModifierPrefixesAndOneKey)
     keyIn(29, Press);
     EXPECT_EQ(typed(), "KEYBOARD:Ctrl+KEYBOARD:Shift+");
 
+    // With Ctrl held the keyboard types no character for a letter: the key's press gives it.
+    keyIn(30, Press);
+    EXPECT_EQ(typed(), "KEYBOARD:Ctrl+KEYBOARD:Shift+A");
+    keyIn(2, Press);
+    EXPECT_EQ(typed(), "KEYBOARD:Ctrl+KEYBOARD:Shift+1") << "a digit replaces the letter";
+
     // A finished combination (a key, then a release): the next modifier starts anew.
     character(u'Z');
     keyIn(29, Release);
@@ -154,6 +160,31 @@ TEST_F(KeyboardOptionsTest, TheEntryComposesModifierPrefixesAndOneKey)
     EXPECT_EQ(TheWindowManager->sendInputMessage(entry(), WMSG_KEY, 1, Press), MSG_IGNORED);
     EXPECT_EQ(TheWindowManager->sendInputMessage(entry(), WMSG_KEY, 59, Press), MSG_IGNORED);
     EXPECT_EQ(TheWindowManager->sendInputMessage(entry(), WMSG_KEY, 15, Press), MSG_HANDLED) << "Tab is claimed";
+}
+
+// The options screen over a screen (as over the main menu or a game, not on the shell's stack):
+// Keyboard Options opens the keyboard screen over it and hides it; Back closes the keyboard screen
+// and shows the options screen again, the shell's stack untouched throughout.
+TEST_F(KeyboardOptionsTest, OverAnOptionsScreenOffTheShellsStackBackShowsItAgain)
+{
+    ASSERT_TRUE(sourcesFound) << "ORVANE_SOURCE_DIR is not set";
+    shell.pushScreen(AsciiString("Menus/BlankWindow.wnd"));
+    update();
+    WindowLayout* options = shell.getOptionsLayout(true);
+    ASSERT_NE(options, nullptr);
+    options->setHidden(false);
+    const int32_t screens = shell.getScreenCount();
+    openKeyboardOptions(options);
+    ASSERT_NE(entry(), nullptr) << "the keyboard screen is up";
+    EXPECT_FALSE(window("ParentKeyboardOptionsMenu")->isHidden());
+    EXPECT_TRUE(options->isHidden());
+    EXPECT_EQ(shell.getScreenCount(), screens) << "not pushed on the shell's stack";
+    click("KeyboardOptionsMenu.wnd:ButtonBack");
+    update();
+    EXPECT_EQ(entry(), nullptr) << "Back closed the keyboard screen";
+    EXPECT_FALSE(options->isHidden()) << "the options screen shows again";
+    EXPECT_EQ(shell.getScreenCount(), screens);
+    shell.destroyOptionsLayout();
 }
 
 } // namespace
