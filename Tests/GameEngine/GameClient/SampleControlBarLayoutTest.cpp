@@ -76,16 +76,16 @@ std::map<std::string, std::map<std::string, std::string>> blocks(const std::stri
 TEST(SampleControlBarLayout, EveryCommandButtonShowsAFaceOfItsOwn)
 {
     const std::filesystem::path data(ORVANE_SAMPLE_DATA);
-    const auto buttons = blocks(fileText(data / "Data/INI/CommandButton.ini"), "CommandButton");
-    const auto images = blocks(fileText(data / "Data/INI/MappedImages/TextureSize_512/SampleButtons.ini"), "MappedImage");
-    const auto sets = blocks(fileText(data / "Data/INI/CommandSet.ini"), "CommandSet");
+    const auto buttons = blocks(Tests::readFileText((data / "Data/INI/CommandButton.ini").string()), "CommandButton");
+    const auto images = blocks(Tests::readFileText((data / "Data/INI/MappedImages/TextureSize_512/SampleButtons.ini").string()), "MappedImage");
+    const auto sets = blocks(Tests::readFileText((data / "Data/INI/CommandSet.ini").string()), "CommandSet");
     ASSERT_GE(sets.size(), 10u) << "the walk found the command sets";
     // A face's name belongs to the button sheet alone (another file's image of that name would
     // replace it, whichever is read last).
     for (const auto& entry : std::filesystem::recursive_directory_iterator(data / "Data/INI/MappedImages")) {
         if (entry.path().filename() == "SampleButtons.ini" || entry.path().extension() != ".ini")
             continue;
-        for (const auto& [name, fields] : blocks(fileText(entry.path()), "MappedImage"))
+        for (const auto& [name, fields] : blocks(Tests::readFileText(entry.path().string()), "MappedImage"))
             EXPECT_FALSE(images.count(name)) << name << " is defined in " << entry.path().filename() << " too";
     }
     for (const auto& [set, slots] : sets) {
@@ -102,7 +102,7 @@ TEST(SampleControlBarLayout, EveryCommandButtonShowsAFaceOfItsOwn)
         }
     }
     // The bar's command buttons draw their image (and the bar's overlays for the pointer and a press).
-    const std::string layout = fileText(data / "Window/ControlBar.wnd");
+    const std::string layout = Tests::readFileText((data / "Window/ControlBar.wnd").string());
     const std::regex command(R"re(NAME = "ControlBar\.wnd:ButtonCommand\d\d";\s*\n\s*STATUS = ([\w+]+);)re");
     int commandButtons = 0;
     for (std::sregex_iterator m(layout.begin(), layout.end(), command), end; m != end; ++m, ++commandButtons)

@@ -92,7 +92,7 @@ constexpr int StaticTextMargin = 10;
 // every text counts).
 std::map<std::string, std::vector<std::u16string>> sampleStrings()
 {
-    const std::string strings = fileText(std::filesystem::path(ORVANE_SAMPLE_DATA) / "Data/Valdors.str");
+    const std::string strings = Tests::readFileText((std::filesystem::path(ORVANE_SAMPLE_DATA) / "Data/Valdors.str").string());
     std::vector<StringEntry> entries;
     std::map<std::string, std::vector<std::u16string>> texts;
     if (loadStrStrings(std::span(reinterpret_cast<const uint8_t*>(strings.data()), strings.size()), entries))
@@ -117,7 +117,7 @@ std::vector<LayoutWindow> sampleWindows()
     const std::regex field(R"re(^\s*(WINDOWTYPE|NAME|TEXT) = "?([^";]*)"?;)re");
     for (const std::filesystem::path& layout : filesOf(std::filesystem::path(ORVANE_SAMPLE_DATA) / "Window", ".wnd")) {
         std::vector<LayoutWindow> open;
-        std::istringstream lines(fileText(layout));
+        std::istringstream lines(Tests::readFileText(layout.string()));
         for (std::string line; std::getline(lines, line);) {
             const std::string word = std::regex_replace(line, std::regex(R"(^\s+|\s+$)"), "");
             std::smatch m;
