@@ -2,9 +2,11 @@
 // screen's first Init (the screen keeps a lobby that exists), and the shell's lobby screens.
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
+#include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/LanLobbyMenu.h"
 #include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
