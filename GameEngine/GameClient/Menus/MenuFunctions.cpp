@@ -12,6 +12,7 @@
 #include "GameEngine/GameClient/Menus/KeyboardOptionsMenu.h"
 #include "GameEngine/GameClient/Menus/LanLobbyMenu.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
+#include "GameEngine/GameClient/Menus/NetworkDirectConnect.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/OptionsMenu.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
@@ -74,6 +75,11 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "LanLobbyMenuShutdown", LanLobbyMenuShutdown);
     lexicon.bind(system, "LanLobbyMenuSystem", LanLobbyMenuSystem);
     lexicon.bind(input, "LanLobbyMenuInput", LanLobbyMenuInput);
+    lexicon.bind(init, "NetworkDirectConnectInit", NetworkDirectConnectInit);
+    lexicon.bind(update, "NetworkDirectConnectUpdate", NetworkDirectConnectUpdate);
+    lexicon.bind(shutdown, "NetworkDirectConnectShutdown", NetworkDirectConnectShutdown);
+    lexicon.bind(system, "NetworkDirectConnectSystem", NetworkDirectConnectSystem);
+    lexicon.bind(input, "NetworkDirectConnectInput", NetworkDirectConnectInput);
     lexicon.bind(init, "GameInfoWindowInit", GameInfoWindowInit);
     lexicon.bind(system, "GameInfoWindowSystem", GameInfoWindowSystem);
     lexicon.bind(init, "OptionsMenuInit", OptionsMenuInit);
