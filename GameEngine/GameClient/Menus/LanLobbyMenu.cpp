@@ -4,6 +4,7 @@
 #include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
@@ -415,9 +416,9 @@ void GameInfoWindowInit(WindowLayout* /*layout*/, void* /*userData*/)
     state.mapName = findMenuWindow(state.parent, "GameInfoWindow.wnd:StaticTextMapName");
     state.players = findMenuWindow(state.parent, "GameInfoWindow.wnd:ListBoxPlayers");
     if (state.gameName != nullptr)
-        state.gameName->setText(UnicodeString());
+        setGadgetText(state.gameName, UnicodeString());
     if (state.mapName != nullptr)
-        state.mapName->setText(UnicodeString());
+        setGadgetText(state.mapName, UnicodeString());
     if (state.players != nullptr)
         listBoxClear(state.players);
 }
@@ -466,12 +467,12 @@ void showGameInfoWindow(LANGameInfo* game)
     state.parent->bringToTop();
     const GameSlot* host = game->slotAt(0);
     if (state.gameName != nullptr)
-        state.gameName->setText(host != nullptr ? host->getName() : UnicodeString());
+        setGadgetText(state.gameName, host != nullptr ? host->getName() : UnicodeString());
     const std::string path = game->getMap().str();
     const std::size_t cut = path.find_last_of('\\');
     const std::string shown = cut == std::string::npos ? path : path.substr(cut + 1);
     if (state.mapName != nullptr)
-        state.mapName->setText(unicodeFromUtf8(shown));
+        setGadgetText(state.mapName, unicodeFromUtf8(shown));
     if (state.players == nullptr)
         return;
     listBoxClear(state.players);

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
@@ -229,7 +230,7 @@ void NetworkDirectConnectInit(WindowLayout* layout, void* /*userData*/)
         state.lobbyOpen = TheGameLobby->setBindAddress(state.boundAddress);
     }
     if (state.localAddress != nullptr)
-        state.localAddress->setText(unicodeFromUtf8(formatIPv4(lobbyLocalAddress())));
+        setGadgetText(state.localAddress, unicodeFromUtf8(formatIPv4(lobbyLocalAddress())));
     if (TheGameLobby != nullptr)
         TheGameLobby->leaveLobby();
 

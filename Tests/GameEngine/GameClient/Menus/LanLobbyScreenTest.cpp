@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/Menus/LanLobbyMenu.h"
 #include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
+#include "GameEngine/GameClient/Menus/NetworkDirectConnect.h"
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
 #include "GameEngine/Settings/SettingsStore.h"
@@ -308,6 +309,35 @@ TEST_F(LanLobbyScreenTest, TheShellsLobbyScreensFillTheScreensLists)
         shell.popImmediate();
     update();
     EXPECT_EQ(screens.lobbyListBox(LobbyList::LanPlayers), nullptr) << "no screen, no list";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LanLobbyScreenTest, DirectConnectReplacesTheLobbyAndBackKeepsTheTypedName)
+{
+    ASSERT_TRUE(sourcesFound);
+    open("Ann", 1);
+    press("ButtonDirectConnect");
+    EXPECT_EQ(log.front(), "leave lobby");
+    for (int pass = 0; pass < 3 && find("NetworkDirectConnect.wnd:NetworkDirectConnectParent") == nullptr; ++pass)
+        tickScreens();
+    ASSERT_NE(find("NetworkDirectConnect.wnd:NetworkDirectConnectParent"), nullptr);
+    EXPECT_EQ(std::find(log.begin(), log.end(), "deleted") != log.end(), true) << "a fresh lobby replaces the old";
+    ASSERT_NE(TheGameLobby, nullptr);
+    EXPECT_EQ(Tests::narrowText(staticTextContents(find("NetworkDirectConnect.wnd:StaticLocalIP"))), "127.0.0.1");
+
+    textEntryPut(find("NetworkDirectConnect.wnd:EditPlayerName"), UnicodeString(u"TwentyCharactersLong"));
+    GameWindow* back = find("NetworkDirectConnect.wnd:ButtonBack");
+    TheWindowManager->sendSystemMessage(find("NetworkDirectConnect.wnd:NetworkDirectConnectParent"), WMSG_SELECTED,
+                                        pointerParameter(back), static_cast<WindowMsgData>(back->getId()));
+    EXPECT_EQ(SettingsStore::instance().getValue("Lan.UserName"), "TwentyCharactersLong");
+    EXPECT_EQ(Tests::narrowText(TheGameLobby->playerName()), "TwentyCharac");
+    EXPECT_TRUE(lobbyScreenLeaving());
+    EXPECT_EQ(NetworkDirectConnectInput(find("NetworkDirectConnect.wnd:NetworkDirectConnectParent"), WMSG_KEY, 1, 0),
+              MSG_IGNORED)
+        << "Esc after Back";
 }
 
 } // namespace
