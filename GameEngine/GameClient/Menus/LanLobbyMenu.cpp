@@ -3,12 +3,16 @@
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/INI/MultiplayerSettings.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
+#include "GameEngine/GameClient/GUI/Image.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
@@ -70,6 +74,31 @@ GameInfoState& gameInfo()
 {
     static GameInfoState state;
     return state;
+}
+
+constexpr int32_t GameInfoImageWidth = 22;
+constexpr int32_t GameInfoImageHeight = 25;
+constexpr int32_t ObserverSide = -2;
+
+const Image* mappedImage(const char* name)
+{
+    return TheMappedImageCollection != nullptr
+               ? static_cast<const ImageCollection*>(TheMappedImageCollection)->findImageByName(AsciiString(name))
+               : nullptr;
+}
+
+// The observer image for the observer side, the random image for a random side or an unknown
+// template, else the side's icon.
+const Image* sideImage(int32_t playerTemplate)
+{
+    if (playerTemplate == ObserverSide)
+        return mappedImage("GameinfoOBSRVR");
+    const PlayerTemplate* side = ThePlayerTemplateStore != nullptr && playerTemplate >= 0
+                                     ? ThePlayerTemplateStore->templateAt(playerTemplate)
+                                     : nullptr;
+    if (side == nullptr || side->getSideIconImage().isEmpty())
+        return mappedImage("GameinfoRANDOM");
+    return mappedImage(side->getSideIconImage().str());
 }
 
 GameWindow* lanWindow(const char* name)
@@ -480,15 +509,27 @@ void showGameInfoWindow(LANGameInfo* game)
         const GameSlot* slot = game->slotAt(i);
         if (slot == nullptr || !slot->hasPlayer())
             continue;
+        Color colour = ChatWhite;
+        if (TheMultiplayerSettings != nullptr)
+            if (const MultiplayerColorDefinition* definition = TheMultiplayerSettings->colorByIndex(slot->getColor());
+                definition != nullptr && slot->getColor() >= 0)
+                colour = definition->color | 0xFF000000u;
         UnicodeString text;
         if (slot->isComputer()) {
             const char* label = slot->getState() == SLOT_EASY_AI  ? "GUI:EasyAI"
                                 : slot->getState() == SLOT_MED_AI ? "GUI:MediumAI"
                                                                   : "GUI:HardAI";
             text = menuText(label);
+            if (slot->getComputerKind() == COMPUTER_KIND_NEW) {
+                text.concat(u" ");
+                text.concat(menuText("ORV:NewAISuffix"));
+            }
         } else {
             text = slot->getName();
         }
-        listBoxAddText(state.players, text, ChatWhite, -1, 1);
+        const int32_t row = listBoxAddText(state.players, text, colour, -1, 1);
+        if (row >= 0)
+            listBoxAddEntry(state.players, sideImage(slot->getPlayerTemplate()), row, 0, GameInfoImageHeight,
+                            GameInfoImageWidth, true, ChatWhite);
     }
 }

@@ -3,7 +3,10 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
+#include "GameEngine/GameClient/GUI/Image.h"
+#include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetStaticText.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
@@ -338,6 +341,40 @@ TEST_F(LanLobbyScreenTest, DirectConnectReplacesTheLobbyAndBackKeepsTheTypedName
     EXPECT_EQ(NetworkDirectConnectInput(find("NetworkDirectConnect.wnd:NetworkDirectConnectParent"), WMSG_KEY, 1, 0),
               MSG_IGNORED)
         << "Esc after Back";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LanLobbyScreenTest, ThePopupShowsTheSelectedGamesHostMapAndPlayers)
+{
+    ASSERT_TRUE(sourcesFound);
+    auto* observerImage = new Image;
+    observerImage->setName(AsciiString("GameinfoOBSRVR"));
+    images.addImage(observerImage);
+    LANGameInfo game;
+    game.setMap(AsciiString("Maps\\Duel\\Duel.map"));
+    game.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Host"), 0x0100007F);
+    game.slotAt(1)->setState(SLOT_BRUTAL_AI);
+    game.slotAt(1)->setComputerKind(COMPUTER_KIND_NEW);
+    game.slotAt(1)->setPlayerTemplate(-2);
+    lobby->games = {&game};
+    open("Ann");
+    GameWindow* popup = find("GameInfoWindow.wnd:ParentGameInfo");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isHidden()) << "hidden until a game is selected";
+    send(WMSG_LISTBOX_SELECTED, "ListboxGames", 0);
+    EXPECT_FALSE(popup->isHidden());
+    EXPECT_EQ(Tests::narrowText(staticTextContents(find("GameInfoWindow.wnd:StaticTextGameName"))), "Host");
+    EXPECT_EQ(Tests::narrowText(staticTextContents(find("GameInfoWindow.wnd:StaticTextMapName"))), "Duel.map");
+    GameWindow* players = find("GameInfoWindow.wnd:ListBoxPlayers");
+    ASSERT_EQ(listBoxEntryCount(players), 2);
+    EXPECT_EQ(Tests::narrowText(listBoxTextAt(players, 0, 1)), "Host");
+    EXPECT_EQ(Tests::narrowText(listBoxTextAt(players, 1, 1)), "GUI:HardAI ORV:NewAISuffix");
+    EXPECT_EQ(gadgetRecord<ListBoxData>(players)->rows[1].cells[0].image, observerImage);
+    send(WMSG_LISTBOX_SELECTED, "ListboxGames", 3);
+    EXPECT_TRUE(popup->isHidden()) << "no game at that row";
 }
 
 } // namespace
