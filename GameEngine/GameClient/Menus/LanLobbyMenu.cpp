@@ -16,12 +16,14 @@
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
+#include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/Network/Lobby/GameLobby.h"
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
+#include "GameEngine/Network/Lobby/LobbyPlayer.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
 #include "GameEngine/Settings/SettingsStore.h"
 
@@ -234,6 +236,8 @@ void LanLobbyMenuInit(WindowLayout* layout, void* /*userData*/)
     state.chat = lanWindow("ListboxChatWindowLanLobby");
     state.games = lanWindow("ListboxGames");
     state.infoArea = lanWindow("StaticTextGameInfo");
+    if (state.players != nullptr)
+        state.players->setTooltipFunction(lanLobbyPlayerTooltip);
     if (layout != nullptr)
         layout->setHidden(false);
 
@@ -532,4 +536,23 @@ void showGameInfoWindow(LANGameInfo* game)
             listBoxAddEntry(state.players, sideImage(slot->getPlayerTemplate()), row, 0, GameInfoImageHeight,
                             GameInfoImageWidth, true, ChatWhite);
     }
+}
+
+void lanLobbyPlayerTooltip(GameWindow* window, WinInstanceData* /*instance*/, uint32_t mousePosition)
+{
+    if (window == nullptr || TheMouse == nullptr || TheGameLobby == nullptr)
+        return;
+    int32_t row = -1;
+    int32_t column = -1;
+    listBoxRowColumnAt(window, unpackX(mousePosition), unpackY(mousePosition), &row, &column);
+    if (row < 0 || column < 0)
+        return;
+    const auto peerId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(listBoxDataAt(window, row, 0)));
+    const LobbyPlayer* player = TheGameLobby->findPlayer(peerId);
+    if (player == nullptr)
+        return;
+    // Names from peers are arguments of the format, never the format itself.
+    UnicodeString text;
+    text.format(menuText("TOOLTIP:LANPlayer"), player->name, player->loginName, player->computerName);
+    TheMouse->showCursorText(text, -1, nullptr, 1.0f);
 }

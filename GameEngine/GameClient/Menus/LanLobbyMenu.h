@@ -31,6 +31,8 @@ void LanLobbyMenuShutdown(WindowLayout* layout, void* userData);
 WindowMsgHandledType LanLobbyMenuSystem(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
 WindowMsgHandledType LanLobbyMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1, WindowMsgData data2);
 void finishLanLobbyShutdown();
+// The tooltip of a player row: "TOOLTIP:LANPlayer" with the player's name, login and computer name.
+void lanLobbyPlayerTooltip(GameWindow* window, WinInstanceData* instance, uint32_t mousePosition);
 
 void GameInfoWindowInit(WindowLayout* layout, void* userData);
 WindowMsgHandledType GameInfoWindowSystem(GameWindow* window, uint32_t message, WindowMsgData data1,

@@ -15,6 +15,7 @@
 #include "GameEngine/GameClient/Menus/NetworkDirectConnect.h"
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
+#include "GameEngine/Network/Lobby/LobbyPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 #include "Tests/Support/ShellHarness.h"
@@ -43,6 +44,7 @@ public:
     std::vector<LANGameInfo*> games;
     bool openSucceeds = true;
     UnicodeString name;
+    LobbyPlayer* player = nullptr;
 
     void init() override { m_log.push_back("init"); }
     void reset() override { m_log.push_back("reset"); }
@@ -111,7 +113,7 @@ public:
     LANGameInfo* currentGame() override { return nullptr; }
     void periodicRefresh() override {}
     void reservedHook() override {}
-    LobbyPlayer* findPlayer(uint32_t) override { return nullptr; }
+    LobbyPlayer* findPlayer(uint32_t peerId) override { return player != nullptr && player->address == peerId ? player : nullptr; }
     uint32_t localId() const override { return 0; }
 
 private:
@@ -375,6 +377,38 @@ TEST_F(LanLobbyScreenTest, ThePopupShowsTheSelectedGamesHostMapAndPlayers)
     EXPECT_EQ(gadgetRecord<ListBoxData>(players)->rows[1].cells[0].image, observerImage);
     send(WMSG_LISTBOX_SELECTED, "ListboxGames", 3);
     EXPECT_TRUE(popup->isHidden()) << "no game at that row";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LanLobbyScreenTest, APlayerRowsTooltipNamesThePlayerLoginAndComputer)
+{
+    ASSERT_TRUE(sourcesFound);
+    text.texts["TOOLTIP:LANPlayer"] = "%s (%s on %s)";
+    LobbyPlayer peer;
+    peer.name = UnicodeString(u"Bo%s");
+    peer.loginName = UnicodeString(u"bo");
+    peer.computerName = UnicodeString(u"den");
+    peer.address = 0x0A000002;
+    lobby->player = &peer;
+    open("Ann");
+    MenusLobbyScreens screens;
+    LobbyListBox* players = screens.lobbyListBox(LobbyList::LanPlayers);
+    ASSERT_NE(players, nullptr);
+    screens.addListBoxRow(players, peer.name, 0xFFFFFFFFu, reinterpret_cast<const void*>(uintptr_t{0x0A000002}));
+    screens.addListBoxRow(players, UnicodeString(u"Gone"), 0xFFFFFFFFu, reinterpret_cast<const void*>(uintptr_t{7}));
+    GameWindow* list = lan("ListboxPlayers");
+    int32_t x = 0;
+    int32_t y = 0;
+    list->getScreenPosition(&x, &y);
+    world.mouse.shown.clear();
+    for (int32_t row = 0; row < 2; ++row) {
+        const int32_t rowY = y + 2 + row * 12 + 6;
+        lanLobbyPlayerTooltip(list, nullptr, static_cast<uint32_t>(packPosition(x + 10, rowY)));
+    }
+    EXPECT_EQ(world.mouse.shown, std::vector<std::string>{"Bo%s (bo on den) -1"}) << "a peer's name is an argument only";
 }
 
 } // namespace
