@@ -412,3 +412,21 @@ TEST_F(LanLobbyScreenTest, APlayerRowsTooltipNamesThePlayerLoginAndComputer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LanLobbyScreenTest, TheFrameRateSwitchIsPutBackWhenTheScreenGoes)
+{
+    ASSERT_TRUE(sourcesFound);
+    delete TheGameLobby; // the screen makes its own lobby
+    TheGameLobby = nullptr;
+    globals.useFPSLimit = false;
+    open("Ann", 7);
+    ASSERT_NE(TheGameLobby, nullptr) << "the first Init creates the lobby";
+    globals.useFPSLimit = true; // as a match would leave it
+    shell.popImmediate();
+    update();
+    EXPECT_FALSE(globals.useFPSLimit);
+}
+
+} // namespace
