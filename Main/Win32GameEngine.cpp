@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MenuFunctions.h"
+#include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DFunctionLexicon.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DAssetServices.h"
@@ -118,11 +119,15 @@ public:
 };
 
 // The device's function lexicon, installed as TheFunctionLexicon from its creation to its
-// destruction.
+// destruction, with the shell's lobby screens beside the menu callbacks (TheLobbyScreens for as
+// long), so the lobby reaches the screens from its first pass.
 class InstalledFunctionLexicon final : public Y3DFunctionLexicon {
 public:
     InstalledFunctionLexicon() { TheFunctionLexicon = this; }
     ~InstalledFunctionLexicon() override { clearSingleton<FunctionLexicon>(TheFunctionLexicon, this); }
+
+private:
+    InstalledMenusLobbyScreens m_lobbyScreens;
 };
 
 // Definition files of the stores this engine keeps until their subsystems exist.

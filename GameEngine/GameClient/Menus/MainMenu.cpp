@@ -21,6 +21,7 @@
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
 #include "GameEngine/GameClient/GameTextInterface.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
+#include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
@@ -554,7 +555,7 @@ void buttonSelected(int32_t id)
             state.busy = state.buttonPushed = true;
             show(MapBorder1);
             playBackwards("MainMenuMultiPlayerMenuTransitionToNext");
-            // The lobby's internet mode belongs to the lobby screens, which read it when they exist.
+            setLobbyInternetMode(is(Online));
             pushScreen("Menus/LanLobbyMenu.wnd");
             signal("ShellMainMenuNetworkPushed");
         }

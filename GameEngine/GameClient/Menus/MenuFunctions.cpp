@@ -10,8 +10,10 @@
 #include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/InGamePopups.h"
 #include "GameEngine/GameClient/Menus/KeyboardOptionsMenu.h"
+#include "GameEngine/GameClient/Menus/LanLobbyMenu.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MapSelectMenu.h"
+#include "GameEngine/GameClient/Menus/NetworkDirectConnect.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/OptionsMenu.h"
 #include "GameEngine/GameClient/Menus/QuitMenu.h"
@@ -79,6 +81,18 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "ReplayMenuShutdown", ReplayMenuShutdown);
     lexicon.bind(system, "ReplayMenuSystem", ReplayMenuSystem);
     lexicon.bind(input, "ReplayMenuInput", ReplayMenuInput);
+    lexicon.bind(init, "LanLobbyMenuInit", LanLobbyMenuInit);
+    lexicon.bind(update, "LanLobbyMenuUpdate", LanLobbyMenuUpdate);
+    lexicon.bind(shutdown, "LanLobbyMenuShutdown", LanLobbyMenuShutdown);
+    lexicon.bind(system, "LanLobbyMenuSystem", LanLobbyMenuSystem);
+    lexicon.bind(input, "LanLobbyMenuInput", LanLobbyMenuInput);
+    lexicon.bind(init, "NetworkDirectConnectInit", NetworkDirectConnectInit);
+    lexicon.bind(update, "NetworkDirectConnectUpdate", NetworkDirectConnectUpdate);
+    lexicon.bind(shutdown, "NetworkDirectConnectShutdown", NetworkDirectConnectShutdown);
+    lexicon.bind(system, "NetworkDirectConnectSystem", NetworkDirectConnectSystem);
+    lexicon.bind(input, "NetworkDirectConnectInput", NetworkDirectConnectInput);
+    lexicon.bind(init, "GameInfoWindowInit", GameInfoWindowInit);
+    lexicon.bind(system, "GameInfoWindowSystem", GameInfoWindowSystem);
     lexicon.bind(init, "OptionsMenuInit", OptionsMenuInit);
     lexicon.bind(update, "OptionsMenuUpdate", OptionsMenuUpdate);
     lexicon.bind(shutdown, "OptionsMenuShutdown", OptionsMenuShutdown);

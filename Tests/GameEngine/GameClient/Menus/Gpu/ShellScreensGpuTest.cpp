@@ -33,6 +33,7 @@
 #include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/LoadScreens.h"
 #include "GameEngine/GameClient/Menus/MapPreview.h"
+#include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
@@ -876,6 +877,61 @@ TEST(OptionsPagesWindowGpu, EachPageByItsTab)
         ExpectPixel(frame, left + 4, top + 4, tab == checked ? SelectedTabFill : ButtonFill,
                     tab == checked ? "the checked tab" : "another tab");
       }
+    }
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+  }
+}
+
+// LanLobbyWindowGpu: the LAN lobby layout with two games listed the way the lobby lists them (the
+// shell's lobby screens over the layout's game list). The list's first two rows hold text pixels,
+// the third none. Saved as PNG.
+TEST(LanLobbyWindowGpu, TwoListedGamesShowInTheGameList)
+{
+  ScreenBench bench({"LanLobbyMenu.wnd"}, WIDTH, HEIGHT);
+  ASSERT_EQ(bench.start(), "");
+  auto assets = std::make_unique<YY3DAssetManager>();
+  Y3DFontLibrary fonts;
+  Y3DDisplayStringManager strings;
+  const Installed<FontLibrary> fontSlot(TheFontLibrary, &fonts);
+  const Installed<DisplayStringManager> stringSlot(TheDisplayStringManager, &strings);
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    WindowLayout* layout = manager.loadLayout(AsciiString("Menus/LanLobbyMenu.wnd"));
+    ASSERT_NE(layout, nullptr);
+    MenusLobbyScreens screens;
+    LobbyListBox* games = screens.lobbyListBox(LobbyList::LanGames);
+    ASSERT_NE(games, nullptr);
+    int first = 0;
+    int second = 0;
+    screens.addListBoxRow(games, UnicodeString(u"Ann's game"), 0xFFFFFFFFu, &first);
+    screens.addListBoxRow(games, UnicodeString(u"Bo's game"), 0xFFFFFFFFu, &second);
+    GameWindow* list = MenusLobbyScreens::windowOf(games);
+
+    const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+    std::printf("LAN lobby: %s\n", Tests::Save_Shot("lan-lobby", frame, WIDTH, HEIGHT).string().c_str());
+    const ListBoxData* data = gadgetRecord<ListBoxData>(list);
+    ASSERT_NE(data, nullptr);
+    ASSERT_GE(data->rows.size(), 2u);
+    const int rowHeight = data->rows[0].height + 1;
+    int32_t left = 0, top = 0;
+    list->getScreenPosition(&left, &top);
+    const int textRight = left + list->getWidth() * 3 / 4; // clear of the scroll bar
+    for (int row = 0; row < 3; ++row) {
+      int text = 0;
+      // The third row's band starts below the descenders that reach down from the second.
+      const int from = top + 1 + row * rowHeight + (row == 2 ? 4 : 0);
+      for (int y = from; y < top + 1 + (row + 1) * rowHeight; ++y)
+        for (int x = left + 2; x < textRight; ++x)
+          text += Near(PixelAt(frame, x, y), 0xFFFFFFu) ? 1 : 0;
+      std::printf("game row %d: %d text pixels\n", row, text);
+      if (row < 2)
+        EXPECT_GT(text, 10) << "row " << row << " is not drawn";
+      else
+        EXPECT_EQ(text, 0) << "the third row is empty";
     }
     manager.destroyAllWindows();
     manager.update();
