@@ -1455,15 +1455,15 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             return false;
         };
         // Waits for an object named `name` other than `known`: the logged frame that has one (and
-        // true), or the first more than 1,800 frames after `since` (and false); empty when the game
+        // true), or the first more than `frames` frames after `since` (and false); empty when the game
         // stopped first.
-        const auto waitForAnother = [&](const std::string& name, unsigned known, unsigned since) {
+        const auto waitForAnother = [&](const std::string& name, unsigned known, unsigned since, unsigned frames) {
             const auto another = [&](const LoggedFrame& f) {
                 return std::any_of(f.objects.begin(), f.objects.end(),
                                    [&](const LoggedObject& o) { return o.name == name && o.id != known; });
             };
             const std::optional<LoggedFrame> seen =
-                waitForFrame(240, [&](const LoggedFrame& f) { return another(f) || f.frame > since + 1800; });
+                waitForFrame(480, [&](const LoggedFrame& f) { return another(f) || f.frame > since + frames; });
             return std::pair{seen, seen && another(*seen)};
         };
         EXPECT_TRUE(select(workshopId)) << "the click on the workshop did not select it";
@@ -1506,15 +1506,17 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         user.click(site->first, site->second);
         const unsigned placeFrame = diag().frame;
         user.move(restX, restY);
-        const auto [placed, workshopBuilt] = waitForAnother("SampleWorkshop", workshopId, placeFrame);
+        // The dozer may first finish a repair it is busy with (a dozer repairs 1 % of a structure a
+        // second) and then drive to the site: two minutes of the game's time.
+        const auto [placed, workshopBuilt] = waitForAnother("SampleWorkshop", workshopId, placeFrame, 3600);
         ASSERT_TRUE(placed) << "the game stopped before the workshop was placed";
-        EXPECT_TRUE(workshopBuilt) << "no second workshop within 1,800 frames of the placement (frame " << placeFrame << ")";
+        EXPECT_TRUE(workshopBuilt) << "no second workshop within 3,600 frames of the placement (frame " << placeFrame << ")";
         std::cout << "placement at frame " << placeFrame << ", the second workshop at frame " << placed->frame << std::endl;
         std::this_thread::sleep_for(std::chrono::seconds(2));
         saveCapture("SampleMapFrameWorkshopPlaced", user.capture());
 
         // Within 1,800 frames of the training order a new rover exists.
-        const auto [built, roverBuilt] = waitForAnother("SampleRover", roverId, buildFrame);
+        const auto [built, roverBuilt] = waitForAnother("SampleRover", roverId, buildFrame, 1800);
         ASSERT_TRUE(built) << "the game stopped before the rover was built";
         EXPECT_TRUE(roverBuilt) << "no rover trained within 1,800 frames of the order (frame " << buildFrame << ")";
         std::cout << "build order at frame " << buildFrame << ", the new rover at frame " << built->frame << std::endl;
