@@ -73,8 +73,8 @@ public:
     // The record of a level 0..3 (Low .. VeryHigh); the defaults for any other value.
     const StaticLevelRecord& staticLevelRecord(int level) const;
     void setStaticLevelRecord(int level, const StaticLevelRecord& record);
-    // The level found for this computer. Without hardware detection it is the level set here, High
-    // until then.
+    // The level found for this computer. This platform has no hardware detection: it is the level
+    // set here, 2 (High) unless set.
     int findIdealStaticLevel() const { return m_idealStaticLevel; }
     void setIdealStaticLevel(int level) { m_idealStaticLevel = level; }
     // The texture reduction of the ideal level's record.

@@ -32,7 +32,7 @@ struct DiplomacyHooks {
     void (*toggle)() = nullptr; // the command bar's communicator button, the diplomacy key
     void (*hide)() = nullptr;   // the interface's hideDiplomacy (at once)
     void (*populate)() = nullptr; // the players of the match changed
-    // The briefing list: clear empties it, a label not yet listed joins it.
+    // The briefing list: clear empties it, a label the list lacks joins it.
     void (*addBriefingText)(const AsciiString& label, bool clear) = nullptr;
     std::vector<AsciiString> (*briefingLabels)() = nullptr; // in the order first added
     void (*destroy)() = nullptr; // the interface resets: a game ended or its data was cleared

@@ -23,7 +23,7 @@ void destroyDiplomacy();
 bool isDiplomacyShown();
 // Refills the player rows (nothing without a game setup and a player list).
 void populateDiplomacyPlayerList();
-// clear empties the list first; a label not yet listed is added (and shown when the window exists).
+// clear empties the list first; a label the list lacks is added (and shown when the window exists).
 void addBriefingText(const AsciiString& label, bool clear);
 const std::vector<std::string>& briefingLabels();
 

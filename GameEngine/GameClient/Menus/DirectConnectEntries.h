@@ -4,7 +4,7 @@
 // in brackets) or a host name, without a port; everything from the first "(" on is a comment; a
 // join code follows a "#". A room code and join code (with an optional server) is the rendezvous
 // form. Host names are looked up through the host resolver: the main thread never waits, and a
-// name the resolver has not answered yet gives a pending decision to ask again on a later pass.
+// name whose lookup is still running gives a pending decision to ask again on a later pass.
 
 #include "GameEngine/Network/NetAddress.h"
 
@@ -26,7 +26,7 @@ NetEndpoint parseDirectConnectEntry(std::string_view entry);
 
 struct DirectConnectDecision {
     const char* error = nullptr; // a string-table label shown under "LAN:JoinFailed"
-    bool pending = false;        // a host name the resolver has not answered yet
+    bool pending = false;        // a host name whose lookup is still running
     bool rendezvous = false;     // the entry (before its comment) is the rendezvous form
     NetAddress address;          // the host to join (port 0) when there is neither error nor wait
     std::string joinCode;        // the code after "#", empty when none

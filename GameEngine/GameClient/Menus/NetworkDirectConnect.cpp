@@ -38,7 +38,7 @@ struct DirectConnectState {
     GameWindow* localAddress = nullptr;
     std::vector<std::string> history; // the combo box's rows
     bool shutdownPending = false;
-    bool lookupPending = false; // a host name the resolver has not answered yet
+    bool lookupPending = false; // a host name whose lookup is still running
     bool lobbyOpen = false;
     uint32_t boundAddress = 0;
 };

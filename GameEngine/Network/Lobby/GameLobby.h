@@ -357,7 +357,8 @@ protected:
     virtual void handleHostMessage(const LobbyMessage& message, const RawDatagram& datagram);
     virtual void handleMemberMessage(const LobbyMessage& message, const RawDatagram& datagram, int seat);
     void announceGame();
-    // Watching and returning players are admitted by their own sides; until then they are refused.
+    // Watching and returning players: both are refused with join result 8 (`JoinGameGone`; no spectator or return
+    // admission is built).
     virtual void acceptSpectator(const LobbyMessage& message, const RawDatagram& datagram, const JoinRecord& request);
     virtual void acceptReturningPlayer(const LobbyMessage& message, const RawDatagram& datagram, const JoinRecord& request);
     bool beginJoinAttempt();
