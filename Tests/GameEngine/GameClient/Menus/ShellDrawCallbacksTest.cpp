@@ -205,6 +205,7 @@ TEST_F(ShellDrawCallbacksTest, AButtonsPushButtonDataIsDrawnOverItsPieces)
             EXPECT_EQ(display.draws.back().colours[0], 0xFF00FF00u);
         }
     }
+    freeGadgetRecord<PushButtonData>(button); // a plain window's system callback keeps no record
 }
 
 TEST_F(ShellDrawCallbacksTest, TheClockDrawsTheLocalTimeCentred)
