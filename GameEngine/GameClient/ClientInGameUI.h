@@ -269,6 +269,7 @@ public:
     bool isQuitMenuVisible() const { return m_quitMenuVisible; }
     void clearPopupMessage() override;
     DrawableID mousedOverDrawableId() const override { return m_mousedOverDrawableID; }
+    void clearMouseOverHint() override;
 
     // Held keys and modes.
     bool isCommandKeyDown(int32_t key) const;

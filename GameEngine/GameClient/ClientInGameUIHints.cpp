@@ -168,6 +168,13 @@ void ClientInGameUI::createGarrisonHint(const GameMessage& message)
 
 // ---- The tooltip of the object under the mouse.
 
+void ClientInGameUI::clearMouseOverHint()
+{
+    if (TheMouse != nullptr)
+        TheMouse->showCursorText(UnicodeString(), -1, nullptr, 1.0f);
+    m_mousedOverDrawableID = INVALID_DRAWABLE_ID;
+}
+
 void ClientInGameUI::buildObjectTooltip(const GameMessage& message)
 {
     if (m_scrolling || m_selecting)

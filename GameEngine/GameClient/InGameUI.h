@@ -88,6 +88,9 @@ public:
     virtual void disregardDrawable(Drawable* drawable) { deselectDrawable(drawable); }
     // The drawable under the mouse cursor; INVALID_DRAWABLE_ID for none.
     virtual DrawableID mousedOverDrawableId() const { return INVALID_DRAWABLE_ID; }
+    // Forgets the drawable under the mouse cursor and takes its tooltip away (the mouse went onto a
+    // window that covers the world).
+    virtual void clearMouseOverHint() {}
     // The first drawable of the local selection, or null.
     virtual Drawable* firstSelectedDrawable() const { return nullptr; }
     // The local selection in selection order.

@@ -140,6 +140,9 @@ HRESULT GenerateMipMaps(const Image& image, uint32_t filter, size_t levels, Scra
 
 // Decodes one block of a block format; false for a format that is not a block format.
 bool Decode_Block(uint32_t format, const uint8_t* block, uint8_t rgba[64]);
+// BC1 decoding of one block (four colours, or three and transparent black when endpoint 0 is not
+// above endpoint 1).
+void Decode_Bc1_Block(const uint8_t block[8], uint8_t rgba[64]);
 // BC7 decoding of one block (every mode; the reserved mode decodes to transparent black).
 void Decode_Bc7_Block(const uint8_t block[16], uint8_t rgba[64]);
 // BC7 mode 6 encoding of one block (one subset, 7-bit endpoints with p-bits, 4-bit indices).

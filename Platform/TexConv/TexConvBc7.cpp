@@ -3,6 +3,7 @@
 // partition, rotation and index-selection fields of the mode, the endpoints channel by channel, the
 // p-bits and the indices (the first index of every subset, its anchor, one bit shorter).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -85,18 +86,33 @@ uint8_t Interpolate(uint32_t e0, uint32_t e1, uint32_t weight) { return uint8_t(
 // An n-bit endpoint value widened to 8 bits by repeating its top bits.
 uint32_t Widen(uint32_t value, uint32_t bits) { return bits >= 8 ? value : (value << (8 - bits)) | (value >> (2 * bits - 8)); }
 
+// The block as two 64-bit words (the first byte lowest: little-endian processors only); fields of
+// at most 32 bits are read from the lowest bit upwards, past the end as zeros.
+static_assert(std::endian::native == std::endian::little);
 class BitReader {
 public:
-  explicit BitReader(const uint8_t* block) : bytes(block) {}
+  explicit BitReader(const uint8_t* block)
+  {
+    std::memcpy(&low, block, 8);
+    std::memcpy(&high, block + 8, 8);
+  }
   uint32_t Read(uint32_t count)
   {
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < count; ++i, ++position) value |= uint32_t(bytes[position >> 3] >> (position & 7) & 1) << i;
-    return value;
+    uint64_t value = 0;
+    if (position == 0) {
+      value = low;
+    } else if (position < 64) {
+      value = low >> position | high << (64 - position);
+    } else if (position < 128) {
+      value = high >> (position - 64);
+    }
+    position += count;
+    return count >= 32 ? uint32_t(value) : uint32_t(value & ((uint64_t(1) << count) - 1));
   }
 
 private:
-  const uint8_t* bytes;
+  uint64_t low = 0;
+  uint64_t high = 0;
   uint32_t position = 0;
 };
 
@@ -184,14 +200,16 @@ void Decode_Bc7_Block(const uint8_t block[16], uint8_t rgba[64])
     for (uint32_t texel = 0; texel < 16; ++texel) secondIndices[texel] = bits.Read(mode.secondIndexBits - (texel == 0 ? 1u : 0u));
   }
 
+  const uint8_t* const weights = Weights(mode.indexBits);
+  const uint8_t* const secondWeights = Weights(mode.secondIndexBits);
   for (uint32_t texel = 0; texel < 16; ++texel) {
     const uint32_t subset = Subset_Of(mode, partition, texel);
     const uint32_t* e0 = endpoints[2 * subset];
     const uint32_t* e1 = endpoints[2 * subset + 1];
-    uint32_t colourWeight = Weights(mode.indexBits)[indices[texel]];
+    uint32_t colourWeight = weights[indices[texel]];
     uint32_t alphaWeight = colourWeight;
     if (mode.secondIndexBits != 0) {
-      const uint32_t second = Weights(mode.secondIndexBits)[secondIndices[texel]];
+      const uint32_t second = secondWeights[secondIndices[texel]];
       if (selection == 0) {
         alphaWeight = second;
       } else {

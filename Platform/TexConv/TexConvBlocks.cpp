@@ -1,6 +1,8 @@
-// Block-compressed images: BC1 to BC3 through the squish library, BC7 through the library's own
-// codec; decompression into and compression from the uncompressed formats.
+// Block-compressed images: BC1 decoding and BC7 through the library's own codecs, the rest of BC1
+// to BC3 through the squish library; decompression into and compression from the uncompressed
+// formats.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <squish.h>
@@ -24,12 +26,92 @@ int Squish_Flags(uint32_t format)
 
 uint8_t To_Byte(float value) { return uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
 
+// The four colours of a BC1 block as 32-bit texels in memory order R, G, B, A (or B, G, R, A when
+// swapRedBlue). The 5:6:5 endpoints widen to 8 bits by repeating their top bits. Endpoint 0 at or
+// below endpoint 1 selects the three-colour form: the midpoint and transparent black.
+void Bc1_Palette(const uint8_t block[8], bool swapRedBlue, uint32_t palette[4])
+{
+  const uint32_t first = uint32_t(block[0]) | uint32_t(block[1]) << 8;
+  const uint32_t second = uint32_t(block[2]) | uint32_t(block[3]) << 8;
+  const auto widen = [](uint32_t packed, uint32_t& red, uint32_t& green, uint32_t& blue) {
+    red = packed >> 11 & 0x1f;
+    green = packed >> 5 & 0x3f;
+    blue = packed & 0x1f;
+    red = red << 3 | red >> 2;
+    green = green << 2 | green >> 4;
+    blue = blue << 3 | blue >> 2;
+  };
+  uint32_t r0, g0, b0, r1, g1, b1;
+  widen(first, r0, g0, b0);
+  widen(second, r1, g1, b1);
+  const auto pack = [swapRedBlue](uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
+    return (swapRedBlue ? blue | red << 16 : red | blue << 16) | green << 8 | alpha << 24;
+  };
+  palette[0] = pack(r0, g0, b0, 255);
+  palette[1] = pack(r1, g1, b1, 255);
+  if (first <= second) {
+    palette[2] = pack((r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2, 255);
+    palette[3] = 0;
+  } else {
+    palette[2] = pack((2 * r0 + r1) / 3, (2 * g0 + g1) / 3, (2 * b0 + b1) / 3, 255);
+    palette[3] = pack((r0 + 2 * r1) / 3, (g0 + 2 * g1) / 3, (b0 + 2 * b1) / 3, 255);
+  }
+}
+
+// One row of four 32-bit texels of a decoded block, in memory order (the first channel in the low
+// byte: the program runs on little-endian processors only).
+static_assert(std::endian::native == std::endian::little);
+void Store_Row(uint8_t* out, const uint32_t texels[4], size_t columns)
+{
+  if (columns == 4) {
+    std::memcpy(out, texels, 16);
+    return;
+  }
+  std::memcpy(out, texels, columns * 4);
+}
+
+// BC1 straight into a 32-bit target: each texel is its palette entry.
+void Decode_Bc1_Into(const Image& image, const Image& target, bool swapRedBlue)
+{
+  uint32_t palette[4];
+  uint32_t row[4];
+  for (size_t by = 0; by < (image.height + 3) / 4; ++by) {
+    const uint8_t* block = image.pixels + by * image.rowPitch;
+    const size_t rows = std::min<size_t>(4, image.height - by * 4);
+    for (size_t bx = 0; bx < (image.width + 3) / 4; ++bx, block += 8) {
+      Bc1_Palette(block, swapRedBlue, palette);
+      const size_t columns = std::min<size_t>(4, image.width - bx * 4);
+      uint8_t* out = target.pixels + by * 4 * target.rowPitch + bx * 16;
+      for (size_t y = 0; y < rows; ++y, out += target.rowPitch) {
+        const uint32_t indices = block[4 + y];
+        for (int x = 0; x < 4; ++x) row[x] = palette[indices >> (2 * x) & 3];
+        Store_Row(out, row, columns);
+      }
+    }
+  }
+}
+
 } // namespace
+
+void Decode_Bc1_Block(const uint8_t block[8], uint8_t rgba[64])
+{
+  uint32_t palette[4];
+  Bc1_Palette(block, false, palette);
+  uint32_t row[4];
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) row[x] = palette[block[4 + y] >> (2 * x) & 3];
+    Store_Row(rgba + y * 16, row, 4);
+  }
+}
 
 bool Decode_Block(uint32_t format, const uint8_t* block, uint8_t rgba[64])
 {
   if (format == FORMAT_BC7_UNORM) {
     Decode_Bc7_Block(block, rgba);
+    return true;
+  }
+  if (format == FORMAT_BC1_UNORM) {
+    Decode_Bc1_Block(block, rgba);
     return true;
   }
   const int flags = Squish_Flags(format);
@@ -51,6 +133,11 @@ HRESULT Decompress(const Image& image, uint32_t format, ScratchImage& result)
   const size_t blockBytes = Unit_Size(image.format);
   const bool swapRedBlue = format == FORMAT_B8G8R8A8_UNORM;
   const bool bytes = format == FORMAT_R8G8B8A8_UNORM || swapRedBlue;
+  if (bytes && image.format == FORMAT_BC1_UNORM) {
+    Decode_Bc1_Into(image, target, swapRedBlue);
+    result = std::move(decoded);
+    return S_OK;
+  }
   FloatImage texel;
   texel.width = texel.height = 1;
   texel.texels.resize(1);
@@ -68,14 +155,14 @@ HRESULT Decompress(const Image& image, uint32_t format, ScratchImage& result)
           std::memcpy(out, in, columns * 4);
           continue;
         }
+        if (bytes) {
+          uint32_t row[4];
+          for (int x = 0; x < 4; ++x, in += 4)
+            row[x] = uint32_t(in[2]) | uint32_t(in[1]) << 8 | uint32_t(in[0]) << 16 | uint32_t(in[3]) << 24;
+          Store_Row(out, row, columns);
+          continue;
+        }
         for (size_t x = 0; x < columns; ++x, in += 4, out += unit) {
-          if (bytes) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = in[3];
-            continue;
-          }
           texel.texels[0] = Colour{in[0] / 255.0f, in[1] / 255.0f, in[2] / 255.0f, in[3] / 255.0f};
           const Image one{1, 1, format, unit, unit, out};
           Store_Float_Image(texel, one, THRESHOLD_DEFAULT);

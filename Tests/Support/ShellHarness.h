@@ -147,6 +147,7 @@ public:
     bool getMoveScrollAnchor() const override { return moveAnchor; }
     void setMoveScrollAnchor(bool on) override { moveAnchor = on; }
     void recreateControlBar() override { calls.push_back("recreateControlBar"); }
+    void clearMouseOverHint() override { calls.push_back("clearMouseOverHint"); }
 
     bool drawAnchor = false;
     bool moveAnchor = false;

@@ -1,8 +1,8 @@
 // Block coding of the texture conversion library: a 1024 × 1024 BC1 and BC7 texture decoded into
 // B8G8R8A8, against a plain copy of a 1024 × 1024 32-bit image into a new image in the same run; and
 // the 256 × 256 top-left corner of the image encoded into BC7, against its BC1 encoding. After the
-// run the program prints how many times the copy's time each decoding takes and how many times BC1's
-// time the BC7 encoding takes.
+// run the program prints how many times the copy's time each decoding takes, against its goal (BC1 at
+// most 10 x, BC7 at most 30 x), and how many times BC1's time the BC7 encoding takes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -104,11 +104,9 @@ BENCHMARK(BM_EncodeBc7)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
   return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
-    const double copy = reporter.rate("BM_Copy32", "bytes_per_second");
-    for (const char* name : {"BM_DecodeBc1", "BM_DecodeBc7"}) {
-      const double decode = reporter.rate(name, "bytes_per_second");
-      if (copy > 0.0 && decode > 0.0) std::printf("%s against BM_Copy32: time %.2f x\n", name, copy / decode);
-    }
+    // Decoding is what a device without block-compressed sampling pays at every texture load.
+    reporter.printTimeRatio("BM_DecodeBc1", "BM_Copy32", 10.0);
+    reporter.printTimeRatio("BM_DecodeBc7", "BM_Copy32", 30.0);
     const double bc1 = reporter.rate("BM_EncodeBc1", "bytes_per_second");
     const double bc7 = reporter.rate("BM_EncodeBc7", "bytes_per_second");
     if (bc1 > 0.0 && bc7 > 0.0) std::printf("BM_EncodeBc7 against BM_EncodeBc1: time %.2f x\n", bc1 / bc7);

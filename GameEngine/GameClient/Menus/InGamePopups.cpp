@@ -220,6 +220,8 @@ WindowMsgHandledType ReplayControlSystem(GameWindow* /*window*/, uint32_t messag
 
 WindowMsgHandledType ValdorsExpPointsInput(GameWindow* /*window*/, uint32_t message, WindowMsgData data1, WindowMsgData /*data2*/)
 {
+    if (message == WMSG_MOUSE_ENTERING && TheInGameUI != nullptr)
+        TheInGameUI->clearMouseOverHint();
     if (message == WMSG_KEY && (data1 & 0xFFu) == KEY_ESC && TheControlBar != nullptr)
         TheControlBar->hidePromotionWindow();
     return MSG_HANDLED;

@@ -168,6 +168,10 @@ void Y3DRadar::upload(TextureClass* texture, int32_t format, const std::vector<u
 
 void Y3DRadar::uploadTextures()
 {
+    if (const uint32_t resets = RenderDevice::Get_Reset_Count(); resets != m_uploadResetCount) {
+        m_uploadResetCount = resets;
+        m_terrainUploadDirty = m_overlayDirty = m_shroudDirty = true;
+    }
     if (m_terrainUploadDirty)
         upload(m_terrainTexture, m_terrainFormat, m_terrain);
     if (m_overlayDirty)

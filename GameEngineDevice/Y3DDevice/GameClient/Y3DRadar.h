@@ -92,7 +92,8 @@ public:
     const std::vector<Coord3D>& heroes() const { return m_heroes; }
     // How often the view box shape was worked out from the view.
     int32_t viewBoxRefreshes() const { return m_viewBoxRefreshes; }
-    // Copies changed pictures into their textures (draw does it first).
+    // Copies changed pictures into their textures (draw does it first); after a device reset every
+    // picture again.
     void uploadTextures();
 
     // Where "RadarEvent" goes (null: the audio manager). Not owned.
@@ -147,6 +148,8 @@ private:
     bool m_overlayDirty = true;
     bool m_shroudDirty = true;
     bool m_terrainUploadDirty = true;
+    // The device reset count of the last upload: a reset may have given the textures back blank.
+    uint32_t m_uploadResetCount = 0;
     int32_t m_viewBoxRefreshes = 0;
     ClientSoundSink* m_eventSounds = nullptr;
 };

@@ -87,6 +87,11 @@ TEST_F(HintTest, APropShowsNoTooltipButIsMousedOverAndAMobMemberStandsForItsMast
     mouseOver(member);
     EXPECT_EQ(ui->getMousedOverDrawableID(), nexus->getDrawable()->drawableId());
     EXPECT_TRUE(anyTooltip()) << "the member's own tooltip";
+
+    ui->clearMouseOverHint();
+    EXPECT_EQ(ui->getMousedOverDrawableID(), INVALID_DRAWABLE_ID);
+    ASSERT_FALSE(mouse.tooltips.empty());
+    EXPECT_TRUE(mouse.tooltips.back().empty()) << "the tooltip goes with the hint";
 }
 
 TEST_F(HintTest, OutOfRangeAndFullyShroudedEnemies)

@@ -1,8 +1,8 @@
 // The sample command bar's money window lies clear of every other window of the bar that can be
 // shown (command and queue buttons, the power bar, the radar, the unit panel), where the layout
 // puts it and where each sample bar scheme places it: with any selection its digits stay readable.
-// Every button of the sample command sets shows a face of its own, and the bar's command buttons
-// draw it.
+// Every button of the sample command sets shows a face of its own, so does what a button queues,
+// and the bar's command and queue buttons draw them.
 
 #include "Tests/Support/FileText.h"
 
@@ -101,13 +101,42 @@ TEST(SampleControlBarLayout, EveryCommandButtonShowsAFaceOfItsOwn)
                 << set << ": " << button << " and " << owner->second << " share the face " << face->second;
         }
     }
-    // The bar's command buttons draw their image (and the bar's overlays for the pointer and a press).
+    // What a build or upgrade button puts into the production queue shows a face there too.
+    std::map<std::string, std::map<std::string, std::string>> objects;
+    for (const auto& file : std::filesystem::directory_iterator(data / "Data/INI/Object"))
+        if (file.path().extension() == ".ini")
+            objects.merge(blocks(Tests::readFileText(file.path().string()), "Object"));
+    const auto upgrades = blocks(Tests::readFileText((data / "Data/INI/Upgrade.ini").string()), "Upgrade");
+    int queued = 0;
+    for (const auto& [button, fields] : buttons) {
+        const auto command = fields.find("Command");
+        if (command == fields.end())
+            continue;
+        const bool unit = command->second == "UNIT_BUILD";
+        if (!unit && command->second != "PLAYER_UPGRADE" && command->second != "OBJECT_UPGRADE")
+            continue;
+        const auto& table = unit ? objects : upgrades;
+        const auto what = fields.find(unit ? "Object" : "Upgrade");
+        ASSERT_NE(what, fields.end()) << button;
+        const auto built = table.find(what->second);
+        ASSERT_NE(built, table.end()) << button << " queues " << what->second << ", which the sample data lacks";
+        const auto face = built->second.find("ButtonImage");
+        ASSERT_NE(face, built->second.end()) << what->second << " (queued by " << button << ") has no face";
+        EXPECT_TRUE(images.count(face->second)) << what->second << ": no mapped image " << face->second;
+        ++queued;
+    }
+    EXPECT_GE(queued, 8) << "the build and upgrade buttons were found";
+    // The bar's command and queue buttons draw their image (and the bar's overlays for the pointer and
+    // a press).
     const std::string layout = Tests::readFileText((data / "Window/ControlBar.wnd").string());
-    const std::regex command(R"re(NAME = "ControlBar\.wnd:ButtonCommand\d\d";\s*\n\s*STATUS = ([\w+]+);)re");
-    int commandButtons = 0;
-    for (std::sregex_iterator m(layout.begin(), layout.end(), command), end; m != end; ++m, ++commandButtons)
-        EXPECT_EQ((*m)[1], "ENABLED+IMAGE+USE_OVERLAY_STATES") << (*m)[0];
-    EXPECT_EQ(commandButtons, 18);
+    const std::regex command(R"re(NAME = "ControlBar\.wnd:Button(Command|Queue)\d\d";\s*\n\s*STATUS = ([\w+]+);)re");
+    std::map<std::string, int> count;
+    for (std::sregex_iterator m(layout.begin(), layout.end(), command), end; m != end; ++m) {
+        ++count[(*m)[1]];
+        EXPECT_EQ((*m)[2], "ENABLED+IMAGE+USE_OVERLAY_STATES") << (*m)[0];
+    }
+    EXPECT_EQ(count["Command"], 18);
+    EXPECT_EQ(count["Queue"], 9);
 }
 
 } // namespace

@@ -146,9 +146,7 @@ std::vector<LayoutWindow> sampleWindows()
     return found;
 }
 
-// The texts the screens fill a combo box with, by the end of its name. (The skirmish slots' player
-// boxes are left out: their computer entries, a difficulty with a personality, need more room than
-// the slot row has at 640 x 480.)
+// The texts the screens fill a combo box with, by the end of its name.
 std::vector<std::u16string> comboEntries(const std::string& name, const std::map<std::string, std::vector<std::u16string>>& strings)
 {
     const auto text = [&](const std::string& label) {
@@ -164,6 +162,17 @@ std::vector<std::u16string> comboEntries(const std::string& name, const std::map
             texts.push_back(text(label));
         return texts;
     };
+    if (std::regex_search(name, std::regex(R"(ComboBoxPlayer\d$)"))) {
+        // A slot is open, closed or a computer: each difficulty with the new-opponent suffix, and
+        // each difficulty with each personality in brackets (as the setup screens write them).
+        std::vector<std::u16string> texts{text("GUI:Open"), text("GUI:Closed")};
+        for (const char* difficulty : {"GUI:EasyAI", "GUI:MediumAI", "GUI:HardAI"}) {
+            texts.push_back(text(difficulty) + u" " + text("ORV:NewAISuffix"));
+            for (const char* personality : {"ORV:AIPersonalityAggressive", "ORV:AIPersonalityTechnician", "ORV:AIPersonalityTurtle"})
+                texts.push_back(text(difficulty) + u" (" + text(personality) + u")");
+        }
+        return texts;
+    }
     if (std::regex_search(name, std::regex(R"(ComboBoxTeam\d$)")))
         return {text("Team:0"), text("Team:1"), text("Team:2"), text("Team:3"), text("Team:4")};
     if (std::regex_search(name, std::regex(R"(ComboBoxPlayerTemplate\d$)")))

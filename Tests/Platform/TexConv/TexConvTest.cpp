@@ -10,6 +10,8 @@
 #include <iostream>
 #include <vector>
 
+#include <squish.h>
+
 #include "Platform/TexConv/TexConv.h"
 #include "Tests/Support/BcBlocks.h"
 #include "Tools/ArtWriter/ArtWriter.h"
@@ -87,6 +89,53 @@ TEST(TexConvTest, SquishBlocksDecodeToTheirColours)
 
   uint8_t unused[64];
   EXPECT_FALSE(TexConv::Decode_Block(TexConv::FORMAT_B8G8R8A8_UNORM, bc1.data(), unused));
+}
+
+// The own BC1 decoder gives squish's bytes: single blocks of random endpoints and indices (a third
+// of them in the three-colour form, some with equal endpoints), and whole images with partial blocks
+// at their right and bottom edges decoded into both byte orders.
+TEST(TexConvTest, Bc1DecodesAsSquishDoes)
+{
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  std::vector<uint8_t> blocks(3 * 2 * 8);
+  for (int i = 0; i < 30000; ++i) {
+    std::array<uint8_t, 8> block;
+    for (uint8_t& byte : block) byte = uint8_t(next());
+    const uint32_t first = block[0] | block[1] << 8;
+    const uint32_t second = block[2] | block[3] << 8;
+    if (i % 3 == 1 && first > second) std::swap_ranges(block.begin(), block.begin() + 2, block.begin() + 2);
+    if (i % 50 == 7) std::copy(block.begin(), block.begin() + 2, block.begin() + 2);
+    std::array<uint8_t, 64> ours = {};
+    std::array<uint8_t, 64> theirs = {};
+    ASSERT_TRUE(TexConv::Decode_Block(TexConv::FORMAT_BC1_UNORM, block.data(), ours.data()));
+    squish::Decompress(theirs.data(), block.data(), squish::kDxt1);
+    ASSERT_EQ(ours, theirs) << "block " << i;
+    if (size_t(i) < blocks.size() / 8) std::copy(block.begin(), block.end(), blocks.begin() + i * 8);
+  }
+
+  // 10 × 6 texels: three blocks across (the last two texels wide), two down (the last two high).
+  const TexConv::Image image{10, 6, TexConv::FORMAT_BC1_UNORM, 3 * 8, blocks.size(), blocks.data()};
+  for (const uint32_t format : {TexConv::FORMAT_R8G8B8A8_UNORM, TexConv::FORMAT_B8G8R8A8_UNORM}) {
+    TexConv::ScratchImage decoded;
+    ASSERT_EQ(TexConv::Decompress(image, format, decoded), S_OK);
+    const TexConv::Image& out = *decoded.GetImage(0, 0, 0);
+    for (size_t y = 0; y < 6; ++y) {
+      for (size_t x = 0; x < 10; ++x) {
+        std::array<uint8_t, 64> theirs = {};
+        squish::Decompress(theirs.data(), blocks.data() + (y / 4 * 3 + x / 4) * 8, squish::kDxt1);
+        const uint8_t* expected = theirs.data() + (y % 4 * 4 + x % 4) * 4;
+        const uint8_t* texel = out.pixels + y * out.rowPitch + x * 4;
+        const bool swap = format == TexConv::FORMAT_B8G8R8A8_UNORM;
+        EXPECT_EQ(Texel({texel[0], texel[1], texel[2], texel[3]}),
+                  Texel({expected[swap ? 2 : 0], expected[1], expected[swap ? 0 : 2], expected[3]}))
+            << "texel " << x << ", " << y << (swap ? " (B, G, R, A)" : " (R, G, B, A)");
+      }
+    }
+  }
 }
 
 // One block per BC7 mode. Endpoint values widen to 8 bits by repeating their top bits (a 5-bit 30

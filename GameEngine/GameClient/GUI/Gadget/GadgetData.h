@@ -29,6 +29,7 @@ constexpr int32_t MAX_TAB_PANES = 8;
 // ---- push button: made by the first setter that needs it ----
 enum PushButtonClockKind : uint8_t {
     PUSH_BUTTON_CLOCK_NONE = 0,
+    PUSH_BUTTON_CLOCK_PERCENT = 1,   // a percent clock over the button
     PUSH_BUTTON_CLOCK_REMAINING = 2, // a remaining-percent clock over the button
 };
 

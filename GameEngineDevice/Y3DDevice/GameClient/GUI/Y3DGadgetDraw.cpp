@@ -192,18 +192,7 @@ void pushButtonDrawExtras(GameWindow* window, WinInstanceData* instance, const F
     pushButtonDrawText(window, instance, f);
     if (VideoBuffer* video = instance->getVideoBuffer(); video != nullptr && TheDisplay != nullptr)
         TheDisplay->drawVideoBuffer(video, f.x, f.y, f.x + f.w, f.y + f.h);
-    const PushButtonData* data = gadgetRecord<PushButtonData>(window);
-    if (data == nullptr)
-        return;
-    drawImage(data->overlayImage, f.x, f.y, f.x + f.w, f.y + f.h);
-    if (data->clockKind == PUSH_BUTTON_CLOCK_REMAINING && TheDisplay != nullptr) {
-        const int64_t frame = TheGameClient != nullptr ? static_cast<int64_t>(TheGameClient->frameNumber()) : 0;
-        const int64_t age = frame - data->clockFrame;
-        if (age == 0 || age == 1)
-            TheDisplay->drawRemainingPercentClock(f.x, f.y, f.w, f.h, data->clockPercent, data->clockColor);
-    }
-    if (data->drawBorder && data->borderColor != WIN_COLOR_UNDEFINED && TheDisplay != nullptr)
-        TheDisplay->drawOpenRect(f.x - 1, f.y - 1, f.w + 2, f.h + 2, 1.0f, data->borderColor);
+    drawPushButtonData(window, f.x, f.y, f.w, f.h);
 }
 
 void pushButtonDrawThreePiece(GameWindow* window, WinInstanceData* instance, const Frame& f)
@@ -838,4 +827,25 @@ void Y3DGadgetTextEntryImageDraw(GameWindow* window, WinInstanceData* instance)
     horizontalStrip(array[0].image, array[2].image, array[1].image, array[3].image, f.x + instance->m_imageOffset.x,
                     f.x + f.w, f.y + instance->m_imageOffset.y, f.h);
     textEntryArea(window, instance, f);
+}
+
+void drawPushButtonData(GameWindow* window, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const PushButtonData* data = gadgetRecord<PushButtonData>(window);
+    if (data == nullptr || TheDisplay == nullptr)
+        return;
+    drawImage(data->overlayImage, x, y, x + w, y + h);
+    if (data->clockKind == PUSH_BUTTON_CLOCK_PERCENT || data->clockKind == PUSH_BUTTON_CLOCK_REMAINING) {
+        // A clock that is not set again each frame disappears.
+        const int64_t frame = TheGameClient != nullptr ? static_cast<int64_t>(TheGameClient->frameNumber()) : 0;
+        const int64_t age = frame - data->clockFrame;
+        if (age == 0 || age == 1) {
+            if (data->clockKind == PUSH_BUTTON_CLOCK_PERCENT)
+                TheDisplay->drawPercentClock(x, y, w, h, data->clockPercent, data->clockColor);
+            else
+                TheDisplay->drawRemainingPercentClock(x, y, w, h, data->clockPercent, data->clockColor);
+        }
+    }
+    if (data->drawBorder && data->borderColor != WIN_COLOR_UNDEFINED)
+        TheDisplay->drawOpenRect(x - 1, y - 1, w + 2, h + 2, 1.0f, data->borderColor);
 }

@@ -34,5 +34,9 @@ void Y3DGadgetStaticTextImageDraw(GameWindow* window, WinInstanceData* instance)
 void Y3DGadgetTextEntryDraw(GameWindow* window, WinInstanceData* instance);
 void Y3DGadgetTextEntryImageDraw(GameWindow* window, WinInstanceData* instance);
 
+// A push button's data drawn over the rectangle (x, y, w, h): its overlay image, its clock while it
+// was set in this client frame or the one before, and its extra border. Nothing without the data.
+void drawPushButtonData(GameWindow* window, int32_t x, int32_t y, int32_t w, int32_t h);
+
 // The caret's blink counter shared by all text entries (tests restart it).
 void resetTextEntryCaretBlink();

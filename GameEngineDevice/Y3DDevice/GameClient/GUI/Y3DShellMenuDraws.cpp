@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGadgetDraw.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindow.h"
 #include "Platform/Os/Clock.h"
 
@@ -302,4 +303,5 @@ void Y3DMainMenuButtonDropShadowDraw(GameWindow* window, WinInstanceData* instan
     }
     if (VideoBuffer* video = instance->getVideoBuffer())
         TheDisplay->drawVideoBuffer(video, box.x, box.y, box.x + box.w, box.y + box.h);
+    drawPushButtonData(window, box.x, box.y, box.w, box.h);
 }

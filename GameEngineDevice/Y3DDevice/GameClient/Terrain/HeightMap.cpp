@@ -9,6 +9,7 @@
 #include "GameEngine/GameClient/View.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainAtlas.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTessellationMask.h"
+#include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainUnits.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "Renderer/BaseLib/Frustum.h"
@@ -402,8 +403,20 @@ void HeightMapRenderObjClass::releaseResources()
     BaseHeightMapRenderObjClass::releaseResources();
 }
 
+void HeightMapRenderObjClass::setTerrainTextures(TerrainTextureSet* set)
+{
+    if (set == nullptr) {
+        setTerrainAtlas(nullptr);
+        return;
+    }
+    setTerrainAtlas(&set->atlas(), set->getTerrainTexture(), set->getAlphaTerrainTexture());
+    m_textureSet = set;
+}
+
 void HeightMapRenderObjClass::reacquireResources()
 {
+    if (m_textureSet != nullptr)
+        m_textureSet->refill();
     if (m_roadBuffer != nullptr)
         m_roadBuffer->reacquireResources();
     if (m_bridgeBuffer != nullptr) {

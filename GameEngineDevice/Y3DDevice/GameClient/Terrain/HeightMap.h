@@ -26,6 +26,7 @@
 
 class FrustumClass;
 class TerrainAtlas;
+class TerrainTextureSet;
 class LightClass;
 class TerrainTessellationMask;
 class Y3DDynamicLight;
@@ -109,7 +110,8 @@ public:
     // "bridges" step, following the terrain logic's bridges. Null without a map.
     Y3DBridgeBuffer* peekBridgeBuffer() const { return m_bridgeBuffer.get(); }
     // Device reset: the road textures and the bridge buffer's resources go and come back too; the
-    // bridges are rebuilt at their next update.
+    // bridges are rebuilt at their next update; a texture set given by setTerrainTextures is filled
+    // again.
     void releaseResources() override;
     void reacquireResources() override;
     // The map's texture atlas and its two device textures (the tiles and the blend layer), owned by
@@ -121,7 +123,10 @@ public:
         m_atlas = atlas;
         m_terrainTexture = atlas != nullptr ? terrain : nullptr;
         m_blendTexture = atlas != nullptr ? blend : nullptr;
+        m_textureSet = nullptr;
     }
+    // The same from a whole texture set, which a device reset also fills again (none: no atlas).
+    void setTerrainTextures(TerrainTextureSet* set);
     // The 3-way query of map cell (x, y): the third tile's coordinates, the corner alphas, the flip
     // flag and the height-diagonal flag; false when the cell has no third tile.
     virtual bool threeWayCell(int32_t x, int32_t y, float u[4], float v[4], uint8_t alpha[4], bool* flip,
@@ -207,6 +212,7 @@ private:
     const TerrainAtlas* m_atlas = nullptr;
     TextureClass* m_terrainTexture = nullptr;
     TextureClass* m_blendTexture = nullptr;
+    TerrainTextureSet* m_textureSet = nullptr;
 
     std::vector<std::string> m_steps;
     std::vector<uint32_t> m_threeWayCells; // (y << 16) | x, map cells

@@ -215,6 +215,7 @@ void TerrainTextureSet::buildReliefAtlas()
     const int32_t s = resizeTiles(tilesOf(m_tiles.relief), false, TileData::BASE_SIZE);
     const int32_t height = m_atlas->height();
     m_relief = new TerrainTextureClass(height, s);
+    m_reliefScale = s;
     std::string reason;
     // An atlas the device cannot fill is handed over all the same.
     if (!fillTerrainTexture(*m_relief, m_atlas->fillTiles(m_tiles.relief, s, {0, 128, 128, 0}, false),
@@ -239,6 +240,7 @@ void TerrainTextureSet::buildTessellationAtlas()
         return;
     const int32_t s = kept == 0 ? 1 : resizeTiles(tilesOf(m_tiles.tessellation), false, TileData::BASE_SIZE);
     m_tessellation = new TerrainTextureClass(height, s);
+    m_tessellationScale = s;
     std::string reason;
     if (!fillTerrainTexture(*m_tessellation, m_atlas->fillTiles(m_tiles.tessellation, s, {0, 0, 128, 255}, false),
                             TerrainAtlas::WIDTH * s, height * s, true, reason))
@@ -282,6 +284,33 @@ void TerrainTextureSet::buildTessellationAtlas()
                   std::to_string(classes.size()) + " gitter " + std::to_string(classMap.width) + " x " +
                   std::to_string(classMap.height) + " abweichend " + std::to_string(classMap.deviatingCells))
                      .c_str());
+}
+
+void TerrainTextureSet::refill()
+{
+    const int32_t s = m_atlas->scale();
+    const int32_t height = m_atlas->height();
+    std::string reason;
+    if (m_texture != nullptr && m_storedHeight > 0) {
+        if (!fillTerrainTexture(*m_texture, m_atlas->fillAtlas(), TerrainAtlas::WIDTH * s, height * s, s > 1, reason))
+            unfilled(reason);
+        else if (TheWritableGlobalData != nullptr && TheWritableGlobalData->textureReductionFactor > 0)
+            RenderDevice::Set_Texture_LOD(m_texture->Peek_Device_Texture(),
+                                          static_cast<uint32_t>(TheWritableGlobalData->textureReductionFactor));
+    }
+    if (m_edge != nullptr && m_storedEdgeHeight > 0 &&
+        !fillTerrainTexture(*m_edge, m_atlas->fillEdgeAtlas(), TerrainAtlas::WIDTH * s, m_atlas->edgeHeight() * s, s > 1,
+                            reason))
+        unfilled("edge atlas: " + reason);
+    if (m_relief != nullptr &&
+        !fillTerrainTexture(*m_relief, m_atlas->fillTiles(m_tiles.relief, m_reliefScale, {0, 128, 128, 0}, false),
+                            TerrainAtlas::WIDTH * m_reliefScale, height * m_reliefScale, true, reason))
+        unfilled("relief atlas: " + reason);
+    if (m_tessellation != nullptr &&
+        !fillTerrainTexture(*m_tessellation,
+                            m_atlas->fillTiles(m_tiles.tessellation, m_tessellationScale, {0, 0, 128, 255}, false),
+                            TerrainAtlas::WIDTH * m_tessellationScale, height * m_tessellationScale, true, reason))
+        unfilled("tessellation atlas: " + reason);
 }
 
 void TerrainTextureSet::setTextureLOD(int32_t level)

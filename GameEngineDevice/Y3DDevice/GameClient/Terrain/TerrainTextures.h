@@ -56,6 +56,9 @@ public:
     const TerrainDetailTable& detailGrid() const { return *m_detailGrid; }
     // Drops the atlas's top `level` mip levels through the render core.
     void setTextureLOD(int32_t level);
+    // Writes the filled atlases (colour, edge, relief, tessellation) into their textures again, as
+    // they were built: after a device reset, which may have given them back blank.
+    void refill();
 
 private:
     void buildColourAtlas();
@@ -84,4 +87,6 @@ private:
     bool m_tessellationBound = false;
     int32_t m_storedHeight = 0;
     int32_t m_storedEdgeHeight = 0;
+    int32_t m_reliefScale = 1;
+    int32_t m_tessellationScale = 1;
 };

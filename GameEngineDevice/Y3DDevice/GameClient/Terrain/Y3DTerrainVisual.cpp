@@ -81,8 +81,7 @@ void Y3DTerrainVisual::bindTerrainAtlas()
     m_tiles = std::make_unique<TerrainTiles>();
     m_tiles->loadClassTiles(*m_heightMap);
     m_textures = std::make_unique<TerrainTextureSet>(*m_heightMap, *m_tiles);
-    m_terrainRenderObject->setTerrainAtlas(&m_textures->atlas(), m_textures->getTerrainTexture(),
-                                           m_textures->getAlphaTerrainTexture());
+    m_terrainRenderObject->setTerrainTextures(m_textures.get());
 }
 
 void Y3DTerrainVisual::releaseTerrainAtlas()

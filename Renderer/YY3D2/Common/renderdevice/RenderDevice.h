@@ -316,6 +316,10 @@ public:
   static bool Set_Device(int32_t index, int32_t width, int32_t height, int32_t bits, int32_t windowed,
                          bool resizeWindow, bool reset, bool reload);
   static bool Reset_Device(bool reload);
+  // How many resets went through since start. A reset may have made a new device, and a texture
+  // level written once through the GPU (not held in CPU memory) comes back from it blank: whoever
+  // wrote such a texture compares the count with the one of its last write and writes it again.
+  static uint32_t Get_Reset_Count();
   static void Release_Device();
   static bool Set_Resolution(int32_t width, int32_t height, int32_t bits, int32_t windowed, bool resizeWindow);
   static void Set_Swap_Interval(int32_t interval);

@@ -136,6 +136,7 @@ struct DeviceLayerState {
   GpuDevice* device = nullptr;
   bool deviceReady = false;
   bool initialized = false;
+  uint32_t resetCount = 0;
   bool startFailureShown = false;
   bool runnerMode = false;
   std::vector<RenderDeviceDescClass> descriptions;
@@ -509,6 +510,7 @@ bool RenderDevice::Reset_Device(bool reload)
   core->Evict_Resources();
   if (core->Test_Device() == YY3D_ERR_DEVICELOST) return false;
   if (core->Reset_Device() != YY3D_OK) return false;
+  ++layer.resetCount;
   layer.device = core->Get_Device();
   // A reset may have made a new device (possibly at the old one's address), which would leave the
   // missing texture on the dead one: it is made again after every reset.
@@ -521,6 +523,8 @@ bool RenderDevice::Reset_Device(bool reload)
   Set_Default_Render_States();
   return true;
 }
+
+uint32_t RenderDevice::Get_Reset_Count() { return layer.resetCount; }
 
 void RenderDevice::Release_Device()
 {

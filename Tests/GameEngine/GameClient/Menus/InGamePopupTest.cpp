@@ -144,6 +144,11 @@ TEST_F(InGamePopupTest, ThePromotionWindowClosesOnEscAndItsExitButtonOnly)
     EXPECT_EQ(bar.hides, 2) << "Esc, on the press already";
     EXPECT_EQ(ValdorsExpPointsInput(parent, WMSG_KEY, 30, 2), MSG_HANDLED) << "every input is the window's";
     EXPECT_EQ(bar.hides, 2);
+    TheInGameUI = &ui;
+    EXPECT_EQ(ValdorsExpPointsInput(parent, WMSG_MOUSE_ENTERING, 0, 0), MSG_HANDLED);
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"clearMouseOverHint"})) << "the mouse came onto the window";
+    EXPECT_EQ(bar.hides, 2);
+    TheInGameUI = &client;
     bool accepted = true;
     ValdorsExpPointsSystem(parent, WMSG_INPUT_FOCUS, 1, pointerParameter(&accepted));
     EXPECT_FALSE(accepted) << "the focus stays with the game";

@@ -3,6 +3,7 @@
 // clock's text.
 
 #include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DShellMenuDraws.h"
 #include "Tests/Support/FakeClock.h"
@@ -146,6 +147,65 @@ TEST_F(ShellDrawCallbacksTest, AButtonWithoutItsMiddleDrawsNothingAndALastTileIs
     EXPECT_FALSE(display.draws[3].clipping) << "the pieces after the cut tile are not clipped";
     EXPECT_EQ(imageDraws(left), (Rects{{100, 200, 110, 230}}));
     EXPECT_EQ(imageDraws(right), (Rects{{150, 200, 160, 230}}));
+}
+
+TEST_F(ShellDrawCallbacksTest, AButtonsPushButtonDataIsDrawnOverItsPieces)
+{
+    GameWindow* button = world.window(nullptr, 100, 200, 60, 30);
+    WinInstanceData* instance = button->getInstanceData();
+    button->setEnabledImage(0, addImage("ButtonLeft", 10, 30));
+    button->setEnabledImage(5, addImage("ButtonMiddle", 20, 30));
+    button->setEnabledImage(6, addImage("ButtonRight", 10, 30));
+    const Image* overlay = addImage("ButtonOverlay", 8, 8);
+    pushButtonSetOverlayImage(button, overlay);
+    pushButtonSetClock(button, 40, 0x80102030u);
+    pushButtonSetBorder(button, 0xFF00FF00u, true);
+    PushButtonData* data = gadgetRecord<PushButtonData>(button);
+    ASSERT_NE(data, nullptr);
+    const int32_t frame = data->clockFrame;
+
+    struct Case {
+        const char* what;
+        uint8_t clockKind;
+        int32_t clockFrame;
+        Color border;
+        std::vector<std::string> after; // the operations after the three pieces
+    };
+    const std::vector<Case> cases{
+        {"remaining clock set this frame", 2, frame, 0xFF00FF00u,
+         {"drawImage", "drawRemainingPercentClock", "drawOpenRect"}},
+        {"percent clock set the frame before", 1, frame - 1, 0xFF00FF00u,
+         {"drawImage", "drawPercentClock", "drawOpenRect"}},
+        {"a clock two frames old is gone", 2, frame - 2, 0xFF00FF00u, {"drawImage", "drawOpenRect"}},
+        {"no clock kind, no border colour", 0, frame, 0x00FFFFFFu, {"drawImage"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data->clockKind = c.clockKind;
+        data->clockFrame = c.clockFrame;
+        data->borderColor = c.border;
+        display.draws.clear();
+        Y3DMainMenuButtonDropShadowDraw(button, instance);
+        ASSERT_GE(display.draws.size(), 4u);
+        std::vector<std::string> after;
+        for (size_t i = 4; i < display.draws.size(); ++i)
+            after.push_back(display.draws[i].operation);
+        EXPECT_EQ(after, c.after) << "left, two middle tiles and right come first";
+        const Tests::RecordedDraw& image = display.draws[4];
+        EXPECT_EQ(image.image, overlay);
+        EXPECT_EQ(image.values, (std::vector<int32_t>{100, 200, 160, 230})) << "over the window rectangle";
+        EXPECT_EQ(image.colours[0], 0xFFFFFFFFu);
+        if (c.after.size() > 2) {
+            EXPECT_EQ(display.draws[5].values, (std::vector<int32_t>{100, 200, 60, 30, 40}));
+            EXPECT_EQ(display.draws[5].colours[0], 0x80102030u);
+        }
+        if (c.after.back() == "drawOpenRect") {
+            EXPECT_EQ(display.draws.back().values, (std::vector<int32_t>{99, 199, 62, 32}));
+            EXPECT_EQ(display.draws.back().lineWidth, 1.0f);
+            EXPECT_EQ(display.draws.back().colours[0], 0xFF00FF00u);
+        }
+    }
+    freeGadgetRecord<PushButtonData>(button); // a plain window's system callback keeps no record
 }
 
 TEST_F(ShellDrawCallbacksTest, TheClockDrawsTheLocalTimeCentred)
