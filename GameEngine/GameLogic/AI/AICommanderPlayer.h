@@ -147,6 +147,42 @@ public:
     // without a base centre.
     float ownBaseThreat() const;
 
+    // --- Shared operations of the steps, the focus, scouting, defence and attack ------------------
+
+    // The own player's assignments: help and attack units; the raid's transport and riders and the
+    // scout (these for ids other than 0).
+    bool isAssignedUnit(ObjectID id) const;
+    // A combat unit of the own player free for a task: no aircraft, not contained, not disabled,
+    // with an AI that is not clearing mines, on an active team, and not assigned.
+    bool isAvailableCombatUnit(const Object& object) const;
+    // Another player (not the neutral one, no observer) with units whose default team the own
+    // player regards as enemies.
+    bool isValidEnemy(const Player* player) const;
+    // The commander of a living ally, or null.
+    const AICommanderPlayer* alliedCommander(const Player* player) const;
+    // The sighting of `enemy` nearest to the followed beacon, within 350 (lower id on equal
+    // distance); false when none.
+    bool findSightingNearBeacon(const Player& enemy, Coord3D& position, ObjectID& id) const;
+    // Hands the living own units with an AI back to the base (recruitable, one group attack-moving to
+    // the base centre, or idle without one) and empties the list.
+    void releaseAttackUnits(std::vector<ObjectID>& ids);
+    // The own beacon: kinds 0 attack, 1 help, 2 retreat, 3 coming; `expiry` 0 never expires. A
+    // beacon already placed is removed first ("ersetzt"). Its caption is the kind's text, queued for
+    // the client by the beacon's id. "KIMARKIERUNG" lines.
+    void placeBeacon(const Coord3D& position, int32_t kind, uint32_t expiry);
+    void removeBeacon(const char* reason);
+    // The object is of the player's beacon type (the faction's non-empty beacon name).
+    static bool isBeaconOfPlayer(const Object& object, const Player& player);
+    // The caption label of a beacon kind (0..3), null for another value.
+    static const char* beaconCaptionLabel(int32_t kind);
+
+    // The unseen start position nearest to `from` (the first of equals); false when none is left.
+    bool nearestUnseenStartPosition(const Coord3D& from, Coord3D& position);
+    // Where the player's base is believed to be: its remembered structure nearest to `reference`
+    // (lower id on equal distance) with that id; else the mean of its remembered units at ground
+    // height; else the nearest unseen start position (id 0 for both). False when none of these.
+    bool locatePlayerBase(const Player& player, const Coord3D& reference, Coord3D& position, ObjectID& id);
+
     const AIPlanner& planner() const { return m_planner; }
     uint32_t getNextStepFrame() const { return m_nextStepFrame; }
     bool isOpeningDone() const { return m_openingDone; }
