@@ -150,6 +150,7 @@ void AICommanderPlayer::update()
     if (m_planner.isStartDue(frame))
         handPlannerInputs();
     m_planner.tick(*player, frame);
+    updateCombat();
     if (frame < m_nextStepFrame)
         return;
     m_nextStepFrame = frame + static_cast<uint32_t>(difficultyParameters().decisionInterval);
@@ -157,6 +158,9 @@ void AICommanderPlayer::update()
         runOpening(frame);
     updateSightings();
     updateEnemyModel();
+    guardSuperweapon();
+    updateBeacons();
+    runAllyHelpStep();
 }
 
 void AICommanderPlayer::handPlannerInputs()

@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class AICommanderPlayer : public AISkirmishPlayer {
@@ -182,6 +183,85 @@ public:
     // (lower id on equal distance) with that id; else the mean of its remembered units at ground
     // height; else the nearest unseen start position (id 0 for both). False when none of these.
     bool locatePlayerBase(const Player& player, const Coord3D& reference, Coord3D& position, ObjectID& id);
+
+    // --- Combat, ally help, beacons and superweapons (AICommanderCombat.cpp) ---------------------
+    // One unit in a combat step, own or enemy: its planner type (-1 none), the type's health scaled
+    // by the body's health share, its place and its locomotor's top speed now.
+    struct CombatUnitRecord {
+        ObjectID id = INVALID_ID;
+        int32_t type = -1;
+        float health = 0.0f;
+        float x = 0.0f;
+        float y = 0.0f;
+        float speed = 0.0f;
+    };
+    struct CombatAssignment {
+        ObjectID own = INVALID_ID;
+        ObjectID enemy = INVALID_ID;
+        bool operator==(const CombatAssignment&) const = default;
+    };
+    // The combat step runs every COMBAT_INTERVAL frames; scattering and its summary line at most
+    // every COMBAT_PAUSE frames.
+    static constexpr uint32_t COMBAT_INTERVAL = 15;
+    static constexpr uint32_t COMBAT_PAUSE = 300;
+    static constexpr int32_t MAX_HELP_UNITS = 40;
+
+    // The damage per second one unit of type `attacker` deals to `target` (its type's armour and
+    // ground or air class); 0 for an invalid type.
+    static float combatDamage(const PlannerTypeTable& table, int32_t attacker, const CombatUnitRecord& target);
+    // Focus fire: the enemies by danger per health point (ties to the lower id), each given own units
+    // (by ascending id) in reach (`margin` + the unit's range) until their damage kills it within
+    // `killTime` seconds; every own unit is assigned at most once.
+    static std::vector<CombatAssignment> assignCombatTargets(const PlannerTypeTable& table, const std::vector<CombatUnitRecord>& own,
+                                                             const std::vector<CombatUnitRecord>& enemies, float margin, float killTime);
+    // At least three units whose mean distance to their nearest neighbour is below 0.7 x `spacing`.
+    static bool isClumped(const std::vector<CombatUnitRecord>& units, float spacing);
+    // Rings of 6k slots `spacing` apart around the units' centre, filled nearest unit first, each
+    // unit taking the free slot nearest its bearing; one destination per unit, in the input order.
+    static std::vector<Coord3D> scatterPositions(const std::vector<CombatUnitRecord>& units, float spacing);
+    // The spacing an army at its centre should keep from the enemies' splash: 1.5 x the largest splash
+    // radius when splash weapons carry at least 30 % of the nearby ground damage, at least 150 when
+    // an enemy superweapon is about to fire; 0 for none.
+    static float scatterSpacing(const PlannerTypeTable& table, const std::vector<CombatUnitRecord>& attackers,
+                                const std::vector<CombatUnitRecord>& enemies, bool superweaponSoon);
+    // The enemy a unit should back away from (clearly shorter range, not much faster, close) and where
+    // to: 0.9 x the unit's range from it. False when the unit stays.
+    static bool kiteDestination(const PlannerTypeTable& table, const CombatUnitRecord& unit,
+                                const std::vector<CombatUnitRecord>& enemies, Coord3D& destination);
+    void updateCombat();
+
+    // Ally help: the allied player in the worst trouble (attacked in the last 120 frames, threat of at
+    // least 600 near a damaged structure, harvester or dozer).
+    bool findAllyToHelp(int32_t& ally, Coord3D& threatCentre, Coord3D& allyPosition, float& threat);
+    void startAllyHelp(int32_t ally, const Coord3D& threatCentre, const Coord3D& allyPosition, float threat);
+    void updateAllyHelp();
+    void endAllyHelp(const char* reason);
+    void pruneHelpUnits();
+    // The army evaluation and dispatch of help units to `place`: up to `wanted` value, nothing unless
+    // at least `minimum`; the number sent. `countOnly` only measures.
+    int32_t sendHelpUnits(const Coord3D& place, float wanted, float minimum, float* sentValue, std::string* reason,
+                          float* deployable, bool countOnly);
+    // The decision step's help: tends a running help, or looks for an ally to help.
+    void runAllyHelpStep();
+
+    // Beacons: answers the newest beacon of a human ally, follows an attack beacon, tends the own one.
+    void updateBeacons();
+
+    // Superweapons: the best enemy cluster (own and allied objects count against it); waits for a
+    // worthwhile one unless an attack runs or the wait is long enough.
+    bool computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position, int32_t enemyIndex,
+                                  float weaponRadius) override;
+    // A guard of up to 1,500 value at the own superweapon when superweapons are limited.
+    void guardSuperweapon();
+
+    int32_t getHelpAllyIndex() const { return m_helpAllyIndex; }
+    const std::vector<ObjectID>& getHelpUnits() const { return m_helpUnits; }
+    const std::vector<ObjectID>& getSuperweaponGuards() const { return m_superweaponGuards; }
+    ObjectID getFollowBeaconId() const { return m_followBeaconId; }
+    int32_t getFollowBeaconEnemy() const { return m_followBeaconEnemy; }
+    ObjectID getOwnBeaconId() const { return m_ownBeaconId; }
+    uint32_t getNextHelpFrame() const { return m_nextHelpFrame; }
+    // --- end of combat, ally help, beacons and superweapons ---------------------------------------
 
     const AIPlanner& planner() const { return m_planner; }
     uint32_t getNextStepFrame() const { return m_nextStepFrame; }
