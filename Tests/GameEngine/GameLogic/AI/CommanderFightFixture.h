@@ -2,11 +2,15 @@
 // The commander's fighting world: a human ally (player 1), the commander (player 2) and an enemy
 // computer (player 3), with types of known cost and an AI (units of 300, 500, 599, 600, 700, 1,000,
 // 2,000 and 20,000), a structure with a body whose last damage a test sets, and a superweapon structure
-// with a special power whose ready frame a test sets. The commander's state that the attack and the
-// base steps own is set directly.
+// with a special power whose ready frame a test sets; the human's and the commander's factions
+// place "Beacon" objects. The commander's state that the attack and the
+// base steps own is set directly. The map is 10,000 by 10,000.
 
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/Common/INI/MultiplayerSettings.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 #include "Tests/GameEngine/GameLogic/AI/PlannerFixture.h"
 
@@ -31,6 +35,9 @@ public:
         m_attackPhase = phase;
     }
     std::vector<ObjectID>& helpUnits() { return m_helpUnits; }
+    using AICommanderPlayer::m_attackTargetPlayer;
+    using AICommanderPlayer::m_helpAllyIndex;
+    using AICommanderPlayer::m_sightings;
     void setNextHelpFrame(uint32_t frame) { m_nextHelpFrame = frame; }
     uint32_t superweaponWaitFrame() const { return m_superweaponWaitFrame; }
 };
@@ -42,7 +49,16 @@ public:
         m_previousSetup = TheGameInfo;
         TheGameInfo = nullptr;
         log.global.aiFeaturesOff = 0;
-        twoSides([this] { addSide("PlyrEnemy", false); });
+        m_previousFactions = ThePlayerTemplateStore;
+        ThePlayerTemplateStore = &m_factions;
+        EXPECT_EQ(loadDefinitions("PlayerTemplate FactionBlue\n  Side = Blue\n  BeaconName = Beacon\nEnd\n"
+                                  "PlayerTemplate FactionRed\n  Side = Red\n  BeaconName = Beacon\nEnd\n"),
+                  "");
+        addSide("", false);
+        addSide("PlyrHuman", true, "FactionBlue");
+        addSide("PlyrComputer", false, "FactionRed");
+        addSide("PlyrEnemy", false, "FactionRed");
+        players.newGame();
         harness.load("Object Rifle\n  KindOf = INFANTRY CAN_ATTACK\n  BuildCost = 500\n"
                      "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
                      "Object Gunner\n  KindOf = INFANTRY CAN_ATTACK\n  BuildCost = 700\n"
@@ -61,8 +77,11 @@ public:
                      "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
                      "Object Yard\n  KindOf = STRUCTURE\n  BuildCost = 800\n"
                      "  Body = ActiveBody ModuleTag_Body\n  End\nEnd\n"
+                     "Object Beacon\n  KindOf = IMMOBILE\nEnd\n"
                      "Object Launcher\n  KindOf = STRUCTURE FS_SUPERWEAPON\n  BuildCost = 3000\n"
                      "  Behavior = TestSpecialPower ModuleTag_Power\n  End\nEnd\n");
+        harness.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {10000.0f, 10000.0f, 100.0f}};
+        harness.terrain.boundary = Region2D{{0.0f, 0.0f}, {10000.0f, 10000.0f}};
         computer().setPlayerRelationship(&enemy(), ENEMIES);
         enemy().setPlayerRelationship(&computer(), ENEMIES);
         human().setPlayerRelationship(&enemy(), ENEMIES);
@@ -76,6 +95,7 @@ public:
         m_commander.reset();
         harness.logic.reset();
         TheGameInfo = m_previousSetup;
+        ThePlayerTemplateStore = m_previousFactions;
     }
 
     GamePlayer& enemy() { return *players.playerAt(3); }
@@ -114,10 +134,13 @@ public:
     }
 
     PlannerLog log;
+    MultiplayerSettings multiplayer; // three beacons a player
 
 private:
     std::unique_ptr<FightingCommander> m_commander;
     GameInfo* m_previousSetup = nullptr;
+    PlayerTemplateStore m_factions;
+    PlayerTemplateStore* m_previousFactions = nullptr;
 };
 
 } // namespace Tests
