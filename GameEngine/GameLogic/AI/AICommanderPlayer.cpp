@@ -157,6 +157,10 @@ void AICommanderPlayer::update()
         runOpening(frame);
     updateSightings();
     updateEnemyModel();
+    getAIEnemy();
+    updateScouting();
+    defendBase();
+    stepAttack();
 }
 
 void AICommanderPlayer::handPlannerInputs()
