@@ -941,7 +941,8 @@ void AICommanderPlayer::updateBeacons()
             m_followBeaconPosition = at;
             m_followBeaconFrame = now;
             m_followBeaconEnemy = enemy;
-            // FOCUS-PENDING
+            if (enemy >= 0)
+                setFocusEnemy(playerAt(enemy), "markierung", 0.0f);
             if (m_attackPhase == 2)
                 m_attackTargetId = INVALID_ID;
             if (m_ownBeaconId != INVALID_ID && m_ownBeaconKind == 0)

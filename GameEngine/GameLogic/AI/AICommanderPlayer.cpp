@@ -158,9 +158,13 @@ void AICommanderPlayer::update()
         runOpening(frame);
     updateSightings();
     updateEnemyModel();
+    getAIEnemy();
+    updateScouting();
     guardSuperweapon();
+    defendBase();
     updateBeacons();
     runAllyHelpStep();
+    stepAttack();
 }
 
 void AICommanderPlayer::handPlannerInputs()

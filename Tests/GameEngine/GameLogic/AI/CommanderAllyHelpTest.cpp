@@ -111,8 +111,9 @@ TEST_F(CommanderAllyHelpTest, AStartSendsWhatFitsTheDeployableValueOrNothingBelo
         const std::vector<std::string> lines = linesStarting("KIHILFE ");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], c.line);
-        if (c.sent == 0)
+        if (c.sent == 0) {
             EXPECT_EQ(helper.getNextHelpFrame(), 500u + 108u) << "0.6 x 180 frames at hard and aggressive";
+        }
     }
 }
 
