@@ -146,6 +146,7 @@ TEST_F(CommanderBeaconTest, TheOwnHelpBeaconFollowsTheBaseThreat)
 
 TEST_F(CommanderBeaconTest, OwnBeaconsExpireAndGoWithoutAHumanAlly)
 {
+    harness.logic.setFrame(100); // a retreat beacon of frame 100 lasts 600 frames
     commander().placeBeacon({4000.0f, 4000.0f, 0.0f}, 2, 700);
     linesStarting("KIMARKIERUNG ");
     EXPECT_TRUE(step(699).empty());
