@@ -40,12 +40,14 @@ public:
 
     static NameKeyType key(const char* name) { return TheNameKeyGenerator->nameToKey(name); }
 
-    // A side and its default team "team<name>" (a singleton).
-    void addSide(const char* name, bool human)
+    // A side and its default team "team<name>" (a singleton); the side plays `faction` when given.
+    void addSide(const char* name, bool human, const char* faction = nullptr)
     {
         NameKeyDictionary side;
         side.setAsciiString(key("playerName"), AsciiString(name));
         side.setBool(key("playerIsHuman"), human);
+        if (faction != nullptr)
+            side.setAsciiString(key("playerFaction"), AsciiString(faction));
         sides.addSide(side);
         addTeam((std::string("team") + name).c_str(), name, true);
     }

@@ -5,7 +5,9 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
+#include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIEventLog.h"
+#include "GameEngine/GameLogic/AI/AIGroup.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
@@ -13,7 +15,11 @@
 #include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Partition/PartitionCell.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
+#include "GameEngine/GameLogic/RTS/GameTeam.h"
+#include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
@@ -22,6 +28,27 @@
 namespace {
 
 const char* const PERSONALITY_NAMES[] = {"standard", "aggressiv", "techniker", "igel"};
+// The own beacon's kinds: their names in the log and their caption labels.
+const char* const BEACON_KIND_NAMES[] = {"angriff", "hilfe", "rueckzug", "komme"};
+const char* const BEACON_CAPTION_LABELS[] = {"ORV:AIBeaconAttack", "ORV:AIBeaconHelp", "ORV:AIBeaconRetreat",
+                                             "ORV:AIBeaconComing"};
+// A beacon's sighting lies within this of the beacon (squared).
+constexpr float BEACON_SIGHTING_REACH_SQUARED = 350.0f * 350.0f;
+
+bool containsId(const std::vector<ObjectID>& ids, ObjectID id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Attacking with a weapon that clears mines.
+bool isClearingMines(const Object& object)
+{
+    if (!object.testStatus(OBJECT_STATUS_IS_ATTACKING))
+        return false;
+    const Weapon* weapon = object.getCurrentWeapon();
+    return weapon != nullptr && weapon->getTemplate() != nullptr &&
+           (weapon->getTemplate()->getAntiMask() & WEAPON_ANTI_MINE) != 0;
+}
 
 uint32_t commanderFrame()
 {
@@ -123,6 +150,7 @@ void AICommanderPlayer::update()
     if (m_planner.isStartDue(frame))
         handPlannerInputs();
     m_planner.tick(*player, frame);
+    updateCombat();
     if (frame < m_nextStepFrame)
         return;
     m_nextStepFrame = frame + static_cast<uint32_t>(difficultyParameters().decisionInterval);
@@ -130,6 +158,13 @@ void AICommanderPlayer::update()
         runOpening(frame);
     updateSightings();
     updateEnemyModel();
+    getAIEnemy();
+    updateScouting();
+    guardSuperweapon();
+    defendBase();
+    updateBeacons();
+    runAllyHelpStep();
+    stepAttack();
 }
 
 void AICommanderPlayer::handPlannerInputs()
@@ -399,6 +434,144 @@ float AICommanderPlayer::ownBaseThreat() const
     if (!isBaseCenterValid() || !isGracePeriodOver(commanderFrame()) || owner() == nullptr)
         return 0.0f;
     return enemyValueNear(*owner(), getBaseCenter(), getBaseRadius() + BASE_REACH);
+}
+
+bool AICommanderPlayer::isAssignedUnit(ObjectID id) const
+{
+    if (containsId(m_helpUnits, id) || containsId(m_attackUnits, id))
+        return true;
+    return id != INVALID_ID && (id == m_raidTransportId || id == m_scoutId || containsId(m_raidRiders, id));
+}
+
+bool AICommanderPlayer::isAvailableCombatUnit(const Object& object) const
+{
+    static const KindOfType aircraft = KindOfMaskType::bitOf("AIRCRAFT");
+    if (owner() == nullptr || object.getControllingPlayer() != owner() || !isCombatUnit(object))
+        return false;
+    if (object.hasKindOf(aircraft) || object.getContainedBy() != nullptr || object.isDisabled())
+        return false;
+    if (object.getAI() == nullptr || isClearingMines(object))
+        return false;
+    const auto* team = dynamic_cast<const GameTeam*>(object.getTeam());
+    return team != nullptr && team->isActive() && !isAssignedUnit(object.getID());
+}
+
+bool AICommanderPlayer::isValidEnemy(const Player* player) const
+{
+    const GamePlayer* self = owner();
+    const Player* neutral = ThePlayerList != nullptr ? ThePlayerList->getNthPlayer(0) : nullptr;
+    if (player == nullptr || self == nullptr || player == self || player == neutral || player->isObserver())
+        return false;
+    return player->getDefaultTeam() != nullptr && self->relationWithTeam(player->getDefaultTeam()) == ENEMIES &&
+           player->hasAnyUnits();
+}
+
+const AICommanderPlayer* AICommanderPlayer::alliedCommander(const Player* player) const
+{
+    const auto* other = dynamic_cast<const GamePlayer*>(player);
+    if (other == nullptr || !isLivingAlly(other))
+        return nullptr;
+    return dynamic_cast<const AICommanderPlayer*>(other->getComputerOpponent());
+}
+
+bool AICommanderPlayer::findSightingNearBeacon(const Player& enemy, Coord3D& position, ObjectID& id) const
+{
+    const Sighting* best = nullptr;
+    float bestDistance = 0.0f;
+    for (const Sighting& sighting : m_sightings) {
+        if (sighting.ownerIndex != enemy.getPlayerIndex())
+            continue;
+        const float dx = sighting.position.x - m_followBeaconPosition.x;
+        const float dy = sighting.position.y - m_followBeaconPosition.y;
+        const float distance = dx * dx + dy * dy;
+        if (distance >= BEACON_SIGHTING_REACH_SQUARED)
+            continue;
+        if (best == nullptr || distance < bestDistance || (distance == bestDistance && sighting.id < best->id)) {
+            best = &sighting;
+            bestDistance = distance;
+        }
+    }
+    if (best == nullptr)
+        return false;
+    position = best->position;
+    id = best->id;
+    return true;
+}
+
+void AICommanderPlayer::releaseAttackUnits(std::vector<ObjectID>& ids)
+{
+    AIGroup* group = nullptr;
+    for (ObjectID id : ids) {
+        Object* unit = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(id) : nullptr;
+        if (unit == nullptr || unit->isEffectivelyDead() || unit->getControllingPlayer() != owner() || unit->getAI() == nullptr)
+            continue;
+        unit->getAI()->setRecruitable(true);
+        if (group == nullptr && TheAI != nullptr)
+            group = TheAI->createGroup();
+        if (group != nullptr)
+            group->addMember(unit);
+    }
+    ids.clear();
+    if (group == nullptr)
+        return;
+    if (group->isEmpty())
+        TheAI->removeGroup(group);
+    else if (isBaseCenterValid())
+        group->groupAttackMoveToPosition(getBaseCenter(), AIGroup::UNLIMITED_SHOTS, CMD_FROM_AI);
+    else
+        group->groupIdle(CMD_FROM_AI);
+}
+
+const char* AICommanderPlayer::beaconCaptionLabel(int32_t kind)
+{
+    return kind >= 0 && kind < BEACON_KINDS ? BEACON_CAPTION_LABELS[kind] : nullptr;
+}
+
+bool AICommanderPlayer::isBeaconOfPlayer(const Object& object, const Player& player)
+{
+    const AsciiString name = player.getBeaconTemplateName();
+    return !name.isEmpty() && object.getTemplate() != nullptr && object.getTemplate()->getName() == name;
+}
+
+void AICommanderPlayer::placeBeacon(const Coord3D& position, int32_t kind, uint32_t expiry)
+{
+    GamePlayer* self = owner();
+    if (self == nullptr || kind < 0 || kind >= BEACON_KINDS)
+        return;
+    if (m_ownBeaconId != INVALID_ID)
+        removeBeacon("ersetzt");
+    const auto at = static_cast<int32_t>(commanderFrame());
+    Coord3D where = position;
+    bool tooMany = false;
+    Object* beacon = TheGameLogic != nullptr ? TheGameLogic->placeBeacon(self, where, tooMany) : nullptr;
+    if (beacon == nullptr) {
+        m_ownBeaconId = INVALID_ID;
+        writeOpponentLine<191>("KIMARKIERUNG %d spieler %d setzen_fehlgeschlagen %s", at, self->getPlayerIndex(),
+                               BEACON_KIND_NAMES[kind]);
+        return;
+    }
+    m_ownBeaconId = beacon->getID();
+    m_ownBeaconKind = kind;
+    m_ownBeaconExpiry = expiry;
+    // The client shows the caption; the request names the beacon by id, which may be gone by then.
+    if (beacon->getDrawable() != nullptr && TheLogicToClient != nullptr)
+        TheLogicToClient->uiSetBeaconCaption(beacon->getID(), TheLogicToClient->lookupText(AsciiString(BEACON_CAPTION_LABELS[kind])));
+    const Coord3D& placed = *beacon->getPosition();
+    writeOpponentLine<191>("KIMARKIERUNG %d spieler %d setzt %s ort %.0f %.0f", at, self->getPlayerIndex(), BEACON_KIND_NAMES[kind],
+                           placed.x, placed.y);
+}
+
+void AICommanderPlayer::removeBeacon(const char* reason)
+{
+    const GamePlayer* self = owner();
+    if (self == nullptr)
+        return;
+    Object* beacon = m_ownBeaconId != INVALID_ID && TheGameLogic != nullptr ? TheGameLogic->findObjectByID(m_ownBeaconId) : nullptr;
+    if (beacon != nullptr && beacon->getControllingPlayer() == self && isBeaconOfPlayer(*beacon, *self))
+        TheGameLogic->destroyObject(beacon);
+    m_ownBeaconId = INVALID_ID;
+    writeOpponentLine<159>("KIMARKIERUNG %d spieler %d entfernt %s", static_cast<int32_t>(commanderFrame()), self->getPlayerIndex(),
+                           reason);
 }
 
 void AICommanderPlayer::loadPostProcess()

@@ -25,10 +25,12 @@
 #include "GameEngine/GameLogic/AI/AIDifficultyParameters.h"
 #include "GameEngine/GameLogic/AI/AIPlanner.h"
 #include "GameEngine/GameLogic/AI/AISkirmishPlayer.h"
+#include "GameEngine/Settings/XferStatus.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class AICommanderPlayer : public AISkirmishPlayer {
@@ -146,6 +148,177 @@ public:
     // The enemy value near the own base (within its radius + 400); 0 during the grace period and
     // without a base centre.
     float ownBaseThreat() const;
+
+    // --- Shared operations of the steps, the focus, scouting, defence and attack ------------------
+
+    // The own player's assignments: help and attack units; the raid's transport and riders and the
+    // scout (these for ids other than 0).
+    bool isAssignedUnit(ObjectID id) const;
+    // A combat unit of the own player free for a task: no aircraft, not contained, not disabled,
+    // with an AI that is not clearing mines, on an active team, and not assigned.
+    bool isAvailableCombatUnit(const Object& object) const;
+    // Another player (not the neutral one, no observer) with units whose default team the own
+    // player regards as enemies.
+    bool isValidEnemy(const Player* player) const;
+    // The commander of a living ally, or null.
+    const AICommanderPlayer* alliedCommander(const Player* player) const;
+    // The sighting of `enemy` nearest to the followed beacon, within 350 (lower id on equal
+    // distance); false when none.
+    bool findSightingNearBeacon(const Player& enemy, Coord3D& position, ObjectID& id) const;
+    // Hands the living own units with an AI back to the base (recruitable, one group attack-moving to
+    // the base centre, or idle without one) and empties the list.
+    void releaseAttackUnits(std::vector<ObjectID>& ids);
+    // The own beacon: kinds 0 attack, 1 help, 2 retreat, 3 coming; `expiry` 0 never expires. A
+    // beacon already placed is removed first ("ersetzt"). Its caption is the kind's text, queued for
+    // the client by the beacon's id. "KIMARKIERUNG" lines.
+    void placeBeacon(const Coord3D& position, int32_t kind, uint32_t expiry);
+    void removeBeacon(const char* reason);
+    // The object is of the player's beacon type (the faction's non-empty beacon name).
+    static bool isBeaconOfPlayer(const Object& object, const Player& player);
+    // The caption label of a beacon kind (0..3), null for another value.
+    static const char* beaconCaptionLabel(int32_t kind);
+
+    // The unseen start position nearest to `from` (the first of equals); false when none is left.
+    bool nearestUnseenStartPosition(const Coord3D& from, Coord3D& position);
+    // Where the player's base is believed to be: its remembered structure nearest to `reference`
+    // (lower id on equal distance) with that id; else the mean of its remembered units at ground
+    // height; else the nearest unseen start position (id 0 for both). False when none of these.
+    bool locatePlayerBase(const Player& player, const Coord3D& reference, Coord3D& position, ObjectID& id);
+
+    // The focus enemy (the skirmish opponent's current enemy), chosen again at most every 150
+    // frames when asked: a followed beacon's enemy ("markierung"); else the focus of the allied
+    // commander of the lowest index ("buendnis"); else the enemy of the lowest cost - its remembered
+    // army against the mean enemy's, its distance from the friends and the pressure of its visible
+    // units near friendly structures. A focus is replaced only by one more than 1,000 cheaper, and
+    // within 1,350 frames of the last change only under a pressure of 2,000 ("wechsel", "druck");
+    // without a valid focus the cheapest is taken ("wahl").
+    Player* getAIEnemy() override;
+    void chooseFocusEnemy();
+    // Sets the focus and writes "KIFOKUS"; nothing when it is the focus already.
+    void setFocusEnemy(Player* enemy, const char* reason, float cost);
+
+    // Sends one cheap idle unit of the base (a vehicle before infantry) to the nearest start
+    // position not yet seen, from frame 900 and with at least three candidates; a new target when
+    // it is reached, the scout idles or the order is older than 4,500 frames; home when every start
+    // position has been seen. "KIAUFKLAERUNG" lines.
+    void updateScouting();
+    // From 900 frames before the grace period's end: a visible enemy value of 600 near the base
+    // sends every idle free combat unit of the base area against its centre. "KIVERTEIDIGUNG".
+    void defendBase();
+
+    // The attack: phase 0 none, 1 gathering, 2 attacking. `result` is the planner's applied result
+    // (null while it has none); it is read only when it is fresh for the running phase.
+    struct AttackSelection {
+        std::vector<Object*> units;
+        float value = 0.0f;
+        float deployable = 0.0f; // may be negative
+    };
+    // The idle free combat units of the base area that fit in the deployable value (in list order,
+    // skipping what does not fit), never more than 80 with the attack's units.
+    AttackSelection selectAttackUnits(float cap) const;
+    // A followed beacon's place (its nearest sighting, else the beacon itself with id 0); else the
+    // located base of the enemy.
+    bool chooseAttackTarget(const Player& enemy, const Coord3D& reference, Coord3D& position, ObjectID& id);
+    bool startGathering();
+    void updateGathering(const PlannerResult* result);
+    void launchAttack(const char* reason);
+    void updateAttack(const PlannerResult* result);
+    void endAttack(const char* reason);
+    // The decision step's attack: the running phase's step, or a new gathering when none runs, no
+    // help runs, the grace period is over or ends within 2,700 frames and the base is not threatened.
+    void stepAttack();
+    int32_t getAttackPhase() const { return m_attackPhase; }
+    int32_t getAttackTargetPlayer() const { return m_attackTargetPlayer; }
+    uint32_t getAttackPhaseStartFrame() const { return m_attackPhaseStartFrame; }
+    bool isAttackGathered() const { return m_attackGathered; }
+    const std::vector<ObjectID>& getAttackUnits() const { return m_attackUnits; }
+
+private:
+    // Recruits the units into the attack (the default team, no longer recruitable by teams, their
+    // ids appended) and sends them to the place.
+    void recruitAttackUnits(const std::vector<Object*>& units, const Coord3D& position);
+    // The attack's living units with an AI, in list order.
+    std::vector<Object*> livingAttackUnits() const;
+
+public:
+    // --- Combat, ally help, beacons and superweapons (AICommanderCombat.cpp) ---------------------
+    // One unit in a combat step, own or enemy: its planner type (-1 none), the type's health scaled
+    // by the body's health share, its place and its locomotor's top speed now.
+    struct CombatUnitRecord {
+        ObjectID id = INVALID_ID;
+        int32_t type = -1;
+        float health = 0.0f;
+        float x = 0.0f;
+        float y = 0.0f;
+        float speed = 0.0f;
+    };
+    struct CombatAssignment {
+        ObjectID own = INVALID_ID;
+        ObjectID enemy = INVALID_ID;
+        bool operator==(const CombatAssignment&) const = default;
+    };
+    // The combat step runs every COMBAT_INTERVAL frames; scattering and its summary line at most
+    // every COMBAT_PAUSE frames.
+    static constexpr uint32_t COMBAT_INTERVAL = 15;
+    static constexpr uint32_t COMBAT_PAUSE = 300;
+    static constexpr int32_t MAX_HELP_UNITS = 40;
+
+    // The damage per second one unit of type `attacker` deals to `target` (its type's armour and
+    // ground or air class); 0 for an invalid type.
+    static float combatDamage(const PlannerTypeTable& table, int32_t attacker, const CombatUnitRecord& target);
+    // Focus fire: the enemies by danger per health point (ties to the lower id), each given own units
+    // (by ascending id) in reach (`margin` + the unit's range) until their damage kills it within
+    // `killTime` seconds; every own unit is assigned at most once.
+    static std::vector<CombatAssignment> assignCombatTargets(const PlannerTypeTable& table, const std::vector<CombatUnitRecord>& own,
+                                                             const std::vector<CombatUnitRecord>& enemies, float margin, float killTime);
+    // At least three units whose mean distance to their nearest neighbour is below 0.7 x `spacing`.
+    static bool isClumped(const std::vector<CombatUnitRecord>& units, float spacing);
+    // Rings of 6k slots `spacing` apart around the units' centre, filled nearest unit first, each
+    // unit taking the free slot nearest its bearing; one destination per unit, in the input order.
+    static std::vector<Coord3D> scatterPositions(const std::vector<CombatUnitRecord>& units, float spacing);
+    // The spacing an army at its centre should keep from the enemies' splash: 1.5 x the largest splash
+    // radius when splash weapons carry at least 30 % of the nearby ground damage, at least 150 when
+    // an enemy superweapon is about to fire; 0 for none.
+    static float scatterSpacing(const PlannerTypeTable& table, const std::vector<CombatUnitRecord>& attackers,
+                                const std::vector<CombatUnitRecord>& enemies, bool superweaponSoon);
+    // The enemy a unit should back away from (clearly shorter range, not much faster, close) and where
+    // to: 0.9 x the unit's range from it. False when the unit stays.
+    static bool kiteDestination(const PlannerTypeTable& table, const CombatUnitRecord& unit,
+                                const std::vector<CombatUnitRecord>& enemies, Coord3D& destination);
+    void updateCombat();
+
+    // Ally help: the allied player in the worst trouble (attacked in the last 120 frames, threat of at
+    // least 600 near a damaged structure, harvester or dozer).
+    bool findAllyToHelp(int32_t& ally, Coord3D& threatCentre, Coord3D& allyPosition, float& threat);
+    void startAllyHelp(int32_t ally, const Coord3D& threatCentre, const Coord3D& allyPosition, float threat);
+    void updateAllyHelp();
+    void endAllyHelp(const char* reason);
+    void pruneHelpUnits();
+    // The army evaluation and dispatch of help units to `place`: up to `wanted` value, nothing unless
+    // at least `minimum`; the number sent. `countOnly` only measures.
+    int32_t sendHelpUnits(const Coord3D& place, float wanted, float minimum, float* sentValue, std::string* reason,
+                          float* deployable, bool countOnly);
+    // The decision step's help: tends a running help, or looks for an ally to help.
+    void runAllyHelpStep();
+
+    // Beacons: answers the newest beacon of a human ally, follows an attack beacon, tends the own one.
+    void updateBeacons();
+
+    // Superweapons: the best enemy cluster (own and allied objects count against it); waits for a
+    // worthwhile one unless an attack runs or the wait is long enough.
+    bool computeSuperweaponTarget(const SpecialPowerTemplate* power, Coord3D* position, int32_t enemyIndex,
+                                  float weaponRadius) override;
+    // A guard of up to 1,500 value at the own superweapon when superweapons are limited.
+    void guardSuperweapon();
+
+    int32_t getHelpAllyIndex() const { return m_helpAllyIndex; }
+    const std::vector<ObjectID>& getHelpUnits() const { return m_helpUnits; }
+    const std::vector<ObjectID>& getSuperweaponGuards() const { return m_superweaponGuards; }
+    ObjectID getFollowBeaconId() const { return m_followBeaconId; }
+    int32_t getFollowBeaconEnemy() const { return m_followBeaconEnemy; }
+    ObjectID getOwnBeaconId() const { return m_ownBeaconId; }
+    uint32_t getNextHelpFrame() const { return m_nextHelpFrame; }
+    // --- end of combat, ally help, beacons and superweapons ---------------------------------------
 
     const AIPlanner& planner() const { return m_planner; }
     uint32_t getNextStepFrame() const { return m_nextStepFrame; }

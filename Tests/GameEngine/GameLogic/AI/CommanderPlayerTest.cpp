@@ -2,16 +2,22 @@
 // the opening by starting money and personality, the player's choice of opponent, and the save block.
 
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
+#include "GameEngine/Common/INI/MultiplayerSettings.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/GameEngine/GameLogic/AI/CommanderWorld.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 #include "Tests/GameEngine/GameLogic/AI/PlannerFixture.h"
 #include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,15 +29,24 @@ using namespace Tests;
 
 class CommanderFixture : public ::testing::Test, public MissionOpponentFixture {
 protected:
+    // The computer plays a faction whose beacons are "Beacon"; the human's faction has none.
     CommanderFixture()
     {
         m_previousSetup = TheGameInfo;
-        twoSides();
+        m_previousFactions = ThePlayerTemplateStore;
+        ThePlayerTemplateStore = &m_factions;
+        EXPECT_EQ(loadDefinitions("PlayerTemplate FactionRed\n  Side = Red\n  BeaconName = Beacon\nEnd\n"), "");
+        harness.load("Object Beacon\n  KindOf = IMMOBILE\nEnd\n");
+        addSide("", false);
+        addSide("PlyrHuman", true);
+        addSide("PlyrComputer", false, "FactionRed");
+        players.newGame();
     }
     ~CommanderFixture() override
     {
         computer().installComputerOpponent(nullptr);
         TheGameInfo = m_previousSetup;
+        ThePlayerTemplateStore = m_previousFactions;
     }
     // A game setup with this starting money for the commanders made from now on.
     void useSetup(uint32_t money, std::optional<uint32_t> featuresOff = std::nullopt)
@@ -70,20 +85,16 @@ protected:
         }
         return steps;
     }
-    std::vector<std::string> linesStarting(const char* prefix)
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : log.lines())
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line);
-        return found;
-    }
+    std::vector<std::string> linesStarting(const char* prefix) { return log.linesStarting(prefix); }
 
     PlannerLog log;
+    MultiplayerSettings multiplayer; // three beacons a player
 
 private:
     std::vector<std::unique_ptr<AICommanderPlayer>> m_spares;
     GameInfo* m_previousSetup = nullptr;
+    PlayerTemplateStore m_factions;
+    PlayerTemplateStore* m_previousFactions = nullptr;
     std::unique_ptr<SkirmishGameInfo> m_setup;
 };
 
@@ -232,17 +243,7 @@ TEST_F(CommanderSaveTest, TheBlockRoundTripsAndOlderVersionsLoad)
 
 namespace {
 
-// A commander whose base a test places.
-class BasedCommander : public AICommanderPlayer {
-public:
-    using AICommanderPlayer::AICommanderPlayer;
-    void placeBase(const Coord3D& centre, float radius)
-    {
-        m_baseCenter = centre;
-        m_baseCenterValid = true;
-        m_baseRadius = radius;
-    }
-};
+using BasedCommander = TestCommander;
 
 // The computer (player 2) against the human (player 1) on a cell partition of 50-unit cells over a
 // 2,000 x 2,000 map, everything fogged for the computer until a test reveals an area.
@@ -256,7 +257,11 @@ protected:
                      "Object Hut\n  KindOf = STRUCTURE\n  BuildCost = 400\nEnd\n"
                      "Object Mine\n  KindOf = STRUCTURE MINE\n  BuildCost = 400\nEnd\n"
                      "Object Gun\n  KindOf = STRUCTURE CAN_ATTACK\n  BuildCost = 2000\nEnd\n"
-                     "Object Post\n  KindOf = STRUCTURE CAN_ATTACK\n  BuildCost = 1999\nEnd\n");
+                     "Object Post\n  KindOf = STRUCTURE CAN_ATTACK\n  BuildCost = 1999\nEnd\n"
+                     "Object Rover\n  KindOf = VEHICLE CAN_ATTACK\n  BuildCost = 900\n"
+                     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n"
+                     "Object Flyer\n  KindOf = AIRCRAFT VEHICLE CAN_ATTACK\n  BuildCost = 900\n"
+                     "  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n");
         computer().setPlayerRelationship(&human(), ENEMIES);
         m_previousPartition = ThePartitionManager;
         m_previousClient = TheThingClient;
@@ -281,6 +286,14 @@ protected:
         made->setPosition({x, y, 0.0f});
         return made;
     }
+    // A unit of the computer's default team with a unit AI.
+    Object* own(const char* type, float x, float y)
+    {
+        Object* made = harness.create(type, defaultTeam(computer()));
+        made->setPosition({x, y, 0.0f});
+        return made;
+    }
+    static TestAIUpdate& aiOf(Object* unit) { return *dynamic_cast<TestAIUpdate*>(unit->getAI()); }
     uint16_t mask() { return static_cast<uint16_t>(1u << computer().getPlayerIndex()); }
     void see(float x, float y) { grid.revealAreaForPlayerMask(x, y, 100.0f, mask()); }
     void unsee(float x, float y) { grid.undoRevealAreaForPlayerMask(x, y, 100.0f, mask()); }
@@ -298,6 +311,9 @@ protected:
                 return true;
         return false;
     }
+
+    // Objects made from now on get drawables of the recording client.
+    void withDrawables() { TheThingClient = m_previousClient; }
 
     CellPartitionManager grid;
     std::unique_ptr<BasedCommander> m_commander;
@@ -456,6 +472,155 @@ TEST_F(CommanderSharedTest, LivingAlliesAreMutualAndHaveUnits)
     EXPECT_TRUE(m_commander->isLivingAlly(&human()));
     EXPECT_TRUE(m_commander->hasHumanAlly());
     EXPECT_FALSE(m_commander->isLivingAlly(&computer())) << "itself";
+}
+
+} // namespace
+
+
+namespace {
+
+TEST_F(CommanderSharedTest, AssignedUnitsAreNeverAvailable)
+{
+    GameTeam* home = defaultTeam(computer());
+    BasedCommander& self = *m_commander;
+    const auto rover = [&] { return harness.create("Rover", home); };
+    Object* free = rover();
+    EXPECT_FALSE(self.isAvailableCombatUnit(*free)) << "its team is not active yet";
+    home->setActive();
+    EXPECT_TRUE(self.isAvailableCombatUnit(*free));
+    EXPECT_FALSE(self.isAssignedUnit(free->getID()));
+
+    // Every assignment list takes a unit.
+    struct Case {
+        const char* task;
+        std::function<void(ObjectID)> assign;
+    };
+    const Case cases[] = {
+        {"help", [&](ObjectID id) { self.m_helpUnits.push_back(id); }},
+        {"attack", [&](ObjectID id) { self.m_attackUnits.push_back(id); }},
+        {"raid transport", [&](ObjectID id) { self.m_raidTransportId = id; }},
+        {"raid rider", [&](ObjectID id) { self.m_raidRiders.push_back(id); }},
+        {"scout", [&](ObjectID id) { self.m_scoutId = id; }},
+    };
+    for (const Case& c : cases) {
+        Object* unit = rover();
+        c.assign(unit->getID());
+        EXPECT_TRUE(self.isAssignedUnit(unit->getID())) << c.task;
+        EXPECT_FALSE(self.isAvailableCombatUnit(*unit)) << c.task;
+    }
+    self.m_raidTransportId = INVALID_ID;
+    self.m_scoutId = INVALID_ID;
+    EXPECT_FALSE(self.isAssignedUnit(INVALID_ID)) << "no transport or scout is no assignment of id 0";
+
+    Object* flyer = harness.create("Flyer", home);
+    EXPECT_FALSE(self.isAvailableCombatUnit(*flyer)) << "aircraft";
+    Object* stunned = rover();
+    stunned->setDisabled(DISABLED_EMP);
+    EXPECT_FALSE(self.isAvailableCombatUnit(*stunned)) << "disabled";
+    Object* theirs = harness.create("Rover", defaultTeam(human()));
+    EXPECT_FALSE(self.isAvailableCombatUnit(*theirs)) << "another player's";
+}
+
+TEST_F(CommanderSharedTest, TheSightingNearABeaconIsTheNearestWithin350)
+{
+    BasedCommander& self = *m_commander;
+    self.m_followBeaconPosition = {1000.0f, 1000.0f, 0.0f};
+    const auto remember = [&](uint32_t id, int32_t owner, float x, float y, bool structure) {
+        AICommanderPlayer::Sighting sighting;
+        sighting.id = static_cast<ObjectID>(id);
+        sighting.ownerIndex = owner;
+        sighting.position = {x, y, 0.0f};
+        sighting.isStructure = structure;
+        self.m_sightings.push_back(sighting);
+    };
+    remember(9, 1, 1350.0f, 1000.0f, true);  // 350 away: outside
+    remember(8, 2, 1010.0f, 1000.0f, false); // another player's
+    remember(7, 1, 1000.0f, 1300.0f, false);
+    remember(5, 1, 1300.0f, 1000.0f, true); // as near as 7: the lower id wins
+    Coord3D position{};
+    ObjectID id = INVALID_ID;
+    ASSERT_TRUE(self.findSightingNearBeacon(human(), position, id));
+    EXPECT_EQ(id, 5u);
+    EXPECT_EQ(position.x, 1300.0f);
+    self.m_sightings.pop_back();
+    self.m_sightings.pop_back();
+    EXPECT_FALSE(self.findSightingNearBeacon(human(), position, id)) << "only one at exactly 350";
+}
+
+TEST_F(CommanderSharedTest, ReleasedUnitsGoHomeRecruitable)
+{
+    defaultTeam(computer())->setActive();
+    BasedCommander& self = *m_commander;
+    Object* first = own("Rover", 100.0f, 100.0f);
+    Object* second = own("Rover", 200.0f, 100.0f);
+    Object* theirs = harness.create("Rover", defaultTeam(human()));
+    std::vector<ObjectID> ids{first->getID(), static_cast<ObjectID>(4711), theirs->getID(), second->getID()};
+    self.placeBase({1000.0f, 900.0f, 0.0f}, 300.0f);
+    self.releaseAttackUnits(ids);
+    EXPECT_TRUE(ids.empty());
+    for (Object* unit : {first, second}) {
+        const TestAIUpdate& ai = aiOf(unit);
+        EXPECT_TRUE(ai.recruitable);
+        ASSERT_EQ(ai.commands.size(), 1u);
+        EXPECT_EQ(ai.commands[0].command, AICMD_ATTACK_MOVE_TO_POSITION);
+        EXPECT_EQ(ai.commands[0].source, CMD_FROM_AI);
+        EXPECT_EQ(ai.commands[0].integer, 2147483647);
+        EXPECT_EQ(ai.commands[0].position.x, 1000.0f);
+        EXPECT_EQ(ai.commands[0].position.y, 900.0f);
+    }
+    EXPECT_TRUE(aiOf(theirs).commands.empty()) << "another player's unit stays";
+    EXPECT_FALSE(aiOf(theirs).recruitable);
+
+    // Without a base centre the units idle.
+    auto homeless = std::make_unique<BasedCommander>(computer().getPlayerIndex(), 0, 2, &computer());
+    ids = {first->getID()};
+    homeless->releaseAttackUnits(ids);
+    ASSERT_EQ(aiOf(first).commands.size(), 2u);
+    EXPECT_EQ(aiOf(first).commands[1].command, AICMD_IDLE);
+    EXPECT_EQ(aiOf(first).commands[1].source, CMD_FROM_AI);
+}
+
+TEST_F(CommanderSharedTest, ANewBeaconReplacesTheOldOneAndItsCaptionIsQueued)
+{
+    withDrawables();
+    BasedCommander& self = *m_commander;
+    harness.logic.setFrame(400);
+    self.placeBeacon({500.0f, 600.0f, 0.0f}, 0, 0);
+    const ObjectID first = self.m_ownBeaconId;
+    ASSERT_NE(first, INVALID_ID);
+    EXPECT_TRUE(AICommanderPlayer::isBeaconOfPlayer(*harness.logic.findObjectByID(first), computer()));
+    EXPECT_FALSE(AICommanderPlayer::isBeaconOfPlayer(*harness.logic.findObjectByID(first), human()));
+    EXPECT_TRUE(harness.client.interfaceRequests.empty()) << "the caption waits in the queue";
+    harness.queue.flush();
+    EXPECT_NE(std::find(harness.client.interfaceRequests.begin(), harness.client.interfaceRequests.end(),
+                        "caption " + std::to_string(first) + " ORV:AIBeaconAttack"),
+              harness.client.interfaceRequests.end());
+
+    harness.logic.setFrame(401);
+    self.placeBeacon({-50.0f, 700.0f, 0.0f}, 2, 1001);
+    EXPECT_TRUE(harness.logic.findObjectByID(first)->testStatus(OBJECT_STATUS_DESTROYED));
+    EXPECT_EQ(self.getOwnBeaconKind(), 2);
+    const Object* second = harness.logic.findObjectByID(self.m_ownBeaconId);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(linesStarting("KIMARKIERUNG "),
+              (std::vector<std::string>{"KIMARKIERUNG 400 spieler 2 setzt angriff ort 500 600",
+                                        "KIMARKIERUNG 401 spieler 2 entfernt ersetzt",
+                                        "KIMARKIERUNG 401 spieler 2 setzt rueckzug ort " +
+                                            std::to_string(static_cast<int>(second->getPosition()->x)) + " 700"}));
+    EXPECT_GE(second->getPosition()->x, 0.0f) << "moved into the map";
+
+    // A vanished beacon is still reported removed.
+    harness.logic.destroyObject(harness.logic.findObjectByID(self.m_ownBeaconId));
+    harness.logic.processDestroyList();
+    self.removeBeacon("abgelaufen");
+    EXPECT_EQ(self.m_ownBeaconId, INVALID_ID);
+    EXPECT_EQ(linesStarting("KIMARKIERUNG "), (std::vector<std::string>{"KIMARKIERUNG 401 spieler 2 entfernt abgelaufen"}));
+
+    // The human's faction has no beacon type.
+    BasedCommander other(human().getPlayerIndex(), 0, 2, &human());
+    other.placeBeacon({500.0f, 600.0f, 0.0f}, 1, 0);
+    EXPECT_EQ(other.m_ownBeaconId, INVALID_ID);
+    EXPECT_EQ(linesStarting("KIMARKIERUNG "), (std::vector<std::string>{"KIMARKIERUNG 401 spieler 1 setzen_fehlgeschlagen hilfe"}));
 }
 
 } // namespace
