@@ -169,6 +169,15 @@ public:
         std::filesystem::remove(path);
         return read;
     }
+    // The lines since the last call that start with `prefix`.
+    std::vector<std::string> linesStarting(const char* prefix)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : lines())
+            if (line.rfind(prefix, 0) == 0)
+                found.push_back(line);
+        return found;
+    }
 
     TempFolder folder;
     GlobalData global;
