@@ -109,17 +109,20 @@ TEST_F(CommanderProductionTest, TheChoiceOrderValueCounterAntiAirDetector)
         bool stealth;
         int32_t seekersOwned;
         int32_t flaksOwned;
+        bool heavyRefused;
         const char* unit;
         const char* label;
     };
     const Case cases[] = {
-        {"the counter score", 0x3800, false, false, 0, 0, "Tank", "konter"},
-        {"counter switched off", 0x3820, false, false, 0, 0, "Heavy", "kosten"},
-        {"counter off, the enemy flies", 0x3820, true, false, 0, 0, "Flak", "luftabwehr"},
-        {"the enemy flies, anti-air share 0.5 reached", 0x3800, true, false, 0, 1, "Tank", "konter"},
-        {"counter off, the enemy hides", 0x3820, false, true, 0, 0, "Seeker", "detektor"},
-        {"the enemy hides, two detectors", 0x3800, false, true, 2, 0, "Tank", "konter"},
-        {"flies and hides", 0x3800, true, true, 1, 0, "Seeker", "detektor"},
+        {"the counter score", 0x3800, false, false, 0, 0, false, "Tank", "konter"},
+        {"counter switched off", 0x3820, false, false, 0, 0, false, "Heavy", "kosten"},
+        {"counter off, the enemy flies", 0x3820, true, false, 0, 0, false, "Flak", "luftabwehr"},
+        {"the enemy flies, anti-air share 0.5 reached", 0x3800, true, false, 0, 1, false, "Tank", "konter"},
+        {"counter off, the enemy hides", 0x3820, false, true, 0, 0, false, "Seeker", "detektor"},
+        {"the enemy hides, two detectors", 0x3800, false, true, 2, 0, false, "Tank", "konter"},
+        {"flies and hides", 0x3800, true, true, 1, 0, false, "Seeker", "detektor"},
+        // Without the heavy: the flak's doubled value (1,400) beats the tank's 900.
+        {"counter off, the enemy flies, share reached, no heavy", 0x3820, true, false, 0, 1, true, "Flak", "kosten"},
     };
     for (const Case& c : cases) {
         useSetup(10000, c.featuresOff);
@@ -132,6 +135,9 @@ TEST_F(CommanderProductionTest, TheChoiceOrderValueCounterAntiAirDetector)
         BenchCommander& player = commander();
         player.enemyModel(c.air, c.stealth, 0.5f);
         player.counterScores({{harness.thing("Tank"), 5.0f}, {harness.thing("Heavy"), 0.0f}});
+        economy.refused.clear();
+        if (c.heavyRefused)
+            economy.refused.insert("Heavy");
         log.lines();
         ASSERT_EQ(player.produceUnits(), 1) << c.what;
         EXPECT_EQ(queuedAt(factory), (std::vector<std::string>{c.unit})) << c.what;
