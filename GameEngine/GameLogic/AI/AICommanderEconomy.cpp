@@ -21,6 +21,7 @@
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/GameLogic/System/CommandSetLookup.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
 #include <algorithm>
@@ -67,13 +68,6 @@ bool nameContains(const ThingTemplate& type, const char* part)
 {
     const char* name = type.getName().str();
     return name != nullptr && std::strstr(name, part) != nullptr;
-}
-
-float squaredDistance2D(const Coord3D& a, const Coord3D& b)
-{
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
 }
 
 // The button's object type with its overrides resolved; null without one.
@@ -429,10 +423,10 @@ void AICommanderPlayer::buildBaseDefenses()
     const auto holds = [&](const DefenseSite& site) {
         for (const Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
             if (object->getControllingPlayer() == player && object->hasKindOf(baseDefense) && !object->isEffectivelyDead() &&
-                squaredDistance2D(*object->getPosition(), site.position) <= DEFENSE_REACH_SQUARED)
+                LogicHelpers::distanceSquared2D(*object->getPosition(), site.position) <= DEFENSE_REACH_SQUARED)
                 return true;
         for (const BuildListInfo* entry = player->getBuildList(); entry != nullptr; entry = entry->getNext())
-            if (entry->priorityBuild && isEntryOpen(*entry) && squaredDistance2D(entry->location, site.position) <= SAME_PLACE_SQUARED)
+            if (entry->priorityBuild && isEntryOpen(*entry) && LogicHelpers::distanceSquared2D(entry->location, site.position) <= SAME_PLACE_SQUARED)
                 return true;
         return false;
     };
@@ -472,7 +466,7 @@ void AICommanderPlayer::checkBuildOrders()
         BuildListInfo* entry = player->getBuildList();
         while (entry != nullptr &&
                !(entry->priorityBuild && entry->templateName == order.templateName &&
-                 squaredDistance2D(entry->location, order.location) <= SAME_PLACE_SQUARED))
+                 LogicHelpers::distanceSquared2D(entry->location, order.location) <= SAME_PLACE_SQUARED))
             entry = entry->getNext();
         bool keep = false;
         if (entry != nullptr && isEntryOpen(*entry)) {

@@ -159,7 +159,11 @@ void AICommanderPlayer::update()
     updateEnemyModel();
     buildDetector();
     buildBaseDefenses();
+    getAIEnemy();
+    updateScouting();
+    defendBase();
     checkBuildOrders();
+    stepAttack();
     buildExtraWarFactory();
     runProduction(frame);
 }
@@ -553,7 +557,7 @@ void AICommanderPlayer::placeBeacon(const Coord3D& position, int32_t kind, uint3
     m_ownBeaconExpiry = expiry;
     // The client shows the caption; the request names the beacon by id, which may be gone by then.
     if (beacon->getDrawable() != nullptr && TheLogicToClient != nullptr)
-        TheLogicToClient->uiSetBeaconCaption(beacon->getID(), TheLogicToClient->lookupText(AsciiString(BEACON_CAPTION_LABELS[kind])));
+        TheLogicToClient->uiSetBeaconCaption(beacon->getID(), TheLogicToClient->lookupText(AsciiString(beaconCaptionLabel(kind))));
     const Coord3D& placed = *beacon->getPosition();
     writeOpponentLine<191>("KIMARKIERUNG %d spieler %d setzt %s ort %.0f %.0f", at, self->getPlayerIndex(), BEACON_KIND_NAMES[kind],
                            placed.x, placed.y);

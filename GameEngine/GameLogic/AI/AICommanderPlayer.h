@@ -260,6 +260,62 @@ public:
     const std::vector<DefenseSite>& getDefenseSites() const { return m_defenseSites; }
     const std::vector<BuildOrder>& getBuildOrders() const { return m_buildOrders; }
 
+    // The focus enemy (the skirmish opponent's current enemy), chosen again at most every 150
+    // frames when asked: a followed beacon's enemy ("markierung"); else the focus of the allied
+    // commander of the lowest index ("buendnis"); else the enemy of the lowest cost - its remembered
+    // army against the mean enemy's, its distance from the friends and the pressure of its visible
+    // units near friendly structures. A focus is replaced only by one more than 1,000 cheaper, and
+    // within 1,350 frames of the last change only under a pressure of 2,000 ("wechsel", "druck");
+    // without a valid focus the cheapest is taken ("wahl").
+    Player* getAIEnemy() override;
+    void chooseFocusEnemy();
+    // Sets the focus and writes "KIFOKUS"; nothing when it is the focus already.
+    void setFocusEnemy(Player* enemy, const char* reason, float cost);
+
+    // Sends one cheap idle unit of the base (a vehicle before infantry) to the nearest start
+    // position not yet seen, from frame 900 and with at least three candidates; a new target when
+    // it is reached, the scout idles or the order is older than 4,500 frames; home when every start
+    // position has been seen. "KIAUFKLAERUNG" lines.
+    void updateScouting();
+    // From 900 frames before the grace period's end: a visible enemy value of 600 near the base
+    // sends every idle free combat unit of the base area against its centre. "KIVERTEIDIGUNG".
+    void defendBase();
+
+    // The attack: phase 0 none, 1 gathering, 2 attacking. `result` is the planner's applied result
+    // (null while it has none); it is read only when it is fresh for the running phase.
+    struct AttackSelection {
+        std::vector<Object*> units;
+        float value = 0.0f;
+        float deployable = 0.0f; // may be negative
+    };
+    // The idle free combat units of the base area that fit in the deployable value (in list order,
+    // skipping what does not fit), never more than 80 with the attack's units.
+    AttackSelection selectAttackUnits(float cap) const;
+    // A followed beacon's place (its nearest sighting, else the beacon itself with id 0); else the
+    // located base of the enemy.
+    bool chooseAttackTarget(const Player& enemy, const Coord3D& reference, Coord3D& position, ObjectID& id);
+    bool startGathering();
+    void updateGathering(const PlannerResult* result);
+    void launchAttack(const char* reason);
+    void updateAttack(const PlannerResult* result);
+    void endAttack(const char* reason);
+    // The decision step's attack: the running phase's step, or a new gathering when none runs, no
+    // help runs, the grace period is over or ends within 2,700 frames and the base is not threatened.
+    void stepAttack();
+    int32_t getAttackPhase() const { return m_attackPhase; }
+    int32_t getAttackTargetPlayer() const { return m_attackTargetPlayer; }
+    uint32_t getAttackPhaseStartFrame() const { return m_attackPhaseStartFrame; }
+    bool isAttackGathered() const { return m_attackGathered; }
+    const std::vector<ObjectID>& getAttackUnits() const { return m_attackUnits; }
+
+private:
+    // Recruits the units into the attack (the default team, no longer recruitable by teams, their
+    // ids appended) and sends them to the place.
+    void recruitAttackUnits(const std::vector<Object*>& units, const Coord3D& position);
+    // The attack's living units with an AI, in list order.
+    std::vector<Object*> livingAttackUnits() const;
+
+public:
     const AIPlanner& planner() const { return m_planner; }
     uint32_t getNextStepFrame() const { return m_nextStepFrame; }
     bool isOpeningDone() const { return m_openingDone; }

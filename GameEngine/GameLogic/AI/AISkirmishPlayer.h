@@ -73,6 +73,9 @@ protected:
     }
     int32_t teamStepFrames() const override { return SKIRMISH_TEAM_STEP_FRAMES; }
     void processBaseBuilding() override;
+    // For an opponent that chooses its enemy by its own rule.
+    void setCurrentAIEnemy(Player* enemy) { m_currentEnemy = enemy; }
+    void setNextEnemyChoiceFrame(uint32_t frame) { m_nextEnemyChoiceFrame = frame; }
 
 private:
     void chooseEnemy();

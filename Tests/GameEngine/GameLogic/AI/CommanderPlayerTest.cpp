@@ -8,6 +8,7 @@
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/GameEngine/GameLogic/AI/CommanderWorld.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 #include "Tests/GameEngine/GameLogic/AI/PlannerFixture.h"
 #include "Tests/Support/MemoryXfer.h"
@@ -84,14 +85,7 @@ protected:
         }
         return steps;
     }
-    std::vector<std::string> linesStarting(const char* prefix)
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : log.lines())
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line);
-        return found;
-    }
+    std::vector<std::string> linesStarting(const char* prefix) { return log.linesStarting(prefix); }
 
     PlannerLog log;
     MultiplayerSettings multiplayer; // three beacons a player
@@ -249,25 +243,7 @@ TEST_F(CommanderSaveTest, TheBlockRoundTripsAndOlderVersionsLoad)
 
 namespace {
 
-// A commander whose base a test places.
-class BasedCommander : public AICommanderPlayer {
-public:
-    using AICommanderPlayer::AICommanderPlayer;
-    void placeBase(const Coord3D& centre, float radius)
-    {
-        m_baseCenter = centre;
-        m_baseCenterValid = true;
-        m_baseRadius = radius;
-    }
-    using AICommanderPlayer::m_attackUnits;
-    using AICommanderPlayer::m_followBeaconPosition;
-    using AICommanderPlayer::m_helpUnits;
-    using AICommanderPlayer::m_ownBeaconId;
-    using AICommanderPlayer::m_raidRiders;
-    using AICommanderPlayer::m_raidTransportId;
-    using AICommanderPlayer::m_scoutId;
-    using AICommanderPlayer::m_sightings;
-};
+using BasedCommander = TestCommander;
 
 // The computer (player 2) against the human (player 1) on a cell partition of 50-unit cells over a
 // 2,000 x 2,000 map, everything fogged for the computer until a test reveals an area.

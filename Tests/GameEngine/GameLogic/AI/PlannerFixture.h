@@ -169,7 +169,7 @@ public:
         std::filesystem::remove(path);
         return read;
     }
-    // The lines since the last call that start with `prefix`.
+    // Of every line since the last call, those starting with `prefix`.
     std::vector<std::string> linesStarting(const char* prefix)
     {
         std::vector<std::string> found;
