@@ -158,13 +158,18 @@ void AICommanderPlayer::update()
         runOpening(frame);
     updateSightings();
     updateEnemyModel();
+    buildDetector();
+    buildBaseDefenses();
     getAIEnemy();
     updateScouting();
     guardSuperweapon();
     defendBase();
     updateBeacons();
+    checkBuildOrders();
     runAllyHelpStep();
     stepAttack();
+    buildExtraWarFactory();
+    runProduction(frame);
 }
 
 void AICommanderPlayer::handPlannerInputs()
@@ -175,8 +180,9 @@ void AICommanderPlayer::handPlannerInputs()
         raid.push_back(m_raidTransportId);
         raid.insert(raid.end(), m_raidRiders.begin(), m_raidRiders.end());
     }
-    // The producible types come with the production step.
-    m_planner.setInputs({}, enemy != nullptr ? enemy->getPlayerIndex() : -1,
+    std::vector<PlannerCandidate> producible;
+    collectProducibleTypes(producible);
+    m_planner.setInputs(producible, enemy != nullptr ? enemy->getPlayerIndex() : -1,
                         m_attackPhase != 0 ? m_attackUnits : std::vector<ObjectID>{}, raid);
 }
 
