@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -1663,6 +1664,29 @@ TEST(SkirmishRun, SampleGamesEndWithAWinner)
         EXPECT_NE(outcome.winner, "") << game.map << " seed " << game.seed;
         EXPECT_NE(outcome.winner, "keiner") << game.map << " seed " << game.seed;
     }
+}
+
+// The ridge lake map brings skirmish sides: both computer players of a runner skirmish give their
+// first orders within the first 1,800 frames.
+TEST(SkirmishRun, BothRidgeLakeComputersGiveOrders)
+{
+    Tests::TempFolder folder;
+    copySkirmishData(folder);
+    const std::string crcLog = folder.path("a.txt");
+    const RunResult result = ProgramRun(folder).run({"-runner", "-karte", "Maps\\RidgeLake\\RidgeLake.map", "-skirmishAI", "2",
+                                                     "-quitAfter", "1800", "-crcLog", crcLog, "-aiStats", "900"},
+                                                    600);
+    EXPECT_FALSE(result.timedOut);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::set<int> ordering;
+    std::istringstream log(Tests::readFileText(crcLog));
+    for (std::string line; std::getline(log, line);) {
+        unsigned frame = 0;
+        int player = -1;
+        if (std::sscanf(line.c_str(), "KIAUFTRAG %u spieler %d ", &frame, &player) == 2 && frame < 1800)
+            ordering.insert(player);
+    }
+    EXPECT_EQ(ordering, (std::set<int>{1, 2})) << result.output;
 }
 
 // Over seeds 1 to 40 (label "long"): duels are decided in at least 38, two opponents on the four-spot

@@ -164,8 +164,6 @@ public:
         : m_previousFolder(std::filesystem::current_path())
     {
         Tests::copySampleData(m_folder);
-        // The models too: the bone source reads the object types' bones from them.
-        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Art", m_folder.path("Art"), std::filesystem::copy_options::recursive);
         m_folder.makeFolder("home");
         const char* home = std::getenv("HOME");
         m_savedHome = home != nullptr ? home : "";

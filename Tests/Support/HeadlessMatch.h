@@ -1,6 +1,6 @@
 #pragma once
 // The project's headless match driver: the platform engine started without a window on a copy of
-// the sample data (its maps and layouts included) that is the working folder and home while the match exists,
+// the sample data (its maps, layouts and models included) that is the working folder and home while the match exists,
 // so its logic computes what a child program run on the same folder computes. A match starts a
 // skirmish from a setup text and a seed (the skirmish setup through the engine's start services, the
 // new-game message of mode 2), runs frame actions scheduled with `at`, and keeps each frame's light
@@ -85,6 +85,9 @@ public:
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", folder.path("Data"), std::filesystem::copy_options::recursive);
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", folder.path("Maps"), std::filesystem::copy_options::recursive);
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Window", folder.path("Window"), std::filesystem::copy_options::recursive);
+        // The models too: the rules read their bones (exits, docks), so a match without them would
+        // compute another game than the program on the same data.
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Art", folder.path("Art"), std::filesystem::copy_options::recursive);
         folder.makeFolder("home");
         const char* home = std::getenv("HOME");
         m_savedHome = home != nullptr ? home : "";

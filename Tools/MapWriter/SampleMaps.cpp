@@ -375,6 +375,7 @@ MapWriter ridgeLake()
     MapWriter map;
     map.setHeights(side, side, BORDER, std::move(heights));
     map.setWorldInfo({ChunkDictionaryEntry::integer("weather", 0)});
+    map.setSidesList(skirmishSidesList());
     // Texture classes named after the sample terrain types: meadow, scree on the ridge (it
     // restricts construction) and shingle round the lake.
     map.addTextureClass("SampleMeadow");

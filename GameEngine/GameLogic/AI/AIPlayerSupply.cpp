@@ -82,6 +82,15 @@ std::vector<Object*> trucksOf(const Player& player)
     return trucks;
 }
 
+// How many of the trucks have the centre as their preferred dock.
+int32_t trucksDockingAt(const std::vector<Object*>& trucks, const Object& centre)
+{
+    int32_t count = 0;
+    for (Object* truck : trucks)
+        count += truckOf(*truck)->getPreferredDockID() == centre.getID() ? 1 : 0;
+    return count;
+}
+
 int32_t suppliesIn(const Object& source)
 {
     // Looked up each time: the keys are the name key generator's, which a later engine makes anew.
@@ -226,22 +235,22 @@ void AIPlayer::queueSupplyTruck()
                                            return object.hasKindOf(supplySource) && object.getControllingPlayer() != m_player &&
                                                   !object.isOffMap();
                                        });
-        if (source == nullptr)
+        if (source == nullptr) {
+            // Its trucks gather farther away. Lost ones still leave the count, so they are
+            // replaced: a centre without a source near it would otherwise stay without trucks.
+            entry->currentGatherers = std::min(entry->currentGatherers, trucksDockingAt(trucks, *centre));
             continue;
+        }
         const bool usable = !hasWarehouse(*source) || (suppliesIn(*source) > 0 && m_player->relationWithTeam(source->getTeam()) != ENEMIES);
         if (!usable)
             continue;
         setSupplyGatherers(*entry, *centre);
-        int32_t serving = 0;
         for (Object* truck : trucks) {
             SupplyTruckAIInterface* supply = truckOf(*truck);
-            if (supply->getPreferredDockID() != centre->getID())
-                continue;
-            ++serving;
-            if (!supply->isOnSupplyRun())
+            if (supply->getPreferredDockID() == centre->getID() && !supply->isOnSupplyRun())
                 orderDock(*truck, *centre);
         }
-        entry->currentGatherers = serving;
+        entry->currentGatherers = trucksDockingAt(trucks, *centre);
     }
 }
 

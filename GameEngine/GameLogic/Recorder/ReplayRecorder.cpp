@@ -441,8 +441,9 @@ bool ReplayRecorder::liveFrameComplete()
         if (frame < 0) {
             uint32_t value = 0;
             const std::size_t got = std::fread(&value, 1, sizeof(value), file);
-            if (got == 0)
-                break; // nothing more written: the writer's progress decides
+            // Nothing more written: more records of this frame may follow, whatever frame the
+            // writer reports (its report may run ahead of its bytes). Only a later frame's record
+            // or the writer's end shows the frame complete.
             if (got < sizeof(value)) {
                 complete = false;
                 break;

@@ -115,7 +115,8 @@ private:
     std::string replayPathFor(const AsciiString& fileName) const;
     // Opens the replay and queues its game; a failure returns the recorder to idle.
     bool beginPlayback(const std::string& fileName, bool live);
-    // Live: reads ahead over the current frame's records and returns to where the stream stood.
+    // Live: reads ahead over the current frame's records and returns to where the stream stood;
+    // complete once a later frame's record has begun after them.
     bool liveFrameComplete();
     // The next record's frame; at the end: a live file waits, else the playback ends.
     void readNextFrame();

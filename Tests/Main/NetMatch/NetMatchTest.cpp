@@ -274,6 +274,7 @@ public:
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", root / "Data", std::filesystem::copy_options::recursive);
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", root / "Maps", std::filesystem::copy_options::recursive);
         std::filesystem::copy(ORVANE_SAMPLE_DATA "/Window", root / "Window", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Art", root / "Art", std::filesystem::copy_options::recursive);
         // The maps the peer wrote for the match (the four-spot ground).
         std::error_code none;
         std::filesystem::copy(folder.path("out/peer" + std::to_string(p) + ".maps"), root / "Maps",

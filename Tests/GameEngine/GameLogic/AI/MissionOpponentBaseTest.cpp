@@ -531,6 +531,37 @@ TEST_F(MissionOpponentSupplyTest, TruckUpkeepOrdersOnlyBelowThreeTimesTheWantedC
     EXPECT_EQ(ai(made).commands.back().command, AICMD_DOCK);
 }
 
+// A centre whose trucks gather at a yard 297 units away (beyond the 200 + its radius it looks for a
+// source in) still counts its lost trucks: two of its three die, one team step counts one and the
+// next orders a truck.
+TEST_F(MissionOpponentSupplyTest, ACentreFarFromItsYardGetsItsLostTrucksBack)
+{
+    twoSides();
+    Object* factory = barracks();
+    Object* yard = harness.create("Warehouse");
+    yard->setPosition({297.0f, 0.0f, 0.0f});
+    BuildListInfo* centre = entry("SupplyCentre", {0.0f, 0.0f, 0.0f}, 0);
+    Object* structure = harness.create("SupplyCentre", defaultTeam(computer()));
+    centre->objectID = structure->getID();
+    centre->isSupplyBuilding = true;
+    centre->desiredGatherers = 3;
+    centre->currentGatherers = 3;
+    std::vector<Object*> trucks = members("Truck", defaultTeam(computer()), 3);
+    for (Object* truck : trucks)
+        dynamic_cast<TestTruckAI*>(truck->getAI())->preferredDock = structure->getID();
+    computer().setCanBuildUnits(true);
+    run(1, 160);
+    EXPECT_TRUE(production(factory).units.empty()) << "three trucks serve it";
+    destroy(trucks[0]);
+    destroy(trucks[1]);
+    run(160, 320); // the team step that counts them
+    EXPECT_EQ(centre->currentGatherers, 1);
+    run(320, 470); // the next one orders a truck
+    EXPECT_EQ(production(factory).units.size(), 1u);
+    ASSERT_FALSE(opponent().getTeamBuildQueue().empty());
+    EXPECT_TRUE(opponent().getTeamBuildQueue().front()->workOrders.front().isResourceGatherer);
+}
+
 TEST_F(MissionOpponentSupplyTest, TheSupplySourceSearchHalvesItsMinimumDownTo100)
 {
     twoSides();

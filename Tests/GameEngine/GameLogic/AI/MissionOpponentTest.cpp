@@ -280,6 +280,46 @@ TEST_F(MissionOpponentTest, AReinforcementRecruitsWithinTheRecruitRadiusBeforeIt
     EXPECT_EQ(opponent().getTeamBuildQueue().front()->workOrders.front().factoryId, factory->getID());
 }
 
+// A recruit must stand within the radius of the team's home (the origin here): a script's radius,
+// the whole map (99999) below 1, and MaxRecruitRadius for a team in production.
+TEST_F(MissionOpponentTest, RecruitsComeOnlyFromWithinTheRadius)
+{
+    twoSides([&] {
+        addTeam("teamSquad", "PlyrComputer", false, soldiers(1, 1));
+        addTeam("teamPair", "PlyrComputer", false, soldiers(2, 2));
+        addTeam("teamSpare", "PlyrComputer", false, [](NameKeyDictionary& team) {
+            team.setBool(key("teamIsAIRecruitable"), true);
+        });
+    });
+    GameTeam* spare = teams.createActiveTeam(AsciiString("teamSpare"));
+    const struct {
+        float radius;
+        float distance;
+        bool recruited;
+    } cases[] = {{100.0f, 150.0f, false}, {149.0f, 150.0f, false}, {151.0f, 150.0f, true},
+                 {1.0f, 150.0f, false},   {0.5f, 90000.0f, true},  {0.5f, 110000.0f, false}};
+    for (const auto& c : cases) {
+        Object* soldier = harness.create("Soldier", spare);
+        soldier->setPosition({c.distance, 0.0f, 0.0f});
+        opponent().recruitSpecificAITeam(prototype("teamSquad"), c.radius);
+        EXPECT_EQ(soldier->getTeam() != spare, c.recruited) << "radius " << c.radius << ", " << c.distance << " away";
+        soldier->setPosition({1.0e6f, 0.0f, 0.0f}); // out of every later case's reach
+    }
+
+    // A team of two in production: the soldier within 100 joins, the one 150 away does not.
+    harness.ai.data.maxRecruitRadius = 100.0f;
+    computer().setCanBuildUnits(true);
+    barracks();
+    Object* near = harness.create("Soldier", spare);
+    near->setPosition({90.0f, 0.0f, 0.0f});
+    Object* beyond = harness.create("Soldier", spare);
+    beyond->setPosition({150.0f, 0.0f, 0.0f});
+    opponent().buildSpecificAITeam(prototype("teamPair"), true);
+    opponent().checkTeamProduction();
+    EXPECT_NE(near->getTeam(), spare);
+    EXPECT_EQ(beyond->getTeam(), spare);
+}
+
 TEST_F(MissionOpponentTest, UnsupportedBaseRequestsOnlyReport)
 {
     twoSides();

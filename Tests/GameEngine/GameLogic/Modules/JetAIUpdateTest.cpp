@@ -1,5 +1,6 @@
 // Airfield aircraft on a real grid: orders to parked and flying aircraft, the lock-on window and
-// its cursor requests, the idle return and re-arming, the runway states' rules and the saves.
+// its cursor requests, the idle return and re-arming (with two racks: only once both are empty),
+// the runway states' rules and the saves.
 //
 // The grid harness keeps every body on the ground, so "flying" here is the module's FLYING flag
 // with the aircraft held at a height, not a flight.
@@ -7,7 +8,11 @@
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
+#include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
+#include "GameEngine/GameLogic/Weapon/WeaponSet.h"
+#include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/AirfieldFixtures.h"
@@ -348,6 +353,51 @@ TEST_F(JetIdleAndRearmTest, AParkedHelicopterTakesOffOnceHealed)
     run(2);
     EXPECT_TRUE(heli.testFlag(JetAIUpdate::FLYING)) << "healed: it lifts off by itself";
     EXPECT_TRUE(heli.stateId() == 1005u || heli.stateId() == static_cast<uint32_t>(AI_IDLE)) << heli.stateId();
+}
+
+// --- Re-arming with two racks ---
+
+// "ArmedJet": two missile racks, both reloaded only at the airfield.
+class JetTwoRacksTest : public JetWorld {
+protected:
+    JetTwoRacksTest()
+    {
+        std::string message;
+        EXPECT_EQ(loadDefinitionText(definitionBlockTable(),
+                                     "Weapon Rack\n  AttackRange = 150.0\n  DelayBetweenShots = 500\n  ClipSize = 2\n"
+                                     "  ClipReloadTime = 4000\n  AutoReloadsClip = RETURN_TO_BASE\nEnd\n",
+                                     &message, INI_LOAD_NORMAL, "Weapon.ini"),
+                  ErrorCode{})
+            << message;
+        weapons.postProcessLoad();
+        std::string armed = aircraftType("ArmedJet", "AIRCRAFT VEHICLE", "");
+        armed.insert(armed.size() - 4, "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Rack\n"
+                                       "    Weapon = SECONDARY Rack\n  End\n");
+        m.h.logic.load(armed);
+    }
+    WeaponStore weapons;
+};
+
+TEST_F(JetTwoRacksTest, AFlyingJetTurnsHomeToReArmOnlyOnceBothRacksAreEmpty)
+{
+    Object* airfield = placeAirfield();
+    JetAIUpdate& jet = flying("ArmedJet", airfield);
+    const WeaponSet* set = jet.getObject()->getWeaponSet();
+    Weapon* primary = set->weaponInSlot(PRIMARY_WEAPON);
+    Weapon* secondary = set->weaponInSlot(SECONDARY_WEAPON);
+    ASSERT_NE(primary, nullptr);
+    ASSERT_NE(secondary, nullptr);
+    ASSERT_EQ(primary->getTemplate()->getReloadType(), RETURN_TO_BASE_TO_RELOAD);
+
+    primary->setClipPercentFull(0.0f, true);
+    run(30);
+    EXPECT_NE(jet.stateId(), static_cast<uint32_t>(JET_RETURN_FOR_LANDING)) << "the second rack still holds 2 rounds";
+    EXPECT_FALSE(jet.testFlag(JetAIUpdate::RETURNING_FOR_AMMO));
+
+    secondary->setClipPercentFull(0.0f, true);
+    run(2);
+    EXPECT_EQ(jet.stateId(), static_cast<uint32_t>(JET_RETURN_FOR_LANDING));
+    EXPECT_TRUE(jet.testFlag(JetAIUpdate::RETURNING_FOR_AMMO));
 }
 
 // --- Runway states ---

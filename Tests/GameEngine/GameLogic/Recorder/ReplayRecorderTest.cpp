@@ -592,6 +592,51 @@ TEST_F(ReplayRecordingTest, LivePlaybackWaitsForTheWriterAndMatchesTheFinishedFi
     EXPECT_EQ(followed, offline);
 }
 
+// The writer's report may run ahead of its bytes: a frame is run only once a later frame's record has
+// begun in the file (or the writer has finished), so a frame whose second record has not arrived is
+// held and then hands on both commands.
+TEST_F(ReplayRecordingTest, ALiveFrameIsHeldUntilALaterRecordHasBegun)
+{
+    recordSkirmish({{5, {move(1, 1.0f), move(0, 2.0f)}}, {6, {move(1, 3.0f)}}}, 9);
+    const std::string full = fileBytes(replayPath());
+    std::FILE* file = streamOf(full);
+    ReplayInfo info;
+    ReplayGameStart start;
+    ASSERT_TRUE(readReplayHeader(file, info) && readReplayGameStart(file, start));
+    std::vector<long> framesFive;
+    for (uint32_t frame = 0; std::fread(&frame, 4, 1, file) == 1;) {
+        if (frame == 5)
+            framesFive.push_back(std::ftell(file) - 4);
+        delete readReplayRecord(file).message;
+    }
+    std::fclose(file);
+    ASSERT_EQ(framesFive.size(), 2u);
+
+    const std::string live = global.getUserDataFolder() + "Replays/live.rep";
+    Os::FileHandle writer = Os::openFileByPath(live, "wb");
+    ASSERT_NE(writer, nullptr);
+    const std::size_t held = static_cast<std::size_t>(framesFive[1]); // up to frame 5's second record
+    std::fwrite(full.data(), 1, held, writer.get());
+    std::fflush(writer.get());
+    logic().setGameMode(GAME_NONE);
+    ASSERT_TRUE(recorder.startLivePlayback("live.rep"));
+    logic().setGameMode(GAME_REPLAY);
+    recorder.setLiveProgress(8, false);
+    for (uint32_t frame = 0; frame < 5; ++frame) {
+        logic().setFrame(frame);
+        ASSERT_FALSE(recorder.isLiveWaiting()) << frame;
+        runFrame(frame, {}, true);
+        commands.destroyAllMessages();
+    }
+    logic().setFrame(5);
+    EXPECT_TRUE(recorder.isLiveWaiting()) << "its second record may still come";
+    std::fwrite(full.data() + held, 1, full.size() - held, writer.get());
+    std::fflush(writer.get());
+    EXPECT_FALSE(recorder.isLiveWaiting());
+    runFrame(5, {}, true);
+    EXPECT_EQ(commandTypes(), (std::vector<std::pair<int32_t, int32_t>>{{MSG_DO_MOVETO, 1}, {MSG_DO_MOVETO, 0}}));
+}
+
 TEST_F(ReplayRecordingTest, AFailedPlaybackLeavesTheRecorderIdleAndTheNextGameIsRecorded)
 {
     EXPECT_FALSE(recorder.startPlayback("missing.rep"));
