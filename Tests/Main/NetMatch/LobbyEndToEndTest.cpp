@@ -371,6 +371,54 @@ TEST(LobbyEndToEnd, LanMatchUserMapTransfer)
     EXPECT_EQ(Tests::readFileText(received), Tests::readFileText(folder.path("data0/Maps/ridgecopy/ridgecopy.map")));
 }
 
+// Ann and Bo play a lobby match; Cy, in the lobby, watches it by Ann's address once it runs: the
+// live playback of the feed reaches the players' checksum at their last frame, and Cy's watch ends
+// with the match.
+TEST(LobbyEndToEnd, WatchLive)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    const std::string started = folder.path("started");
+    const std::string ann = "name Ann\nhost " + code + " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
+                            "accept\nwait-accepted 1\nmark " + started + "\nstart\nplay 600\nquit\n";
+    const std::string bo = "name Bo\njoin-listed\nwait-links 1\naccept\nplay 600\nquit\n";
+    const std::string cy = "name Cy\nwait-file " + started + "\nstay 10000\nwatch 127.0.0.1 600\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy}, 150);
+    ASSERT_EQ(runs.size(), 3u);
+    const std::vector<std::string> ends = matchEnds({runs[0], runs[1]});
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].rfind("END 600 ", 0), 0u) << ends[0];
+    EXPECT_EQ(ends[0], ends[1]);
+    SCOPED_TRACE("Cy:\n" + runs[2].output);
+    EXPECT_EQ(runs[2].exitCode, 0);
+    EXPECT_TRUE(runs[2].has("WATCHING"));
+    EXPECT_TRUE(runs[2].has(ends[0])) << "the watched game reaches the players' checksum";
+    EXPECT_TRUE(runs[2].has("WATCHED"));
+    EXPECT_EQ(runs[2].output.find("FAIL"), std::string::npos);
+}
+
+// Bo loses both StartGame messages of the host: the host's in-game service tells him again when
+// his setup keep-alives keep coming, and the match runs to the end on both.
+TEST(LobbyEndToEnd, MissedStartGame)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    const std::string ann = "name Ann\nhost " + code + " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
+                            "accept\nwait-accepted 1\nstart\nplay 300\nquit\n";
+    const std::string bo = "name Bo\njoin-listed\nwait-links 1\ndrop-start 2\naccept\nplay 300\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 120);
+    ASSERT_EQ(runs.size(), 2u);
+    const std::vector<std::string> ends = matchEnds(runs);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].rfind("END 300 ", 0), 0u) << ends[0];
+    EXPECT_EQ(ends[0], ends[1]);
+    std::istringstream lines(runs[1].output);
+    int dropped = 0;
+    for (std::string line; std::getline(lines, line);)
+        dropped += line == "DROPPED StartGame" ? 1 : 0;
+    EXPECT_EQ(dropped, 2) << runs[1].output;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
