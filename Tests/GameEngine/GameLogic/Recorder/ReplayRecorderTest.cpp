@@ -615,6 +615,41 @@ TEST_F(ReplayRecordingTest, AFailedPlaybackLeavesTheRecorderIdleAndTheNextGameIs
 
 // --- CRC comparison ---
 
+// The game feed marks the running replay by its size after a logic frame: that prefix must hold
+// every command of the frames recorded so far, whole.
+class GameFeedTransferTest : public RecorderFixture {};
+
+TEST_F(GameFeedTransferTest, AMarkTakenAfterAFrameCountsEveryByteOfItsCommands)
+{
+    services.skirmish = &skirmish;
+    runFrame(0, {newGame(GAME_SKIRMISH)});
+    logic().setGameMode(GAME_SKIRMISH);
+    uint32_t commandsSoFar = 0;
+    for (const uint32_t frame : {3u, 4u, 9u}) {
+        runFrame(frame, {move(0, float(frame)), move(1, float(frame)), move(0, 0.5f)});
+        commandsSoFar += 3;
+        const std::string prefix = fileBytes(std::string(recorder.getRecordingPath().str()));
+        std::FILE* file = streamOf(prefix);
+        ReplayInfo info;
+        ReplayGameStart start;
+        ASSERT_TRUE(readReplayHeader(file, info) && readReplayGameStart(file, start)) << frame;
+        uint32_t whole = 0;
+        for (uint32_t recorded = 0; std::fread(&recorded, 4, 1, file) == 1;) {
+            const ReplayRecordRead read = readReplayRecord(file);
+            delete read.message;
+            ASSERT_NE(read.outcome, ReplayRecordRead::CUT) << "frame " << frame;
+            ASSERT_NE(read.outcome, ReplayRecordRead::NONE) << "frame " << frame;
+            EXPECT_LE(recorded, frame);
+            ++whole;
+        }
+        std::fclose(file);
+        EXPECT_EQ(whole, commandsSoFar) << "frame " << frame;
+    }
+    recorder.reset();
+    logic().setGameMode(GAME_NONE);
+    services.skirmish = nullptr;
+}
+
 class ReplayCRCCheckerTest : public ::testing::Test {};
 
 TEST_F(ReplayCRCCheckerTest, OneMatchingOffsetAlignsTheSequences)
