@@ -246,6 +246,8 @@ public:
         bool confirmed = false;
     };
     void pollInGame();
+    // One datagram of the in-game intake.
+    void takeInGameDatagram(const RawDatagram& datagram);
     void serveGameFeed(uint32_t now);
     void refreshFeedSource();
     int findFeedPeer(uint32_t peerId) const;

@@ -89,55 +89,59 @@ void GameLobby::serviceInGame()
 void GameLobby::pollInGame()
 {
     RawDatagram datagram;
-    for (std::size_t i = 0; i < MaxDatagramsPerDrain && m_lobbyTransport->popRawDatagram(datagram); ++i) {
-        LobbyMessage message;
-        if (!decodeDatagram(datagram, 0, message))
-            continue;
-        if (message.type < LobbyKind::FirstSealed) {
-            if (datagram.wasSealed || datagram.viaRelay)
-                continue;
-            if (message.type == LobbyKind::LobbyQuery) {
-                if (m_mode == 0 && !isOwnLobbyDatagram(datagram.source))
-                    answerDiscovery(datagram);
-            } else if (message.type == LobbyKind::JoinHello) {
-                handleHello(message, datagram);
-            } else if (message.type == LobbyKind::JoinRequest) {
-                handleJoinRequest(message, datagram);
-            }
-            continue;
+    for (std::size_t i = 0; i < MaxDatagramsPerDrain && m_lobbyTransport->popRawDatagram(datagram); ++i)
+        takeInGameDatagram(datagram);
+}
+
+void GameLobby::takeInGameDatagram(const RawDatagram& datagram)
+{
+    LobbyMessage message;
+    if (!decodeDatagram(datagram, 0, message))
+        return;
+    if (message.type < LobbyKind::FirstSealed) {
+        if (datagram.wasSealed || datagram.viaRelay)
+            return;
+        if (message.type == LobbyKind::LobbyQuery) {
+            if (m_mode == 0 && !isOwnLobbyDatagram(datagram.source))
+                answerDiscovery(datagram);
+        } else if (message.type == LobbyKind::JoinHello) {
+            handleHello(message, datagram);
+        } else if (message.type == LobbyKind::JoinRequest) {
+            handleJoinRequest(message, datagram);
         }
-        if (!datagram.wasSealed)
-            continue;
-        const uint32_t sender = datagram.peerId;
-        if (m_watching && sender != 0 && sender == m_watch.hostId) {
-            onWatchStreamMessage(message, datagram);
-            continue;
-        }
-        const uint32_t time = now();
-        const int index = findFeedPeer(sender);
-        if (index < 0) {
-            answerMissedStart(message, sender, time);
-            continue;
-        }
-        FeedPeer& peer = m_feedPeers[std::size_t(index)];
-        peer.lastHeard = stampTime(time);
-        switch (message.type) {
-        case LobbyKind::Leave:
-            removeFeedPeer(index, false);
-            break;
-        case LobbyKind::KeepAlive:
-            answerKeepAlive(message, sender);
-            break;
-        case LobbyKind::StreamAck:
-            peer.sender.acknowledge(message.values[0], time);
-            break;
-        case LobbyKind::ReturnStateAck:
-            if (peer.slot >= 1 && peer.ticket != 0 && peer.ticket == message.values[0])
-                peer.confirmed = true;
-            break;
-        default:
-            break;
-        }
+        return;
+    }
+    if (!datagram.wasSealed)
+        return;
+    const uint32_t sender = datagram.peerId;
+    if (m_watching && sender != 0 && sender == m_watch.hostId) {
+        onWatchStreamMessage(message, datagram);
+        return;
+    }
+    const uint32_t time = now();
+    const int index = findFeedPeer(sender);
+    if (index < 0) {
+        answerMissedStart(message, sender, time);
+        return;
+    }
+    FeedPeer& peer = m_feedPeers[std::size_t(index)];
+    peer.lastHeard = stampTime(time);
+    switch (message.type) {
+    case LobbyKind::Leave:
+        removeFeedPeer(index, false);
+        break;
+    case LobbyKind::KeepAlive:
+        answerKeepAlive(message, sender);
+        break;
+    case LobbyKind::StreamAck:
+        peer.sender.acknowledge(message.values[0], time);
+        break;
+    case LobbyKind::ReturnStateAck:
+        if (peer.slot >= 1 && peer.ticket != 0 && peer.ticket == message.values[0])
+            peer.confirmed = true;
+        break;
+    default:
+        break;
     }
 }
 
