@@ -9,13 +9,11 @@
 // feed's buffer within its limit.
 #include "Fuzz/Support/FixedKeyPair.h"
 #include "Fuzz/Support/FuzzCheck.h"
+#include "Fuzz/Support/LobbyFuzzHarness.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Network/Lobby/GameLobby.h"
 #include "GameEngine/Network/Lobby/LobbyMatchStart.h"
-#include "Platform/Os/LocalInterfaces.h"
-#include "Tests/Support/FakeClock.h"
-#include "Tests/Support/LockstepLab.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,13 +26,6 @@
 namespace {
 
 using Fuzz::check;
-
-class NoInterfaces final : public Os::InterfaceQuery {
-public:
-    std::vector<Os::InterfaceAddress> ipv4Addresses() override { return {}; }
-    std::vector<Os::InterfaceAddress> ipv6Addresses() override { return {}; }
-    std::optional<uint32_t> preferredIPv4Source() override { return std::nullopt; }
-};
 
 constexpr uint64_t FixedGameId = 0x1122334455667788ull;
 constexpr uint32_t SpectatorId = 0xF0000101u;
@@ -96,44 +87,17 @@ public:
     }
 };
 
-struct Harness {
-    Tests::FakeClock clock;
-    Tests::DatagramSwitch net{clock};
-    NoInterfaces interfaces;
-    FuzzGame game;
-    std::unique_ptr<FuzzLobby> lobby;
-
-    Harness()
-    {
-        clock.setMultimediaTimeMs(0xFFFFF000u);
-        setLobbyMatchStart(&game);
-        GameLobbyEnvironment environment;
-        environment.clock = &clock;
-        environment.sockets = &net;
-        environment.interfaces = &interfaces;
-        environment.localInstance = 1;
-        lobby = std::make_unique<FuzzLobby>(environment);
-        TheGameLobby = lobby.get();
-        lobby->init();
-        lobby->setBindAddress(localInstanceAddress(1));
-        lobby->setPlayerName(u"Fuzz");
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     Fuzz::useScratchEngineLog();
-    static Harness harness;
+    static FuzzGame game;
+    static Fuzz::LobbyHarness<FuzzLobby> harness;
+    setLobbyMatchStart(&game);
     FuzzLobby& lobby = *harness.lobby;
-    lobby.reset();
-    lobby.lobbyTransport().receive();
-    for (RawDatagram waiting; lobby.lobbyTransport().popRawDatagram(waiting);) {
-    }
-    harness.net.clearLog();
-    harness.clock.advanceMilliseconds(1);
-    harness.game.frame = 0;
+    harness.resetLobby();
+    game.frame = 0;
     lobby.hostRunningGame();
 
     std::size_t at = 0;
@@ -154,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         datagram.length = static_cast<int32_t>(length);
         lobby.takeInGameDatagram(datagram);
         harness.clock.advanceMilliseconds(wait);
-        harness.game.frame += wait / 33u;
+        game.frame += wait / 33u;
         if ((flags & 16) != 0)
             lobby.serveGameFeed(harness.clock.multimediaTimeMs());
     }
