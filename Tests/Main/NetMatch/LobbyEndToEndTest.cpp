@@ -371,6 +371,20 @@ TEST(LobbyEndToEnd, LanMatchUserMapTransfer)
     EXPECT_EQ(Tests::readFileText(received), Tests::readFileText(folder.path("data0/Maps/ridgecopy/ridgecopy.map")));
 }
 
+// The frame of each "AT <frame> <time>" line of a run.
+std::vector<std::pair<long, uint32_t>> framesAt(const LobbyRun& run)
+{
+    std::vector<std::pair<long, uint32_t>> frames;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        long frame = 0;
+        unsigned long time = 0;
+        if (std::sscanf(line.c_str(), "AT %ld %lu", &frame, &time) == 2)
+            frames.emplace_back(frame, uint32_t(time));
+    }
+    return frames;
+}
+
 // Ann and Bo play a lobby match; Cy, in the lobby, watches it by Ann's address once it runs: the
 // live playback of the feed reaches the players' checksum at their last frame, and Cy's watch ends
 // with the match.
@@ -395,6 +409,57 @@ TEST(LobbyEndToEnd, WatchLive)
     EXPECT_TRUE(runs[2].has(ends[0])) << "the watched game reaches the players' checksum";
     EXPECT_TRUE(runs[2].has("WATCHED"));
     EXPECT_EQ(runs[2].output.find("FAIL"), std::string::npos);
+    const std::vector<std::pair<long, uint32_t>> host = framesAt(runs[0]), watched = framesAt(runs[2]);
+    ASSERT_FALSE(host.empty());
+    ASSERT_FALSE(watched.empty());
+    EXPECT_LT(int32_t(watched.front().second - host.back().second), 0) << "the playback follows the match while it runs";
+}
+
+// Ann hosts with spectators held 10 s behind. Cy watches: while the match runs he stays at least 300
+// frames behind the players, and he ends with their checksum. Dee watches too and is killed: the
+// host drops him with a notice to the players, and the match goes on unaffected.
+TEST(LobbyEndToEnd, WatchDelayed)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    const std::string started = folder.path("started");
+    const std::string ann = "name Ann\nsetting Network.SpectatorDelay 10\nhost " + code +
+                            " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
+                            "accept\nwait-accepted 1\nmark " + started + "\nstart\nplay 1200\nquit\n";
+    const std::string bo = "name Bo\njoin-listed\nwait-links 1\naccept\nplay 1200\nquit\n";
+    const std::string cy = "name Cy\nwait-file " + started + "\nstay 5000\nwatch 127.0.0.1 1200\nquit\n";
+    const std::string dee = "name Dee\nwait-file " + started + "\nstay 3000\nwatch 127.0.0.1 60 vanish\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy, dee}, 240);
+    ASSERT_EQ(runs.size(), 4u);
+    const std::vector<std::string> ends = matchEnds({runs[0], runs[1]});
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].rfind("END 1200 ", 0), 0u) << ends[0];
+    EXPECT_EQ(ends[0], ends[1]);
+    SCOPED_TRACE("Ann:\n" + runs[0].output);
+    SCOPED_TRACE("Cy:\n" + runs[2].output);
+    EXPECT_EQ(runs[2].exitCode, 0);
+    EXPECT_TRUE(runs[2].has(ends[0])) << "the delayed watch ends with the players' checksum";
+    EXPECT_EQ(runs[3].exitCode, 128 + SIGKILL) << runs[3].output;
+
+    // Cy's frame against the host's at the same moment, while the host plays: 300 frames or more
+    // behind (the host's frame of its first line at or after Cy's).
+    const std::vector<std::pair<long, uint32_t>> host = framesAt(runs[0]), watched = framesAt(runs[2]);
+    ASSERT_FALSE(host.empty());
+    const uint32_t hostLast = host.back().second;
+    int compared = 0;
+    for (const auto& [frame, time] : watched) {
+        if (int32_t(time - hostLast) >= 0)
+            break;
+        const auto later = std::find_if(host.begin(), host.end(), [&](const auto& at) { return int32_t(at.second - time) >= 0; });
+        ASSERT_NE(later, host.end());
+        EXPECT_GE(later->first - frame, 300) << "at " << time;
+        ++compared;
+    }
+    EXPECT_GE(compared, 10) << "Cy watched while the match ran";
+    EXPECT_TRUE(runs[0].has("NOTICE Cy is watching the game.")) << runs[0].output;
+    const std::size_t stopped = runs[0].output.find("NOTICE Dee stopped watching the game.");
+    EXPECT_NE(stopped, std::string::npos) << "the killed spectator is dropped with a notice";
+    EXPECT_LT(stopped, runs[0].output.find(ends[0])) << "while the match runs";
 }
 
 // Bo loses both StartGame messages of the host: the host's in-game service tells him again when
