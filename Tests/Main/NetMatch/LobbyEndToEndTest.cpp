@@ -12,6 +12,7 @@
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/PrivateNetwork.h"
+#include "Tests/Support/ReplayPlayback.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +72,9 @@ bool straceAvailable()
 }
 
 // Runs one peer per script, peer i as local instance i + 1; `network` are the rendezvous switches.
+// With `crcLogs` each peer logs its CRC every 30 frames into "peer<i>.crc.txt".
 std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector<std::string>& scripts, int seconds,
-                                    const std::vector<std::string>& network = {"-netzOhneTreffpunkt"})
+                                    const std::vector<std::string>& network = {"-netzOhneTreffpunkt"}, bool crcLogs = false)
 {
     const bool traced = straceAvailable();
     std::vector<std::future<Tests::ChildResult>> children;
@@ -83,6 +85,8 @@ std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector
                                            "--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
                                            "-benutzerdaten", folder.path("data" + std::to_string(i))};
         arguments.insert(arguments.end(), network.begin(), network.end());
+        if (crcLogs)
+            arguments.insert(arguments.end(), {"-crcLog", folder.path("peer" + std::to_string(i) + ".crc.txt"), "-crcLogInterval", "30"});
         Tests::ChildRun child;
         if (traced) {
             child.program = "/usr/bin/strace";
@@ -324,22 +328,54 @@ TEST(LobbyEndToEnd, LanMatch)
 {
     Tests::TempFolder folder;
     const std::string code = folder.path("joincode.txt");
-    // Ann hosts on the two-player sample map with 5,000 to start with, Bo joins from his list and
-    // wishes a colour and a team; both accept, a 3-second countdown runs, and the match the lobby
-    // started runs to frame 300 on both.
-    const std::string ann = "name Ann\nhost " + code + " Maps\\RidgeLake\\RidgeLake.map\ncash 5000\nwait-seated 2\n"
-                            "wait-links 1\naccept\nwait-accepted 1\nwait-file " + code + ".wished\ncountdown 3\nplay 300\nquit\n";
-    const std::string bo = "name Bo\njoin-listed\nwait-links 1\nwish Color=2\nwish Team=1\nstay 3000\nmark " + code +
-                           ".wished\naccept\nplay 300\nquit\n";
-    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 120);
-    ASSERT_EQ(runs.size(), 2u);
+    // Ann hosts on a four-player sample map with 5,000 to start with, Bo and Cy join from their lists
+    // and wish colours and teams; all accept, a 3-second countdown runs, and the match the lobby
+    // started runs to frame 900 on all three. Then each peer's replay plays back to its checksums.
+    const std::string ann = "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\ncash 5000\nwait-seated 3\n"
+                            "wait-links 2\naccept\nwait-accepted 2\ncountdown 3\nplay 900\nquit\n";
+    const auto member = [&](const std::string& name, const std::string& color, const std::string& other) {
+        return "name " + name + "\njoin-listed\nwait-links 2\nwish Color=" + color + "\nwish Team=1\nmark " + code + "." + name +
+               "\nwait-file " + code + "." + other + "\nstay 2000\naccept\nplay 900\nquit\n";
+    };
+    const std::vector<LobbyRun> runs =
+        runLobbyPeers(folder, {ann, member("Bo", "2", "Cy"), member("Cy", "3", "Bo")}, 150, {"-netzOhneTreffpunkt"}, true);
+    ASSERT_EQ(runs.size(), 3u);
     const std::vector<std::string> ends = matchEnds(runs);
-    ASSERT_EQ(ends.size(), 2u);
-    EXPECT_EQ(ends[0].rfind("END 300 ", 0), 0u) << ends[0];
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_EQ(ends[0].rfind("END 900 ", 0), 0u) << ends[0];
     EXPECT_EQ(ends[0], ends[1]) << "the same checksum at the same frame";
+    EXPECT_EQ(ends[0], ends[2]);
     for (const LobbyRun& run : runs) {
         EXPECT_TRUE(run.has("MATCH SC=5000")) << run.output;
         EXPECT_TRUE(run.has("MATCH 1 Bo 2 1")) << run.output; // colour 2, team 1
+        EXPECT_TRUE(run.has("MATCH 2 Cy 3 1")) << run.output;
+    }
+
+    // Every peer's replay, played back by the program, gives the checksums the peer logged.
+    std::vector<std::string> replays;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        std::string found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path("data" + std::to_string(i) + "/Replays")))
+            if (entry.path().extension() == ".rep")
+                found = entry.path().string();
+        ASSERT_FALSE(found.empty()) << "peer " << i << " kept no replay";
+        replays.push_back(found);
+        Tests::prepareReplayPlayback(folder.path("pb" + std::to_string(i)), ORVANE_TC_PROGRAM, ORVANE_SAMPLE_DATA);
+    }
+    std::vector<std::future<Tests::ReplayPlayback>> playbacks;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        playbacks.push_back(std::async(std::launch::async, [&, i] {
+            return Tests::runReplayPlayback(folder.path("pb" + std::to_string(i)), replays[i],
+                                            folder.path("peer" + std::to_string(i) + ".crc.txt"));
+        }));
+    for (std::size_t i = 0; i < playbacks.size(); ++i) {
+        const Tests::ReplayPlayback playback = playbacks[i].get();
+        SCOPED_TRACE("playback of peer " + std::to_string(i) + ":\n" + playback.output);
+        EXPECT_FALSE(playback.timedOut);
+        EXPECT_EQ(playback.exitCode, 0);
+        EXPECT_EQ(playback.output.find("DESYNC"), std::string::npos);
+        EXPECT_GE(playback.both, 25) << "logged frames compared";
+        EXPECT_EQ(playback.equal, playback.both);
     }
 }
 
