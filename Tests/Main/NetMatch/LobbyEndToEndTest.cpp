@@ -379,6 +379,42 @@ TEST(LobbyEndToEnd, LanMatch)
     }
 }
 
+// Every peer relay-only: Ann hosts a listed game, Bo joins by its invite text, and their match runs
+// through the server's relay (its leases 5 s long): relayed datagrams, no sealed datagram from one
+// peer's game port straight to the other's, equal checksums.
+TEST(LobbyEndToEnd, InternetRelayOnly)
+{
+    Tests::TempFolder folder;
+    RendezvousOnThread server(0x7F000009u, 5);
+    ASSERT_TRUE(server.open());
+    const std::string invite = folder.path("invite.txt");
+    const std::string ann = "name Ann\nhost " + folder.path("code.txt") + " Maps\\RidgeLake\\RidgeLake.map\nchat /public\ninvite " +
+                            invite + "\nwait-seated 2\nwait-links 1\naccept\nwait-accepted 1\nstart\nplay 600\nquit\n";
+    const std::string bo = "name Bo\njoin-text " + invite + "\nwait-links 1\naccept\nplay 600\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 150, {"-treffpunkt", "127.0.0.9", "-netzNurRelais"});
+    const RendezvousCounters counters = server.stop();
+    ASSERT_EQ(runs.size(), 2u);
+    const std::vector<std::string> ends = matchEnds(runs);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].rfind("END 600 ", 0), 0u) << ends[0];
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_GT(counters.relayedDatagrams, 0u);
+    if (!straceAvailable()) {
+        std::printf("strace is not installed: the direct sends were not traced\n");
+        return;
+    }
+    // The match's traffic went to the server: straight to the other peer's game port went only the
+    // peer links' probes (their answers tell whether a direct path exists), a few of 52 bytes.
+    static const std::regex gamePortSend(R"re(htons\(8088\), sin_addr=inet_addr\("127\.0\.0\.[12]"\)\}, msg_namelen=16, msg_iov=\[\{iov_base="[^\n]*iov_len=([0-9]+))re");
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        int direct = 0;
+        for (auto it = std::sregex_iterator(runs[i].trace.begin(), runs[i].trace.end(), gamePortSend); it != std::sregex_iterator();
+             ++it, ++direct)
+            EXPECT_EQ((*it)[1], "52") << "peer " << i << ": only probes go straight to the other peer";
+        EXPECT_LE(direct, 10) << "peer " << i;
+    }
+}
+
 // Bo lacks Ann's user map: the host sends it before the match, and it lands byte-identical in Bo's
 // user map folder.
 TEST(LobbyEndToEnd, LanMatchUserMapTransfer)
