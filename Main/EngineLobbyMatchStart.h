@@ -2,7 +2,8 @@
 // The engine's side of the lobby's match start (installed with setLobbyMatchStart while the engine
 // exists): the match's network on the engine's lockstep host with the global data's transport
 // options, the match record handed to the game-start services and the lockstep host, the shell
-// game's end and MSG_NEW_GAME of a LAN game.
+// game's end and MSG_NEW_GAME of a LAN game; the replay recorder, the logic frame and the in-game
+// interface's messages for the lobby's in-game service.
 
 #include "GameEngine/Network/Lobby/LobbyMatchStart.h"
 
@@ -16,6 +17,14 @@ public:
     void setMatchRecord(GameInfo* game) override;
     void endRunningGame() override;
     void postNewGame() override;
+    std::string recordingPath() override;
+    std::string replayFolder() override;
+    uint32_t logicFrame() override;
+    bool replaySetupText(const std::string& path, std::string& text) override;
+    bool startLivePlayback(const std::string& path) override;
+    void setLiveProgress(uint32_t frames, bool finished) override;
+    bool isLivePlaybackRunning() override;
+    void showInGameMessage(const UnicodeString& text) override;
 
 private:
     EngineStartServices& m_services;

@@ -333,6 +333,39 @@ void lobbyDispatchSeeds(const SeedWriter& seed)
              record(1, 0, encoded(keepAlive)) + record(1, 0, encoded(leave)));
 }
 
+void inGameLobbySeeds(const SeedWriter& seed)
+{
+    // Records: channel (bit 0 sealed, bits 2-3 the sender: spectator, returning player, seated
+    // member, stranger; bit 4 a serving pass), milliseconds, length u16, bytes.
+    const auto record = [](uint8_t channel, uint8_t wait, const std::string& bytes) {
+        return std::string(1, char(channel)) + char(wait) + char(bytes.size() & 0xFF) + char(bytes.size() >> 8) + bytes;
+    };
+    const auto message = [](uint8_t kind, uint32_t value) {
+        LobbyMessage built;
+        built.type = kind;
+        built.values[0] = value;
+        uint8_t out[MaxLobbyMessageBytes];
+        return bytesOf(out, encodeLobbyMessage(built, out, sizeof(out)));
+    };
+    constexpr uint8_t Sealed = 1, Serve = 16, Spectator = 0, Returning = 4, Member = 8, Stranger = 12;
+    seed("InGameLobbyFuzzer", "spectator-acks",
+         record(Sealed | Spectator | Serve, 60, message(46, 0)) + record(Sealed | Spectator | Serve, 60, message(46, 896)) +
+             record(Sealed | Spectator | Serve, 250, message(46, 4'480)) + record(Sealed | Spectator, 0, message(42, 77)) +
+             record(Sealed | Spectator | Serve, 50, message(41, 0)));
+    seed("InGameLobbyFuzzer", "returning-player",
+         record(Sealed | Returning | Serve, 50, message(47, 120)) + record(Sealed | Returning | Serve, 50, message(50, 7)) +
+             record(Sealed | Returning | Serve, 50, message(46, 5'000)));
+    seed("InGameLobbyFuzzer", "member-and-stranger",
+         record(Sealed | Member | Serve, 50, message(42, 3)) + record(Sealed | Stranger | Serve, 50, message(46, 896)) +
+             record(Sealed | Stranger, 50, message(41, 0)) + record(Spectator, 50, message(1, 0)));
+    seed("InGameLobbyFuzzer", "too-long", record(Sealed | Spectator | Serve, 50, message(46, 896) + std::string(1'281, '\0')));
+    // The spectator goes silent for more than 15 s; the returning player keeps talking.
+    std::string silence = record(Sealed | Spectator | Serve, 255, message(46, 896));
+    for (int i = 0; i < 70; ++i)
+        silence += record(Sealed | Returning | Serve, 255, message(42, uint32_t(i)));
+    seed("InGameLobbyFuzzer", "silence", silence);
+}
+
 void settingsSeeds(const SeedWriter& seed)
 {
     seed("SettingsFileFuzzer", "written",
@@ -429,6 +462,7 @@ void networkAndSettingsSeeds(const SeedWriter& seed)
     addressSeeds(seed);
     lobbySeeds(seed);
     lobbyDispatchSeeds(seed);
+    inGameLobbySeeds(seed);
     settingsSeeds(seed);
     routerSeeds(seed);
     rendezvousServerSeeds(seed);

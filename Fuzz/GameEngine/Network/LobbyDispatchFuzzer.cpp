@@ -11,12 +11,10 @@
 // games per source address, 8 early messages, 3 join targets.
 #include "Fuzz/Support/FixedKeyPair.h"
 #include "Fuzz/Support/FuzzCheck.h"
+#include "Fuzz/Support/LobbyFuzzHarness.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Network/Lobby/GameLobby.h"
-#include "Platform/Os/LocalInterfaces.h"
-#include "Tests/Support/FakeClock.h"
-#include "Tests/Support/LockstepLab.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,13 +25,6 @@
 namespace {
 
 using Fuzz::check;
-
-class NoInterfaces final : public Os::InterfaceQuery {
-public:
-    std::vector<Os::InterfaceAddress> ipv4Addresses() override { return {}; }
-    std::vector<Os::InterfaceAddress> ipv6Addresses() override { return {}; }
-    std::optional<uint32_t> preferredIPv4Source() override { return std::nullopt; }
-};
 
 constexpr uint32_t Other = 0x7F000002u;
 constexpr uint64_t FixedGameId = 0x1122334455667788ull;
@@ -89,45 +80,16 @@ public:
     std::size_t targetCount() const { return m_joinAttempt.targets.size(); }
 };
 
-// One lobby for the whole run (its transport is large), reset for every input.
-struct Harness {
-    Tests::FakeClock clock;
-    Tests::DatagramSwitch net{clock};
-    NoInterfaces interfaces;
-    std::unique_ptr<FuzzLobby> lobby;
-
-    Harness()
-    {
-        clock.setMultimediaTimeMs(0xFFFFF000u);
-        GameLobbyEnvironment environment;
-        environment.clock = &clock;
-        environment.sockets = &net;
-        environment.interfaces = &interfaces;
-        environment.localInstance = 1;
-        lobby = std::make_unique<FuzzLobby>(environment);
-        TheGameLobby = lobby.get();
-        lobby->init();
-        lobby->setBindAddress(localInstanceAddress(1));
-        lobby->setPlayerName(u"Fuzz");
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     Fuzz::useScratchEngineLog();
-    static Harness harness;
+    static Fuzz::LobbyHarness<FuzzLobby> harness;
     if (size < 1)
         return 0;
     FuzzLobby& lobby = *harness.lobby;
-    lobby.reset();
-    // The goodbye of the reset came back to the lobby's own socket: read it away, or it piles up.
-    lobby.lobbyTransport().receive();
-    for (RawDatagram waiting; lobby.lobbyTransport().popRawDatagram(waiting);) {
-    }
-    harness.net.clearLog();
-    harness.clock.advanceMilliseconds(1);
+    harness.resetLobby();
     const int state = data[0] & 3;
     lobby.enterState(state);
 

@@ -4,6 +4,7 @@
 // internet games, 64 listed games, 128 servers, 12 opening targets and 3 join targets.
 #include "Fuzz/GameEngine/Network/RendezvousAnswerFuzzer.h"
 #include "Fuzz/Support/FuzzCheck.h"
+#include "Fuzz/Support/LobbyFuzzHarness.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Network/HostResolver.h"
@@ -20,13 +21,6 @@ namespace {
 
 using Fuzz::check;
 
-class NoInterfaces final : public Os::InterfaceQuery {
-public:
-    std::vector<Os::InterfaceAddress> ipv4Addresses() override { return {}; }
-    std::vector<Os::InterfaceAddress> ipv6Addresses() override { return {}; }
-    std::optional<uint32_t> preferredIPv4Source() override { return std::nullopt; }
-};
-
 class AnswerLobby final : public GameLobby {
 public:
     using GameLobby::GameLobby;
@@ -37,7 +31,7 @@ public:
 struct Harness {
     Tests::FakeClock clock;
     Tests::DatagramSwitch net{clock};
-    NoInterfaces interfaces;
+    Fuzz::NoInterfaces interfaces;
     HostResolver resolver{clock, [](std::string_view, uint8_t) { return std::vector<NetAddress>{}; }};
     std::unique_ptr<AnswerLobby> lobby;
 

@@ -82,6 +82,8 @@ public:
     bool startLivePlayback(const std::string& file);
     void setLiveProgress(uint32_t frames, bool finished);
     bool isLiveBehind() const;
+    // A live playback runs and has not reached its end.
+    bool isLivePlaybackRunning() const { return m_live && m_mode == PLAYBACK && !m_playbackEnded; }
     // Also while the records of the current frame are not all in the file yet: the logic never runs
     // a frame whose commands are still being written.
     bool isLiveWaiting();

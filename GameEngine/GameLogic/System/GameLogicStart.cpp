@@ -5,6 +5,7 @@
 // Everything here runs on the logic thread and, where it draws random numbers or creates objects,
 // in the same order on every peer.
 
+#include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/RTS/PlayStatsFile.h"
@@ -1018,6 +1019,10 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             // the others' reports are read here.
             if (m_loadScreen == nullptr)
                 TheNetwork->liteUpdate();
+            // The lobby's in-game service runs through the wait too: the host tells a player that
+            // missed the start again, and the wait is for that player.
+            if (TheGameLobby != nullptr)
+                TheGameLobby->serviceInGame();
             checkNetworkLoadTimeout();
             clock().sleepMilliseconds(NETWORK_WAIT_MS);
         }

@@ -198,6 +198,9 @@ void GameLobby::reset()
 
 void GameLobby::resetSession()
 {
+    resetGameFeed();
+    stopWatching(true);
+    m_matchStartTime = 0;
     m_registration.stop(m_lobbyTransport.get());
     m_inviteText.clear();
     m_roomLookup = RoomLookup{};
@@ -546,22 +549,25 @@ void GameLobby::drainTransport(Transport& transport, int index)
     }
 }
 
-void GameLobby::dispatchDatagram(const RawDatagram& datagram, int index)
+bool GameLobby::decodeDatagram(const RawDatagram& datagram, int index, LobbyMessage& message)
 {
     if (datagram.length < 1 || static_cast<std::size_t>(datagram.length) > MaxRawDatagramBytes)
-        return;
+        return false;
     const std::size_t length = static_cast<std::size_t>(datagram.length);
     if (isRendezvousMessage(datagram.bytes, length)) {
-        RendezvousMessage message;
+        RendezvousMessage answer;
         if (!datagram.wasSealed && !datagram.viaRelay && isServerAddress(datagram.source) &&
-            decodeRendezvousMessage(datagram.bytes, length, message))
-            onRendezvousMessage(message, datagram, index);
-        return;
+            decodeRendezvousMessage(datagram.bytes, length, answer))
+            onRendezvousMessage(answer, datagram, index);
+        return false;
     }
-    if (!isLobbyMessage(datagram.bytes, length))
-        return;
+    return isLobbyMessage(datagram.bytes, length) && decodeLobbyMessage(datagram.bytes, length, message);
+}
+
+void GameLobby::dispatchDatagram(const RawDatagram& datagram, int index)
+{
     LobbyMessage message;
-    if (!decodeLobbyMessage(datagram.bytes, length, message))
+    if (!decodeDatagram(datagram, index, message))
         return;
     if (message.type < LobbyKind::FirstSealed)
         onPlainLobbyMessage(message, datagram, index);
@@ -572,8 +578,13 @@ void GameLobby::dispatchDatagram(const RawDatagram& datagram, int index)
 void GameLobby::onSealedLobbyMessage(const LobbyMessage& message, const RawDatagram& datagram, int)
 {
     const uint32_t sender = datagram.peerId;
-    if (m_returning || m_watching)
-        return; // the return and watch streams take their host's messages once they exist
+    if (m_watching) {
+        if (sender != 0 && sender == m_watch.hostId)
+            onWatchStreamMessage(message, datagram);
+        return;
+    }
+    if (m_returning)
+        return; // the return stream takes its host's messages
     if (m_joinAttempt.active) {
         if (!m_joinAttempt.challengeTaken || sender != m_joinAttempt.hostId)
             return;
@@ -1008,9 +1019,6 @@ void GameLobby::announceGameNow()
 {
     announceGame();
 }
-
-// The in-game service gets its body with the game feed.
-void GameLobby::serviceInGame() {}
 
 GameLobbyInterface* createGameLobby()
 {

@@ -18,6 +18,7 @@
 //
 // Main thread only.
 
+#include "GameEngine/Network/Lobby/GameFeed.h"
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/Network/Lobby/HostedGameRegistration.h"
 #include "GameEngine/Network/Lobby/InternetGameList.h"
@@ -34,6 +35,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +68,10 @@ struct GameLobbyEnvironment {
 
 // 127.0.0.N for a local test instance N of 1..8, else 0.
 uint32_t localInstanceAddress(int localInstance);
+
+// The file a spectator writes the watched game's feed into, in the replay folder: "WatchedGame" and
+// the replay extension. Fixed: nothing the host sends takes part in the path.
+AsciiString watchedGameFile();
 
 // Results of joining and hosting (GameLobbyInterface::onJoinResult, onCreateResult).
 inline constexpr int JoinTimeout = 1;
@@ -112,6 +118,12 @@ public:
     {
         return since == 0 || static_cast<int32_t>(now - since) >= static_cast<int32_t>(ms);
     }
+    // Milliseconds from `since` to `now` (signed difference).
+    static int32_t age(uint32_t now, uint32_t since) { return static_cast<int32_t>(now - since); }
+    static constexpr uint32_t HostAnnounceMs = 5'000;
+    static constexpr uint32_t CookieRotationMs = 60'000;
+    static constexpr std::size_t MaxRefusalBytes = 1'000;
+    static constexpr uint8_t SpectatorSeat = 255; // the seat of a JoinAccepted that admits a spectator
     // A time to store where 0 means never.
     static uint32_t stampTime(uint32_t now) { return now != 0 ? now : 1; }
 
@@ -208,8 +220,56 @@ public:
     const HostedGameRegistration& registration() const { return m_registration; }
     int slotOfPlayer(uint32_t playerId) const;
 
+    // The in-game service (GameLobbyInGame.cpp): while a network game runs, its host goes on
+    // announcing and registering it, answers queries, takes watch requests and serves the game feed
+    // (the running replay) to at most MaxFeedPeers receivers; a spectator receives the feed of the
+    // game it watches and plays it back live.
+    static constexpr std::size_t MaxFeedPeers = 8;
+    static constexpr uint32_t FeedPeerSilenceMs = 15'001;
+    static constexpr uint32_t FeedIdleChunkMs = 250;
+    static constexpr int ChunksPerPeerAndPass = 24;
+    static constexpr std::size_t FeedBufferLimit = 268'435'456;
+    static constexpr std::size_t FeedReadBlockBytes = 16'384;
+    static constexpr uint32_t MissedStartAnswerMs = 30'000;
+    static constexpr uint32_t SpectatorAdmissionSpacingMs = 10'000;
+    static constexpr uint32_t WatchAckDueMs = 50;
+    static constexpr uint32_t WatchAckIntervalMs = 250;
+
+    struct FeedPeer {
+        uint32_t peerId = 0;
+        UnicodeString name;
+        FeedSender sender;
+        uint32_t lastHeard = 0;
+        uint32_t lastSent = 0;
+        int32_t slot = -1; // -1 a spectator, 1..7 the seat a returning player plays again
+        uint32_t ticket = 0; // a returning player's admission ticket; 0 while not admitted
+        bool confirmed = false;
+    };
+    void pollInGame();
+    // One datagram of the in-game intake.
+    void takeInGameDatagram(const RawDatagram& datagram);
+    void serveGameFeed(uint32_t now);
+    void refreshFeedSource();
+    int findFeedPeer(uint32_t peerId) const;
+    void removeFeedPeer(int index, bool tell);
+    void resetGameFeed();
+    virtual void noticeToPlayers(const UnicodeString& text);
+    const std::vector<FeedPeer>& feedPeers() const { return m_feedPeers; }
+    std::size_t feedBytes() const { return m_feed.buffer.size(); }
+    bool isFeedComplete() const { return m_feed.complete; }
+    // The spectator's side.
+    void updateWatching(uint32_t now);
+    bool watchedMapAvailable();
+    void stopWatching(bool tell);
+    bool isWatching() const { return m_watching; }
+    const FeedReceiver& watchReceiver() const { return m_watch.receiver; }
+    bool isWatchPlaying() const { return m_watch.playbackStarted; }
+
     // Dispatch. Index 0 is the lobby transport, 1 the game transport.
     void drainTransport(Transport& transport, int index);
+    // Skips a datagram of a wrong length and hands a rendezvous server's answer on; true with the
+    // lobby message a lobby datagram decodes to.
+    bool decodeDatagram(const RawDatagram& datagram, int index, LobbyMessage& message);
     void dispatchDatagram(const RawDatagram& datagram, int index);
     void answerDiscovery(const RawDatagram& datagram);
 
@@ -357,9 +417,19 @@ protected:
     virtual void handleHostMessage(const LobbyMessage& message, const RawDatagram& datagram);
     virtual void handleMemberMessage(const LobbyMessage& message, const RawDatagram& datagram, int seat);
     void announceGame();
-    // Watching and returning players: both are refused with join result 8 (`JoinGameGone`; no spectator or return
-    // admission is built).
+    // A new cookie secret once a minute, the last one kept for the handshakes under way.
+    void rotateCookieSecret(uint32_t now);
+    // The spectator's side of the feed (GameLobbyInGame.cpp).
+    void onWatchAccepted(const LobbyMessage& message);
+    void onWatchStreamMessage(const LobbyMessage& message, const RawDatagram& datagram);
+    void sendEmptyChunk(FeedPeer& peer, const FrameMark& mark, uint32_t now);
+    void answerKeepAlive(const LobbyMessage& keepAlive, uint32_t sender);
+    void sendSpectatorAcceptance(uint32_t peerId);
+    // The host's answer to a seated member that keeps talking as if the match had not started.
+    void answerMissedStart(const LobbyMessage& message, uint32_t sender, uint32_t now);
+    // A watch request of a running game: the requester becomes a feed peer (or is refused 6, 8 or 2).
     virtual void acceptSpectator(const LobbyMessage& message, const RawDatagram& datagram, const JoinRecord& request);
+    // Returning players are refused with join result 8 (`JoinGameGone`) until their admission exists.
     virtual void acceptReturningPlayer(const LobbyMessage& message, const RawDatagram& datagram, const JoinRecord& request);
     bool beginJoinAttempt();
     void joinSendStep();
@@ -459,6 +529,37 @@ protected:
     uint32_t m_lastHostSetupSequence = 0;
     bool m_watching = false;
     bool m_returning = false;
+    uint32_t m_inGamePass = 0;
+    uint32_t m_matchStartTime = 0; // the host's start of the running match; 0 when none
+    // The host's feed: the running replay read so far.
+    struct FeedSource {
+        std::vector<uint8_t> buffer;
+        std::FILE* file = nullptr;
+        bool complete = false;
+        std::vector<FrameMark> marks;
+        uint32_t delayFrames = 0;
+        bool delayRead = false;
+    };
+    FeedSource m_feed;
+    std::vector<FeedPeer> m_feedPeers;
+    struct SpectatorAdmission {
+        NetAddress source;
+        uint32_t time = 0;
+    };
+    std::vector<SpectatorAdmission> m_spectatorAdmissions; // of the last SpectatorAdmissionSpacingMs
+    // The spectator's watch.
+    struct WatchState {
+        uint32_t hostId = 0; // 0 once the host is gone
+        FeedReceiver receiver;
+        std::FILE* file = nullptr;
+        bool playbackStarted = false;
+        bool endKnown = false;
+        uint32_t endOffset = 0;
+        uint32_t lastHeard = 0;
+        uint32_t lastAck = 0;
+        bool ackDue = false;
+    };
+    WatchState m_watch;
     uint32_t m_lastRefreshHook = 0;
     std::unique_ptr<NetworkInterface> m_network; // the started match's
 

@@ -24,9 +24,7 @@
 
 namespace {
 
-constexpr uint32_t CookieRotationMs = 60'000;
 constexpr uint32_t SilentPlayerMs = 15'000;
-constexpr uint32_t HostAnnounceMs = 5'000;
 constexpr uint32_t SetupBroadcastMs = 5'000;
 constexpr uint32_t KeepAliveMs = 2'000;
 constexpr uint32_t JoinDeadlineMs = 8'000;
@@ -34,19 +32,12 @@ constexpr uint32_t HelloIntervalMs = 300;
 constexpr uint32_t RequestIntervalMs = 500;
 constexpr uint32_t CountdownStepMs = 1'000;
 constexpr uint32_t MaxCountdownSeconds = 60;
-constexpr std::size_t MaxRefusalBytes = 1'000;
 constexpr std::size_t VersionLabelBytes = 80;
-constexpr uint8_t SpectatorSeat = 255;
 constexpr int HighestJoinResult = 14;
 
 bool due(uint32_t now, uint32_t when)
 {
     return static_cast<int32_t>(now - when) >= 0;
-}
-
-int32_t age(uint32_t now, uint32_t since)
-{
-    return static_cast<int32_t>(now - since);
 }
 
 std::string versionLabel()
@@ -176,15 +167,7 @@ void GameLobby::hostUpdate()
     if (!inGame() || !isHost() || m_currentGame->isInProgress())
         return;
     const uint32_t time = now();
-    if (age(time, m_hostState.rotationTime) >= int32_t(CookieRotationMs)) {
-        std::array<uint8_t, 32> fresh{};
-        if (fillRandom(fresh.data(), fresh.size())) {
-            m_hostState.previousSecret = m_hostState.cookieSecret;
-            m_hostState.cookieSecret = fresh;
-            m_hostState.rotationTime = time;
-        }
-        crypto_wipe(fresh.data(), fresh.size());
-    }
+    rotateCookieSecret(time);
     pruneDepartedPeers();
     for (int slot = 1; slot < MAX_SLOTS; ++slot) {
         const LANGameSlot* seat = m_currentGame->getLANSlot(slot);
@@ -369,16 +352,20 @@ void GameLobby::handleMemberMessage(const LobbyMessage& message, const RawDatagr
     case LobbyKind::Leave:
         removeMember(seat, false);
         break;
-    case LobbyKind::KeepAlive: {
-        LobbyMessage answer;
-        answer.type = LobbyKind::KeepAliveAnswer;
-        answer.values[0] = message.values[0];
-        sendToPeer(answer, sender);
+    case LobbyKind::KeepAlive:
+        answerKeepAlive(message, sender);
         break;
-    }
     default:
         break;
     }
+}
+
+void GameLobby::answerKeepAlive(const LobbyMessage& keepAlive, uint32_t sender)
+{
+    LobbyMessage answer;
+    answer.type = LobbyKind::KeepAliveAnswer;
+    answer.values[0] = keepAlive.values[0];
+    sendToPeer(answer, sender);
 }
 
 void GameLobby::countdownTick(int32_t secondsLeft)
@@ -492,6 +479,11 @@ void GameLobby::handleJoinRequest(const LobbyMessage& message, const RawDatagram
         m_currentGame->touchSlot(seated, time);
         return;
     }
+    // A spectator that lost its acceptance: the same acceptance again, no second feed place.
+    if (const int feed = findFeedPeer(memberId); feed >= 0 && m_feedPeers[std::size_t(feed)].slot < 0) {
+        sendSpectatorAcceptance(memberId);
+        return;
+    }
     const auto refuse = [&](uint8_t reason) { sendRefusal(datagram.source, m_sessionId, reason, MaxRefusalBytes); };
     if (request.protocolVersion != LANGameInfo::PROTOCOL_VERSION || request.programCrc != programStamp()) {
         refuse(JoinOtherVersion);
@@ -591,11 +583,6 @@ void GameLobby::sendAcceptance(uint32_t memberId, int seat)
     accepted.peerId = memberId;
     accepted.returnToken = m_hostState.returnTokens[std::size_t(seat)];
     sendToPeer(accepted, memberId);
-}
-
-void GameLobby::acceptSpectator(const LobbyMessage&, const RawDatagram& datagram, const JoinRecord&)
-{
-    sendRefusal(datagram.source, m_sessionId, JoinGameGone, MaxRefusalBytes);
 }
 
 void GameLobby::acceptReturningPlayer(const LobbyMessage&, const RawDatagram& datagram, const JoinRecord&)
@@ -846,8 +833,12 @@ void GameLobby::handleJoinAccepted(const LobbyMessage& message, const RawDatagra
     JoinAttempt& attempt = m_joinAttempt;
     if (!attempt.active || !attempt.challengeTaken)
         return;
-    if (message.slot == SpectatorSeat || message.flag)
-        return; // watching and returning are accepted by their own sides
+    if (message.slot == SpectatorSeat) {
+        onWatchAccepted(message);
+        return;
+    }
+    if (message.flag)
+        return; // returning is accepted by its own side
     const uint32_t ownId = peerIdentityFromKey(m_identityKeys.publicKey);
     if ((attempt.expectedGameId != 0 && message.gameId != attempt.expectedGameId) || message.gameId != attempt.gameId ||
         message.slot < 1 || message.slot >= MAX_SLOTS || message.peerId != ownId)

@@ -111,6 +111,7 @@ void GameLobby::startGame()
     }
     if (ready) {
         m_currentGame->startGame(0);
+        m_matchStartTime = isHost() ? stampTime(now()) : 0;
         if (TheWritableGlobalData != nullptr) {
             TheWritableGlobalData->pendingMapName = m_currentGame->getMap();
             TheWritableGlobalData->useFPSLimit = false;

@@ -2,12 +2,18 @@
 // What the lobby's match start needs of the engine around it: the network subsystem of the match
 // (made with the engine's lockstep host and transport options), the match record handed to the
 // start (the game-start services' network setup and the lockstep host's local slot), the end of
-// the running shell game and the new-game message of a network game. The engine installs its form
-// at start-up; tests install their own. Without one the lobby cannot start a match and says so.
+// the running shell game and the new-game message of a network game; and what the in-game service
+// needs of the running game: the recorder's running replay, replay folder and live playback, the
+// logic frame and the in-game messages. The engine installs its form at start-up; tests install
+// their own. Without one the lobby cannot start a match and says so.
 //
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
+#include <string>
+
+#include "GameEngine/Common/System/UnicodeString.h"
 
 class GameInfo;
 class NetworkInterface;
@@ -24,6 +30,37 @@ public:
     virtual void endRunningGame() = 0;
     // Appends the new-game message of a network game to the message stream.
     virtual void postNewGame() = 0;
+
+    // The full path of the replay being recorded; empty while none is.
+    virtual std::string recordingPath() { return {}; }
+    // The folder replays are written to, ending in '/'; empty without a recorder.
+    virtual std::string replayFolder() { return {}; }
+    // The logic frame the running game stands at.
+    virtual uint32_t logicFrame() { return 0; }
+    // The game setup text in the header of the replay at `path`; false when the header cannot be read.
+    virtual bool replaySetupText(const std::string& path, std::string& text)
+    {
+        (void)path;
+        (void)text;
+        return false;
+    }
+    // A replay-mode game of the file at `path` that another part of the program is still writing;
+    // false when it cannot start.
+    virtual bool startLivePlayback(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
+    // The live playback plays no frame from `frames` on until `finished`, then to the file's end.
+    virtual void setLiveProgress(uint32_t frames, bool finished)
+    {
+        (void)frames;
+        (void)finished;
+    }
+    // The live playback started last has not ended yet.
+    virtual bool isLivePlaybackRunning() { return false; }
+    // A line in the running game's message area (nothing without one).
+    virtual void showInGameMessage(const UnicodeString& text) { (void)text; }
 };
 
 // The installed start (not owned; null while none is installed).

@@ -1,6 +1,7 @@
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
 
 #include "GameEngine/Common/GameLODManager.h"
+#include "GameEngine/Common/GameSetup/PlayerTemplateQuery.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
@@ -438,11 +439,10 @@ int getPlayerTemplate(bool skirmish)
     const int playerTemplate = readInt(*value);
     if (playerTemplate < -2 || (playerTemplate == -2 && !skirmish))
         return -1;
-    // No player template store yet: no template exists, so only the random choices stand.
-    const int templates = 0;
-    if (playerTemplate >= templates)
+    // An index past the installed templates (or any index while no store answers) is random.
+    if (playerTemplate >= playerTemplateCount())
         return -1;
-    return playerTemplate; // -1 random, or -2 (skirmish) observer
+    return playerTemplate; // a template, -1 random, or -2 (skirmish) observer
 }
 
 AsciiString getPreferredMap(bool skirmish)

@@ -637,6 +637,23 @@ TEST_F(ReplayRecordingTest, ALiveFrameIsHeldUntilALaterRecordHasBegun)
     EXPECT_EQ(commandTypes(), (std::vector<std::pair<int32_t, int32_t>>{{MSG_DO_MOVETO, 1}, {MSG_DO_MOVETO, 0}}));
 }
 
+TEST_F(ReplayRecordingTest, ALivePlaybackHoldsNoFrameBeforeItsGameStarted)
+{
+    recordSkirmish({{2, {move(0, 1.0f)}}, {5, {move(1, 2.0f)}}}, 9);
+    ASSERT_TRUE(recorder.startLivePlayback("00000000.rep"));
+    recorder.setLiveProgress(3, false);
+    // The logic counted frames before (another game, or none): the start of the replay's game runs.
+    logic().setGameMode(GAME_REPLAY);
+    logic().setFrame(7'000);
+    logic().setNewGamePending(true);
+    EXPECT_FALSE(recorder.isLiveWaiting());
+    logic().setNewGamePending(false);
+    EXPECT_TRUE(recorder.isLiveWaiting()) << "frame 7,000 lies past the three frames available";
+    logic().setFrame(2);
+    EXPECT_FALSE(recorder.isLiveWaiting());
+    logic().setGameMode(GAME_NONE);
+}
+
 TEST_F(ReplayRecordingTest, AFailedPlaybackLeavesTheRecorderIdleAndTheNextGameIsRecorded)
 {
     EXPECT_FALSE(recorder.startPlayback("missing.rep"));
@@ -659,6 +676,41 @@ TEST_F(ReplayRecordingTest, AFailedPlaybackLeavesTheRecorderIdleAndTheNextGameIs
 }
 
 // --- CRC comparison ---
+
+// The game feed marks the running replay by its size after a logic frame: that prefix must hold
+// every command of the frames recorded so far, whole.
+class GameFeedTransferTest : public RecorderFixture {};
+
+TEST_F(GameFeedTransferTest, AMarkTakenAfterAFrameCountsEveryByteOfItsCommands)
+{
+    services.skirmish = &skirmish;
+    runFrame(0, {newGame(GAME_SKIRMISH)});
+    logic().setGameMode(GAME_SKIRMISH);
+    uint32_t commandsSoFar = 0;
+    for (const uint32_t frame : {3u, 4u, 9u}) {
+        runFrame(frame, {move(0, float(frame)), move(1, float(frame)), move(0, 0.5f)});
+        commandsSoFar += 3;
+        const std::string prefix = fileBytes(std::string(recorder.getRecordingPath().str()));
+        std::FILE* file = streamOf(prefix);
+        ReplayInfo info;
+        ReplayGameStart start;
+        ASSERT_TRUE(readReplayHeader(file, info) && readReplayGameStart(file, start)) << frame;
+        uint32_t whole = 0;
+        for (uint32_t recorded = 0; std::fread(&recorded, 4, 1, file) == 1;) {
+            const ReplayRecordRead read = readReplayRecord(file);
+            delete read.message;
+            ASSERT_NE(read.outcome, ReplayRecordRead::CUT) << "frame " << frame;
+            ASSERT_NE(read.outcome, ReplayRecordRead::NONE) << "frame " << frame;
+            EXPECT_LE(recorded, frame);
+            ++whole;
+        }
+        std::fclose(file);
+        EXPECT_EQ(whole, commandsSoFar) << "frame " << frame;
+    }
+    recorder.reset();
+    logic().setGameMode(GAME_NONE);
+    services.skirmish = nullptr;
+}
 
 class ReplayCRCCheckerTest : public ::testing::Test {};
 

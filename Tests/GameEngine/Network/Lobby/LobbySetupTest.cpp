@@ -3,11 +3,15 @@
 // transfer before the match.
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
+#include "GameEngine/Common/RTS/PlayerTemplate.h"
+#include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Network/Lobby/LobbyMatchStart.h"
 #include "GameEngine/Network/Lobby/LobbySetupRules.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
 #include "GameEngine/Network/Lobby/MapTransfer.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
+#include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/Network/Lobby/LobbySessionWorld.h"
 #include "Tests/Support/NetworkStub.h"
 
@@ -120,6 +124,34 @@ TEST_F(LobbyJoinResultTest, AJoinSendsTheFiveWishesInOrder)
     lobby->onJoinResult(0, lobby->currentGame());
     EXPECT_FALSE(lobby->currentGame()->slotAt(1)->hasMap());
     EXPECT_TRUE(hasLine(screens, u"GUI:LocalPlayerNoMap"));
+}
+
+TEST_F(LobbyJoinResultTest, ARememberedTemplateIsWishedOnlyWhenItCanStart)
+{
+    struct KeysForTheTest {
+        NameKeyGenerator keys;
+        NameKeyGenerator* previous = TheNameKeyGenerator;
+        KeysForTheTest() { TheNameKeyGenerator = &keys; }
+        ~KeysForTheTest() { TheNameKeyGenerator = previous; }
+    } keys;
+    PlayerTemplateStore store;
+    ASSERT_EQ(Tests::loadDefinitions("PlayerTemplate FactionA\n  Side = Blue\n  StartingBuilding = HQ\nEnd\n"
+                                     "PlayerTemplate FactionNoStart\n  Side = Grey\nEnd\n",
+                                     INI_LOAD_NORMAL, "Sides.ini"),
+              "");
+    struct Case {
+        int remembered;
+        const char* wished;
+    };
+    // A template that can start; one without a starting building; past the store; the observer.
+    for (const Case c : {Case{0, "PlayerTemplate=0"}, Case{1, "PlayerTemplate=-1"}, Case{2, "PlayerTemplate=-1"},
+                         Case{-2, "PlayerTemplate=-1"}}) {
+        lobby->setupChanges.clear();
+        setSettingInt("Lan.PlayerTemplate", c.remembered);
+        lobby->onJoinResult(0, lobby->currentGame());
+        ASSERT_FALSE(lobby->setupChanges.empty());
+        EXPECT_EQ(lobby->setupChanges[0], c.wished) << "remembered " << c.remembered;
+    }
 }
 
 TEST_F(LobbyJoinResultTest, AFailureShowsOneMessageWithItsDetail)

@@ -59,6 +59,10 @@ public:
     using GameLobby::m_appActive;
     using GameLobby::m_network;
     using GameLobby::m_lobbyScreenActive;
+    using GameLobby::m_feedPeers;
+    using GameLobby::m_matchStartTime;
+    using GameLobby::m_watch;
+    using GameLobby::onWatchStreamMessage;
 
     using GameLobby::m_identityKeys;
     using GameLobby::m_joinFailureDetail;
