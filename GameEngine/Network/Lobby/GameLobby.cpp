@@ -203,6 +203,7 @@ void GameLobby::resetSession()
     m_matchStartTime = 0;
     m_registration.stop(m_lobbyTransport.get());
     m_inviteText.clear();
+    m_joinedInvite.clear();
     m_roomLookup = RoomLookup{};
     m_watching = false;
     m_returning = false;
@@ -945,6 +946,12 @@ void GameLobby::onGameListChanged(LANGameInfo* firstGame)
 
 void GameLobby::showWelcome()
 {
+    UnicodeString leader;
+    if (rejoinOffer(leader)) {
+        UnicodeString line;
+        line.format(gameText("ORV:ReturnOffer"), leader);
+        showSystemLine(line);
+    }
     if (m_mode != 1)
         return;
     showSystemLine(gameText("ORV:InternetWelcome"));

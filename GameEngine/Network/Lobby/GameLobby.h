@@ -305,8 +305,16 @@ public:
     bool becomeStartRecord();
     void withdrawMatchRecord(LANGameInfo* game);
     void deleteMatchNetwork();
-    // The record a player returns to the running match with; written by the return side.
-    virtual void writeRejoinRecord() {}
+    // The return record (GameLobbyReturn.cpp): written by a seated member with a return token when
+    // its network game starts (nothing is written otherwise, and an older record stays); offered when
+    // the lobby screen opens while at most RejoinOfferSeconds old (the host player's name in
+    // `leader`); "/return" joins the recorded game as a return (false: no usable record).
+    void writeRejoinRecord();
+    bool rejoinOffer(UnicodeString& leader);
+    void deleteRejoinRecord();
+    std::string rejoinRecordPath() const;
+    // Seconds since 1970 (UTC).
+    virtual int64_t currentSeconds() const;
     // The seat's 16 random bytes; false (and no token) without a random source.
     bool newReturnToken(int seat);
     void quitGame();
@@ -437,7 +445,7 @@ protected:
     void sendAcceptance(uint32_t memberId, int seat);
     void rememberRemoteHost(const NetAddress& host, const UnicodeString& hostName);
     void showRelayNotice(int index);
-    virtual bool returnFromRejoinRecord() { return false; }
+    bool returnFromRejoinRecord();
     // The rendezvous server list: its entries; add or remove one (0 done, 1 invalid, 3 not the
     // user's own, else unchanged); the hosted game's listing refreshed at once.
     virtual std::vector<std::string> serverTexts() const;
@@ -504,6 +512,7 @@ protected:
     uint32_t m_internetChangeSeen = 0;
     HostedGameRegistration m_registration;
     std::string m_inviteText;
+    std::string m_joinedInvite; // the invite text the joined game was joined by; empty otherwise
     // The room-code lookup of a join by invite text.
     struct RoomLookup {
         bool active = false;
