@@ -200,6 +200,7 @@ void GameLobby::resetSession()
 {
     resetGameFeed();
     stopWatching(true);
+    stopReturning(true, nullptr);
     m_matchStartTime = 0;
     m_registration.stop(m_lobbyTransport.get());
     m_inviteText.clear();
@@ -584,8 +585,11 @@ void GameLobby::onSealedLobbyMessage(const LobbyMessage& message, const RawDatag
             onWatchStreamMessage(message, datagram);
         return;
     }
-    if (m_returning)
-        return; // the return stream takes its host's messages
+    if (m_returning) {
+        if (sender != 0 && sender == m_rejoin.hostId)
+            onReturnStreamMessage(message);
+        return;
+    }
     if (m_joinAttempt.active) {
         if (!m_joinAttempt.challengeTaken || sender != m_joinAttempt.hostId)
             return;

@@ -71,6 +71,8 @@ public:
     using GameLobby::m_returnToken;
     using GameLobby::m_hasReturnToken;
     using GameLobby::returnFromRejoinRecord;
+    using GameLobby::m_rejoin;
+    using GameLobby::onReturnStreamMessage;
 
     // The wall clock in seconds since 1970; 0: the system's.
     int64_t wallSeconds = 0;
