@@ -60,6 +60,7 @@ public:
         starts.push_back({startFrame, frameCount, uint32_t(router)});
     }
     void applyStreamSnapshot(const ReturnSnapshot& applied) override { snapshots.push_back(applied); }
+    void attachTransport(Transport* transport) override { attached.reset(transport); }
 
     std::vector<std::u16string> chats;
     std::array<bool, 8> connected{true, false, true, true, true, true, true, true};
@@ -72,6 +73,7 @@ public:
     ReturnFeed* feed = nullptr;
     std::vector<std::array<uint32_t, 3>> starts;
     std::vector<ReturnSnapshot> snapshots;
+    std::unique_ptr<Transport> attached;
 };
 
 // The running game around the lobbies: the host's recording is a file the test writes ("HDR" and
