@@ -424,6 +424,10 @@ bool ReplayRecorder::isLiveWaiting()
     const int32_t mode = logicGameMode();
     if (!m_live || m_liveFinished || m_mode != PLAYBACK || mode == GAME_SHELL || mode == GAME_NONE)
         return false;
+    // The playback's game must start first: its frames count from 0 only from there, and until then
+    // the logic's frame is the one of whatever ran before.
+    if (TheGameLogic != nullptr && TheGameLogic->isNewGamePending())
+        return false;
     return logicFrameNow() >= m_liveFramesAvailable || !liveFrameComplete();
 }
 

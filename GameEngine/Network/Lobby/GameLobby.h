@@ -266,7 +266,7 @@ public:
     int findFeedPeer(uint32_t peerId) const;
     void removeFeedPeer(int index, bool tell);
     void resetGameFeed();
-    void noticeToPlayers(const UnicodeString& text);
+    virtual void noticeToPlayers(const UnicodeString& text);
     const std::vector<FeedPeer>& feedPeers() const { return m_feedPeers; }
     std::size_t feedBytes() const { return m_feed.buffer.size(); }
     bool isFeedComplete() const { return m_feed.complete; }

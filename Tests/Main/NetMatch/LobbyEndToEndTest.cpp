@@ -12,6 +12,7 @@
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/PrivateNetwork.h"
+#include "Tests/Support/ReplayPlayback.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +72,9 @@ bool straceAvailable()
 }
 
 // Runs one peer per script, peer i as local instance i + 1; `network` are the rendezvous switches.
+// With `crcLogs` each peer logs its CRC every 30 frames into "peer<i>.crc.txt".
 std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector<std::string>& scripts, int seconds,
-                                    const std::vector<std::string>& network = {"-netzOhneTreffpunkt"})
+                                    const std::vector<std::string>& network = {"-netzOhneTreffpunkt"}, bool crcLogs = false)
 {
     const bool traced = straceAvailable();
     std::vector<std::future<Tests::ChildResult>> children;
@@ -83,6 +85,8 @@ std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector
                                            "--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
                                            "-benutzerdaten", folder.path("data" + std::to_string(i))};
         arguments.insert(arguments.end(), network.begin(), network.end());
+        if (crcLogs)
+            arguments.insert(arguments.end(), {"-crcLog", folder.path("peer" + std::to_string(i) + ".crc.txt"), "-crcLogInterval", "30"});
         Tests::ChildRun child;
         if (traced) {
             child.program = "/usr/bin/strace";
@@ -324,22 +328,90 @@ TEST(LobbyEndToEnd, LanMatch)
 {
     Tests::TempFolder folder;
     const std::string code = folder.path("joincode.txt");
-    // Ann hosts on the two-player sample map with 5,000 to start with, Bo joins from his list and
-    // wishes a colour and a team; both accept, a 3-second countdown runs, and the match the lobby
-    // started runs to frame 300 on both.
-    const std::string ann = "name Ann\nhost " + code + " Maps\\RidgeLake\\RidgeLake.map\ncash 5000\nwait-seated 2\n"
-                            "wait-links 1\naccept\nwait-accepted 1\nwait-file " + code + ".wished\ncountdown 3\nplay 300\nquit\n";
-    const std::string bo = "name Bo\njoin-listed\nwait-links 1\nwish Color=2\nwish Team=1\nstay 3000\nmark " + code +
-                           ".wished\naccept\nplay 300\nquit\n";
-    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 120);
-    ASSERT_EQ(runs.size(), 2u);
+    // Ann hosts on a four-player sample map with 5,000 to start with, Bo and Cy join from their lists
+    // and wish colours and teams; all accept, a 3-second countdown runs, and the match the lobby
+    // started runs to frame 900 on all three. Then each peer's replay plays back to its checksums.
+    const std::string ann = "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\ncash 5000\nwait-seated 3\n"
+                            "wait-links 2\naccept\nwait-accepted 2\ncountdown 3\nplay 900\nquit\n";
+    const auto member = [&](const std::string& name, const std::string& color, const std::string& other) {
+        return "name " + name + "\njoin-listed\nwait-links 2\nwish Color=" + color + "\nwish Team=1\nmark " + code + "." + name +
+               "\nwait-file " + code + "." + other + "\nstay 2000\naccept\nplay 900\nquit\n";
+    };
+    const std::vector<LobbyRun> runs =
+        runLobbyPeers(folder, {ann, member("Bo", "2", "Cy"), member("Cy", "3", "Bo")}, 150, {"-netzOhneTreffpunkt"}, true);
+    ASSERT_EQ(runs.size(), 3u);
     const std::vector<std::string> ends = matchEnds(runs);
-    ASSERT_EQ(ends.size(), 2u);
-    EXPECT_EQ(ends[0].rfind("END 300 ", 0), 0u) << ends[0];
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_EQ(ends[0].rfind("END 900 ", 0), 0u) << ends[0];
     EXPECT_EQ(ends[0], ends[1]) << "the same checksum at the same frame";
+    EXPECT_EQ(ends[0], ends[2]);
     for (const LobbyRun& run : runs) {
         EXPECT_TRUE(run.has("MATCH SC=5000")) << run.output;
         EXPECT_TRUE(run.has("MATCH 1 Bo 2 1")) << run.output; // colour 2, team 1
+        EXPECT_TRUE(run.has("MATCH 2 Cy 3 1")) << run.output;
+    }
+
+    // Every peer's replay, played back by the program, gives the checksums the peer logged.
+    std::vector<std::string> replays;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        std::string found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path("data" + std::to_string(i) + "/Replays")))
+            if (entry.path().extension() == ".rep")
+                found = entry.path().string();
+        ASSERT_FALSE(found.empty()) << "peer " << i << " kept no replay";
+        replays.push_back(found);
+        Tests::prepareReplayPlayback(folder.path("pb" + std::to_string(i)), ORVANE_TC_PROGRAM, ORVANE_SAMPLE_DATA);
+    }
+    std::vector<std::future<Tests::ReplayPlayback>> playbacks;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        playbacks.push_back(std::async(std::launch::async, [&, i] {
+            return Tests::runReplayPlayback(folder.path("pb" + std::to_string(i)), replays[i],
+                                            folder.path("peer" + std::to_string(i) + ".crc.txt"));
+        }));
+    for (std::size_t i = 0; i < playbacks.size(); ++i) {
+        const Tests::ReplayPlayback playback = playbacks[i].get();
+        SCOPED_TRACE("playback of peer " + std::to_string(i) + ":\n" + playback.output);
+        EXPECT_FALSE(playback.timedOut);
+        EXPECT_EQ(playback.exitCode, 0);
+        EXPECT_EQ(playback.output.find("DESYNC"), std::string::npos);
+        EXPECT_GE(playback.both, 25) << "logged frames compared";
+        EXPECT_EQ(playback.equal, playback.both);
+    }
+}
+
+// Every peer relay-only: Ann hosts a listed game, Bo joins by its invite text, and their match runs
+// through the server's relay (its leases 5 s long): relayed datagrams, no sealed datagram from one
+// peer's game port straight to the other's, equal checksums.
+TEST(LobbyEndToEnd, InternetRelayOnly)
+{
+    Tests::TempFolder folder;
+    RendezvousOnThread server(0x7F000009u, 5);
+    ASSERT_TRUE(server.open());
+    const std::string invite = folder.path("invite.txt");
+    const std::string ann = "name Ann\nhost " + folder.path("code.txt") + " Maps\\RidgeLake\\RidgeLake.map\nchat /public\ninvite " +
+                            invite + "\nwait-seated 2\nwait-links 1\naccept\nwait-accepted 1\nstart\nplay 600\nquit\n";
+    const std::string bo = "name Bo\njoin-text " + invite + "\nwait-links 1\naccept\nplay 600\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo}, 150, {"-treffpunkt", "127.0.0.9", "-netzNurRelais"});
+    const RendezvousCounters counters = server.stop();
+    ASSERT_EQ(runs.size(), 2u);
+    const std::vector<std::string> ends = matchEnds(runs);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].rfind("END 600 ", 0), 0u) << ends[0];
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_GT(counters.relayedDatagrams, 0u);
+    if (!straceAvailable()) {
+        std::printf("strace is not installed: the direct sends were not traced\n");
+        return;
+    }
+    // The match's traffic went to the server: straight to the other peer's game port went only the
+    // peer links' probes (their answers tell whether a direct path exists), a few of 52 bytes.
+    static const std::regex gamePortSend(R"re(htons\(8088\), sin_addr=inet_addr\("127\.0\.0\.[12]"\)\}, msg_namelen=16, msg_iov=\[\{iov_base="[^\n]*iov_len=([0-9]+))re");
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        int direct = 0;
+        for (auto it = std::sregex_iterator(runs[i].trace.begin(), runs[i].trace.end(), gamePortSend); it != std::sregex_iterator();
+             ++it, ++direct)
+            EXPECT_EQ((*it)[1], "52") << "peer " << i << ": only probes go straight to the other peer";
+        EXPECT_LE(direct, 10) << "peer " << i;
     }
 }
 
@@ -371,6 +443,20 @@ TEST(LobbyEndToEnd, LanMatchUserMapTransfer)
     EXPECT_EQ(Tests::readFileText(received), Tests::readFileText(folder.path("data0/Maps/ridgecopy/ridgecopy.map")));
 }
 
+// The frame of each "AT <frame> <time>" line of a run.
+std::vector<std::pair<long, uint32_t>> framesAt(const LobbyRun& run)
+{
+    std::vector<std::pair<long, uint32_t>> frames;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        long frame = 0;
+        unsigned long time = 0;
+        if (std::sscanf(line.c_str(), "AT %ld %lu", &frame, &time) == 2)
+            frames.emplace_back(frame, uint32_t(time));
+    }
+    return frames;
+}
+
 // Ann and Bo play a lobby match; Cy, in the lobby, watches it by Ann's address once it runs: the
 // live playback of the feed reaches the players' checksum at their last frame, and Cy's watch ends
 // with the match.
@@ -395,6 +481,57 @@ TEST(LobbyEndToEnd, WatchLive)
     EXPECT_TRUE(runs[2].has(ends[0])) << "the watched game reaches the players' checksum";
     EXPECT_TRUE(runs[2].has("WATCHED"));
     EXPECT_EQ(runs[2].output.find("FAIL"), std::string::npos);
+    const std::vector<std::pair<long, uint32_t>> host = framesAt(runs[0]), watched = framesAt(runs[2]);
+    ASSERT_FALSE(host.empty());
+    ASSERT_FALSE(watched.empty());
+    EXPECT_LT(int32_t(watched.front().second - host.back().second), 0) << "the playback follows the match while it runs";
+}
+
+// Ann hosts with spectators held 10 s behind. Cy watches: while the match runs he stays at least 300
+// frames behind the players, and he ends with their checksum. Dee watches too and is killed: the
+// host drops him with a notice to the players, and the match goes on unaffected.
+TEST(LobbyEndToEnd, WatchDelayed)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    const std::string started = folder.path("started");
+    const std::string ann = "name Ann\nsetting Network.SpectatorDelay 10\nhost " + code +
+                            " Maps\\RidgeLake\\RidgeLake.map\nwait-seated 2\nwait-links 1\n"
+                            "accept\nwait-accepted 1\nmark " + started + "\nstart\nplay 1200\nquit\n";
+    const std::string bo = "name Bo\njoin-listed\nwait-links 1\naccept\nplay 1200\nquit\n";
+    const std::string cy = "name Cy\nwait-file " + started + "\nstay 5000\nwatch 127.0.0.1 1200\nquit\n";
+    const std::string dee = "name Dee\nwait-file " + started + "\nstay 3000\nwatch 127.0.0.1 60 vanish\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy, dee}, 240);
+    ASSERT_EQ(runs.size(), 4u);
+    const std::vector<std::string> ends = matchEnds({runs[0], runs[1]});
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].rfind("END 1200 ", 0), 0u) << ends[0];
+    EXPECT_EQ(ends[0], ends[1]);
+    SCOPED_TRACE("Ann:\n" + runs[0].output);
+    SCOPED_TRACE("Cy:\n" + runs[2].output);
+    EXPECT_EQ(runs[2].exitCode, 0);
+    EXPECT_TRUE(runs[2].has(ends[0])) << "the delayed watch ends with the players' checksum";
+    EXPECT_EQ(runs[3].exitCode, 128 + SIGKILL) << runs[3].output;
+
+    // Cy's frame against the host's at the same moment, while the host plays: 300 frames or more
+    // behind (the host's frame of its first line at or after Cy's).
+    const std::vector<std::pair<long, uint32_t>> host = framesAt(runs[0]), watched = framesAt(runs[2]);
+    ASSERT_FALSE(host.empty());
+    const uint32_t hostLast = host.back().second;
+    int compared = 0;
+    for (const auto& [frame, time] : watched) {
+        if (int32_t(time - hostLast) >= 0)
+            break;
+        const auto later = std::find_if(host.begin(), host.end(), [&](const auto& at) { return int32_t(at.second - time) >= 0; });
+        ASSERT_NE(later, host.end());
+        EXPECT_GE(later->first - frame, 300) << "at " << time;
+        ++compared;
+    }
+    EXPECT_GE(compared, 10) << "Cy watched while the match ran";
+    EXPECT_TRUE(runs[0].has("NOTICE Cy is watching the game.")) << runs[0].output;
+    const std::size_t stopped = runs[0].output.find("NOTICE Dee stopped watching the game.");
+    EXPECT_NE(stopped, std::string::npos) << "the killed spectator is dropped with a notice";
+    EXPECT_LT(stopped, runs[0].output.find(ends[0])) << "while the match runs";
 }
 
 // Bo loses both StartGame messages of the host: the host's in-game service tells him again when

@@ -30,11 +30,13 @@
 //   start             (host) starts the match at once (the countdown's end)
 //   countdown N       (host) starts the countdown of N seconds; the match starts at its end
 //   play FRAMES       until the lobby started the match, then plays it with the order bot to logic
-//                     frame FRAMES; prints "END <frame> <crc>" there and leaves the match
+//                     frame FRAMES; prints "END <frame> <crc>" there and leaves the match (a host
+//                     once its spectators have the whole feed)
 //   drop-start N      the next N StartGame messages of the host are dropped as if lost
-//   watch IPV4 FRAMES watches the game the host at that address runs (the lobby's live playback of
-//                     its feed); prints "END <frame> <crc>" at logic frame FRAMES and "WATCHED" when
-//                     the watch has ended
+//   setting KEY TEXT  a setting's value ("Network.SpectatorDelay 10")
+//   watch IPV4 FRAMES [vanish]  watches the game the host at that address runs (the lobby's live
+//                     playback of its feed); prints "END <frame> <crc>" at logic frame FRAMES (and is
+//                     killed there with "vanish") and "WATCHED" when the watch has ended
 //   stay MS           keeps the lobby running that long
 //   leave             the lobby screen's back button: the lobby is deleted (it says goodbye), exit 0
 //   vanish            killed at once (SIGKILL): nobody hears a goodbye
@@ -45,7 +47,7 @@
 // "SETUP <setup text>", "LINK <slot> confirmed", "STARTED <slot>", "MATCH SC=<starting money>" and
 // "MATCH <slot> <name> <colour> <team>" for each human of the started match, "END <frame> <crc>", "LEFT",
 // "GUARD <refused sends>" at a normal end, "AT <frame> <time>" every 30 logic frames of a match or a watch,
-// "DROPPED StartGame",
+// "DROPPED StartGame", "PLAYING <frame bound> <time>" when a watch's playback runs, "NOTICE <text>" for a notice of the lobby to the match's players,
 // "FAIL <what>" (exit 3).
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
@@ -56,6 +58,7 @@
 #include "GameEngine/Network/Lobby/GameLobby.h"
 #include "GameEngine/Network/Lobby/LobbyMessageKinds.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
+#include "GameEngine/Settings/Accessors/SettingsAccessors.h"
 #include "Platform/Os/Clock.h"
 #include "Platform/Os/DatagramSocket.h"
 #include "Tests/Support/HeadlessMatch.h"
@@ -124,6 +127,11 @@ public:
             return;
         }
         GameLobby::handleHostMessage(message, datagram);
+    }
+    void noticeToPlayers(const UnicodeString& text) override
+    {
+        std::printf("NOTICE %s\n", utf8FromUnicode(text).c_str());
+        GameLobby::noticeToPlayers(text);
     }
     int lastResult = -1;
     int startsToDrop = 0;
@@ -418,15 +426,26 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
             while (int32_t(Os::systemClock().multimediaTimeMs() - linger) < 0 && engine.fatal().empty())
                 engine.run(1);
             engine.finish();
+            // The recording has ended: a host serves its spectators the rest of the feed until they
+            // are done with it (at most 30 s), as its lobby does behind the score screen.
+            const uint32_t served = Os::systemClock().multimediaTimeMs() + 30'000;
+            while (!peer.lobby().feedPeers().empty() && int32_t(Os::systemClock().multimediaTimeMs() - served) < 0 &&
+                   engine.fatal().empty())
+                stepLogged(engine, lastCrc);
             peer.lobby().leaveGame();
         } else if (command == "drop-start") {
             peer.lobby().startsToDrop = std::atoi(argument.c_str());
+        } else if (command == "setting") {
+            const std::size_t split = argument.find(' ');
+            if (split == std::string::npos || !setString(argument.substr(0, split), AsciiString(argument.c_str() + split + 1)))
+                return lobbyFail("not a setting: " + line);
         } else if (command == "watch") {
             const std::size_t split = argument.find(' ');
             const std::optional<NetAddress> host = parseNetAddress(argument.substr(0, split));
             if (!host || split == std::string::npos)
                 return lobbyFail("not an address and a frame: " + line);
             const uint32_t frames = uint32_t(std::atoi(argument.c_str() + split + 1));
+            const bool vanish = argument.size() > 7 && argument.compare(argument.size() - 7, 7, " vanish") == 0;
             peer.lobby().joinByPeerId(ipv4Value(*host));
             reached = peer.runUntil([&] { return peer.lobby().isWatching() || peer.lobby().lastResult >= 0; });
             if (!reached || !peer.lobby().isWatching())
@@ -434,15 +453,26 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
             std::printf("WATCHING\n");
             const uint32_t deadline = Os::systemClock().multimediaTimeMs() + uint32_t(seconds) * 1000u;
             bool ended = false;
+            bool shownPlaying = false;
             uint32_t lastCrc = 0;
             while (engine.fatal().empty() && peer.lobby().isWatching()) {
                 if (int32_t(Os::systemClock().multimediaTimeMs() - deadline) >= 0)
                     return lobbyFail("time is up in the watch at frame " + std::to_string(TheGameLogic->getFrame()));
-                const bool playing = peer.lobby().isWatchPlaying() && TheGameLogic->isInGame();
+                const bool playing =
+                    peer.lobby().isWatchPlaying() && TheGameLogic->isInGame() && TheGameLogic->getGameMode() == GAME_REPLAY;
+                if (playing && !shownPlaying) {
+                    std::printf("PLAYING %u %u\n", peer.lobby().watchReceiver().frameBound, Os::systemClock().multimediaTimeMs());
+                    shownPlaying = true;
+                }
                 lastCrc = stepLogged(engine, lastCrc);
                 if (playing && !ended && TheGameLogic->getFrame() >= frames) {
                     std::printf("END %u %08X\n", TheGameLogic->getFrame(), lastCrc);
                     ended = true;
+                    if (vanish) {
+                        std::printf("VANISH\n");
+                        std::fflush(stdout);
+                        std::raise(SIGKILL);
+                    }
                 }
             }
             if (!engine.fatal().empty())

@@ -11,6 +11,7 @@
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/PrivateNetwork.h"
+#include "Tests/Support/ReplayPlayback.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -90,18 +91,7 @@ std::string setupText(int peers, int spectators, const std::vector<uint32_t>& ad
 }
 
 // "<frame> <crc>" lines of a CRC log.
-std::map<uint32_t, std::string> crcLines(const std::string& path)
-{
-    std::map<uint32_t, std::string> lines;
-    std::istringstream text(Tests::readFileText(path));
-    for (std::string line; std::getline(text, line);) {
-        unsigned frame = 0;
-        char crc[9] = {};
-        if (std::sscanf(line.c_str(), "%u %8[0-9A-F]", &frame, crc) == 2 && line == std::to_string(frame) + " " + crc)
-            lines[frame] = crc;
-    }
-    return lines;
-}
+using Tests::crcLines;
 
 class NetMatch {
 public:
@@ -245,63 +235,23 @@ public:
         m_secrets.emplace_back(reinterpret_cast<const char*>(pairs[std::size_t(i)].secretKey), KeyBytes);
     }
 
-    // Peer p's replay played back by the program in a program folder of its own: its exit code and
-    // the frames whose CRCs the playback's CRC log and the peer's CRC log both hold, and how many of
-    // them agree.
-    struct Playback {
-        int exitCode = -1;
-        bool timedOut = false;
-        int both = 0;
-        int equal = 0;
-        std::string output;
-    };
+    // Peer p's replay played back by the program in a program folder of its own (with the maps the
+    // peer wrote for the match, the four-spot ground).
+    using Playback = Tests::ReplayPlayback;
     Playback playBack(int p) const
     {
         preparePlayback(p);
         return runPlayback(p);
     }
-    // The playback folder of peer p: the sample data, the maps the peer wrote and a copy of the
-    // program; prepared once. Every playback is prepared before any starts: a child started while
-    // another thread still writes a program copy inherits that file open for writing, and the copy
-    // then cannot be run.
     void preparePlayback(int p) const
     {
-        const std::filesystem::path root = folder.path("pb" + std::to_string(p));
-        if (std::filesystem::exists(root / "OrvaneTC"))
-            return;
-        std::filesystem::create_directories(root / "home");
-        std::filesystem::create_directories(root / "run");
-        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Data", root / "Data", std::filesystem::copy_options::recursive);
-        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Maps", root / "Maps", std::filesystem::copy_options::recursive);
-        std::filesystem::copy(ORVANE_SAMPLE_DATA "/Window", root / "Window", std::filesystem::copy_options::recursive);
-        // The maps the peer wrote for the match (the four-spot ground).
-        std::error_code none;
-        std::filesystem::copy(folder.path("out/peer" + std::to_string(p) + ".maps"), root / "Maps",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing, none);
-        std::filesystem::copy_file(ORVANE_TC_PROGRAM, root / "OrvaneTC");
+        Tests::prepareReplayPlayback(folder.path("pb" + std::to_string(p)), ORVANE_TC_PROGRAM, ORVANE_SAMPLE_DATA,
+                                     std::filesystem::path(folder.path("out/peer" + std::to_string(p) + ".maps")));
     }
     Playback runPlayback(int p) const
     {
-        const std::filesystem::path root = folder.path("pb" + std::to_string(p));
-        Tests::ChildRun child;
-        child.program = (root / "OrvaneTC").string();
-        child.arguments = {"-replay", folder.path("out/peer" + std::to_string(p) + ".rep"), "-runner", "-crcLog",
-                           (root / "pb.txt").string(), "-crcLogInterval", "30"};
-        child.environment = {{"HOME", (root / "home").string()},        {"XDG_RUNTIME_DIR", (root / "run").string()},
-                             {"XDG_CONFIG_HOME", (root / "home/.config").string()}, {"SDL_VIDEODRIVER", "dummy"},
-                             {"SDL_AUDIODRIVER", "dummy"},                {"DISPLAY", std::nullopt},
-                             {"WAYLAND_DISPLAY", std::nullopt}};
-        child.outputFile = (root / "output.txt").string();
-        child.timeoutSeconds = 300;
-        const Tests::ChildResult result = Tests::runChild(child);
-        Playback playback{result.exitCode, result.timedOut, 0, 0, result.output};
-        const auto live = crcLines(folder.path("out/peer" + std::to_string(p) + ".crc.txt"));
-        for (const auto& [frame, crc] : crcLines((root / "pb.txt").string()))
-            if (const auto at = live.find(frame); at != live.end()) {
-                ++playback.both;
-                playback.equal += at->second == crc ? 1 : 0;
-            }
-        return playback;
+        return Tests::runReplayPlayback(folder.path("pb" + std::to_string(p)), folder.path("out/peer" + std::to_string(p) + ".rep"),
+                                        folder.path("out/peer" + std::to_string(p) + ".crc.txt"));
     }
 
     Tests::TempFolder folder;

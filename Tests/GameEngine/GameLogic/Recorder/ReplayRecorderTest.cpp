@@ -592,6 +592,23 @@ TEST_F(ReplayRecordingTest, LivePlaybackWaitsForTheWriterAndMatchesTheFinishedFi
     EXPECT_EQ(followed, offline);
 }
 
+TEST_F(ReplayRecordingTest, ALivePlaybackHoldsNoFrameBeforeItsGameStarted)
+{
+    recordSkirmish({{2, {move(0, 1.0f)}}, {5, {move(1, 2.0f)}}}, 9);
+    ASSERT_TRUE(recorder.startLivePlayback("00000000.rep"));
+    recorder.setLiveProgress(3, false);
+    // The logic counted frames before (another game, or none): the start of the replay's game runs.
+    logic().setGameMode(GAME_REPLAY);
+    logic().setFrame(7'000);
+    logic().setNewGamePending(true);
+    EXPECT_FALSE(recorder.isLiveWaiting());
+    logic().setNewGamePending(false);
+    EXPECT_TRUE(recorder.isLiveWaiting()) << "frame 7,000 lies past the three frames available";
+    logic().setFrame(2);
+    EXPECT_FALSE(recorder.isLiveWaiting());
+    logic().setGameMode(GAME_NONE);
+}
+
 TEST_F(ReplayRecordingTest, AFailedPlaybackLeavesTheRecorderIdleAndTheNextGameIsRecorded)
 {
     EXPECT_FALSE(recorder.startPlayback("missing.rep"));

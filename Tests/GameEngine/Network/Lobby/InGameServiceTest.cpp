@@ -245,6 +245,16 @@ TEST_F(GameFeedServeTest, AnAcknowledgingPeerStaysASilentOneIsDroppedWithALeave)
         tick();
     ASSERT_EQ(hostLobby->feedPeers().size(), 1u) << "20 s of acknowledgements keep it";
     EXPECT_EQ(cy->watchReceiver().received, 2'000u);
+    // Idle: an empty chunk every 250 ms brings it the mark and keeps it hearing from the host.
+    std::vector<uint32_t> sent;
+    for (int i = 0; i < 40; ++i) {
+        tick();
+        if (sent.empty() || sent.back() != hostLobby->feedPeers()[0].lastSent)
+            sent.push_back(hostLobby->feedPeers()[0].lastSent);
+    }
+    ASSERT_GE(sent.size(), 3u);
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i] - sent[i - 1], 250u);
 
     // Cy goes silent; the host drops it 15,001 ms after it was last heard and tells it.
     tick(GameLobby::PassIntervalMs, cy);
