@@ -334,6 +334,10 @@ void GameLobby::admitReturningPlayer(int index)
     endpoint.family = peer.endpoint.kind;
     std::memcpy(endpoint.address.data(), peer.endpoint.address, endpoint.address.size());
     endpoint.port = peer.endpoint.port;
+    // The host's keys with the seat are agreed from the returning program's new public key before its
+    // network admits the seat (the old program's keys are gone with it).
+    if (m_currentGame != nullptr)
+        m_currentGame->setPeerPublicKey(peer.slot, peer.publicKey.data());
     uint32_t frameCount = 0;
     const uint32_t ticket =
         m_network ? m_network->sendPlayerReturn(peer.slot, peer.publicKey.data(), peer.endpoint.port, endpoint, frameCount) : 0;

@@ -151,6 +151,7 @@ protected:
             auto owned = std::make_unique<ReturnNetwork>();
             network = owned.get();
             hostLobby->m_network = std::move(owned);
+            hostLobby->currentGame()->setLocalKeyPair(reinterpret_cast<const uint8_t*>(&hostLobby->m_identityKeys));
             hostLobby->currentGame()->startGame(0);
             hostLobby->m_lobbyScreenActive = false;
             hostLobby->m_matchStartTime = GameLobby::stampTime(clock.multimediaTimeMs());
@@ -291,6 +292,10 @@ TEST_F(ReturnHostTest, ACaughtUpPlayerIsAdmittedOnceGetsTicketAndStateUntilItCon
     ASSERT_TRUE(tickUntil([&] { return !network->admissions.empty(); }));
     EXPECT_EQ(network->admissions, std::vector<int32_t>{1});
     EXPECT_EQ(hostLobby->feedPeers()[0].ticket, 700u);
+    const uint8_t* seatKey = hostLobby->currentGame()->peerPublicKey(1);
+    ASSERT_NE(seatKey, nullptr);
+    EXPECT_TRUE(std::equal(seatKey, seatKey + 32, cy->m_identityKeys.publicKey)) << "the seat's keys come from the new key";
+    EXPECT_NE(hostLobby->currentGame()->pairKey(1), nullptr);
     for (int i = 0; i < 20; ++i)
         tick();
     EXPECT_TRUE(game.returning->starts.empty()) << "no ticket before the seat is live";
