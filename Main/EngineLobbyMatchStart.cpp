@@ -4,6 +4,7 @@
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/InGameUI.h"
+#include "GameEngine/GameLogic/Recorder/ReplayFile.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Network/Network.h"
@@ -88,4 +89,36 @@ void EngineLobbyMatchStart::showInGameMessage(const UnicodeString& text)
 {
     if (TheInGameUI != nullptr)
         TheInGameUI->message(text, TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0);
+}
+
+bool EngineLobbyMatchStart::readReplayStart(std::FILE* file, std::string& setupText)
+{
+    ReplayInfo info;
+    ReplayGameStart start;
+    if (!readReplayHeader(file, info) || !readReplayGameStart(file, start))
+        return false;
+    setupText = info.gameSetupText.str();
+    return true;
+}
+
+bool EngineLobbyMatchStart::readRecordedCommand(std::FILE* file, CommandList& commands)
+{
+    const ReplayRecordRead read = readReplayRecord(file);
+    std::unique_ptr<GameMessage> message(read.message);
+    if (read.outcome != ReplayRecordRead::WHOLE)
+        return false;
+    if (message)
+        commands.pushBack(message.release());
+    return true;
+}
+
+bool EngineLobbyMatchStart::isGameRunning()
+{
+    return TheGameLogic != nullptr && TheGameLogic->isInGame();
+}
+
+void EngineLobbyMatchStart::postClearGameData()
+{
+    if (TheMessageStream != nullptr)
+        TheMessageStream->newMessage(MSG_CLEAR_GAME_DATA);
 }

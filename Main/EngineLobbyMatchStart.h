@@ -25,6 +25,10 @@ public:
     void setLiveProgress(uint32_t frames, bool finished) override;
     bool isLivePlaybackRunning() override;
     void showInGameMessage(const UnicodeString& text) override;
+    bool readReplayStart(std::FILE* file, std::string& setupText) override;
+    bool readRecordedCommand(std::FILE* file, CommandList& commands) override;
+    bool isGameRunning() override;
+    void postClearGameData() override;
 
 private:
     EngineStartServices& m_services;

@@ -1,4 +1,5 @@
 #include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
+#include "Fuzz/CorpusWriter/RejoinRecordSeeds.h"
 #include "Fuzz/CorpusWriter/RendezvousAnswerSeeds.h"
 #include "Fuzz/Support/FixedKeyPair.h"
 #include "Fuzz/Tools/Rendezvous/RendezvousServerFuzzer.h"
@@ -467,4 +468,5 @@ void networkAndSettingsSeeds(const SeedWriter& seed)
     routerSeeds(seed);
     rendezvousServerSeeds(seed);
     rendezvousAnswerSeeds(seed);
+    rejoinRecordSeeds(seed);
 }

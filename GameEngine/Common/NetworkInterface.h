@@ -15,7 +15,10 @@
 
 class GameInfo;
 class LockstepEvents;
+class ReturnFeed;
 class Transport;
+struct ReturnEndpoint;
+struct ReturnSnapshot;
 
 class NetworkInterface : public SubsystemInterface {
 public:
@@ -99,4 +102,19 @@ public:
     // While catching up, for at most a slice of wall time: the network's update, then `logicStep`
     // when it released a frame. The number of logic steps run.
     virtual int catchUp(const std::function<void()>& /*logicStep*/) { return 0; }
+    // A dropped player coming back (the lobby carries its side): the host's network admits the slot
+    // (the return frame, 0 when refused; `outCount` the recent frames replayed beyond the snapshot)
+    // and gives the lockstep state the player takes part from (ReturnSnapshot::BYTES bytes); the
+    // returning machine's network plays the recorded feed, learns its start frame and takes the state.
+    // A network without returns refuses them and ignores the rest.
+    virtual uint32_t sendPlayerReturn(int32_t /*slot*/, const uint8_t* /*identity*/, uint16_t /*port*/,
+                                      const ReturnEndpoint& /*endpoint*/, uint32_t& outCount)
+    {
+        outCount = 0;
+        return 0;
+    }
+    virtual bool getReturnSnapshot(int32_t /*slot*/, uint8_t* /*destination*/) const { return false; }
+    virtual void beginStream(ReturnFeed* /*source*/) {}
+    virtual void setStreamStart(uint32_t /*startFrame*/, uint32_t /*frameCount*/, int32_t /*packetRouterSlot*/) {}
+    virtual void applyStreamSnapshot(const ReturnSnapshot& /*snapshot*/) {}
 };

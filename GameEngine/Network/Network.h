@@ -129,17 +129,17 @@ public:
     // Returning players. The return frame (0 when refused); `outCount` is the number of recent frames
     // the returning player gets replayed beyond its snapshot. `identity` is 32 bytes.
     uint32_t sendPlayerReturn(int32_t slot, const uint8_t* identity, uint16_t port, const ReturnEndpoint& endpoint,
-                              uint32_t& outCount);
+                              uint32_t& outCount) override;
     void processPlayerReturn(const NetPlayerReturnCommandMsg& command);
     // After a live frame's hand-over: the snapshots of the returns whose return frame is the next one.
     void takeReturnSnapshots(uint32_t frame);
     // The 52 bytes of the slot's snapshot for its current return; false when none was taken.
-    bool getReturnSnapshot(int32_t slot, uint8_t destination[ReturnSnapshot::BYTES]) const;
+    bool getReturnSnapshot(int32_t slot, uint8_t destination[ReturnSnapshot::BYTES]) const override;
 
     // Streamed frames: a joining peer plays the feed's frames until the start frame, then goes live.
-    void beginStream(ReturnFeed* source);
-    void setStreamStart(uint32_t startFrame, uint32_t frameCount, int32_t packetRouterSlot);
-    void applyStreamSnapshot(const ReturnSnapshot& snapshot);
+    void beginStream(ReturnFeed* source) override;
+    void setStreamStart(uint32_t startFrame, uint32_t frameCount, int32_t packetRouterSlot) override;
+    void applyStreamSnapshot(const ReturnSnapshot& snapshot) override;
     bool isStreamFrameReady(uint32_t frame);
     bool isStreamBufferAhead() const;
     bool isCatchingUp() const override;

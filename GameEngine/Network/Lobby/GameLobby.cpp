@@ -200,9 +200,11 @@ void GameLobby::resetSession()
 {
     resetGameFeed();
     stopWatching(true);
+    stopReturning(true, nullptr);
     m_matchStartTime = 0;
     m_registration.stop(m_lobbyTransport.get());
     m_inviteText.clear();
+    m_joinedInvite.clear();
     m_roomLookup = RoomLookup{};
     m_watching = false;
     m_returning = false;
@@ -583,8 +585,11 @@ void GameLobby::onSealedLobbyMessage(const LobbyMessage& message, const RawDatag
             onWatchStreamMessage(message, datagram);
         return;
     }
-    if (m_returning)
-        return; // the return stream takes its host's messages
+    if (m_returning) {
+        if (sender != 0 && sender == m_rejoin.hostId)
+            onReturnStreamMessage(message);
+        return;
+    }
     if (m_joinAttempt.active) {
         if (!m_joinAttempt.challengeTaken || sender != m_joinAttempt.hostId)
             return;
@@ -945,6 +950,12 @@ void GameLobby::onGameListChanged(LANGameInfo* firstGame)
 
 void GameLobby::showWelcome()
 {
+    UnicodeString leader;
+    if (rejoinOffer(leader)) {
+        UnicodeString line;
+        line.format(gameText("ORV:ReturnOffer"), leader);
+        showSystemLine(line);
+    }
     if (m_mode != 1)
         return;
     showSystemLine(gameText("ORV:InternetWelcome"));

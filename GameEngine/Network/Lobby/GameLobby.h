@@ -28,6 +28,7 @@
 #include "GameEngine/Network/Lobby/RendezvousServerList.h"
 #include "GameEngine/Network/LockstepHost.h"
 #include "GameEngine/Network/PortMapper/PortMapper.h"
+#include "GameEngine/Network/ReturnFeed.h"
 #include "GameEngine/Network/RateLimiter.h"
 #include "GameEngine/Network/RendezvousCodec.h"
 #include "GameEngine/Network/Transport.h"
@@ -72,6 +73,9 @@ uint32_t localInstanceAddress(int localInstance);
 // The file a spectator writes the watched game's feed into, in the replay folder: "WatchedGame" and
 // the replay extension. Fixed: nothing the host sends takes part in the path.
 AsciiString watchedGameFile();
+// The file a returning player writes the running game's feed into, in the replay folder: "ReturnGame"
+// and the replay extension.
+AsciiString returnGameFile();
 
 // Results of joining and hosting (GameLobbyInterface::onJoinResult, onCreateResult).
 inline constexpr int JoinTimeout = 1;
@@ -244,6 +248,15 @@ public:
         int32_t slot = -1; // -1 a spectator, 1..7 the seat a returning player plays again
         uint32_t ticket = 0; // a returning player's admission ticket; 0 while not admitted
         bool confirmed = false;
+        // A returning player's: its new public key, the endpoint tables of its request (lobby port,
+        // game port), the game endpoint the network admits it at, the ticket's frame count, whether
+        // its seat is live again and when the ticket went out last.
+        std::array<uint8_t, KeyBytes> publicKey{};
+        std::array<WireAddressList, 2> endpointTables{};
+        WireAddress endpoint;
+        uint32_t ticketData = 0;
+        bool seatLive = false;
+        uint32_t lastTicketSent = 0;
     };
     void pollInGame();
     // One datagram of the in-game intake.
@@ -264,6 +277,9 @@ public:
     bool isWatching() const { return m_watching; }
     const FeedReceiver& watchReceiver() const { return m_watch.receiver; }
     bool isWatchPlaying() const { return m_watch.playbackStarted; }
+    // The returning side (GameLobbyReturn.cpp): a return runs; the feed its network plays.
+    bool isReturning() const { return m_returning; }
+    ReturnFeed& streamFeed();
 
     // Dispatch. Index 0 is the lobby transport, 1 the game transport.
     void drainTransport(Transport& transport, int index);
@@ -305,8 +321,16 @@ public:
     bool becomeStartRecord();
     void withdrawMatchRecord(LANGameInfo* game);
     void deleteMatchNetwork();
-    // The record a player returns to the running match with; written by the return side.
-    virtual void writeRejoinRecord() {}
+    // The return record (GameLobbyReturn.cpp): written by a seated member with a return token when
+    // its network game starts (nothing is written otherwise, and an older record stays); offered when
+    // the lobby screen opens while at most RejoinOfferSeconds old (the host player's name in
+    // `leader`); "/return" joins the recorded game as a return (false: no usable record).
+    void writeRejoinRecord();
+    bool rejoinOffer(UnicodeString& leader);
+    void deleteRejoinRecord();
+    std::string rejoinRecordPath() const;
+    // Seconds since 1970 (UTC).
+    virtual int64_t currentSeconds() const;
     // The seat's 16 random bytes; false (and no token) without a random source.
     bool newReturnToken(int seat);
     void quitGame();
@@ -429,15 +453,55 @@ protected:
     void answerMissedStart(const LobbyMessage& message, uint32_t sender, uint32_t now);
     // A watch request of a running game: the requester becomes a feed peer (or is refused 6, 8 or 2).
     virtual void acceptSpectator(const LobbyMessage& message, const RawDatagram& datagram, const JoinRecord& request);
-    // Returning players are refused with join result 8 (`JoinGameGone`) until their admission exists.
+    // A return request of a running game (GameLobbyReturn.cpp): the requester with the seat's token
+    // becomes the seat's feed peer (or is refused 8, or 2 without a free transport peer); a repeated
+    // request of that peer gets its acceptance again. The network admits it once it has caught up
+    // (`CatchUpFrame`); the ticket and the lockstep state go to it until it confirms them.
+    static constexpr uint32_t ReturnTicketIntervalMs = 300;
+    // A new feed peer for the requester: its lobby keys from its public key, installed and wiped, its
+    // address learnt. Null when no keys can be derived (no answer) or the transport does not take
+    // them (refused 2).
+    FeedPeer* addFeedPeer(const LobbyMessage& request, const NetAddress& source, const UnicodeString& name);
+    // A feed chunk and mark taken; the bytes that became contiguous appended to `copy` and flushed.
+    void takeFeedChunk(const LobbyMessage& message, FeedReceiver& receiver, std::FILE* copy);
+    // The feeding host told twice that the receiver leaves (with `tell`), its session dropped.
+    void leaveFeedHost(uint32_t hostId, bool tell);
+    // The receiver's StreamAck to the feeding host when one is due.
+    void acknowledgeFeed(uint32_t hostId, const FeedReceiver& receiver, bool& ackDue, uint32_t& lastAck, uint32_t now);
     virtual void acceptReturningPlayer(const LobbyMessage& message, const RawDatagram& datagram, const JoinRecord& request);
+    void resendReturnAccept(const FeedPeer& peer);
+    void admitReturningPlayer(int index);
+    void serveReturningPlayer(FeedPeer& peer, uint32_t now);
+    // The returning side: the host's acceptance opens the feed's copy, "ReturnGame" in the replay
+    // folder (written and read at once); the header read, the game starts 600 ms later with a network
+    // that plays the copy's frames through the stream feed until it has caught up; then the host's
+    // ticket and lockstep state take it back into the game.
+    static constexpr uint32_t ReturnStartWaitMs = 600;
+    static constexpr uint32_t CatchUpIntervalMs = 300;
+    static constexpr uint32_t CatchUpWithinFrames = 15;
+    void onReturnAccepted(const LobbyMessage& message);
+    void onReturnStreamMessage(const LobbyMessage& message);
+    void updateReturning(uint32_t now);
+    bool startReturnedGame();
+    // Ends a return: `tell` sends the host a Leave; `label` (when not null) is shown.
+    void stopReturning(bool tell, const char* label);
+    // The recorded frames of the feed's copy for the network in return mode.
+    class StreamFeed final : public ReturnFeed {
+    public:
+        explicit StreamFeed(GameLobby& lobby) : m_lobby(lobby) {}
+        uint32_t availableFrames() override;
+        void appendFrames(uint32_t frame, CommandList& commands, ConnectionManager& manager) override;
+
+    private:
+        GameLobby& m_lobby;
+    };
     bool beginJoinAttempt();
     void joinSendStep();
     bool isJoinTarget(const NetAddress& address) const;
     void sendAcceptance(uint32_t memberId, int seat);
     void rememberRemoteHost(const NetAddress& host, const UnicodeString& hostName);
     void showRelayNotice(int index);
-    virtual bool returnFromRejoinRecord() { return false; }
+    bool returnFromRejoinRecord();
     // The rendezvous server list: its entries; add or remove one (0 done, 1 invalid, 3 not the
     // user's own, else unchanged); the hosted game's listing refreshed at once.
     virtual std::vector<std::string> serverTexts() const;
@@ -504,6 +568,7 @@ protected:
     uint32_t m_internetChangeSeen = 0;
     HostedGameRegistration m_registration;
     std::string m_inviteText;
+    std::string m_joinedInvite; // the invite text the joined game was joined by; empty otherwise
     // The room-code lookup of a join by invite text.
     struct RoomLookup {
         bool active = false;
@@ -560,6 +625,32 @@ protected:
         bool ackDue = false;
     };
     WatchState m_watch;
+    // The returning side's return (m_returning tells whether one runs).
+    struct RejoinState {
+        uint32_t hostId = 0; // 0 once the host is gone
+        WireAddress hostEndpoint;
+        int seat = 0;
+        FeedReceiver receiver;
+        std::FILE* writer = nullptr;
+        std::FILE* reader = nullptr;
+        bool headerRead = false;
+        std::string gameText;
+        uint32_t readPosition = 0;
+        bool framePending = false;
+        uint32_t pendingFrame = 0;
+        bool broken = false;
+        bool gameStarted = false;
+        uint32_t ticket = 0;
+        bool completed = false;
+        uint32_t lastHeard = 0;
+        uint32_t lastAck = 0;
+        uint32_t lastCatchUp = 0;
+        uint32_t startWait = 0;
+        bool ackDue = false;
+    };
+    RejoinState m_rejoin;
+    StreamFeed m_streamFeed{*this};
+    void closeRejoinFiles();
     uint32_t m_lastRefreshHook = 0;
     std::unique_ptr<NetworkInterface> m_network; // the started match's
 

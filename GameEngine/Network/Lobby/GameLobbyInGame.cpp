@@ -77,6 +77,8 @@ void GameLobby::serviceInGame()
     pollInGame();
     if (m_watching)
         updateWatching(time);
+    if (m_returning)
+        updateReturning(time);
     if (!hosting())
         return;
     rotateCookieSecret(time);
@@ -118,6 +120,10 @@ void GameLobby::takeInGameDatagram(const RawDatagram& datagram)
         onWatchStreamMessage(message, datagram);
         return;
     }
+    if (m_returning && sender != 0 && sender == m_rejoin.hostId) {
+        onReturnStreamMessage(message);
+        return;
+    }
     const uint32_t time = now();
     const int index = findFeedPeer(sender);
     if (index < 0) {
@@ -135,6 +141,10 @@ void GameLobby::takeInGameDatagram(const RawDatagram& datagram)
         break;
     case LobbyKind::StreamAck:
         peer.sender.acknowledge(message.values[0], time);
+        break;
+    case LobbyKind::CatchUpFrame:
+        if (peer.slot >= 1 && peer.ticket == 0)
+            admitReturningPlayer(index);
         break;
     case LobbyKind::ReturnStateAck:
         if (peer.slot >= 1 && peer.ticket != 0 && peer.ticket == message.values[0])
@@ -251,6 +261,8 @@ void GameLobby::serveGameFeed(uint32_t time)
             peer.lastSent = stampTime(time);
             sentNow = true;
         }
+        if (peer.slot >= 1)
+            serveReturningPlayer(peer, time);
     }
 }
 
@@ -356,25 +368,11 @@ void GameLobby::acceptSpectator(const LobbyMessage& message, const RawDatagram& 
         refuse(JoinGameFull);
         return;
     }
-    const uint32_t peerId = peerIdentityFromKey(message.publicKey.data());
-    uint8_t keys[PacketKeyPairBytes];
-    if (!deriveSessionKeys(m_identityKeys, message.publicKey.data(), reinterpret_cast<const uint8_t*>(LobbyContextLabel),
-                           sizeof(LobbyContextLabel), keys)) {
-        crypto_wipe(keys, sizeof keys);
+    FeedPeer* added = addFeedPeer(message, datagram.source, playerNameFromUtf8(request.playerName));
+    if (added == nullptr)
         return;
-    }
-    const bool keyed = m_lobbyTransport->addPeerSession(peerId, m_lobbyPort, keys);
-    crypto_wipe(keys, sizeof keys);
-    if (!keyed) {
-        refuse(JoinGameFull);
-        return;
-    }
-    m_lobbyTransport->learnPeerAddress(peerId, datagram.source);
-    m_lobbyTransport->markPeerSession(peerId, true);
-    FeedPeer& peer = m_feedPeers.emplace_back();
-    peer.peerId = peerId;
-    peer.name = playerNameFromUtf8(request.playerName);
-    peer.lastHeard = stampTime(time);
+    FeedPeer& peer = *added;
+    const uint32_t peerId = peer.peerId;
     if (m_spectatorAdmissions.size() < 64)
         m_spectatorAdmissions.push_back({datagram.source, stampTime(time)});
     sendSpectatorAcceptance(peerId);
@@ -452,15 +450,7 @@ void GameLobby::onWatchStreamMessage(const LobbyMessage& message, const RawDatag
     }
     if (message.type != LobbyKind::StreamData)
         return;
-    if (!message.streamData.empty()) {
-        std::vector<uint8_t> contiguous;
-        watch.receiver.takeChunk(message.values[0], message.streamData.data(), uint32_t(message.streamData.size()), contiguous);
-        if (!contiguous.empty() && watch.file != nullptr) {
-            std::fwrite(contiguous.data(), 1, contiguous.size(), watch.file);
-            std::fflush(watch.file);
-        }
-    }
-    watch.receiver.takeMark({message.values[1], message.values[2]});
+    takeFeedChunk(message, watch.receiver, watch.file);
     if (message.flag && !watch.endKnown) {
         watch.endKnown = true;
         watch.endOffset = message.values[1];
@@ -475,15 +465,7 @@ void GameLobby::updateWatching(uint32_t time)
     WatchState& watch = m_watch;
     LobbyMatchStart* game = lobbyMatchStart();
     if (watch.hostId != 0) {
-        if ((watch.ackDue && elapsedAtLeast(time, watch.lastAck, WatchAckDueMs)) ||
-            elapsedAtLeast(time, watch.lastAck, WatchAckIntervalMs)) {
-            LobbyMessage ack;
-            ack.type = LobbyKind::StreamAck;
-            ack.values[0] = watch.receiver.received;
-            sendToPeer(ack, watch.hostId);
-            watch.lastAck = stampTime(time);
-            watch.ackDue = false;
-        }
+        acknowledgeFeed(watch.hostId, watch.receiver, watch.ackDue, watch.lastAck, time);
         if (age(time, watch.lastHeard) >= int32_t(FeedPeerSilenceMs) && !watch.endKnown) {
             watch.endKnown = true;
             watch.endOffset = watch.receiver.received;
@@ -545,15 +527,7 @@ void GameLobby::stopWatching(bool tell)
 {
     if (!m_watching)
         return;
-    if (m_watch.hostId != 0) {
-        if (tell) {
-            LobbyMessage leave;
-            leave.type = LobbyKind::Leave;
-            sendToPeer(leave, m_watch.hostId);
-            sendToPeer(leave, m_watch.hostId);
-        }
-        m_lobbyTransport->removePeerSession(m_watch.hostId);
-    }
+    leaveFeedHost(m_watch.hostId, tell);
     if (m_watch.file != nullptr)
         std::fclose(m_watch.file);
     m_watch = WatchState{};

@@ -312,6 +312,7 @@ bool GameLobby::joinByText(std::string_view text)
     }
     if (!beginJoinAttempt())
         return true;
+    m_joinedInvite.assign(text);
     m_joinAttempt.joinKind = 2;
     m_joinAttempt.expectedJoinCode = target.joinCode;
     RoomLookup lookup;

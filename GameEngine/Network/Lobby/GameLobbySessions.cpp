@@ -585,11 +585,6 @@ void GameLobby::sendAcceptance(uint32_t memberId, int seat)
     sendToPeer(accepted, memberId);
 }
 
-void GameLobby::acceptReturningPlayer(const LobbyMessage&, const RawDatagram& datagram, const JoinRecord&)
-{
-    sendRefusal(datagram.source, m_sessionId, JoinGameGone, MaxRefusalBytes);
-}
-
 // ---- The joining side
 
 bool GameLobby::beginJoinAttempt()
@@ -837,8 +832,11 @@ void GameLobby::handleJoinAccepted(const LobbyMessage& message, const RawDatagra
         onWatchAccepted(message);
         return;
     }
-    if (message.flag)
-        return; // returning is accepted by its own side
+    if (message.flag) {
+        if (attempt.joinKind == JoinKindReturn)
+            onReturnAccepted(message);
+        return;
+    }
     const uint32_t ownId = peerIdentityFromKey(m_identityKeys.publicKey);
     if ((attempt.expectedGameId != 0 && message.gameId != attempt.expectedGameId) || message.gameId != attempt.gameId ||
         message.slot < 1 || message.slot >= MAX_SLOTS || message.peerId != ownId)

@@ -10,11 +10,13 @@
 // Main thread only.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "GameEngine/Common/System/UnicodeString.h"
 
+class CommandList;
 class GameInfo;
 class NetworkInterface;
 
@@ -61,6 +63,28 @@ public:
     virtual bool isLivePlaybackRunning() { return false; }
     // A line in the running game's message area (nothing without one).
     virtual void showInGameMessage(const UnicodeString& text) { (void)text; }
+
+    // What a returning player needs of the engine. The replay header and game start read from the
+    // file's current position, the header's game setup text into `setupText`; false while they are
+    // not all there.
+    virtual bool readReplayStart(std::FILE* file, std::string& setupText)
+    {
+        (void)file;
+        (void)setupText;
+        return false;
+    }
+    // One recorded command after its frame number, appended to `commands` when the record holds
+    // one; false when the record could not be read completely.
+    virtual bool readRecordedCommand(std::FILE* file, CommandList& commands)
+    {
+        (void)file;
+        (void)commands;
+        return false;
+    }
+    // The game logic holds a game (not the idle shell).
+    virtual bool isGameRunning() { return false; }
+    // Appends MSG_CLEAR_GAME_DATA to the message stream: the running game ends.
+    virtual void postClearGameData() {}
 };
 
 // The installed start (not owned; null while none is installed).

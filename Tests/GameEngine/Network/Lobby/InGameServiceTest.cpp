@@ -123,19 +123,9 @@ protected:
             host.m_matchStartTime = GameLobby::stampTime(clock.multimediaTimeMs());
         });
     }
-    // One engine update of every lobby: the lobby screens' pass where they are up, then the
-    // in-game service.
     void tick(uint32_t milliseconds = GameLobby::PassIntervalMs, const TestLobby* idle = nullptr)
     {
-        clock.advanceMilliseconds(milliseconds);
-        for (auto& s : stations) {
-            if (s.lobby.get() == idle)
-                continue;
-            activate(s);
-            if (s.lobby->m_lobbyScreenActive)
-                s.lobby->update();
-            s.lobby->serviceInGame();
-        }
+        serviceStep(milliseconds, idle);
     }
     template <typename Done> bool tickUntil(const Done& done, int passes = 400)
     {

@@ -77,6 +77,20 @@ protected:
             step();
         return done();
     }
+    // One engine update of every lobby but `idle` while games run: the lobby screens' pass where they
+    // are up, then the in-game service.
+    void serviceStep(uint32_t milliseconds = GameLobby::PassIntervalMs, const TestLobby* idle = nullptr)
+    {
+        clock.advanceMilliseconds(milliseconds);
+        for (auto& s : stations) {
+            if (s.lobby.get() == idle)
+                continue;
+            activate(s);
+            if (s.lobby->m_lobbyScreenActive)
+                s.lobby->update();
+            s.lobby->serviceInGame();
+        }
+    }
 
     // The host's game, hosted on the two-player sample map.
     TestLobby& hostGame(bool isPrivate = false)

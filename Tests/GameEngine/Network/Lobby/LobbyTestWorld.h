@@ -69,6 +69,14 @@ public:
     using GameLobby::m_joinState;
     using GameLobby::m_playerName;
     using GameLobby::m_returnToken;
+    using GameLobby::m_hasReturnToken;
+    using GameLobby::returnFromRejoinRecord;
+    using GameLobby::m_rejoin;
+    using GameLobby::onReturnStreamMessage;
+
+    // The wall clock in seconds since 1970; 0: the system's.
+    int64_t wallSeconds = 0;
+    int64_t currentSeconds() const override { return wallSeconds != 0 ? wallSeconds : GameLobby::currentSeconds(); }
 
     bool passOn = false; // the recorded steps run the lobby's own too
     int starts = 0;
