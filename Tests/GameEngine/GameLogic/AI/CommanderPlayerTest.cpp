@@ -11,6 +11,7 @@
 #include "Tests/GameEngine/GameLogic/AI/CommanderWorld.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 #include "Tests/GameEngine/GameLogic/AI/PlannerFixture.h"
+#include "Tests/Support/CommanderBlockWriter.h"
 #include "Tests/Support/MemoryXfer.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -237,6 +240,115 @@ TEST_F(CommanderSaveTest, TheBlockRoundTripsAndOlderVersionsLoad)
     AICommanderPlayer& retreating = spare();
     ASSERT_EQ(loadBlock(retreating, badKind), XFER_STATUS_OK);
     EXPECT_EQ(retreating.getOwnBeaconKind(), 2);
+}
+
+// Every saved field of `state` gets a value of its own (n counts the fields), so a field read from
+// another's place shows; the personality and the beacon kind take valid values.
+void giveDistinctValues(CommanderState& state)
+{
+    uint32_t n = 0;
+    for (const CommanderState::Field& field : CommanderState::layout()) {
+        n += 1;
+        const uint32_t v = 1000 + 10 * n;
+        const Coord3D at{static_cast<float>(v), v + 0.25f, v + 0.5f};
+        std::visit(
+            [&](auto member) {
+                using M = decltype(member);
+                if constexpr (std::is_same_v<M, int32_t AICommanderPlayer::*>)
+                    state.*member = -static_cast<int32_t>(v);
+                else if constexpr (std::is_same_v<M, uint32_t AICommanderPlayer::*>)
+                    state.*member = v;
+                else if constexpr (std::is_same_v<M, float AICommanderPlayer::*>)
+                    state.*member = v + 0.75f;
+                else if constexpr (std::is_same_v<M, bool AICommanderPlayer::*>)
+                    state.*member = true;
+                else if constexpr (std::is_same_v<M, ObjectID AICommanderPlayer::*>)
+                    state.*member = static_cast<ObjectID>(v);
+                else if constexpr (std::is_same_v<M, Coord3D AICommanderPlayer::*>)
+                    state.*member = at;
+                else if constexpr (std::is_same_v<M, AsciiString AICommanderPlayer::*>)
+                    state.*member = AsciiString(("Type" + std::to_string(v)).c_str());
+                else if constexpr (std::is_same_v<M, std::vector<ObjectID> AICommanderPlayer::*>)
+                    state.*member = {static_cast<ObjectID>(v), static_cast<ObjectID>(v + 1)};
+                else if constexpr (std::is_same_v<M, std::vector<AICommanderPlayer::Sighting> AICommanderPlayer::*>)
+                    state.*member = {{static_cast<ObjectID>(v), 1, at, v + 1, v + 2.5f, true},
+                                     {static_cast<ObjectID>(v + 3), 3, at, v + 4, v + 5.5f, false}};
+                else if constexpr (std::is_same_v<M, std::vector<AICommanderPlayer::DefenseSite> AICommanderPlayer::*>)
+                    state.*member = {{at, v + 1}, {at, v + 2}};
+                else if constexpr (std::is_same_v<M, std::vector<AICommanderPlayer::BuildOrder> AICommanderPlayer::*>)
+                    state.*member = {{AsciiString("Gun"), at, v + 1}, {AsciiString(""), at, v + 2}};
+            },
+            field.member);
+    }
+    state.m_commanderPersonality = 3;
+    state.m_ownBeaconKind = 2;
+}
+
+// Whether `loaded` holds `expected`'s value of the field (the special entries are checked apart).
+bool sameField(const CommanderState::Member& member, const CommanderState& loaded, const CommanderState& expected)
+{
+    return std::visit(
+        [&](auto m) {
+            using M = decltype(m);
+            if constexpr (std::is_same_v<M, std::vector<AICommanderPlayer::Sighting> AICommanderPlayer::*>)
+                return std::equal((loaded.*m).begin(), (loaded.*m).end(), (expected.*m).begin(), (expected.*m).end(),
+                                  [](const auto& a, const auto& b) {
+                                      return a.id == b.id && a.ownerIndex == b.ownerIndex && a.position == b.position &&
+                                             a.frameSeen == b.frameSeen && a.value == b.value && a.isStructure == b.isStructure;
+                                  });
+            else if constexpr (std::is_same_v<M, std::vector<AICommanderPlayer::DefenseSite> AICommanderPlayer::*>)
+                return std::equal((loaded.*m).begin(), (loaded.*m).end(), (expected.*m).begin(), (expected.*m).end(),
+                                  [](const auto& a, const auto& b) { return a.position == b.position && a.orderFrame == b.orderFrame; });
+            else if constexpr (std::is_same_v<M, std::vector<AICommanderPlayer::BuildOrder> AICommanderPlayer::*>)
+                return std::equal((loaded.*m).begin(), (loaded.*m).end(), (expected.*m).begin(), (expected.*m).end(),
+                                  [](const auto& a, const auto& b) {
+                                      return a.templateName == b.templateName && a.location == b.location && a.waitFrame == b.waitFrame;
+                                  });
+            else if constexpr (std::is_member_object_pointer_v<M>)
+                return loaded.*m == expected.*m;
+            else
+                return true;
+        },
+        member);
+}
+
+TEST_F(CommanderSaveTest, BlocksOfEveryVersionLoadTheFieldsTheyHold)
+{
+    CommanderState source(computer().getPlayerIndex(), 0, 2, &computer());
+    run(source, 100); // a planner block with a result
+    ASSERT_TRUE(source.planner().isResultValid());
+    giveDistinctValues(source);
+    const CommanderState fresh(computer().getPlayerIndex(), 0, 2, &computer());
+
+    for (int version = 1; version <= 20; ++version) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        CommanderState::Extras extras;
+        // 16 and 18 say "help", 17 not; 19 names kind 2 after a "help", 20 after "no help" as a save does.
+        extras.helpBeacon = version != 17 && version != 20;
+        extras.dropped = 0x5A5A5A5A;
+        const std::vector<uint8_t> bytes = source.writeBlock(version, extras);
+
+        CommanderState loaded(computer().getPlayerIndex(), 0, 2, &computer());
+        loaded.m_ownBeaconKind = 3; // a kind only a block holding one replaces
+        LoadMemoryXfer in(bytes);
+        ASSERT_NO_THROW(loaded.xfer(in));
+        EXPECT_EQ(in.remaining(), 0u);
+
+        for (const CommanderState::Field& field : CommanderState::layout()) {
+            const bool held = field.since <= version && version <= field.last;
+            EXPECT_TRUE(sameField(field.member, loaded, held ? source : fresh))
+                << field.name << (held ? " keeps the written value" : " keeps its default");
+        }
+        EXPECT_EQ(loaded.planner().isResultValid(), version >= 5);
+        if (version >= 5) {
+            EXPECT_EQ(loaded.planner().appliedResult().inputChecksum, source.planner().appliedResult().inputChecksum);
+        }
+        const int32_t kind = version < 16 ? 3 : (version < 19 ? (extras.helpBeacon ? 1 : 0) : 2);
+        EXPECT_EQ(loaded.getOwnBeaconKind(), kind);
+        if (version == 20) {
+            EXPECT_EQ(savedBlock(loaded), bytes) << "the commander saves the block as laid out";
+        }
+    }
 }
 
 } // namespace
