@@ -1884,6 +1884,88 @@ TEST(CommanderMatch, OpensAndResumes)
 
 namespace {
 
+// A hard commander of the sample blue faction against an easy skirmish opponent on the duel map,
+// with this starting money, run for `frames` frames: its -crcLog file without the timing lines.
+std::string commanderProductionLog(uint32_t startingMoney, uint32_t frames)
+{
+    Tests::HeadlessMatch match({"-crcLog", "production.txt"});
+    EXPECT_EQ(match.fatal(), "");
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\Duel\\Duel.map");
+    setup.setStartingMoney(Money(startingMoney, 0));
+    for (int32_t i = 0; i < 2; ++i) {
+        setup.slotAt(i)->setState(i == 0 ? SLOT_BRUTAL_AI : SLOT_EASY_AI);
+        setup.slotAt(i)->setStartPosition(i);
+        if (ThePlayerTemplateStore != nullptr)
+            setup.slotAt(i)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(i == 0 ? "SampleBlue" : "SampleRed")));
+    }
+    setup.slotAt(0)->setComputerKind(COMPUTER_KIND_NEW);
+    if (!match.start(formatGameInfoText(&setup).str(), 5)) {
+        ADD_FAILURE() << "the match did not start";
+        return {};
+    }
+    match.run(frames);
+    EXPECT_EQ(match.fatal(), "");
+    closeDiagnosticLogFile();
+    std::string kept;
+    std::istringstream lines(Tests::readFileText("production.txt"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("LOGIK", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
+
+// The commander's production in a match: no unit order before its gate opens, each with one of the
+// four choices, an upgrade, and the same log in a second run. The CI form starts with 20,000 (the
+// gate opens at frame 1,800; the vehicle bay of the blue build list is the factory the skirmish
+// team building leaves idle now and then) and runs 4,500 frames; ORVANE_COMMANDER_LONG starts with
+// 10,000 (the gate at 10,800) and runs 18,000 frames. Counter choices need enemy units in view of
+// the planner; the count is printed.
+TEST(CommanderProductionMatch, BuildsUnitsCountersAndAnUpgrade)
+{
+    const bool isLong = std::getenv("ORVANE_COMMANDER_LONG") != nullptr;
+    const uint32_t startingMoney = isLong ? 10000 : 20000;
+    const uint32_t frames = isLong ? 18000 : 4500;
+    const uint32_t gate = isLong ? 10800 : 1800;
+    const std::string first = commanderProductionLog(startingMoney, frames);
+    uint32_t firstUnit = 0;
+    std::size_t units = 0;
+    std::size_t counters = 0;
+    std::vector<std::string> upgrades;
+    std::istringstream lines(first);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("KIBAU ", 0) != 0)
+            continue;
+        const auto frame = static_cast<uint32_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
+        if (line.find(" upgrade ") != std::string::npos) {
+            upgrades.push_back(line);
+            EXPECT_GE(frame, gate) << line;
+            continue;
+        }
+        ASSERT_NE(line.find(" einheit "), std::string::npos) << line;
+        const std::string label = line.substr(line.rfind(' ') + 1);
+        EXPECT_TRUE(label == "kosten" || label == "konter" || label == "luftabwehr" || label == "detektor") << line;
+        EXPECT_GE(frame, gate) << line;
+        firstUnit = units++ == 0 ? frame : firstUnit;
+        counters += label == "konter" ? 1 : 0;
+    }
+    std::printf("first unit order at frame %u; %zu unit orders, %zu counter choices\n", firstUnit, units, counters);
+    for (const std::string& upgrade : upgrades)
+        std::printf("%s\n", upgrade.c_str());
+    if (isLong) {
+        EXPECT_EQ(upgrades.size(), 1u);
+    } else {
+        EXPECT_GT(units, 0u);
+        EXPECT_FALSE(upgrades.empty());
+    }
+    const std::string second = commanderProductionLog(startingMoney, frames);
+    EXPECT_TRUE(first == second) << "a second run writes another log";
+}
+
+} // namespace
+
+namespace {
+
 // The run command's duel (-karte Maps\Duel\Duel.map -skirmishAI 2 -skirmishSeed 7) as the runner
 // sets it up: two medium computer opponents of the classic kind on the map's two start spots, the
 // playable factions alternating.

@@ -750,7 +750,25 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior ChinookAIUpdate ModuleTag_AI 0x001\n"
                         "Behavior TransportContain ModuleTag_Contain 0x057\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
-                        "SampleRope:\n");
+                        "SampleRope:\n"
+                        // The commander's anti-air and detector vehicles, base defence and second
+                        // war factory
+                        "SampleFlakTrack:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
+                        "SampleScoutCar:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior StealthDetectorUpdate ModuleTag_Detector 0x001\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
+                        "SampleTurret:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
+                        "SampleVehicleBay:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior ProductionUpdate ModuleTag_Production 0x003\n"
+                        "Behavior QueueProductionExitUpdate ModuleTag_Exit 0x001\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400\n");
 
         // The rover is drawn by a model draw of both its states, and the engine installed the bone
         // source the logic reads them through (bones resolve only in logic time: none are known here).

@@ -2,7 +2,7 @@
 // Production and upgrade fakes of the logic tests. Register the module kinds with
 // registerProductionTestModules before loading object types that name them:
 //  - "TestProduction": a production module recording what it is asked to queue and cancel, its
-//    queue full when a test says so;
+//    queue full (or refusing unit orders) when a test says so;
 //  - "TestUpgrade": an upgrade module taken by the upgrades whose masks hold its trigger.
 // CommandSetControlBar holds the command sets a test builds; TestUpgradeCenter knows the upgrades a
 // test adds by their name keys. Everything answers from plain public fields.
@@ -37,6 +37,8 @@ public:
     void cancelUpgrade(const UpgradeTemplate* upgrade) override { cancelledUpgrades.push_back(upgrade); }
     bool queueCreateUnit(const ThingTemplate* unit, uint32_t productionId) override
     {
+        if (refuseUnits)
+            return false;
         units.emplace_back(unit, productionId);
         return true;
     }
@@ -66,6 +68,7 @@ public:
     std::vector<std::pair<const ThingTemplate*, uint32_t>> units;
     uint32_t lastId = 40;
     bool queueFull = false;
+    bool refuseUnits = false; // unit orders are refused
     const CommandButton* constructionButton = nullptr;
     // The queue a reader walks (the command bar); not touched by the queueing calls above.
     std::vector<ProductionEntry> entries;

@@ -465,6 +465,12 @@ const std::vector<ButtonFace>& Sample_Button_Faces()
       {"SampleFaceEvacuate", "EV", action},
       {"SampleFacePurchaseStrike", "PS", upgrade},
       {"SampleFaceSelectRovers", "SR", action},
+      {"SampleFaceFlakTrack", "FT", build},
+      {"SampleFaceScoutCar", "SK", build},
+      {"SampleFaceDetectorTower", "DT", build},
+      {"SampleFaceTurret", "GT", build},
+      {"SampleFaceVehicleBay", "VB", build},
+      {"SampleFaceUpgradeEngines", "EN", upgrade},
   };
   return faces;
 }

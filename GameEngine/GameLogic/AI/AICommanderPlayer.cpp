@@ -158,13 +158,18 @@ void AICommanderPlayer::update()
         runOpening(frame);
     updateSightings();
     updateEnemyModel();
+    buildDetector();
+    buildBaseDefenses();
     getAIEnemy();
     updateScouting();
     guardSuperweapon();
     defendBase();
     updateBeacons();
+    checkBuildOrders();
     runAllyHelpStep();
     stepAttack();
+    buildExtraWarFactory();
+    runProduction(frame);
 }
 
 void AICommanderPlayer::handPlannerInputs()
@@ -175,8 +180,9 @@ void AICommanderPlayer::handPlannerInputs()
         raid.push_back(m_raidTransportId);
         raid.insert(raid.end(), m_raidRiders.begin(), m_raidRiders.end());
     }
-    // The producible types come with the production step.
-    m_planner.setInputs({}, enemy != nullptr ? enemy->getPlayerIndex() : -1,
+    std::vector<PlannerCandidate> producible;
+    collectProducibleTypes(producible);
+    m_planner.setInputs(producible, enemy != nullptr ? enemy->getPlayerIndex() : -1,
                         m_attackPhase != 0 ? m_attackUnits : std::vector<ObjectID>{}, raid);
 }
 
@@ -555,7 +561,7 @@ void AICommanderPlayer::placeBeacon(const Coord3D& position, int32_t kind, uint3
     m_ownBeaconExpiry = expiry;
     // The client shows the caption; the request names the beacon by id, which may be gone by then.
     if (beacon->getDrawable() != nullptr && TheLogicToClient != nullptr)
-        TheLogicToClient->uiSetBeaconCaption(beacon->getID(), TheLogicToClient->lookupText(AsciiString(BEACON_CAPTION_LABELS[kind])));
+        TheLogicToClient->uiSetBeaconCaption(beacon->getID(), TheLogicToClient->lookupText(AsciiString(beaconCaptionLabel(kind))));
     const Coord3D& placed = *beacon->getPosition();
     writeOpponentLine<191>("KIMARKIERUNG %d spieler %d setzt %s ort %.0f %.0f", at, self->getPlayerIndex(), BEACON_KIND_NAMES[kind],
                            placed.x, placed.y);

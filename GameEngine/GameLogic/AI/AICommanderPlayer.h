@@ -29,9 +29,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+class BuildListInfo;
+class CommandButton;
+class ThingTemplate;
 
 class AICommanderPlayer : public AISkirmishPlayer {
 public:
@@ -185,6 +190,78 @@ public:
     // height; else the nearest unseen start position (id 0 for both). False when none of these.
     bool locatePlayerBase(const Player& player, const Coord3D& reference, Coord3D& position, ObjectID& id);
 
+    // --- Economy, production and upgrades (AICommanderEconomy.cpp) ----------------------------------
+    // The commander never orders a dozer: it adds priority entries to the build list for the base
+    // building and queues units at idle factories. Free money is the player's money (signed) minus
+    // buildListReserve; every money comparison is signed.
+
+    // Feature bits of the switched-off word these steps read.
+    static constexpr uint32_t FEATURE_COUNTER = 0x20;
+    static constexpr uint32_t FEATURE_BUDGET = 0x400;
+    static constexpr uint32_t FEATURE_FACTORIES = 0x800;
+    static constexpr uint32_t FEATURE_EARLY_PRODUCTION = 0x1000;
+
+    // The money held back for the build list: 0 while the budget is switched off; else the cost of
+    // the first open priority entry that is no income building, else that of the first automatic
+    // non-priority entry with rebuilds left (entries the player cannot build are skipped).
+    int32_t buildListReserve() const;
+    // Some priority entry with rebuilds left waits for its structure (false while the budget is off).
+    bool hasOpenPriorityOrder() const;
+    // Own living objects of the type (isSameTypeAs) plus the open priority entries of its name.
+    int32_t countOwnedAndOrdered(const ThingTemplate* type) const;
+    // The KindOf bit, with name fall-backs for the drop zone, black market and internet centre and
+    // STRUCTURE + CASH_GENERATOR for the supply centre; null matches nothing; a kind outside 0..115
+    // throws ERROR_BUG.
+    static bool matchesKind(const ThingTemplate* type, int32_t kind);
+    static bool isIncomeBuildingTemplate(const ThingTemplate* type);
+    // KindOf MONEY_HACKER or a name containing "Hacker".
+    static bool isHackerTemplate(const ThingTemplate* type);
+    // A module named "StealthDetectorUpdate" (in any case).
+    static bool isDetectorTemplate(const ThingTemplate* type);
+    // The first type of the kind an own dozer's construction buttons offer that the player may build.
+    const ThingTemplate* findDozerBuildable(int32_t kind) const;
+    // Whether the object (not under construction, sold or disabled) may use the button now: its
+    // needed upgrade and sciences are there.
+    bool isButtonUsable(const CommandButton* button, const Object* object) const;
+    // Adds a priority entry for the type on the first legal spot of four rings around the base,
+    // turned away from the focus enemy's base; the spot goes to `spot`. False when none of the 64
+    // spots is legal. The checks draw no placement marks.
+    bool placeNearBase(const ThingTemplate* type, Coord3D* spot = nullptr);
+    // Watches the build list's new head when it is a priority entry other than `previousHead`.
+    void recordBuildOrder(const BuildListInfo* previousHead);
+    // One unit of a type passing `test` at each idle factory until `current` + ordered reaches
+    // `wanted`; everything stops when the money would fall below unitOrderReserve + 300. Answers the
+    // number ordered; `label` names the order in its line.
+    int32_t orderUnitsOfKind(const std::function<bool(const ThingTemplate&)>& test, const char* label, int32_t current,
+                             int32_t wanted);
+    // 0 up to 7,500 of starting money, 2 from 20,000, else 1 (also without a game setup).
+    static int32_t startMoneyClass();
+
+    // The structure steps of the decision step.
+    void buildDetector();
+    void buildBaseDefenses();
+    void checkBuildOrders();
+    void buildExtraWarFactory();
+
+    // Production: one combat unit per idle factory (by value, counter score, anti-air or detector
+    // need); answers the number queued.
+    int32_t produceUnits();
+    // Starts the first affordable player upgrade an idle factory offers; true when one started.
+    bool buyUpgrade();
+    // The unit types the own factories offer that the planner knows, with their costs.
+    void collectProducibleTypes(std::vector<PlannerCandidate>& types) const;
+    // Some damage table entry of the type against aircraft is above 0.
+    bool canHitAircraft(const ThingTemplate* type) const;
+    // Whether the production gate is open at `frame`: its start frame has come and the free money
+    // covers the reserve.
+    bool isProductionGateOpen(uint32_t frame) const;
+
+    int32_t getUnitsOrdered() const { return m_unitsOrdered; }
+    int32_t getUpgradesOrdered() const { return m_upgradesOrdered; }
+    int32_t getEconomyOrders() const { return m_economyOrders; }
+    const std::vector<DefenseSite>& getDefenseSites() const { return m_defenseSites; }
+    const std::vector<BuildOrder>& getBuildOrders() const { return m_buildOrders; }
+
     // The focus enemy (the skirmish opponent's current enemy), chosen again at most every 150
     // frames when asked: a followed beacon's enemy ("markierung"); else the focus of the allied
     // commander of the lowest index ("buendnis"); else the enemy of the lowest cost - its remembered
@@ -333,6 +410,14 @@ private:
     // Whether the place is clear (neither fogged nor shrouded) for the own player.
     bool isVisible(const Coord3D& position) const;
     void rebuildSightingIndex();
+    // Steps 19 to 21 of the decision step: the production gate, the upgrade, the units.
+    void runProduction(uint32_t frame);
+    bool isFeatureOff(uint32_t bit) const { return (featuresOff() & bit) != 0; }
+    // The player's money read as a signed amount, and that minus buildListReserve.
+    int32_t money() const;
+    int32_t freeMoney() const { return money() - buildListReserve(); }
+    // A unit type the production offers at a factory through the button.
+    bool isCandidateButton(const CommandButton* button, const Object* factory) const;
 
     // The sightings' positions by object id (first occurrence); kept with the vector, never iterated.
     std::map<ObjectID, std::size_t> m_sightingIndex;

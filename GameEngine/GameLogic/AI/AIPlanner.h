@@ -310,6 +310,12 @@ public:
     void restartAfterLoad();
     void xfer(Xfer& xfer);
 
+    // Makes `result` the applied plan at once, as a collected job's would be (tests hand plans in).
+    void adoptResult(const PlannerResult& result)
+    {
+        m_appliedResult = result;
+        m_resultValid = true;
+    }
     // The applied counter score of a type; -1 before the first result or for a type not ranked.
     float counterScore(int32_t typeIndex) const;
     // The type of a template's own id (callers pass resolved templates); -1 for none.

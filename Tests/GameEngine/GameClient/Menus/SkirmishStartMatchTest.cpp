@@ -1,14 +1,17 @@
 // The skirmish screen on the engine started without a window over a copy of the sample data: the
 // main menu's Skirmish button pushes it on the engine's shell, the sides are chosen in its combo
-// boxes, Start is pressed; the match then runs to logic frame 10 with the screen's slots, and
-// quitting it shows the score screen.
+// boxes, the second slot becomes a hard new computer of the defensive personality, Start is
+// pressed; the match then runs to logic frame 10 with the screen's slots, that computer plays as
+// the commander opponent and takes its first decision step, and quitting shows the score screen.
 #include "GameEngine/Common/MessageStream/GameMessageTypes.h"
 #include "GameEngine/Common/MessageStream/MessageStream.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
+#include "GameEngine/GameClient/Menus/GameSetupControls.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
+#include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
 #include "Tests/Support/HeadlessMatch.h"
@@ -56,7 +59,8 @@ TEST(SkirmishStartTest, StartedMatchRunsWithTheScreensSlots)
     ASSERT_EQ(match.fatal(), "");
     ASSERT_NE(TheShell, nullptr);
     ASSERT_NE(ThePlayerTemplateStore, nullptr);
-    setPreferredMap(true, AsciiString("Maps\\RidgeLake\\RidgeLake.map"));
+    // The duel map has skirmish sides, so its computer slots play.
+    setPreferredMap(true, AsciiString("Maps\\Duel\\Duel.map"));
     setUserName(true, UnicodeString(u"Ann"));
     // The engine opened on the main menu: its Skirmish button pushes the screen once the menu's
     // transitions are done (the shell runs the screens' updates every 33 ms of the clock).
@@ -78,6 +82,7 @@ TEST(SkirmishStartTest, StartedMatchRunsWithTheScreensSlots)
     const int32_t red = ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed"));
     ASSERT_TRUE(choose("ComboBoxPlayerTemplate0", blue));
     ASSERT_TRUE(choose("ComboBoxPlayerTemplate1", red));
+    ASSERT_TRUE(choose("ComboBoxPlayer1", static_cast<int32_t>(slotComboData(SLOT_BRUTAL_AI, COMPUTER_KIND_NEW, 3))));
     GameWindow* start = skirmishWindow("ButtonStart");
     ASSERT_NE(start, nullptr);
     TheWindowManager->sendSystemMessage(parent, WMSG_SELECTED, pointerParameter(start),
@@ -100,13 +105,25 @@ TEST(SkirmishStartTest, StartedMatchRunsWithTheScreensSlots)
     ASSERT_NE(human, nullptr);
     ASSERT_NE(human->getPlayerTemplate(), nullptr);
     EXPECT_EQ(human->getPlayerTemplate()->getName(), "SampleBlue");
-    bool redComputer = false;
+    const GamePlayer* redPlayer = nullptr;
     for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i)
         if (const auto* player = dynamic_cast<const GamePlayer*>(ThePlayerList->getNthPlayer(i));
             player != nullptr && player != human && player->getPlayerTemplate() != nullptr &&
             player->getPlayerTemplate()->getName() == "SampleRed" && player->isPlayableSide())
-            redComputer = true;
-    EXPECT_TRUE(redComputer);
+            redPlayer = player;
+    ASSERT_NE(redPlayer, nullptr);
+    const auto* commander = dynamic_cast<const AICommanderPlayer*>(redPlayer->getComputerOpponent());
+    ASSERT_NE(commander, nullptr) << "the red computer plays as the commander";
+    EXPECT_EQ(commander->getCommanderPersonality(), 3);
+    EXPECT_EQ(commander->getDifficulty(), 2);
+    // Its first decision step comes 60 frames and its player index after its creation at the start.
+    EXPECT_FALSE(commander->isOpeningDone());
+    const uint32_t firstStep = commander->getNextStepFrame();
+    EXPECT_EQ(firstStep, static_cast<uint32_t>(redPlayer->getPlayerIndex()) + 60u);
+    match.run(firstStep + 1 - TheGameLogic->getFrame());
+    ASSERT_EQ(match.fatal(), "");
+    EXPECT_TRUE(commander->isOpeningDone());
+    EXPECT_EQ(commander->getNextStepFrame(), firstStep + 60) << "hard: every 60 frames";
 
     // The skirmish screen stays on the shell below the game: a focus change, whose first value is
     // a flag and no window, is no notice of its controls.
