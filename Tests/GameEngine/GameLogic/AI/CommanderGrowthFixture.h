@@ -5,9 +5,12 @@
 // test picks (Raider0, Raider1, Raider2); a neutral technology building (Lab) and a paying one
 // (Derrick); Sapper infantry with a capture button that needs the player upgrade Upgrade_Capture
 // (500) unless a test makes it free; every unit here has an AI. The commander's raid, capture and
-// beacon state is set directly.
+// beacon state is set directly. Supply: a Depot is a supply centre, a Warehouse a source (100 a box);
+// the Den makes Hackers (600), the Shed Harvesters (400).
 
 #include "GameEngine/Common/RTS/SpecialPower.h"
+#include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
+#include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "Tests/GameEngine/GameLogic/AI/CommanderEconomyFixture.h"
 
 #include <memory>
@@ -72,6 +75,16 @@ protected:
         harness.load("Object Lab\n  KindOf = STRUCTURE TECH_BUILDING CAPTURABLE\nEnd\n"
                      "Object Derrick\n  KindOf = STRUCTURE TECH_BUILDING CAPTURABLE\n"
                      "  Behavior = AutoDepositUpdate ModuleTag_Deposit\n  End\nEnd\n");
+        useLogicModuleKind(harness.modules, "SupplyWarehouseDockUpdate");
+        log.global.valuePerSupplyBox = 100;
+        harness.load(unit("Hacker", "INFANTRY MONEY_HACKER", 600, nullptr, ai.c_str()) +
+                     "Object Depot\n  KindOf = STRUCTURE CASH_GENERATOR\nEnd\n"
+                     "Object Warehouse\n  KindOf = STRUCTURE SUPPLY_SOURCE\n"
+                     "  Behavior = SupplyWarehouseDockUpdate ModuleTag_Dock\n    StartingBoxes = 50\n  End\nEnd\n"
+                     "Object Den\n  KindOf = STRUCTURE\n  CommandSet = HackerSet\n"
+                     "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n"
+                     "Object Shed\n  KindOf = STRUCTURE\n  CommandSet = ShedSet\n"
+                     "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n");
         harness.load("Object RaidYard\n  KindOf = STRUCTURE\n  CommandSet = RaidSet2\n"
                      "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n");
         std::string message;
@@ -93,6 +106,13 @@ protected:
         captureButton.definition().options |= NEED_UPGRADE;
         captureButton.definition().upgradeTemplate = captureUpgrade;
         capture = &captureButton;
+        CommandSet hackerSet(AsciiString("HackerSet"));
+        hackerSet.setButton(0, &button("Hacker", GUI_COMMAND_UNIT_BUILD));
+        controlBar.sets.push_back(hackerSet);
+        CommandSet shedSet(AsciiString("ShedSet"));
+        shedSet.setButton(0, &button("Harvester", GUI_COMMAND_UNIT_BUILD));
+        controlBar.sets.push_back(shedSet);
+        defaultTeam(computer())->setActive();
         CommandSet sapperSet(AsciiString("SapperSet"));
         sapperSet.setButton(0, &captureButton);
         controlBar.sets.push_back(sapperSet);
@@ -129,6 +149,19 @@ protected:
         Object* made = harness.create(type, defaultTeam(*players.playerAt(0)));
         made->setPosition({x, y, 0.0f});
         return made;
+    }
+    // A warehouse holding this supply (in money).
+    Object* warehouse(float x, float y, int32_t supply)
+    {
+        Object* made = neutral("Warehouse", x, y);
+        holds(made, supply);
+        return made;
+    }
+    static void holds(Object* warehouse, int32_t supply)
+    {
+        auto* dock = dynamic_cast<SupplyWarehouseDockUpdate*>(warehouse->findModuleByNameKey(LogicHelpers::key("SupplyWarehouseDockUpdate")));
+        ASSERT_NE(dock, nullptr);
+        dock->setCashValue(supply);
     }
     // The rider boards the transport at once.
     static void board(Object* transport, Object* rider) { transport->getContain()->addToContain(rider); }
