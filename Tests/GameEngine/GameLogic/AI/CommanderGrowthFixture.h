@@ -6,7 +6,7 @@
 // (Derrick); Sapper infantry with a capture button that needs the player upgrade Upgrade_Capture
 // (500) unless a test makes it free; every unit here has an AI. The commander's raid, capture and
 // beacon state is set directly. Supply: a Depot is a supply centre, a Warehouse a source (100 a box);
-// the Den makes Hackers (600), the Shed Harvesters (400).
+// the Den makes Hackers (600), the Shed Harvesters (400); the Builder builds a DropZone (1,000).
 
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/SupplyWarehouseDockUpdate.h"
@@ -83,6 +83,8 @@ protected:
                      "  Behavior = SupplyWarehouseDockUpdate ModuleTag_Dock\n    StartingBoxes = 50\n  End\nEnd\n"
                      "Object Den\n  KindOf = STRUCTURE\n  CommandSet = HackerSet\n"
                      "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n"
+                     "Object DropZone\n  KindOf = STRUCTURE FS_SUPPLY_DROPZONE\n  BuildCost = 1000\nEnd\n"
+                     "Object Builder\n  KindOf = VEHICLE DOZER\n  CommandSet = BuilderSet\nEnd\n"
                      "Object Shed\n  KindOf = STRUCTURE\n  CommandSet = ShedSet\n"
                      "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n");
         harness.load("Object RaidYard\n  KindOf = STRUCTURE\n  CommandSet = RaidSet2\n"
@@ -109,6 +111,9 @@ protected:
         CommandSet hackerSet(AsciiString("HackerSet"));
         hackerSet.setButton(0, &button("Hacker", GUI_COMMAND_UNIT_BUILD));
         controlBar.sets.push_back(hackerSet);
+        CommandSet builderSet(AsciiString("BuilderSet"));
+        builderSet.setButton(0, &button("DropZone", GUI_COMMAND_DOZER_CONSTRUCT));
+        controlBar.sets.push_back(builderSet);
         CommandSet shedSet(AsciiString("ShedSet"));
         shedSet.setButton(0, &button("Harvester", GUI_COMMAND_UNIT_BUILD));
         controlBar.sets.push_back(shedSet);
