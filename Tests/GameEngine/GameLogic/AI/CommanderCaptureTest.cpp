@@ -56,10 +56,10 @@ TEST_F(CommanderCaptureTest, ARunningCaptureEndsByItsOutcome)
         player.updateTechCapture();
         EXPECT_EQ(lastLine("KIWIRTSCHAFT"), c.line);
         EXPECT_EQ(player.getCaptureTargetId(), INVALID_ID);
-        if (c.event != Event::UnitDies)
+        if (c.event != Event::UnitDies) {
             EXPECT_TRUE(aiOf(sapper).recruitable);
-        if (c.event != Event::UnitDies)
             destroy(sapper);
+        }
         if (c.event != Event::TargetDestroyed)
             destroy(lab);
     }

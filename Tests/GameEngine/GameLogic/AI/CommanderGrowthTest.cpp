@@ -88,9 +88,10 @@ TEST_F(CommanderGrowthTest, AGracePeriodPlansWithTheClockAtItsEnd)
         const Lines lines = economyLines();
         EXPECT_EQ(lines.builds, c.build != nullptr ? std::vector<std::string>{c.build} : std::vector<std::string>{})
             << c.featuresOff << " " << c.frame;
-        if (c.frame < 14400)
+        if (c.frame < 14400) {
             EXPECT_EQ(lines.hackers, c.hackers != nullptr ? std::vector<std::string>{c.hackers} : std::vector<std::string>{})
                 << c.featuresOff << " " << c.graceEnd;
+        }
         clear(made);
         destroy(builder);
         destroy(den);
