@@ -650,6 +650,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "SampleTransport:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior TransportContain ModuleTag_Contain 0x057\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
                         "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
                         "SampleInfiltrator:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"

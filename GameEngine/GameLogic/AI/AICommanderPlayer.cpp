@@ -168,6 +168,8 @@ void AICommanderPlayer::update()
     checkBuildOrders();
     runAllyHelpStep();
     stepAttack();
+    updateRaid();
+    updateEconomy();
     buildExtraWarFactory();
     runProduction(frame);
 }

@@ -38,6 +38,21 @@ class BuildListInfo;
 class CommandButton;
 class ThingTemplate;
 
+// What one money hacker earns: per minute at the levels regular, veteran, elite and heroic, and
+// the frames from its order until it is elite.
+struct HackerIncome {
+    int32_t valid = 0;
+    float perMinute[4] = {};
+    int32_t framesToElite = 0;
+};
+// The supply (boxes x the value per box) of the active warehouses within 700 of the player's
+// supply centres; `centres` and `activeSources` receive their counts.
+float supplyStockNearCenters(const Player& player, int32_t& centres, int32_t& activeSources);
+// The hacker type's income from its hacking module (the fast delay with an owned internet centre).
+HackerIncome hackerIncome(const ThingTemplate* type, const GamePlayer& player, bool ownsInternetCenter);
+// The largest damage of the planner type against ground targets of any armour column, at least 0.
+float bestGroundDamage(const PlannerTypeTable& table, int32_t type);
+
 class AICommanderPlayer : public AISkirmishPlayer {
 public:
     static constexpr XferVersion CURRENT_VERSION = 20;
@@ -396,6 +411,60 @@ public:
     ObjectID getOwnBeaconId() const { return m_ownBeaconId; }
     uint32_t getNextHelpFrame() const { return m_nextHelpFrame; }
     // --- end of combat, ally help, beacons and superweapons ---------------------------------------
+
+    // --- Growth, hackers, technology capture and raids (AICommanderGrowth.cpp) ----------------------
+    // Every 150 frames: the supply near the centres and its gather rate, expansion, the drop zone,
+    // black market and internet centre, harvesters and money hackers, the technology capture, the
+    // money open income orders need, and every 1,800 frames the budget and situation lines.
+    void updateEconomy();
+    // A neutral technology building near the base taken by the nearest idle infantry that may use
+    // its capture button (else that button's upgrade bought); a capture ends taken, with its target
+    // or unit gone, or after 2,700 frames.
+    void updateTechCapture();
+    // The type of the first own hacker, else the first hacker a factory offers; null for none.
+    const ThingTemplate* findHackerTemplate() const;
+    // Idle hackers enter the first internet centre with room, the rest hack where they stand; more
+    // are ordered below `wanted`. Answers the hackers counted.
+    int32_t manageHackers(int32_t wanted);
+
+    // The raid: 0 idle, 1 gathering, 2 underway, 3 returning (not at easy, frozen while switched off).
+    struct RaidChoice {
+        const ThingTemplate* transport = nullptr;
+        Object* transportFactory = nullptr;
+        int32_t slots = 0;
+        const ThingTemplate* rider = nullptr;
+        Object* riderFactory = nullptr;
+        int32_t riders = 0;
+    };
+    void updateRaid();
+    // The cheapest ground transport with at least 3 slots whose passengers fire, and the armed
+    // infantry of the best counter score (else the best ground damage per cost); at most 5 riders.
+    bool chooseRaidTypes(RaidChoice& choice) const;
+    bool startRaid();
+    void gatherRaid();
+    void runRaid();
+    void retreatRaid(const char* reason);
+    void returnRaid();
+    void endRaid(const char* reason);
+    // Riders alive inside the raid's transport.
+    int32_t ridersAboard() const;
+    bool isRaidVictim(const Player* player) const;
+    int32_t getRaidState() const { return m_raidState; }
+    ObjectID getRaidTransportId() const { return m_raidTransportId; }
+    const std::vector<ObjectID>& getRaidRiders() const { return m_raidRiders; }
+    ObjectID getRaidTargetObjectId() const { return m_raidTargetObjectId; }
+    uint32_t getNextRaidFrame() const { return m_nextRaidFrame; }
+    int32_t getRaidCount() const { return m_raidCount; }
+    ObjectID getCaptureTargetId() const { return m_captureTargetId; }
+    ObjectID getCaptureUnitId() const { return m_captureUnitId; }
+    float getGatherRate() const { return m_gatherRate; }
+    int32_t getIncomeOrderReserve() const { return m_incomeOrderReserve; }
+
+private:
+    void launchRaid(int32_t aboard);
+
+public:
+    // --- end of growth, hackers, technology capture and raids -------------------------------------
 
     const AIPlanner& planner() const { return m_planner; }
     uint32_t getNextStepFrame() const { return m_nextStepFrame; }

@@ -1,0 +1,158 @@
+// The commander's technology capture: the outcomes of a running capture, the target and unit
+// choice, the capture upgrade, and the harvester and hacker orders of the growth step beside it.
+
+#include "Tests/GameEngine/GameLogic/AI/CommanderGrowthFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Tests;
+
+namespace {
+
+class CommanderCaptureTest : public CommanderGrowthFixture {
+protected:
+    void freeButton() { capture->definition().options &= ~NEED_UPGRADE; }
+};
+
+TEST_F(CommanderCaptureTest, ARunningCaptureEndsByItsOutcome)
+{
+    enum class Event { UnitDies, TargetTaken, TargetDestroyed, TargetOurs };
+    struct Case {
+        Event event;
+        uint32_t lastRunningFrame; // 0: ends at the first look
+        const char* line;
+    };
+    const Case cases[] = {
+        {Event::UnitDies, 0, "KIWIRTSCHAFT 2000 spieler 2 technik_ende einheit_weg dauer 3"},
+        {Event::TargetTaken, 4600, "KIWIRTSCHAFT 4601 spieler 2 technik_ende zeit dauer 90"},
+        {Event::TargetDestroyed, 0, "KIWIRTSCHAFT 2000 spieler 2 technik_ende ziel_weg dauer 3"},
+        {Event::TargetOurs, 0, "KIWIRTSCHAFT 2000 spieler 2 technik_ende eingenommen dauer 3"},
+    };
+    for (const Case& c : cases) {
+        at(2000);
+        GrowthCommander& player = grower();
+        Object* lab = neutral("Lab", 1500.0f, 1000.0f);
+        Object* sapper = own("Sapper", 1000.0f, 1000.0f);
+        aiOf(sapper).recruitable = false;
+        player.capture(sapper->getID(), lab->getID(), 1900);
+        if (c.event == Event::UnitDies)
+            destroy(sapper);
+        if (c.event == Event::TargetTaken)
+            lab->setTeam(defaultTeam(human()));
+        if (c.event == Event::TargetDestroyed)
+            destroy(lab);
+        if (c.event == Event::TargetOurs)
+            lab->setTeam(defaultTeam(computer()));
+        if (c.lastRunningFrame != 0) {
+            at(c.lastRunningFrame);
+            player.updateTechCapture();
+            EXPECT_TRUE(linesStarting("KIWIRTSCHAFT").empty());
+            EXPECT_EQ(player.getCaptureTargetId(), lab->getID());
+            at(c.lastRunningFrame + 1);
+        }
+        player.updateTechCapture();
+        EXPECT_EQ(lastLine("KIWIRTSCHAFT"), c.line);
+        EXPECT_EQ(player.getCaptureTargetId(), INVALID_ID);
+        if (c.event != Event::UnitDies) {
+            EXPECT_TRUE(aiOf(sapper).recruitable);
+            destroy(sapper);
+        }
+        if (c.event != Event::TargetDestroyed)
+            destroy(lab);
+    }
+}
+
+TEST_F(CommanderCaptureTest, ThePayingTargetFirstWhileGrowingTheNearestWithin2500WithoutGrowth)
+{
+    freeButton();
+    neutral("Lab", 2000.0f, 1000.0f);     // 1,000 from the base centre
+    neutral("Derrick", 3000.0f, 1000.0f); // 2,000, paying
+    neutral("Lab", 4500.0f, 1000.0f);     // 3,500
+    Object* sapper = own("Sapper", 1000.0f, 1000.0f);
+    at(1800);
+    GrowthCommander& grows = grower();
+    grows.updateTechCapture();
+    EXPECT_EQ(lastLine("KIWIRTSCHAFT"), "KIWIRTSCHAFT 1800 spieler 2 technik Derrick einheit Sapper ort 3000 1000");
+    EXPECT_EQ(grows.getCaptureUnitId(), sapper->getID());
+    EXPECT_FALSE(aiOf(sapper).recruitable);
+
+    useSetup(10000, 0x200);
+    at(5399);
+    GrowthCommander& still = grower();
+    still.updateTechCapture();
+    EXPECT_TRUE(linesStarting("KIWIRTSCHAFT").empty());
+    at(5400);
+    still.updateTechCapture();
+    EXPECT_EQ(lastLine("KIWIRTSCHAFT"), "KIWIRTSCHAFT 5400 spieler 2 technik Lab einheit Sapper ort 2000 1000");
+}
+
+TEST_F(CommanderCaptureTest, OnlyTheFarTargetIsOutsideTheReachWithoutGrowth)
+{
+    freeButton();
+    neutral("Lab", 4500.0f, 1000.0f); // 3,500 from the base centre
+    own("Sapper", 1000.0f, 1000.0f);
+    for (const uint32_t featuresOff : {0u, 0x200u}) {
+        useSetup(10000, featuresOff);
+        at(5400);
+        grower().updateTechCapture();
+        EXPECT_EQ(lastLine("KIWIRTSCHAFT"), featuresOff == 0 ? "KIWIRTSCHAFT 5400 spieler 2 technik Lab einheit Sapper ort 4500 1000" : "")
+            << featuresOff;
+    }
+}
+
+TEST_F(CommanderCaptureTest, ASapperWithoutTheCaptureUpgradeIsNotSent)
+{
+    // The button needs Upgrade_Capture, which the player lacks.
+    neutral("Lab", 2000.0f, 1000.0f);
+    Object* sapper = own("Sapper", 1000.0f, 1000.0f);
+    money(10000);
+    at(1800);
+    GrowthCommander& player = grower();
+    player.updateTechCapture();
+    EXPECT_EQ(player.getCaptureTargetId(), INVALID_ID);
+    EXPECT_TRUE(aiOf(sapper).commands.empty());
+    EXPECT_TRUE(linesStarting("KIWIRTSCHAFT 1800 spieler 2 technik ").empty());
+}
+
+TEST_F(CommanderCaptureTest, HarvestersLeave300AndHackersTheBuildListsMoneyAnd300)
+{
+    // A centre with one active source: three harvesters wanted from frame 3,600; from 7,200 five
+    // hackers (3 and 2 for one source). The build list holds 500 back (a Turret entry).
+    struct Case {
+        uint32_t money;
+        bool harvester;
+        bool hacker;
+    };
+    for (const Case& c : {Case{699, false, false}, Case{700, true, false}, Case{1399, true, false}, Case{1400, true, true}}) {
+        Object* shed = own("Shed", 1000.0f, 1200.0f);
+        Object* den = own("Den", 1000.0f, 800.0f);
+        Object* depot = own("Depot", 1300.0f, 1000.0f);
+        Object* source = warehouse(1500.0f, 1000.0f, 5000);
+        BuildListInfo& turret = entry("Turret", {900.0f, 900.0f, 0.0f}, true);
+        money(c.money);
+        at(7200);
+        grower().updateEconomy();
+        std::vector<std::string> harvesterOrders;
+        std::vector<std::string> hackerOrders;
+        for (const std::string& line : log.lines()) {
+            if (line.rfind("KIWIRTSCHAFT 7200 spieler 2 sammler", 0) == 0)
+                harvesterOrders.push_back(line);
+            if (line.rfind("KIWIRTSCHAFT 7200 spieler 2 hacker", 0) == 0)
+                hackerOrders.push_back(line);
+        }
+        EXPECT_EQ(harvesterOrders, c.harvester ? std::vector<std::string>{"KIWIRTSCHAFT 7200 spieler 2 sammler Harvester bestand 0 ziel 3"}
+                                               : std::vector<std::string>{})
+            << c.money;
+        EXPECT_EQ(hackerOrders,
+                  c.hacker ? std::vector<std::string>{"KIWIRTSCHAFT 7200 spieler 2 hacker Hacker bestand 0 ziel 5"} : std::vector<std::string>{})
+            << c.money;
+        for (Object* object : {shed, den, depot, source})
+            destroy(object);
+        turret.numRebuilds = 0;
+    }
+}
+
+} // namespace
