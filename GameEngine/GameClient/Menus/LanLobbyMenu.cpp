@@ -129,16 +129,6 @@ UnicodeString unicodeOf(const std::u16string& text)
     return UnicodeString(text.c_str(), static_cast<int>(text.size()));
 }
 
-// Takes the entry's text and empties the entry.
-UnicodeString takeEntryText(GameWindow* entry)
-{
-    if (entry == nullptr)
-        return UnicodeString();
-    UnicodeString text = textEntryContents(entry);
-    textEntryPut(entry, UnicodeString());
-    return text;
-}
-
 void sendChatLine(UnicodeString text)
 {
     text.trim();

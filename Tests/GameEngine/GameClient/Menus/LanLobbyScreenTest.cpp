@@ -115,6 +115,9 @@ public:
     void reservedHook() override {}
     LobbyPlayer* findPlayer(uint32_t peerId) override { return player != nullptr && player->address == peerId ? player : nullptr; }
     uint32_t localId() const override { return 0; }
+    void removePlayer(const UnicodeString&) override {}
+    void setListPublicly(bool) override {}
+    bool isListedPublicly() const override { return false; }
 
 private:
     std::vector<std::string>& m_log;
