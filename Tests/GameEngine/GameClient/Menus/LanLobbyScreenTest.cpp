@@ -17,6 +17,7 @@
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
 #include "GameEngine/Network/Lobby/LobbyPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
+#include "Platform/Os/HostInfo.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 #include "Tests/Support/ShellHarness.h"
 
@@ -45,6 +46,7 @@ public:
     bool openSucceeds = true;
     UnicodeString name;
     LobbyPlayer* player = nullptr;
+    UnicodeString ownName = UnicodeString(u"hostbox"); // the lobby's name, empty before one was set
 
     void init() override { m_log.push_back("init"); }
     void reset() override { m_log.push_back("reset"); }
@@ -109,7 +111,7 @@ public:
         return openSucceeds;
     }
     bool isHost() const override { return false; }
-    UnicodeString playerName() const override { return UnicodeString(u"hostbox"); }
+    UnicodeString playerName() const override { return ownName; }
     LANGameInfo* currentGame() override { return nullptr; }
     void periodicRefresh() override {}
     void reservedHook() override {}
@@ -195,6 +197,20 @@ TEST_F(LanLobbyScreenTest, StoredNamesAreCutToTwelveAndTheTestInstanceNumberFits
     // The lobby that exists is kept and reset, then opened on the test instance's loopback address.
     const std::vector<std::string> opening = {"reset", "init", "open 7F000003", "name 'TwelveLette3'", "query"};
     EXPECT_EQ(log, opening);
+}
+
+TEST_F(LanLobbyScreenTest, WithoutAStoredNameTheLobbysNameThenTheHostNameIsUsed)
+{
+    ASSERT_TRUE(sourcesFound);
+    open("  ");
+    EXPECT_EQ(nameEntry(), "hostbox");
+    shell.popImmediate();
+    update();
+    lobby->ownName = UnicodeString();
+    open("");
+    const std::string host = Os::hostName().substr(0, 12);
+    ASSERT_FALSE(host.empty()) << "this machine reports no host name";
+    EXPECT_EQ(nameEntry(), host);
 }
 
 TEST_F(LanLobbyScreenTest, TypedNamesFollowTheNameRule)
