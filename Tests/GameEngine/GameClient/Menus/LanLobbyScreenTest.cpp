@@ -17,6 +17,9 @@
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
 #include "GameEngine/Network/Lobby/LobbyPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
+#include "Tests/Support/FakeClock.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
+#include "GameEngine/Network/HostResolver.h"
 #include "Platform/Os/HostInfo.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 #include "Tests/Support/ShellHarness.h"
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -338,6 +342,52 @@ TEST_F(LanLobbyScreenTest, TheShellsLobbyScreensFillTheScreensLists)
 } // namespace
 
 namespace {
+
+// A host name's lookup runs while the screen waits: Join stays disabled and nothing is joined or
+// remembered; each Update asks again, and once the resolver has answered the join goes ahead.
+TEST_F(LanLobbyScreenTest, DirectConnectWaitsForAHostNameWithJoinDisabled)
+{
+    ASSERT_TRUE(sourcesFound);
+    std::mutex gate;
+    std::unique_lock<std::mutex> closed(gate);
+    Tests::FakeClock clock;
+    HostResolver resolver(clock, [&gate](std::string_view host, uint8_t family) {
+        const std::lock_guard<std::mutex> opened(gate);
+        std::vector<NetAddress> found;
+        if (host == "lanhost" && family == NetFamilyIPv4) {
+            NetAddress address;
+            address.family = NetFamilyIPv4;
+            address.address[0] = 10;
+            address.address[3] = 7;
+            found.push_back(address);
+        }
+        return found;
+    });
+    setDirectConnectResolver(&resolver);
+    open("Ann", 1);
+    press("ButtonDirectConnect");
+    for (int pass = 0; pass < 3 && find("NetworkDirectConnect.wnd:NetworkDirectConnectParent") == nullptr; ++pass)
+        tickScreens();
+    GameWindow* parent = find("NetworkDirectConnect.wnd:NetworkDirectConnectParent");
+    ASSERT_NE(parent, nullptr);
+    SettingsStore::instance().setValue("Lan.RemoteIPs", "");
+    comboBoxSetEditText(find("NetworkDirectConnect.wnd:ComboboxRemoteIP"), UnicodeString(u"lanhost"));
+    GameWindow* join = find("NetworkDirectConnect.wnd:ButtonJoin");
+    TheWindowManager->sendSystemMessage(parent, WMSG_SELECTED, pointerParameter(join), static_cast<WindowMsgData>(join->getId()));
+    EXPECT_FALSE(join->isEnabledBit()) << "Join waits for the lookup";
+    tickScreens();
+    tickScreens();
+    EXPECT_FALSE(join->isEnabledBit());
+    EXPECT_EQ(SettingsStore::instance().getValue("Lan.RemoteIPs"), "") << "nothing joined yet";
+    EXPECT_EQ(find("MessageBox.wnd:StaticTextMessage"), nullptr) << "no error while the lookup runs";
+
+    closed.unlock();
+    resolver.waitUntilIdle();
+    tickScreens();
+    EXPECT_TRUE(join->isEnabledBit());
+    EXPECT_EQ(SettingsStore::instance().getValue("Lan.RemoteIPs"), "lanhost");
+    setDirectConnectResolver(nullptr);
+}
 
 TEST_F(LanLobbyScreenTest, DirectConnectReplacesTheLobbyAndBackKeepsTheTypedName)
 {
