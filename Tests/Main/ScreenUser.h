@@ -124,8 +124,9 @@ public:
 
     bool connected() const { return m_display != nullptr; }
 
-    // Waits (up to `seconds`) for a shown top-level window of that size and notes where it sits.
-    bool findWindow(int width, int height, int seconds)
+    // Waits (up to `seconds`) for a shown top-level window of that size (other than `skip`) and
+    // notes where it sits.
+    bool findWindow(int width, int height, int seconds, unsigned long skip = 0)
     {
         for (int tries = 0; tries < seconds * 5; ++tries) {
             ::Window root = DefaultRootWindow(m_display);
@@ -137,7 +138,7 @@ public:
                     XWindowAttributes attributes{};
                     if (XGetWindowAttributes(m_display, children[i], &attributes) != 0 &&
                         attributes.map_state == IsViewable && attributes.width == width &&
-                        attributes.height == height) {
+                        attributes.height == height && children[i] != skip) {
                         ::Window child = 0;
                         XTranslateCoordinates(m_display, children[i], root, 0, 0, &m_left, &m_top, &child);
                         m_window = children[i];
@@ -273,6 +274,17 @@ public:
             count += std::abs(pixels[i + 2] - r) <= 12 && std::abs(pixels[i + 1] - g) <= 12 && std::abs(pixels[i] - b) <= 12;
         return count;
     }
+    unsigned long window() const { return m_window; }
+    // Puts the window above the others (several programs share the display) and gives it the
+    // keyboard, so that its pixels are read and the pointer and keys reach it.
+    void raise() const
+    {
+        XRaiseWindow(m_display, m_window);
+        XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
     // Asks the window to close, as its close button would (the window system's delete message).
     void closeWindow() const
     {
