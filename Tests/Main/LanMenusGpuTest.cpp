@@ -2,7 +2,8 @@
 // main menu → Multiplayer → Network opens the LAN lobby (loopback only, -netzLokal 1), Host opens
 // the LAN game options screen with the local player in slot 0, Select Map lays the LAN map selection
 // over it and OK puts the chosen map on the screen, Back leaves the game for the lobby, the lobby's
-// Back returns to the main menu and Exit ends the program. Each screen is saved as PNG.
+// Back returns to the main menu and Exit ends the program. Two programs on the same display play a
+// LAN match from the menus. Each screen is saved as PNG.
 
 #include "Tests/Main/CrcLog.h"
 #include "Tests/Main/ScreenUser.h"
@@ -163,8 +164,9 @@ std::string newestReplay(const std::string& folder)
 
 // The host's and the member's program on one display: Multiplayer → Network on both, Host on the
 // first, the game listed on the second and joined, Accept there, Start on the host; the match the
-// lobby starts runs on both, their CRC logs agree frame by frame up to frame 600, the host quits
-// to his score screen, and each program's replay plays back with the CRCs it logged.
+// lobby starts (from the same setup revision) runs on both, their CRC logs agree frame by frame up
+// to frame 600, the host quits to his score screen, and each program's replay plays back with the
+// CRCs it logged.
 TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
@@ -312,6 +314,17 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
     const Tests::ChildResult& memberResult = memberProgram.join();
     ASSERT_GE(hostFrames, MatchFrames) << hostRun.engineLog();
     ASSERT_GE(memberFrames, MatchFrames) << memberRun.engineLog();
+    // Both lobbies started the match from the same setup.
+    const auto startRevision = [](const std::string& log) {
+        const std::string marker = "the match starts with setup revision ";
+        const std::size_t at = log.find(marker);
+        return at == std::string::npos ? std::string() : log.substr(at + marker.size(), log.find('\n', at) - at - marker.size());
+    };
+    const std::string hostRevision = startRevision(hostRun.engineLog());
+    std::cout << "setup revision at the start: host " << hostRevision << ", member "
+              << startRevision(memberRun.engineLog()) << std::endl;
+    EXPECT_FALSE(hostRevision.empty()) << hostRun.engineLog();
+    EXPECT_EQ(startRevision(memberRun.engineLog()), hostRevision);
     const auto hostCrcs = Tests::crcLogLines(hostRun.folder.path("diag.txt"));
     const auto memberCrcs = Tests::crcLogLines(memberRun.folder.path("diag.txt"));
     int compared = 0;
