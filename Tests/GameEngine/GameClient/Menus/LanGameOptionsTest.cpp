@@ -161,6 +161,7 @@ TEST_F(LanHostStartTest, EachStartCheckSaysWhyOrStarts)
             auto& self = bench;
             self.seat(1).setState(SLOT_PLAYER, u"Guest", MemberId);
             self.seat(1).setHasMap(hasMap);
+            self.seat(2).setState(SLOT_OPEN); // an open seat the start closes
             self.seat(0).setTeam(team);
             self.seat(1).setTeam(team);
             if (accepted)
@@ -209,6 +210,7 @@ TEST_F(LanHostStartTest, EachStartCheckSaysWhyOrStarts)
         if (started) {
             for (int i = 2; i < MAX_SLOTS; ++i)
                 EXPECT_EQ(seat(i).getState(), SLOT_CLOSED) << "slot " << i;
+            EXPECT_EQ(comboBoxSelection(lan("ComboBoxPlayer2")), 1) << "the box shows the closed seat";
         }
         EXPECT_TRUE(seat(0).isAccepted());
 
