@@ -8,7 +8,7 @@
 
 namespace Tests {
 
-class FakeGameLobby final : public GameLobbyInterface {
+class FakeGameLobby : public GameLobbyInterface {
 public:
     FakeGameLobby() { TheGameLobby = this; }
     ~FakeGameLobby() override
@@ -67,6 +67,9 @@ public:
     void reservedHook() override {}
     LobbyPlayer* findPlayer(uint32_t) override { return nullptr; }
     uint32_t localId() const override { return localPeerId; }
+    void removePlayer(const UnicodeString&) override {}
+    void setListPublicly(bool) override {}
+    bool isListedPublicly() const override { return false; }
 };
 
 } // namespace Tests

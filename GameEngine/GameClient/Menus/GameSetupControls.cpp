@@ -7,6 +7,8 @@
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetData.h"
+#include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 
@@ -22,6 +24,7 @@ constexpr int32_t GraceChoices[] = {0, 5, 10};
 constexpr int32_t ZoomChoices[] = {100, 105, 110, 115, 120, 125};
 constexpr Color AcceptedColour = 0xFF00FF00;
 constexpr Color NotAcceptedColour = 0xFFFF0000;
+constexpr Color WhiteColour = 0xFFFFFFFF;
 
 GameWindow* slotWindow(GameWindow* const* windows, int index)
 {
@@ -131,6 +134,46 @@ int32_t slotComboEntryIndex(int32_t state, int32_t computerKind, int32_t persona
 }
 
 // ---- combo fills ----
+
+void fillSlotStateComboBox(GameWindow* slotCombo)
+{
+    if (slotCombo == nullptr)
+        return;
+    static constexpr const char* States[] = {"GUI:Open", "GUI:Closed", "GUI:EasyAI", "GUI:MediumAI", "GUI:HardAI"};
+    comboBoxClear(slotCombo);
+    for (int32_t state = 0; state < 5; ++state)
+        addComboEntry(slotCombo, menuText(States[state]), WhiteColour, state);
+    addComputerPlayerEntries(slotCombo, WhiteColour);
+    comboBoxSelect(slotCombo, 0, true);
+}
+
+bool isPlayableSide(int32_t side)
+{
+    if (side == PLAYERTEMPLATE_RANDOM)
+        return true;
+    const PlayerTemplate* entry = ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateAt(side) : nullptr;
+    return entry != nullptr && !entry->getStartingBuilding().isEmpty();
+}
+
+GameWindow* comboBoxEditBox(GameWindow* combo)
+{
+    const ComboBoxData* data = (combo != nullptr && (combo->getStyle() & GWS_COMBO_BOX) != 0)
+                                   ? gadgetRecord<ComboBoxData>(combo)
+                                   : nullptr;
+    return data != nullptr && TheWindowManager != nullptr ? TheWindowManager->resolve(data->editBox) : nullptr;
+}
+
+void clearSideComboTooltips(GameWindow* sideCombo)
+{
+    if (sideCombo == nullptr)
+        return;
+    const auto none = [](GameWindow*, WinInstanceData*, uint32_t) {};
+    sideCombo->setTooltipFunction(none);
+    const ComboBoxData* data = (sideCombo->getStyle() & GWS_COMBO_BOX) != 0 ? gadgetRecord<ComboBoxData>(sideCombo) : nullptr;
+    if (data != nullptr && TheWindowManager != nullptr)
+        if (GameWindow* list = TheWindowManager->resolve(data->listBox))
+            list->setTooltipFunction(none);
+}
 
 void addComputerPlayerEntries(GameWindow* slotCombo, Color colour)
 {

@@ -44,6 +44,15 @@ int32_t slotComboEntryIndex(int32_t state, int32_t computerKind, int32_t persona
 // ---- combo fills ----
 // Appends entries 5..16 (new computer, then with each personality) in that colour.
 void addComputerPlayerEntries(GameWindow* slotCombo, Color colour);
+// Empties a slot combo box, fills entries 0..16 ("GUI:Open", "GUI:Closed", the three classic
+// computers, then addComputerPlayerEntries) in white and selects entry 0.
+void fillSlotStateComboBox(GameWindow* slotCombo);
+// A side a player may start with: random (-1) or a template of the store with a starting building.
+bool isPlayableSide(int32_t side);
+// Gives a side combo box and its drop-down list an empty tooltip.
+void clearSideComboTooltips(GameWindow* sideCombo);
+// The edit box of a combo box, or none.
+GameWindow* comboBoxEditBox(GameWindow* combo);
 // "GUI:???" ("GUI:None" in observer mode) [-1], then every colour no other slot holds, in index
 // order; the slot's own colour stays listed.
 void fillColorComboBox(int slot, GameWindow* const* colourCombos, const GameInfo* setup, bool observerMode);

@@ -26,6 +26,7 @@
 #include "GameEngine/Network/Lobby/LobbyPlayer.h"
 #include "GameEngine/Network/Lobby/LobbyText.h"
 #include "GameEngine/Settings/SettingsStore.h"
+#include "Platform/Os/HostInfo.h"
 
 #include <string>
 
@@ -127,16 +128,6 @@ std::u16string textOf(const UnicodeString& text)
 UnicodeString unicodeOf(const std::u16string& text)
 {
     return UnicodeString(text.c_str(), static_cast<int>(text.size()));
-}
-
-// Takes the entry's text and empties the entry.
-UnicodeString takeEntryText(GameWindow* entry)
-{
-    if (entry == nullptr)
-        return UnicodeString();
-    UnicodeString text = textEntryContents(entry);
-    textEntryPut(entry, UnicodeString());
-    return text;
 }
 
 void sendChatLine(UnicodeString text)
@@ -263,6 +254,9 @@ void LanLobbyMenuInit(WindowLayout* layout, void* /*userData*/)
     setting.trim();
     if (setting.getLength() == 0 && TheGameLobby != nullptr)
         setting = TheGameLobby->playerName();
+    // A lobby that has no name yet: the computer's host name.
+    if (setting.getLength() == 0)
+        setting = unicodeFromUtf8(Os::hostName());
     state.storedName = lanStoredPlayerName(setting, instance);
 
     if (state.nameEntry != nullptr)

@@ -16,6 +16,7 @@
 #include "GameEngine/GameClient/Menus/GameSetupControls.h"
 #include "GameEngine/GameClient/Menus/MapList.h"
 #include "GameEngine/GameClient/Menus/MapPreview.h"
+#include "GameEngine/GameClient/Menus/MapSelectOverlay.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
@@ -27,9 +28,7 @@
 #include <array>
 #include <string>
 
-namespace {
-
-std::string fullName(const char* file, const char* name)
+std::string mapSelectWindowName(const char* file, const char* name)
 {
     std::string full(file);
     full += ':';
@@ -37,14 +36,12 @@ std::string fullName(const char* file, const char* name)
     return full;
 }
 
-void refreshMapCache()
+void refreshMapSelectCache()
 {
     if (TheMapCache != nullptr)
         TheMapCache->refresh();
 }
 
-// The map a list row names: the key stored with it, else its text; lower-cased. Empty without a
-// valid row.
 AsciiString rowMap(GameWindow* list, int32_t row)
 {
     if (list == nullptr || row < 0 || row >= listBoxEntryCount(list))
@@ -61,6 +58,8 @@ AsciiString rowMap(GameWindow* list, int32_t row)
     return map;
 }
 
+namespace {
+
 // A double click on a row of `list`: the row is selected and OK pressed.
 void doubleClickAsOk(GameWindow* parent, GameWindow* list, GameWindow* ok, int32_t row)
 {
@@ -72,61 +71,94 @@ void doubleClickAsOk(GameWindow* parent, GameWindow* list, GameWindow* ok, int32
                                             static_cast<WindowMsgData>(ok->getId()));
 }
 
+} // namespace
+
 // ---- the overlays ----
 
-// The windows of a map selection overlay (any may be none).
-struct OverlayWindows {
-    const char* file = nullptr;
-    GameWindow* parent = nullptr;
-    GameWindow* list = nullptr;
-    GameWindow* preview = nullptr;
-    GameWindow* back = nullptr;
-    GameWindow* ok = nullptr;
-    GameWindow* systemMaps = nullptr;
-    GameWindow* userMaps = nullptr;
-    std::array<GameWindow*, MAX_SLOTS> markers{};
-    // Init marks the folder's radio button, which reports itself pressed: not a choice.
-    bool initialising = false;
-
-    void resolve(const char* layoutFile, const char* parentName)
-    {
-        file = layoutFile;
-        parent = findMenuWindow(nullptr, fullName(file, parentName).c_str());
-        const auto find = [&](const char* name) { return findMenuWindow(parent, fullName(file, name).c_str()); };
-        list = find("ListboxMap");
-        preview = find("WinMapPreview");
-        back = find("ButtonBack");
-        ok = find("ButtonOK");
-        systemMaps = find("RadioButtonSystemMaps");
-        userMaps = find("RadioButtonUserMaps");
-        for (int i = 0; i < MAX_SLOTS; ++i)
-            markers[static_cast<std::size_t>(i)] = find(("ButtonMapStartPosition" + std::to_string(i)).c_str());
-    }
-    void forget() { *this = OverlayWindows{}; }
-
-    void markFolder(bool systemFolder) const { radioButtonMark(systemFolder ? systemMaps : userMaps, true); }
-    void hideMarkers() const
-    {
-        for (GameWindow* marker : markers)
-            if (marker != nullptr) {
-                marker->hide(true);
-                marker->enable(false);
-            }
-    }
-    // The list's selection changed: the preview of the selected map, or none.
-    void showSelection(int32_t row) const
-    {
-        showMapPreview(rowMap(list, row), markers.data(), preview);
-    }
-};
-
-// What both overlays handle alike: the focus, the destroy, the list's selection (the preview) and
-// double click (select and OK). `buttonPressed` tells the caller that a button press is its own to
-// handle (never while Init runs).
-WindowMsgHandledType overlaySystem(OverlayWindows& windows, uint32_t message, WindowMsgData data1, WindowMsgData data2,
-                                   bool& buttonPressed)
+void MapSelectOverlay::resolve(const char* layoutFile, const char* parentName)
 {
-    buttonPressed = false;
+    file = layoutFile;
+    parent = findMenuWindow(nullptr, mapSelectWindowName(file, parentName).c_str());
+    const auto find = [&](const char* name) { return findMenuWindow(parent, mapSelectWindowName(file, name).c_str()); };
+    list = find("ListboxMap");
+    preview = find("WinMapPreview");
+    back = find("ButtonBack");
+    ok = find("ButtonOK");
+    systemMaps = find("RadioButtonSystemMaps");
+    userMaps = find("RadioButtonUserMaps");
+    for (int i = 0; i < MAX_SLOTS; ++i)
+        markers[static_cast<std::size_t>(i)] = find(("ButtonMapStartPosition" + std::to_string(i)).c_str());
+}
+
+void MapSelectOverlay::markFolder(bool systemFolder) const
+{
+    radioButtonMark(systemFolder ? systemMaps : userMaps, true);
+}
+
+void MapSelectOverlay::hideMarkers() const
+{
+    for (GameWindow* marker : markers)
+        if (marker != nullptr) {
+            marker->hide(true);
+            marker->enable(false);
+        }
+}
+
+void MapSelectOverlay::showSelection(int32_t row) const
+{
+    showMapPreview(rowMap(list, row), markers.data(), preview);
+}
+
+WindowLayout* openMapSelectOverlay(const char* layoutFile, WindowLayout* current)
+{
+    if (TheWindowManager == nullptr || current != nullptr)
+        return nullptr;
+    WindowLayout* layout = TheWindowManager->loadLayout(AsciiString(layoutFile));
+    if (layout == nullptr) {
+        reportMissingLayout(AsciiString(layoutFile));
+        return nullptr;
+    }
+    layout->runInit(nullptr);
+    layout->setHidden(false);
+    layout->bringForward();
+    return layout;
+}
+
+void closeMapSelectOverlay(WindowLayout*& layout)
+{
+    WindowLayout* open = layout;
+    layout = nullptr;
+    if (open == nullptr)
+        return;
+    open->destroyWindows();
+    delete open;
+}
+
+void showMapSelectFolder(MapSelectOverlay& windows, bool systemFolder, void (*fill)(bool systemFolder))
+{
+    windows.initialising = true;
+    windows.markFolder(systemFolder);
+    windows.initialising = false;
+    windows.hideMarkers();
+    if (windows.list != nullptr) {
+        fill(systemFolder);
+        windows.list->setTooltipFunction(mapListTooltip);
+    }
+}
+
+void shutdownMapSelectOverlay(MapSelectOverlay& windows, WindowLayout* layout)
+{
+    if (layout != nullptr)
+        layout->setHidden(true);
+    windows.forget();
+    if (TheShell != nullptr)
+        TheShell->shutdownComplete(layout);
+}
+
+WindowMsgHandledType mapSelectOverlaySystem(MapSelectOverlay& windows, uint32_t message, WindowMsgData data1,
+                                            WindowMsgData data2, MapSelectButton& pressed)
+{
+    pressed = MapSelectButton::None;
     switch (message) {
     case WMSG_CREATE:
     case WMSG_INPUT_FOCUS:
@@ -143,13 +175,27 @@ WindowMsgHandledType overlaySystem(OverlayWindows& windows, uint32_t message, Wi
         if (windows.list != nullptr && isControlWindow(data1, windows.list))
             doubleClickAsOk(windows.parent, windows.list, windows.ok, static_cast<int32_t>(data2));
         return MSG_HANDLED;
-    case WMSG_SELECTED:
-        buttonPressed = !windows.initialising;
+    case WMSG_SELECTED: {
+        const int32_t id = controlWindowId(data1);
+        const auto is = [&](const GameWindow* control) { return control != nullptr && id != 0 && id == control->getId(); };
+        if (windows.initialising)
+            pressed = MapSelectButton::None;
+        else if (is(windows.systemMaps))
+            pressed = MapSelectButton::SystemMaps;
+        else if (is(windows.userMaps))
+            pressed = MapSelectButton::UserMaps;
+        else if (is(windows.back))
+            pressed = MapSelectButton::Back;
+        else if (is(windows.ok))
+            pressed = MapSelectButton::Ok;
         return MSG_HANDLED;
+    }
     default:
         return MSG_IGNORED;
     }
 }
+
+namespace {
 
 // ---- skirmish overlay ----
 
@@ -157,9 +203,9 @@ constexpr const char* SkirmishOverlayFile = "SkirmishMapSelectMenu.wnd";
 constexpr const char* SkirmishHostFile = "SkirmishGameOptionsMenu.wnd";
 constexpr const char* SkirmishHostParent = "SkirmishGameOptionsMenuParent";
 
-OverlayWindows& skirmishOverlay()
+MapSelectOverlay& skirmishOverlay()
 {
-    static OverlayWindows windows;
+    static MapSelectOverlay windows;
     return windows;
 }
 
@@ -182,9 +228,9 @@ void showSkirmishHostWindows(bool show)
                      {"MapWindow", "StaticTextTeam", "StaticTextFaction", "StaticTextColor", "TextEntryMapDisplay",
                       "ButtonSelectMap", "ButtonStart", "StaticTextMapPreview"},
                      {"ComboBoxTeam", "ComboBoxColor", "ComboBoxPlayerTemplate"});
-    GameWindow* hostParent = findMenuWindow(nullptr, fullName(SkirmishHostFile, SkirmishHostParent).c_str());
+    GameWindow* hostParent = findMenuWindow(nullptr, mapSelectWindowName(SkirmishHostFile, SkirmishHostParent).c_str());
     for (const char* name : {"ButtonReset", "ButtonBack"})
-        if (GameWindow* button = findMenuWindow(hostParent, fullName(SkirmishHostFile, name).c_str()))
+        if (GameWindow* button = findMenuWindow(hostParent, mapSelectWindowName(SkirmishHostFile, name).c_str()))
             button->enable(show);
     // Back on the setup screen: its Esc and keys reach it again.
     if (show && hostParent != nullptr && TheWindowManager != nullptr)
@@ -197,7 +243,7 @@ void fillSkirmishMapList(bool systemFolder)
     GameWindow* list = skirmishOverlay().list;
     if (list == nullptr)
         return;
-    refreshMapCache();
+    refreshMapSelectCache();
     const AsciiString current = lowerCaseMap(skirmishSetupRecord());
     if (systemFolder) {
         populateMapListBox(list, true, true, current);
@@ -217,7 +263,7 @@ void closeSkirmishOverlay()
 
 void chooseSkirmishMap()
 {
-    OverlayWindows& windows = skirmishOverlay();
+    MapSelectOverlay& windows = skirmishOverlay();
     const int32_t row = listBoxSelection(windows.list);
     GameInfo* setup = skirmishSetupRecord();
     if (row < 0 || setup == nullptr)
@@ -231,7 +277,7 @@ void chooseSkirmishMap()
         if (GameSlot* slot = setup->slotAt(i))
             slot->setStartPosition(-1);
     if (entry != nullptr)
-        if (GameWindow* display = findMenuWindow(nullptr, fullName(SkirmishHostFile, "TextEntryMapDisplay").c_str()))
+        if (GameWindow* display = findMenuWindow(nullptr, mapSelectWindowName(SkirmishHostFile, "TextEntryMapDisplay").c_str()))
             textEntryPut(display, entry->displayName);
     showSkirmishHostWindows(true);
     windows.forget();
@@ -265,12 +311,12 @@ SoloScreen& soloScreen()
 
 GameWindow* findSoloWindow(const char* name)
 {
-    return findMenuWindow(soloScreen().parent, fullName(SoloFile, name).c_str());
+    return findMenuWindow(soloScreen().parent, mapSelectWindowName(SoloFile, name).c_str());
 }
 
 bool isSoloControl(int32_t id, const char* name)
 {
-    return id != 0 && id == menuKey(fullName(SoloFile, name).c_str());
+    return id != 0 && id == menuKey(mapSelectWindowName(SoloFile, name).c_str());
 }
 
 void fillSoloMapList(bool systemFolder)
@@ -323,11 +369,11 @@ void MapSelectMenuInit(WindowLayout* layout, void* /*userData*/)
         TheShell->toggleShellMap(true);
     if (layout != nullptr)
         layout->setHidden(false);
-    state.parent = findMenuWindow(nullptr, fullName(SoloFile, "MapSelectMenuParent").c_str());
+    state.parent = findMenuWindow(nullptr, mapSelectWindowName(SoloFile, "MapSelectMenuParent").c_str());
     const bool systemFolder = getUseSystemMapDirGeneral();
     state.list = findSoloWindow("ListboxMap");
     if (state.list != nullptr) {
-        refreshMapCache();
+        refreshMapSelectCache();
         fillSoloMapList(systemFolder);
     }
     if (state.parent != nullptr && TheWindowManager != nullptr)
@@ -392,7 +438,7 @@ WindowMsgHandledType MapSelectMenuSystem(GameWindow* /*window*/, uint32_t messag
         fillSoloMapList(getUseSystemMapDirGeneral());
     } else if (isSoloControl(id, "RadioButtonSystemMaps") || isSoloControl(id, "RadioButtonUserMaps")) {
         const bool systemFolder = isSoloControl(id, "RadioButtonSystemMaps");
-        refreshMapCache();
+        refreshMapSelectCache();
         fillSoloMapList(systemFolder);
         setSettingBool("General.UseSystemMapDir", systemFolder);
         SettingsStore::save();
@@ -416,12 +462,12 @@ WindowMsgHandledType MapSelectMenuInput(GameWindow* window, uint32_t message, Wi
 {
     if (soloScreen().buttonPressed)
         return MSG_IGNORED;
-    return escapeAsBackButton(window, fullName(SoloFile, "ButtonBack").c_str(), message, data1, data2);
+    return escapeAsBackButton(window, mapSelectWindowName(SoloFile, "ButtonBack").c_str(), message, data1, data2);
 }
 
 void SkirmishMapSelectMenuInit(WindowLayout* /*layout*/, void* /*userData*/)
 {
-    OverlayWindows& windows = skirmishOverlay();
+    MapSelectOverlay& windows = skirmishOverlay();
     windows.resolve(SkirmishOverlayFile, "SkrimishMapSelectMenuParent");
     if (windows.parent != nullptr && TheWindowManager != nullptr)
         TheWindowManager->setFocus(windows.parent);
@@ -429,51 +475,41 @@ void SkirmishMapSelectMenuInit(WindowLayout* /*layout*/, void* /*userData*/)
     if (const GameInfo* setup = skirmishSetupRecord(); setup != nullptr && TheMapCache != nullptr)
         if (const MapCacheEntry* entry = TheMapCache->entryForPath(lowerCaseMap(setup).str()))
             systemFolder = entry->isOfficial;
-    windows.initialising = true;
-    windows.markFolder(systemFolder);
-    windows.initialising = false;
-    windows.hideMarkers();
     showSkirmishHostWindows(false);
-    if (windows.list != nullptr) {
-        fillSkirmishMapList(systemFolder);
-        windows.list->setTooltipFunction(mapListTooltip);
-    }
+    showMapSelectFolder(windows, systemFolder, fillSkirmishMapList);
 }
 
 void SkirmishMapSelectMenuUpdate(WindowLayout* /*layout*/, void* /*userData*/) {}
 
 void SkirmishMapSelectMenuShutdown(WindowLayout* layout, void* /*userData*/)
 {
-    if (layout != nullptr)
-        layout->setHidden(true);
-    skirmishOverlay().forget();
-    if (TheShell != nullptr)
-        TheShell->shutdownComplete(layout);
+    shutdownMapSelectOverlay(skirmishOverlay(), layout);
 }
 
 WindowMsgHandledType SkirmishMapSelectMenuSystem(GameWindow* /*window*/, uint32_t message, WindowMsgData data1,
                                                  WindowMsgData data2)
 {
-    OverlayWindows& windows = skirmishOverlay();
-    bool buttonPressed = false;
-    const WindowMsgHandledType handled = overlaySystem(windows, message, data1, data2, buttonPressed);
-    if (!buttonPressed)
-        return handled;
-    const int32_t id = controlWindowId(data1);
-    if (id == 0)
-        return MSG_HANDLED;
-    const auto is = [&](GameWindow* control) { return control != nullptr && id == control->getId(); };
-    if (is(windows.systemMaps) || is(windows.userMaps))
-        fillSkirmishMapList(is(windows.systemMaps));
-    else if (is(windows.back))
+    MapSelectButton pressed = MapSelectButton::None;
+    const WindowMsgHandledType handled = mapSelectOverlaySystem(skirmishOverlay(), message, data1, data2, pressed);
+    switch (pressed) {
+    case MapSelectButton::SystemMaps:
+    case MapSelectButton::UserMaps:
+        fillSkirmishMapList(pressed == MapSelectButton::SystemMaps);
+        break;
+    case MapSelectButton::Back:
         closeSkirmishOverlay();
-    else if (is(windows.ok))
+        break;
+    case MapSelectButton::Ok:
         chooseSkirmishMap();
-    return MSG_HANDLED;
+        break;
+    case MapSelectButton::None:
+        break;
+    }
+    return handled;
 }
 
 WindowMsgHandledType SkirmishMapSelectMenuInput(GameWindow* window, uint32_t message, WindowMsgData data1,
                                                 WindowMsgData data2)
 {
-    return escapeAsBackButton(window, fullName(SkirmishOverlayFile, "ButtonBack").c_str(), message, data1, data2);
+    return escapeAsBackButton(window, mapSelectWindowName(SkirmishOverlayFile, "ButtonBack").c_str(), message, data1, data2);
 }

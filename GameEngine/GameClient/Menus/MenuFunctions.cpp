@@ -10,7 +10,9 @@
 #include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/InGamePopups.h"
 #include "GameEngine/GameClient/Menus/KeyboardOptionsMenu.h"
+#include "GameEngine/GameClient/Menus/LanGameOptionsMenu.h"
 #include "GameEngine/GameClient/Menus/LanLobbyMenu.h"
+#include "GameEngine/GameClient/Menus/LanMapSelectMenu.h"
 #include "GameEngine/GameClient/Menus/MainMenu.h"
 #include "GameEngine/GameClient/Menus/MapSelectMenu.h"
 #include "GameEngine/GameClient/Menus/NetworkDirectConnect.h"
@@ -86,6 +88,16 @@ void registerMenuFunctions(FunctionLexicon& lexicon)
     lexicon.bind(shutdown, "LanLobbyMenuShutdown", LanLobbyMenuShutdown);
     lexicon.bind(system, "LanLobbyMenuSystem", LanLobbyMenuSystem);
     lexicon.bind(input, "LanLobbyMenuInput", LanLobbyMenuInput);
+    lexicon.bind(init, "LanGameOptionsMenuInit", LanGameOptionsMenuInit);
+    lexicon.bind(update, "LanGameOptionsMenuUpdate", LanGameOptionsMenuUpdate);
+    lexicon.bind(shutdown, "LanGameOptionsMenuShutdown", LanGameOptionsMenuShutdown);
+    lexicon.bind(system, "LanGameOptionsMenuSystem", LanGameOptionsMenuSystem);
+    lexicon.bind(input, "LanGameOptionsMenuInput", LanGameOptionsMenuInput);
+    lexicon.bind(init, "LanMapSelectMenuInit", LanMapSelectMenuInit);
+    lexicon.bind(update, "LanMapSelectMenuUpdate", LanMapSelectMenuUpdate);
+    lexicon.bind(shutdown, "LanMapSelectMenuShutdown", LanMapSelectMenuShutdown);
+    lexicon.bind(system, "LanMapSelectMenuSystem", LanMapSelectMenuSystem);
+    lexicon.bind(input, "LanMapSelectMenuInput", LanMapSelectMenuInput);
     lexicon.bind(init, "NetworkDirectConnectInit", NetworkDirectConnectInit);
     lexicon.bind(update, "NetworkDirectConnectUpdate", NetworkDirectConnectUpdate);
     lexicon.bind(shutdown, "NetworkDirectConnectShutdown", NetworkDirectConnectShutdown);

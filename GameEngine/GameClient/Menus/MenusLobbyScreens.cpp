@@ -4,6 +4,7 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
+#include "GameEngine/GameClient/Menus/LanGameOptionsMenu.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "Platform/Os/Clipboard.h"
@@ -110,6 +111,26 @@ void MenusLobbyScreens::addChatLine(LobbyChatBox box, const UnicodeString& prefi
     UnicodeString line = prefix;
     line += shown;
     listBoxAddText(list, line, color);
+}
+
+void MenusLobbyScreens::refreshSetupSlots()
+{
+    refreshLanSlots();
+}
+
+void MenusLobbyScreens::refreshSetupMap()
+{
+    refreshLanMapOptions();
+}
+
+void MenusLobbyScreens::enableSetupControls(bool enabled)
+{
+    enableLanStartButtons(enabled);
+}
+
+void MenusLobbyScreens::enableStartButton(bool enabled)
+{
+    enableLanStartButtons(enabled);
 }
 
 void MenusLobbyScreens::pushScreen(const AsciiString& layout)

@@ -5,8 +5,8 @@
 // screens, Ok boxes, shell aside and clipboard are the shell's, and the map-transfer load screen is
 // shown over the lobby for the game setup of the match (TheGameInfo) while the host sends the map
 // files. The flags shared with the menus are the menus library's (lobbyScreenLeaving and the rest
-// below). The LAN game options screen's refreshes answer as NullLobbyScreens until that screen
-// exists. Main thread only.
+// below). The setup refreshes and the Start and Select Map buttons are the LAN game options
+// screen's. Main thread only.
 
 #include "GameEngine/GameClient/Menus/LoadScreens.h"
 #include "GameEngine/Network/Lobby/LobbyScreens.h"
@@ -56,6 +56,10 @@ public:
     void popScreen() override;
     void showOkMessage(const UnicodeString& title, const UnicodeString& text) override;
     void hideGameInformation() override;
+    void refreshSetupSlots() override;
+    void refreshSetupMap() override;
+    void enableSetupControls(bool enabled) override;
+    void enableStartButton(bool enabled) override;
 
     // Shown: a new transfer screen (one shown already goes first); hidden: the screen goes.
     void showMapTransferScreen(bool shown) override;

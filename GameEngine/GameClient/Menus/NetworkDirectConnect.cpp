@@ -118,11 +118,14 @@ void setWaiting(bool waiting)
         state.buttonJoin->enable(!waiting);
 }
 
+HostResolver* g_directConnectResolver = nullptr;
+
 // Acts on the entry once its target is known; a pending host name waits for a later Update.
 void decideAndJoin()
 {
     const std::string entry = entryText();
-    const DirectConnectDecision decision = decideDirectJoin(entry, lobbyHasIPv6(), HostResolver::instance());
+    HostResolver& resolver = g_directConnectResolver != nullptr ? *g_directConnectResolver : HostResolver::instance();
+    const DirectConnectDecision decision = decideDirectJoin(entry, lobbyHasIPv6(), resolver);
     if (decision.pending) {
         setWaiting(true);
         return;
@@ -149,6 +152,11 @@ void decideAndJoin()
 }
 
 } // namespace
+
+void setDirectConnectResolver(HostResolver* resolver)
+{
+    g_directConnectResolver = resolver;
+}
 
 void fillRemoteAddressHistory()
 {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class HostResolver;
 class WindowLayout;
 
 void NetworkDirectConnectInit(WindowLayout* layout, void* userData);
@@ -23,3 +24,6 @@ void hostDirectGame();
 void joinDirectGame();
 void fillRemoteAddressHistory();
 void rememberRemoteAddress();
+// The resolver the screen asks for host names: the process's own unless another is given (none:
+// the process's own again).
+void setDirectConnectResolver(HostResolver* resolver);

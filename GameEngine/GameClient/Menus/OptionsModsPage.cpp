@@ -1,4 +1,5 @@
 #include "GameEngine/GameClient/Menus/OptionsModsPage.h"
+#include "GameEngine/Network/Lobby/LobbyText.h"
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
@@ -249,9 +250,7 @@ UnicodeString modDescriptionText(const AsciiString& description, const AsciiStri
 
 UnicodeString modsDisplayText(const AsciiString& list)
 {
-    const AsciiString shown =
-        formatModListForDisplay(std::string_view(list.str(), static_cast<std::size_t>(list.getLength())));
-    return shown.isEmpty() ? menuText("ORV:ModsNoneShort") : modText(shown);
+    return modListDisplayText(list, menuText("ORV:ModsNoneShort"));
 }
 
 UnicodeString modsSummaryText()

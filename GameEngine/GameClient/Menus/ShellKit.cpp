@@ -6,6 +6,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/RandomValue.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
@@ -39,6 +40,15 @@ GameWindow* findMenuWindowById(GameWindow* parent, int32_t id)
 UnicodeString menuText(const char* label)
 {
     return TheGameText != nullptr ? TheGameText->lookUp(label) : UnicodeString();
+}
+
+UnicodeString takeEntryText(GameWindow* entry)
+{
+    if (entry == nullptr)
+        return UnicodeString();
+    UnicodeString text = textEntryContents(entry);
+    textEntryPut(entry, UnicodeString());
+    return text;
 }
 
 int32_t controlWindowId(WindowMsgData window)

@@ -24,6 +24,8 @@ GameWindow* findMenuWindowById(GameWindow* parent, int32_t id);
 
 // The game text of a label (empty without game text).
 UnicodeString menuText(const char* label);
+// Takes a text entry's text and empties the entry (empty without an entry).
+UnicodeString takeEntryText(GameWindow* entry);
 // The id of the control window a window message names in argument 1 (0 without one).
 int32_t controlWindowId(WindowMsgData window);
 // True when the message's argument 1 names `window` (false for none).

@@ -29,6 +29,7 @@
 #include "GameEngine/GameClient/Menus/ShellKit.h"
 #include "GameEngine/GameClient/Menus/GameSetupControls.h"
 #include "GameEngine/GameClient/Menus/MapPreview.h"
+#include "GameEngine/GameClient/Menus/MapSelectOverlay.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/GameStartServices.h"
@@ -61,36 +62,13 @@ struct SlotWindows {
     std::array<GameWindow*, MAX_SLOTS> startPositions{};
 };
 
-// A combo box entry's data as the gadget keeps it, and back.
-void* comboData(int32_t value)
-{
-    return reinterpret_cast<void*>(static_cast<intptr_t>(value));
-}
-
+// A combo box entry's data as the gadget keeps it.
 int32_t comboEntryData(GameWindow* combo, int32_t index)
 {
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(comboBoxDataAt(combo, index)));
 }
 
-// The drop-down list box of a combo box, or none.
-GameWindow* comboBoxListBox(GameWindow* combo)
-{
-    const ComboBoxData* data = (combo != nullptr && (combo->getStyle() & GWS_COMBO_BOX) != 0)
-                                   ? gadgetRecord<ComboBoxData>(combo)
-                                   : nullptr;
-    return data != nullptr && TheWindowManager != nullptr ? TheWindowManager->resolve(data->listBox) : nullptr;
-}
-
 void emptyTooltip(GameWindow*, WinInstanceData*, uint32_t) {}
-
-// A side a slot may start with: random (-1) or a template of the store that has a starting building.
-bool isStartablePlayerTemplate(int32_t side)
-{
-    if (side == PLAYERTEMPLATE_RANDOM)
-        return true;
-    const PlayerTemplate* entry = ThePlayerTemplateStore != nullptr ? ThePlayerTemplateStore->templateAt(side) : nullptr;
-    return entry != nullptr && !entry->getStartingBuilding().isEmpty();
-}
 
 struct SkirmishScreen {
     WindowLayout* layout = nullptr;
@@ -262,7 +240,7 @@ void checkRememberedSlots(GameInfo& info)
             continue;
         if (slot->getColor() < -1 || slot->getColor() >= colors)
             slot->setColor(-1);
-        if (slot->getPlayerTemplate() != PLAYERTEMPLATE_OBSERVER && !isStartablePlayerTemplate(slot->getPlayerTemplate()))
+        if (slot->getPlayerTemplate() != PLAYERTEMPLATE_OBSERVER && !isPlayableSide(slot->getPlayerTemplate()))
             slot->setPlayerTemplate(-1);
         if (slot->getTeam() < -1 || slot->getTeam() > 3)
             slot->setTeam(-1);
@@ -395,7 +373,6 @@ void initSkirmishGameOptionsWindows(GameInfo& info)
     fillGracePeriodComboBox(state.grace, info.getGracePeriodMinutes());
     putEntryText(state.playerName, menuText("GUI:Player"));
 
-    static const char* const slotTexts[] = {"GUI:Open", "GUI:Closed", "GUI:EasyAI", "GUI:MediumAI", "GUI:HardAI"};
     for (int i = 0; i < MAX_SLOTS; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const auto resolve = [&](const char* name, int32_t& key) {
@@ -407,25 +384,13 @@ void initSkirmishGameOptionsWindows(GameInfo& info)
         state.slotKeys[at] = 0;
         if (i > 0) {
             state.slots.slot[at] = resolve("ComboBoxPlayer", state.slotKeys[at]);
-            GameWindow* combo = state.slots.slot[at];
-            comboBoxClear(combo);
-            for (int entry = 0; entry < 5; ++entry) {
-                const int32_t row = comboBoxAddText(combo, menuText(slotTexts[entry]), static_cast<Color>(-1));
-                if (row >= 0)
-                    comboBoxSetDataAt(combo, row, comboData(entry));
-            }
-            addComputerPlayerEntries(combo, static_cast<Color>(-1));
-            comboBoxSelect(combo, 0, true);
+            fillSlotStateComboBox(state.slots.slot[at]);
         }
         state.slots.color[at] = resolve("ComboBoxColor", state.colorKeys[at]);
         state.slots.side[at] = resolve("ComboBoxPlayerTemplate", state.sideKeys[at]);
         state.slots.team[at] = resolve("ComboBoxTeam", state.teamKeys[at]);
         state.slots.startPositions[at] = resolve("ButtonMapStartPosition", state.positionKeys[at]);
-        if (GameWindow* side = state.slots.side[at]) {
-            side->setTooltipFunction(emptyTooltip);
-            if (GameWindow* list = comboBoxListBox(side))
-                list->setTooltipFunction(emptyTooltip);
-        }
+        clearSideComboTooltips(state.slots.side[at]);
     }
     for (int i = 0; i < MAX_SLOTS; ++i) {
         const auto at = static_cast<std::size_t>(i);
@@ -505,16 +470,8 @@ void deleteSkirmishSetup()
 void openMapSelection()
 {
     SkirmishScreen& state = skirmishScreen();
-    if (TheWindowManager == nullptr || state.mapSelectLayout != nullptr)
-        return;
-    state.mapSelectLayout = TheWindowManager->loadLayout(AsciiString(SkirmishMapSelectLayoutFile));
-    if (state.mapSelectLayout == nullptr) {
-        reportMissingLayout(AsciiString(SkirmishMapSelectLayoutFile));
-        return;
-    }
-    state.mapSelectLayout->runInit(nullptr);
-    state.mapSelectLayout->setHidden(false);
-    state.mapSelectLayout->bringForward();
+    if (WindowLayout* opened = openMapSelectOverlay(SkirmishMapSelectLayoutFile, state.mapSelectLayout))
+        state.mapSelectLayout = opened;
 }
 
 void resetSkirmishStatistics()
@@ -614,13 +571,7 @@ void skirmishCombo(int32_t id, GameWindow* combo)
 
 void closeSkirmishMapSelection()
 {
-    SkirmishScreen& state = skirmishScreen();
-    WindowLayout* layout = state.mapSelectLayout;
-    state.mapSelectLayout = nullptr;
-    if (layout == nullptr)
-        return;
-    layout->destroyWindows();
-    delete layout;
+    closeMapSelectOverlay(skirmishScreen().mapSelectLayout);
 }
 
 int32_t skirmishLogicRate(int32_t sliderPosition)
@@ -733,7 +684,7 @@ void SkirmishGameOptionsMenuInit(WindowLayout* layout, void* /*userData*/)
     human.setState(SLOT_PLAYER, getUserName(true), 0);
     human.setColor(getPlayerColor(true));
     const int32_t side = getSettingInt("Skirmish.PlayerTemplate", -1);
-    human.setPlayerTemplate(side == PLAYERTEMPLATE_OBSERVER || isStartablePlayerTemplate(side) ? side : -1);
+    human.setPlayerTemplate(side == PLAYERTEMPLATE_OBSERVER || isPlayableSide(side) ? side : -1);
     if (human.getPlayerTemplate() == PLAYERTEMPLATE_OBSERVER)
         human.setStartPosition(-1);
     info->assignSlot(0, human);

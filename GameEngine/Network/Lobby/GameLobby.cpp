@@ -987,11 +987,8 @@ void GameLobby::showGameKey()
     if (modListsMatch(std::string_view(hostMods.str(), std::size_t(hostMods.getLength())),
                       std::string_view(localMods.str(), std::size_t(localMods.getLength()))))
         return;
-    const UnicodeString shown = hostMods.isEmpty()
-                                    ? gameText("ORV:ModsNoneShort")
-                                    : unicodeFromAscii(formatModListForDisplay(std::string_view(hostMods.str(), std::size_t(hostMods.getLength()))));
     UnicodeString modsLine;
-    modsLine.format(gameText("ORV:LanHostMods"), shown);
+    modsLine.format(gameText("ORV:LanHostMods"), modListDisplayText(hostMods, gameText("ORV:ModsNoneShort")));
     showSystemLine(modsLine);
 }
 

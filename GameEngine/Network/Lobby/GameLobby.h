@@ -184,6 +184,9 @@ public:
     void reservedHook() override {}
     LobbyPlayer* findPlayer(uint32_t peerId) override;
     uint32_t localId() const override { return m_localId; }
+    void removePlayer(const UnicodeString& name) override;
+    void setListPublicly(bool listed) override { setPublicListing(listed); }
+    bool isListedPublicly() const override { return m_publicListing; }
 
     // Transports and local addresses.
     bool reopenLobbyTransport();

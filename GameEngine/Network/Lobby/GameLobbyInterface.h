@@ -62,4 +62,10 @@ public:
     virtual void reservedHook() = 0;
     virtual LobbyPlayer* findPlayer(uint32_t peerId) = 0;
     virtual uint32_t localId() const = 0;
+    // The host sends the member seated under `name` (ignoring case) out of the current game; nothing
+    // for a member, the host's own name or a name no member has.
+    virtual void removePlayer(const UnicodeString& name) = 0;
+    // The host's internet game listed publicly (or not).
+    virtual void setListPublicly(bool listed) = 0;
+    virtual bool isListedPublicly() const = 0;
 };

@@ -224,6 +224,15 @@ void GameLobby::removeMember(int slot, bool notify)
     sendSetupChange(hostSetupText(), false, 0);
 }
 
+void GameLobby::removePlayer(const UnicodeString& name)
+{
+    if (!inGame() || !isHost())
+        return;
+    const int slot = m_currentGame->findHumanSlotByName(name);
+    if (slot >= 1)
+        removeMember(slot, true);
+}
+
 void GameLobby::pruneDepartedPeers()
 {
     if (!inGame() || !isHost())

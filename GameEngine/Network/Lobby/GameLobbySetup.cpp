@@ -34,11 +34,6 @@ UnicodeString unicodeOf(std::string_view text)
     return unicodeFromUtf8(text);
 }
 
-UnicodeString unicodeOf(const AsciiString& text)
-{
-    return unicodeOf(std::string_view(text.str(), std::size_t(text.getLength())));
-}
-
 // The remembered template when a player may start with it: an index of the store whose template
 // has a starting building; else random.
 int rememberedPlayerTemplate()
@@ -54,13 +49,6 @@ int rememberedColor()
 {
     const int remembered = getPlayerColor(false);
     return remembered >= 0 && remembered < SetupValueRanges::current().colorCount ? remembered : -1;
-}
-
-UnicodeString modListForDisplay(const AsciiString& list)
-{
-    if (list.isEmpty())
-        return gameText("ORV:ModsNoneShort");
-    return unicodeOf(formatModListForDisplay(std::string_view(list.str(), std::size_t(list.getLength()))));
 }
 
 // The name a map-status line shows for the map, and whether the host can send the map: the cache's
@@ -153,7 +141,8 @@ void GameLobby::onJoinResult(int32_t result, LANGameInfo* game)
         if (!modListsMatch(std::string_view(hostMods.str(), std::size_t(hostMods.getLength())),
                            std::string_view(ownMods.str(), std::size_t(ownMods.getLength())))) {
             UnicodeString detail;
-            detail.format(gameText("ORV:LanModsDetail"), modListForDisplay(hostMods), modListForDisplay(ownMods));
+            const UnicodeString none = gameText("ORV:ModsNoneShort");
+            detail.format(gameText("ORV:LanModsDetail"), modListDisplayText(hostMods, none), modListDisplayText(ownMods, none));
             text = gameText("ORV:LanErrorMods");
             text += u"\n\n";
             text += detail;

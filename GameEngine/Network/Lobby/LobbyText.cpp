@@ -1,5 +1,6 @@
 #include "GameEngine/Network/Lobby/LobbyText.h"
 
+#include "GameEngine/FileSystem/Mods.h"
 #include "Platform/Os/PathEncoding.h"
 
 namespace {
@@ -73,4 +74,12 @@ bool isCleanPlayerName(const UnicodeString& name)
         if (isSetupSeparator(name.getCharAt(i)))
             return false;
     return true;
+}
+
+UnicodeString modListDisplayText(const AsciiString& list, const UnicodeString& none)
+{
+    const AsciiString shown = formatModListForDisplay(std::string_view(list.str(), static_cast<std::size_t>(list.getLength())));
+    if (shown.isEmpty())
+        return none;
+    return unicodeFromUtf8(std::string_view(shown.str(), static_cast<std::size_t>(shown.getLength())));
 }

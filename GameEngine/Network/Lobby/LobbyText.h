@@ -28,5 +28,9 @@ UnicodeString playerNameFromUtf8(std::string_view bytes);
 // The setup text separates its fields with ',' ':' and ';': a player name that holds one would
 // break every member's reading of the setup. The lobby replaces each by '_' in its own name.
 UnicodeString cleanPlayerName(const UnicodeString& name);
+// A mods list ("name;name") as players read it: the file system's display form (names with
+// versions, a long list cut with the number left out), or `none` for none. The names are text,
+// never a format.
+UnicodeString modListDisplayText(const AsciiString& list, const UnicodeString& none);
 // Whether a name is free of the setup text's separators (hosts refuse other names at seating).
 bool isCleanPlayerName(const UnicodeString& name);

@@ -17,6 +17,10 @@
 #include "GameEngine/Network/Lobby/LANGameInfo.h"
 #include "GameEngine/Network/Lobby/LobbyPlayer.h"
 #include "GameEngine/Settings/SettingsStore.h"
+#include "Tests/Support/FakeClock.h"
+#include "GameEngine/GameClient/GUI/Gadget/GadgetComboBox.h"
+#include "GameEngine/Network/HostResolver.h"
+#include "Platform/Os/HostInfo.h"
 #include "Tests/GameEngine/Settings/SettingsTestSupport.h"
 #include "Tests/Support/ShellHarness.h"
 
@@ -25,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,7 @@ public:
     bool openSucceeds = true;
     UnicodeString name;
     LobbyPlayer* player = nullptr;
+    UnicodeString ownName = UnicodeString(u"hostbox"); // the lobby's name, empty before one was set
 
     void init() override { m_log.push_back("init"); }
     void reset() override { m_log.push_back("reset"); }
@@ -109,12 +115,15 @@ public:
         return openSucceeds;
     }
     bool isHost() const override { return false; }
-    UnicodeString playerName() const override { return UnicodeString(u"hostbox"); }
+    UnicodeString playerName() const override { return ownName; }
     LANGameInfo* currentGame() override { return nullptr; }
     void periodicRefresh() override {}
     void reservedHook() override {}
     LobbyPlayer* findPlayer(uint32_t peerId) override { return player != nullptr && player->address == peerId ? player : nullptr; }
     uint32_t localId() const override { return 0; }
+    void removePlayer(const UnicodeString&) override {}
+    void setListPublicly(bool) override {}
+    bool isListedPublicly() const override { return false; }
 
 private:
     std::vector<std::string>& m_log;
@@ -192,6 +201,20 @@ TEST_F(LanLobbyScreenTest, StoredNamesAreCutToTwelveAndTheTestInstanceNumberFits
     // The lobby that exists is kept and reset, then opened on the test instance's loopback address.
     const std::vector<std::string> opening = {"reset", "init", "open 7F000003", "name 'TwelveLette3'", "query"};
     EXPECT_EQ(log, opening);
+}
+
+TEST_F(LanLobbyScreenTest, WithoutAStoredNameTheLobbysNameThenTheHostNameIsUsed)
+{
+    ASSERT_TRUE(sourcesFound);
+    open("  ");
+    EXPECT_EQ(nameEntry(), "hostbox");
+    shell.popImmediate();
+    update();
+    lobby->ownName = UnicodeString();
+    open("");
+    const std::string host = Os::hostName().substr(0, 12);
+    ASSERT_FALSE(host.empty()) << "this machine reports no host name";
+    EXPECT_EQ(nameEntry(), host);
 }
 
 TEST_F(LanLobbyScreenTest, TypedNamesFollowTheNameRule)
@@ -319,6 +342,52 @@ TEST_F(LanLobbyScreenTest, TheShellsLobbyScreensFillTheScreensLists)
 } // namespace
 
 namespace {
+
+// A host name's lookup runs while the screen waits: Join stays disabled and nothing is joined or
+// remembered; each Update asks again, and once the resolver has answered the join goes ahead.
+TEST_F(LanLobbyScreenTest, DirectConnectWaitsForAHostNameWithJoinDisabled)
+{
+    ASSERT_TRUE(sourcesFound);
+    std::mutex gate;
+    std::unique_lock<std::mutex> closed(gate);
+    Tests::FakeClock clock;
+    HostResolver resolver(clock, [&gate](std::string_view host, uint8_t family) {
+        const std::lock_guard<std::mutex> opened(gate);
+        std::vector<NetAddress> found;
+        if (host == "lanhost" && family == NetFamilyIPv4) {
+            NetAddress address;
+            address.family = NetFamilyIPv4;
+            address.address[0] = 10;
+            address.address[3] = 7;
+            found.push_back(address);
+        }
+        return found;
+    });
+    setDirectConnectResolver(&resolver);
+    open("Ann", 1);
+    press("ButtonDirectConnect");
+    for (int pass = 0; pass < 3 && find("NetworkDirectConnect.wnd:NetworkDirectConnectParent") == nullptr; ++pass)
+        tickScreens();
+    GameWindow* parent = find("NetworkDirectConnect.wnd:NetworkDirectConnectParent");
+    ASSERT_NE(parent, nullptr);
+    SettingsStore::instance().setValue("Lan.RemoteIPs", "");
+    comboBoxSetEditText(find("NetworkDirectConnect.wnd:ComboboxRemoteIP"), UnicodeString(u"lanhost"));
+    GameWindow* join = find("NetworkDirectConnect.wnd:ButtonJoin");
+    TheWindowManager->sendSystemMessage(parent, WMSG_SELECTED, pointerParameter(join), static_cast<WindowMsgData>(join->getId()));
+    EXPECT_FALSE(join->isEnabledBit()) << "Join waits for the lookup";
+    tickScreens();
+    tickScreens();
+    EXPECT_FALSE(join->isEnabledBit());
+    EXPECT_EQ(SettingsStore::instance().getValue("Lan.RemoteIPs"), "") << "nothing joined yet";
+    EXPECT_EQ(find("MessageBox.wnd:StaticTextMessage"), nullptr) << "no error while the lookup runs";
+
+    closed.unlock();
+    resolver.waitUntilIdle();
+    tickScreens();
+    EXPECT_TRUE(join->isEnabledBit());
+    EXPECT_EQ(SettingsStore::instance().getValue("Lan.RemoteIPs"), "lanhost");
+    setDirectConnectResolver(nullptr);
+}
 
 TEST_F(LanLobbyScreenTest, DirectConnectReplacesTheLobbyAndBackKeepsTheTypedName)
 {

@@ -19,18 +19,13 @@
 namespace Tests {
 namespace {
 
-constexpr const char* QuadMap = "Maps\\Quad\\Quad.map";
 
 class MapSelectTest : public SkirmishOptionsFixture {
 protected:
     MapSelectTest()
     {
         store("Skirmish.Map", DuelMap);
-        MapCacheEntry quad = mapEntry(4, true, 61234, 123456789u);
-        quad.displayName = u"Quad";
-        for (int i = 1; i <= 4; ++i)
-            quad.waypoints["Player_" + std::to_string(i) + "_Start"] = Coord3D{100.0f * i, 320.0f, 0.0f};
-        cache.store(QuadMap, quad);
+        storeQuad();
     }
     // The skirmish screen keeps its overlay across visits until it closes.
     ~MapSelectTest() override { closeSkirmishMapSelection(); }

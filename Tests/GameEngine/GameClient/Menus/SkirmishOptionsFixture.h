@@ -29,6 +29,7 @@ namespace Tests {
 
 inline constexpr const char* DuelMap = "Maps\\Duel\\Duel.map";
 inline constexpr const char* MissionMap = "Maps\\Flat64\\Flat64.map";
+inline constexpr const char* QuadMap = "Maps\\Quad\\Quad.map";
 
 class SkirmishOptionsFixture : public GameSetupFixture {
 protected:
@@ -82,6 +83,16 @@ protected:
         return entry;
     }
 
+    // "Quad": four players, official, with its four start waypoints.
+    void storeQuad()
+    {
+        MapCacheEntry quad = mapEntry(4, true, 61234, 123456789u);
+        quad.displayName = u"Quad";
+        for (int i = 1; i <= 4; ++i)
+            quad.waypoints["Player_" + std::to_string(i) + "_Start"] = Coord3D{100.0f * i, 320.0f, 0.0f};
+        cache.store(QuadMap, quad);
+    }
+
     void store(const char* key, const std::string& value) { SettingsStore::instance().setValue(key, value); }
     std::string stored(const char* key) { return SettingsStore::instance().getStoredValue(key).value_or("<none>"); }
     void wins(int count) { std::ofstream(data.getUserDataFolder() + "SkirmishStats.ini") << "Wins = " << count << "\n"; }
@@ -108,9 +119,9 @@ protected:
                                                    static_cast<WindowMsgData>(button->getId()));
     }
     // The player chooses the entry of the combo box whose data is `data`.
-    void choose(const std::string& name, int32_t data)
+    void choose(const std::string& name, int32_t data) { chooseEntry(window(name), name, data); }
+    static void chooseEntry(GameWindow* box, const std::string& name, int32_t data)
     {
-        GameWindow* box = window(name);
         ASSERT_NE(box, nullptr) << name;
         for (int32_t i = 0; i < comboBoxEntryCount(box); ++i)
             if (static_cast<int32_t>(reinterpret_cast<intptr_t>(comboBoxDataAt(box, i))) == data) {

@@ -424,6 +424,23 @@ TEST_F(LobbySessionTest, ASilentMemberIsDroppedAfterFifteenSecondsAndTold)
     EXPECT_TRUE(bob.inLobby());
 }
 
+TEST_F(LobbySessionTest, TheHostRemovesAMemberByNameAndTellsHim)
+{
+    TestLobby& host = hostGame();
+    TestLobby& bob = station(2, u"Bob");
+    ASSERT_TRUE(join(bob, host));
+    as(bob, [&] { bob.removePlayer(u"Host"); }); // a member removes nobody
+    as(host, [&] { host.removePlayer(host.playerName()); }); // nor does the host remove himself
+    step();
+    ASSERT_TRUE(host.currentGame()->slotAt(1)->isHumanPlayer());
+    ASSERT_TRUE(host.currentGame()->slotAt(0)->isHumanPlayer());
+    as(host, [&] { host.removePlayer(u"BOB"); });
+    EXPECT_TRUE(host.currentGame()->slotAt(1)->isOpen());
+    step();
+    EXPECT_EQ(bob.currentGame(), nullptr); // the Leave arrived
+    EXPECT_TRUE(bob.inLobby());
+}
+
 TEST_F(LobbySessionTest, KeepAlivesAreAnsweredAndASilentHostIsLeftWithoutAWord)
 {
     TestLobby& host = hostGame();

@@ -33,7 +33,11 @@
 #include "GameEngine/GameClient/Menus/DisconnectMenu.h"
 #include "GameEngine/GameClient/Menus/LoadScreens.h"
 #include "GameEngine/GameClient/Menus/MapPreview.h"
+#include "GameEngine/GameClient/Menus/LanGameOptionsMenu.h"
 #include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
+#include "GameEngine/GameClient/Menus/ShellKit.h"
+#include "GameEngine/Network/Lobby/LANGameInfo.h"
+#include "Tests/Support/FakeGameLobby.h"
 #include "GameEngine/GameClient/Menus/SkirmishGameOptionsMenu.h"
 #include "GameEngine/Settings/Accessors/SettingsAccessors.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
@@ -932,6 +936,55 @@ TEST(LanLobbyWindowGpu, TwoListedGamesShowInTheGameList)
         EXPECT_GT(text, 10) << "row " << row << " is not drawn";
       else
         EXPECT_EQ(text, 0) << "the third row is empty";
+    }
+    manager.destroyAllWindows();
+    manager.update();
+    TheWindowManager = bench.saved.manager;
+  }
+}
+
+// LanGameOptionsWindowGpu: the LAN game options layout after its Init, hosting a game with a second
+// human seated who has not accepted yet. The host's accept marker shows green (0xFF00FF00), the
+// member's red (0xFFFF0000). Saved as PNG.
+TEST(LanGameOptionsWindowGpu, TwoSeatedPlayersShowTheirAcceptMarkers)
+{
+  ScreenBench bench({"LanGameOptionsMenu.wnd"}, WIDTH, HEIGHT);
+  ASSERT_EQ(bench.start(), "");
+  auto assets = std::make_unique<YY3DAssetManager>();
+  Y3DFontLibrary fonts;
+  Y3DDisplayStringManager strings;
+  const Installed<FontLibrary> fontSlot(TheFontLibrary, &fonts);
+  const Installed<DisplayStringManager> stringSlot(TheDisplayStringManager, &strings);
+  {
+    Y3DGameWindowManager manager;
+    TheWindowManager = &manager;
+    Tests::FakeGameLobby lobby;
+    lobby.hosting = true;
+    lobby.localPeerId = 0x0A000001u;
+    LANGameInfo game;
+    game.enterSetup();
+    game.getLANSlot(0)->setState(SLOT_PLAYER, u"Host", 0x0A000001u);
+    game.getLANSlot(1)->setState(SLOT_PLAYER, u"Guest", 0x0A000002u);
+    lobby.current = &game;
+    WindowLayout* layout = manager.loadLayout(AsciiString("Menus/LanGameOptionsMenu.wnd"));
+    ASSERT_NE(layout, nullptr);
+    layout->runInit(nullptr);
+
+    const std::vector<uint8_t> frame = bench.gpu.Draw_And_Read([&](Tests::TestDisplay2D&) { manager.drawWindows(); });
+    ASSERT_EQ(frame.size(), size_t(WIDTH) * HEIGHT * 4);
+    std::printf("LAN game options: %s\n", Tests::Save_Shot("lan-game-options", frame, WIDTH, HEIGHT).string().c_str());
+    const std::pair<const char*, uint32_t> markers[] = {{"LanGameOptionsMenu.wnd:ButtonAccept0", 0x00FF00u},
+                                                         {"LanGameOptionsMenu.wnd:ButtonAccept1", 0xFF0000u}};
+    for (const auto& [name, colour] : markers) {
+      GameWindow* marker = findMenuWindow(nullptr, name);
+      ASSERT_NE(marker, nullptr) << name;
+      ASSERT_FALSE(marker->isHidden()) << name;
+      int32_t left = 0, top = 0;
+      marker->getScreenPosition(&left, &top);
+      const int cx = left + marker->getWidth() / 2;
+      const int cy = top + marker->getHeight() / 2;
+      std::printf("%s at %d, %d: %06X\n", name, cx, cy, PixelAt(frame, cx, cy));
+      EXPECT_TRUE(Near(PixelAt(frame, cx, cy), colour)) << name;
     }
     manager.destroyAllWindows();
     manager.update();
