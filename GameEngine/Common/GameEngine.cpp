@@ -246,6 +246,17 @@ void GameEngine::afterGlobalData()
         if (TheWatchdog != nullptr)
             TheWatchdog->beat(Watchdog::MainThreadSubject);
     });
+    // A single driver call of such a wait may hold the thread longer than the hang limit (a CPU
+    // driver on a loaded machine): the main thread is not watched while it waits for the GPU.
+    GpuWait::Set_Wait_Hooks(
+        [] {
+            if (TheWatchdog != nullptr)
+                TheWatchdog->suspend(Watchdog::MainThreadSubject);
+        },
+        [] {
+            if (TheWatchdog != nullptr)
+                TheWatchdog->resume(Watchdog::MainThreadSubject);
+        });
     m_simulationThread = std::make_unique<SimulationThread>(target != nullptr && target->simulationThread, m_watchdog.get());
     TheSimulationThread = m_simulationThread.get();
     m_watchdog->start();
@@ -475,6 +486,7 @@ void GameEngine::releaseEngineServices()
     clearSingleton(TheJobSystem, m_jobSystem.get());
     m_jobSystem.reset();
     GpuWait::Set_Hook(nullptr);
+    GpuWait::Set_Wait_Hooks(nullptr, nullptr);
     clearSingleton(TheWatchdog, m_watchdog.get());
     m_watchdog.reset();
     m_subsystems.reset();

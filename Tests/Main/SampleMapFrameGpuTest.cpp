@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -327,6 +328,193 @@ TEST(SampleMapFrame, WithoutAMapTheWindowShowsTheMainMenu)
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
 }
 
+// What the in-game interface writes into the diagnostic log each logged frame: one OBJECT line per
+// object of the local player, then the POINTER line, which ends the frame's block.
+struct LoggedObject {
+    unsigned id = 0;
+    std::string name;
+    float x = 0.0f;
+    float y = 0.0f;
+    float facing = 0.0f; // degrees from the world's x axis
+    int screenX = 0;
+    int screenY = 0;
+    bool selected = false;
+};
+struct LoggedFrame {
+    unsigned frame = 0;
+    std::vector<LoggedObject> objects;
+    int pointerX = -1;
+    int pointerY = -1;
+    float groundX = 0.0f;
+    float groundY = 0.0f;
+};
+
+// The last whole block of the log, or the block of frame `wanted`; frame 0 and no objects when
+// there is none.
+LoggedFrame loggedFrame(const std::string& diag, std::optional<unsigned> wanted = std::nullopt)
+{
+    LoggedFrame last;
+    std::vector<LoggedObject> objects;
+    std::istringstream lines(diag);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        std::string screen;
+        unsigned frame = 0;
+        words >> kind >> frame;
+        if (kind == "OBJECT") {
+            LoggedObject object;
+            float z = 0.0f;
+            std::string facing;
+            std::string place;
+            words >> object.id >> object.name >> object.x >> object.y >> z >> facing >> object.facing >> screen >>
+                object.screenX >> object.screenY >> place;
+            object.selected = line.ends_with(" selected");
+            objects.push_back(object);
+        } else if (kind == "POINTER") {
+            LoggedFrame block;
+            std::string ground;
+            float z = 0.0f;
+            words >> screen >> block.pointerX >> block.pointerY >> ground >> block.groundX >> block.groundY >> z;
+            if (words && (!wanted || *wanted == frame)) {
+                block.frame = frame;
+                block.objects = std::move(objects);
+                last = std::move(block);
+            }
+            objects.clear();
+        }
+    }
+    return last;
+}
+
+// A copy, so that the object outlives a frame read for the look-up only.
+std::optional<LoggedObject> findObject(const LoggedFrame& frame, unsigned id)
+{
+    for (const LoggedObject& object : frame.objects)
+        if (object.id == id)
+            return object;
+    return std::nullopt;
+}
+
+// A game a walk plays, seen through the program's diagnostic log (written each logic frame with
+// -crcLogInterval 1): its waits count the game's own frames, however slowly a loaded machine draws
+// them, and its aims use the view's own answers for the ground under the pointer.
+class LoggedGame {
+public:
+    LoggedGame(std::string diagPath, const std::atomic<bool>& ended) : m_path(std::move(diagPath)), m_ended(ended) {}
+
+    // The log from where the current game's part of it begins.
+    std::string text() const
+    {
+        const std::string all = Tests::readFileText(m_path);
+        return all.size() >= m_from ? all.substr(m_from) : all;
+    }
+    LoggedFrame last() const { return loggedFrame(text()); }
+    // What the log holds so far belongs to an earlier game.
+    void startNextGame() { m_from = Tests::readFileText(m_path).size(); }
+
+    // Waits (up to `seconds`) for a logged frame that `done` accepts.
+    template <typename Done>
+    std::optional<LoggedFrame> waitForFrame(int seconds, const Done& done) const
+    {
+        for (int tries = 0; tries < seconds * 5 && !m_ended; ++tries) {
+            const LoggedFrame frame = last();
+            if (done(frame))
+                return frame;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::nullopt;
+    }
+    // The logged frame for which `done` holds, or empty once `frames` logic frames past the first
+    // one looked at went by without it. The wall time only guards a game that stopped: two minutes
+    // without a new logged frame.
+    template <typename Done>
+    std::optional<LoggedFrame> waitForFrames(unsigned frames, const Done& done) const
+    {
+        std::optional<unsigned> first;
+        unsigned seen = 0;
+        for (int still = 0; still < 600 && !m_ended; ++still) {
+            const LoggedFrame frame = last();
+            if (done(frame))
+                return frame;
+            if (!first)
+                first = frame.frame;
+            else if (frame.frame >= *first + frames)
+                return std::nullopt;
+            if (frame.frame != seen) {
+                seen = frame.frame;
+                still = 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::nullopt;
+    }
+
+    // The pointer moved to a place of the screen: the first logged frame that has it there.
+    std::optional<LoggedFrame> pointAt(const ScreenUser& user, int x, int y) const
+    {
+        user.move(x, y);
+        return waitForFrames(60, [&](const LoggedFrame& f) { return f.pointerX == x && f.pointerY == y; });
+    }
+    // The place of the screen over the ground at (x, y), from (fromX, fromY) on: Newton steps on
+    // the view's own answers (the ground under the pointer and under two places 16 pixels off),
+    // inside the game's part of the window (above the command bar). Empty when the pointer is
+    // never logged or the ground is not reached within 3 units.
+    std::optional<std::pair<int, int>> aimAtGround(const ScreenUser& user, float x, float y, int fromX, int fromY) const
+    {
+        int screenX = fromX;
+        int screenY = fromY;
+        for (int step = 0; step < 6; ++step) {
+            const std::optional<LoggedFrame> here = pointAt(user, screenX, screenY);
+            if (!here)
+                return std::nullopt;
+            const float dx = x - here->groundX;
+            const float dy = y - here->groundY;
+            if (std::hypot(dx, dy) < 3.0f)
+                return std::pair{screenX, screenY};
+            const int sideX = screenX < MENU_WIDTH / 2 ? 16 : -16;
+            const int sideY = screenY < 200 ? 16 : -16;
+            const std::optional<LoggedFrame> across = pointAt(user, screenX + sideX, screenY);
+            const std::optional<LoggedFrame> down = pointAt(user, screenX, screenY + sideY);
+            if (!across || !down)
+                return std::nullopt;
+            const float a = (across->groundX - here->groundX) / static_cast<float>(sideX);
+            const float b = (down->groundX - here->groundX) / static_cast<float>(sideY);
+            const float c = (across->groundY - here->groundY) / static_cast<float>(sideX);
+            const float d = (down->groundY - here->groundY) / static_cast<float>(sideY);
+            const float determinant = a * d - b * c;
+            if (std::abs(determinant) < 1.0e-6f)
+                return std::nullopt;
+            // (Kept off the window's edges, where the pointer scrolls the view.)
+            screenX = std::clamp(screenX + static_cast<int>(std::lround((d * dx - b * dy) / determinant)), 24, MENU_WIDTH - 24);
+            screenY = std::clamp(screenY + static_cast<int>(std::lround((a * dy - c * dx) / determinant)), 24, 350);
+        }
+        return std::nullopt;
+    }
+    // A click on an object of the player, given again until the interface has it selected.
+    bool select(const ScreenUser& user, unsigned id) const
+    {
+        for (int tries = 0; tries < 3; ++tries) {
+            const std::optional<LoggedObject> seen = findObject(last(), id);
+            if (!seen)
+                return false;
+            user.click(seen->screenX, seen->screenY);
+            if (waitForFrames(90, [&](const LoggedFrame& f) {
+                    const std::optional<LoggedObject> o = findObject(f, id);
+                    return o && o->selected;
+                }))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::string m_path;
+    const std::atomic<bool>& m_ended;
+    std::size_t m_from = 0;
+};
+
 // Where the options screen's music slider shows its thumb at 640 x 480 on the Sound page: the
 // left edge of the thumb's fill (200, 200, 220) on the first row, from y 105 down, that shows it
 // inside the track (x 120..390 of the 800 x 600 layout); -1 without one.
@@ -367,7 +555,9 @@ int settingsFileValue(const std::string& text, const std::string& name)
 // command's description on a click and the Ctrl prefix and a key in its entry for Ctrl and A; its
 // Back returns to the options screen; the credits rise and Esc ends them; Single Player
 // opens the single-player buttons, a campaign opens the difficulty buttons beside them, the Back
-// buttons return, and Exit ends the program. The sample layouts are made for 800 x 600 and drawn at
+// buttons return; Training and Easy play the training campaign's two missions, each won by a rover
+// the pointer sends into its objective area, to the campaign's last score screen; Exit ends the
+// program, and its settings file still holds the accepted volume. The sample layouts are made for 800 x 600 and drawn at
 // 640 x 480: a button of the menu's left column spans x 40..250 and y 150 + 44 r .. + 34 for row r,
 // the difficulty column x 290..500, the single-player menu's border y 130..136 at x 230..540 and
 // the default menu's border x 30..220; the options screen spans x 80..720, y 40..560, its Sound tab
@@ -383,9 +573,13 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         std::ofstream(userData + "/Mods/" + mod + "/mod.txt") << "name = " << mod << "\nversion = 1\n";
     }
     Tests::ChildRun command = run.command(true, MENU_WIDTH, MENU_HEIGHT);
+    command.arguments.insert(command.arguments.end(), {"-crcLog", "diag.txt", "-crcLogInterval", "1"});
     command.timeoutSeconds = 570; // under the tests' own time-out of 600 s
     Tests::ChildResult result;
+    // The music volume Accept saved, which the settings file still holds when the program has ended.
+    int acceptedMusic = -1;
     std::atomic<bool> ended{false};
+    LoggedGame game(run.folder.path("diag.txt"), ended);
     std::thread program([&] {
         result = Tests::runChild(command);
         ended = true;
@@ -457,8 +651,15 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         user.move(targetLeft + 6, thumbRow);
         user.release();
         user.move(optionsX, optionsY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::vector<uint8_t> dragged = user.capture();
+        // A busy program draws the thumb's last place late: the capture that shows it near 40.
+        std::vector<uint8_t> dragged = user.capture();
+        for (int tries = 0; tries < 50; ++tries) {
+            const int left = musicThumbLeft(dragged);
+            if (left >= 0 && std::abs(musicValueAt(left) - 40.0) <= 5.0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            dragged = user.capture();
+        }
         saveCapture("SampleMapFrameOptionsDragged", dragged);
         const int draggedLeft = musicThumbLeft(dragged);
         ASSERT_GE(draggedLeft, 0);
@@ -471,6 +672,7 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         const std::string settingsFile = run.folder.path("home/Documents/Orvane/Tidecrest/Settings.ini");
         const int savedMusic = settingsFileValue(Tests::readFileText(settingsFile), "MusicVolume");
         std::cout << "Settings.ini MusicVolume = " << savedMusic << std::endl;
+        acceptedMusic = savedMusic;
         EXPECT_NEAR(savedMusic, draggedValue, 2.0) << Tests::readFileText(settingsFile);
         // Options again shows the saved value; Back closes the screen.
         EXPECT_TRUE(user.clickUntil(leftRow(3).first, leftRow(3).second, optionsX, optionsY, 20, 24, 40, 15, 6))
@@ -571,11 +773,13 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
             prefixPixels = std::max(prefixPixels, entryText(user.capture()).count);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        user.pressKey(XK_a);
+        // A key the busy program did not show is pressed again.
         std::vector<uint8_t> combined;
-        const bool keyShown = waitFor(combined, 5, [&](const auto& pixels) {
-            return entryText(pixels).count > prefixPixels + 12;
-        });
+        bool keyShown = false;
+        for (int presses = 0; presses < 2 && !keyShown; ++presses) {
+            user.pressKey(XK_a);
+            keyShown = waitFor(combined, 10, [&](const auto& pixels) { return entryText(pixels).count > prefixPixels + 12; });
+        }
         user.holdKey(XK_Control_L, false);
         saveCapture("SampleMapFrameKeyboardHotkey", combined);
         std::cout << "entry text pixels: the prefix " << prefixPixels << ", with the key " << entryText(combined).count
@@ -593,28 +797,44 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
                                     240, 240, 5, 3));
         EXPECT_TRUE(user.clickUntil(modsX, modsY, firstModX, firstModY, 30, 40, 70, 5, 3)) << "no mods page";
         EXPECT_TRUE(user.waitForColour(secondModX, secondModY, 30, 40, 70, 5)) << "the second mod is not listed";
-        user.click(secondModX, secondModY);
-        user.move(optionsX, optionsY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        saveCapture("SampleMapFrameOptionsMods", user.capture());
+        // The click that switches the mod on also chooses it: its description ("No description.")
+        // takes the place of the hint (x 105..500, y 170..197 of the layout). A click the busy
+        // program did not take is given again; one it took is not (a second would switch it off).
+        const auto hintText = [&](const std::vector<uint8_t>& pixels) { return brightIn(pixels, 105, 170, 500, 197).count; };
+        std::vector<uint8_t> modsPage = user.capture();
+        const std::size_t hint = hintText(modsPage);
+        bool chosen = false;
+        for (int clicks = 0; clicks < 3 && !chosen; ++clicks) {
+            user.click(secondModX, secondModY);
+            user.move(optionsX, optionsY);
+            chosen = waitFor(modsPage, 10, [&](const auto& pixels) {
+                const std::size_t now = hintText(pixels);
+                return now + 20 < hint || now > hint + 20;
+            });
+        }
+        saveCapture("SampleMapFrameOptionsMods", modsPage);
+        EXPECT_TRUE(chosen) << "the click on the second mod chose nothing";
         // Accept asks for a restart (the mods are mounted at the next start): No.
         EXPECT_TRUE(user.clickUntil(acceptX, acceptY, optionsX, optionsY, 10, 10, 20, 15, 4)) << "Accept did nothing";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::vector<uint8_t> asked = user.capture();
-        saveCapture("SampleMapFrameOptionsRestart", asked);
-        // The box's buttons are the button fill (60, 90, 150) in its middle band: No is the right one.
-        int noX = -1, noY = -1;
-        for (int y = 200; y < 330 && noX < 0; ++y)
-            for (int x = 470; x > 170 && noX < 0; --x) {
-                const Tests::ShotColour c = Tests::Shot_Pixel(asked, MENU_WIDTH, MENU_HEIGHT, x, y);
-                if (std::abs(c.r - 60) <= 12 && std::abs(c.g - 90) <= 12 && std::abs(c.b - 150) <= 12) {
-                    noX = x - 20;
-                    noY = y + 8;
+        // The box's buttons are the button fill (60, 90, 150) in its middle band, right of the menu's
+        // column (x up to 200, which shows before the box on a slow machine): No is the right one.
+        const auto noButton = [](const std::vector<uint8_t>& pixels) -> std::optional<std::pair<int, int>> {
+            for (int y = 200; y < 330; ++y)
+                for (int x = 470; x > 210; --x) {
+                    const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, x, y);
+                    if (std::abs(c.r - 60) <= 12 && std::abs(c.g - 90) <= 12 && std::abs(c.b - 150) <= 12)
+                        return std::pair{x - 20, y + 8};
                 }
-            }
-        ASSERT_GE(noX, 0) << "no restart question";
+            return std::nullopt;
+        };
+        std::vector<uint8_t> asked;
+        const bool boxShown = waitFor(asked, 30, [&](const auto& pixels) { return noButton(pixels).has_value(); });
+        saveCapture("SampleMapFrameOptionsRestart", asked);
+        ASSERT_TRUE(boxShown) << "no restart question";
+        const auto [noX, noY] = *noButton(asked);
         user.click(noX, noY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int tries = 0; tries < 75 && Tests::readFileText(settingsFile).find("Active = beta") == std::string::npos; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const std::string settingsText = Tests::readFileText(settingsFile);
         EXPECT_NE(settingsText.find("Active = beta"), std::string::npos) << settingsText;
         EXPECT_TRUE(user.waitForColour(optionsX, optionsY, 10, 10, 20, 30)) << "the box or the screen stayed";
@@ -706,6 +926,124 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
             << "the difficulty buttons stayed";
         EXPECT_TRUE(user.waitForColour(singleX, singleY, 60, 90, 150, 60))
             << "the single-player buttons never came back";
+
+        // Training, then Easy: the training campaign. Each mission comes behind its load screen; a
+        // click selects a rover of the player, a left click on the ground (the classic mouse: left
+        // commands) sends it into the objective area, and the mission's script gives the victory,
+        // which ends the mission on the score screen. Its Continue (200..350 x 540..575) starts the
+        // second mission; after the second victory Continue ends the campaign in the main menu.
+        struct Mission {
+            const char* map;
+            float left, top, right, bottom; // the objective area
+        };
+        const Mission missions[] = {{"maps\\training01\\training01.map", 180.0f, 40.0f, 240.0f, 100.0f},
+                                    {"maps\\training02\\training02.map", 60.0f, 300.0f, 120.0f, 360.0f}};
+        const auto count = [](const std::string& text, const std::string& what) {
+            std::size_t n = 0;
+            for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        const auto [scoreX, scoreY] = at(100, 300); // the score screen's backdrop (24, 40, 72)
+        const auto [continueX, continueY] = at(275, 557);
+        const std::string loadScreen = "load screen: Menus/SinglePlayerLoadScreen.wnd";
+        ASSERT_TRUE(user.clickUntil(leftRow(0).first, leftRow(0).second, easyX, easyY, 60, 90, 150, 15, 6))
+            << "Training showed no difficulty buttons";
+        for (int number = 0; number < 2; ++number) {
+            const Mission& mission = missions[number];
+            const std::string tag = "SampleMapFrameTraining" + std::to_string(number + 1);
+            // Easy starts the first mission, the score screen's Continue the second.
+            const auto [startX, startY] = number == 0 ? secondRow(0) : std::pair{continueX, continueY};
+            const std::size_t loadScreensBefore = count(run.engineLog(), loadScreen);
+            game.startNextGame();
+            bool loading = false;
+            for (int clicks = 0; clicks < 4 && !loading && !ended; ++clicks) {
+                user.click(startX, startY);
+                for (int tries = 0; tries < 75 && !loading; ++tries) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    loading = count(run.engineLog(), loadScreen) > loadScreensBefore;
+                }
+            }
+            user.move(90, 440);
+            ASSERT_TRUE(loading) << "mission " << number + 1 << ": no load screen";
+            // The load screen's progress bar (x 200..600, y 570..585 of the layout) on its backdrop.
+            const auto [barX, barY] = at(400, 577);
+            std::vector<uint8_t> shown;
+            const bool barShown = waitFor(shown, 20, [&](const auto& pixels) {
+                const Tests::ShotColour c = Tests::Shot_Pixel(pixels, MENU_WIDTH, MENU_HEIGHT, barX, barY);
+                return c.r + c.g + c.b > 240;
+            });
+            saveCapture((tag + "LoadScreen").c_str(), shown);
+            if (!barShown)
+                std::cout << "mission " << number + 1 << ": the load screen's bar was not caught" << std::endl;
+            const std::optional<LoggedFrame> first = game.waitForFrame(300, [](const LoggedFrame& f) {
+                return std::any_of(f.objects.begin(), f.objects.end(), [](const LoggedObject& o) { return o.name == "SampleRover"; });
+            });
+            ASSERT_TRUE(first) << "mission " << number + 1 << ": no frame with the player's units";
+            std::string started = run.engineLog();
+            std::transform(started.begin(), started.end(), started.begin(), [](unsigned char c) { return std::tolower(c); });
+            EXPECT_NE(started.find(std::string("a game on ") + mission.map + " starts"), std::string::npos)
+                << mission.map << "\n" << run.engineLog();
+            // A new map opens with a fade of 33 logic frames: the first frame is captured past it.
+            EXPECT_TRUE(game.waitForFrames(120, [](const LoggedFrame& f) { return f.frame > 34; })) << "the mission stopped";
+            saveCapture((tag + "FirstFrame").c_str(), user.capture());
+            unsigned rover = 0;
+            for (const LoggedObject& object : first->objects)
+                rover = rover == 0 && object.name == "SampleRover" ? object.id : rover;
+            ASSERT_TRUE(game.select(user, rover)) << "mission " << number + 1 << ": the click did not select the rover";
+            const LoggedObject from = *findObject(game.last(), rover);
+            // The area's middle, else a place inside it nearer the rover, that the window shows.
+            const float middleX = (mission.left + mission.right) / 2.0f;
+            const float middleY = (mission.top + mission.bottom) / 2.0f;
+            std::optional<std::pair<int, int>> aim;
+            float targetX = 0.0f;
+            float targetY = 0.0f;
+            for (const float share : {0.0f, 0.3f, 0.6f}) {
+                targetX = middleX + share * (std::clamp(from.x, mission.left, mission.right) - middleX);
+                targetY = middleY + share * (std::clamp(from.y, mission.top, mission.bottom) - middleY);
+                aim = game.aimAtGround(user, targetX, targetY, from.screenX, from.screenY - 40);
+                if (aim)
+                    break;
+            }
+            ASSERT_TRUE(aim) << "mission " << number + 1 << ": no place of the window shows the objective area";
+            // The rover obeys when it comes 5 units nearer to the place; a missed click is given again.
+            const float away = std::hypot(targetX - from.x, targetY - from.y);
+            bool driving = false;
+            for (int clicks = 0; clicks < 3 && !driving && !ended; ++clicks) {
+                user.click(aim->first, aim->second);
+                driving = game.waitForFrames(90, [&](const LoggedFrame& f) {
+                              const std::optional<LoggedObject> o = findObject(f, rover);
+                              return o && std::hypot(targetX - o->x, targetY - o->y) < away - 5.0f;
+                          }).has_value();
+            }
+            user.move(90, 440);
+            ASSERT_TRUE(driving) << "mission " << number + 1 << ": the rover at " << from.x << ", " << from.y
+                                 << " did not drive to " << targetX << ", " << targetY;
+            // The way is under 300 units: the victory and its score screen within 3,600 frames.
+            std::vector<uint8_t> score;
+            const bool won = game.waitForFrames(3600, [&](const LoggedFrame&) {
+                score = user.capture();
+                if (score.empty())
+                    return false;
+                const Tests::ShotColour c = Tests::Shot_Pixel(score, MENU_WIDTH, MENU_HEIGHT, scoreX, scoreY);
+                return std::abs(c.r - 24) <= 12 && std::abs(c.g - 40) <= 12 && std::abs(c.b - 72) <= 12;
+            }).has_value();
+            if (!won) {
+                const std::optional<LoggedObject> now = findObject(game.last(), rover);
+                saveCapture((tag + "NoVictory").c_str(), user.capture());
+                FAIL() << "mission " << number + 1 << ": no victory; the rover at "
+                       << (now ? std::to_string(now->x) + ", " + std::to_string(now->y) : std::string("(gone)"))
+                       << " at frame " << game.last().frame;
+            }
+            std::cout << "mission " << number + 1 << " won: the rover sent from " << from.x << ", " << from.y << " to "
+                      << targetX << ", " << targetY << " at frame " << first->frame << std::endl;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            saveCapture((tag + "Score").c_str(), user.capture());
+        }
+        // The last score screen's Continue ends the campaign: the main menu again.
+        EXPECT_TRUE(user.clickUntil(continueX, continueY, singleX, singleY, 60, 90, 150, 15, 4))
+            << "the campaign's last Continue did not return to the main menu";
+        EXPECT_EQ(count(run.engineLog(), loadScreen), 2u) << "no third mission";
         // Row 6 holds the single-player menu's Back and, below it, the default menu's Exit: clicked
         // until the program ends (a click while the menu is busy with a transition is ignored).
         for (int tries = 0; tries < 60 && !ended; ++tries) {
@@ -717,77 +1055,10 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(run.engineLog().find("EXIT code 0"), std::string::npos) << run.engineLog();
+    const std::string settings = Tests::readFileText(userData + "/Settings.ini");
+    EXPECT_EQ(settingsFileValue(settings, "MusicVolume"), acceptedMusic) << "the accepted volume is kept\n" << settings;
     const std::string layer = Tests::readFileText(run.folder.path("layer.txt"));
     EXPECT_EQ(layer.find("Validation Error"), std::string::npos) << layer;
-}
-
-// What the in-game interface writes into the diagnostic log each logged frame: one OBJECT line per
-// object of the local player, then the POINTER line, which ends the frame's block.
-struct LoggedObject {
-    unsigned id = 0;
-    std::string name;
-    float x = 0.0f;
-    float y = 0.0f;
-    float facing = 0.0f; // degrees from the world's x axis
-    int screenX = 0;
-    int screenY = 0;
-    bool selected = false;
-};
-struct LoggedFrame {
-    unsigned frame = 0;
-    std::vector<LoggedObject> objects;
-    int pointerX = -1;
-    int pointerY = -1;
-    float groundX = 0.0f;
-    float groundY = 0.0f;
-};
-
-// The last whole block of the log, or the block of frame `wanted`; frame 0 and no objects when
-// there is none.
-LoggedFrame loggedFrame(const std::string& diag, std::optional<unsigned> wanted = std::nullopt)
-{
-    LoggedFrame last;
-    std::vector<LoggedObject> objects;
-    std::istringstream lines(diag);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string kind;
-        std::string screen;
-        unsigned frame = 0;
-        words >> kind >> frame;
-        if (kind == "OBJECT") {
-            LoggedObject object;
-            float z = 0.0f;
-            std::string facing;
-            std::string place;
-            words >> object.id >> object.name >> object.x >> object.y >> z >> facing >> object.facing >> screen >>
-                object.screenX >> object.screenY >> place;
-            object.selected = line.ends_with(" selected");
-            objects.push_back(object);
-        } else if (kind == "POINTER") {
-            LoggedFrame block;
-            std::string ground;
-            float z = 0.0f;
-            words >> screen >> block.pointerX >> block.pointerY >> ground >> block.groundX >> block.groundY >> z;
-            if (words && (!wanted || *wanted == frame)) {
-                block.frame = frame;
-                block.objects = std::move(objects);
-                last = std::move(block);
-            }
-            objects.clear();
-        }
-    }
-    return last;
-}
-
-// A copy, so that the object outlives a frame read for the look-up only.
-std::optional<LoggedObject> findObject(const LoggedFrame& frame, unsigned id)
-{
-    for (const LoggedObject& object : frame.objects)
-        if (object.id == id)
-            return object;
-    return std::nullopt;
 }
 
 // The CRC lines ("<frame> <CRC>") of the log's last game: those after its last SLOTS line.
@@ -908,8 +1179,9 @@ std::vector<std::pair<float, float>> openGroundAround(float x, float y, float fa
 // 200 world units away (the alternate mouse setting: right commands) moves it there; a click on the
 // workshop selects it with its health bar, and its first command button trains a second rover; a
 // click on the dozer selects it, and its first command button and a left click on open ground
-// beside the base place a second workshop; Escape opens the quit menu,
-// whose Exit shows the score screen, and the program ends from the main menu with exit code 0. A
+// beside the base place a second workshop; Escape opens the quit menu, whose Save/Load saves the
+// game; the saved game plays on 300 frames, and the quit menu's Exit shows the score screen; Load
+// Game loads the save, which plays 300 frames; the program ends from the main menu with exit code 0. A
 // headless playback of the game's replay has the same CRC on each of its first 300 frames. Drawn at
 // 640 x 480 (the 800 x 600 layout scaled by 0.8).
 TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
@@ -940,35 +1212,10 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
     } joined{program};
     const auto at = [](int layoutX, int layoutY) { return std::pair{layoutX * 4 / 5, layoutY * 4 / 5}; };
     const auto leftRow = [&](int row) { return at(145, 167 + 44 * row); };
-    const auto diag = [&] { return loggedFrame(Tests::readFileText(run.folder.path("diag.txt"))); };
-    // Waits (up to `seconds`) for a logged frame that `done` accepts.
-    const auto waitForFrame = [&](int seconds, const auto& done) {
-        LoggedFrame frame;
-        for (int tries = 0; tries < seconds * 5 && !ended; ++tries) {
-            frame = diag();
-            if (done(frame))
-                return std::optional<LoggedFrame>(frame);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return std::optional<LoggedFrame>();
-    };
-    // Waits on the game's own frames, however slowly a loaded machine draws them: the logged frame
-    // for which `done` holds, or empty once `frames` logic frames past the first one looked at went
-    // by without it. The wall time (five minutes) only guards a game that stopped.
-    const auto waitForFrames = [&](unsigned frames, const auto& done) {
-        std::optional<unsigned> first;
-        for (int tries = 0; tries < 1500 && !ended; ++tries) {
-            const LoggedFrame frame = diag();
-            if (done(frame))
-                return std::optional<LoggedFrame>(frame);
-            if (!first)
-                first = frame.frame;
-            else if (frame.frame >= *first + frames)
-                return std::optional<LoggedFrame>();
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return std::optional<LoggedFrame>();
-    };
+    const LoggedGame logged(run.folder.path("diag.txt"), ended);
+    const auto diag = [&] { return logged.last(); };
+    const auto waitForFrame = [&](int seconds, const auto& done) { return logged.waitForFrame(seconds, done); };
+    const auto waitForFrames = [&](unsigned frames, const auto& done) { return logged.waitForFrames(frames, done); };
     {
         ScreenUser user;
         ASSERT_TRUE(user.connected());
@@ -1053,45 +1300,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         std::cout << "health bar pixels above the rover: " << roverBar << std::endl;
         EXPECT_GE(roverBar, 20u) << "no health bar above the selected rover";
 
-        // The pointer moved to a place of the screen: the first logged frame that has it there.
-        const auto pointAt = [&](int x, int y) {
-            user.move(x, y);
-            return waitForFrames(60, [&](const LoggedFrame& f) { return f.pointerX == x && f.pointerY == y; });
-        };
-        // The place of the screen over the ground at (x, y), from (fromX, fromY) on: Newton steps on
-        // the view's own answers (the ground under the pointer and under two places 16 pixels off),
-        // inside the game's part of the window (above the command bar). Empty when the pointer is
-        // never logged or the ground is not reached within 3 units.
-        const auto aimAtGround = [&](float x, float y, int fromX, int fromY) -> std::optional<std::pair<int, int>> {
-            int screenX = fromX;
-            int screenY = fromY;
-            for (int step = 0; step < 6; ++step) {
-                const std::optional<LoggedFrame> here = pointAt(screenX, screenY);
-                if (!here)
-                    return std::nullopt;
-                const float dx = x - here->groundX;
-                const float dy = y - here->groundY;
-                if (std::hypot(dx, dy) < 3.0f)
-                    return std::pair{screenX, screenY};
-                const int sideX = screenX < MENU_WIDTH / 2 ? 16 : -16;
-                const int sideY = screenY < 200 ? 16 : -16;
-                const std::optional<LoggedFrame> across = pointAt(screenX + sideX, screenY);
-                const std::optional<LoggedFrame> down = pointAt(screenX, screenY + sideY);
-                if (!across || !down)
-                    return std::nullopt;
-                const float a = (across->groundX - here->groundX) / static_cast<float>(sideX);
-                const float b = (down->groundX - here->groundX) / static_cast<float>(sideY);
-                const float c = (across->groundY - here->groundY) / static_cast<float>(sideX);
-                const float d = (down->groundY - here->groundY) / static_cast<float>(sideY);
-                const float determinant = a * d - b * c;
-                if (std::abs(determinant) < 1.0e-6f)
-                    return std::nullopt;
-                // (Kept off the window's edges, where the pointer scrolls the view.)
-                screenX = std::clamp(screenX + static_cast<int>(std::lround((d * dx - b * dy) / determinant)), 24, MENU_WIDTH - 24);
-                screenY = std::clamp(screenY + static_cast<int>(std::lround((a * dy - c * dx) / determinant)), 24, 350);
-            }
-            return std::nullopt;
-        };
+        const auto aimAtGround = [&](float x, float y, int fromX, int fromY) { return logged.aimAtGround(user, x, y, fromX, fromY); };
 
         // A right click 120 to 200 world units from the rover on open ground that the window shows,
         // out of the way of the opponent's first attack if it can be, given while the rover stands still.
@@ -1165,21 +1374,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
 
         // Meanwhile the workshop (a click selects it and its full health bar shows above it), then the
         // command bar's first button (Build Rover, at 200..244 x 470..506 of the layout).
-        // A click on an object of the player, given again until the interface has it selected.
-        const auto select = [&](unsigned id) {
-            for (int tries = 0; tries < 3; ++tries) {
-                const std::optional<LoggedObject> seen = findObject(diag(), id);
-                if (!seen)
-                    return false;
-                user.click(seen->screenX, seen->screenY);
-                if (waitForFrames(90, [&](const LoggedFrame& f) {
-                        const std::optional<LoggedObject> o = findObject(f, id);
-                        return o && o->selected;
-                    }))
-                    return true;
-            }
-            return false;
-        };
+        const auto select = [&](unsigned id) { return logged.select(user, id); };
         // Waits for an object named `name` other than `known`: the logged frame that has one (and
         // true), or the first more than `frames` frames after `since` (and false); empty when the game
         // stopped first.
@@ -1193,12 +1388,17 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
             return std::pair{seen, seen && another(*seen)};
         };
         EXPECT_TRUE(select(workshopId)) << "the click on the workshop did not select it";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::vector<uint8_t> chosen = user.capture();
-        saveCapture("SampleMapFrameWorkshopSelected", chosen);
         const std::optional<LoggedObject> workshopNow = findObject(diag(), workshopId);
         ASSERT_TRUE(workshopNow);
         const LoggedObject workshopSeen = *workshopNow;
+        // A busy program draws the selection a few frames after it logged it: the capture that shows
+        // the bar, within ten seconds.
+        std::vector<uint8_t> chosen = user.capture();
+        for (int tries = 0; tries < 50 && healthBarPixels(chosen, workshopSeen.screenX, workshopSeen.screenY) < 40; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            chosen = user.capture();
+        }
+        saveCapture("SampleMapFrameWorkshopSelected", chosen);
         const std::size_t workshopBar = healthBarPixels(chosen, workshopSeen.screenX, workshopSeen.screenY);
         std::cout << "health bar pixels above the workshop: " << workshopBar << std::endl;
         EXPECT_GE(workshopBar, 40u) << "no health bar above the selected workshop";
@@ -1303,8 +1503,29 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         const std::string saved = Tests::readFileText(saveFile);
         EXPECT_NE(saved.find(std::string("k\0e\0p\0t\0", 8)), std::string::npos) << "the typed description is not saved";
         std::cout << "save written: " << saveFile << " (" << saved.size() << " bytes)" << std::endl;
-        // The popup closed; the quit menu under it takes the pointer again.
+        // The popup closed; the quit menu under it takes the pointer again. The quit menu holds the
+        // skirmish: the save is of the last frame played.
         EXPECT_TRUE(user.waitForColour(exitFillX, exitFillY, 60, 90, 150, 10)) << "the quit menu is gone";
+        const std::map<unsigned, std::string> beforeSave = gameCRCs(Tests::readFileText(run.folder.path("diag.txt")));
+        ASSERT_FALSE(beforeSave.empty()) << "no CRC logged before the save";
+        const unsigned savedFrame = beforeSave.rbegin()->first;
+        // Escape closes the quit menu and the saved game plays on for 300 frames without an order: its
+        // continuation, which the loaded game must repeat.
+        bool playsOn = false;
+        for (int tries = 0; tries < 5 && !playsOn && !ended; ++tries) {
+            user.pressKey(XK_Escape);
+            playsOn = waitForFrames(60, [&](const LoggedFrame& f) { return f.frame > savedFrame + 2; }).has_value();
+        }
+        ASSERT_TRUE(playsOn) << "Escape did not return to the saved game (saved at frame " << savedFrame << ")";
+        user.move(restX, restY);
+        ASSERT_TRUE(waitForFrames(600, [&](const LoggedFrame& f) { return f.frame > savedFrame + 300; }))
+            << "the saved game did not play on 300 frames";
+        quitMenu = false;
+        for (int tries = 0; tries < 5 && !quitMenu && !ended; ++tries) {
+            user.pressKey(XK_Escape);
+            quitMenu = user.waitForColour(exitFillX, exitFillY, 60, 90, 150, 10);
+        }
+        ASSERT_TRUE(quitMenu) << "Escape did not open the quit menu again";
         const auto [yesX, yesY] = at(280, 355);
         // (The probe stands on the score screen's backdrop, beside the quit menu and the box.)
         const auto [scoreX, scoreY] = at(100, 300);
@@ -1347,11 +1568,27 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
              ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ASSERT_NE(run.engineLog().find("save/load: 00000000.sav loaded"), std::string::npos) << run.engineLog();
-        const std::optional<LoggedFrame> resumed =
-            waitForFrame(120, [&](const LoggedFrame& f) { return f.frame > beforeLoad + 30; });
-        ASSERT_TRUE(resumed) << "the loaded game's frames did not go on";
-        std::cout << "the loaded game plays on: frame " << resumed->frame << " (the last logged before the load: "
-                  << beforeLoad << ")" << std::endl;
+        // The loaded game's CRC lines: those the log gained after the first game's.
+        const auto loadedCRCs = [&] {
+            const std::string log = Tests::readFileText(run.folder.path("diag.txt"));
+            return gameCRCs(log.starts_with(firstGameLog) ? log.substr(firstGameLog.size()) : log);
+        };
+        const std::optional<LoggedFrame> resumed = waitForFrames(600, [&](const LoggedFrame&) {
+            const std::map<unsigned, std::string> crcs = loadedCRCs();
+            return !crcs.empty() && crcs.rbegin()->first > savedFrame + 300;
+        });
+        if (!resumed) {
+            const std::map<unsigned, std::string> crcs = loadedCRCs();
+            const std::string log = run.engineLog();
+            user.closeWindow(); // the program ends now, not at its time-out
+            FAIL() << "the loaded game did not play 300 frames (saved at frame " << savedFrame << "); its CRC lines: "
+                   << crcs.size() << (crcs.empty() ? std::string() : ", frames " + std::to_string(crcs.begin()->first) + " to " +
+                                                                          std::to_string(crcs.rbegin()->first))
+                   << "; the last logged frame " << logged.last().frame << "; the engine log ends:\n"
+                   << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        }
+        std::cout << "the loaded game plays on: frame " << resumed->frame << " (saved at frame " << savedFrame
+                  << ", the last logged before the load: " << beforeLoad << ")" << std::endl;
         saveCapture("SampleMapFrameLoadedGame", user.capture());
         // Escape, Exit and Yes end it; the score screen's Ok returns to the shell.
         bool loadedQuit = false;

@@ -146,6 +146,7 @@ bool DeviceResources::Wait_Until_Idle(bool currentFrameRecording)
 
 VkResult DeviceResources::Wait_For_Fences_Bounded(uint32_t count, const VkFence* fences)
 {
+  const GpuWait::Scope waiting;
   VkResult waited = VK_TIMEOUT;
   for (uint64_t spent = 0; spent < FENCE_TIMEOUT_NS; spent += FENCE_WAIT_SLICE_NS) {
     waited = vkWaitForFences(device, count, fences, VK_TRUE, FENCE_WAIT_SLICE_NS);

@@ -1,6 +1,7 @@
 // The window side of vkdev::Gpu: swap chain, present with the blit, resize.
 #include <algorithm>
 
+#include "Renderer/Gpu/GpuWaitHook.h"
 #include "Renderer/Gpu/Vulkan/VulkanDevice.h"
 #include "Renderer/Gpu/Vulkan/VulkanTexture.h"
 
@@ -229,7 +230,11 @@ HRESULT Gpu::Present(uint32_t syncInterval)
     presentInfo.swapchainCount = 1;
     presentInfo.pSwapchains = &swapchain;
     presentInfo.pImageIndices = &imageIndex;
-    const VkResult shown = vkQueuePresentKHR(queue, &presentInfo);
+    // A CPU driver draws the frame while the present waits for it.
+    const VkResult shown = [&] {
+      const GpuWait::Scope waiting;
+      return vkQueuePresentKHR(queue, &presentInfo);
+    }();
     if (shown == VK_SUBOPTIMAL_KHR || shown == VK_ERROR_OUT_OF_DATE_KHR) {
       if (Wait_Until_Idle(frameRecording)) {
         const GPU_TEXTURE2D_DESC& size = backBuffer->Desc();

@@ -265,19 +265,37 @@ TEST_F(VulkanFrameResources, AFenceThatNeverSignalsEndsInDeviceLossNotAHang)
 
 // A CPU driver that compiles its shaders cold runs a first frame for many seconds: a frame that
 // finishes after slices ran out is waited for and reclaimed, each slice telling the hang detector.
+// The whole wait is one bracket of the wait hooks (a single driver call may outlast its slice on a
+// loaded machine), and every slice falls inside it.
 TEST_F(VulkanFrameResources, AFrameThatTakesSeveralSlicesIsWaitedForNotLost)
 {
   static int slices = 0;
-  slices = 0;
-  GpuWait::Set_Hook([] { ++slices; });
+  static int slicesInsideTheWait = 0;
+  static int waits = 0;
+  static int open = 0;
+  slices = slicesInsideTheWait = waits = open = 0;
+  GpuWait::Set_Hook([] {
+    ++slices;
+    slicesInsideTheWait += open > 0 ? 1 : 0;
+  });
+  GpuWait::Set_Wait_Hooks(
+      [] {
+        ++waits;
+        ++open;
+      },
+      [] { --open; });
   FakeDevice device;
   device.Set_Fence(0);
   device.Defer_Destroy(VK_OBJECT_TYPE_SHADER_MODULE, 0x98, nullptr);
   state.timeoutsBeforeSignal = 3;
   EXPECT_TRUE(device.Wait_And_Reclaim_Frame(0));
   GpuWait::Set_Hook(nullptr);
+  GpuWait::Set_Wait_Hooks(nullptr, nullptr);
   EXPECT_EQ(state.fenceWaits, 4u);
   EXPECT_EQ(slices, 3);
+  EXPECT_EQ(slicesInsideTheWait, 3);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(open, 0) << "the wait's bracket is closed when it returns";
   EXPECT_FALSE(device.Is_Device_Lost());
   EXPECT_EQ(state.destroyedOthers, std::vector<uint64_t>{0x98});
 }
