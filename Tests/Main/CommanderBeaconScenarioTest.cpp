@@ -1,7 +1,10 @@
 // A human and an allied hard commander against two normal skirmish opponents on the four-corner
-// map: the human marks the far side of an enemy's corner with a beacon at frame 1,500; the commander
-// takes it up, turns its focus to that enemy, gathers and attacks there and directs the fight. Two
-// runs of the same match write the same lines.
+// map. The commander's army beats the north-east enemy, its first focus, by frame 1,262; at frame
+// 1,300 the human marks the far side of that corner with a beacon, which lies within 500 of the
+// south-east start and so names the other enemy. The commander takes it up at its decision step of
+// frame 1,322, before its scout has found that enemy's base and a focus choice of its own could pick
+// it, turns its focus to it, gathers and attacks at the beacon and directs the fight. Two runs of
+// the same match write the same lines.
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
@@ -34,6 +37,7 @@ constexpr int32_t COMMANDER_START = 3;
 constexpr int32_t MARKED_START = 1;
 constexpr int32_t OTHER_START = 2;
 constexpr int32_t COMMANDER_ROVERS = 18;
+constexpr uint32_t BEACON_FRAME = 1300;
 
 GamePlayer* playerOnStart(int32_t start)
 {
@@ -93,7 +97,7 @@ BeaconMatch playBeaconMatch()
         }
     });
     // The human's beacon beyond the marked corner, away from the human's workshop.
-    match.at(1500, [&played] {
+    match.at(BEACON_FRAME, [&played] {
         const Coord3D corner = startOf(MARKED_START);
         Coord3D target{corner.x + 70.0f, corner.y + 70.0f, corner.z};
         bool tooMany = false;
@@ -134,6 +138,9 @@ TEST(CommanderBeaconScenario, HumanAllyBeaconLeadsAnAttack)
     std::size_t focusAt = 0;
     const std::string focus = nextLine(first.lines, focusAt, {"KIFOKUS ", " grund markierung"});
     EXPECT_FALSE(focus.empty());
+    const std::size_t named = marked.find(" gegner ");
+    EXPECT_NE(focus.find(" gegner " + marked.substr(named + 8) + " "), std::string::npos)
+        << "the focus turns to the beacon's enemy: " << focus;
     std::size_t attackAt = at;
     const std::string attack = nextLine(first.lines, attackAt, {"KIANGRIFF ", " los ", " ziel " + first.beaconPlace});
     EXPECT_FALSE(attack.empty()) << "an attack on the beacon's place follows";

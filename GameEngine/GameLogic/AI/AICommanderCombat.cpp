@@ -58,7 +58,6 @@ constexpr float HELP_SEND_RADIUS = 2400.0f;
 constexpr float BASE_THREAT_MINIMUM = 600.0f;
 
 constexpr float BEACON_HELP_RADIUS = 500.0f;
-constexpr float BEACON_SIGHTING_RADIUS = 350.0f;
 constexpr float BEACON_START_RADIUS = 500.0f;
 constexpr uint32_t BEACON_FOLLOW_FRAMES = 5400;
 constexpr float BEACON_REACHED_RADIUS = 200.0f;
@@ -910,18 +909,8 @@ void AICommanderPlayer::updateBeacons()
                                    selfIndex, placerIndex, at.x, at.y, answer);
         } else {
             int32_t enemy = -1;
-            const Sighting* nearest = nullptr;
-            float nearestDistance = 0.0f;
-            for (const Sighting& sighting : m_sightings) {
-                const float distance = squaredDistance(sighting.position, at);
-                if (distance >= BEACON_SIGHTING_RADIUS * BEACON_SIGHTING_RADIUS ||
-                    !isValidEnemy(playerAt(sighting.ownerIndex)))
-                    continue;
-                if (nearest == nullptr || distance < nearestDistance || (distance == nearestDistance && sighting.id < nearest->id)) {
-                    nearest = &sighting;
-                    nearestDistance = distance;
-                }
-            }
+            const Sighting* nearest =
+                nearestSightingNearBeacon(at, [this](const Sighting& sighting) { return isValidEnemy(playerAt(sighting.ownerIndex)); });
             if (nearest != nullptr) {
                 enemy = nearest->ownerIndex;
             } else {
@@ -963,11 +952,10 @@ void AICommanderPlayer::updateBeacons()
         } else if (m_followBeaconEnemy >= 0 && !isValidEnemy(playerAt(m_followBeaconEnemy))) {
             ended = "gegner_besiegt";
         } else if (m_attackPhase == 2) {
-            bool sightingNear = false;
-            for (const Sighting& sighting : m_sightings)
-                if (sighting.ownerIndex == m_attackTargetPlayer &&
-                    squaredDistance(sighting.position, m_followBeaconPosition) < BEACON_SIGHTING_RADIUS * BEACON_SIGHTING_RADIUS)
-                    sightingNear = true;
+            const int32_t attacked = m_attackTargetPlayer;
+            const bool sightingNear = nearestSightingNearBeacon(m_followBeaconPosition, [attacked](const Sighting& sighting) {
+                                          return sighting.ownerIndex == attacked;
+                                      }) != nullptr;
             const ArmyValue army = armyValue(m_attackUnits, m_followBeaconPosition, 0.0f);
             if (!sightingNear && army.value > 0.0f &&
                 squaredDistance(army.centre, m_followBeaconPosition) <= BEACON_REACHED_RADIUS * BEACON_REACHED_RADIUS)

@@ -482,23 +482,30 @@ const AICommanderPlayer* AICommanderPlayer::alliedCommander(const Player* player
     return dynamic_cast<const AICommanderPlayer*>(other->getComputerOpponent());
 }
 
-bool AICommanderPlayer::findSightingNearBeacon(const Player& enemy, Coord3D& position, ObjectID& id) const
+const AICommanderPlayer::Sighting* AICommanderPlayer::nearestSightingNearBeacon(const Coord3D& place,
+                                                                               const std::function<bool(const Sighting&)>& accept) const
 {
     const Sighting* best = nullptr;
     float bestDistance = 0.0f;
     for (const Sighting& sighting : m_sightings) {
-        if (sighting.ownerIndex != enemy.getPlayerIndex())
-            continue;
-        const float dx = sighting.position.x - m_followBeaconPosition.x;
-        const float dy = sighting.position.y - m_followBeaconPosition.y;
+        const float dx = sighting.position.x - place.x;
+        const float dy = sighting.position.y - place.y;
         const float distance = dx * dx + dy * dy;
-        if (distance >= BEACON_SIGHTING_REACH_SQUARED)
+        if (distance >= BEACON_SIGHTING_REACH_SQUARED || !accept(sighting))
             continue;
         if (best == nullptr || distance < bestDistance || (distance == bestDistance && sighting.id < best->id)) {
             best = &sighting;
             bestDistance = distance;
         }
     }
+    return best;
+}
+
+bool AICommanderPlayer::findSightingNearBeacon(const Player& enemy, Coord3D& position, ObjectID& id) const
+{
+    const int32_t index = enemy.getPlayerIndex();
+    const Sighting* best =
+        nearestSightingNearBeacon(m_followBeaconPosition, [index](const Sighting& sighting) { return sighting.ownerIndex == index; });
     if (best == nullptr)
         return false;
     position = best->position;

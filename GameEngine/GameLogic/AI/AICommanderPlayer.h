@@ -182,6 +182,9 @@ public:
     bool isValidEnemy(const Player* player) const;
     // The commander of a living ally, or null.
     const AICommanderPlayer* alliedCommander(const Player* player) const;
+    // The sighting `accept` takes that lies nearest to a beacon's place, within 350 (lower id on
+    // equal distance); null when none.
+    const Sighting* nearestSightingNearBeacon(const Coord3D& place, const std::function<bool(const Sighting&)>& accept) const;
     // The sighting of `enemy` nearest to the followed beacon, within 350 (lower id on equal
     // distance); false when none.
     bool findSightingNearBeacon(const Player& enemy, Coord3D& position, ObjectID& id) const;
