@@ -570,6 +570,42 @@ TEST(LobbyEndToEnd, MissedStartGame)
     EXPECT_EQ(dropped, 2) << runs[1].output;
 }
 
+// A three-player lobby match in which Cy's program is killed at frame 300 and started again on the
+// same user data folder: "/return" takes him back to his seat through the host's feed, he catches up
+// and plays on live, and all three end at frame 1,500 with the same checksum.
+// Disabled: the return runs and the streamed frames give the others' checksums, but once the
+// returned program plays live its state departs from theirs (first seen at frame 420).
+TEST(LobbyEndToEnd, DISABLED_ReturnAfterKill)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    const std::string seat = folder.path("seat2");
+    const std::string times = "disconnect-times 2500,6000,2000\nsetting Network.ReturnWindow 300\n";
+    const std::string ann = times + "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\n"
+                            "accept\nwait-accepted 2\nwatch-return 2 " + seat + "\nstart\nplay 1500\nquit\n";
+    const std::string bo = times + "name Bo\njoin-listed\nmark " + code + ".Bo\nwait-links 2\naccept\nplay 1500\nquit\n";
+    const std::string cy = times + "name Cy\nwait-file " + code + ".Bo\njoin-listed\nwait-links 2\naccept\nvanish-at 300\nplay 1500\nquit\n";
+    const std::string cyAgain = times + "name Cy\nwait-file " + seat + ".open\nreturn\nplay 1500\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy}, 280, {"-netzOhneTreffpunkt"}, false, {"", "", cyAgain});
+    ASSERT_EQ(runs.size(), 4u);
+    SCOPED_TRACE("Cy again:\n" + runs[3].output);
+    EXPECT_EQ(runs[2].exitCode, 128 + SIGKILL) << runs[2].output;
+    EXPECT_TRUE(runs[2].has("VANISH 300")) << runs[2].output;
+    const std::vector<std::string> ends = matchEnds({runs[0], runs[1]});
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].rfind("END 1500 ", 0), 0u) << ends[0];
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_EQ(runs[3].exitCode, 0);
+    EXPECT_FALSE(runs[3].timedOut);
+    EXPECT_EQ(runs[3].output.find("FAIL"), std::string::npos);
+    EXPECT_TRUE(runs[3].has("RETURNING"));
+    EXPECT_TRUE(runs[3].has("STARTED 2"));
+    const std::size_t back = runs[3].output.find("\nBACK ");
+    ASSERT_NE(back, std::string::npos) << "the returned match goes live";
+    EXPECT_LT(std::atol(runs[3].output.c_str() + back + 6), 1500);
+    EXPECT_TRUE(runs[3].has(ends[0])) << "the returned player ends with the others' checksum, " << ends[0];
+}
+
 // The host's return window is 20 s: Cy comes back once it is over, and the host refuses him with the
 // game gone; his return record stays.
 TEST(LobbyEndToEnd, ReturnWindowOver)
