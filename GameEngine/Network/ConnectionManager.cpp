@@ -1374,10 +1374,15 @@ bool ConnectionManager::admitReturningPlayer(const NetPlayerReturnCommandMsg& co
         m_host.logicFrame() >= returnFrame || !record || !record->human)
         return false;
 
-    // The identity names the peer; the setup holds the keys agreed with it.
+    // The identity is the returning program's new public key: it names the peer, and the seat's keys
+    // are agreed from it (the old program's keys went with it). A setup that agrees no keys itself
+    // keeps the ones it holds for the seat.
     const uint32_t peerId = peerIdentityFromKey(command.getReturnIdentity());
     const uint16_t port = command.getReturnPort();
+    const uint8_t* keys = record->pairKey ? record->pairKey->data() : nullptr;
     if (GameInfo* game = m_host.gameInfo()) {
+        if (const uint8_t* agreed = game->setPeerPublicKey(slot, command.getReturnIdentity()))
+            keys = agreed;
         if (GameSlot* setupRecord = game->slotAt(slot)) {
             setupRecord->setAddress(peerId);
             setupRecord->setPort(port);
@@ -1387,10 +1392,12 @@ bool ConnectionManager::admitReturningPlayer(const NetPlayerReturnCommandMsg& co
     if (m_transport) {
         if (record->address != peerId)
             m_transport->removePeerSession(record->address);
-        if (record->pairKey && !m_transport->addPeerSession(peerId, port, record->pairKey->data())) {
+        if (keys != nullptr && !m_transport->addPeerSession(peerId, port, keys)) {
             // Other keys for the same peer: the old session gives way to the new one.
             m_transport->removePeerSession(peerId);
-            m_transport->addPeerSession(peerId, port, record->pairKey->data());
+            if (!m_transport->addPeerSession(peerId, port, keys))
+                logFormat(LogCategory::Net, LogLevel::Error,
+                          "Network: the returning player of slot %d has no usable keys; its packets cannot be opened", slot);
         }
         const uint8_t family = command.getEndpointFamily();
         if (family == 4 || family == 6) {

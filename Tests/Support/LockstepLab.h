@@ -258,13 +258,24 @@ private:
     std::vector<Captured> m_captured;
 };
 
-// A game setup whose packet keys are the ones the lab agreed.
+// A game setup whose packet keys are the ones the lab agreed; a slot's public key set anew agrees
+// its keys from the peer's own key pair, as the lobby's setup does.
 class LabGameInfo final : public GameInfo {
 public:
     const uint8_t* pairKey(int slot) const override
     {
         return slot >= 0 && slot < MAX_SLOTS && m_hasKey[slot] ? m_keys[slot].data() : nullptr;
     }
+    const uint8_t* setPeerPublicKey(int slot, const uint8_t* key32) override
+    {
+        if (slot < 0 || slot >= MAX_SLOTS || key32 == nullptr || m_own == nullptr)
+            return nullptr;
+        uint8_t context[PairKeyContextBytes];
+        pairKeyContext(uint32_t(getSeed()), m_ownSlot, slot, context);
+        m_hasKey[slot] = deriveSessionKeys(*m_own, key32, context, sizeof(context), m_keys[slot].data());
+        return pairKey(slot);
+    }
+    void setOwnKeys(const KeyPair* own, int slot) { m_own = own, m_ownSlot = slot; }
     void setPairKey(int slot, const uint8_t keys[PacketKeyPairBytes])
     {
         std::memcpy(m_keys[slot].data(), keys, PacketKeyPairBytes);
@@ -274,6 +285,8 @@ public:
 private:
     std::array<std::array<uint8_t, PacketKeyPairBytes>, MAX_SLOTS> m_keys{};
     std::array<bool, MAX_SLOTS> m_hasKey{};
+    const KeyPair* m_own = nullptr;
+    int m_ownSlot = 0;
 };
 
 class LabHost final : public FakeLockstepHost {
@@ -323,6 +336,7 @@ public:
             options.conditions.seed = conditions.seed + uint32_t(i);
             if (!peer->transport->open(peer->address, LabPeer::Port, options) || !generateKeyPair(&peer->keys))
                 throw std::runtime_error("lab peer could not be set up");
+            peer->host.game.setOwnKeys(&peer->keys, i);
             m_peers.push_back(std::move(peer));
         }
         for (auto& peer : m_peers) {

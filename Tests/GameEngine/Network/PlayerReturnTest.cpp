@@ -162,14 +162,15 @@ TEST(PlayerReturnTest, ASecondReturnWaitsForTheFirstsReturnFrame)
 }
 
 // A return of the slot under NewIdentity, reachable at 127.0.0.9:8090.
-NetCommandHandle<NetPlayerReturnCommandMsg> returnCommand(int issuer, uint8_t slot, uint32_t returnFrame)
+NetCommandHandle<NetPlayerReturnCommandMsg> returnCommand(int issuer, uint8_t slot, uint32_t returnFrame,
+                                                          const uint8_t* identity = NewIdentity.data())
 {
     NetCommandHandle<NetPlayerReturnCommandMsg> command(new NetPlayerReturnCommandMsg());
     command->setPlayerSlot(uint32_t(issuer));
     command->setReturnSlot(slot);
     command->setReturnFrame(returnFrame);
     command->setReturnPort(8090);
-    command->setReturnIdentity(NewIdentity.data());
+    command->setReturnIdentity(identity);
     const uint8_t address[16] = {127, 0, 0, 9};
     command->setReturnEndpoint(4, address, 8090);
     return command;
@@ -266,6 +267,35 @@ TEST(PlayerReturnTest, AReturnUnderANewIdentityReplacesTheOldSession)
     EXPECT_TRUE(transport.hasPeerSession(newPeer));
     EXPECT_EQ(manager.getConnection(2)->getUser()->getAddress(), newPeer);
     EXPECT_EQ(manager.getConnection(2)->getUser()->getPort(), 8090);
+}
+
+// Every peer, not only the one that admits the player, seals with the returning program: the keys
+// of the seat come from the return's new public key, never from the old program's.
+TEST(PlayerReturnTest, EveryPeerAgreesTheSeatsKeysFromTheReturningProgramsNewKey)
+{
+    ManagedLockstepLab lab(3, {});
+    lab.setup();
+    lab.setFrame(990);
+    KeyPair returning;
+    ASSERT_TRUE(generateKeyPair(&returning));
+    const uint32_t newPeer = peerIdentityFromKey(returning.publicKey);
+    for (const int peer : {0, 1}) { // the router and the other member
+        ConnectionManager& manager = lab.manager(peer);
+        manager.removePlayer(2);
+        manager.openReturnWindow(2);
+        ASSERT_TRUE(manager.admitReturningPlayer(*returnCommand(0, 2, 1000, returning.publicKey), 1000)) << peer;
+        // What the returning program agrees with this peer from its own new key pair.
+        uint8_t context[PairKeyContextBytes];
+        pairKeyContext(uint32_t(lab.host(peer).game.getSeed()), 2, peer, context);
+        uint8_t theirs[PacketKeyPairBytes];
+        ASSERT_TRUE(deriveSessionKeys(returning, lab.lab.peer(peer).keys.publicKey, context, sizeof(context), theirs));
+        const PeerSessionSlot* session = manager.getTransport()->findPeerSession(newPeer);
+        ASSERT_NE(session, nullptr) << peer;
+        ASSERT_TRUE(session->session.ready) << peer;
+        EXPECT_TRUE(std::equal(theirs + 32, theirs + 64, session->session.sendKey)) << "peer " << peer << " seals for the new program";
+        EXPECT_TRUE(std::equal(theirs, theirs + 32, session->session.receiveKey)) << "peer " << peer << " opens the new program's packets";
+        wipeSessionKeys(theirs);
+    }
 }
 
 } // namespace

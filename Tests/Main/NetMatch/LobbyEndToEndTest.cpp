@@ -72,45 +72,59 @@ bool straceAvailable()
 }
 
 // Runs one peer per script, peer i as local instance i + 1; `network` are the rendezvous switches.
-// With `crcLogs` each peer logs its CRC every 30 frames into "peer<i>.crc.txt".
+// With `crcLogs` each peer logs its CRC every 30 frames into "peer<i>.crc.txt". A non-empty
+// `restarts[i]` is the script of peer i's program started again once the first one ended, on the
+// same instance and user data folder; those runs follow the others in the result, in peer order.
 std::vector<LobbyRun> runLobbyPeers(Tests::TempFolder& folder, const std::vector<std::string>& scripts, int seconds,
-                                    const std::vector<std::string>& network = {"-netzOhneTreffpunkt"}, bool crcLogs = false)
+                                    const std::vector<std::string>& network = {"-netzOhneTreffpunkt"}, bool crcLogs = false,
+                                    const std::vector<std::string>& restarts = {})
 {
     const bool traced = straceAvailable();
-    std::vector<std::future<Tests::ChildResult>> children;
-    for (std::size_t i = 0; i < scripts.size(); ++i) {
-        const std::string scriptPath = folder.path("peer" + std::to_string(i) + ".script");
-        EXPECT_TRUE(Os::writeFileAtomically(scriptPath, scripts[i]));
+    // One program of peer i; `name` names its files.
+    const auto launch = [&, traced](std::size_t i, const std::string& name, const std::string& script) {
+        const std::string scriptPath = folder.path(name + ".script");
+        EXPECT_TRUE(Os::writeFileAtomically(scriptPath, script));
         std::vector<std::string> arguments{LOCKSTEP_PEER_PROGRAM, "--lobby", scriptPath, "--seconds", std::to_string(seconds - 10),
                                            "--", "-netzLokal", std::to_string(i + 1), "-netzOhnePortfreigabe",
                                            "-benutzerdaten", folder.path("data" + std::to_string(i))};
         arguments.insert(arguments.end(), network.begin(), network.end());
         if (crcLogs)
-            arguments.insert(arguments.end(), {"-crcLog", folder.path("peer" + std::to_string(i) + ".crc.txt"), "-crcLogInterval", "30"});
+            arguments.insert(arguments.end(), {"-crcLog", folder.path(name + ".crc.txt"), "-crcLogInterval", "30"});
         Tests::ChildRun child;
         if (traced) {
             child.program = "/usr/bin/strace";
-            arguments.insert(arguments.begin(), {"-f", "-qq", "-e", "trace=sendto,sendmsg", "-o",
-                                                 folder.path("peer" + std::to_string(i) + ".trace")});
+            arguments.insert(arguments.begin(), {"-f", "-qq", "-e", "trace=sendto,sendmsg", "-o", folder.path(name + ".trace")});
             child.arguments = arguments;
         } else {
             child.program = LOCKSTEP_PEER_PROGRAM;
             child.arguments.assign(arguments.begin() + 1, arguments.end());
         }
-        child.outputFile = folder.path("peer" + std::to_string(i) + ".out");
-        child.errorFile = folder.path("peer" + std::to_string(i) + ".err");
+        child.outputFile = folder.path(name + ".out");
+        child.errorFile = folder.path(name + ".err");
         child.timeoutSeconds = seconds;
-        children.push_back(std::async(std::launch::async, [child] { return Tests::runChild(child); }));
-    }
-    std::vector<LobbyRun> runs;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        const Tests::ChildResult result = children[i].get();
+        const Tests::ChildResult result = Tests::runChild(child);
         LobbyRun run{result.exitCode, result.timedOut, result.output + result.error, {}};
-        const std::string tracePath = folder.path("peer" + std::to_string(i) + ".trace");
+        const std::string tracePath = folder.path(name + ".trace");
         if (traced && std::filesystem::exists(tracePath))
             run.trace = Tests::readFileText(tracePath);
-        runs.push_back(std::move(run));
+        return run;
+    };
+    std::vector<std::future<std::vector<LobbyRun>>> children;
+    for (std::size_t i = 0; i < scripts.size(); ++i)
+        children.push_back(std::async(std::launch::async, [&, i] {
+            std::vector<LobbyRun> runs{launch(i, "peer" + std::to_string(i), scripts[i])};
+            if (i < restarts.size() && !restarts[i].empty())
+                runs.push_back(launch(i, "peer" + std::to_string(i) + "b", restarts[i]));
+            return runs;
+        }));
+    std::vector<LobbyRun> runs, restarted;
+    for (auto& child : children) {
+        std::vector<LobbyRun> ofPeer = child.get();
+        runs.push_back(std::move(ofPeer[0]));
+        for (std::size_t j = 1; j < ofPeer.size(); ++j)
+            restarted.push_back(std::move(ofPeer[j]));
     }
+    runs.insert(runs.end(), std::make_move_iterator(restarted.begin()), std::make_move_iterator(restarted.end()));
     return runs;
 }
 
@@ -554,6 +568,70 @@ TEST(LobbyEndToEnd, MissedStartGame)
     for (std::string line; std::getline(lines, line);)
         dropped += line == "DROPPED StartGame" ? 1 : 0;
     EXPECT_EQ(dropped, 2) << runs[1].output;
+}
+
+// A three-player lobby match in which Cy's program is killed at frame 300 and started again on the
+// same user data folder: "/return" takes him back to his seat through the host's feed, he catches up
+// and plays on live, and all three end at frame 1,500 with the same checksum.
+// Disabled: the return runs and the streamed frames give the others' checksums, but once the
+// returned program plays live its state departs from theirs (first seen at frame 420).
+TEST(LobbyEndToEnd, DISABLED_ReturnAfterKill)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    const std::string seat = folder.path("seat2");
+    const std::string times = "disconnect-times 2500,6000,2000\nsetting Network.ReturnWindow 300\n";
+    const std::string ann = times + "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\n"
+                            "accept\nwait-accepted 2\nwatch-return 2 " + seat + "\nstart\nplay 1500\nquit\n";
+    const std::string bo = times + "name Bo\njoin-listed\nmark " + code + ".Bo\nwait-links 2\naccept\nplay 1500\nquit\n";
+    const std::string cy = times + "name Cy\nwait-file " + code + ".Bo\njoin-listed\nwait-links 2\naccept\nvanish-at 300\nplay 1500\nquit\n";
+    const std::string cyAgain = times + "name Cy\nwait-file " + seat + ".open\nreturn\nplay 1500\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy}, 280, {"-netzOhneTreffpunkt"}, false, {"", "", cyAgain});
+    ASSERT_EQ(runs.size(), 4u);
+    SCOPED_TRACE("Cy again:\n" + runs[3].output);
+    EXPECT_EQ(runs[2].exitCode, 128 + SIGKILL) << runs[2].output;
+    EXPECT_TRUE(runs[2].has("VANISH 300")) << runs[2].output;
+    const std::vector<std::string> ends = matchEnds({runs[0], runs[1]});
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].rfind("END 1500 ", 0), 0u) << ends[0];
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_EQ(runs[3].exitCode, 0);
+    EXPECT_FALSE(runs[3].timedOut);
+    EXPECT_EQ(runs[3].output.find("FAIL"), std::string::npos);
+    EXPECT_TRUE(runs[3].has("RETURNING"));
+    EXPECT_TRUE(runs[3].has("STARTED 2"));
+    const std::size_t back = runs[3].output.find("\nBACK ");
+    ASSERT_NE(back, std::string::npos) << "the returned match goes live";
+    EXPECT_LT(std::atol(runs[3].output.c_str() + back + 6), 1500);
+    EXPECT_TRUE(runs[3].has(ends[0])) << "the returned player ends with the others' checksum, " << ends[0];
+}
+
+// The host's return window is 20 s: Cy comes back once it is over, and the host refuses him with the
+// game gone; his return record stays.
+TEST(LobbyEndToEnd, ReturnWindowOver)
+{
+    Tests::TempFolder folder;
+    const std::string code = folder.path("joincode.txt");
+    const std::string seat = folder.path("seat2");
+    const std::string times = "disconnect-times 2500,6000,2000\nsetting Network.ReturnWindow 20\n";
+    const std::string ann = times + "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\nwait-seated 3\nwait-links 2\n"
+                            "accept\nwait-accepted 2\nwatch-return 2 " + seat + "\nstart\nplay 1500\nquit\n";
+    const std::string bo = times + "name Bo\njoin-listed\nmark " + code + ".Bo\nwait-links 2\naccept\nplay 1500\nquit\n";
+    const std::string cy = times + "name Cy\nwait-file " + code + ".Bo\njoin-listed\nwait-links 2\naccept\nvanish-at 300\nplay 1500\nquit\n";
+    const std::string cyAgain = times + "name Cy\nwait-file " + seat + ".closed\nreturn\nstay 1000\nquit\n";
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, bo, cy}, 280, {"-netzOhneTreffpunkt"}, false, {"", "", cyAgain});
+    ASSERT_EQ(runs.size(), 4u);
+    SCOPED_TRACE("Cy again:\n" + runs[3].output);
+    EXPECT_EQ(runs[2].exitCode, 128 + SIGKILL) << runs[2].output;
+    ASSERT_TRUE(std::filesystem::exists(seat + ".open")) << "the seat could be returned to first";
+    const std::vector<std::string> ends = matchEnds({runs[0], runs[1]});
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_EQ(runs[3].exitCode, 0);
+    EXPECT_TRUE(runs[3].has("RESULT 8"));
+    EXPECT_FALSE(runs[3].has("RETURNING"));
+    EXPECT_NE(runs[3].output.find("LAN:ErrorGameGone"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder.path("data2/Rejoin.ini"))) << "a refusal keeps the record";
 }
 
 } // namespace

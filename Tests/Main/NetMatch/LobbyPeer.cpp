@@ -34,6 +34,12 @@
 //                     once its spectators have the whole feed)
 //   drop-start N      the next N StartGame messages of the host are dropped as if lost
 //   setting KEY TEXT  a setting's value ("Network.SpectatorDelay 10")
+//   disconnect-times SCREEN,TIMEOUT,NOTIFY   the match's disconnect times in ms (shorter than a
+//                     player's, so that a vanished peer is dropped soon)
+//   vanish-at FRAME   the next "play" kills the peer (SIGKILL) once its logic reaches FRAME
+//   watch-return SLOT FILE   the next "play" writes FILE.open when the slot's player may return to
+//                     the match, and FILE.closed when it no longer may after that
+//   return            "/return" in the lobby; until the return runs or a join result came
 //   watch IPV4 FRAMES [vanish]  watches the game the host at that address runs (the lobby's live
 //                     playback of its feed); prints "END <frame> <crc>" at logic frame FRAMES (and is
 //                     killed there with "vanish") and "WATCHED" when the watch has ended
@@ -48,10 +54,12 @@
 // "MATCH <slot> <name> <colour> <team>" for each human of the started match, "END <frame> <crc>", "LEFT",
 // "GUARD <refused sends>" at a normal end, "AT <frame> <time>" every 30 logic frames of a match or a watch,
 // "DROPPED StartGame", "PLAYING <frame bound> <time>" when a watch's playback runs, "NOTICE <text>" for a notice of the lobby to the match's players,
+// "MESSAGE <text>" for a message box, "RETURNING" when a return runs, "BACK <frame>" when a returned match left its streamed frames and plays live,
 // "FAIL <what>" (exit 3).
 
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/Common/NetworkInterface.h"
 #include "GameEngine/Common/MapCache/MapCache.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Common/Singletons.h"
@@ -206,6 +214,8 @@ private:
                 m_linked[std::size_t(i)] = true;
                 std::printf("LINK %d confirmed\n", i);
             }
+        for (; m_messagesSeen < m_screens.messages.size(); ++m_messagesSeen)
+            std::printf("MESSAGE %s\n", utf8Of(m_screens.messages[m_messagesSeen]).c_str());
         for (; m_chatSeen < m_screens.chat.size(); ++m_chatSeen) {
             const std::string line = utf8Of(m_screens.chat[m_chatSeen].shown());
             std::printf("CHAT %s\n", line.c_str());
@@ -224,6 +234,7 @@ private:
     std::map<std::string, uint32_t> m_listed; // name -> last heard
     std::set<std::string> m_chat;
     std::size_t m_chatSeen = 0;
+    std::size_t m_messagesSeen = 0;
 };
 
 // One engine update (the lobby's in-game service included); "AT <frame> <time>" each time the logic
@@ -261,6 +272,9 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
     if (!peer.opened())
         return lobbyFail("the lobby transport did not open");
     std::string userMap; // the map "user-map" wrote, in the engine's path form
+    uint32_t vanishFrame = 0;
+    int watchedSlot = -1;
+    std::string watchedFile;
     for (std::string line; std::getline(script, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -407,15 +421,34 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
             const uint32_t deadline = Os::systemClock().multimediaTimeMs() + uint32_t(seconds) * 1000u;
             bool botSet = false;
             uint32_t lastCrc = 0;
+            bool returning = peer.lobby().isReturning();
+            bool mayReturn = false;
             while (engine.fatal().empty() && TheGameLogic->getFrame() < frames) {
                 if (int32_t(Os::systemClock().multimediaTimeMs() - deadline) >= 0)
                     return lobbyFail("time is up in the match at frame " + std::to_string(TheGameLogic->getFrame()));
-                if (!botSet && TheGameLogic->isInGame() && TheGameLogic->getFrame() >= 1) {
+                NetworkInterface* network = peer.lobby().matchNetwork();
+                // A returned player orders nothing while its match plays the streamed frames.
+                const bool live = network != nullptr && !network->isStreaming();
+                if (!botSet && live && TheGameLogic->isInGame() && TheGameLogic->getFrame() >= 1) {
                     if (const int32_t player = playerIndexOfSlot(slot); player >= 0)
                         engine.bot({player}, 30);
                     botSet = true;
                 }
                 lastCrc = stepLogged(engine, lastCrc);
+                if (returning && !peer.lobby().isReturning()) {
+                    returning = false;
+                    if (network != nullptr && !network->isStreaming())
+                        std::printf("BACK %u\n", TheGameLogic->getFrame());
+                }
+                if (watchedSlot >= 0 && network != nullptr && network->canPlayerReturn(watchedSlot) != mayReturn) {
+                    mayReturn = !mayReturn;
+                    std::ofstream(watchedFile + (mayReturn ? ".open" : ".closed")) << TheGameLogic->getFrame() << "\n";
+                }
+                if (vanishFrame != 0 && TheGameLogic->getFrame() >= vanishFrame) {
+                    std::printf("VANISH %u\n", TheGameLogic->getFrame());
+                    std::fflush(stdout);
+                    std::raise(SIGKILL);
+                }
             }
             if (!engine.fatal().empty())
                 return lobbyFail(engine.fatal());
@@ -433,6 +466,27 @@ int runLobbyPeer(const std::string& scriptPath, int seconds, const std::vector<s
                    engine.fatal().empty())
                 stepLogged(engine, lastCrc);
             peer.lobby().leaveGame();
+        } else if (command == "disconnect-times") {
+            int screen = 0, timeout = 0, notify = 0;
+            if (std::sscanf(argument.c_str(), "%d,%d,%d", &screen, &timeout, &notify) != 3)
+                return lobbyFail("not three times: " + line);
+            TheWritableGlobalData->networkDisconnectTime = screen;
+            TheWritableGlobalData->networkPlayerTimeoutTime = timeout;
+            TheWritableGlobalData->networkDisconnectScreenNotifyTime = notify;
+        } else if (command == "vanish-at") {
+            vanishFrame = uint32_t(std::atoi(argument.c_str()));
+        } else if (command == "watch-return") {
+            const std::size_t split = argument.find(' ');
+            if (split == std::string::npos)
+                return lobbyFail("not a slot and a file: " + line);
+            watchedSlot = std::atoi(argument.c_str());
+            watchedFile = argument.substr(split + 1);
+        } else if (command == "return") {
+            peer.lobby().lastResult = -1;
+            peer.lobby().sendChat(unicodeOf("/return"), 0);
+            reached = peer.runUntil([&] { return peer.lobby().isReturning() || peer.lobby().lastResult >= 0; });
+            if (reached && peer.lobby().isReturning())
+                std::printf("RETURNING\n");
         } else if (command == "drop-start") {
             peer.lobby().startsToDrop = std::atoi(argument.c_str());
         } else if (command == "setting") {
