@@ -81,14 +81,16 @@ void Thing::setFacingAngle(float angle)
     reactToTransformChange(&oldTransform, &oldPosition, oldAngle);
 }
 
-void Thing::setTransform(const Matrix3D& transform)
+void Thing::setTransform(const Matrix3D& transform) { setTransform(transform, transform.Get_Z_Rotation()); }
+
+void Thing::setTransform(const Matrix3D& transform, float angle)
 {
     const Matrix3D oldTransform = m_transform;
     const Coord3D oldPosition = m_position;
     const float oldAngle = m_angle;
     m_transform = transform;
     m_position = toCoord(transform.Get_Translation());
-    m_angle = transform.Get_Z_Rotation();
+    m_angle = angle;
     m_cacheFlags = 0;
     reactToTransformChange(&oldTransform, &oldPosition, oldAngle);
 }

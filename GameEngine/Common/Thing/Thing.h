@@ -54,6 +54,9 @@ public:
     void setPositionZ(float z);
     void setFacingAngle(float angle);
     void setTransform(const Matrix3D& transform);
+    // The transform with the facing it was made with. The facing setTransform derives from the
+    // matrix can differ from that one in its last bit, so a save restores both as they were.
+    void setTransform(const Matrix3D& transform, float angle);
 
     float cachedHeightAboveTerrain() const;
     float heightAboveTerrainOrWater() const;

@@ -576,11 +576,11 @@ public:
     // Snapshot: the object's save comes with the match's save and load.
     // The object's part of the logic CRC (ObjectCRC.cpp).
     void crc(Xfer& xfer) override;
-    // Version 11; see ObjectSave.cpp for the layout and the rules for older versions.
+    // Version 12; see ObjectSave.cpp for the layout and the rules for older versions.
     void xfer(Xfer& xfer) override;
     // Resolves the saved container.
     void loadPostProcess() override;
-    static constexpr uint8_t SAVE_VERSION = 11;
+    static constexpr uint8_t SAVE_VERSION = 12;
 
 protected:
     // On the object's layer when a map is loaded; the things' terrain otherwise.

@@ -1,5 +1,6 @@
-// The object's save, version 11. Layout, in order (v: the version in hand):
-//  id; placement (v < 7: position and facing; else the transform); team id (4 raw bytes);
+// The object's save, version 12. Layout, in order (v: the version in hand):
+//  id; placement (v < 7: position and facing; else the transform, then from v 12 the facing, which
+//  older saves take from the transform); team id (4 raw bytes);
 //  producer and builder ids; drawable id; name; status (v < 8: 32 bits, bit i standing for status
 //  i + 1; else by name); script status, private flags; geometry; look, reveal-to-all (v >= 9) and
 //  shroud records; spied-by counters (64 raw bytes) and mask (2); vision, shroud-clearing and shroud
@@ -97,12 +98,21 @@ void Object::xfer(Xfer& xfer)
     } else {
         Matrix3D transform = *getTransformMatrix();
         xfer.xferMatrix3D(transform);
+        // The facing as the object has it: the one derived from the matrix may differ in its last
+        // bit, and whatever turns or moves by the facing would then go its own way after the load.
+        float angle = getOrientation();
+        if (version >= 12)
+            xfer.xferReal(angle);
         if (loading) {
             for (int row = 0; row < 3; ++row)
                 for (int column = 0; column < 4; ++column)
                     if (!std::isfinite(transform[row][column]))
                         throw SAVE_CODE_INVALID_DATA;
-            setTransform(transform);
+            if (version < 12)
+                angle = transform.Get_Z_Rotation();
+            else if (!std::isfinite(angle))
+                throw SAVE_CODE_INVALID_DATA;
+            setTransform(transform, angle);
         }
     }
 

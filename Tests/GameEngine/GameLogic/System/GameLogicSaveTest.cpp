@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <cstring>
 #include <optional>
@@ -339,6 +340,8 @@ TEST_F(GameLogicSaveTest, ASpoiledThirdObjectIsRefusedAndLeavesTheLogicResettabl
     const Case cases[] = {
         {"the first object's id", 0, {0x5B, 0x5B}},
         {"a placement that is not a number", 5, {0x00, 0x00, 0xC0, 0x7F}},
+        // the facing follows the transform's version byte and three rows of four
+        {"a facing that is not a number", 53, {0x00, 0x00, 0xC0, 0x7F}},
     };
     for (const Case& spoil : cases) {
         SCOPED_TRACE(spoil.what);
@@ -359,6 +362,53 @@ TEST_F(GameLogicSaveTest, ASpoiledThirdObjectIsRefusedAndLeavesTheLogicResettabl
         second.logic.reset();
         EXPECT_EQ(second.logic.getObjectCount(), 0u);
         EXPECT_TRUE(second.logic.getSleepyHeap().empty());
+    }
+}
+
+// A loaded object faces exactly where it faced: facings whose transform gives back a facing one bit
+// off (taken from a long match that went its own way after the load, as whatever turned or moved by
+// a loaded facing did) load bit for bit, and the loaded match runs on with the same checksums.
+TEST_F(GameLogicSaveTest, AnObjectLoadsItsFacingBitForBit)
+{
+    const float facings[] = {-0x1.be4b6p+0f, -0x1.134238p+1f, -0x1.cd4152p-2f, -0x1.ac8978p-2f, 0.5f};
+    LogicTestHarness& first = *harness;
+    std::vector<Object*> objects;
+    int32_t roundedByTheTransform = 0;
+    for (const float facing : facings) {
+        Object* object = first.create("Ticker", &first.players.player(1).team);
+        object->setFacingAngle(facing);
+        ASSERT_EQ(object->getOrientation(), facing);
+        if (object->getTransformMatrix()->Get_Z_Rotation() != facing)
+            ++roundedByTheTransform;
+        objects.push_back(object);
+    }
+    // Without a saved facing these would load one bit off.
+    ASSERT_GT(roundedByTheTransform, 0);
+    first.runFrame();
+    const std::vector<uint8_t> bytes = saveMatch(first.logic);
+    std::vector<uint32_t> uninterrupted;
+    for (int i = 0; i < 3; ++i) {
+        first.runFrame();
+        uninterrupted.push_back(first.logic.getCRC());
+    }
+    std::vector<ObjectID> ids;
+    for (const Object* object : objects)
+        ids.push_back(object->getID());
+
+    LogicTestHarness& second = fresh();
+    loadMatch(second, bytes);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Object* loaded = second.logic.findObjectByID(ids[i]);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->getOrientation(), facings[i]);
+        EXPECT_EQ(loaded->facingDirection2D()->x, std::cos(facings[i]));
+        EXPECT_EQ(loaded->facingDirection2D()->y, std::sin(facings[i]));
+    }
+    EXPECT_EQ(saveMatch(second.logic), bytes) << "save, load, save gives the same bytes";
+    for (const uint32_t crc : uninterrupted) {
+        second.runFrame();
+        EXPECT_EQ(second.logic.getCRC(), crc);
     }
 }
 
