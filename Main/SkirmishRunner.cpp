@@ -128,7 +128,7 @@ void Win32GameEngine::startCommandLineSkirmish(const CommandLineTarget& switches
     for (int32_t i = 0; i < computers; ++i) {
         GameSlot* slot = setup.slotAt(i);
         slot->setState(SLOT_MED_AI);
-        slot->setComputerKind(COMPUTER_KIND_CLASSIC);
+        slot->setComputerKind(switches.skirmishCommander ? COMPUTER_KIND_NEW : COMPUTER_KIND_CLASSIC);
         slot->setStartPosition(i);
         if (!factions.empty())
             slot->setPlayerTemplate(factions[static_cast<std::size_t>(i) % factions.size()]);
@@ -141,8 +141,8 @@ void Win32GameEngine::startCommandLineSkirmish(const CommandLineTarget& switches
     // A runner run computes the match as fast as it can (pacing never reaches the simulation).
     if (switches.runnerMode)
         enableFixedTimeStep();
-    logFormat(LogCategory::Engine, LogLevel::Info, "a skirmish on %s starts, %d computer players, seed %d",
-              setup.getMap().str(), computers, switches.skirmishSeed);
+    logFormat(LogCategory::Engine, LogLevel::Info, "a skirmish on %s starts, %d %s computer players, seed %d",
+              setup.getMap().str(), computers, switches.skirmishCommander ? "commander" : "classic", switches.skirmishSeed);
     m_startServices.startSkirmish(setup, switches.skirmishSeed);
 }
 

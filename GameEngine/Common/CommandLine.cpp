@@ -314,6 +314,7 @@ const CommandLineOption kGameOptions[] = {
          if (readNumber(c, a[0], c.globalData->skirmishAI))
              c.globalData->skirmishAIGiven = true;
      }},
+    {"-skirmishCommander", 0, FLAG(skirmishCommander, true)},
     {"-nofx", 0, FLAG(effectsOn, false)},
     {"-noShellAnim", 0, FLAG(shellAnimation, false)},
     {"-scriptDebug", 0,
@@ -480,6 +481,7 @@ constexpr SwitchMeaning kSwitchMeanings[] = {
     {"-deadlockFixFrom", "repairs stuck units from this logic frame on"},
     {"-skirmishSeed", "the seed of a -karte skirmish of computer players"},
     {"-skirmishAI", "with -karte: a skirmish of this many computer players"},
+    {"-skirmishCommander", "with -skirmishAI: the computer players are the new opponent"},
     {"-nofx", "no visual effects"},
     {"-noShellAnim", "no window animations in the menus"},
     {"-scriptDebug", "opens the script debugger window (with -winCursors)"},

@@ -112,6 +112,7 @@ public:
     int skirmishSeed = 1;
     int skirmishAI = 3;
     bool skirmishAIGiven = false; // -skirmishAI was on the command line (a -karte map then starts a skirmish)
+    bool skirmishCommander = false; // the -karte skirmish's computers are the new opponent, not the classic one
     bool effectsOn = true;
     bool scriptDebug = false;
     bool winCursors = false;

@@ -1621,11 +1621,13 @@ struct SkirmishOutcome {
     std::string winner;
 };
 
-SkirmishOutcome playSkirmish(const Tests::TempFolder& folder, const char* map, int computers, int seed)
+SkirmishOutcome playSkirmish(const Tests::TempFolder& folder, const char* map, int computers, int seed,
+                             std::vector<std::string> more = {})
 {
-    const RunResult result = ProgramRun(folder).run({"-runner", "-karte", map, "-skirmishAI", std::to_string(computers),
-                                                     "-skirmishSeed", std::to_string(seed), "-quitAfter", "36000"},
-                                                    600);
+    std::vector<std::string> switches{"-runner", "-karte", map, "-skirmishAI", std::to_string(computers),
+                                      "-skirmishSeed", std::to_string(seed), "-quitAfter", "36000"};
+    switches.insert(switches.end(), more.begin(), more.end());
+    const RunResult result = ProgramRun(folder).run(switches, 600);
     SkirmishOutcome outcome;
     outcome.exitCode = result.timedOut ? -1 : result.exitCode;
     const std::size_t line = result.output.find("SKIRMISH frames ");
@@ -1664,6 +1666,30 @@ TEST(SkirmishRun, SampleGamesEndWithAWinner)
         EXPECT_NE(outcome.winner, "") << game.map << " seed " << game.seed;
         EXPECT_NE(outcome.winner, "keiner") << game.map << " seed " << game.seed;
     }
+}
+
+// Four of the new computer opponents on the four-spot map play to a winner, and each of them is the
+// commander (its first decision step writes its feature line).
+TEST(SkirmishRun, FourCommandersOnQuadEndWithAWinner)
+{
+    Tests::TempFolder folder;
+    copySkirmishData(folder);
+    const std::string log = folder.path("commanders.txt");
+    const SkirmishOutcome outcome =
+        playSkirmish(folder, "Maps\\Quad\\Quad.map", 4, 2, {"-skirmishCommander", "-crcLog", log, "-crcLogInterval", "3000"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_LT(outcome.frames, 35999u);
+    EXPECT_NE(outcome.winner, "");
+    EXPECT_NE(outcome.winner, "keiner");
+    std::set<int> commanders;
+    std::istringstream lines(Tests::readFileText(log));
+    for (std::string line; std::getline(lines, line);) {
+        unsigned frame = 0;
+        int player = -1;
+        if (std::sscanf(line.c_str(), "KIOHNE %u spieler %d ", &frame, &player) == 2)
+            commanders.insert(player);
+    }
+    EXPECT_EQ(commanders.size(), 4u) << "a feature line of each commander";
 }
 
 // The ridge lake map brings skirmish sides: both computer players of a runner skirmish give their
