@@ -347,12 +347,15 @@ TEST(LobbyEndToEnd, LanMatch)
     // started runs to frame 900 on all three. Then each peer's replay plays back to its checksums.
     const std::string ann = "name Ann\nhost " + code + " Maps\\Quad\\Quad.map\ncash 5000\nwait-seated 3\n"
                             "wait-links 2\naccept\nwait-accepted 2\ncountdown 3\nplay 900\nquit\n";
-    const auto member = [&](const std::string& name, const std::string& color, const std::string& other) {
-        return "name " + name + "\njoin-listed\nwait-links 2\nwish Color=" + color + "\nwish Team=1\nmark " + code + "." + name +
+    // Cy joins once Bo is in, so Bo takes seat 1 and Cy seat 2 on a loaded machine too.
+    const auto member = [&](const std::string& name, const std::string& color, const std::string& other, bool first) {
+        const std::string join = first ? "join-listed\nmark " + code + "." + name + ".in\n"
+                                       : "wait-file " + code + "." + other + ".in\njoin-listed\n";
+        return "name " + name + "\n" + join + "wait-links 2\nwish Color=" + color + "\nwish Team=1\nmark " + code + "." + name +
                "\nwait-file " + code + "." + other + "\nstay 2000\naccept\nplay 900\nquit\n";
     };
-    const std::vector<LobbyRun> runs =
-        runLobbyPeers(folder, {ann, member("Bo", "2", "Cy"), member("Cy", "3", "Bo")}, 150, {"-netzOhneTreffpunkt"}, true);
+    const std::vector<LobbyRun> runs = runLobbyPeers(folder, {ann, member("Bo", "2", "Cy", true), member("Cy", "3", "Bo", false)},
+                                                     150, {"-netzOhneTreffpunkt"}, true);
     ASSERT_EQ(runs.size(), 3u);
     const std::vector<std::string> ends = matchEnds(runs);
     ASSERT_EQ(ends.size(), 3u);
