@@ -1181,7 +1181,8 @@ std::vector<std::pair<float, float>> openGroundAround(float x, float y, float fa
 // click on the dozer selects it, and its first command button and a left click on open ground
 // beside the base place a second workshop; Escape opens the quit menu, whose Save/Load saves the
 // game; the saved game plays on 300 frames, and the quit menu's Exit shows the score screen; Load
-// Game loads the save, which plays 300 frames; the program ends from the main menu with exit code 0. A
+// Game loads the save, whose first 300 frames have the CRCs of the saved game's continuation; the
+// program ends from the main menu with exit code 0. A
 // headless playback of the game's replay has the same CRC on each of its first 300 frames. Drawn at
 // 640 x 480 (the 800 x 600 layout scaled by 0.8).
 TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
@@ -1590,6 +1591,25 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         std::cout << "the loaded game plays on: frame " << resumed->frame << " (saved at frame " << savedFrame
                   << ", the last logged before the load: " << beforeLoad << ")" << std::endl;
         saveCapture("SampleMapFrameLoadedGame", user.capture());
+        // Its first 300 frames are the saved game's continuation, CRC for CRC.
+        {
+            const std::map<unsigned, std::string> loaded = loadedCRCs();
+            const std::map<unsigned, std::string> continued = gameCRCs(firstGameLog);
+            int same = 0;
+            unsigned firstOther = 0;
+            for (unsigned frame = savedFrame + 1; frame <= savedFrame + 300; ++frame) {
+                const auto was = continued.find(frame);
+                const auto is = loaded.find(frame);
+                ASSERT_NE(was, continued.end()) << "no CRC of frame " << frame << " in the saved game's continuation";
+                ASSERT_NE(is, loaded.end()) << "no CRC of frame " << frame << " in the loaded game";
+                same += was->second == is->second ? 1 : 0;
+                if (firstOther == 0 && was->second != is->second)
+                    firstOther = frame;
+            }
+            EXPECT_EQ(same, 300) << "the first frame that differs from the saved game's continuation: " << firstOther;
+            std::cout << "CRCs of the loaded game equal to the saved game's continuation: " << same << " of 300 frames"
+                      << std::endl;
+        }
         // Escape, Exit and Yes end it; the score screen's Ok returns to the shell.
         bool loadedQuit = false;
         for (int tries = 0; tries < 5 && !loadedQuit && !ended; ++tries) {

@@ -73,6 +73,7 @@ public:
     void onExit(StateExitType status) override;
     bool isAttack() const override { return true; }
     virtual bool isForcedAttack() const { return m_forced; }
+    bool followsVictim() const { return m_follow; }
 
     void onWeaponFired() override {}
     void onNewVictim(Object* victim) override;

@@ -340,10 +340,64 @@ template <typename Conditions> void AIGuardAttackingState<Conditions>::onExit(St
         clearTeamTarget(getMachineOwner());
 }
 
+namespace {
+
+void xferExitConditions(Xfer& xfer, ExitConditions& conditions)
+{
+    xfer.xferInt(conditions.flags);
+    xfer.xferCoord3D(conditions.centre);
+    xfer.xferReal(conditions.radiusSquared);
+    xfer.xferUnsignedInt(conditions.chaseEndFrame);
+}
+
+void xferExitConditions(Xfer& xfer, TunnelNetworkExitConditions& conditions)
+{
+    xfer.xferUnsignedInt(conditions.chaseEndFrame);
+}
+
+} // namespace
+
+template <typename Conditions> void AIGuardAttackingState<Conditions>::xfer(Xfer& xfer)
+{
+    XferVersion version = 2;
+    xfer.xferVersion(version, 2);
+    const bool loading = xfer.mode() == XFER_MODE_LOAD;
+    if (loading) {
+        m_loadedFight = false;
+        m_attack.reset();
+        m_enter.reset();
+    }
+    if (version < 2)
+        return;
+    xferExitConditions(xfer, m_exitConditions);
+
+    bool hasAttack = m_attack != nullptr;
+    xfer.xferBool(hasAttack);
+    if (hasAttack) {
+        bool follow = m_attack != nullptr && m_attack->followsVictim();
+        xfer.xferBool(follow);
+        if (loading)
+            m_attack.reset(new AIAttackState(getMachine(), follow, true, false, &m_exitConditions));
+        xfer.xferSnapshot(m_attack.get());
+    }
+
+    bool hasEnter = m_enter != nullptr;
+    xfer.xferBool(hasEnter);
+    if (hasEnter) {
+        if (loading)
+            m_enter.reset(new AIEnterState(getMachine()));
+        xfer.xferSnapshot(m_enter.get());
+    }
+    if (loading)
+        m_loadedFight = true;
+}
+
 template <typename Conditions> void AIGuardAttackingState<Conditions>::loadPostProcess()
 {
-    if (getMachine()->getCurrentState() == this)
+    // A saved attack or enter state runs its own post-load step.
+    if (!m_loadedFight && getMachine()->getCurrentState() == this)
         onEnter();
+    m_loadedFight = false;
 }
 
 template class AIGuardAttackingState<ExitConditions>;

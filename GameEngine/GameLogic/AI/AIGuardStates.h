@@ -130,8 +130,7 @@ public:
 
 // What the states that attack share: their exit conditions, the attack state they own while the
 // fight lasts (an AIAttackState on the guard machine, whose goal object becomes the target), or
-// the enter state of an enter guard's inner state, their end on exit, and the version-only save
-// after which the current state is entered again.
+// the enter state of an enter guard's inner state, their end on exit, and their save.
 template <typename Conditions> class AIGuardAttackingState : public State {
 public:
     // `clearsTeamTarget`: leaving the state also clears the shared target of the unit's team.
@@ -150,8 +149,11 @@ public:
     const Conditions& getExitConditions() const { return m_exitConditions; }
 
     void crc(Xfer&) override {}
-    void xfer(Xfer& xfer) override { xferStateVersionOnly(xfer); }
-    // The current state of its machine is entered again (the attack is not saved).
+    // Version 2: the exit conditions, then the attack (its follow flag and snapshot) and the enter
+    // state when there are any. Version 1 holds nothing else.
+    void xfer(Xfer& xfer) override;
+    // A current state loaded from version 1 is entered again, which starts a fresh attack; one
+    // loaded from version 2 goes on with the saved attack.
     void loadPostProcess() override;
 
 protected:
@@ -168,6 +170,8 @@ protected:
 
 private:
     bool m_clearsTeamTarget = false;
+    // The last load read the attack and enter states (version 2).
+    bool m_loadedFight = false;
 };
 
 // --- AIGuardMachine ---

@@ -15,10 +15,12 @@
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
+#include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/DamageTestHarness.h"
 #include "Tests/Support/GarrisonContain.h"
+#include "Tests/Support/MatchSave.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/MovementHarness.h"
@@ -28,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -448,12 +452,13 @@ public:
     int targetsLost = 0;
 };
 
-std::string armedType(const char* name, const char* aiModule)
+std::string armedType(const char* name, const char* aiModule, const char* weapon = "LongGun")
 {
     return std::string("Object ") + name +
            "\n  KindOf = VEHICLE CAN_ATTACK\n  VisionRange = 300\n"
            "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
-           "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY LongGun\n  End\n"
+           "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY " + weapon +
+           "\n  End\n"
            "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n  End\n"
            "  Behavior = DestroyDie ModuleTag_Die\n  End\n"
            "  Behavior = " +
@@ -470,12 +475,15 @@ protected:
             theMemoryPoolRegistry().addPoolSizeRow("SelfOrderingAI", 16, 16);
         h.modules.registerModuleKind(&SelfOrderingAI::createInstance, &createModuleDataOf<AIUpdateModuleData>,
                                      MODULE_KIND_BEHAVIOR, "SelfOrderingAI", MODULE_IFACE_UPDATE);
-        h.loadDefinitions("Weapon LongGun\n  PrimaryDamage = 1\n  AttackRange = 1000\n  DelayBetweenShots = 333\nEnd\n");
+        h.loadDefinitions("Weapon LongGun\n  PrimaryDamage = 1\n  AttackRange = 1000\n  DelayBetweenShots = 333\nEnd\n"
+                          // The test bodies keep no health in a save: a gun too weak to change it.
+                          "Weapon BlankGun\n  PrimaryDamage = 0.001\n  AttackRange = 1000\n  DelayBetweenShots = 333\nEnd\n");
         h.load(armedType("Gunner", "AIUpdateInterface") + armedType("Deserter", "SelfOrderingAI") +
                "Object Soldier\n  KindOf = INFANTRY SELECTABLE\n"
                "  Geometry = CYLINDER\n  GeometryMajorRadius = 2\n  GeometryHeight = 4\n"
                "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100000\n  End\n"
-               "  Behavior = DestroyDie ModuleTag_Die\n  End\nEnd\n");
+               "  Behavior = DestroyDie ModuleTag_Die\n  End\nEnd\n" +
+               armedType("Blanker", "AIUpdateInterface", "BlankGun"));
         h.players.setRelation(1, 2, ENEMIES);
         h.players.setRelation(2, 1, ENEMIES);
         TAiData& data = h.ai.data;
@@ -597,7 +605,9 @@ TEST_F(GuardOrderTest, TheChaseLastsTheChaseTimeRefreshedWhileTheTargetIsInsideT
     EXPECT_EQ(unitState(gunner), StateID{AI_GUARD});
 }
 
-TEST_F(GuardOrderTest, AFightingGuardLoadedFromASaveStartsItsAttackAgain)
+// The fight is saved with the guard state; a state of the older layout (its version byte only)
+// starts its attack again after the load.
+TEST_F(GuardOrderTest, AFightingGuardLoadedFromASaveGoesOnWithItsAttackOrStartsItAgainFromTheOlderLayout)
 {
     Object* gunner = place("Gunner", 1, 0.0f);
     Object* enemy = place("Soldier", 2, 50.0f);
@@ -614,7 +624,19 @@ TEST_F(GuardOrderTest, AFightingGuardLoadedFromASaveStartsItsAttackAgain)
         SnapshotXfer<ReplayXfer> load(save.bytes());
         loaded.xfer(load);
         ASSERT_EQ(loaded.getCurrentStateID(), id);
-        EXPECT_FALSE(loaded.getCurrentState()->isAttack()) << id; // the attack is not saved
+        EXPECT_TRUE(loaded.getCurrentState()->isAttack()) << id;
+        const auto attackOf = [&loaded] {
+            auto* fight = dynamic_cast<AIGuardAttackingState<ExitConditions>*>(loaded.getCurrentState());
+            return fight != nullptr ? fight->getAttackState() : nullptr;
+        };
+        const AIAttackState* savedAttack = attackOf();
+        loaded.getCurrentState()->loadPostProcess();
+        EXPECT_EQ(attackOf(), savedAttack) << id; // not replaced by a fresh one
+        EXPECT_EQ(loaded.getGoalObjectID(), enemy->getID()) << id;
+
+        SnapshotXfer<ReplayXfer> older(std::vector<uint8_t>{1});
+        loaded.getCurrentState()->xfer(older);
+        EXPECT_FALSE(loaded.getCurrentState()->isAttack()) << id;
         loaded.getCurrentState()->loadPostProcess();
         EXPECT_TRUE(loaded.getCurrentState()->isAttack()) << id;
         EXPECT_EQ(loaded.getGoalObjectID(), enemy->getID()) << id;
@@ -623,6 +645,43 @@ TEST_F(GuardOrderTest, AFightingGuardLoadedFromASaveStartsItsAttackAgain)
         other->loadPostProcess();
         EXPECT_FALSE(other->isAttack()) << id;
     }
+}
+
+// A guard saved while it fights and loaded again starts a fresh attack, but the match goes on as
+// the saved one: the gun keeps the shots it has left and the frames after the load have the CRCs
+// of the saved match's own continuation.
+TEST_F(GuardOrderTest, AMatchSavedWhileAGuardFightsLoadsWithItsWeaponsShotCountAndRunsOnTheSame)
+{
+    Object* gunner = place("Blanker", 1, 0.0f);
+    const ObjectID gunnerID = gunner->getID();
+    place("Soldier", 2, guardInnerRange(*gunner) / 2.0f);
+    order(gunner, AICMD_GUARD_POSITION, at(0.0f), GUARD_MODE_NORMAL);
+    ASSERT_TRUE(stepUntil([&] {
+        return guardStateOf(gunner) == GUARD_INNER && gunner->getCurrentWeapon()->getMaxShotCount() == 0x7FFFFFFE;
+    }));
+
+    const std::vector<uint8_t> saved = saveMatch(h.logic);
+    std::vector<uint32_t> continuation{h.logic.getCRC()};
+    for (int i = 0; i < 60; ++i) {
+        step();
+        continuation.push_back(h.logic.getCRC());
+    }
+
+    h.logic.reset();
+    loadMatch(h, saved);
+    gunner = h.logic.findObjectByID(gunnerID);
+    ASSERT_NE(gunner, nullptr);
+    ASSERT_EQ(guardStateOf(gunner), StateID{GUARD_INNER});
+    EXPECT_TRUE(ai(gunner).isAttacking());
+    EXPECT_EQ(gunner->getCurrentWeapon()->getMaxShotCount(), 0x7FFFFFFE);
+    std::vector<uint32_t> resumed{h.logic.getCRC()};
+    for (int i = 0; i < 60; ++i) {
+        step();
+        resumed.push_back(h.logic.getCRC());
+    }
+    ASSERT_EQ(resumed.size(), continuation.size());
+    for (std::size_t i = 0; i < resumed.size(); ++i)
+        EXPECT_EQ(resumed[i], continuation[i]) << "frame " << i << " after the save";
 }
 
 TEST_F(GuardOrderTest, RetaliationChasesWithinOuterPlusInnerRangeOfThePostForTheChaseTime)
