@@ -285,7 +285,8 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
     // The host quits: Esc, the quit menu's Exit (the network game's menu has Surrender above it)
     // and Yes: his score screen (its Ok button's fill where the lobby's Host button was). The
     // member, left alone, has won: he quits the same way to his score screen.
-    const auto [exitFillX, exitFillY] = at(320, 379);
+    const std::pair<int, int> exitFill = at(320, 379);
+    const std::pair<int, int> scoreFill = at(55, 557); // where the lobby's Host button was
     const auto quitToScore = [&](ScreenUser& user, const std::string& who) {
         user.raise();
         bool quitMenu = false;
@@ -293,7 +294,7 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
             // A click on open ground (nothing is selected, so no order) gives the window the keyboard.
             user.click(at(60, 300).first, at(60, 300).second);
             user.pressKey(XK_Escape);
-            quitMenu = user.waitForColour(exitFillX, exitFillY, 60, 90, 150, 5);
+            quitMenu = user.waitForColour(exitFill.first, exitFill.second, 60, 90, 150, 5);
         }
         if (!quitMenu)
             saveCapture(("LanMatchNoQuitMenu" + who).c_str(), user.capture());
@@ -309,7 +310,8 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
         const auto [yesFillX, yesFillY] = at(240, 355);
         EXPECT_TRUE(user.clickUntil(at(400, 379).first, at(400, 379).second, yesFillX, yesFillY, 60, 90, 150, 10, 3))
             << "Exit asked the " << who << " nothing";
-        const bool score = user.clickUntil(at(280, 355).first, at(280, 355).second, hostFillX, hostFillY, 60, 90, 150, 30, 3);
+        const bool score = user.clickUntil(at(280, 355).first, at(280, 355).second, scoreFill.first, scoreFill.second, 60, 90,
+                                           150, 30, 3);
         EXPECT_TRUE(score) << "the " << who << "'s score screen never showed";
         saveCapture(("LanMatch" + who + "Score").c_str(), user.capture());
         return score;
