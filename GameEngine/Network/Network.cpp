@@ -268,6 +268,11 @@ void Network::processFrameCommand(const NetCommandMsg& command)
         if ((local && m_state != Left && m_state != Closed) || (!local && m_connectionManager->isPlayerConnected(slot))) {
             if (m_connectionManager->processPlayerLeave(slot) == ConnectionManager::REMOVED_LOCAL)
                 m_state = Left;
+            // A player who left is out of the match on every peer that stays, at the frame of his
+            // leave, whether or not his own surrender reached us: otherwise the others play on
+            // against a side nobody commands and nobody can win. An ally still takes his assets.
+            if (!local)
+                postSelfDestruct(slot, true);
         }
         break;
     }

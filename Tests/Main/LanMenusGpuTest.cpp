@@ -165,8 +165,8 @@ std::string newestReplay(const std::string& folder)
 // The host's and the member's program on one display: Multiplayer → Network on both, Host on the
 // first, the game listed on the second and joined, Accept there, Start on the host; the match the
 // lobby starts (from the same setup revision) runs on both, their CRC logs agree frame by frame up
-// to frame 600, the host quits to his score screen, and each program's replay plays back with the
-// CRCs it logged.
+// to frame 600, the host quits to his score screen, the member, left alone, has won and quits to
+// his, and each program's replay plays back with the CRCs it logged.
 TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
@@ -284,29 +284,48 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
 
     // The host quits: Esc, the quit menu's Exit (the network game's menu has Surrender above it)
     // and Yes: his score screen (its Ok button's fill where the lobby's Host button was). The
-    // member's match runs on without him (captured; no score screen is waited for).
-    host.raise();
-    const auto [exitFillX, exitFillY] = at(320, 379);
-    bool quitMenu = false;
-    for (int tries = 0; tries < 8 && !quitMenu; ++tries) {
-        // A click on open ground (nothing is selected, so no order) gives the window the keyboard.
-        host.click(at(60, 300).first, at(60, 300).second);
-        host.pressKey(XK_Escape);
-        quitMenu = host.waitForColour(exitFillX, exitFillY, 60, 90, 150, 5);
-    }
-    if (!quitMenu)
-        saveCapture("LanMatchNoQuitMenu", host.capture());
-    EXPECT_TRUE(quitMenu) << "Esc showed no quit menu";
-    if (quitMenu) {
-        saveCapture("LanMatchQuitMenu", host.capture());
+    // member, left alone, has won: he quits the same way to his score screen.
+    const std::pair<int, int> exitFill = at(320, 379);
+    const std::pair<int, int> scoreFill = at(55, 557); // where the lobby's Host button was
+    const auto quitToScore = [&](ScreenUser& user, const std::string& who) {
+        user.raise();
+        bool quitMenu = false;
+        for (int tries = 0; tries < 8 && !quitMenu; ++tries) {
+            // A click on open ground (nothing is selected, so no order) gives the window the keyboard.
+            user.click(at(60, 300).first, at(60, 300).second);
+            user.pressKey(XK_Escape);
+            quitMenu = user.waitForColour(exitFill.first, exitFill.second, 60, 90, 150, 5);
+        }
+        if (!quitMenu)
+            saveCapture(("LanMatchNoQuitMenu" + who).c_str(), user.capture());
+        EXPECT_TRUE(quitMenu) << "Esc showed the " << who << " no quit menu";
+        if (!quitMenu)
+            return false;
+        saveCapture(who == "Host" ? "LanMatchQuitMenu" : ("LanMatch" + who + "QuitMenu").c_str(), user.capture());
+        // Surrender is offered to a player in the match and greyed for one who has won.
+        const auto [surrenderX, surrenderY] = at(320, 329);
+        const bool won = who == "Member";
+        EXPECT_TRUE(user.waitForColour(surrenderX, surrenderY, 60, won ? 60 : 90, won ? 70 : 150, 5))
+            << (won ? "the member, left alone, has not won" : "the host is offered no Surrender");
         const auto [yesFillX, yesFillY] = at(240, 355);
-        EXPECT_TRUE(host.clickUntil(at(400, 379).first, at(400, 379).second, yesFillX, yesFillY, 60, 90, 150, 10, 3))
-            << "Exit asked nothing";
-        EXPECT_TRUE(host.clickUntil(at(280, 355).first, at(280, 355).second, hostFillX, hostFillY, 60, 90, 150, 30, 3))
-            << "the host's score screen never showed";
-        saveCapture("LanMatchHostScore", host.capture());
+        EXPECT_TRUE(user.clickUntil(at(400, 379).first, at(400, 379).second, yesFillX, yesFillY, 60, 90, 150, 10, 3))
+            << "Exit asked the " << who << " nothing";
+        const bool score = user.clickUntil(at(280, 355).first, at(280, 355).second, scoreFill.first, scoreFill.second, 60, 90,
+                                           150, 30, 3);
+        EXPECT_TRUE(score) << "the " << who << "'s score screen never showed";
+        saveCapture(("LanMatch" + who + "Score").c_str(), user.capture());
+        return score;
+    };
+    if (quitToScore(host, "Host")) {
         member.raise();
         saveCapture("LanMatchMemberAfterTheHostLeft", member.capture());
+        // The member's match runs past the host's last frame (the host's leave and its defeat are
+        // behind him) before he opens his quit menu.
+        const long hostLast = lastFrame(hostRun);
+        for (int tries = 0; tries < 600 && lastFrame(memberRun) < hostLast + 30 && !memberProgram.ended(); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_GE(lastFrame(memberRun), hostLast + 30) << "the member's match stopped when the host left";
+        quitToScore(member, "Member");
     }
     host.closeWindow();
     member.closeWindow();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,7 +203,10 @@ TEST(NetworkStateTest, ALeavingRouterStillDeliversWhatItRelaysAndTheOthersPlayOn
         EXPECT_FALSE(lab.network(p).isPlayerConnected(0)) << p;
         EXPECT_EQ(handedOver[std::size_t(p)], handedOver[1]) << p;
     }
-    EXPECT_EQ(handedOver[1].size(), 3u);
+    // The three orders and, at the leave's frame, the leaver's self-destruct.
+    EXPECT_EQ(handedOver[1].size(), 4u);
+    const std::string destruct = std::to_string(leave) + " " + std::to_string(int32_t(MSG_SELF_DESTRUCT)) + "/0";
+    EXPECT_NE(std::find(handedOver[1].begin(), handedOver[1].end(), destruct), handedOver[1].end());
 }
 
 TEST(NetworkStateTest, HandOverIsInSlotOrderAndSkipsWhatIsNotAnOrder)
@@ -231,6 +235,29 @@ TEST(NetworkStateTest, HandOverIsInSlotOrderAndSkipsWhatIsNotAnOrder)
     const std::vector<std::string> expected{order + "/0", order + "/1", order + "/2"};
     for (int p = 0; p < 3; ++p)
         EXPECT_EQ(released[std::size_t(p)], expected) << p;
+}
+
+// A player who leaves is out on the peer that stays, at the frame of his leave, even when his own
+// surrender never reached it: the stayer's side is then the only one left and wins.
+TEST(NetworkStateTest, APlayerWhoLeavesSelfDestructsOnThePeerThatStays)
+{
+    Tests::NetworkLab lab(2, {});
+    ASSERT_TRUE(runUntil(lab, 5));
+    const uint32_t leave = lab.network(0).getExecutionFrame() + 1;
+    std::vector<std::pair<int, uint32_t>> destructs; // (peer, frame) of player 0's self-destructs
+    lab.onFrame = [&](int slot, uint32_t frame, CommandList& commands) {
+        for (const GameMessage* m = commands.getFirstMessage(); m != nullptr; m = m->next())
+            if (m->getType() == MSG_SELF_DESTRUCT && m->getPlayerIndex() == 0) {
+                destructs.emplace_back(slot, frame);
+                EXPECT_TRUE(m->booleanAt(0)); // an ally would take over what he leaves
+            }
+    };
+    lab.queue(0, MSG_CLEAR_GAME_DATA);
+    for (int i = 0; i < 2000 && (lab.network(0).getState() != Network::Closed || lab.host(1).frame < leave + 30); ++i)
+        lab.step(FrameMs);
+    ASSERT_FALSE(lab.network(1).isPlayerConnected(0));
+    const std::vector<std::pair<int, uint32_t>> expected{{1, leave}};
+    EXPECT_EQ(destructs, expected);
 }
 
 TEST(NetworkStateTest, DestroyForAConnectedSlotIsIgnored)
