@@ -119,7 +119,7 @@ TEST(LanMenus, TheLanLobbyAndGameOptionsArePlayedWithThePointer)
         saveCapture("LanMenusMapChosen", chosen);
         // The two-player map's two start buttons (fill 60, 90, 150, about 200 pixels each at this
         // size) on the preview.
-        const int startButtons = colourIn(chosen, 562, 62, 778, 278, 60, 90, 150);
+        const int startButtons = colourIn(chosen, 636, 62, 778, 204, 60, 90, 150);
         std::cout << "start-button fill on the preview: " << startButtons << " pixels" << std::endl;
         EXPECT_GT(startButtons, 300) << "fewer than two start buttons on the map";
         EXPECT_LT(startButtons, 500) << "more than two start buttons on the map";
