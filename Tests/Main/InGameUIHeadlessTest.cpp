@@ -17,9 +17,10 @@
 
 namespace {
 
+// No computer opponent: its attacks would write messages of their own.
 std::string twoPlayerSetup()
 {
-    return Tests::blueAgainstRedSetup();
+    return Tests::blueAgainstIdleRedSetup();
 }
 
 const Tests::MeasuredDisplayString* measured(const DisplayString* string)

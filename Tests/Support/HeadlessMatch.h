@@ -65,6 +65,23 @@ inline std::string blueAgainstRedSetup()
     return formatGameInfoText(&setup).str();
 }
 
+// Ann of the blue faction against Bo of the red one, a person who gives no orders, on the ridge lake
+// map: for what a computer opponent's play would disturb.
+inline std::string blueAgainstIdleRedSetup()
+{
+    SkirmishGameInfo setup;
+    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
+    setup.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Ann"), 0x0100007F);
+    setup.slotAt(1)->setState(SLOT_PLAYER, UnicodeString(u"Bo"), 0x0200007F);
+    for (int32_t slot = 0; slot < 2; ++slot)
+        setup.slotAt(slot)->setStartPosition(slot);
+    if (ThePlayerTemplateStore != nullptr) {
+        setup.slotAt(0)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleBlue")));
+        setup.slotAt(1)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString("SampleRed")));
+    }
+    return formatGameInfoText(&setup).str();
+}
+
 // The local player's living objects of that type, in the logic's list order.
 inline std::vector<Object*> localObjectsOfType(const char* type)
 {

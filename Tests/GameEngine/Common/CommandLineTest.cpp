@@ -250,7 +250,7 @@ TEST(CommandLine, EverySwitchHasOneEntry)
         "-logCursor", "-modellPruefung", "-cameraClearance", "-workers", "-mod", "-dateiIndexAusgeben", "-crcLog",
         "-crcLogInterval", "-deepCRCFrames", "-deepCRCFull", "-parallelCRC", "-logActions", "-desyncBerichtBei",
         "-crcReport", "-aiStats", "-aiOhne", "-aiMit", "-noDeadlockFix", "-deadlockFixFrom", "-skirmishSeed",
-        "-skirmishAI", "-nofx", "-noShellAnim", "-scriptDebug", "-winCursors", "-echteEingabeAus", "-testhilfen",
+        "-skirmishAI", "-skirmishCommander", "-nofx", "-noShellAnim", "-scriptDebug", "-winCursors", "-echteEingabeAus", "-testhilfen",
         "-testhilfenAblauf", "-uferwellenEditor", "-buildmapcache", "-audioLog", "-fixedTimeStep", "-runner", "-einstellungenNurLesen",
         "-maxFrames", "-quitAfter", "-karte", "-shotAfter", "-shotEvery", "-shotEveryDraw", "-shotDir", "-cameraPath",
         "-testablauf", "-recordReplay", "-replay", "-jumpToFrame", "-netzLatenz", "-netzSchwankung", "-netzVerlust",

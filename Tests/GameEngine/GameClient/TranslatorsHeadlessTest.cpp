@@ -36,22 +36,6 @@ constexpr uint32_t TrainedBy = 900; // the frame by which the two rovers stand o
 constexpr uint32_t MoveFrames = 300;
 constexpr uint32_t JoinFrames = 300; // the starting rover's drive to the trained ones
 
-// Ann of the blue faction against Bo of the red one, a person who gives no orders, on the ridge lake
-// map: the rovers' move towards the middle leads through the gap in the ridge onto ground that a
-// computer opponent would have built on and would defend, which is no part of what is checked here.
-std::string blueAgainstIdleRedSetup()
-{
-    SkirmishGameInfo setup;
-    setup.setMap("Maps\\RidgeLake\\RidgeLake.map");
-    setup.slotAt(0)->setState(SLOT_PLAYER, UnicodeString(u"Ann"), 0x0100007F);
-    setup.slotAt(1)->setState(SLOT_PLAYER, UnicodeString(u"Bo"), 0x0200007F);
-    for (int32_t slot = 0; slot < 2; ++slot) {
-        setup.slotAt(slot)->setStartPosition(slot);
-        setup.slotAt(slot)->setPlayerTemplate(ThePlayerTemplateStore->indexOfName(AsciiString(slot == 0 ? "SampleBlue" : "SampleRed")));
-    }
-    return formatGameInfoText(&setup).str();
-}
-
 std::vector<Object*> ownObjectsOf(const char* type)
 {
     return Tests::localObjectsOfType(type);
@@ -126,7 +110,7 @@ MatchRun playMatch()
     Tests::HeadlessMatch match({});
     EXPECT_EQ(match.fatal(), "");
     TheWritableGlobalData->useAlternateMouse = true; // the left button selects, the right one orders
-    if (!match.start(blueAgainstIdleRedSetup(), Seed))
+    if (!match.start(Tests::blueAgainstIdleRedSetup(), Seed))
         return result;
     match.at(2, [] { orderTraining(); });
     result.crcs = runFrames(match, TrainedBy);
