@@ -338,6 +338,8 @@ void AIAttackState::onExit(StateExitType)
 {
     m_attackMachine.release();
     Object* owner = getMachineOwner();
+    if (owner == nullptr) // a machine loaded without its object (a damaged save) has nothing to reset
+        return;
     owner->setStatus(objectStatusBit(OBJECT_STATUS_IS_FIRING_WEAPON) | objectStatusBit(OBJECT_STATUS_IS_ATTACKING) |
                          objectStatusBit(OBJECT_STATUS_IS_AIMING_WEAPON) |
                          objectStatusBit(OBJECT_STATUS_IGNORING_STEALTH),

@@ -373,6 +373,9 @@ template <typename Conditions> void AIGuardAttackingState<Conditions>::xfer(Xfer
 
     bool hasAttack = m_attack != nullptr;
     xfer.xferBool(hasAttack);
+    // A fight is kept only by the object that fights it: a machine without one cannot hold it.
+    if (loading && hasAttack && getMachineOwner() == nullptr)
+        throw XFER_STATUS_BAD_VALUE;
     if (hasAttack) {
         bool follow = m_attack != nullptr && m_attack->followsVictim();
         xfer.xferBool(follow);
@@ -383,6 +386,8 @@ template <typename Conditions> void AIGuardAttackingState<Conditions>::xfer(Xfer
 
     bool hasEnter = m_enter != nullptr;
     xfer.xferBool(hasEnter);
+    if (loading && hasEnter && getMachineOwner() == nullptr)
+        throw XFER_STATUS_BAD_VALUE;
     if (hasEnter) {
         if (loading)
             m_enter.reset(new AIEnterState(getMachine()));

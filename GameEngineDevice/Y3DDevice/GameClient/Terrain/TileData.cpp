@@ -225,9 +225,11 @@ int32_t TileFile::countTiles(std::string_view bytes, bool* halfTile, int32_t til
             *halfTile = true;
             return 1;
         }
+        if (tileSize <= 0)
+            return 0;
         const int32_t across = width / tileSize;
         const int32_t down = height / tileSize;
-        if (across > MAX_TILES_ACROSS || down > MAX_TILES_ACROSS)
+        if (across <= 0 || down <= 0 || across > MAX_TILES_ACROSS || down > MAX_TILES_ACROSS)
             return 0;
         const int32_t side = std::min(across, down);
         return side * side;
