@@ -349,7 +349,7 @@ void inGameLobbySeeds(const SeedWriter& seed)
         return bytesOf(out, encodeLobbyMessage(built, out, sizeof(out)));
     };
     constexpr uint8_t Sealed = 1, Serve = 16, Spectator = 0, Returning = 4, Member = 8, Stranger = 12;
-    seed("InGameLobbyFuzzer", "spectator-acks",
+    seed("InGameLobbyFuzzer", "watcher-acks",
          record(Sealed | Spectator | Serve, 60, message(46, 0)) + record(Sealed | Spectator | Serve, 60, message(46, 896)) +
              record(Sealed | Spectator | Serve, 250, message(46, 4'480)) + record(Sealed | Spectator, 0, message(42, 77)) +
              record(Sealed | Spectator | Serve, 50, message(41, 0)));

@@ -14,6 +14,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Network/Lobby/GameLobby.h"
 #include "GameEngine/Network/Lobby/LobbyMatchStart.h"
+#include "Tests/Support/TempFolder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,8 +39,7 @@ class FuzzGame final : public LobbyMatchStart {
 public:
     FuzzGame()
     {
-        const std::filesystem::path file = std::filesystem::temp_directory_path() / "orvane-ingame-fuzz.rep";
-        path = file.string();
+        path = folder.path("running.rep");
         if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
             for (int i = 0; i < 5'000; ++i)
                 std::fputc(i * 7, out);
@@ -53,6 +53,7 @@ public:
     std::string recordingPath() override { return path; }
     uint32_t logicFrame() override { return frame; }
 
+    Tests::TempFolder folder;
     std::string path;
     uint32_t frame = 0;
 };

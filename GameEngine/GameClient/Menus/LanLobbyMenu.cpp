@@ -254,7 +254,7 @@ void LanLobbyMenuInit(WindowLayout* layout, void* /*userData*/)
     setting.trim();
     if (setting.getLength() == 0 && TheGameLobby != nullptr)
         setting = TheGameLobby->playerName();
-    // A lobby that has no name yet: the computer's host name.
+    // Neither a stored name nor the lobby's own: the computer's host name.
     if (setting.getLength() == 0)
         setting = unicodeFromUtf8(Os::hostName());
     state.storedName = lanStoredPlayerName(setting, instance);

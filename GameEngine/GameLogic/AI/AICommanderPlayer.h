@@ -293,7 +293,7 @@ public:
     void setFocusEnemy(Player* enemy, const char* reason, float cost);
 
     // Sends one cheap idle unit of the base (a vehicle before infantry) to the nearest start
-    // position not yet seen, from frame 900 and with at least three candidates; a new target when
+    // position the commander has never seen, from frame 900 and with at least three candidates; a new target when
     // it is reached, the scout idles or the order is older than 4,500 frames; home when every start
     // position has been seen. "KIAUFKLAERUNG" lines.
     void updateScouting();

@@ -424,8 +424,8 @@ bool ReplayRecorder::isLiveWaiting()
     const int32_t mode = logicGameMode();
     if (!m_live || m_liveFinished || m_mode != PLAYBACK || mode == GAME_SHELL || mode == GAME_NONE)
         return false;
-    // The playback's game must start first: its frames count from 0 only from there, and until then
-    // the logic's frame is the one of whatever ran before.
+    // While the playback's new game is pending the logic's frame is the one of whatever ran before;
+    // the playback's frames count from 0 once that game has started, so nothing is held until then.
     if (TheGameLogic != nullptr && TheGameLogic->isNewGamePending())
         return false;
     return logicFrameNow() >= m_liveFramesAvailable || !liveFrameComplete();

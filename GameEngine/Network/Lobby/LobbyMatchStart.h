@@ -59,7 +59,7 @@ public:
         (void)frames;
         (void)finished;
     }
-    // The live playback started last has not ended yet.
+    // Whether the live playback started last still runs (false once it ended, or when none started).
     virtual bool isLivePlaybackRunning() { return false; }
     // A line in the running game's message area (nothing without one).
     virtual void showInGameMessage(const UnicodeString& text) { (void)text; }
