@@ -16,6 +16,7 @@
 #include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
+#include "Tests/GameEngine/GameLogic/AI/OpenCommander.h"
 #include "Tests/GameEngine/GameLogic/AI/PlannerFixture.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -31,15 +32,9 @@
 namespace Tests {
 
 // The commander with the state its steps read opened up for tests.
-class BenchCommander : public AICommanderPlayer {
+class BenchCommander : public OpenCommander {
 public:
-    using AICommanderPlayer::AICommanderPlayer;
-    void placeBase(const Coord3D& centre, float radius)
-    {
-        m_baseCenter = centre;
-        m_baseCenterValid = true;
-        m_baseRadius = radius;
-    }
+    using OpenCommander::OpenCommander;
     void enemyModel(bool air, bool stealth, float airShare = 0.0f)
     {
         m_enemyUsesAir = air;

@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
+#include "Tests/GameEngine/GameLogic/AI/OpenCommander.h"
 #include "Tests/GameEngine/GameLogic/AI/PlannerFixture.h"
 
 #include <memory>
@@ -20,15 +21,9 @@
 
 namespace Tests {
 
-class FightingCommander : public AICommanderPlayer {
+class FightingCommander : public OpenCommander {
 public:
-    using AICommanderPlayer::AICommanderPlayer;
-    void placeBase(const Coord3D& centre, float radius)
-    {
-        m_baseCenter = centre;
-        m_baseCenterValid = true;
-        m_baseRadius = radius;
-    }
+    using OpenCommander::OpenCommander;
     void attackWith(const std::vector<ObjectID>& units, int32_t phase)
     {
         m_attackUnits = units;

@@ -10,6 +10,7 @@
 #include "GameEngine/GameLogic/AI/AICommanderPlayer.h"
 #include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/GameEngine/GameLogic/AI/OpenCommander.h"
 #include "Tests/GameEngine/GameLogic/AI/PlannerFixture.h"
 #include "Tests/Support/TeamFixture.h"
 
@@ -23,15 +24,9 @@
 namespace Tests {
 
 // A commander whose state a test sets and reads.
-class TestCommander : public AICommanderPlayer {
+class TestCommander : public OpenCommander {
 public:
-    using AICommanderPlayer::AICommanderPlayer;
-    void placeBase(const Coord3D& centre, float radius)
-    {
-        m_baseCenter = centre;
-        m_baseCenterValid = true;
-        m_baseRadius = radius;
-    }
+    using OpenCommander::OpenCommander;
     void setFocus(Player* enemy) { setCurrentAIEnemy(enemy); }
     // Remembers an object of that owner (a structure or a unit of that value).
     void remember(ObjectID id, int32_t owner, const Coord3D& position, bool structure, float value = 50.0f)
