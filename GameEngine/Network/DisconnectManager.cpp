@@ -366,9 +366,25 @@ void DisconnectManager::resendTo(int slot, uint32_t frame)
 
 // ---- Local actions -------------------------------------------------------------------------------
 
+// A player who quit or was voted out is dropped by the acting peer at the frame every player stands
+// at. While that frame is agreed, a peer whose missing commands arrive does not run on past it: the
+// drop would reach it a frame late and be refused, and it would play commands of the departed player
+// that the others no longer play.
+bool DisconnectManager::awaitsAgreedDrop() const
+{
+    if (!playersAgreeOnFrame())
+        return false;
+    const int local = m_manager.getLocalSlot();
+    for (int slot = 0; slot < SLOTS; ++slot)
+        if (slot != local && m_manager.isPlayerConnected(slot) && ((m_quitMask & slotBit(slot)) != 0 || isPlayerVotedOut(slot)) &&
+            actingSlotFor(slot) >= 0)
+            return true;
+    return false;
+}
+
 void DisconnectManager::frameReady(uint32_t frame)
 {
-    if (m_screenOff)
+    if (m_screenOff || awaitsAgreedDrop())
         return;
     logFormat(LogCategory::Net, LogLevel::Info, "Network: disconnect screen down at frame %u after %lld ms", frame,
               static_cast<long long>(now() - m_screenOnTime));

@@ -77,6 +77,7 @@ private:
     // local player is the one to act.
     void tryDrop(int slot, const char* reason);
     bool playersAgreeOnFrame() const;
+    bool awaitsAgreedDrop() const;
     // The peer that drops the target: the first router candidate, from the current router on, that is
     // in the game and is not the target; -1 when none.
     int actingSlotFor(int target) const;

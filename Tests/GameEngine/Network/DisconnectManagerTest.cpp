@@ -299,6 +299,34 @@ TEST(DisconnectManagerTest, APlayerWhoDropsItselfIsDroppedByEveryPeerAtOneFrameO
     }
 }
 
+// The frame of a drop is agreed while a player's missing commands may still arrive: that player stays
+// at the agreed frame until the drop comes, so it never plays the departed player's next commands.
+TEST(DisconnectManagerTest, APlayerWhoseFrameBecomesReadyWaitsAtTheAgreedFrameForTheDropOfAQuitter)
+{
+    StalledLab lab(100);
+    NetDisconnectPlayerCommandMsg quit;
+    quit.setPlayerSlot(3);
+    quit.setCommandId(nextCommandId());
+    quit.setTargetSlot(3);
+    // The acting peer (0) has not heard the goodbye yet; the other two have.
+    for (int peer = 1; peer < 3; ++peer)
+        ASSERT_TRUE(Tests::deliver(lab.lab, peer, 3, quit, 0xFF));
+    ASSERT_TRUE(lab.runUntil(30'000, [&] {
+        return !lab.disconnect(1).isScreenOff() && lab.disconnect(1).hasDisconnectFrame(0) && lab.disconnect(1).hasDisconnectFrame(2);
+    }));
+    ASSERT_TRUE(lab.connected(1, 3));
+    lab.disconnect(1).frameReady(100);
+    EXPECT_FALSE(lab.disconnect(1).isScreenOff());
+
+    ASSERT_TRUE(Tests::deliver(lab.lab, 0, 3, quit, 0xFF));
+    ASSERT_TRUE(lab.runUntil(3'000, [&] { return !lab.connected(0, 3) && !lab.connected(1, 3) && !lab.connected(2, 3); }));
+    EXPECT_EQ(lab.disconnect(1).getDropCount(), 1);
+    EXPECT_EQ(lab.lab.host(1).frame, 100u);
+    // With the quitter gone, the ready frame takes the screen down.
+    lab.disconnect(1).frameReady(100);
+    EXPECT_TRUE(lab.disconnect(1).isScreenOff());
+}
+
 TEST(DisconnectManagerTest, AQuittingPlayersGoodbyeLeavesEvenRightAfterAPacket)
 {
     StalledLab lab(100);
