@@ -145,6 +145,8 @@ bool Decode_Block(uint32_t format, const uint8_t* block, uint8_t rgba[64]);
 void Decode_Bc1_Block(const uint8_t block[8], uint8_t rgba[64]);
 // BC7 decoding of one block (every mode; the reserved mode decodes to transparent black).
 void Decode_Bc7_Block(const uint8_t block[16], uint8_t rgba[64]);
+// The same as sixteen 32-bit texels in memory order R, G, B, A (or B, G, R, A when swapRedBlue).
+void Decode_Bc7_Texels(const uint8_t block[16], bool swapRedBlue, uint32_t texels[16]);
 // BC7 mode 6 encoding of one block (one subset, 7-bit endpoints with p-bits, 4-bit indices).
 void Encode_Bc7_Mode6_Block(const uint8_t rgba[64], uint8_t block[16]);
 

@@ -144,10 +144,57 @@ bool Is_Anchor(const Bc7Mode& mode, uint32_t partition, uint32_t texel)
   return false;
 }
 
+// A texel's four bytes as one 32-bit texel in memory order R, G, B, A (or B, G, R, A).
+uint32_t Pack(const uint8_t* colour, bool swapRedBlue)
+{
+  const uint32_t red = colour[swapRedBlue ? 2 : 0];
+  const uint32_t blue = colour[swapRedBlue ? 0 : 2];
+  return red | uint32_t(colour[1]) << 8 | blue << 16 | uint32_t(colour[3]) << 24;
+}
+
+bool Is_Mode6(const uint8_t block[16]) { return (block[0] & 0x7F) == 0x40; }
+
+// Mode 6 (one subset, 7-bit endpoints of all four channels with a p-bit each, 4-bit indices), the
+// mode encoders choose most: its fields stand at fixed places of the two words, so the sixteen
+// colours are made once and each texel takes its own.
+void Mode6_Texels(const uint8_t block[16], bool swapRedBlue, uint32_t texels[16])
+{
+  uint64_t low = 0;
+  uint64_t high = 0;
+  std::memcpy(&low, block, 8);
+  std::memcpy(&high, block + 8, 8);
+  const uint32_t pBits[2] = {uint32_t(low >> 63), uint32_t(high & 1)};
+  // Each endpoint's channels as four 16-bit lanes of one word, in the texels' byte order: a lane
+  // holds at most 255 * 64 + 32 while the colours are interpolated, so the lanes never carry.
+  uint64_t ends[2] = {};
+  for (uint32_t channel = 0; channel < 4; ++channel) {
+    const uint32_t lane = swapRedBlue && channel != 1 && channel != 3 ? 2 - channel : channel;
+    for (uint32_t e = 0; e < 2; ++e) {
+      ends[e] |= uint64_t((uint32_t(low >> (7 + 14 * channel + 7 * e)) & 0x7F) << 1 | pBits[e]) << (16 * lane);
+    }
+  }
+  uint32_t palette[16];
+  for (uint32_t index = 0; index < 16; ++index) {
+    const uint64_t weight = WEIGHTS_4[index];
+    const uint64_t lanes = (ends[0] * (64 - weight) + ends[1] * weight + 0x0020002000200020) >> 6 & 0x00FF00FF00FF00FF;
+    const uint64_t pairs = lanes | lanes >> 8;
+    palette[index] = uint32_t((pairs & 0xFFFF) | (pairs >> 16 & 0xFFFF0000));
+  }
+  // The anchor's index has three bits (bits 1-3 of the second word), every other one four.
+  texels[0] = palette[high >> 1 & 7];
+  for (uint32_t texel = 1; texel < 16; ++texel) texels[texel] = palette[high >> (4 * texel) & 15];
+}
+
 } // namespace
 
 void Decode_Bc7_Block(const uint8_t block[16], uint8_t rgba[64])
 {
+  if (Is_Mode6(block)) {
+    uint32_t texels[16];
+    Mode6_Texels(block, false, texels);
+    std::memcpy(rgba, texels, 64);
+    return;
+  }
   uint32_t modeNumber = 0;
   while (modeNumber < 8 && (block[0] >> modeNumber & 1) == 0) ++modeNumber;
   if (modeNumber == 8) {
@@ -222,6 +269,17 @@ void Decode_Bc7_Block(const uint8_t block[16], uint8_t rgba[64])
     out[3] = Interpolate(e0[3], e1[3], alphaWeight);
     if (rotation != 0) std::swap(out[3], out[rotation - 1]);
   }
+}
+
+void Decode_Bc7_Texels(const uint8_t block[16], bool swapRedBlue, uint32_t texels[16])
+{
+  if (Is_Mode6(block)) {
+    Mode6_Texels(block, swapRedBlue, texels);
+    return;
+  }
+  uint8_t rgba[64];
+  Decode_Bc7_Block(block, rgba);
+  for (uint32_t texel = 0; texel < 16; ++texel) texels[texel] = Pack(rgba + texel * 4, swapRedBlue);
 }
 
 namespace {

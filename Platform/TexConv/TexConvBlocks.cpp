@@ -70,24 +70,32 @@ void Store_Row(uint8_t* out, const uint32_t texels[4], size_t columns)
   std::memcpy(out, texels, columns * 4);
 }
 
-// BC1 straight into a 32-bit target: each texel is its palette entry.
-void Decode_Bc1_Into(const Image& image, const Image& target, bool swapRedBlue)
+// A block format straight into a 32-bit target: `blockTexels(block, texels)` gives a block's
+// sixteen texels in the target's byte order, row by row.
+template <typename BlockTexels>
+void Decode_Into(const Image& image, const Image& target, size_t blockBytes, BlockTexels blockTexels)
 {
-  uint32_t palette[4];
-  uint32_t row[4];
+  uint32_t texels[16];
   for (size_t by = 0; by < (image.height + 3) / 4; ++by) {
     const uint8_t* block = image.pixels + by * image.rowPitch;
     const size_t rows = std::min<size_t>(4, image.height - by * 4);
-    for (size_t bx = 0; bx < (image.width + 3) / 4; ++bx, block += 8) {
-      Bc1_Palette(block, swapRedBlue, palette);
+    for (size_t bx = 0; bx < (image.width + 3) / 4; ++bx, block += blockBytes) {
+      blockTexels(block, texels);
       const size_t columns = std::min<size_t>(4, image.width - bx * 4);
       uint8_t* out = target.pixels + by * 4 * target.rowPitch + bx * 16;
-      for (size_t y = 0; y < rows; ++y, out += target.rowPitch) {
-        const uint32_t indices = block[4 + y];
-        for (int x = 0; x < 4; ++x) row[x] = palette[indices >> (2 * x) & 3];
-        Store_Row(out, row, columns);
-      }
+      for (size_t y = 0; y < rows; ++y, out += target.rowPitch) Store_Row(out, texels + 4 * y, columns);
     }
+  }
+}
+
+// BC1: each texel is its palette entry.
+void Bc1_Texels(const uint8_t* block, bool swapRedBlue, uint32_t texels[16])
+{
+  uint32_t palette[4];
+  Bc1_Palette(block, swapRedBlue, palette);
+  for (int y = 0; y < 4; ++y) {
+    const uint32_t indices = block[4 + y];
+    for (int x = 0; x < 4; ++x) texels[4 * y + x] = palette[indices >> (2 * x) & 3];
   }
 }
 
@@ -95,13 +103,9 @@ void Decode_Bc1_Into(const Image& image, const Image& target, bool swapRedBlue)
 
 void Decode_Bc1_Block(const uint8_t block[8], uint8_t rgba[64])
 {
-  uint32_t palette[4];
-  Bc1_Palette(block, false, palette);
-  uint32_t row[4];
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 4; ++x) row[x] = palette[block[4 + y] >> (2 * x) & 3];
-    Store_Row(rgba + y * 16, row, 4);
-  }
+  uint32_t texels[16];
+  Bc1_Texels(block, false, texels);
+  std::memcpy(rgba, texels, 64);
 }
 
 bool Decode_Block(uint32_t format, const uint8_t* block, uint8_t rgba[64])
@@ -133,8 +137,13 @@ HRESULT Decompress(const Image& image, uint32_t format, ScratchImage& result)
   const size_t blockBytes = Unit_Size(image.format);
   const bool swapRedBlue = format == FORMAT_B8G8R8A8_UNORM;
   const bool bytes = format == FORMAT_R8G8B8A8_UNORM || swapRedBlue;
-  if (bytes && image.format == FORMAT_BC1_UNORM) {
-    Decode_Bc1_Into(image, target, swapRedBlue);
+  if (bytes && (image.format == FORMAT_BC1_UNORM || image.format == FORMAT_BC7_UNORM)) {
+    if (image.format == FORMAT_BC1_UNORM) {
+      Decode_Into(image, target, blockBytes, [swapRedBlue](const uint8_t* block, uint32_t* texels) { Bc1_Texels(block, swapRedBlue, texels); });
+    } else {
+      Decode_Into(image, target, blockBytes,
+                  [swapRedBlue](const uint8_t* block, uint32_t* texels) { Decode_Bc7_Texels(block, swapRedBlue, texels); });
+    }
     result = std::move(decoded);
     return S_OK;
   }

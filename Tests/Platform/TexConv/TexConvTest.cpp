@@ -138,6 +138,68 @@ TEST(TexConvTest, Bc1DecodesAsSquishDoes)
   }
 }
 
+// Mode-6 blocks of random fields decode as the fields say, read here bit by bit: 7-bit endpoints of
+// R, G, B, A with a p-bit each as their lowest bit, the 3-bit anchor index, fifteen 4-bit indices.
+// An image of them and of blocks in random other modes decodes into both byte orders texel by texel
+// as the blocks do alone.
+TEST(TexConvTest, Bc7Mode6BlocksDecodeAsTheirFieldsSay)
+{
+  uint32_t seed = 777;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const auto bitsOf = [](const std::array<uint8_t, 16>& block, uint32_t first, uint32_t count) {
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < count; ++i) value |= uint32_t(block[(first + i) / 8] >> ((first + i) % 8) & 1) << i;
+    return value;
+  };
+  constexpr uint32_t weights[16] = {0, 4, 9, 13, 17, 21, 26, 30, 34, 38, 43, 47, 51, 55, 60, 64};
+  std::vector<uint8_t> blocks(3 * 2 * 16);
+  for (int i = 0; i < 20000; ++i) {
+    std::array<uint8_t, 16> block;
+    for (uint8_t& byte : block) byte = uint8_t(next());
+    block[0] = uint8_t((block[0] & 0x80) | 0x40);
+    uint32_t ends[2][4];
+    for (uint32_t channel = 0; channel < 4; ++channel)
+      for (uint32_t e = 0; e < 2; ++e) ends[e][channel] = bitsOf(block, 7 + 14 * channel + 7 * e, 7) << 1 | bitsOf(block, 63 + e, 1);
+    std::array<uint8_t, 64> expected;
+    for (uint32_t texel = 0; texel < 16; ++texel) {
+      const uint32_t index = texel == 0 ? bitsOf(block, 65, 3) : bitsOf(block, 64 + 4 * texel, 4);
+      for (uint32_t channel = 0; channel < 4; ++channel)
+        expected[texel * 4 + channel] =
+            uint8_t((ends[0][channel] * (64 - weights[index]) + ends[1][channel] * weights[index] + 32) >> 6);
+    }
+    std::array<uint8_t, 64> ours = {};
+    ASSERT_TRUE(TexConv::Decode_Block(TexConv::FORMAT_BC7_UNORM, block.data(), ours.data()));
+    ASSERT_EQ(ours, expected) << "block " << i;
+    if (size_t(i) < blocks.size() / 16) {
+      // Every other block of the image in a random mode of its own.
+      if (i % 2 == 1) block[0] = uint8_t((block[0] & ~0x7F) | (1u << (next() % 8)));
+      std::copy(block.begin(), block.end(), blocks.begin() + i * 16);
+    }
+  }
+
+  // 10 × 6 texels: three blocks across (the last two texels wide), two down (the last two high).
+  const TexConv::Image image{10, 6, TexConv::FORMAT_BC7_UNORM, 3 * 16, blocks.size(), blocks.data()};
+  for (const uint32_t format : {TexConv::FORMAT_R8G8B8A8_UNORM, TexConv::FORMAT_B8G8R8A8_UNORM}) {
+    TexConv::ScratchImage decoded;
+    ASSERT_EQ(TexConv::Decompress(image, format, decoded), S_OK);
+    const TexConv::Image& out = *decoded.GetImage(0, 0, 0);
+    const bool swap = format == TexConv::FORMAT_B8G8R8A8_UNORM;
+    for (size_t y = 0; y < 6; ++y) {
+      for (size_t x = 0; x < 10; ++x) {
+        const std::array<Texel, 16> alone = Decode(TexConv::FORMAT_BC7_UNORM, blocks.data() + (y / 4 * 3 + x / 4) * 16);
+        const Texel& expected = alone[y % 4 * 4 + x % 4];
+        const uint8_t* texel = out.pixels + y * out.rowPitch + x * 4;
+        EXPECT_EQ(Texel({texel[0], texel[1], texel[2], texel[3]}),
+                  Texel({expected[swap ? 2 : 0], expected[1], expected[swap ? 0 : 2], expected[3]}))
+            << "texel " << x << ", " << y << (swap ? " (B, G, R, A)" : " (R, G, B, A)");
+      }
+    }
+  }
+}
+
 // One block per BC7 mode. Endpoint values widen to 8 bits by repeating their top bits (a 5-bit 30
 // is 247); p-bits join the endpoint as its lowest bit.
 TEST(TexConvTest, Bc7DecodesEveryMode)
