@@ -576,9 +576,7 @@ TEST(LobbyEndToEnd, MissedStartGame)
 // A three-player lobby match in which Cy's program is killed at frame 300 and started again on the
 // same user data folder: "/return" takes him back to his seat through the host's feed, he catches up
 // and plays on live, and all three end at frame 1,500 with the same checksum.
-// Disabled: the return runs and the streamed frames give the others' checksums, but once the
-// returned program plays live its state departs from theirs (first seen at frame 420).
-TEST(LobbyEndToEnd, DISABLED_ReturnAfterKill)
+TEST(LobbyEndToEnd, ReturnAfterKill)
 {
     Tests::TempFolder folder;
     const std::string code = folder.path("joincode.txt");
