@@ -631,7 +631,7 @@ TEST(LobbyEndToEnd, ReturnWindowOver)
     EXPECT_EQ(runs[3].exitCode, 0);
     EXPECT_TRUE(runs[3].has("RESULT 8"));
     EXPECT_FALSE(runs[3].has("RETURNING"));
-    EXPECT_NE(runs[3].output.find("LAN:ErrorGameGone"), std::string::npos);
+    EXPECT_TRUE(runs[3].has("MESSAGE The game is no longer there.")) << "the refusal says the game is gone";
     EXPECT_TRUE(std::filesystem::exists(folder.path("data2/Rejoin.ini"))) << "a refusal keeps the record";
 }
 
