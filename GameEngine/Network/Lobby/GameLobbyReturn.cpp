@@ -604,6 +604,10 @@ bool GameLobby::startReturnedGame()
         return false;
     m_network->init();
     if (std::unique_ptr<Transport> transport = takeGameTransport()) {
+        // The peer links of the return sealed this port under their own keys; the others speak to
+        // the returned seat under the match's keys agreed from its new public key, which the
+        // network installs and a live session of other keys would keep out.
+        transport->keepOnlyPeerSessions(nullptr, 0);
         m_network->setLocalAddress(m_localId, m_gamePort);
         m_network->attachTransport(transport.release());
     } else {

@@ -576,9 +576,7 @@ TEST(LobbyEndToEnd, MissedStartGame)
 // A three-player lobby match in which Cy's program is killed at frame 300 and started again on the
 // same user data folder: "/return" takes him back to his seat through the host's feed, he catches up
 // and plays on live, and all three end at frame 1,500 with the same checksum.
-// Disabled: the return runs and the streamed frames give the others' checksums, but once the
-// returned program plays live its state departs from theirs (first seen at frame 420).
-TEST(LobbyEndToEnd, DISABLED_ReturnAfterKill)
+TEST(LobbyEndToEnd, ReturnAfterKill)
 {
     Tests::TempFolder folder;
     const std::string code = folder.path("joincode.txt");
@@ -633,7 +631,7 @@ TEST(LobbyEndToEnd, ReturnWindowOver)
     EXPECT_EQ(runs[3].exitCode, 0);
     EXPECT_TRUE(runs[3].has("RESULT 8"));
     EXPECT_FALSE(runs[3].has("RETURNING"));
-    EXPECT_NE(runs[3].output.find("LAN:ErrorGameGone"), std::string::npos);
+    EXPECT_TRUE(runs[3].has("MESSAGE The game is no longer there.")) << "the refusal says the game is gone";
     EXPECT_TRUE(std::filesystem::exists(folder.path("data2/Rejoin.ini"))) << "a refusal keeps the record";
 }
 

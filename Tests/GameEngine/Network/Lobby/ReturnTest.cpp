@@ -388,6 +388,23 @@ TEST_F(ReturningSideTest, TheStreamFeedHandsOverNothingPastTheAskedFrameAndKeeps
     EXPECT_FALSE(cy->m_rejoin.broken);
 }
 
+// The host speaks to the returned seat under the match's keys agreed from Cy's new public key: the
+// game port Cy's network takes over must accept those keys for the host, not keep the sessions its
+// peer links sealed with their own keys.
+TEST_F(ReturningSideTest, TheReturnedGamesPortTakesTheMatchsKeysForTheHost)
+{
+    ASSERT_EQ(returnCy(), 0);
+    ASSERT_TRUE(tickUntil([&] { return cy->m_rejoin.gameStarted; }));
+    ASSERT_NE(game.returning, nullptr);
+    Transport* port = game.returning->attached.get();
+    ASSERT_NE(port, nullptr);
+    LANGameInfo* returned = cy->currentGame();
+    ASSERT_NE(returned, nullptr);
+    const uint8_t* hostKeys = returned->pairKey(0);
+    ASSERT_NE(hostKeys, nullptr);
+    EXPECT_TRUE(port->addPeerSession(cy->m_rejoin.hostId, 8088, hostKeys));
+}
+
 TEST_F(ReturningSideTest, AStateOfAnotherTicketATicketOfAnotherSenderAndAChunkBeyondTheWindowChangeNothing)
 {
     ASSERT_EQ(returnCy(), 0);
