@@ -53,8 +53,8 @@ bool taxiCorner(const ParkingPlaceInfo& info, Coord3D& corner)
     // spot + t * d1 = prep + s * d2
     const float d1x = GameMath::cos(info.parkingOrientation);
     const float d1y = GameMath::sin(info.parkingOrientation);
-    const float d2x = GameMath::cos(info.parkingOrientation + 1.5707964f);
-    const float d2y = GameMath::sin(info.parkingOrientation + 1.5707964f);
+    const float d2x = GameMath::cos(info.parkingOrientation + HALF_PI);
+    const float d2y = GameMath::sin(info.parkingOrientation + HALF_PI);
     const float denominator = d1x * d2y - d1y * d2x;
     if (std::fabs(denominator) < 1.0e-6f)
         return false;
