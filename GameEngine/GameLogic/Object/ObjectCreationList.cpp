@@ -135,8 +135,7 @@ ObjectCreationListStore::ObjectCreationListStore()
 
 ObjectCreationListStore::~ObjectCreationListStore()
 {
-    if (TheObjectCreationListStore == this)
-        TheObjectCreationListStore = nullptr;
+    clearSingleton(TheObjectCreationListStore, this);
     removeBlockReader(BlockKeyword, this);
     removeDefinitionLookup(DefinitionKind::OBJECT_CREATION_LIST, &m_lookup);
     // Every nugget once, through the list of all nuggets; then the maps, whose lists hold only

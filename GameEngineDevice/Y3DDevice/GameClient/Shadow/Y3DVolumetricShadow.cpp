@@ -143,8 +143,7 @@ Y3DVolumetricShadowManager::~Y3DVolumetricShadowManager()
     }
     releaseDeviceResources();
     m_geometryCache.freeAllGeometry();
-    if (TheBufferSlotAllocator == m_allocator.get())
-        TheBufferSlotAllocator = nullptr;
+    clearSingleton(TheBufferSlotAllocator, m_allocator.get());
 }
 
 void Y3DVolumetricShadowManager::unlink(Y3DVolumetricShadow* shadow)

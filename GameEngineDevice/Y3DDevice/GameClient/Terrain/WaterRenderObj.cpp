@@ -109,8 +109,7 @@ WaterRenderObjClass::~WaterRenderObjClass()
     releaseQualityTextures();
     releaseStandingWaterTextures();
     // The settings records stay with the definitions that own them.
-    if (TheWaterRenderObject == this)
-        TheWaterRenderObject = nullptr;
+    clearSingleton(TheWaterRenderObject, this);
 }
 
 const WaterTransparencySetting& WaterRenderObjClass::transparency()
