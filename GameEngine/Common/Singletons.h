@@ -10,6 +10,8 @@
 
 #include "GameEngine/Common/System/NameKeyGenerator.h" // TheNameKeyGenerator lives with its class
 
+#include <type_traits>
+
 // Engine and definition stores, in the engine's start-up order.
 class GameEngine;
 class GlobalData;
@@ -247,9 +249,10 @@ extern SmudgeManager* TheSmudgeManager;
 // The renderer's file factory is BaseLib's TheFileFactory.
 // The renderer's asset manager is YY3D's TheAssetManager.
 
-// Clears `slot` when it still points at `instance` (destructors of singleton services).
+// Clears `slot` when it still points at `instance` (destructors of singleton services); the instance
+// may be of a class derived from the slot's.
 template <typename Slot>
-void clearSingleton(Slot*& slot, const Slot* instance)
+void clearSingleton(Slot*& slot, const std::type_identity_t<Slot>* instance)
 {
     if (slot == instance)
         slot = nullptr;

@@ -214,8 +214,7 @@ FXListStore::FXListStore()
 
 FXListStore::~FXListStore()
 {
-    if (TheFXListStore == this)
-        TheFXListStore = nullptr;
+    clearSingleton(TheFXListStore, this);
     removeBlockReader(BlockKeyword, this);
     removeDefinitionLookup(DefinitionKind::FX_LIST, &m_lookup);
 }

@@ -5,6 +5,7 @@
 #include "GameEngine/Common/Audio/Manager/AudioManager.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/Display.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr float TwoPi = 6.2831853f;
 
 // The object's shroud status above 2 (fogged, shrouded) hides it.
 constexpr int32_t OBJECT_SHROUD_PARTIALLY_CLEAR = 2;
@@ -231,7 +231,7 @@ void ParticleSystemFXNugget::reallyDoFX(const Coord3D& position, const Matrix3D*
         if (system == nullptr)
             continue;
         const float distance = radius.getClientValue();
-        const float angle = getClientRandomReal(0.0f, TwoPi);
+        const float angle = getClientRandomReal(0.0f, TWO_PI);
         Coord3D at{std::cos(angle) * distance + moved.x + position.x, std::sin(angle) * distance + moved.y + position.y,
                    0.0f};
         if (createAtGroundHeight && TheTerrainLogic != nullptr) {

@@ -122,8 +122,7 @@ void endHotKeys(const GameClient* client)
 {
     if (g_hotKeysOwner != client || g_hotKeys == nullptr)
         return;
-    if (TheHotKeyManager == g_hotKeys.get())
-        TheHotKeyManager = nullptr;
+    clearSingleton(TheHotKeyManager, g_hotKeys.get());
     g_hotKeys.reset();
     g_hotKeysOwner = nullptr;
 }
@@ -207,10 +206,8 @@ GameClient::~GameClient()
     m_images.reset();
     Drawable::releaseClassStatics();
     if (m_installed) {
-        if (TheThingClient == this)
-            TheThingClient = nullptr;
-        if (TheGameClient == this)
-            TheGameClient = nullptr;
+        clearSingleton(TheThingClient, this);
+        clearSingleton(TheGameClient, this);
         if (TheLogicToClient != nullptr)
             TheLogicToClient->setTarget(nullptr);
         removeAudioDrawableLookup(this);

@@ -67,6 +67,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -189,13 +190,37 @@ private:
     std::string m_savedHome;
 };
 
+// The engine (SampleDataEngine or a class derived from it) started on a copy of the sample data with
+// `arguments` on its command line; `prepare` changes the copy before the engine exists. Start-up's
+// fatal error, if any, is in engine.fatal.
+template <typename Engine = SampleDataEngine>
+struct StartedOnSampleData {
+    explicit StartedOnSampleData(std::vector<std::string> arguments,
+                                 const std::function<void(const Tests::TempFolder&)>& prepare = nullptr)
+        : data(std::move(arguments)), prepared(prepareCopy(data, prepare))
+    {
+        engine.init();
+    }
+
+    static bool prepareCopy(const SampleDataFolder& copy, const std::function<void(const Tests::TempFolder&)>& prepare)
+    {
+        if (prepare)
+            prepare(copy.folder());
+        return true;
+    }
+
+    const SampleDataFolder data;
+    const bool prepared;
+    Engine engine;
+};
+
 TEST(Win32GameEngine, StartsOnSampleDataWithDefinitionsSwitchesAndSettingsInTheGlobalData)
 {
-    const SampleDataFolder data({"-maxZoom", "1.1", "-xres", "640"});
-    data.folder().writeFile("Data/INI/MapOverride.ini",
-                            "GameData\n  MaxCameraHeight = 500.0\nEnd\nWaterTransparency\n  TransparentWaterDepth = 9.0\nEnd\n");
-    SampleDataEngine engine;
-    engine.init();
+    StartedOnSampleData<> started({"-maxZoom", "1.1", "-xres", "640"}, [&](const Tests::TempFolder& folder) {
+        folder.writeFile("Data/INI/MapOverride.ini",
+                         "GameData\n  MaxCameraHeight = 500.0\nEnd\nWaterTransparency\n  TransparentWaterDepth = 9.0\nEnd\n");
+    });
+    SampleDataEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     ASSERT_NE(TheWritableGlobalData, nullptr);
     GlobalData& base = *TheWritableGlobalData;
@@ -229,9 +254,8 @@ TEST(Win32GameEngine, StartsOnSampleDataWithDefinitionsSwitchesAndSettingsInTheG
 // the engine's reset empties.
 TEST(Win32GameEngine, StartsWithTheMessageStreamAndPropagatesItsMessagesEachUpdate)
 {
-    const SampleDataFolder data({});
-    SampleDataEngine engine;
-    engine.init();
+    StartedOnSampleData<> started({});
+    SampleDataEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     ASSERT_NE(TheMessageStream, nullptr);
     ASSERT_NE(TheCommandList, nullptr);
@@ -267,9 +291,8 @@ TEST(Win32GameEngine, StartsWithTheMessageStreamAndPropagatesItsMessagesEachUpda
 // while it has the focus.
 TEST(Win32GameEngine, WindowMessagesReachAWindowThroughTheClientsInput)
 {
-    const SampleDataFolder data({});
-    SampleDataEngine engine;
-    engine.init();
+    StartedOnSampleData<> started({});
+    SampleDataEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     ASSERT_NE(TheWindowManager, nullptr);
     Tests::WindowInputDriver driver(*TheWindowManager);
@@ -315,9 +338,8 @@ TEST(Win32GameEngine, WindowMessagesReachAWindowThroughTheClientsInput)
 // Backspaces, a "y" and a "z" give "ayz".
 TEST(Win32GameEngine, KeysAndTypedCharactersReachATextEntryInTheirOrder)
 {
-    const SampleDataFolder data({});
-    SampleDataEngine engine;
-    engine.init();
+    StartedOnSampleData<> started({});
+    SampleDataEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     ASSERT_NE(TheWindowManager, nullptr);
     Tests::WindowInputDriver driver(*TheWindowManager);
@@ -365,15 +387,15 @@ TEST(Win32GameEngine, KeysAndTypedCharactersReachATextEntryInTheirOrder)
 TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
 {
     Tests::TempFolder user;
-    const SampleDataFolder data({"-benutzerdaten", user.path()});
     user.writeFile("INI/MappedImages/UserImages.ini",
                    "MappedImage SampleButtonStop\n  Texture = UserOwn.tga\nEnd\nMappedImage UserBadge\nEnd\n");
-    data.folder().writeFile("Data/INI/MapOverride.ini",
-                            "ParticleSystem SampleDustPuff\n  Gravity = -1.0\nEnd\nParticleSystem MapSpark\nEnd\n"
-                            "CommandButton SampleCommand_Stop\n  TextLabel = MAP:Stop\nEnd\n"
-                            "CommandSet SampleWorkshopCommandSet\n  1 = SampleCommand_Sell\nEnd\n");
-    SampleDataEngine engine;
-    engine.init();
+    StartedOnSampleData<> started({"-benutzerdaten", user.path()}, [&](const Tests::TempFolder& folder) {
+        folder.writeFile("Data/INI/MapOverride.ini",
+                         "ParticleSystem SampleDustPuff\n  Gravity = -1.0\nEnd\nParticleSystem MapSpark\nEnd\n"
+                         "CommandButton SampleCommand_Stop\n  TextLabel = MAP:Stop\nEnd\n"
+                         "CommandSet SampleWorkshopCommandSet\n  1 = SampleCommand_Sell\nEnd\n");
+    });
+    SampleDataEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     // Every run has the audio device (silent without a sound output) and the logic's queue to it.
     ASSERT_NE(dynamic_cast<XAudio2AudioManager*>(TheAudio), nullptr);
@@ -461,11 +483,11 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheClientAndAudioDefinitionRecords)
 // own definitions override them until the reset between games.
 TEST(Win32GameEngine, StartsWithTheSampleSciencesRanksAndSpecialPowers)
 {
-    const SampleDataFolder data({});
-    data.folder().writeFile("Data/INI/MapProgression.ini",
-                            "Rank 2\n  SkillPointsNeeded = 1\nEnd\nSpecialPower MapStrike\nEnd\n");
-    SampleDataEngine engine;
-    engine.init();
+    StartedOnSampleData<> started({}, [&](const Tests::TempFolder& folder) {
+        folder.writeFile("Data/INI/MapProgression.ini",
+                         "Rank 2\n  SkillPointsNeeded = 1\nEnd\nSpecialPower MapStrike\nEnd\n");
+    });
+    SampleDataEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     ASSERT_TRUE(TheScienceStore != nullptr && TheRankInfoStore != nullptr && TheSpecialPowerStore != nullptr);
     EXPECT_EQ(TheScienceStore->allScienceNames(),
@@ -492,9 +514,8 @@ TEST(Win32GameEngine, StartsWithTheSampleSciencesRanksAndSpecialPowers)
 // The AI is made at its start-up step and reads the default AI file, then the normal one.
 TEST(Win32GameEngine, StartsWithTheSampleAIData)
 {
-    const SampleDataFolder data({});
-    SampleDataEngine engine;
-    engine.init();
+    StartedOnSampleData<> started({});
+    SampleDataEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     ASSERT_NE(TheAI, nullptr);
     const TAiData& ai = TheAI->getAiData();
@@ -517,9 +538,8 @@ TEST(Win32GameEngine, StartsWithTheSampleAIData)
 TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
 {
     {
-        const SampleDataFolder data({});
-        SampleDataEngine engine;
-        engine.init();
+        StartedOnSampleData<> started({});
+        SampleDataEngine& engine = started.engine;
         ASSERT_EQ(engine.fatal, "");
         ASSERT_NE(TheThingFactory, nullptr);
         ThingFactory& things = *TheThingFactory;
@@ -916,19 +936,18 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
     }
 
     // Every behaviour kind has its class now: a module name that no kind has stops start-up.
-    const SampleDataFolder data({});
-    data.folder().writeFile("Data/INI/Object/Extra.ini",
-                            "Object Extra\n  Behavior = NoSuchUpdate ModuleTag_AI\n  End\nEnd\n");
-    SampleDataEngine engine;
-    engine.init();
+    StartedOnSampleData<> started({}, [&](const Tests::TempFolder& folder) {
+        folder.writeFile("Data/INI/Object/Extra.ini",
+                         "Object Extra\n  Behavior = NoSuchUpdate ModuleTag_AI\n  End\nEnd\n");
+    });
+    SampleDataEngine& engine = started.engine;
     EXPECT_NE(engine.fatal, "");
 }
 
 TEST(Win32GameEngine, ReadsTheRoversBarrelsThroughTheBoneSource)
 {
-    const SampleDataFolder data({});
-    SampleDataEngine engine;
-    engine.init();
+    StartedOnSampleData<> started({});
+    SampleDataEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     ASSERT_NE(TheThingFactory, nullptr);
     ThingFactory& things = *TheThingFactory;
@@ -965,10 +984,10 @@ TEST(Win32GameEngine, ReadsTheRoversBarrelsThroughTheBoneSource)
 TEST(Win32GameEngine, ClientAndAudioDefinitionFilesAreRequiredButOutsideTheGameDataCRC)
 {
     const auto gameDataCRC = [](const char* file, const char* content) {
-        const SampleDataFolder data({});
-        data.folder().writeFile(file, content);
-        SampleDataEngine engine;
-        engine.init();
+        StartedOnSampleData<> started({}, [&](const Tests::TempFolder& folder) {
+            folder.writeFile(file, content);
+        });
+        SampleDataEngine& engine = started.engine;
         EXPECT_EQ(engine.fatal, "") << file;
         return TheWritableGlobalData != nullptr ? TheWritableGlobalData->getGameDataCRC() : 0u;
     };
@@ -979,10 +998,10 @@ TEST(Win32GameEngine, ClientAndAudioDefinitionFilesAreRequiredButOutsideTheGameD
 
     for (const char* file : {"Data/INI/ParticleSystem.ini", "Data/INI/Default/Video.ini",
                              "Data/INI/DrawGroupInfo.ini", "Data/INI/Default/ControlBarScheme.ini"}) {
-        const SampleDataFolder data({});
-        std::filesystem::remove(data.folder().path(file));
-        SampleDataEngine engine;
-        engine.init();
+        StartedOnSampleData<> started({}, [&](const Tests::TempFolder& folder) {
+            std::filesystem::remove(folder.path(file));
+        });
+        SampleDataEngine& engine = started.engine;
         EXPECT_NE(engine.fatal, "") << file;
         // The bare error code names no file; the engine log does.
         const std::string name = std::filesystem::path(file).filename().string();
@@ -1017,9 +1036,8 @@ TEST(Win32GameEngine, TakesSettingsFromTheStoreAndSavesThemAtShutdown)
         return archives != nullptr ? std::string(archives->archives().getModTag().str()) : std::string("none");
     };
     {
-        const SampleDataFolder data({"-benutzerdaten", user.path()});
-        StoreSettingsEngine engine;
-        engine.init();
+        StartedOnSampleData<StoreSettingsEngine> started({"-benutzerdaten", user.path()});
+        StoreSettingsEngine& engine = started.engine;
         ASSERT_EQ(engine.fatal, "");
         const GlobalData& base = *TheWritableGlobalData;
         EXPECT_FLOAT_EQ(base.keyboardScrollSpeedFactor, 0.4f);
@@ -1035,9 +1053,9 @@ TEST(Win32GameEngine, TakesSettingsFromTheStoreAndSavesThemAtShutdown)
     EXPECT_NE(saved.find("ScrollFactor = 55\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Gamma = 70\r\n"), std::string::npos) << saved;
     {
-        const SampleDataFolder data({"-benutzerdaten", user.path(), "-gamma", "30", "-mod", "Other", "-runner"});
-        StoreSettingsEngine engine;
-        engine.init();
+        StartedOnSampleData<StoreSettingsEngine> started(
+            {"-benutzerdaten", user.path(), "-gamma", "30", "-mod", "Other", "-runner"});
+        StoreSettingsEngine& engine = started.engine;
         ASSERT_EQ(engine.fatal, "");
         EXPECT_FLOAT_EQ(TheWritableGlobalData->gammaFactor, GlobalData::gammaFactorFromSetting(30));
         EXPECT_FLOAT_EQ(TheWritableGlobalData->keyboardScrollSpeedFactor, 0.55f);
@@ -1077,9 +1095,8 @@ public:
 
 TEST(Win32GameEngineAudioTest, WiresTheAudioManager)
 {
-    const SampleDataFolder data({"-noaudio"});
-    AudioEngine engine;
-    engine.init();
+    StartedOnSampleData<AudioEngine> started({"-noaudio"});
+    AudioEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     ASSERT_NE(engine.audio, nullptr);
     EXPECT_EQ(TheAudio, engine.audio);
@@ -1104,11 +1121,10 @@ TEST(Win32GameEngineAudioTest, WiresTheAudioManager)
 // Without an audio engine the program starts and runs silent: nothing gets a voice.
 TEST(Win32GameEngineAudioTest, RunsSilentWhenTheAudioEngineCannotBeCreated)
 {
-    const SampleDataFolder data({});
     Tests::FakeXAudio2 failing;
     failing.creationResult = E_FAIL;
-    SampleDataEngine engine;
-    engine.init();
+    StartedOnSampleData<> started({});
+    SampleDataEngine& engine = started.engine;
     ASSERT_EQ(engine.fatal, "");
     auto* audio = dynamic_cast<XAudio2AudioManager*>(TheAudio);
     ASSERT_NE(audio, nullptr);

@@ -1,4 +1,5 @@
 #include "GameEngine/Common/Audio/AudioEventServices.h"
+#include "GameEngine/Common/Singletons.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ void installAudioEventServices(AudioEventServices* services)
 
 void removeAudioEventServices(AudioEventServices* services)
 {
-    if (TheAudioEventServices == services)
-        TheAudioEventServices = nullptr;
+    clearSingleton(TheAudioEventServices, services);
 }
 
 AudioEventServices* audioEventServices()

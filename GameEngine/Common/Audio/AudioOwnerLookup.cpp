@@ -1,4 +1,5 @@
 #include "GameEngine/Common/Audio/AudioOwnerLookup.h"
+#include "GameEngine/Common/Singletons.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ void installAudioObjectLookup(const AudioObjectLookup* lookup)
 
 void removeAudioObjectLookup(const AudioObjectLookup* lookup)
 {
-    if (TheAudioObjectLookup == lookup)
-        TheAudioObjectLookup = nullptr;
+    clearSingleton(TheAudioObjectLookup, lookup);
 }
 
 void installAudioDrawableLookup(const AudioDrawableLookup* lookup)
@@ -26,8 +26,7 @@ void installAudioDrawableLookup(const AudioDrawableLookup* lookup)
 
 void removeAudioDrawableLookup(const AudioDrawableLookup* lookup)
 {
-    if (TheAudioDrawableLookup == lookup)
-        TheAudioDrawableLookup = nullptr;
+    clearSingleton(TheAudioDrawableLookup, lookup);
 }
 
 const AudioObjectLookup* audioObjectLookup()

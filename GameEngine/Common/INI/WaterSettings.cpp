@@ -79,8 +79,7 @@ WaterSettings::~WaterSettings()
 {
     removeBlockReader("WaterSet", this);
     removeBlockReader("WaterTransparency", this);
-    if (TheWaterSettings == this)
-        TheWaterSettings = nullptr;
+    clearSingleton(TheWaterSettings, this);
 }
 
 const WaterTransparencySetting& WaterSettings::transparencyInEffect() const

@@ -254,3 +254,18 @@ public:
 
 // The save of a state without data of its own: the version byte 1.
 void xferStateVersionOnly(Xfer& xfer);
+
+// A state that sleeps between scans until m_nextScanFrame (a logic frame). Base is State or a
+// state class of one machine kind; each derived state saves the frame in its own xfer.
+template <typename Base = State> class IdleScanState : public Base {
+public:
+    using Base::Base;
+
+    uint32_t getNextScanFrame() const { return m_nextScanFrame; }
+
+    void crc(Xfer&) override {}
+    void loadPostProcess() override {}
+
+protected:
+    uint32_t m_nextScanFrame = 0;
+};

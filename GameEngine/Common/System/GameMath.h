@@ -9,6 +9,7 @@
 
 constexpr float PI = 3.14159265358979323846f;
 constexpr float TWO_PI = 6.28318530717958647692f;
+constexpr float HALF_PI = PI / 2.0f;
 
 // The maths of the simulation: every rule computation calls these, so the implementation can be
 // replaced by one that gives the same bits on every platform in one place.

@@ -1,6 +1,7 @@
 #include "GameEngine/Common/Thing/Geometry.h"
 
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Settings/Xfer.h"
 
@@ -12,7 +13,6 @@ const char* const GeometryNames[] = {"SPHERE", "CYLINDER", "BOX", nullptr};
 
 namespace {
 
-constexpr float PI_FLOAT = 3.1415927f;
 
 // Never lowered: at least every bounding radius any shape holds or has held.
 std::atomic<float> largestRadius{0.0f};
@@ -131,7 +131,7 @@ float GeometryInfo::footprintArea() const
 {
     if (m_type == GEOMETRY_BOX)
         return 4.0f * m_majorRadius * m_minorRadius;
-    return PI_FLOAT * m_boundingCircleRadius * m_boundingCircleRadius;
+    return PI * m_boundingCircleRadius * m_boundingCircleRadius;
 }
 
 bool GeometryInfo::isPointInFootprint(const Coord3D& center, const Coord3D& point) const

@@ -654,7 +654,7 @@ bool Drawable::handleWeaponFireEffects(int32_t slot, int32_t shotIndex, const FX
         float angle = recoilAngle;
         if (m_object != nullptr)
             angle -= m_object->getOrientation();
-        angle += 3.1415927f;
+        angle += PI;
         if (m_locoInfo != nullptr) {
             m_locoInfo->accelerationPitchRate += GameMath::cos(angle) * recoilAmount;
             m_locoInfo->accelerationRollRate += GameMath::sin(angle) * recoilAmount;

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr float HALF_PI = 1.5707964f;
 constexpr float PI_8 = 0.3926991f;
 constexpr float PI_128 = 0.024543693f;
 constexpr float TINY = 1e-20f;

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/INI/INI.h"
+#include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 
 #include <cstddef>
@@ -212,8 +213,7 @@ ControlBarSchemeManager::ControlBarSchemeManager()
 ControlBarSchemeManager::~ControlBarSchemeManager()
 {
     removeBlockReader("ControlBarScheme", this);
-    if (TheControlBarSchemeManager == this)
-        TheControlBarSchemeManager = nullptr;
+    clearSingleton(TheControlBarSchemeManager, this);
 }
 
 ControlBarScheme* ControlBarSchemeManager::findScheme(const AsciiString& name) const

@@ -33,8 +33,7 @@ Win32Keyboard::Win32Keyboard(Os::KeyboardSystem& system) : m_system(system)
 
 Win32Keyboard::~Win32Keyboard()
 {
-    if (TheWin32Keyboard == this)
-        TheWin32Keyboard = nullptr;
+    clearSingleton(TheWin32Keyboard, this);
 }
 
 uint8_t Win32Keyboard::keyCodeOf(uint64_t virtualKey, int64_t keyData)

@@ -20,8 +20,7 @@ Win32Mouse::Win32Mouse()
 Win32Mouse::~Win32Mouse()
 {
     releaseCursors();
-    if (TheWin32Mouse == this)
-        TheWin32Mouse = nullptr;
+    clearSingleton(TheWin32Mouse, this);
 }
 
 void Win32Mouse::releaseCursors()

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.2831855f;
 // A burst never makes more than the larger of MaxParticleCount and this.
 constexpr int64_t MIN_BURST_CAP = 1000;
 constexpr float MAX_ACCUMULATED_START_SIZE = 50.0f;

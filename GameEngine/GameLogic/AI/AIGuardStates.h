@@ -216,28 +216,24 @@ private:
 // GUARD_IDLE: scans every GuardEnemyScanRate frames (the first after a random part of it); a
 // target succeeds (to GUARD_INNER); a guarded object that moved more than 20 on either axis since
 // it was last seen fails (to GUARD_RETURN); otherwise it sleeps until the next scan.
-class AIGuardIdleState : public State {
+class AIGuardIdleState : public IdleScanState<> {
     MEMORY_POOL_GLUE(AIGuardIdleState)
 public:
     static constexpr uint8_t SAVE_VERSION = 2;
     // Squared distance on one axis beyond which a guarded object counts as moved.
     static constexpr float MOVED_SQUARED = 400.0f;
 
-    explicit AIGuardIdleState(StateMachine* machine) : State(machine, "AIGuardIdleState") {}
+    explicit AIGuardIdleState(StateMachine* machine) : IdleScanState(machine, "AIGuardIdleState") {}
 
     StateReturnType onEnter() override;
     StateReturnType update() override;
     bool isGuardIdle() const override { return true; }
 
-    uint32_t getNextScanFrame() const { return m_nextScanFrame; }
     const Coord3D& getLastSeenPosition() const { return m_lastSeenPosition; }
 
-    void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
-    void loadPostProcess() override {}
 
 private:
-    uint32_t m_nextScanFrame = 0;
     Coord3D m_lastSeenPosition{};
 };
 
@@ -359,23 +355,19 @@ private:
 
 // GUARD_IDLE of the retaliate machine: one scan after a random part of GuardEnemyScanRate; a hit
 // succeeds (to GUARD_INNER), a miss fails, which ends the machine with success.
-class AIGuardRetaliateIdleState : public State {
+class AIGuardRetaliateIdleState : public IdleScanState<> {
     MEMORY_POOL_GLUE(AIGuardRetaliateIdleState)
 public:
-    explicit AIGuardRetaliateIdleState(StateMachine* machine) : State(machine, "AIGuardRetaliateIdleState") {}
+    explicit AIGuardRetaliateIdleState(StateMachine* machine)
+        : IdleScanState(machine, "AIGuardRetaliateIdleState")
+    {
+    }
 
     StateReturnType onEnter() override;
     StateReturnType update() override;
 
-    uint32_t getNextScanFrame() const { return m_nextScanFrame; }
-
-    void crc(Xfer&) override {}
     // Version 1: next scan frame.
     void xfer(Xfer& xfer) override;
-    void loadPostProcess() override {}
-
-private:
-    uint32_t m_nextScanFrame = 0;
 };
 
 // The retaliate machine's fights (centre: the post). The aggressor state strikes at the target or
@@ -470,23 +462,16 @@ private:
 // into the network), else it sleeps. A target: a unit outside succeeds (to GUARD_INNER); a unit
 // inside is released through the tunnel nearest the target unless that exit is blocked (the next
 // scan finds it outside); no such tunnel or exit fails.
-class AITNGuardIdleState : public State {
+class AITNGuardIdleState : public IdleScanState<> {
     MEMORY_POOL_GLUE(AITNGuardIdleState)
 public:
-    explicit AITNGuardIdleState(StateMachine* machine) : State(machine, "AITNGuardIdleState") {}
+    explicit AITNGuardIdleState(StateMachine* machine) : IdleScanState(machine, "AITNGuardIdleState") {}
 
     StateReturnType onEnter() override;
     StateReturnType update() override;
 
-    uint32_t getNextScanFrame() const { return m_nextScanFrame; }
-
-    void crc(Xfer&) override {}
     // Version 1: next scan frame.
     void xfer(Xfer& xfer) override;
-    void loadPostProcess() override {}
-
-private:
-    uint32_t m_nextScanFrame = 0;
 };
 
 // GUARD_RETURN of the tunnel machine: enters the tunnel nearest the unit (none: failure; a unit

@@ -183,19 +183,13 @@ public:
     TurretAI& turret() const { return *static_cast<TurretStateMachine*>(getMachine())->getTurretAI(); }
 };
 
-class TurretAIIdleState : public TurretState {
+class TurretAIIdleState : public IdleScanState<TurretState> {
     MEMORY_POOL_GLUE(TurretAIIdleState)
 public:
-    explicit TurretAIIdleState(StateMachine* machine) : TurretState(machine, "TurretAIIdleState") {}
+    explicit TurretAIIdleState(StateMachine* machine) : IdleScanState(machine, "TurretAIIdleState") {}
     StateReturnType onEnter() override;
     StateReturnType update() override;
-    uint32_t getNextScanFrame() const { return m_nextScanFrame; }
-    void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
-    void loadPostProcess() override {}
-
-private:
-    uint32_t m_nextScanFrame = 0;
 };
 
 class TurretAIIdleScanState : public TurretState {

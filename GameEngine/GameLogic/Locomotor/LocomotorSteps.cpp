@@ -25,7 +25,6 @@
 namespace {
 
 constexpr float QUARTER_PI = 0.7853982f;
-constexpr float HALF_PI = 1.5707964f;
 
 float length3(const Coord3D& v)
 {

@@ -28,8 +28,7 @@ LocomotorStore::LocomotorStore()
 
 LocomotorStore::~LocomotorStore()
 {
-    if (TheLocomotorStore == this)
-        TheLocomotorStore = nullptr;
+    clearSingleton(TheLocomotorStore, this);
     removeBlockReader("Locomotor", this);
     for (auto& [key, locomotor] : m_templates)
         delete locomotor; // with its overrides

@@ -22,8 +22,7 @@ Y3DTerrainLogic::Y3DTerrainLogic() { TheThingTerrain = this; }
 
 Y3DTerrainLogic::~Y3DTerrainLogic()
 {
-    if (TheThingTerrain == this)
-        TheThingTerrain = nullptr;
+    clearSingleton(TheThingTerrain, this);
     MapObject::deleteMapObjects();
 }
 

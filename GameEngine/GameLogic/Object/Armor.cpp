@@ -67,8 +67,7 @@ ArmorStore::ArmorStore()
 
 ArmorStore::~ArmorStore()
 {
-    if (TheArmorStore == this)
-        TheArmorStore = nullptr;
+    clearSingleton(TheArmorStore, this);
     removeBlockReader("Armor", this);
     removeDefinitionLookup(DefinitionKind::ARMOR, this);
 }

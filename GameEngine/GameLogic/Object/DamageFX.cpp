@@ -103,8 +103,7 @@ DamageFXStore::DamageFXStore()
 
 DamageFXStore::~DamageFXStore()
 {
-    if (TheDamageFXStore == this)
-        TheDamageFXStore = nullptr;
+    clearSingleton(TheDamageFXStore, this);
     removeBlockReader("DamageFX", this);
     removeDefinitionLookup(DefinitionKind::DAMAGE_FX, this);
 }

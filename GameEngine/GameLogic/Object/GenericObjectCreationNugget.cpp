@@ -5,6 +5,7 @@
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
@@ -35,7 +36,6 @@ const char* const CreationLODNames[] = {"Low", "Medium", "High", "VeryHigh", "Cu
 
 namespace {
 
-constexpr float TWO_PI_F = 6.28318530717958647692f;
 constexpr int32_t GROUND_LAYER = 1;
 // The spin rate of a launch without SpinRate: DispositionIntensity x this, radians a frame.
 constexpr float INTENSITY_TO_SPIN_RATE = 0.09817477f;
@@ -448,7 +448,7 @@ void GenericObjectCreationNugget::applyDispositions(Object& object, const Coord3
         const int32_t layer = TheTerrainLogic != nullptr ? TheTerrainLogic->chooseLayerAtDestination(
                                                                 Coord3D{placement.x, placement.y, 99999.0f}, false)
                                                           : GROUND_LAYER;
-        object.setFacingAngle(getLogicRandomReal(0.0f, TWO_PI_F));
+        object.setFacingAngle(getLogicRandomReal(0.0f, TWO_PI));
         Coord3D ground = placement;
         ground.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getLayerHeight(placement.x, placement.y, layer) : 0.0f;
         if (layer != GROUND_LAYER)
@@ -459,7 +459,7 @@ void GenericObjectCreationNugget::applyDispositions(Object& object, const Coord3
 
     float launchAngle = angle;
     if (disposition & SEND_IT_OUT) {
-        object.setFacingAngle(getLogicRandomReal(0.0f, TWO_PI_F));
+        object.setFacingAngle(getLogicRandomReal(0.0f, TWO_PI));
         Coord3D ground = placement;
         ground.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(placement.x, placement.y) : 0.0f;
         object.setPosition(ground);

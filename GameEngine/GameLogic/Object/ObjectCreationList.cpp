@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -134,8 +135,7 @@ ObjectCreationListStore::ObjectCreationListStore()
 
 ObjectCreationListStore::~ObjectCreationListStore()
 {
-    if (TheObjectCreationListStore == this)
-        TheObjectCreationListStore = nullptr;
+    clearSingleton(TheObjectCreationListStore, this);
     removeBlockReader(BlockKeyword, this);
     removeDefinitionLookup(DefinitionKind::OBJECT_CREATION_LIST, &m_lookup);
     // Every nugget once, through the list of all nuggets; then the maps, whose lists hold only
@@ -251,7 +251,7 @@ ObjectCreationNugget* readNuggetFields(INI& ini, ObjectCreationNugget* nugget, v
 
 Coord3D makeRandomForce(float minMagnitude, float maxMagnitude, float minPitch, float maxPitch)
 {
-    const float yaw = getLogicRandomReal(0.0f, 2.0f * 3.14159265358979323846f);
+    const float yaw = getLogicRandomReal(0.0f, TWO_PI);
     const float pitch = getLogicRandomReal(minPitch, maxPitch);
     const float magnitude = getLogicRandomReal(minMagnitude, maxMagnitude);
     const float horizontal = std::cos(pitch);

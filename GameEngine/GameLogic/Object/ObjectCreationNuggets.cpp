@@ -4,6 +4,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/WeaponTemplateSet.h" // WeaponSlotNames
@@ -302,7 +303,7 @@ Object* DeliverPayloadNugget::createWithOwner(const Object* primary, const Coord
         Coord3D aim{target.x + keep * offset.x, target.y + keep * offset.y, target.z};
         if (member > 0 && errorRadius > 1.0f) {
             const float distance = getLogicRandomReal(0.0f, errorRadius);
-            const float angle = getLogicRandomReal(0.0f, 2.0f * 3.14159265358979323846f);
+            const float angle = getLogicRandomReal(0.0f, TWO_PI);
             aim.x += distance * std::cos(angle);
             aim.y += distance * std::sin(angle);
         }

@@ -23,8 +23,7 @@ GameTeamFactory::GameTeamFactory()
 GameTeamFactory::~GameTeamFactory()
 {
     clear();
-    if (TheTeamFactory == this)
-        TheTeamFactory = nullptr;
+    clearSingleton(TheTeamFactory, this);
 }
 
 void GameTeamFactory::reset()

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/Map/OwnedChain.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
@@ -101,7 +102,7 @@ AsciiString Parameter::displayText() const
     case PARAM_SUBROUTINE: return out.format("Subroutine '%s'", text);
     case PARAM_UNIT: return out.format("Unit '%s'", text);
     case PARAM_POSITION: return out.format("(%.2f,%.2f,%.2f)", position.x, position.y, position.z);
-    case PARAM_ANGLE: return out.format("%.2f degrees", realValue * 180.0f / std::numbers::pi_v<float>);
+    case PARAM_ANGLE: return out.format("%.2f degrees", realValue * 180.0f / PI);
     case PARAM_RELATION: return AsciiString(nameOf(Relations, intValue));
     case PARAM_ATTITUDE: return AsciiString(nameOf(Attitudes, intValue + 2));
     case PARAM_WAYPOINT_PATH: return out.format("Waypoint Path '%s'", text);

@@ -31,8 +31,7 @@ ActionManager::ActionManager()
 
 ActionManager::~ActionManager()
 {
-    if (TheActionManager == this)
-        TheActionManager = nullptr;
+    clearSingleton(TheActionManager, this);
 }
 
 namespace {

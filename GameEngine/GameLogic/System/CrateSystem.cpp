@@ -49,8 +49,7 @@ CrateSystem::CrateSystem()
 
 CrateSystem::~CrateSystem()
 {
-    if (TheCrateSystem == this)
-        TheCrateSystem = nullptr;
+    clearSingleton(TheCrateSystem, this);
     removeBlockReader(CrateBlockKeyword, this);
     for (CrateTemplate* crate : m_templates)
         delete crate;

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr float FULL_PITCH = 3.1415927f;
+constexpr float FULL_PITCH = PI;
 // A weapon whose minimum range exceeds this backs off from a victim that is too close.
 constexpr float BACK_OFF_MINIMUM_RANGE = 10.0f;
 

@@ -57,7 +57,7 @@ constexpr uint32_t COLLIDE_BALLISTIC_MISSILES = 0x080;
 constexpr uint32_t COLLIDE_CONTROLLED_STRUCTURES = 0x100;
 
 // RadiusDamageAngle at or above this makes no cone test.
-constexpr float FULL_CIRCLE_ANGLE = 3.1415927f;
+constexpr float FULL_CIRCLE_ANGLE = PI;
 // The airfield kind-of (named differently by the two programs).
 constexpr int AIRFIELD_KIND_INDEX = 106;
 // A laser's end point above a ground victim.

@@ -22,8 +22,7 @@ WeaponStore::WeaponStore()
 
 WeaponStore::~WeaponStore()
 {
-    if (TheWeaponStore == this)
-        TheWeaponStore = nullptr;
+    clearSingleton(TheWeaponStore, this);
     removeBlockReader("Weapon", this);
     removeDefinitionLookup(DefinitionKind::WEAPON, this);
     for (WeaponTemplate* weapon : m_templates)

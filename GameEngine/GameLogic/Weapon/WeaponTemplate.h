@@ -12,6 +12,7 @@
 #include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 
@@ -245,9 +246,9 @@ private:
     float m_minWeaponSpeed = 999999.0f;
     bool m_scaleWeaponSpeed = false;
     float m_weaponRecoil = 0.0f;
-    float m_minTargetPitch = -3.14159265f;
-    float m_maxTargetPitch = 3.14159265f;
-    float m_radiusDamageAngle = 3.14159265f;
+    float m_minTargetPitch = -PI;
+    float m_maxTargetPitch = PI;
+    float m_radiusDamageAngle = PI;
     AsciiString m_projectileName;
     AudioEventRTS m_fireSound;
     uint32_t m_fireSoundLoopTime = 0;

@@ -131,8 +131,7 @@ GameLobby::~GameLobby()
     m_lobbyTransport->close();
     if (m_gameTransport)
         m_gameTransport->close();
-    if (TheGameLobby == this)
-        TheGameLobby = nullptr;
+    clearSingleton(TheGameLobby, this);
 }
 
 uint32_t GameLobby::now() const

@@ -129,8 +129,7 @@ void GameLobby::startGame()
     m_games.removeGame(game);
     m_inLobby = true;
     m_lobbyScreenActive = true;
-    if (TheNetwork == m_network.get())
-        TheNetwork = nullptr;
+    clearSingleton(TheNetwork, m_network.get());
     m_network.reset();
     m_localId = defaultLocalAddress();
     dropGameTransport();
@@ -157,7 +156,6 @@ void GameLobby::deleteMatchNetwork()
         m_network->update();
         m_clock.sleepMilliseconds(LeaveDrainPassMs);
     }
-    if (TheNetwork == m_network.get())
-        TheNetwork = nullptr;
+    clearSingleton(TheNetwork, m_network.get());
     m_network.reset();
 }

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr float PathDegreesToRadians = 3.14159265f / 180.0f;
+constexpr float PathDegreesToRadians = PI / 180.0f;
 
 bool pathWordEquals(std::string_view text, std::string_view word)
 {

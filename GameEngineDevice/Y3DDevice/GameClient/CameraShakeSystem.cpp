@@ -1,5 +1,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/CameraShakeSystem.h"
 
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
 
 #include <cmath>
@@ -7,8 +8,7 @@
 
 namespace {
 
-constexpr float ShakeTwoPi = 6.2831855f;
-constexpr float ShakeDegreesToRadians = 3.14159265f / 180.0f;
+constexpr float ShakeDegreesToRadians = PI / 180.0f;
 // Frequencies of 25 pi ... 30 pi radians a second.
 constexpr float MinFrequency = 78.53982f;
 constexpr float FrequencySpan = 15.70797f;
@@ -27,7 +27,7 @@ CameraShakeSystemClass::CameraShakerClass::CameraShakerClass(const Coord3D& posi
 {
   for (int axis = 0; axis < 3; ++axis) {
     frequencies[axis] = MinFrequency + shakeUnitRandom() * FrequencySpan;
-    phases[axis] = shakeUnitRandom() * ShakeTwoPi;
+    phases[axis] = shakeUnitRandom() * TWO_PI;
   }
 }
 
@@ -53,7 +53,7 @@ void CameraShakeSystemClass::CameraShakerClass::Rotation_At(const Vector3& point
   float* out[3] = {&angles.X, &angles.Y, &angles.Z};
   for (int axis = 0; axis < 3; ++axis) {
     const float w = frequencies[axis];
-    *out[axis] += std::sin(((ShakeTwoPi - w) * t + w) * t + phases[axis]) * amplitude * Scales[axis];
+    *out[axis] += std::sin(((TWO_PI - w) * t + w) * t + phases[axis]) * amplitude * Scales[axis];
   }
   for (float* angle : out)
     *angle += shakeUnitRandom() * amplitude - amplitude / 2.0f;

@@ -149,8 +149,7 @@ Y3DDisplay::~Y3DDisplay()
             light->Release_Ref();
         light = nullptr;
     }
-    if (TheDrawModuleScene == m_3dScene)
-        TheDrawModuleScene = nullptr;
+    clearSingleton(TheDrawModuleScene, m_3dScene);
     releaseScene(m_3dScene);
     releaseScene(m_2dScene);
     releaseScene(m_interfaceScene);

@@ -118,8 +118,7 @@ Y3DGameClient::Y3DGameClient()
 
 Y3DGameClient::~Y3DGameClient()
 {
-    if (TheRadiusDecalClient == m_radiusDecals.get())
-        TheRadiusDecalClient = nullptr;
+    clearSingleton(TheRadiusDecalClient, m_radiusDecals.get());
     if (m_snowManager != nullptr)
         clearSingleton(TheSnowManager, static_cast<SnowManager*>(m_snowManager.get()));
     m_snowManager.reset();

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/GUI/Image.h"
@@ -21,8 +22,6 @@ std::unique_ptr<CursorDevice> makeRenderCursorDevice();
 
 namespace {
 
-constexpr float CursorPi = 3.1415927f;
-constexpr float CursorTwoPi = 6.2831855f;
 // The cursor shown after init and by a destroyed mouse.
 constexpr int32_t ArrowCursor = 2;
 // Between two "SEKUNDE" lines of the cursor log.
@@ -357,8 +356,8 @@ int32_t Y3DMouse::directionFrame(float dx, float dy, int32_t directions)
     const float length = std::hypot(dx, dy);
     if (!(length > 0.0f))
         return 0;
-    const float angle = std::fmod(std::atan2(dy / length, dx / length) + CursorTwoPi, CursorTwoPi);
-    const int32_t frame = static_cast<int32_t>(angle / (CursorTwoPi / static_cast<float>(directions)) + 0.5f);
+    const float angle = std::fmod(std::atan2(dy / length, dx / length) + TWO_PI, TWO_PI);
+    const int32_t frame = static_cast<int32_t>(angle / (TWO_PI / static_cast<float>(directions)) + 0.5f);
     return frame >= directions ? 0 : frame;
 }
 
@@ -635,7 +634,7 @@ void Y3DMouse::drawModelCursor()
             dx /= length;
             dy /= length;
         }
-        transform.Rotate_Z(std::atan2(-dy, dx) - CursorPi / 2.0f);
+        transform.Rotate_Z(std::atan2(-dy, dx) - PI / 2.0f);
     }
     model->setTransform(transform);
     m_device->renderModel(*model, *m_camera);

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/FrameClock.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/SmudgeManager.h"
@@ -75,7 +76,7 @@ TextureClass* textureNamed(const AsciiString& name)
 
 inline uint8_t orientationByte(float angle)
 {
-    const float turns = 255.0f * angle / (2.0f * std::numbers::pi_v<float>);
+    const float turns = 255.0f * angle / TWO_PI;
     if (!std::isfinite(turns))
         return 0;
     // Whole turns dropped first, so any angle converts without overflow.

@@ -6,6 +6,7 @@
 #include "GameEngine/Common/INI/TerrainRoads.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GUI/Image.h"
@@ -678,11 +679,11 @@ bool Y3DRadar::eventMarkerCorners(int32_t slot, uint32_t frame, int32_t width, C
         return false;
     const float t = (static_cast<float>(frame) - static_cast<float>(e.createFrame)) / static_cast<float>(MARKER_FRAMES);
     const bool beacon = e.kind == RADAR_EVENT_BEACON;
-    const float spin = (beacon ? 2.0f : -2.0f) * std::numbers::pi_v<float> * t;
+    const float spin = (beacon ? 2.0f : -2.0f) * PI * t;
     const float reach = beacon ? static_cast<float>(width) / 10.0f : static_cast<float>(width) * 0.5f;
     const float shrunk = reach * (1.0f - t);
     const int32_t radius = std::max(6, shrunk != shrunk ? 0 : static_cast<int32_t>(std::clamp(shrunk, -1.0e6f, 1.0e6f)));
-    const float third = 2.0f * std::numbers::pi_v<float> / 3.0f;
+    const float third = TWO_PI / 3.0f;
     const float angles[3] = {spin, third + spin, -third + spin};
     for (int k = 0; k < 3; ++k)
         corners[k] = Coord2D{static_cast<float>(e.cell.x) + static_cast<float>(radius) * std::cos(angles[k]),

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/WeatherSetting.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DViewSpaceDraw.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr uint16_t QUAD[6] = {3, 0, 2, 2, 0, 1};
-constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 constexpr uint32_t SNOW_SHADER = ShaderClass::PASS_LEQUAL | ShaderClass::COLOR_WRITE |
                                  (ShaderClass::DSTBLEND_ONE_MINUS_SRC_ALPHA << ShaderClass::DST_BLEND_SHIFT) |
                                  (1u << ShaderClass::PRIMARY_GRADIENT_SHIFT) |

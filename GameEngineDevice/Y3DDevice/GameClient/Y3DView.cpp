@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/Drawable/DrawModule.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
@@ -36,9 +37,7 @@
 
 namespace {
 
-constexpr float ViewPi = 3.1415927f;
-constexpr float ViewTwoPi = 6.2831855f;
-constexpr float ViewDegreesToRadians = 3.14159265f / 180.0f;
+constexpr float ViewDegreesToRadians = PI / 180.0f;
 // Far planes and zoom: the wide far plane above this zoom.
 constexpr double WideFarZoom = 1.05;
 constexpr float WideFarFxPitch = 0.95f;
@@ -105,10 +104,10 @@ float Y3DView::normalizeAngle(float angle)
 {
   if (!std::isfinite(angle) || angle < -ANGLE_LIMIT || angle > ANGLE_LIMIT)
     return 0.0f;
-  while (angle > ViewPi)
-    angle -= ViewTwoPi;
-  while (angle < -ViewPi)
-    angle += ViewTwoPi;
+  while (angle > PI)
+    angle -= TWO_PI;
+  while (angle < -PI)
+    angle += TWO_PI;
   return angle;
 }
 
@@ -704,7 +703,7 @@ void Y3DView::shakeAt(const Coord3D& position, int32_t shakeType)
   const GlobalData* d = viewGlobals();
   if (d == nullptr || !isFinitePoint(position))
     return;
-  const float angle = getClientRandomReal(0.0f, ViewTwoPi);
+  const float angle = getClientRandomReal(0.0f, TWO_PI);
   m_shakeDirection = {std::cos(angle), std::sin(angle)};
   float base = 0.0f;
   switch (shakeType) {
@@ -774,7 +773,7 @@ void Y3DView::updateCameraLock(bool& changed)
     m_position.x = x;
     m_position.y = y;
     if (m_lockMode == LOCK_FOLLOW && object->isUsingAirLocomotor() && object->getHeightAboveTerrain() > 0.0f) {
-      const float wanted = normalizeAngle(object->getOrientation() - ViewPi / 2.0f);
+      const float wanted = normalizeAngle(object->getOrientation() - PI / 2.0f);
       const float difference = normalizeAngle(wanted - m_angle);
       m_angle = normalizeAngle(m_angle + (m_snapToLock ? difference : difference * AirTurnRate));
     }

@@ -6,6 +6,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr float MovePi = 3.1415927f;
-constexpr float MoveTwoPi = 6.2831855f;
 // A logic frame in milliseconds: move times become frames at this rate.
 constexpr int32_t MoveFrameMs = 33;
 // Path points closer than this (horizontally) to the previous one collapse.
@@ -46,7 +45,7 @@ float directionAngle(float dx, float dy, float length)
   float angle = std::acos(std::clamp(dx / length, -1.0f, 1.0f));
   if (dy < 0.0f)
     angle = -angle;
-  return Y3DView::normalizeAngle(angle - MovePi / 2.0f);
+  return Y3DView::normalizeAngle(angle - PI / 2.0f);
 }
 
 Coord3D midpoint(const Coord3D& a, const Coord3D& b)
@@ -178,7 +177,7 @@ void Y3DView::rotateCamera(float turns, int32_t milliseconds, float easeIn, floa
   m_rotate = CameraRotateMove{};
   m_rotate.frames = framesOf(milliseconds);
   m_rotate.startAngle = m_angle;
-  m_rotate.targetAngle = m_angle + turns * MoveTwoPi;
+  m_rotate.targetAngle = m_angle + turns * TWO_PI;
   m_rotate.startMultiplier = m_rotate.endMultiplier = m_timeMultiplier;
   m_rotate.ease.setFractions(easeIn / static_cast<float>(time), easeOut / static_cast<float>(time));
   m_rotate.running = true;
@@ -215,7 +214,7 @@ void Y3DView::rotateCameraTowardPosition(const Coord3D& position, int32_t millis
   const int32_t time = std::max(1, milliseconds);
   float target = directionAngle(dx, dy, d);
   if (reverse)
-    target += target > m_angle ? -MoveTwoPi : MoveTwoPi;
+    target += target > m_angle ? -TWO_PI : TWO_PI;
   m_rotate.targetAngle = target;
   m_rotate.startAngle = m_angle;
   m_rotate.elapsed = 0;
@@ -467,10 +466,10 @@ void Y3DView::stepPathMove(int32_t milliseconds)
 
   float l = p.angle[at(c)];
   const float m = p.angle[at(c + 1)];
-  if (m - l > MovePi)
-    l += MoveTwoPi;
-  else if (m - l < -MovePi)
-    l -= MoveTwoPi;
+  if (m - l > PI)
+    l += TWO_PI;
+  else if (m - l < -PI)
+    l -= TWO_PI;
   const float wanted = normalizeAngle(m * f + l * (1.0f - f));
   m_angle = normalizeAngle(m_angle + r * normalizeAngle(wanted - m_angle));
 

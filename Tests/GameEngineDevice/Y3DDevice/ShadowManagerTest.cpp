@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+
 namespace {
 
 class ShadowManagerTest : public ::testing::Test {
@@ -72,19 +77,23 @@ TEST_F(ShadowManagerTest, NoKindGetsAShadowWithoutAModel)
     EXPECT_TRUE(shadows.init());
     EXPECT_TRUE(shadows.reAcquireResources());
     EXPECT_EQ(shadows.addShadow(nullptr, nullptr, nullptr), nullptr);
-    for (const uint8_t kind : {SHADOW_DECAL, SHADOW_VOLUME, SHADOW_PROJECTION, SHADOW_ALPHA_DECAL}) {
+    // Decal, volume, projection and alpha decal.
+    for (const uint8_t kind : std::initializer_list<uint8_t>{0x01, 0x02, 0x04, 0x20}) {
         ShadowTypeInfo info;
         info.type = kind;
         EXPECT_EQ(shadows.addShadow(nullptr, &info, nullptr), nullptr) << int(kind);
     }
-    // The bits are one per name of the shadow list.
-    EXPECT_EQ(SHADOW_DECAL, 1);
-    EXPECT_EQ(SHADOW_VOLUME, 2);
-    EXPECT_EQ(SHADOW_PROJECTION, 4);
-    EXPECT_EQ(SHADOW_DYNAMIC_PROJECTION, 8);
-    EXPECT_EQ(SHADOW_DIRECTIONAL_PROJECTION, 16);
-    EXPECT_EQ(SHADOW_ALPHA_DECAL, 32);
-    EXPECT_EQ(SHADOW_ADDITIVE_DECAL, 64);
+    // The bits are one per name of the shadow list, in its order: a definition's names read as these.
+    const std::pair<uint8_t, const char*> bits[] = {{0x01, "SHADOW_DECAL"},
+                                                    {0x02, "SHADOW_VOLUME"},
+                                                    {0x04, "SHADOW_PROJECTION"},
+                                                    {0x08, "SHADOW_DYNAMIC_PROJECTION"},
+                                                    {0x10, "SHADOW_DIRECTIONAL_PROJECTION"},
+                                                    {0x20, "SHADOW_ALPHA_DECAL"},
+                                                    {0x40, "SHADOW_ADDITIVE_DECAL"}};
+    for (const auto& [bit, name] : bits)
+        EXPECT_STREQ(ShadowTypeNames[std::countr_zero(bit)], name) << int(bit);
+    EXPECT_EQ(ShadowTypeNames[std::size(bits)], nullptr);
 }
 
 TEST_F(ShadowManagerTest, TheShadowMapPassCarriesTheColourAndTheTerrainHeights)

@@ -7,11 +7,9 @@
 // bytes give how much of a valid block (the aircraft of the delivery tests, dropping its cargo)
 // comes before the rest of the input; odd, the bytes are the whole block. The world is set up once
 // per process.
-#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/Object/Update/DeliverPayloadAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DeliverPayloadStates.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferStatus.h"
+#include "Fuzz/Support/AircraftBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/ValidPrefix.h"
@@ -43,16 +41,13 @@ DeliverPayloadAIUpdate& dropping(DeliveryWorld& world)
 
 const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 {
-    static const std::array<std::vector<uint8_t>, BLOCK_COUNT> blocks = [] {
-        DeliveryWorld world("    DoorDelay = 0\n");
+    static const auto blocks = Fuzz::blocksSavedFrom(DeliveryWorld("    DoorDelay = 0\n"), [](auto& world) {
         DeliverPayloadAIUpdate& ai = dropping(world);
-        std::array<std::vector<uint8_t>, BLOCK_COUNT> made = {
+        return std::array<std::vector<uint8_t>, BLOCK_COUNT>{
             Fuzz::savedBytes([&](Xfer& xfer) { ai.xfer(xfer); }),
             Fuzz::savedBytes([&](Xfer& xfer) { xfer.xferSnapshot(ai.getDeliveryMachine()); }),
         };
-        world.runner.h.logic.logic.reset();
-        return made;
-    }();
+    });
     return blocks;
 }
 
@@ -60,50 +55,20 @@ const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    Fuzz::beginSteadyInput();
-    const auto block = static_cast<Block>((data[0] >> 1) % BLOCK_COUNT);
-    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlocks()[block]);
-
-    static std::unique_ptr<DeliveryWorld> world = std::make_unique<DeliveryWorld>("    DoorDelay = 0\n");
-    DeliverPayloadAIUpdate& ai = dropping(*world);
-    if (ai.getDeliveryMachine() == nullptr)
-        __builtin_trap();
-    bool loaded = false;
-    try {
-        SnapshotXfer<ReplayXfer> in(bytes);
-        if (block == MODULE_BLOCK)
-            ai.xfer(in);
-        else
-            in.xferSnapshot(ai.getDeliveryMachine());
-        loaded = true;
-    } catch (SaveCode) {
-    } catch (XferStatus) {
-    } catch (ErrorCode) {
-    }
-    if (loaded) {
-        if (ai.getDiveState() < DIVE_PENDING || ai.getDiveState() > DIVE_OVER)
+    return Fuzz::aircraftBlockInput(data, size, &validBlocks, [](std::size_t block, const std::vector<uint8_t>& bytes) {
+        static std::unique_ptr<DeliveryWorld> world = std::make_unique<DeliveryWorld>("    DoorDelay = 0\n");
+        DeliverPayloadAIUpdate& ai = dropping(*world);
+        if (ai.getDeliveryMachine() == nullptr)
             __builtin_trap();
-        if (ai.getVisibleItemsDropped() < 0 || ai.getVisibleItemsDropped() > ai.getParams().visibleNumBones)
-            __builtin_trap();
-        if (ai.getDeliveryMachine() != nullptr &&
-            ai.getDeliveryMachine()->getCurrentStateID() != INVALID_STATE_ID &&
-            ai.getDeliveryMachine()->getCurrentStateID() > DELIVER_PAYLOAD_CLEAN_UP)
-            __builtin_trap();
-        world->runner.h.logic.logic.rebuildSleepyHeap({});
-        try {
-            ai.loadPostProcess();
-            world->runner.run(3);
-            SnapshotXfer<RecordingXfer> crc;
-            ai.crc(crc);
-            SnapshotXfer<RecordingXfer> out;
-            ai.xfer(out);
-        } catch (XferStatus) {
-        } catch (SaveCode) {
-        }
-    }
-    world->runner.h.logic.logic.reset();
-    Fuzz::endSteadyLogicInput(world->runner.h.logic);
-    return 0;
+        Fuzz::loadAircraftBlock(world->runner, ai, block == MODULE_BLOCK ? nullptr : ai.getDeliveryMachine(), bytes, [&] {
+            if (ai.getDiveState() < DIVE_PENDING || ai.getDiveState() > DIVE_OVER)
+                __builtin_trap();
+            if (ai.getVisibleItemsDropped() < 0 || ai.getVisibleItemsDropped() > ai.getParams().visibleNumBones)
+                __builtin_trap();
+            if (ai.getDeliveryMachine() != nullptr &&
+                ai.getDeliveryMachine()->getCurrentStateID() != INVALID_STATE_ID &&
+                ai.getDeliveryMachine()->getCurrentStateID() > DELIVER_PAYLOAD_CLEAN_UP)
+                __builtin_trap();
+        });
+    });
 }

@@ -7,12 +7,10 @@
 // machine, modulo 3); bit 0 even, the next two bytes give how much of a valid block (a jet taking
 // off, a helicopter at its airfield) comes before the rest of the input; odd, the bytes are the
 // whole block. The airfield world is set up once per process.
-#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferStatus.h"
+#include "Fuzz/Support/AircraftBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/ValidPrefix.h"
@@ -89,17 +87,14 @@ Fleet makeFleet(ScenarioRunner& runner)
 
 const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 {
-    static const std::array<std::vector<uint8_t>, BLOCK_COUNT> blocks = [] {
-        World world;
+    static const auto blocks = Fuzz::blocksSavedFrom(World(), [](auto& world) {
         Fleet fleet = makeFleet(world.runner);
-        std::array<std::vector<uint8_t>, BLOCK_COUNT> made = {
+        return std::array<std::vector<uint8_t>, BLOCK_COUNT>{
             Fuzz::savedBytes([&](Xfer& xfer) { fleet.jet->xfer(xfer); }),
             Fuzz::savedBytes([&](Xfer& xfer) { xfer.xferSnapshot(fleet.jet->getStateMachine()); }),
             Fuzz::savedBytes([&](Xfer& xfer) { xfer.xferSnapshot(fleet.heli->getStateMachine()); }),
         };
-        world.runner.h.logic.logic.reset();
-        return made;
-    }();
+    });
     return blocks;
 }
 
@@ -107,46 +102,16 @@ const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    Fuzz::beginSteadyInput();
-    const auto block = static_cast<Block>((data[0] >> 1) % BLOCK_COUNT);
-    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlocks()[block]);
-
-    static std::unique_ptr<World> world = std::make_unique<World>();
-    Fleet fleet = makeFleet(world->runner);
-    if (fleet.jet == nullptr || fleet.heli == nullptr)
-        __builtin_trap();
-    JetAIUpdate& target = block == HELI_MACHINE_BLOCK ? *fleet.heli : *fleet.jet;
-    bool loaded = false;
-    try {
-        SnapshotXfer<ReplayXfer> in(bytes);
-        if (block == MODULE_BLOCK)
-            target.xfer(in);
-        else
-            in.xferSnapshot(target.getStateMachine());
-        loaded = true;
-    } catch (SaveCode) {
-    } catch (XferStatus) {
-    } catch (ErrorCode) {
-    }
-    if (loaded) {
-        if ((target.getFlags() & ~static_cast<uint32_t>(JetAIUpdate::ALL_FLAGS)) != 0)
+    return Fuzz::aircraftBlockInput(data, size, &validBlocks, [](std::size_t block, const std::vector<uint8_t>& bytes) {
+        static std::unique_ptr<World> world = std::make_unique<World>();
+        Fleet fleet = makeFleet(world->runner);
+        if (fleet.jet == nullptr || fleet.heli == nullptr)
             __builtin_trap();
-        world->runner.h.logic.logic.rebuildSleepyHeap({});
-        target.getStateMachine()->unlock();
-        try {
-            target.loadPostProcess();
-            world->runner.run(3);
-            SnapshotXfer<RecordingXfer> crc;
-            target.crc(crc);
-            SnapshotXfer<RecordingXfer> out;
-            target.xfer(out);
-        } catch (XferStatus) {
-        } catch (SaveCode) {
-        }
-    }
-    world->runner.h.logic.logic.reset();
-    Fuzz::endSteadyLogicInput(world->runner.h.logic);
-    return 0;
+        JetAIUpdate& target = block == HELI_MACHINE_BLOCK ? *fleet.heli : *fleet.jet;
+        Fuzz::loadAircraftBlock(world->runner, target, block == MODULE_BLOCK ? nullptr : target.getStateMachine(), bytes, [&] {
+            if ((target.getFlags() & ~static_cast<uint32_t>(JetAIUpdate::ALL_FLAGS)) != 0)
+                __builtin_trap();
+            target.getStateMachine()->unlock();
+        });
+    });
 }

@@ -6,11 +6,9 @@
 // The first input byte chooses: bit 1 picks the block (module, machine); bit 0 even, the next two
 // bytes give how much of a valid block (the drop of the save tests) comes before the rest of the
 // input; odd, the bytes are the whole block. The world is set up once per process.
-#include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/Object/Update/ChinookAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/ChinookAIUpdate.h"
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/XferStatus.h"
+#include "Fuzz/Support/AircraftBlockLoad.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Fuzz/Support/ValidPrefix.h"
@@ -44,16 +42,13 @@ ChinookAIUpdate& dropping(TransportHelicopterWorld& world)
 
 const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 {
-    static const std::array<std::vector<uint8_t>, BLOCK_COUNT> blocks = [] {
-        TransportHelicopterWorld world(AI_LINES);
+    static const auto blocks = Fuzz::blocksSavedFrom(TransportHelicopterWorld(AI_LINES), [](auto& world) {
         ChinookAIUpdate& ai = dropping(world);
-        std::array<std::vector<uint8_t>, BLOCK_COUNT> made = {
+        return std::array<std::vector<uint8_t>, BLOCK_COUNT>{
             Fuzz::savedBytes([&](Xfer& xfer) { ai.xfer(xfer); }),
             Fuzz::savedBytes([&](Xfer& xfer) { xfer.xferSnapshot(ai.getStateMachine()); }),
         };
-        world.runner.h.logic.logic.reset();
-        return made;
-    }();
+    });
     return blocks;
 }
 
@@ -61,46 +56,16 @@ const std::array<std::vector<uint8_t>, BLOCK_COUNT>& validBlocks()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
-    Fuzz::beginSteadyInput();
-    const auto block = static_cast<Block>((data[0] >> 1) % BLOCK_COUNT);
-    const std::vector<uint8_t> bytes = Fuzz::withValidPrefix(data, size, validBlocks()[block]);
-
-    static std::unique_ptr<TransportHelicopterWorld> world = std::make_unique<TransportHelicopterWorld>(AI_LINES);
-    // A fresh helicopter: a loaded game's states start with no ropes.
-    ChinookAIUpdate& ai = world->helicopter(300.0f, 300.0f, 40.0f, 4);
-    bool loaded = false;
-    try {
-        SnapshotXfer<ReplayXfer> in(bytes);
-        if (block == MODULE_BLOCK)
-            ai.xfer(in);
-        else
-            in.xferSnapshot(ai.getStateMachine());
-        loaded = true;
-    } catch (SaveCode) {
-    } catch (XferStatus) {
-    } catch (ErrorCode) {
-    }
-    if (loaded) {
-        if (ai.getFlightStatus() < CHINOOK_TAKING_OFF || ai.getFlightStatus() > CHINOOK_LANDED)
-            __builtin_trap();
-        const int32_t ropes = chinookRopeCount(ai.getStateMachine()->getCurrentState());
-        if (ropes > 2)
-            __builtin_trap();
-        world->runner.h.logic.logic.rebuildSleepyHeap({});
-        try {
-            ai.loadPostProcess();
-            world->runner.run(3);
-            SnapshotXfer<RecordingXfer> crc;
-            ai.crc(crc);
-            SnapshotXfer<RecordingXfer> out;
-            ai.xfer(out);
-        } catch (XferStatus) {
-        } catch (SaveCode) {
-        }
-    }
-    world->runner.h.logic.logic.reset();
-    Fuzz::endSteadyLogicInput(world->runner.h.logic);
-    return 0;
+    return Fuzz::aircraftBlockInput(data, size, &validBlocks, [](std::size_t block, const std::vector<uint8_t>& bytes) {
+        static std::unique_ptr<TransportHelicopterWorld> world = std::make_unique<TransportHelicopterWorld>(AI_LINES);
+        // A fresh helicopter: a loaded game's states start with no ropes.
+        ChinookAIUpdate& ai = world->helicopter(300.0f, 300.0f, 40.0f, 4);
+        Fuzz::loadAircraftBlock(world->runner, ai, block == MODULE_BLOCK ? nullptr : ai.getStateMachine(), bytes, [&] {
+            if (ai.getFlightStatus() < CHINOOK_TAKING_OFF || ai.getFlightStatus() > CHINOOK_LANDED)
+                __builtin_trap();
+            const int32_t ropes = chinookRopeCount(ai.getStateMachine()->getCurrentState());
+            if (ropes > 2)
+                __builtin_trap();
+        });
+    });
 }

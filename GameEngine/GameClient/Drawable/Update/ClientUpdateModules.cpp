@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr float SwayFullTurn = 6.2831855f; // 2 pi
 // A logic frame in seconds (the radar counts its events in seconds).
 constexpr float SecondsPerFrame = 0.033333335f;
 // The object's shroud status up to 2 (clear, partly clear) lets the local player see it.
@@ -463,7 +462,7 @@ void SwayClientUpdate::reseed()
     const float step = getClientRandomReal(1.0f - spread, 1.0f + spread);
     const float lean = getClientRandomReal(1.0f - spread, 1.0f + spread);
     m_amplitude = amplitude * breeze.intensity;
-    m_phaseStep = step * SwayFullTurn / static_cast<float>(std::max<int16_t>(breeze.period, 1));
+    m_phaseStep = step * TWO_PI / static_cast<float>(std::max<int16_t>(breeze.period, 1));
     m_lean = lean * breeze.lean;
     m_breezeVersion = breeze.version;
 }
@@ -480,8 +479,8 @@ void SwayClientUpdate::clientUpdate()
         return;
 
     m_phase += m_phaseStep;
-    if (m_phase > SwayFullTurn)
-        m_phase -= SwayFullTurn;
+    if (m_phase > TWO_PI)
+        m_phase -= TWO_PI;
     const float sway = GameMath::cos(m_phase) * m_amplitude + m_lean;
     const float change = sway - m_lastSway;
     Matrix3D transform = *drawable->extraTransform();

@@ -36,7 +36,6 @@ using LogicHelpers::findObject;
 using LogicHelpers::kindOf;
 
 // The full turn as the ring spacing takes it.
-constexpr float RING_TURN = 6.2831855f;
 
 // A mine type name with where it was read, for the post-load check.
 template <AsciiString GenerateMinefieldBehaviorModuleData::*Name, AsciiString GenerateMinefieldBehaviorModuleData::*File,
@@ -189,11 +188,11 @@ Object* GenerateMinefieldBehavior::placeMineAt(const Coord3D& spot, const ThingT
 void GenerateMinefieldBehavior::placeCircle(const ThingTemplate& mineType, const Coord3D& centre, float radius,
                                             float mineRadius)
 {
-    const uint32_t count = cappedCount(std::ceil(radius * RING_TURN / (2.0f * mineRadius)), MAX_RING_MINES);
-    const float step = RING_TURN / static_cast<float>(count);
+    const uint32_t count = cappedCount(std::ceil(radius * TWO_PI / (2.0f * mineRadius)), MAX_RING_MINES);
+    const float step = TWO_PI / static_cast<float>(count);
     for (uint32_t index = 0; index < count; ++index) {
         const float angle = step * static_cast<float>(index);
-        if (!(angle < RING_TURN - step / 2.0f))
+        if (!(angle < TWO_PI - step / 2.0f))
             break;
         Coord3D spot{centre.x + radius * GameMath::cos(angle), centre.y + radius * GameMath::sin(angle), 0.0f};
         spot.z = TheTerrainLogic != nullptr ? TheTerrainLogic->getGroundHeight(spot.x, spot.y) : 0.0f;

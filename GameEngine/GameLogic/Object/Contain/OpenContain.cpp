@@ -632,7 +632,7 @@ void OpenContain::scatterToNearbyPosition(Object* object)
     if (object == nullptr)
         return;
     const Object* container = getObject();
-    const float angle = getLogicRandomReal(0.0f, 6.2831855f, __FILE__, __LINE__);
+    const float angle = getLogicRandomReal(0.0f, TWO_PI, __FILE__, __LINE__);
     const float radius = container->getGeometryInfo().getBoundingCircleRadius();
     const float distance = getLogicRandomReal(radius, radius * 1.5f, __FILE__, __LINE__);
     Coord3D target = *container->getPosition();

@@ -5,6 +5,7 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
@@ -592,7 +593,7 @@ Object* CreateCrateDie::createCrate(const CrateTemplate& crate, const Object& dy
     if (made == nullptr)
         return nullptr;
     made->setPosition(position);
-    made->setFacingAngle(getLogicRandomReal(0.0f, 6.2831855f, __FILE__, __LINE__));
+    made->setFacingAngle(getLogicRandomReal(0.0f, TWO_PI, __FILE__, __LINE__));
     made->setLayer(dying.getLayer());
     if (Drawable* drawable = made->getDrawable(); drawable != nullptr && TheLogicToClient != nullptr) {
         constexpr int32_t crateDecal = 5;

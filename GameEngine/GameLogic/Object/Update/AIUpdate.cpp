@@ -948,6 +948,23 @@ void AIUpdate::clearLocomotorGoal()
     m_locomotorGoalType = LOCOMOTOR_GOAL_NONE;
 }
 
+void AIUpdate::setLocomotorFlags(uint32_t flags, bool on)
+{
+    Locomotor* locomotor = m_locomotors.current;
+    if (locomotor == nullptr)
+        return;
+    if (!on) {
+        locomotor->clearFlags(flags);
+        return;
+    }
+    if (flags & Locomotor::PRECISE_Z_POS)
+        locomotor->setUsePreciseZPos(true);
+    if (flags & Locomotor::ULTRA_ACCURATE)
+        locomotor->setUltraAccurate(true);
+    if (flags & Locomotor::ALLOW_INVALID_POSITION)
+        locomotor->setAllowInvalidPosition(true);
+}
+
 void AIUpdate::requestStop()
 {
     m_stopRequested = true;

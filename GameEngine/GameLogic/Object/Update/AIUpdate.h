@@ -171,6 +171,10 @@ public:
     const LocomotorSet& getLocomotorSet() const { return m_locomotors.set; }
     const Locomotor* getCurLocomotor() const override { return m_locomotors.current; }
     Locomotor* getCurrentLocomotor() const { return m_locomotors.current; }
+    // On: sets whichever of PRECISE_Z_POS, ULTRA_ACCURATE and ALLOW_INVALID_POSITION `flags` names
+    // on the current locomotor (other bits are ignored); off: clears every bit of `flags`. Nothing
+    // happens without a current locomotor.
+    void setLocomotorFlags(uint32_t flags, bool on);
     void setLocomotorGoalPath();
     void setLocomotorGoalPosition(const Coord3D& position);
     void setLocomotorGoalAngle(float angle);

@@ -11,6 +11,7 @@
 
 #include "GameEngine/Common/GameSetup/GameInfo.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
@@ -40,7 +41,7 @@ namespace {
 constexpr float STEER_ALIGNMENT_TOLERANCE = 0.10471976f; // 6 degrees
 constexpr float NARROW_BLOCKING_CONE = 0.5890486f;
 constexpr float WIDE_BLOCKING_CONE = 0.7853982f;
-constexpr float RIGHT_ANGLE = 1.5707964f;
+constexpr float RIGHT_ANGLE = HALF_PI;
 constexpr int32_t COLLISION_IGNORE_FRAMES = 60;
 constexpr float STOP_SNAP_DISTANCE = 20.0f;
 constexpr float STOP_SNAP_FRAMES = 30.0f;
@@ -657,10 +658,10 @@ bool AIUpdate::isNotAlignedWithPath()
     if (dx == 0.0f && dy == 0.0f)
         return false;
     float delta = std::atan2(dy, dx) - object.getOrientation();
-    while (delta > static_cast<float>(M_PI))
-        delta -= static_cast<float>(2.0 * M_PI);
-    while (delta < -static_cast<float>(M_PI))
-        delta += static_cast<float>(2.0 * M_PI);
+    while (delta > PI)
+        delta -= TWO_PI;
+    while (delta < -PI)
+        delta += TWO_PI;
     return std::fabs(delta) > STEER_ALIGNMENT_TOLERANCE;
 }
 
@@ -913,10 +914,10 @@ bool AIUpdate::blockedBy(const Object* other) const
         return false;
     auto relativeAngle = [](const Coord3D& from, float facing, const Coord3D& to) {
         float delta = std::atan2(to.y - from.y, to.x - from.x) - facing;
-        while (delta > static_cast<float>(M_PI))
-            delta -= static_cast<float>(2.0 * M_PI);
-        while (delta < -static_cast<float>(M_PI))
-            delta += static_cast<float>(2.0 * M_PI);
+        while (delta > PI)
+            delta -= TWO_PI;
+        while (delta < -PI)
+            delta += TWO_PI;
         return delta;
     };
     const float angle = relativeAngle(here, object.getOrientation(), there);

@@ -46,23 +46,6 @@ ChinookAIUpdate* chinookOf(const State& state)
     return chinookAIOf(state.getMachineOwner());
 }
 
-void setLocomotorFlags(ChinookAIUpdate& ai, uint32_t flags, bool on)
-{
-    Locomotor* locomotor = ai.getCurrentLocomotor();
-    if (locomotor == nullptr)
-        return;
-    if (!on) {
-        locomotor->clearFlags(flags);
-        return;
-    }
-    if (flags & GOAL_HEIGHT)
-        locomotor->setUsePreciseZPos(true);
-    if (flags & PRECISE)
-        locomotor->setUltraAccurate(true);
-    if (flags & NO_PUSH_OUT)
-        locomotor->setAllowInvalidPosition(true);
-}
-
 int32_t layerAt(const Coord3D& position)
 {
     return TheTerrainLogic != nullptr ? TheTerrainLogic->chooseLayerAtDestination(position, false) : LAYER_GROUND;
@@ -101,7 +84,7 @@ public:
         if (PhysicsBehaviorInterface* physics = physicsOf(helicopter))
             physics->clampHorizontalSpeed(0.0f);
         ai->AIUpdate::chooseLocomotorSet(LOCOMOTORSET_NORMAL);
-        setLocomotorFlags(*ai, GOAL_HEIGHT | PRECISE, true);
+        ai->setLocomotorFlags(GOAL_HEIGHT | PRECISE, true);
         m_destination = *helicopter.getPosition();
         int32_t layer = LAYER_GROUND;
         if (m_landing) {
@@ -149,7 +132,7 @@ public:
             return;
         Object& helicopter = *getMachineOwner();
         ai->setFlightStatus(m_landing ? CHINOOK_LANDED : CHINOOK_FLYING);
-        setLocomotorFlags(*ai, GOAL_HEIGHT | PRECISE, false);
+        ai->setLocomotorFlags(GOAL_HEIGHT | PRECISE, false);
         if (!helicopter.isEffectivelyDead())
             if (Locomotor* locomotor = ai->getCurrentLocomotor())
                 locomotor->setMaxLift(UNRESTRICTED);
@@ -230,7 +213,7 @@ public:
         // Steered here rather than ordered: an order would end this state, and with it the
         // helicopter's removal at the map's edge.
         ai->setLocomotorGoalPosition(ai->getCreationPoint());
-        setLocomotorFlags(*ai, NO_PUSH_OUT, true);
+        ai->setLocomotorFlags(NO_PUSH_OUT, true);
         return STATE_CONTINUE;
     }
     StateReturnType update() override
@@ -264,7 +247,7 @@ public:
         ChinookAIUpdate* ai = chinookOf(*this);
         if (ai == nullptr)
             return STATE_FAILURE;
-        setLocomotorFlags(*ai, PRECISE, true);
+        ai->setLocomotorFlags(PRECISE, true);
         Locomotor* locomotor = ai->getCurrentLocomotor();
         m_oldPreferredHeight = locomotor != nullptr ? locomotor->getPreferredHeight() : 0.0f;
         m_newPreferredHeight = m_oldPreferredHeight;
@@ -297,7 +280,7 @@ public:
     void onExit(StateExitType status) override
     {
         if (ChinookAIUpdate* ai = chinookOf(*this)) {
-            setLocomotorFlags(*ai, PRECISE, false);
+            ai->setLocomotorFlags(PRECISE, false);
             if (Locomotor* locomotor = ai->getCurrentLocomotor())
                 locomotor->setPreferredHeight(m_oldPreferredHeight);
         }

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -101,7 +102,7 @@ EMPUpdate::EMPUpdate(Thing* thing, const ModuleData* moduleData) : UpdateModule(
     m_fadeStartFrame = LogicHelpers::framesAfter(now, data.startFadeTime);
     m_targetScale = getLogicRandomReal(data.targetScaleMin, data.targetScaleMax, __FILE__, __LINE__);
     m_currentScale = data.startScale;
-    getObject()->setFacingAngle(getLogicRandomReal(-3.1415927f, 3.1415927f, __FILE__, __LINE__));
+    getObject()->setFacingAngle(getLogicRandomReal(-PI, PI, __FILE__, __LINE__));
     setWakeFrame(getObject(), UPDATE_SLEEP_NONE);
 }
 

@@ -53,8 +53,8 @@ bool taxiCorner(const ParkingPlaceInfo& info, Coord3D& corner)
     // spot + t * d1 = prep + s * d2
     const float d1x = GameMath::cos(info.parkingOrientation);
     const float d1y = GameMath::sin(info.parkingOrientation);
-    const float d2x = GameMath::cos(info.parkingOrientation + 1.5707964f);
-    const float d2y = GameMath::sin(info.parkingOrientation + 1.5707964f);
+    const float d2x = GameMath::cos(info.parkingOrientation + HALF_PI);
+    const float d2y = GameMath::sin(info.parkingOrientation + HALF_PI);
     const float denominator = d1x * d2y - d1y * d2x;
     if (std::fabs(denominator) < 1.0e-6f)
         return false;
@@ -89,23 +89,6 @@ bool isHelicopter(const Object& object)
 bool onDeck(const Object& object)
 {
     return object.testStatus(OBJECT_STATUS_DECK_HEIGHT_OFFSET);
-}
-
-void setLocomotorFlags(JetAIUpdate& jet, uint32_t flags, bool on)
-{
-    Locomotor* locomotor = jet.getCurrentLocomotor();
-    if (locomotor == nullptr)
-        return;
-    if (!on) {
-        locomotor->clearFlags(flags);
-        return;
-    }
-    if (flags & GOAL_HEIGHT)
-        locomotor->setUsePreciseZPos(true);
-    if (flags & PRECISE)
-        locomotor->setUltraAccurate(true);
-    if (flags & NO_PUSH_OUT)
-        locomotor->setAllowInvalidPosition(true);
 }
 
 void setMaxLiftCap(JetAIUpdate& jet, float lift)
@@ -196,7 +179,7 @@ public:
             appendPoint(*path, point);
             path->markOptimized();
             jet->setPath(path);
-            setLocomotorFlags(*jet, GOAL_HEIGHT | PRECISE | NO_PUSH_OUT, true);
+            jet->setLocomotorFlags(GOAL_HEIGHT | PRECISE | NO_PUSH_OUT, true);
             jet->setObstacleToIgnore(airfield);
         }
         jet->stopSteering();
@@ -302,7 +285,7 @@ public:
         }
         path->markOptimized();
         jet->setPath(path);
-        setLocomotorFlags(*jet, GOAL_HEIGHT | PRECISE | NO_PUSH_OUT, true);
+        jet->setLocomotorFlags(GOAL_HEIGHT | PRECISE | NO_PUSH_OUT, true);
         ignoreAirfield(*jet);
         const StateReturnType status = AIMoveOutOfTheWayState::onEnter();
         setAdjustsDestination(false);
@@ -328,7 +311,7 @@ public:
     void onExit(StateExitType status) override
     {
         if (JetAIUpdate* jet = jetOf(*this)) {
-            setLocomotorFlags(*jet, GOAL_HEIGHT | PRECISE | NO_PUSH_OUT, false);
+            jet->setLocomotorFlags(GOAL_HEIGHT | PRECISE | NO_PUSH_OUT, false);
             endRoutine(*jet);
             jet->setFlag(JetAIUpdate::TAXIING, false);
         }
@@ -469,7 +452,7 @@ public:
             else
                 locomotor->setMaxLift(0.0f);
         }
-        setLocomotorFlags(*jet, GOAL_HEIGHT | PRECISE, true);
+        jet->setLocomotorFlags(GOAL_HEIGHT | PRECISE, true);
         ignoreAirfield(*jet);
         ParkingPlaceBehaviorInterface* parking = jet->airfieldParking();
         if (parking == nullptr)
@@ -561,7 +544,7 @@ public:
         if (TheLogicAudioQueue != nullptr && sound.getPlayingHandle() != 0 &&
             TheLogicAudioQueue->isHandlePlaying(sound.getPlayingHandle()))
             TheLogicAudioQueue->removeAudioEvent(sound.getPlayingHandle());
-        setLocomotorFlags(*jet, GOAL_HEIGHT | PRECISE, false);
+        jet->setLocomotorFlags(GOAL_HEIGHT | PRECISE, false);
         if (!aircraft->isEffectivelyDead())
             setMaxLiftCap(*jet, UNRESTRICTED);
         jet->setObstacleToIgnore(nullptr);
@@ -866,7 +849,7 @@ public:
         setRoutine(*jet, m_landing);
         jet->setFlag(JetAIUpdate::FLYING, true);
         jet->AIUpdate::chooseLocomotorSet(LOCOMOTORSET_NORMAL);
-        setLocomotorFlags(*jet, GOAL_HEIGHT | PRECISE, true);
+        jet->setLocomotorFlags(GOAL_HEIGHT | PRECISE, true);
         ignoreAirfield(*jet);
         ParkingPlaceBehaviorInterface* parking = jet->airfieldParking();
         if (parking == nullptr)
@@ -921,7 +904,7 @@ public:
             return;
         Object* aircraft = getMachineOwner();
         endRoutine(*jet);
-        setLocomotorFlags(*jet, GOAL_HEIGHT | PRECISE, false);
+        jet->setLocomotorFlags(GOAL_HEIGHT | PRECISE, false);
         if (!aircraft->isEffectivelyDead())
             setMaxLiftCap(*jet, UNRESTRICTED);
         jet->setObstacleToIgnore(nullptr);

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameLogic/AI/AI.h"
@@ -110,7 +111,7 @@ void TensileFormationUpdate::makeLinks(Object& piece)
         m_links[0] = {other.getID(), offset};
         best = distance;
     });
-    piece.setFacingAngle(getLogicRandomReal(-3.1415927f, 3.1415927f, __FILE__, __LINE__));
+    piece.setFacingAngle(getLogicRandomReal(-PI, PI, __FILE__, __LINE__));
 }
 
 void TensileFormationUpdate::spreadDamage(Object& piece)

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.28318531f;
 // The additive preset of the laser lines and the alpha preset of the stream lines.
 constexpr uint32_t LASER_SHADER = 0x94433;
 constexpr uint32_t STREAM_SHADER = 0x94033;

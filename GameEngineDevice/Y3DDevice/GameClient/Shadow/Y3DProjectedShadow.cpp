@@ -134,10 +134,8 @@ Y3DProjectedShadowManager::~Y3DProjectedShadowManager()
     for (Y3DProjectedShadow* list : {m_shadows, m_decals})
         for (Y3DProjectedShadow* shadow = list; shadow != nullptr; shadow = shadow->m_next)
             shadow->m_manager = nullptr;
-    if (TheProjectedShadowManager == this)
-        TheProjectedShadowManager = nullptr;
-    if (TheProjectedDecalInterface == this)
-        TheProjectedDecalInterface = nullptr;
+    clearSingleton(TheProjectedShadowManager, this);
+    clearSingleton(TheProjectedDecalInterface, this);
 }
 
 bool Y3DProjectedShadowManager::initialize()

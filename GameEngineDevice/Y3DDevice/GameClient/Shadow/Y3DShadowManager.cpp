@@ -31,8 +31,7 @@ Y3DShadowManager::~Y3DShadowManager()
 {
     m_volumetric.reset();
     m_projected.reset();
-    if (TheShadowManager == this)
-        TheShadowManager = nullptr;
+    clearSingleton(TheShadowManager, this);
 }
 
 Vector3 Y3DShadowManager::lightPositionFor(const Vector3& direction)

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
@@ -26,11 +27,11 @@
 
 using namespace Y3DDeviceStates;
 
-const float Y3DVolumetricShadowManager::CHANGE_THRESHOLD = std::cos(0.2f * std::numbers::pi_v<float> / 180.0f);
+const float Y3DVolumetricShadowManager::CHANGE_THRESHOLD = std::cos(0.2f * PI / 180.0f);
 
 namespace {
 
-constexpr float DEGREES = std::numbers::pi_v<float> / 180.0f;
+constexpr float DEGREES = PI / 180.0f;
 // Device capability word 19 bit 0x80: the colour-write mask (render state 168) is honoured.
 constexpr uint32_t CAPS_COLOR_WRITE_MASK = 0x80;
 constexpr uint32_t UNSET_RENDER_STATE = 0x12345678;
@@ -142,8 +143,7 @@ Y3DVolumetricShadowManager::~Y3DVolumetricShadowManager()
     }
     releaseDeviceResources();
     m_geometryCache.freeAllGeometry();
-    if (TheBufferSlotAllocator == m_allocator.get())
-        TheBufferSlotAllocator = nullptr;
+    clearSingleton(TheBufferSlotAllocator, m_allocator.get());
 }
 
 void Y3DVolumetricShadowManager::unlink(Y3DVolumetricShadow* shadow)

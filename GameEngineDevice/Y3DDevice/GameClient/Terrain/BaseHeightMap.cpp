@@ -103,8 +103,7 @@ BaseHeightMapRenderObjClass::BaseHeightMapRenderObjClass()
 BaseHeightMapRenderObjClass::~BaseHeightMapRenderObjClass()
 {
     releaseMapResources();
-    if (TheTerrainRenderObject == this)
-        TheTerrainRenderObject = nullptr;
+    clearSingleton(TheTerrainRenderObject, this);
 }
 
 void BaseHeightMapRenderObjClass::On_Added_To_Scene(SceneClass* newScene)

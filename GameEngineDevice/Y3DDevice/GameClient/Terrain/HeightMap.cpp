@@ -61,8 +61,7 @@ HeightMapRenderObjClass::~HeightMapRenderObjClass()
     m_tessellationMask.reset();
     m_roadBuffer.reset();
     m_bridgeBuffer.reset();
-    if (TheHeightMapRenderObject == this)
-        TheHeightMapRenderObject = nullptr;
+    clearSingleton(TheHeightMapRenderObject, this);
 }
 
 int32_t HeightMapRenderObjClass::mapColumnOf(int32_t c) const

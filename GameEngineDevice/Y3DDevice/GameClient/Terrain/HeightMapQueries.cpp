@@ -6,6 +6,7 @@
 #include "GameEngine/Common/Map/HeightFieldQueries.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
@@ -160,7 +161,7 @@ void BaseHeightMapRenderObjClass::updateCliffCells(bool partial, int32_t x0, int
     x1 = std::clamp(x1, 0, width);
     y0 = std::clamp(y0, 0, height);
     y1 = std::clamp(y1, 0, height);
-    const float threshold = std::tan(m_cliffAngle * 3.14159265f / 180.0f);
+    const float threshold = std::tan(m_cliffAngle * PI / 180.0f);
     const auto h = [this, width, height](int32_t x, int32_t y) {
         return x < 0 || y < 0 || x >= width || y >= height ? 0.0f : static_cast<float>(m_map->getHeight(x, y));
     };

@@ -254,8 +254,7 @@ ShoreWaveManager::ShoreWaveManager()
 ShoreWaveManager::~ShoreWaveManager()
 {
     releaseAll();
-    if (TheShoreWaveManager == this)
-        TheShoreWaveManager = nullptr;
+    clearSingleton(TheShoreWaveManager, this);
 }
 
 void ShoreWaveManager::init()

@@ -198,8 +198,7 @@ TerrainTracksRenderObjClassSystem::~TerrainTracksRenderObjClassSystem()
     freeAllTracks();
     if (m_vertexMaterial != nullptr)
         m_vertexMaterial->Release_Ref();
-    if (TheTerrainTracksManager == this)
-        TheTerrainTracksManager = nullptr;
+    clearSingleton(TheTerrainTracksManager, this);
 }
 
 void TerrainTracksRenderObjClassSystem::readLimits()

@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "Renderer/BaseLib/FastMath.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 namespace WaterAreas {
 namespace {
 
-constexpr float PI = 3.14159265f;
 
 float length3(const Corner& a, const Corner& b)
 {

@@ -8,6 +8,7 @@
 // holds, is XFER_STATUS_BAD_VALUE.
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Renderer/BaseLib/FastMath.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr uint32_t GRID_VERTEX_FORMAT = 0x242; // position, diffuse, two coordinate pairs
-constexpr float PI = 3.14159265358979f;
 constexpr int64_t SAVED_CELL_BYTES = 10;
 
 // Cells across or down as the scripts give them: truncated, within 1..254 (NaN gives 1).

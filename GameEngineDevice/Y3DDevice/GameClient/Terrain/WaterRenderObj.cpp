@@ -1,4 +1,5 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 
@@ -108,8 +109,7 @@ WaterRenderObjClass::~WaterRenderObjClass()
     releaseQualityTextures();
     releaseStandingWaterTextures();
     // The settings records stay with the definitions that own them.
-    if (TheWaterRenderObject == this)
-        TheWaterRenderObject = nullptr;
+    clearSingleton(TheWaterRenderObject, this);
 }
 
 const WaterTransparencySetting& WaterRenderObjClass::transparency()
@@ -676,7 +676,7 @@ uint32_t WaterRenderObjClass::waveNormalTexel(int32_t column, int32_t row)
     float sx = 0.0f;
     float sy = 0.0f;
     for (const Wave& w : waves) {
-        const float c = std::cos(6.2831855f * (w.fx * x + w.fy * y) + w.p);
+        const float c = std::cos(TWO_PI * (w.fx * x + w.fy * y) + w.p);
         sx += w.a * w.fx * c;
         sy += w.a * w.fy * c;
     }

@@ -6,6 +6,7 @@
 #include "GameEngine/Common/Map/MapObject.h"
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
 #include "Renderer/YY3D2/Common/TerrainRecords.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
@@ -56,7 +57,7 @@ Point times(const Point& a, float f) { return {a.x * f, a.y * f}; }
 // Turned counter-clockwise by `degrees`.
 Point rot(const Point& v, float degrees)
 {
-    const float a = degrees * 3.14159265358979f / 180.0f;
+    const float a = degrees * PI / 180.0f;
     const float c = std::cos(a), s = std::sin(a);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
@@ -766,7 +767,7 @@ void Y3DRoadBuffer::makeCorner(std::size_t aIndex, std::size_t bIndex)
     Segment& b = m_segments[bIndex];
     const Point aUnit = unit(minus(a.second.point, a.first.point));
     const Point bUnit = unit(minus(b.second.point, b.first.point));
-    const float steps = std::acos(std::clamp(dot(aUnit, bUnit), -1.0f, 1.0f)) / (3.14159265358979f / 6.0f);
+    const float steps = std::acos(std::clamp(dot(aUnit, bUnit), -1.0f, 1.0f)) / (PI / 6.0f);
     const auto mitre = [&] {
         Point at;
         if (intersect(a.first.top, a.second.top, b.first.top, b.second.top, at))

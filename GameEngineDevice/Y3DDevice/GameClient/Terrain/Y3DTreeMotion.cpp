@@ -2,6 +2,7 @@
 // passing units, trees toppled by heavy units, the in-place vertex refresh, and the draw itself.
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameClient/FXList.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr float MAX_FALL = 1.521709f;
 constexpr int32_t MAX_STEPS = 8;
 

@@ -7,20 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
-#include "GameEngine/FileSystem/ArchiveFileSystem.h"
-#include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/FileSystem/LocalFileSystem.h"
-#include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/Image.h"
@@ -33,22 +25,16 @@
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/GpuDisplay.h"
+#include "Tests/Support/GpuLayoutScene.h"
 #include "Tests/Support/GpuValidation.h"
 #include "Tests/Support/PlayerFixtures.h"
 #include "Tests/Support/ShotCheck.h"
-#include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
 namespace bar_draw_gpu_test {
 
 constexpr int WIDTH = 256;
 constexpr int HEIGHT = 192;
-
-std::string Source_Path(const std::string& relative)
-{
-  const char* root = std::getenv("ORVANE_SOURCE_DIR");
-  return std::string(root != nullptr ? root : ".") + "/" + relative;
-}
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -64,38 +50,10 @@ Rect Screen_Rect(const GameWindow* window)
 
 TEST(BarDrawGpu, Scheme)
 {
-  std::ifstream in(Source_Path("SampleData/Window/ControlBar.wnd"), std::ios::binary);
-  std::stringstream script;
-  script << in.rdbuf();
-  ASSERT_FALSE(script.str().empty());
-  Tests::TempFolder folder;
-  std::filesystem::create_directories(folder.path("Window"));
-  std::ofstream(folder.path("Window/ControlBar.wnd"), std::ios::binary) << script.str();
-
-  GpuTest::GpuDisplay gpu(WIDTH, HEIGHT);
-  ASSERT_EQ(gpu.Start(), "");
-  LocalFileSystem local(folder.path());
-  ArchiveFileSystem archives;
-  FileSystem files;
-  NameKeyGenerator keys;
-  DisplayStringManager strings;
-  struct Saved {
-    Display* display = TheDisplay;
-    GameWindowManager* manager = TheWindowManager;
-    LocalFileSystem* local = TheLocalFileSystem;
-    ArchiveFileSystem* archives = TheArchiveFileSystem;
-    FileSystem* files = TheFileSystem;
-    NameKeyGenerator* keys = TheNameKeyGenerator;
-    DisplayStringManager* strings = TheDisplayStringManager;
-    ImageCollection* images = TheMappedImageCollection;
-    ControlBar* bar = TheControlBar;
-  } saved;
-  TheDisplay = &gpu.Display();
-  TheLocalFileSystem = &local;
-  TheArchiveFileSystem = &archives;
-  TheFileSystem = &files;
-  TheNameKeyGenerator = &keys;
-  TheDisplayStringManager = &strings;
+  GpuTest::LayoutScene scene({"Window/ControlBar.wnd"}, WIDTH, HEIGHT);
+  ASSERT_EQ(scene.start(), "");
+  GpuTest::GpuDisplay& gpu = scene.gpu;
+  NameKeyGenerator& keys = scene.keys;
   {
     ImageCollection images;
     TheMappedImageCollection = &images;
@@ -104,15 +62,15 @@ TEST(BarDrawGpu, Scheme)
     ControlBarSchemeManager schemes;
     // The bar's images over the sample gadget texture (read by its path), and the sample schemes.
     ASSERT_EQ(Tests::loadDefinitions(
-                  Tests::readFileText(Source_Path("SampleData/Data/INI/MappedImages/TextureSize_512/SampleBar.ini"))),
+                  Tests::readFileText(GpuTest::Source_Path("SampleData/Data/INI/MappedImages/TextureSize_512/SampleBar.ini"))),
               "");
-    const std::string texture = Source_Path("SampleData/Art/Textures/SampleGadgets.tga");
+    const std::string texture = GpuTest::Source_Path("SampleData/Art/Textures/SampleGadgets.tga");
     for (const char* name : {"SampleBarBack", "SampleBarTrim", "PowerPointG", "PowerPointY", "PowerPointR", "PowerBarSlider"}) {
       Image* image = images.findImageByName(AsciiString(name));
       ASSERT_NE(image, nullptr) << name;
       image->definition().filename = AsciiString(texture.c_str());
     }
-    ASSERT_EQ(Tests::loadDefinitions(Tests::readFileText(Source_Path("SampleData/Data/INI/ControlBarScheme.ini"))), "");
+    ASSERT_EQ(Tests::loadDefinitions(Tests::readFileText(GpuTest::Source_Path("SampleData/Data/INI/ControlBarScheme.ini"))), "");
     const std::vector<ArtWriter::Rgba> texels = ArtWriter::Fill_Pixels(
         ArtWriter::Fill::Ramp(ArtWriter::Rgba{0xE0, 0x40, 0x20, 0xFF}, ArtWriter::Rgba{0x20, 0xC0, 0xA0, 0xFF}), 64, 64);
     // The texel the pixel (px, py) of the image stretched over r shows.
@@ -195,19 +153,12 @@ TEST(BarDrawGpu, Scheme)
     const int sy = sliderRect.y + 2;
     EXPECT_TRUE(Tests::Shot_Near(read(sx, sy), shown("PowerBarSlider", sliderRect, sx, sy), 4, "power slider"));
 
-    TheControlBar = saved.bar;
+    TheControlBar = scene.saved.bar;
     bar.reset();
     manager.destroyAllWindows();
-    TheWindowManager = saved.manager;
+    TheWindowManager = scene.saved.manager;
     resetHudDrawImages();
   }
-  TheDisplay = saved.display;
-  TheLocalFileSystem = saved.local;
-  TheArchiveFileSystem = saved.archives;
-  TheFileSystem = saved.files;
-  TheNameKeyGenerator = saved.keys;
-  TheDisplayStringManager = saved.strings;
-  TheMappedImageCollection = saved.images;
 }
 
 } // namespace bar_draw_gpu_test

@@ -5,21 +5,13 @@
 // validation layer (GpuValidation.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
-#include "GameEngine/FileSystem/ArchiveFileSystem.h"
-#include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/FileSystem/LocalFileSystem.h"
-#include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/Image.h"
@@ -28,9 +20,9 @@
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/GpuDisplay.h"
+#include "Tests/Support/GpuLayoutScene.h"
 #include "Tests/Support/GpuValidation.h"
 #include "Tests/Support/ShotCheck.h"
-#include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 
 namespace control_bar_gpu_test {
@@ -38,54 +30,20 @@ namespace control_bar_gpu_test {
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 
-std::string Source_Path(const std::string& relative)
-{
-  const char* root = std::getenv("ORVANE_SOURCE_DIR");
-  return std::string(root != nullptr ? root : ".") + "/" + relative;
-}
-
 TEST(ControlBarGpu, Factory)
 {
-  std::ifstream in(Source_Path("SampleData/Window/ControlBar.wnd"), std::ios::binary);
-  std::stringstream script;
-  script << in.rdbuf();
-  ASSERT_FALSE(script.str().empty());
-  Tests::TempFolder folder;
-  std::filesystem::create_directories(folder.path("Window"));
-  std::ofstream(folder.path("Window/ControlBar.wnd"), std::ios::binary) << script.str();
-
-  GpuTest::GpuDisplay gpu(WIDTH, HEIGHT);
-  ASSERT_EQ(gpu.Start(), "");
-  LocalFileSystem local(folder.path());
-  ArchiveFileSystem archives;
-  FileSystem files;
-  NameKeyGenerator keys;
-  DisplayStringManager strings;
+  GpuTest::LayoutScene scene({"Window/ControlBar.wnd"}, WIDTH, HEIGHT);
+  ASSERT_EQ(scene.start(), "");
+  GpuTest::GpuDisplay& gpu = scene.gpu;
+  NameKeyGenerator& keys = scene.keys;
   ImageCollection images;
-  struct Saved {
-    Display* display = TheDisplay;
-    GameWindowManager* manager = TheWindowManager;
-    LocalFileSystem* local = TheLocalFileSystem;
-    ArchiveFileSystem* archives = TheArchiveFileSystem;
-    FileSystem* files = TheFileSystem;
-    NameKeyGenerator* keys = TheNameKeyGenerator;
-    DisplayStringManager* strings = TheDisplayStringManager;
-    ImageCollection* images = TheMappedImageCollection;
-    ControlBar* bar = TheControlBar;
-  } saved;
-  TheDisplay = &gpu.Display();
-  TheLocalFileSystem = &local;
-  TheArchiveFileSystem = &archives;
-  TheFileSystem = &files;
-  TheNameKeyGenerator = &keys;
-  TheDisplayStringManager = &strings;
   TheMappedImageCollection = &images;
 
   // The buttons' images: two pieces of the sample gadget art (the texture read by its path).
   ASSERT_EQ(Tests::loadDefinitions(
-                Tests::readFileText(Source_Path("SampleData/Data/INI/MappedImages/TextureSize_512/SampleGadgets.ini"))),
+                Tests::readFileText(GpuTest::Source_Path("SampleData/Data/INI/MappedImages/TextureSize_512/SampleGadgets.ini"))),
             "");
-  const std::string texture = Source_Path("SampleData/Art/Textures/SampleGadgets.tga");
+  const std::string texture = GpuTest::Source_Path("SampleData/Art/Textures/SampleGadgets.tga");
   struct Piece {
     const char* name;
     int left, top; // texels
@@ -156,18 +114,11 @@ TEST(ControlBarGpu, Factory)
       EXPECT_TRUE(Tests::Shot_Near(Tests::Shot_Pixel(actual, WIDTH, HEIGHT, px, py),
                                    shown(i < 18 ? command : queue, x, y, w, h, px, py), 2, what));
     }
-    TheControlBar = saved.bar;
+    TheControlBar = scene.saved.bar;
     bar.reset();
     manager.destroyAllWindows();
-    TheWindowManager = saved.manager;
+    TheWindowManager = scene.saved.manager;
   }
-  TheDisplay = saved.display;
-  TheLocalFileSystem = saved.local;
-  TheArchiveFileSystem = saved.archives;
-  TheFileSystem = saved.files;
-  TheNameKeyGenerator = saved.keys;
-  TheDisplayStringManager = saved.strings;
-  TheMappedImageCollection = saved.images;
 }
 
 } // namespace control_bar_gpu_test

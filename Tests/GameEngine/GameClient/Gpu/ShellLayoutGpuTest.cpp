@@ -4,24 +4,16 @@
 // ShellLayoutGpu.MessageBox.png. The program runs under the validation layer (GpuValidation.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
-#include "GameEngine/FileSystem/ArchiveFileSystem.h"
-#include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/FileSystem/LocalFileSystem.h"
-#include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GUI/MessageBox.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/GUI/Y3DGameWindowManager.h"
 #include "Tests/Support/GpuDisplay.h"
+#include "Tests/Support/GpuLayoutScene.h"
 #include "Tests/Support/GpuValidation.h"
-#include "Tests/Support/TempFolder.h"
 
 namespace shell_layout_gpu_test {
 
@@ -47,39 +39,9 @@ bool Near(uint32_t actual, uint32_t expected)
 
 TEST(ShellLayoutGpu, MessageBoxFillBorderAndButtonAtTheirScaledPixels)
 {
-  const char* root = std::getenv("ORVANE_SOURCE_DIR");
-  ASSERT_NE(root, nullptr) << "ORVANE_SOURCE_DIR is not set";
-  std::ifstream in(std::string(root) + "/SampleData/Window/Menus/MessageBox.wnd", std::ios::binary);
-  std::stringstream script;
-  script << in.rdbuf();
-  ASSERT_FALSE(script.str().empty());
-
-  Tests::TempFolder folder;
-  std::filesystem::create_directories(folder.path("Window/Menus"));
-  std::ofstream(folder.path("Window/Menus/MessageBox.wnd"), std::ios::binary) << script.str();
-  LocalFileSystem local(folder.path());
-  ArchiveFileSystem archives;
-  FileSystem files;
-  NameKeyGenerator keys;
-  DisplayStringManager strings;
-
-  GpuTest::GpuDisplay gpu(WIDTH, HEIGHT);
-  ASSERT_EQ(gpu.Start(), "");
-  struct Saved {
-    Display* display = TheDisplay;
-    GameWindowManager* manager = TheWindowManager;
-    LocalFileSystem* local = TheLocalFileSystem;
-    ArchiveFileSystem* archives = TheArchiveFileSystem;
-    FileSystem* files = TheFileSystem;
-    NameKeyGenerator* keys = TheNameKeyGenerator;
-    DisplayStringManager* strings = TheDisplayStringManager;
-  } saved;
-  TheDisplay = &gpu.Display();
-  TheLocalFileSystem = &local;
-  TheArchiveFileSystem = &archives;
-  TheFileSystem = &files;
-  TheNameKeyGenerator = &keys;
-  TheDisplayStringManager = &strings;
+  GpuTest::LayoutScene scene({"Window/Menus/MessageBox.wnd"}, WIDTH, HEIGHT);
+  ASSERT_EQ(scene.start(), "");
+  GpuTest::GpuDisplay& gpu = scene.gpu;
   {
     Y3DGameWindowManager manager;
     TheWindowManager = &manager;
@@ -106,14 +68,8 @@ TEST(ShellLayoutGpu, MessageBoxFillBorderAndButtonAtTheirScaledPixels)
       EXPECT_TRUE(near) << p.what << " at " << p.x << "," << p.y << ": 0x" << std::hex << PixelAt(actual, p.x, p.y);
     }
     manager.destroyAllWindows();
-    TheWindowManager = saved.manager;
+    TheWindowManager = scene.saved.manager;
   }
-  TheDisplay = saved.display;
-  TheLocalFileSystem = saved.local;
-  TheArchiveFileSystem = saved.archives;
-  TheFileSystem = saved.files;
-  TheNameKeyGenerator = saved.keys;
-  TheDisplayStringManager = saved.strings;
 }
 
 } // namespace shell_layout_gpu_test

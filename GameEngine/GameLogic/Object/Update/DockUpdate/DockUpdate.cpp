@@ -3,6 +3,7 @@
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/BoneSource.h"
 #include "GameEngine/GameLogic/Object/Object.h"
@@ -200,7 +201,7 @@ Coord3D DockUpdate::computeApproachPosition(int32_t index, const Object& docker)
     SpotSearchOptions options;
     options.minRadius = 0.0f;
     options.maxRadius = 100.0f;
-    options.startAngle = getLogicRandomReal(0.0f, 2.0f * static_cast<float>(M_PI));
+    options.startAngle = getLogicRandomReal(0.0f, TWO_PI);
     options.placedObject = &docker;
     if (docker.isUsingAirLocomotor())
         options.ignoredObject = owner;

@@ -63,6 +63,7 @@
 #include "Tests/Support/CodeMadeTexture.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/GpuDisplay.h"
+#include "Tests/Support/GpuLayoutScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayStringManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGameFont.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
@@ -114,70 +115,38 @@ void ExpectPixel(const std::vector<uint8_t>& frame, int x, int y, uint32_t colou
 // The sample layouts named, in a folder of the test's own, read through the game file system; name
 // keys, display strings and the menus' function lexicon; the GPU display of the size given. start()
 // installs them in their slots (and the logic when given); the destructor puts the slots back.
-struct ScreenBench {
+struct ScreenBench : GpuTest::LayoutScene {
   ScreenBench(std::initializer_list<const char*> layouts, int width, int height)
-      : local(prepare(folder, layouts)), gpu(width, height)
+      : LayoutScene(menuLayouts(layouts), width, height)
   {
+    std::filesystem::create_directories(folder.path("Window/Menus")); // for layouts a test writes
     registerMenuFunctions(lexicon);
   }
   ~ScreenBench()
   {
-    TheDisplay = saved.display;
-    TheWindowManager = saved.manager;
-    TheLocalFileSystem = saved.local;
-    TheArchiveFileSystem = saved.archives;
-    TheFileSystem = saved.files;
-    TheNameKeyGenerator = saved.keys;
-    TheDisplayStringManager = saved.strings;
-    TheFunctionLexicon = saved.lexicon;
-    TheGameLogic = saved.logic;
+    TheFunctionLexicon = savedLexicon;
+    TheGameLogic = savedLogic;
   }
   std::string start(GameLogic* logic = nullptr)
   {
-    const std::string failure = gpu.Start();
-    TheDisplay = &gpu.Display();
-    TheLocalFileSystem = &local;
-    TheArchiveFileSystem = &archives;
-    TheFileSystem = &files;
-    TheNameKeyGenerator = &keys;
-    TheDisplayStringManager = &strings;
+    const std::string failure = LayoutScene::start();
     TheFunctionLexicon = &lexicon;
     if (logic != nullptr)
       TheGameLogic = logic;
     lexicon.init(); // the rows' keys come from the name-key generator
     return failure;
   }
-  static const std::string& prepare(const Tests::TempFolder& folder, std::initializer_list<const char*> layouts)
+  static std::vector<std::string> menuLayouts(std::initializer_list<const char*> names)
   {
-    const char* root = std::getenv("ORVANE_SOURCE_DIR");
-    EXPECT_NE(root, nullptr) << "ORVANE_SOURCE_DIR is not set";
-    std::filesystem::create_directories(folder.path("Window/Menus"));
-    for (const char* name : layouts)
-      if (root != nullptr)
-        std::filesystem::copy_file(std::filesystem::path(root) / "SampleData/Window/Menus" / name,
-                                   folder.path(std::string("Window/Menus/") + name));
-    return folder.path();
+    std::vector<std::string> layouts;
+    for (const char* name : names)
+      layouts.push_back(std::string("Window/Menus/") + name);
+    return layouts;
   }
 
-  struct Saved {
-    Display* display = TheDisplay;
-    GameWindowManager* manager = TheWindowManager;
-    LocalFileSystem* local = TheLocalFileSystem;
-    ArchiveFileSystem* archives = TheArchiveFileSystem;
-    FileSystem* files = TheFileSystem;
-    NameKeyGenerator* keys = TheNameKeyGenerator;
-    DisplayStringManager* strings = TheDisplayStringManager;
-    FunctionLexicon* lexicon = TheFunctionLexicon;
-    GameLogic* logic = TheGameLogic;
-  } saved;
-  Tests::TempFolder folder;
-  LocalFileSystem local;
-  ArchiveFileSystem archives;
-  FileSystem files;
-  NameKeyGenerator keys;
-  DisplayStringManager strings;
+  FunctionLexicon* savedLexicon = TheFunctionLexicon;
+  GameLogic* savedLogic = TheGameLogic;
   Y3DFunctionLexicon lexicon;
-  GpuTest::GpuDisplay gpu;
 };
 
 // The slot holds the value while the object lives.
