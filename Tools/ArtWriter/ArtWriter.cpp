@@ -471,6 +471,10 @@ const std::vector<ButtonFace>& Sample_Button_Faces()
       {"SampleFaceTurret", "GT", build},
       {"SampleFaceVehicleBay", "VB", build},
       {"SampleFaceUpgradeEngines", "EN", upgrade},
+      {"SampleFaceInternetCenter", "IC", build},
+      {"SampleFaceHacker", "HK", build},
+      {"SampleFaceSapper", "SP", build},
+      {"SampleFaceCaptureDrill", "CD", upgrade},
   };
   return faces;
 }

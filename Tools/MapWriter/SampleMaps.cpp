@@ -341,6 +341,9 @@ MapWriter quad()
     addWarehouse(map, 320.0f, 490.0f);
     addWarehouse(map, 150.0f, 320.0f);
     addWarehouse(map, 490.0f, 320.0f);
+    // A neutral derrick on each diagonal between a start and the middle, for the first to take it over.
+    for (const auto& [x, y] : {std::pair{235.0f, 235.0f}, std::pair{405.0f, 405.0f}, std::pair{405.0f, 235.0f}, std::pair{235.0f, 405.0f}})
+        map.addObject({"SampleDerrick", {x, y, GROUND * 0.625f}, 0.0f, 0, {}});
     return map;
 }
 

@@ -213,18 +213,25 @@ bool AICommanderPlayer::isMoneyHacker(const Object& object)
 bool AICommanderPlayer::isCombatUnit(const Object& object)
 {
     static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
-    static const KindOfType infantry = KindOfMaskType::bitOf("INFANTRY");
-    static const KindOfType vehicle = KindOfMaskType::bitOf("VEHICLE");
-    static const KindOfType excluded[] = {KindOfMaskType::bitOf("DOZER"), KindOfMaskType::bitOf("HARVESTER"),
-                                          KindOfMaskType::bitOf("DRONE"), KindOfMaskType::bitOf("IGNORED_IN_GUI"),
-                                          KindOfMaskType::bitOf("PROJECTILE")};
-    if (object.isEffectivelyDead() || object.hasKindOf(structure))
+    static const KindOfMaskType units = [] {
+        KindOfMaskType mask;
+        for (const char* name : {"INFANTRY", "VEHICLE"})
+            mask.set(KindOfMaskType::bitOf(name));
+        return mask;
+    }();
+    static const KindOfMaskType excluded = [] {
+        KindOfMaskType mask;
+        for (const char* name : {"DOZER", "HARVESTER", "DRONE", "IGNORED_IN_GUI", "PROJECTILE"})
+            mask.set(KindOfMaskType::bitOf(name));
+        return mask;
+    }();
+    // One look at the type's kinds: this runs for every object of several walks a step.
+    const ThingTemplate* type = object.resolvedTemplate();
+    if (type == nullptr || object.isEffectivelyDead())
         return false;
-    if (!object.hasKindOf(infantry) && !object.hasKindOf(vehicle))
+    const KindOfMaskType& kinds = type->getKindOf();
+    if (kinds.test(structure) || !kinds.anyIntersectionWith(units) || kinds.anyIntersectionWith(excluded))
         return false;
-    for (const KindOfType kind : excluded)
-        if (object.hasKindOf(kind))
-            return false;
     return !isMoneyHacker(object) && object.isAbleToAttack();
 }
 
@@ -366,7 +373,11 @@ float AICommanderPlayer::enemyValueNear(const Player& subject, const Coord3D& po
     const float radiusSquared = radius * radius;
     for (Object* object = TheGameLogic != nullptr ? TheGameLogic->getFirstObject() : nullptr; object != nullptr;
          object = object->getNextObject()) {
-        if (!isCombatUnit(*object))
+        // The distance first: it is the cheapest test and passes the fewest objects.
+        const Coord3D& at = *object->getPosition();
+        const float dx = at.x - position.x;
+        const float dy = at.y - position.y;
+        if (dx * dx + dy * dy > radiusSquared || !isCombatUnit(*object))
             continue;
         const Player* other = object->getControllingPlayer();
         if (other == nullptr || other == &subject || other->getDefaultTeam() == nullptr ||
@@ -374,12 +385,7 @@ float AICommanderPlayer::enemyValueNear(const Player& subject, const Coord3D& po
             continue;
         if (object->testStatus(OBJECT_STATUS_STEALTHED) && !object->testStatus(OBJECT_STATUS_DETECTED))
             continue;
-        const Coord3D& at = *object->getPosition();
         if (!isVisible(at))
-            continue;
-        const float dx = at.x - position.x;
-        const float dy = at.y - position.y;
-        if (dx * dx + dy * dy > radiusSquared)
             continue;
         const float worth = unitValue(*object);
         value += worth;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,17 @@ namespace {
 
 class CommanderCaptureTest : public CommanderGrowthFixture {
 protected:
+    CommanderCaptureTest()
+    {
+        harness.load("Object Drill\n  KindOf = STRUCTURE\n  CommandSet = DrillSet\n"
+                     "  Behavior = TestProduction ModuleTag_Production\n  End\nEnd\n");
+        CommandButton& research = *buttons.emplace_back(std::make_unique<CommandButton>(AsciiString("CaptureResearchButton")));
+        research.definition().command = GUI_COMMAND_PLAYER_UPGRADE;
+        research.definition().upgradeTemplate = captureUpgrade;
+        CommandSet drillSet(AsciiString("DrillSet"));
+        drillSet.setButton(0, &research);
+        controlBar.sets.push_back(drillSet);
+    }
     void freeButton() { capture->definition().options &= ~NEED_UPGRADE; }
 };
 
@@ -115,6 +127,79 @@ TEST_F(CommanderCaptureTest, ASapperWithoutTheCaptureUpgradeIsNotSent)
     EXPECT_EQ(player.getCaptureTargetId(), INVALID_ID);
     EXPECT_TRUE(aiOf(sapper).commands.empty());
     EXPECT_TRUE(linesStarting("KIWIRTSCHAFT 1800 spieler 2 technik ").empty());
+}
+
+TEST_F(CommanderCaptureTest, ATargetWithEnemiesWorth300Within500IsPassedOver)
+{
+    // The Lab comes first in the list, 1,000 from the base; the paying Derrick is preferred unless
+    // guarded. A guard is an enemy unit beside the Derrick (Rifle 300, Raider0 200).
+    freeButton();
+    neutral("Lab", 2000.0f, 1000.0f);
+    Object* derrick = neutral("Derrick", 3000.0f, 1000.0f);
+    struct Case {
+        const char* guard;
+        float x;
+        const char* target;
+    };
+    const Case cases[] = {
+        {nullptr, 0.0f, "Derrick"},   {"Rifle", 3400.0f, "Lab"},     {"Rifle", 3500.0f, "Lab"},
+        {"Rifle", 3501.0f, "Derrick"}, {"Raider0", 3400.0f, "Derrick"},
+    };
+    for (const Case& c : cases) {
+        Object* guard = c.guard != nullptr ? theirs(c.guard, c.x, 1000.0f) : nullptr;
+        Object* sapper = own("Sapper", 1000.0f, 1000.0f);
+        at(1800);
+        grower().updateTechCapture();
+        const std::string where = std::string(c.target) == "Lab" ? "2000 1000" : "3000 1000";
+        EXPECT_EQ(lastLine("KIWIRTSCHAFT"), "KIWIRTSCHAFT 1800 spieler 2 technik " + std::string(c.target) + " einheit Sapper ort " + where)
+            << (c.guard != nullptr ? c.guard : "unguarded") << " at " << c.x;
+        destroy(sapper);
+        if (guard != nullptr)
+            destroy(guard);
+    }
+    // Both guarded: no target, no order.
+    Object* labGuard = theirs("Rifle", 2000.0f, 1400.0f);
+    Object* derrickGuard = theirs("Rifle", 3000.0f, 600.0f);
+    Object* sapper = own("Sapper", 1000.0f, 1000.0f);
+    GrowthCommander& player = grower();
+    player.updateTechCapture();
+    EXPECT_EQ(player.getCaptureTargetId(), INVALID_ID);
+    EXPECT_TRUE(aiOf(sapper).commands.empty());
+    EXPECT_TRUE(linesStarting("KIWIRTSCHAFT").empty());
+    for (Object* object : {labGuard, derrickGuard, sapper, derrick})
+        destroy(object);
+}
+
+TEST_F(CommanderCaptureTest, ASapperLackingTheCaptureUpgradeHasItBoughtWith300Spare)
+{
+    // The capture button needs Upgrade_Capture (500), which the Drill researches.
+    neutral("Lab", 2000.0f, 1000.0f);
+    Object* sapper = own("Sapper", 1000.0f, 1000.0f);
+    Object* drill = own("Drill", 800.0f, 800.0f);
+    entry("Drill", {800.0f, 800.0f, 0.0f}, false).objectID = drill->getID();
+    at(1800);
+    for (const uint32_t cash : {799u, 800u}) {
+        production(drill).upgrades.clear();
+        money(cash);
+        GrowthCommander& player = grower();
+        player.updateTechCapture();
+        EXPECT_EQ(production(drill).upgrades,
+                  cash >= 800 ? std::vector<const UpgradeTemplate*>{captureUpgrade} : std::vector<const UpgradeTemplate*>{})
+            << cash;
+        EXPECT_EQ(player.getCaptureTargetId(), INVALID_ID) << cash;
+        EXPECT_TRUE(aiOf(sapper).commands.empty()) << cash;
+    }
+    // In production: nothing more is queued; complete: the sapper goes.
+    computer().addUpgrade(captureUpgrade, 1);
+    production(drill).upgrades.clear();
+    grower().updateTechCapture();
+    EXPECT_TRUE(production(drill).upgrades.empty());
+    computer().addUpgrade(captureUpgrade, 2);
+    GrowthCommander& player = grower();
+    player.updateTechCapture();
+    EXPECT_TRUE(production(drill).upgrades.empty());
+    EXPECT_EQ(player.getCaptureUnitId(), sapper->getID());
+    EXPECT_EQ(lastLine("KIWIRTSCHAFT"), "KIWIRTSCHAFT 1800 spieler 2 technik Lab einheit Sapper ort 2000 1000");
 }
 
 TEST_F(CommanderCaptureTest, HarvestersLeave300AndHackersTheBuildListsMoneyAnd300)

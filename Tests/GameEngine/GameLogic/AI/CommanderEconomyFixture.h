@@ -116,8 +116,9 @@ protected:
             << message;
         armour = upgradeCenter.findUpgrade(AsciiString("Upgrade_Armour"));
         CommandSet factorySet(AsciiString("FactorySet"));
+        int32_t slot = 0;
         for (const char* name : {"Rifle", "Tank", "Heavy", "Flak", "Seeker", "Harvester"})
-            factorySet.setButton(static_cast<int32_t>(buttons.size()), &button(name, GUI_COMMAND_UNIT_BUILD));
+            factorySet.setButton(slot++, &button(name, GUI_COMMAND_UNIT_BUILD));
         CommandButton& upgrade = *buttons.emplace_back(std::make_unique<CommandButton>(AsciiString("ArmourButton")));
         upgrade.definition().command = GUI_COMMAND_PLAYER_UPGRADE;
         upgrade.definition().upgradeTemplate = armour;
