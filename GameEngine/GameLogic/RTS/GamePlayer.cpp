@@ -667,7 +667,7 @@ bool GamePlayer::radarSoundsAllowed() const
     // reads it.
     if (TheVictoryConditions != nullptr && TheVictoryConditions->isPlayerOut(this))
         return false;
-    if (m_isDefeated || (TheInGameUI != nullptr && TheInGameUI->areRadarSoundsSilenced()))
+    if (m_isDefeated || (TheLogicToClient != nullptr && TheLogicToClient->clientRadarSoundsSilenced()))
         return false;
     return TheGameLogic != nullptr && TheGameLogic->isInGame() && TheGameLogic->getFrame() > 0;
 }
