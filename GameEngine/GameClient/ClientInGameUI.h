@@ -483,6 +483,7 @@ public:
     void crc(Xfer& xfer) override { (void)xfer; }
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
+    Snapshot* getSnapshot() override { return this; }
 
     // ---- Building placement, the pending command and radius cursors (ClientInGameUIPlacement.cpp).
     static constexpr float PlacementGhostOpacity = 0.45f;

@@ -16,6 +16,7 @@ class Anim2DTemplate;
 class CommandButton;
 class Drawable;
 class Object;
+class Snapshot;
 class SpecialPowerTemplate;
 
 // The quit menu belongs to the shell menus, a library above the client: they set these at start-up
@@ -134,4 +135,6 @@ public:
     // The interface's switch that silences the radar's on-line and off-line notices; read by the
     // players' radar bookkeeping, which affects nothing else.
     virtual bool areRadarSoundsSilenced() const { return false; }
+    // The block the save game holds of the interface (its timers); null for none.
+    virtual Snapshot* getSnapshot() { return nullptr; }
 };

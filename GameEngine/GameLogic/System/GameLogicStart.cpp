@@ -110,7 +110,7 @@ Player* findSlotPlayer(int32_t index, const GameSlot& slot)
     if (ThePlayerList == nullptr || !slot.isComputer())
         return nullptr;
     for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i) {
-        auto* player = dynamic_cast<GamePlayer*>(ThePlayerList->getNthPlayer(i));
+        GamePlayer* player = ThePlayerList->playerAt(i);
         if (player != nullptr && player->isComputerPlayer() && player->getMultiplayerStartIndex() == slot.getStartPosition() &&
             player != ThePlayerList->getNeutralPlayer())
             return player;
@@ -829,8 +829,8 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         m_mapWidth = extent.hi.x - extent.lo.x;
         m_mapHeight = extent.hi.y - extent.lo.y;
     }
-    if (auto* partition = dynamic_cast<SubsystemInterface*>(ThePartitionManager))
-        partition->init();
+    if (ThePartitionManager != nullptr)
+        ThePartitionManager->init();
     const Player* localPlayer = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
     if (hooks != nullptr)
         hooks->refreshShroud();
@@ -1000,8 +1000,8 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         hooks->playersNewGame();
     // The computer opponents take over their map-placed factories and build list.
     if (!loadingSaveGame)
-        if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
-            players->newMap();
+        if (ThePlayerList != nullptr)
+            ThePlayerList->newMap();
     if (challenge && hooks != nullptr)
         hooks->applyChallengeRelationships();
     if (!loadingSaveGame && isSingleGameOrItsReplay() && ThePlayerList != nullptr && hooks != nullptr)
