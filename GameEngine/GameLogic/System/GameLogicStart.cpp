@@ -227,8 +227,7 @@ void givePathfinderTheMap()
         for (Bridge* bridge = TheTerrainLogic->getFirstBridge(); bridge != nullptr; bridge = bridge->getNext())
             if (bridge->getLayer() == LAYER_GROUND)
                 bridge->setLayer(grid.addBridge(bridge));
-    const auto* terrain = dynamic_cast<const Y3DTerrainLogic*>(TheTerrainLogic);
-    grid.setHeightMap(terrain != nullptr ? terrain->getHeightMap() : nullptr);
+    grid.setHeightMap(TheTerrainLogic != nullptr ? TheTerrainLogic->getHeightMap() : nullptr);
     grid.newMap();
 }
 
