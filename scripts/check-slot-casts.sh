@@ -35,10 +35,8 @@ reviewed=$(cat <<'EOF'
 # get a slot of their own.
 1 GameEngine/GameClient/ClientInGameUISelection.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/GUI/ControlBarContext.cpp ClientInGameUI* TheInGameUI # the client's own interface class
-1 GameEngine/GameClient/InGameChat.cpp const_ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/Input/LookAtTranslator.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/Input/TranslatorSupport.h ClientInGameUI* TheInGameUI # the client's own interface class
-2 GameEngine/GameClient/Menus/Diplomacy.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 2 GameEngine/GameClient/Menus/Diplomacy.cpp const_ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/Menus/InGamePopups.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.cpp const_ClientInGameUI* TheInGameUI # the client's own interface class
