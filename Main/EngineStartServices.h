@@ -99,8 +99,8 @@ public:
     // and activates them.
     void resetTeamFactory() override
     {
-        if (auto* teams = dynamic_cast<GameTeamFactory*>(TheTeamFactory))
-            teams->reset();
+        if (TheTeamFactory != nullptr)
+            TheTeamFactory->reset();
     }
     Team* findTeamByName(const AsciiString& name) override
     {
@@ -223,8 +223,8 @@ public:
     // The players of the sides list.
     void createPlayersFromSides() override
     {
-        if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
-            players->newGame();
+        if (ThePlayerList != nullptr)
+            ThePlayerList->newGame();
     }
 
 private:

@@ -71,7 +71,7 @@ std::string playerLabel(const Player& player)
 // The winners as "slot/template" separated by commas; "keiner" without one.
 std::string winnerText()
 {
-    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    PlayerList* players = ThePlayerList;
     std::string text;
     if (players != nullptr && TheVictoryConditions != nullptr && TheVictoryConditions->gameOverFrame() != 0) {
         for (int32_t i = 0; i < players->getPlayerCount(); ++i) {
@@ -185,7 +185,7 @@ void Win32GameEngine::endOfRunStep()
 
 bool Win32GameEngine::refuseSkirmishWithoutComputerSides()
 {
-    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    PlayerList* players = ThePlayerList;
     if (players == nullptr)
         return false;
     std::string refused;
@@ -244,7 +244,7 @@ void Win32GameEngine::writeSkirmishProgress()
     static const KindOfType structure = LogicHelpers::kindOf("STRUCTURE");
     static const KindOfType infantry = LogicHelpers::kindOf("INFANTRY");
     static const KindOfType vehicle = LogicHelpers::kindOf("VEHICLE");
-    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    PlayerList* players = ThePlayerList;
     if (players == nullptr)
         return;
     std::string text = "PROGRESS frame " + std::to_string(TheGameLogic->getFrame());

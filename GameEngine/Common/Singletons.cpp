@@ -70,7 +70,6 @@ NetworkInterface* TheNetwork = nullptr;
 GameInfo* TheGameInfo = nullptr;
 GameLobbyInterface* TheGameLobby = nullptr;
 LobbyScreens* TheLobbyScreens = nullptr;
-DisconnectMenu* TheDisconnectMenu = nullptr;
 DrawGroupInfo* TheDrawGroupInfo = nullptr;
 ImageCollection* TheMappedImageCollection = nullptr;
 Anim2DCollection* TheAnim2DCollection = nullptr;

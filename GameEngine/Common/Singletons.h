@@ -86,7 +86,6 @@ class NetworkInterface;
 class GameInfo;
 class GameLobbyInterface;
 class LobbyScreens;
-class DisconnectMenu;
 // Game client services.
 struct DrawGroupInfo;
 class ImageCollection;
@@ -203,7 +202,6 @@ extern NetworkInterface* TheNetwork;
 extern GameInfo* TheGameInfo; // the running match's setup; null outside a match
 extern GameLobbyInterface* TheGameLobby;
 extern LobbyScreens* TheLobbyScreens; // the shell menus' side of the lobby; null before they exist
-extern DisconnectMenu* TheDisconnectMenu;
 
 extern DrawGroupInfo* TheDrawGroupInfo;
 extern ImageCollection* TheMappedImageCollection;

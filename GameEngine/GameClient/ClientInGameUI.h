@@ -266,7 +266,7 @@ public:
     void setQuitMenuVisible(bool visible) override { m_quitMenuVisible = visible; }
     void setQuitting(bool quitting) override { m_quitting = quitting; }
     bool isQuitting() const { return m_quitting; }
-    bool isQuitMenuVisible() const { return m_quitMenuVisible; }
+    bool isQuitMenuVisible() const override { return m_quitMenuVisible; }
     void clearPopupMessage() override;
     DrawableID mousedOverDrawableId() const override { return m_mousedOverDrawableID; }
     void clearMouseOverHint() override;
@@ -338,8 +338,8 @@ public:
     const PopupMessageData* popupMessageData() const { return m_popupMessage.get(); }
 
     // ---- Layouts, the command bar, replay controls and the camera.
-    void addLayoutToUpdate(WindowLayout* layout);
-    void removeLayoutFromUpdate(WindowLayout* layout);
+    void addLayoutToUpdate(WindowLayout* layout) override;
+    void removeLayoutFromUpdate(WindowLayout* layout) override;
     const std::vector<WindowLayout*>& layoutsToUpdate() const { return m_layoutsToUpdate; }
     // The bar's windows are made again (a new resolution or interface option) and a new bar made.
     void recreateControlBar() override;
@@ -483,6 +483,7 @@ public:
     void crc(Xfer& xfer) override { (void)xfer; }
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
+    Snapshot* getSnapshot() override { return this; }
 
     // ---- Building placement, the pending command and radius cursors (ClientInGameUIPlacement.cpp).
     static constexpr float PlacementGhostOpacity = 0.45f;

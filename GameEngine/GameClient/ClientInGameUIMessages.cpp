@@ -290,7 +290,7 @@ void ClientInGameUI::updateFloatingText()
 
 bool ClientInGameUI::isClearForLocalPlayer(const Coord3D& position) const
 {
-    const auto* partition = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    const PartitionManager* partition = ThePartitionManager;
     const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
     if (partition == nullptr || local == nullptr)
         return true;

@@ -42,7 +42,7 @@ int32_t localPlayerIndex()
 // partition or a local player.
 bool spotClearForLocalPlayer(const Coord3D& position)
 {
-    const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    const PartitionManager* cells = ThePartitionManager;
     const int32_t player = localPlayerIndex();
     if (cells == nullptr || player < 0)
         return true;

@@ -353,6 +353,8 @@ public:
     void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override;
     bool moviePlaying() const override;
     void particleCounts(int32_t& systems, int32_t& particles) const override;
+    bool radarSoundsSilenced() const override;
+    int32_t observedPlayerIndex() const override;
     void setClientFrame(uint32_t frame) override { setFrame(frame); }
     // Scripts' requests: the tactical view (null without one), the selection's positions and a
     // drawable's flashes. The rest of them wait for their subsystems and keep the neutral defaults.

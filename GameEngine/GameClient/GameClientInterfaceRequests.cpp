@@ -200,3 +200,13 @@ void GameClient::particleCounts(int32_t& systems, int32_t& particles) const
     systems = TheParticleSystemManager != nullptr ? TheParticleSystemManager->getParticleSystemCount() : 0;
     particles = TheParticleSystemManager != nullptr ? TheParticleSystemManager->getParticleCount() : 0;
 }
+
+bool GameClient::radarSoundsSilenced() const
+{
+    return TheInGameUI != nullptr && TheInGameUI->areRadarSoundsSilenced();
+}
+
+int32_t GameClient::observedPlayerIndex() const
+{
+    return TheControlBar != nullptr ? TheControlBar->getObservedPlayerIndex() : -1;
+}

@@ -161,9 +161,8 @@ bool sameNoCase(const UnicodeString& a, const UnicodeString& b)
 void openInGameChat()
 {
     ChatState& state = chat();
-    const auto* ui = dynamic_cast<const ClientInGameUI*>(TheInGameUI);
     // (A disconnect screen would keep the chat closed too; the client has none yet.)
-    if (replayPlays() || (ui != nullptr && ui->isQuitMenuVisible()))
+    if (replayPlays() || (TheInGameUI != nullptr && TheInGameUI->isQuitMenuVisible()))
         return;
     if (state.window != nullptr) {
         state.window->hide(false);

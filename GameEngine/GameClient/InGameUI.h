@@ -16,7 +16,9 @@ class Anim2DTemplate;
 class CommandButton;
 class Drawable;
 class Object;
+class Snapshot;
 class SpecialPowerTemplate;
+class WindowLayout;
 
 // The quit menu belongs to the shell menus, a library above the client: they set these at start-up
 // so that the interface and the command bar reach it (none set: nothing happens).
@@ -134,4 +136,12 @@ public:
     // The interface's switch that silences the radar's on-line and off-line notices; read by the
     // players' radar bookkeeping, which affects nothing else.
     virtual bool areRadarSoundsSilenced() const { return false; }
+    // The block the save game holds of the interface (its timers); null for none.
+    virtual Snapshot* getSnapshot() { return nullptr; }
+    // The quit menu is up (the in-game chat stays closed meanwhile); never for an interface without one.
+    virtual bool isQuitMenuVisible() const { return false; }
+    // Layouts whose windows the interface runs with its own each frame (the diplomacy screen). An
+    // interface without windows runs none.
+    virtual void addLayoutToUpdate(WindowLayout* layout) { (void)layout; }
+    virtual void removeLayoutFromUpdate(WindowLayout* layout) { (void)layout; }
 };

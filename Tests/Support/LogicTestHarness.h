@@ -1064,7 +1064,11 @@ public:
     std::vector<uint32_t> clientFrames;
     // What the logic reads of the client.
     bool moviePlaying() const override { return playingMovie; }
+    bool radarSoundsSilenced() const override { return silencedRadarSounds; }
+    int32_t observedPlayerIndex() const override { return observedPlayer; }
     bool playingMovie = false;
+    bool silencedRadarSounds = false;
+    int32_t observedPlayer = -1;
     void drawableRequest(Drawable& drawable, const DrawableRequest& request) override;
     void drawableShowSubObjects(Drawable& drawable, const std::vector<AsciiString>& show,
                                 const std::vector<AsciiString>& hide) override;

@@ -193,7 +193,7 @@ public:
 };
 
 // The harness's script recorder with the name transfer: records (from, to) ids.
-class NameTransferScripts : public RecordingScriptEngine, public ScriptNameTransferInterface {
+class NameTransferScripts : public RecordingScriptEngine {
 public:
     void transferObjectName(const Object& from, Object& to) override { transfers.emplace_back(from.getID(), to.getID()); }
     std::vector<std::pair<ObjectID, ObjectID>> transfers;

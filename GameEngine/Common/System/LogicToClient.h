@@ -278,6 +278,11 @@ public:
     // defaults: no movie, no particles.
     virtual bool moviePlaying() const { return false; }
     virtual void particleCounts(int32_t& systems, int32_t& particles) const { systems = particles = 0; }
+    // Whether the interface silences the radar's on-line and off-line notices (they count nothing
+    // of the rules), and the player the control bar observes in a replay (-1 for none), which only
+    // decides whether the replay's camera and selection are shown. Defaults: not silenced, none.
+    virtual bool radarSoundsSilenced() const { return false; }
+    virtual int32_t observedPlayerIndex() const { return -1; }
 
     // The tactical view's replay camera: position, angle, pitch, zoom, cursor number, mouse pixel.
     virtual void replayCamera(const Coord3D& position, float angle, float pitch, float zoom, int32_t cursor,
@@ -860,8 +865,12 @@ public:
     // without a wrapper of their own.
     void withTarget(std::function<void(LogicToClientTarget& target)> call) { queueForTarget(std::move(call)); }
 
-    // --- Reads (logic side): the target's answer now; no movie, no particles without one ---
+    // --- Reads (logic side): the target's answer now; no movie, no particles, no silenced notices
+    // and no observed player without one. None of them may change the logic's state on one peer
+    // and not another ---
     bool clientMoviePlaying() const { return m_target != nullptr && m_target->moviePlaying(); }
+    bool clientRadarSoundsSilenced() const { return m_target != nullptr && m_target->radarSoundsSilenced(); }
+    int32_t clientObservedPlayerIndex() const { return m_target != nullptr ? m_target->observedPlayerIndex() : -1; }
     void clientParticleCounts(int32_t& systems, int32_t& particles) const
     {
         systems = particles = 0;

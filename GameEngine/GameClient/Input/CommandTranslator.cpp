@@ -134,7 +134,7 @@ bool groundReachable(const Coord3D& position)
 // Fogged or shrouded ground counts as reachable: the player cannot know better.
 bool hiddenFromLocalPlayer(const Coord3D& position)
 {
-    const auto* partition = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    const PartitionManager* partition = ThePartitionManager;
     const int32_t player = tr::localPlayerIndexOrNone();
     return partition != nullptr && player >= 0 && partition->shroudStatusAtCell(player, position) != CELL_STATUS_CLEAR;
 }

@@ -263,8 +263,8 @@ void showDiplomacy(bool immediately)
     state.animations->reset();
     if (!immediately && windowAnimationOn())
         state.animations->addWindow(state.window, DiplomacyAnimationKind, true, DiplomacyAnimationMs, DiplomacyAnimationDelayMs);
-    if (auto* ui = dynamic_cast<ClientInGameUI*>(TheInGameUI))
-        ui->addLayoutToUpdate(state.layout);
+    if (TheInGameUI != nullptr)
+        TheInGameUI->addLayoutToUpdate(state.layout);
     resolveDiplomacyRows();
     populateDiplomacyPlayerList();
 }
@@ -297,8 +297,8 @@ void destroyDiplomacy()
 {
     DiplomacyState& state = diplomacy();
     if (state.layout != nullptr) {
-        if (auto* ui = dynamic_cast<ClientInGameUI*>(TheInGameUI))
-            ui->removeLayoutFromUpdate(state.layout);
+        if (TheInGameUI != nullptr)
+            TheInGameUI->removeLayoutFromUpdate(state.layout);
         state.layout->destroyWindows();
         delete state.layout;
     }

@@ -131,14 +131,14 @@ ScoreNumbers scoreNumbersOf(GamePlayer& player)
             keeper.getMoneyEarned()};
 }
 
-GamePlayerList* scorePlayers()
+PlayerList* scorePlayers()
 {
-    return dynamic_cast<GamePlayerList*>(ThePlayerList);
+    return ThePlayerList;
 }
 
 GamePlayer* scoreLocalPlayer()
 {
-    GamePlayerList* players = scorePlayers();
+    PlayerList* players = scorePlayers();
     return players != nullptr ? dynamic_cast<GamePlayer*>(players->getLocalPlayer()) : nullptr;
 }
 
@@ -402,7 +402,7 @@ void hideRowsFrom(int32_t first)
 void showMultiplayerRows()
 {
     ScoreScreenState& state = scoreScreen();
-    GamePlayerList* players = scorePlayers();
+    PlayerList* players = scorePlayers();
     if (scoreLocalPlayer() != nullptr && state.parent != nullptr) {
         setWindowImage(state.parent, scoreImageNamed(AsciiString("MutiPlayer_ScoreScreen")));
         state.parent->setStatus(WIN_STATUS_IMAGE);
@@ -468,7 +468,7 @@ UnicodeString groupName(const AsciiString& side, bool allies)
 void showSinglePlayerRows()
 {
     ScoreScreenState& state = scoreScreen();
-    GamePlayerList* players = scorePlayers();
+    PlayerList* players = scorePlayers();
     GamePlayer* focus = scoreLocalPlayer();
     if (players != nullptr && (focus == nullptr || focus->isObserver())) {
         focus = nullptr;

@@ -33,6 +33,7 @@ struct DataChunkInfo;
 class Object;
 struct RoadBridgePoints;
 class Waypoint;
+class WorldHeightMap;
 struct WaterGridSetting;
 
 // What the terrain logic asks of the client (terrain visual, view, lighting). Reached only through
@@ -117,6 +118,9 @@ public:
 
     // --- Extents (world units).
     virtual void getExtent(Region3D& extent) const {}
+    // The map's height field the pathfinder and the terrain picture read; null while no map is
+    // loaded and for terrain without one.
+    virtual const WorldHeightMap* getHeightMap() const { return nullptr; }
     virtual void getMaximumPathfindExtent(Region3D& extent) const {}
     virtual void getLargestExtent(Region3D& extent) const {}
     // The active boundary in the map plane; without a map, every point is inside.

@@ -48,7 +48,7 @@ public:
     void getLargestExtent(Region3D& extent) const override;
 
     // The logic height field of the loaded map (null before a map is loaded).
-    const WorldHeightMap* getHeightMap() const { return m_heightMap.get(); }
+    const WorldHeightMap* getHeightMap() const override { return m_heightMap.get(); }
     float getMinHeight() const { return m_minHeight; }
     float getMaxHeight() const { return m_maxHeight; }
 

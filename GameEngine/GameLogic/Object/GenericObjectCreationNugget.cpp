@@ -362,8 +362,8 @@ void GenericObjectCreationNugget::setUpObject(Object& object, const AsciiString&
         ExperienceTracker* experience = object.getExperienceTracker();
         if (experience != nullptr && experience->isTrainable()) {
             experience->setVeterancyLevel(source->getVeterancyLevel(), true);
-            if (auto* names = dynamic_cast<ScriptNameTransferInterface*>(TheScriptEngine))
-                names->transferObjectName(*source, object);
+            if (TheScriptEngine != nullptr)
+                TheScriptEngine->transferObjectName(*source, object);
         }
     }
 

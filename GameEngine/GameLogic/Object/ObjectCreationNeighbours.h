@@ -88,14 +88,6 @@ public:
     virtual void goInvulnerable(uint32_t frames) = 0;
 };
 
-// The script engine's object names (TheScriptEngine): moves the script name of `from` to `to`,
-// unregistering the old name of `to` first.
-class ScriptNameTransferInterface {
-public:
-    virtual ~ScriptNameTransferInterface() = default;
-    virtual void transferObjectName(const Object& from, Object& to) = 0;
-};
-
 // The client's particle system on a new object (null: none made): a system of the named template,
 // when there is one, attached to the object of that id. Called on the main thread.
 using ParticleSystemRequestReceiver = void (*)(ObjectID object, const AsciiString& templateName);

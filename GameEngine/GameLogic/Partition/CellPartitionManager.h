@@ -196,11 +196,11 @@ public:
     // --- Registration ---
     void addObject(Object& object) override;
     void removeObject(Object& object) override;
-    void registerGhostObject(GhostObject* ghost);
-    void unregisterGhostObject(GhostObject* ghost);
+    void registerGhostObject(GhostObject* ghost) override;
+    void unregisterGhostObject(GhostObject* ghost) override;
 
     // --- Grid ---
-    float getCellSize() const { return m_cellSize; }
+    float getCellSize() const override { return m_cellSize; }
     int32_t getCellCountX() const { return m_cellCountX; }
     int32_t getCellCountY() const { return m_cellCountY; }
     int32_t getTotalCellCount() const { return m_totalCellCount; }
@@ -231,13 +231,14 @@ public:
     // XFER_STATUS_READ_FAILED.
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
+    Snapshot* getSnapshot() override { return this; }
     // After every block of a loaded game: the saved list orders put back (else one update). A
     // version 4 save's entries cover the cells they covered when saved (an entry moved since its
     // last filing keeps its old cells until the next update files it, as in the running game);
     // older saves file every entry where its object stands.
-    void restoreOrderAfterLoad();
+    void restoreOrderAfterLoad() override;
     // The deep-CRC section after "MARKER:PartitionOrder" (ghost-only entries are skipped).
-    void crcPartitionOrder(Xfer& xfer);
+    void crcPartitionOrder(Xfer& xfer) override;
 
     // --- Distances (PartitionManager) ---
     float distanceBetweenObjects(const Object& a, const Object& b, DistanceCalculationType mode,
@@ -312,16 +313,16 @@ public:
     void clearPendingUndoReveals();
     std::size_t getPendingUndoRevealCount() const { return m_pendingUndoReveals.size(); }
     void revealAllCellsForPlayer(int32_t player) override;
-    void dropRevealOfAllCellsForPlayer(int32_t player);
+    void dropRevealOfAllCellsForPlayer(int32_t player) override;
     void exploreAllCellsForPlayer(int32_t player) override;
-    void shroudAllCellsForPlayer(int32_t player);
+    void shroudAllCellsForPlayer(int32_t player) override;
     // 2 (shrouded) for a negative player or a cell outside the grid.
-    int32_t shroudStatusAtCell(int32_t player, const Coord3D& position) const;
+    int32_t shroudStatusAtCell(int32_t player, const Coord3D& position) const override;
     int32_t shroudStatusAtCellXY(int32_t player, int32_t column, int32_t row) const;
     // 1 to 4 from the four cells around the point.
-    int32_t shroudednessAtPoint(int32_t player, const Coord3D& position) const;
+    int32_t shroudednessAtPoint(int32_t player, const Coord3D& position) const override;
     // The local player's whole shroud to the client; every entry's local cache cleared.
-    void refreshShroudDisplay();
+    void refreshShroudDisplay() override;
     // Across a change of the active boundary: two takes before, two applies after (first pass
     // explored cells, second pass looked-at cells).
     void takeShroudSnapshot(ShroudSnapshot& snapshot, bool firstPass) const;
@@ -330,7 +331,7 @@ public:
     // playerMaskByRelation (1 self, 2 allies, 4 enemies, 8 neutral).
     bool findGreatestThreatOrValueCell(int32_t player, int32_t relationFlags, int32_t kind, Coord3D* out) const;
     bool findNearestThreatOrValueCell(int32_t player, int32_t relationFlags, int32_t kind, const Coord3D* position,
-                                      int32_t threshold, bool greater, Coord3D* out);
+                                      int32_t threshold, bool greater, Coord3D* out) override;
     // Breadth-first from the cell under the position (clamped into the grid); the index of the first
     // cell passing the test, or -1.
     template <typename Test> int32_t floodCellsFrom(const Coord3D& position, Test&& test);

@@ -3,9 +3,16 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Partition/PartitionGeometry.h"
+#include "GameEngine/Settings/Xfer.h"
 
 #include <algorithm>
 #include <cmath>
+
+void PartitionManager::crcPartitionOrder(Xfer& xfer)
+{
+    AsciiString label("MARKER:PartitionOrder");
+    xfer.xferAsciiString(label);
+}
 
 bool PartitionFilterAcceptByKindOf::allow(const Object& other) const
 {

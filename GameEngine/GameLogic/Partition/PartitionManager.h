@@ -21,8 +21,11 @@
 #include <cstdint>
 #include <vector>
 
+class GhostObject;
 class Object;
+class Snapshot;
 class Team;
+class Xfer;
 
 enum DistanceCalculationType : int32_t {
     FROM_CENTER_2D = 0,
@@ -244,6 +247,22 @@ class PartitionManager {
 public:
     virtual ~PartitionManager() = default;
 
+    // The start of a match: the grid over the terrain logic's active boundary. A partition without
+    // cells has nothing to build.
+    virtual void init() {}
+    // The block the save game and the logic's CRC hold of the partition; null for none.
+    virtual Snapshot* getSnapshot() { return nullptr; }
+    // After every block of a loaded game: the saved orders put back. Nothing without cells.
+    virtual void restoreOrderAfterLoad() {}
+    // The deep-CRC section that starts with "MARKER:PartitionOrder"; a partition without cells
+    // writes the label alone.
+    virtual void crcPartitionOrder(Xfer& xfer);
+    // The ghost objects of the display (ghost-only entries, never in the CRC). Nothing without cells.
+    virtual void registerGhostObject(GhostObject* ghost) { (void)ghost; }
+    virtual void unregisterGhostObject(GhostObject* ghost) { (void)ghost; }
+    // The cell size in world units; 0 for a partition without cells.
+    virtual float getCellSize() const { return 0.0f; }
+
     // Gives the object its PartitionData (Object::friend_setPartitionData) unless it has one and
     // registers it; removeObject takes it away and clears the object's record.
     virtual void addObject(Object& object) = 0;
@@ -328,6 +347,35 @@ public:
     virtual void revealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;
     // Reveals every cell to the player for good (a defeated player watches the rest of the match).
     virtual void revealAllCellsForPlayer(int32_t playerIndex) { (void)playerIndex; }
+    // Every cell shrouded again for the player. Nothing without cells.
+    virtual void shroudAllCellsForPlayer(int32_t playerIndex) { (void)playerIndex; }
+    // Takes back revealAllCellsForPlayer.
+    virtual void dropRevealOfAllCellsForPlayer(int32_t playerIndex) { (void)playerIndex; }
+    // The player's status of the cell under the position: 0 clear, 1 fogged, 2 shrouded (2 for a
+    // negative player). A partition without cells answers clear to every player of the match.
+    virtual int32_t shroudStatusAtCell(int32_t playerIndex, const Coord3D& position) const
+    {
+        (void)position;
+        return playerIndex < 0 ? 2 : 0;
+    }
+    // 1 (clear) to 4 from the four cells around the point; clear without cells.
+    virtual int32_t shroudednessAtPoint(int32_t playerIndex, const Coord3D& position) const
+    {
+        (void)playerIndex;
+        (void)position;
+        return 1;
+    }
+    // The local player's whole shroud to the client. Nothing without cells.
+    virtual void refreshShroudDisplay() {}
+    // The computer opponents' search for the nearest cell whose value (kind 1) or threat passes
+    // `threshold` (greater: above, else below) among the players the relation flags name; false
+    // when none, and always without cells.
+    virtual bool findNearestThreatOrValueCell(int32_t playerIndex, int32_t relationFlags, int32_t kind,
+                                              const Coord3D* position, int32_t threshold, bool greater, Coord3D* out)
+    {
+        (void)playerIndex, (void)relationFlags, (void)kind, (void)position, (void)threshold, (void)greater, (void)out;
+        return false;
+    }
     // Every cell seen once by the player, then left fogged (a map-reveal crate).
     virtual void exploreAllCellsForPlayer(int32_t playerIndex) { (void)playerIndex; }
     virtual void undoRevealAreaForPlayerMask(float x, float y, float radius, uint16_t playerMask) = 0;

@@ -667,7 +667,7 @@ bool GamePlayer::radarSoundsAllowed() const
     // reads it.
     if (TheVictoryConditions != nullptr && TheVictoryConditions->isPlayerOut(this))
         return false;
-    if (m_isDefeated || (TheInGameUI != nullptr && TheInGameUI->areRadarSoundsSilenced()))
+    if (m_isDefeated || (TheLogicToClient != nullptr && TheLogicToClient->clientRadarSoundsSilenced()))
         return false;
     return TheGameLogic != nullptr && TheGameLogic->isInGame() && TheGameLogic->getFrame() > 0;
 }
@@ -901,7 +901,7 @@ void GamePlayer::xfer(Xfer& xfer)
     xfer.xferUnsignedShort(prototypeCount);
     if (loading) {
         m_teamPrototypes.clear();
-        const auto* factory = dynamic_cast<const GameTeamFactory*>(TheTeamFactory);
+        const TeamFactory* factory = TheTeamFactory;
         for (uint16_t i = 0; i < prototypeCount; ++i) {
             uint32_t id = 0;
             xfer.xferUser(&id, static_cast<int32_t>(sizeof(id)));

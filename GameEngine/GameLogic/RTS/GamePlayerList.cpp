@@ -23,7 +23,7 @@ int32_t listedLocalPlayerIndex()
 
 int32_t listedPlayerIndexBySide(const char* sideName)
 {
-    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    PlayerList* players = ThePlayerList;
     if (players == nullptr || sideName == nullptr || TheNameKeyGenerator == nullptr)
         return -1;
     const GamePlayer* player = players->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(sideName));
@@ -181,8 +181,8 @@ void GamePlayerList::newGame()
         player->setBuildList(side->releaseBuildList());
     }
     // The team prototypes of the sides list, owned by the players now made.
-    if (auto* teams = dynamic_cast<GameTeamFactory*>(TheTeamFactory))
-        teams->initFromSides(*sides);
+    if (TheTeamFactory != nullptr)
+        TheTeamFactory->initFromSides(*sides);
     if (!localSet) {
         for (int32_t i = 1; i < sides->getNumSides() && i < m_playerCount; ++i) {
             GamePlayer* player = m_players[static_cast<std::size_t>(i)].get();

@@ -44,12 +44,12 @@ public:
 
     // The players of TheSidesList's sides. A sides list that would need a 17th player throws
     // ERROR_BUG after an engine-log line saying so.
-    void newGame();
+    void newGame() override;
     // The map's objects exist: each player's computer opponent starts on the map.
-    void newMap();
+    void newMap() override;
     // After every block of a loaded game and its post-load steps: each player's power counts as
     // saved (Energy::applyLoadedCounts).
-    void applyLoadedEnergy();
+    void applyLoadedEnergy() override;
 
     // --- PlayerList ---
     int32_t getPlayerCount() const override { return m_playerCount; }
@@ -58,11 +58,11 @@ public:
     Player* getNeutralPlayer() const override { return m_players[0].get(); }
 
     // Null outside 0..15.
-    GamePlayer* playerAt(int32_t index) const;
+    GamePlayer* playerAt(int32_t index) const override;
     // The first player in use with that name key.
-    GamePlayer* findPlayerByNameKey(NameKeyType key) const;
+    GamePlayer* findPlayerByNameKey(NameKeyType key) const override;
     // The first player whose own bit is the whole mask.
-    GamePlayer* getPlayerFromMask(uint16_t mask) const;
+    GamePlayer* getPlayerFromMask(uint16_t mask) const override;
     // The first player whose bit is set; clears that bit (a mask of no player becomes 0).
     GamePlayer* getEachPlayerFromMask(uint16_t& mask) const;
     // The mask of the players in use that relate to player `index` as `flags` asks (INCLUDE_*).
@@ -70,9 +70,9 @@ public:
     // Null is the neutral player; the old and the new local player are told.
     void setLocalPlayer(GamePlayer* player);
     // Every player drops its override toward the team.
-    void teamAboutToBeDeleted(const Team* team);
+    void teamAboutToBeDeleted(const Team* team) override;
     // The team is being destroyed: a player whose default team it is forgets it (GamePlayerTeams.cpp).
-    void teamAboutToBeDestroyed(const Team* team);
+    void teamAboutToBeDestroyed(const Team* team) override;
     // Once per frame after the scripts: every prototype's team update and empty-team sweep, players
     // 0..15, each player's prototypes in list order.
     void updateTeams();
@@ -82,6 +82,7 @@ public:
     void crc(Xfer& xfer) override;
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override {}
+    Snapshot* getSnapshot() override { return this; }
 
 private:
     std::array<std::unique_ptr<GamePlayer>, MAX_PLAYER_COUNT> m_players;

@@ -36,9 +36,9 @@ bool isAliveMember(const Object& member)
     return !member.isEffectivelyDead() && !member.testStatus(OBJECT_STATUS_DESTROYED);
 }
 
-GamePlayerList* gamePlayers()
+PlayerList* gamePlayers()
 {
-    return dynamic_cast<GamePlayerList*>(ThePlayerList);
+    return ThePlayerList;
 }
 
 std::vector<Object*> teamMembers(Object* first)
@@ -104,7 +104,7 @@ GameTeam::~GameTeam()
 {
     if (TheScriptEngine != nullptr)
         TheScriptEngine->notifyOfTeamDestruction(*this);
-    if (GamePlayerList* players = gamePlayers())
+    if (PlayerList* players = gamePlayers())
         players->teamAboutToBeDestroyed(this);
     while (m_firstMember != nullptr) {
         Object* member = m_firstMember;

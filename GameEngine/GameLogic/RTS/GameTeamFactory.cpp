@@ -45,7 +45,7 @@ void GameTeamFactory::clear()
 void GameTeamFactory::initFromSides(SidesList& sides)
 {
     clear();
-    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    PlayerList* players = ThePlayerList;
     const NameKeyType nameKey = TheNameKeyGenerator->nameToKey("teamName");
     const NameKeyType ownerKey = TheNameKeyGenerator->nameToKey("teamOwner");
     const NameKeyType singletonKey = TheNameKeyGenerator->nameToKey("teamIsSingleton");
@@ -152,8 +152,8 @@ void GameTeamFactory::removeOverridesToTeam(const Team* team)
 {
     for (const auto& [id, prototype] : m_byId)
         prototype->removeOverridesToTeam(team);
-    if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
-        players->teamAboutToBeDeleted(team);
+    if (ThePlayerList != nullptr)
+        ThePlayerList->teamAboutToBeDeleted(team);
 }
 
 void GameTeamFactory::xfer(Xfer& xfer)

@@ -39,17 +39,17 @@ public:
 
     // The prototypes of a new game (after the players exist): an owner of no player gives the
     // prototype to the neutral player; a singleton gets its (inactive) team at once.
-    void initFromSides(SidesList& sides);
+    void initFromSides(SidesList& sides) override;
     // Deletes every prototype and so every team.
     void clear();
 
-    TeamPrototype* findPrototype(const AsciiString& name) const;
-    TeamPrototype* findPrototypeById(uint32_t id) const;
+    TeamPrototype* findPrototype(const AsciiString& name) const override;
+    TeamPrototype* findPrototypeById(uint32_t id) const override;
     // A new inactive team (a singleton's one team when it has one); with "teamExecutesActionsOnCreate"
     // the production condition script's true actions run as well. ERROR_TEMPLATE_MISSING
     // (0xDEAD0003) for an unknown name.
-    GameTeam* createTeam(const AsciiString& name);
-    GameTeam* createActiveTeam(const AsciiString& name);
+    GameTeam* createTeam(const AsciiString& name) override;
+    GameTeam* createActiveTeam(const AsciiString& name) override;
     GameTeam* findTeamById(uint32_t id) const;
     // Every prototype's teams and every player forget their overrides toward the team (null: all).
     void removeOverridesToTeam(const Team* team);
@@ -70,6 +70,7 @@ public:
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override;
+    Snapshot* getSnapshot() override { return this; }
 
 private:
     std::map<NameKeyType, TeamPrototype*> m_byName;

@@ -10,6 +10,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/System/GameType.h"
+#include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Settings/XferValueTypes.h"
@@ -21,9 +22,14 @@
 struct BattlePlanBonuses;
 struct Coord3D;
 class Object;
+class GamePlayer;
+class GameTeam;
 class Path;
+class Snapshot;
 class SpecialPowerTemplate;
+class SidesList;
 class Team;
+class TeamPrototype;
 class TunnelTracker;
 class Waypoint;
 class ThingTemplate;
@@ -373,12 +379,44 @@ public:
     virtual void update() {}
     // Once per logic frame, by the script engine after the scripts: every team prototype's update.
     virtual void updateTeamsAfterScripts() {}
+    // The block the save game and the logic's CRC hold of the players; null for none.
+    virtual Snapshot* getSnapshot() { return nullptr; }
+
+    // The match's players: newGame makes them from the sides list, newMap starts their computer
+    // opponents once the map's objects exist, applyLoadedEnergy restores their saved power counts
+    // after a load. Nothing for a list that holds no players of its own.
+    virtual void newGame() {}
+    virtual void newMap() {}
+    virtual void applyLoadedEnergy() {}
+    // The match's players as the rules' players; null outside 0..15, for a name key or a mask that
+    // names none (the mask names exactly one player), and for a list without players of its own.
+    virtual GamePlayer* playerAt(int32_t) const { return nullptr; }
+    virtual GamePlayer* findPlayerByNameKey(NameKeyType) const { return nullptr; }
+    virtual GamePlayer* getPlayerFromMask(uint16_t) const { return nullptr; }
+    // The team is about to be deleted (every player drops its override toward it), respectively
+    // destroyed (a player whose default team it is forgets it).
+    virtual void teamAboutToBeDeleted(const Team* team) { (void)team; }
+    virtual void teamAboutToBeDestroyed(const Team* team) { (void)team; }
 };
 
 // The teams of the match by id (TheTeamFactory); a save names an object's team by its id.
 class TeamFactory {
 public:
     virtual ~TeamFactory() = default;
+    // The block the save game holds of the teams; null for none.
+    virtual Snapshot* getSnapshot() { return nullptr; }
+    // Between games: every prototype and so every team dropped, the id counters back to 0.
+    virtual void reset() {}
+    // The prototypes of a new game from the sides (after the players exist). Nothing for a factory
+    // without prototypes.
+    virtual void initFromSides(SidesList& sides) { (void)sides; }
+    // The prototype of that name or id; null for none (and until team prototypes exist).
+    virtual TeamPrototype* findPrototype(const AsciiString&) const { return nullptr; }
+    virtual TeamPrototype* findPrototypeById(uint32_t) const { return nullptr; }
+    // A new inactive, respectively active, team of the prototype of that name (a singleton's one
+    // team when it has one); null until team prototypes exist.
+    virtual GameTeam* createTeam(const AsciiString&) { return nullptr; }
+    virtual GameTeam* createActiveTeam(const AsciiString&) { return nullptr; }
     // Null for an id that names no team.
     virtual Team* findTeamByID(uint32_t id) const
     {

@@ -341,7 +341,7 @@ void TeamPrototype::xfer(Xfer& xfer)
     int32_t ownerIndex = m_owner != nullptr ? m_owner->getPlayerIndex() : -1;
     xfer.xferInt(ownerIndex);
     if (loading) {
-        auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+        PlayerList* players = ThePlayerList;
         GamePlayer* owner = players != nullptr ? players->playerAt(ownerIndex) : nullptr;
         if (owner == nullptr)
             throw SAVE_CODE_INVALID_DATA;

@@ -412,7 +412,7 @@ void GameScriptEngine::assignScriptTeam(Script& script)
     script.nextEvaluationFrame = script.intervalSeconds <= 0
                                      ? 0
                                      : static_cast<uint32_t>(getLogicRandomInt(0, START_FRAME_SPREAD, __FILE__, __LINE__));
-    const auto* teams = dynamic_cast<const GameTeamFactory*>(TheTeamFactory);
+    const TeamFactory* teams = TheTeamFactory;
     AsciiString multiInstance;
     AsciiString singleInstance;
     for (const OrCondition* alternative = script.orConditions; alternative != nullptr; alternative = alternative->next)
@@ -465,7 +465,7 @@ void GameScriptEngine::evaluateScript(Script& script)
         script.nextEvaluationFrame = frame + static_cast<uint32_t>(script.intervalSeconds) * 30u;
 
     Team* const savedInstance = m_currentTeamInstance;
-    const auto* teams = dynamic_cast<const GameTeamFactory*>(TheTeamFactory);
+    const TeamFactory* teams = TheTeamFactory;
     const TeamPrototype* prototype =
         !script.teamName.isEmpty() && teams != nullptr ? teams->findPrototype(script.teamName) : nullptr;
     struct InstanceRestore {

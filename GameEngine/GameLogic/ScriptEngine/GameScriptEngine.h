@@ -51,7 +51,7 @@ class ScriptGroup;
 class ScriptList;
 class TeamPrototype;
 
-class GameScriptEngine final : public ScriptEngine, public ScriptNameTransferInterface, public ::Snapshot {
+class GameScriptEngine final : public ScriptEngine, public ::Snapshot {
 public:
     // Frames from the start of the end-of-game countdown to the message that ends the game.
     static constexpr int32_t END_OF_GAME_FRAMES = 120;
@@ -336,6 +336,7 @@ public:
     void crc(Xfer&) override {}
     void xfer(Xfer& xfer) override;
     void loadPostProcess() override;
+    Snapshot* getSnapshot() override { return this; }
 
 private:
     // Saves the current team and player and puts them back on every way out of the scope.

@@ -67,7 +67,7 @@ void forEachHumanPlayer(void (*visit)(GamePlayer&))
     if (ThePlayerList == nullptr)
         return;
     for (int32_t index = 0; index < ThePlayerList->getPlayerCount(); ++index)
-        if (auto* player = dynamic_cast<GamePlayer*>(ThePlayerList->getNthPlayer(index)))
+        if (GamePlayer* player = ThePlayerList->playerAt(index))
             if (player->getPlayerType() == PLAYER_HUMAN)
                 visit(*player);
 }
@@ -145,7 +145,7 @@ void registerRowsIn(ScriptActions& actions)
         if (comparison != COMPARE_GREATER_EQUAL && comparison != COMPARE_GREATER)
             return;
         Coord3D target{};
-        auto* cells = dynamic_cast<CellPartitionManager*>(ThePartitionManager);
+        PartitionManager* cells = ThePartitionManager;
         if (cells == nullptr ||
             !cells->findNearestThreatOrValueCell(owner->getPlayerIndex(),
                                                  PartitionFilterPlayerAffiliation::AFFILIATION_ENEMIES, VALUE_KIND,

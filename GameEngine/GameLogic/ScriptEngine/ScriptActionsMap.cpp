@@ -33,7 +33,7 @@ constexpr int32_t COMMAND_SLOTS = 18;
 
 using ScriptActionSupport::positionOf;
 using ScriptActionSupport::scriptEngine;
-CellPartitionManager* cellPartition() { return dynamic_cast<CellPartitionManager*>(ThePartitionManager); }
+PartitionManager* cellPartition() { return ThePartitionManager; }
 
 // `apply` for the player the name finds, or for every human player when the name is empty or
 // finds nobody.
@@ -103,11 +103,11 @@ void revealPermanentlyAtWaypoint(const ScriptAction& action)
 // A replay observer keeps its whole-map look across the change of the border.
 void switchBorder(int32_t boundary)
 {
-    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    PlayerList* players = ThePlayerList;
     static const NameKeyType observerKey = TheNameKeyGenerator->nameToKey("ReplayObserver");
     const GamePlayer* observer = players != nullptr ? players->findPlayerByNameKey(observerKey) : nullptr;
     const int32_t observerIndex = observer != nullptr ? observer->getPlayerIndex() : -1;
-    CellPartitionManager* partition = cellPartition();
+    PartitionManager* partition = cellPartition();
     if (observerIndex != -1 && partition != nullptr)
         partition->dropRevealOfAllCellsForPlayer(observerIndex);
     if (TheTerrainLogic != nullptr)
@@ -162,7 +162,7 @@ void addCommandButton(const AsciiString& buttonName, const AsciiString& typeName
 
 void ScriptActions::doRevealWholeMapPermanently(bool reveal, const AsciiString& playerName)
 {
-    CellPartitionManager* partition = MapActions::cellPartition();
+    PartitionManager* partition = MapActions::cellPartition();
     if (partition == nullptr)
         return;
     MapActions::forSelectedPlayers(playerName, [partition, reveal](int32_t index) {
@@ -184,7 +184,7 @@ void registerMapActionRowsIn(ScriptActions& actions)
             forSelectedPlayers(textOf(action, 0), [](int32_t index) { ThePartitionManager->exploreAllCellsForPlayer(index); });
     });
     actions.setRow(MAP_SHROUD_ALL, [](ScriptAction& action) {
-        if (CellPartitionManager* partition = cellPartition())
+        if (PartitionManager* partition = cellPartition())
             forSelectedPlayers(textOf(action, 0), [partition](int32_t index) { partition->shroudAllCellsForPlayer(index); });
     });
     actions.setRow(MAP_REVEAL_ALL_PERM,

@@ -51,7 +51,7 @@ Team* resolveCreationTeam(GameScriptEngine& engine, const AsciiString& teamName)
 {
     if (Team* team = engine.findTeam(teamName))
         return team;
-    if (auto* factory = dynamic_cast<GameTeamFactory*>(TheTeamFactory))
+    if (TeamFactory* factory = TheTeamFactory)
         if (factory->findPrototype(teamName) != nullptr)
             if (Team* made = factory->createActiveTeam(teamName))
                 return made;

@@ -48,7 +48,7 @@ constexpr int32_t MAX_REINFORCEMENTS_PER_ENTRY = 256;
 // Transport slot count of a passenger whose own count is 0 when a team starts full: fits nowhere.
 constexpr uint32_t FITS_NOWHERE = 0x7fffff;
 
-GameTeamFactory* teamFactory() { return dynamic_cast<GameTeamFactory*>(TheTeamFactory); }
+TeamFactory* teamFactory() { return TheTeamFactory; }
 
 GameTeam* findTeam(const AsciiString& name) { return ScriptActionSupport::findGameTeam(name); }
 
@@ -170,7 +170,7 @@ void updateTeamAndPlayerStuff(Object* object, void*)
 void ScriptActions::doCreateReinforcementTeam(const AsciiString& teamName, const AsciiString& waypointName)
 {
     using namespace TeamActions;
-    GameTeamFactory* factory = teamFactory();
+    TeamFactory* factory = teamFactory();
     TeamPrototype* prototype = factory != nullptr ? factory->findPrototype(teamName) : nullptr;
     const Waypoint* target = findWaypoint(waypointName);
     if (target == nullptr || prototype == nullptr)
@@ -296,7 +296,7 @@ void ScriptActions::doMergeTeamIntoTeam(const AsciiString& sourceName, const Asc
     GameTeam* source = findTeam(sourceName);
     GameTeam* target = findTeam(targetName);
     if (target == nullptr)
-        if (GameTeamFactory* factory = teamFactory())
+        if (TeamFactory* factory = teamFactory())
             target = dynamic_cast<GameTeam*>(factory->findOrCreateTeam(targetName));
     // Merging a team into itself would move every member onto the team it leaves and then delete
     // them with it: nothing happens.
@@ -370,7 +370,7 @@ void registerRowsIn(ScriptActions& actions)
         actions.doLoadTeamIntoTransports(textOf(action, 0));
     });
     actions.setRow(BUILD_TEAM, [](ScriptAction& action) {
-        GameTeamFactory* factory = teamFactory();
+        TeamFactory* factory = teamFactory();
         TeamPrototype* prototype = factory != nullptr ? factory->findPrototype(textOf(action, 0)) : nullptr;
         if (prototype != nullptr && prototype->getControllingPlayer() != nullptr)
             prototype->getControllingPlayer()->buildSpecificAITeam(prototype);
@@ -402,7 +402,7 @@ void registerRowsIn(ScriptActions& actions)
         team->iterateMembers([](Object& member) { updateTeamAndPlayerStuff(&member, nullptr); });
     });
     actions.setRow(RECRUIT_TEAM, [](ScriptAction& action) {
-        GameTeamFactory* factory = teamFactory();
+        TeamFactory* factory = teamFactory();
         TeamPrototype* prototype = factory != nullptr ? factory->findPrototype(textOf(action, 0)) : nullptr;
         if (prototype != nullptr && prototype->getControllingPlayer() != nullptr)
             prototype->getControllingPlayer()->recruitSpecificAITeam(prototype, realOf(action, 1));

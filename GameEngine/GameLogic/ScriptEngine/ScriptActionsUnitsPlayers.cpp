@@ -61,7 +61,7 @@ GamePlayer* playerNamed(const AsciiString& name)
 // The side name as written, by its name key: the special player names find nobody here.
 GamePlayer* playerBySideName(const AsciiString& name)
 {
-    const auto* players = dynamic_cast<const GamePlayerList*>(ThePlayerList);
+    const PlayerList* players = ThePlayerList;
     if (players == nullptr || TheNameKeyGenerator == nullptr)
         return nullptr;
     return players->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(name));
@@ -127,7 +127,7 @@ void setUnmanned(Object& unit)
     unit.setDisabled(DISABLED_UNMANNED);
     if (ThePlayerList != nullptr)
         for (int32_t index = 0; index < ThePlayerList->getPlayerCount(); ++index)
-            if (auto* player = dynamic_cast<GamePlayer*>(ThePlayerList->getNthPlayer(index)))
+            if (GamePlayer* player = ThePlayerList->playerAt(index))
                 if (Squad* selection = player->getSelectionSquad())
                     selection->removeObject(&unit);
     if (TheLogicToClient != nullptr)

@@ -166,7 +166,11 @@ bool reachedPathEnd(const Object* unit, const Parameter* path)
     return completed->getPathLabel1() == label || completed->getPathLabel2() == label || completed->getPathLabel3() == label;
 }
 
-GamePlayer* localPlayer() { return ThePlayerList != nullptr ? dynamic_cast<GamePlayer*>(ThePlayerList->getLocalPlayer()) : nullptr; }
+GamePlayer* localPlayer()
+{
+    const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
+    return local != nullptr ? ThePlayerList->playerAt(local->getPlayerIndex()) : nullptr;
+}
 
 } // namespace
 
@@ -191,7 +195,7 @@ Player* ScriptConditions::playerFromParameter(Parameter* parameter)
         // A mask with bits above the sixteen players (the unresolved mark, a damaged save) names
         // nobody.
         const auto mask = static_cast<uint32_t>(parameter->intValue);
-        const auto* players = dynamic_cast<const GamePlayerList*>(ThePlayerList);
+        const PlayerList* players = ThePlayerList;
         return players != nullptr && mask <= 0xFFFFu ? players->getPlayerFromMask(static_cast<uint16_t>(mask)) : nullptr;
     }
     GameScriptEngine* scripts = engine();
@@ -533,7 +537,7 @@ bool ScriptConditions::teamHasUnits(Condition& condition)
         const auto* team = dynamic_cast<const GameTeam*>(current);
         return team != nullptr && team->hasAnyUnitsExceptStructures();
     }
-    const auto* teams = dynamic_cast<const GameTeamFactory*>(TheTeamFactory);
+    const TeamFactory* teams = TheTeamFactory;
     const TeamPrototype* prototype = teams != nullptr ? teams->findPrototype(name) : nullptr;
     if (prototype == nullptr)
         return false;
@@ -598,7 +602,7 @@ bool ScriptConditions::namedAttackedByPlayer(Condition& condition)
     if (last == nullptr)
         return false;
     Player* player = playerFromParameter(condition.getParameter(1));
-    auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList);
+    PlayerList* players = ThePlayerList;
     const Player* fromMask = players != nullptr && last->in.sourcePlayerMask != 0 ? players->getPlayerFromMask(last->in.sourcePlayerMask) : nullptr;
     const Object* source = TheGameLogic != nullptr ? TheGameLogic->findObjectByID(last->in.sourceID) : nullptr;
     if (player == nullptr)

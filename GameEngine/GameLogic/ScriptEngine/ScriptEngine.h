@@ -13,6 +13,7 @@
 class Object;
 class Player;
 class Script;
+class Snapshot;
 class SpecialPowerTemplate;
 class ScriptAction;
 class Team;
@@ -53,6 +54,15 @@ public:
     virtual void markObjectsChanged() = 0;
     // Forgets every reference to the object.
     virtual void notifyOfObjectDestruction(Object& object) = 0;
+    // Moves the script name of `from` to `to`, unregistering the old name of `to` first (an object
+    // that replaces another keeps its name). Nothing while no names exist.
+    virtual void transferObjectName(const Object& from, Object& to)
+    {
+        (void)from;
+        (void)to;
+    }
+    // The block the save game holds of the scripts; null for none.
+    virtual Snapshot* getSnapshot() { return nullptr; }
     // The switch "objects receive the difficulty bonus".
     virtual bool getObjectsShouldReceiveDifficultyBonus() const = 0;
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* CHALLENGE_PLAYER = "ThePlayer";
 
-GamePlayerList* gamePlayers() { return dynamic_cast<GamePlayerList*>(ThePlayerList); }
+PlayerList* gamePlayers() { return ThePlayerList; }
 
 // `prefix` followed by the decimal number.
 AsciiString numbered(const char* prefix, int32_t number) { return AsciiString((std::string(prefix) + std::to_string(number)).c_str()); }
@@ -53,7 +53,7 @@ Player* GameScriptEngine::findPlayer(const AsciiString& name)
         return thisPlayerChecked();
     if (name == "<This Player's Enemy>")
         return thisPlayersEnemy();
-    GamePlayerList* players = gamePlayers();
+    PlayerList* players = gamePlayers();
     Player* found = players != nullptr && TheNameKeyGenerator != nullptr ? players->findPlayerByNameKey(TheNameKeyGenerator->nameToKey(name))
                                                                          : nullptr;
     if (found == nullptr) {
@@ -99,7 +99,7 @@ Team* GameScriptEngine::findTeam(const AsciiString& name)
         return m_currentTeam;
     if (m_currentTeamInstance != nullptr && m_currentTeamInstance->getPrototypeName() == name)
         return m_currentTeamInstance;
-    const auto* teams = dynamic_cast<const GameTeamFactory*>(TheTeamFactory);
+    const TeamFactory* teams = TheTeamFactory;
     const TeamPrototype* prototype = teams != nullptr ? teams->findPrototype(name) : nullptr;
     if (prototype == nullptr)
         return nullptr;

@@ -75,7 +75,7 @@ bool failsVisibilityRule(const Object* actor, const Object* target, CommandSourc
 int32_t locationShroudFor(const Object* actor, const Coord3D& location)
 {
     const Player* player = actor->getControllingPlayer();
-    const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    const PartitionManager* cells = ThePartitionManager;
     if (player == nullptr || cells == nullptr)
         return CELL_STATUS_CLEAR;
     return cells->shroudStatusAtCell(player->getPlayerIndex(), location);

@@ -217,7 +217,7 @@ int32_t GameBuildAssistant::checkPlacement(const Coord3D& position, const ThingT
     if ((options & SHROUD_REVEALED) != 0) {
         const Player* owner = builder != nullptr ? builder->getControllingPlayer() : nullptr;
         const int32_t index = owner != nullptr ? owner->getPlayerIndex() : -1;
-        const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+        const PartitionManager* cells = ThePartitionManager;
         const int32_t status = cells != nullptr ? cells->shroudStatusAtCell(index, position)
                                                 : (index < 0 ? CELL_STATUS_SHROUDED : CELL_STATUS_CLEAR);
         if (status != CELL_STATUS_CLEAR)

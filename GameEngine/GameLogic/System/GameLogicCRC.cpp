@@ -103,15 +103,15 @@ uint32_t blockCRC(const std::vector<Object*>& objects, int block)
 // The logic's subsystems that take part in the CRC as snapshots (none when they are not one).
 Snapshot* partitionSnapshot()
 {
-    return dynamic_cast<Snapshot*>(ThePartitionManager);
+    return ThePartitionManager != nullptr ? ThePartitionManager->getSnapshot() : nullptr;
 }
 Snapshot* playerListSnapshot()
 {
-    return dynamic_cast<Snapshot*>(ThePlayerList);
+    return ThePlayerList != nullptr ? ThePlayerList->getSnapshot() : nullptr;
 }
 Snapshot* aiSnapshot()
 {
-    return dynamic_cast<Snapshot*>(TheAI);
+    return TheAI;
 }
 
 // A player's display name in single bytes (each UTF-16 unit's low byte); "?" for none.
@@ -212,8 +212,8 @@ uint32_t GameLogic::getCRC(int32_t mode, const AsciiString& deepDumpName)
     }
     if (index.isOpen()) {
         index.line(-1, "MARKER:PartitionOrder");
-        if (auto* cells = dynamic_cast<CellPartitionManager*>(ThePartitionManager))
-            cells->crcPartitionOrder(*xfer);
+        if (ThePartitionManager != nullptr)
+            ThePartitionManager->crcPartitionOrder(*xfer);
         else {
             AsciiString label("MARKER:PartitionOrder");
             xfer->xferAsciiString(label);

@@ -770,8 +770,8 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
     }
 
     case MSG_SET_REPLAY_CAMERA:
-        if (isReplayPlayback() && getUseCamera() && TheControlBar != nullptr &&
-            TheControlBar->getObservedPlayerIndex() == playerIndex && TheLogicToClient != nullptr) {
+        if (isReplayPlayback() && getUseCamera() && TheLogicToClient != nullptr &&
+            TheLogicToClient->clientObservedPlayerIndex() == playerIndex) {
             const int32_t cursor = message->integerAt(4);
             // Pitch and zoom are reals as the look-at translator records them; older replays hold
             // integers there.
@@ -832,8 +832,8 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         break;
     }
 
-    if (selection.get() != nullptr && isReplayPlayback() && getUseCamera() && TheControlBar != nullptr &&
-        TheControlBar->getObservedPlayerIndex() == playerIndex && TheLogicToClient != nullptr) {
+    if (selection.get() != nullptr && isReplayPlayback() && getUseCamera() && TheLogicToClient != nullptr &&
+        TheLogicToClient->clientObservedPlayerIndex() == playerIndex) {
         TheLogicToClient->uiDeselectAllDrawables();
         for (ObjectID id : idsOf(*selection.get()))
             TheLogicToClient->uiSelectDrawableOf(id);

@@ -110,7 +110,7 @@ Player* findSlotPlayer(int32_t index, const GameSlot& slot)
     if (ThePlayerList == nullptr || !slot.isComputer())
         return nullptr;
     for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i) {
-        auto* player = dynamic_cast<GamePlayer*>(ThePlayerList->getNthPlayer(i));
+        GamePlayer* player = ThePlayerList->playerAt(i);
         if (player != nullptr && player->isComputerPlayer() && player->getMultiplayerStartIndex() == slot.getStartPosition() &&
             player != ThePlayerList->getNeutralPlayer())
             return player;
@@ -227,8 +227,7 @@ void givePathfinderTheMap()
         for (Bridge* bridge = TheTerrainLogic->getFirstBridge(); bridge != nullptr; bridge = bridge->getNext())
             if (bridge->getLayer() == LAYER_GROUND)
                 bridge->setLayer(grid.addBridge(bridge));
-    const auto* terrain = dynamic_cast<const Y3DTerrainLogic*>(TheTerrainLogic);
-    grid.setHeightMap(terrain != nullptr ? terrain->getHeightMap() : nullptr);
+    grid.setHeightMap(TheTerrainLogic != nullptr ? TheTerrainLogic->getHeightMap() : nullptr);
     grid.newMap();
 }
 
@@ -829,8 +828,8 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         m_mapWidth = extent.hi.x - extent.lo.x;
         m_mapHeight = extent.hi.y - extent.lo.y;
     }
-    if (auto* partition = dynamic_cast<SubsystemInterface*>(ThePartitionManager))
-        partition->init();
+    if (ThePartitionManager != nullptr)
+        ThePartitionManager->init();
     const Player* localPlayer = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
     if (hooks != nullptr)
         hooks->refreshShroud();
@@ -1000,8 +999,8 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         hooks->playersNewGame();
     // The computer opponents take over their map-placed factories and build list.
     if (!loadingSaveGame)
-        if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
-            players->newMap();
+        if (ThePlayerList != nullptr)
+            ThePlayerList->newMap();
     if (challenge && hooks != nullptr)
         hooks->applyChallengeRelationships();
     if (!loadingSaveGame && isSingleGameOrItsReplay() && ThePlayerList != nullptr && hooks != nullptr)

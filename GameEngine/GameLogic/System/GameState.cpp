@@ -166,10 +166,10 @@ void finishLoadedWork()
     if (auto* services = dynamic_cast<EngineXferServices*>(TheXferServices))
         services->runPostProcess();
     // The players' power counts as saved, over the shares the loaded objects added.
-    if (auto* players = dynamic_cast<GamePlayerList*>(ThePlayerList))
-        players->applyLoadedEnergy();
-    if (auto* cells = dynamic_cast<CellPartitionManager*>(ThePartitionManager))
-        cells->restoreOrderAfterLoad();
+    if (ThePlayerList != nullptr)
+        ThePlayerList->applyLoadedEnergy();
+    if (ThePartitionManager != nullptr)
+        ThePartitionManager->restoreOrderAfterLoad();
     if (TheGameLogic != nullptr)
         TheGameLogic->applyLoadedRandomState();
 }
@@ -202,11 +202,11 @@ void GameState::init()
     for (std::vector<Block>& list : m_blocks)
         list.clear();
     Snapshot* const campaign = TheCampaignManager;
-    Snapshot* const teams = dynamic_cast<Snapshot*>(TheTeamFactory);
-    Snapshot* const players = dynamic_cast<Snapshot*>(ThePlayerList);
-    Snapshot* const scripts = dynamic_cast<Snapshot*>(TheScriptEngine);
+    Snapshot* const teams = TheTeamFactory != nullptr ? TheTeamFactory->getSnapshot() : nullptr;
+    Snapshot* const players = ThePlayerList != nullptr ? ThePlayerList->getSnapshot() : nullptr;
+    Snapshot* const scripts = TheScriptEngine != nullptr ? TheScriptEngine->getSnapshot() : nullptr;
     Snapshot* const sides = TheSidesList;
-    Snapshot* const partition = dynamic_cast<Snapshot*>(ThePartitionManager);
+    Snapshot* const partition = ThePartitionManager != nullptr ? ThePartitionManager->getSnapshot() : nullptr;
     // The client, the in-game interface and the terrain visual register their blocks when they
     // exist.
     Snapshot* const radar = TheRadar;
@@ -227,7 +227,7 @@ void GameState::init()
     addBlock(AsciiString("CHUNK_GhostObject"), TheGhostObjectManager);
     addBlock(AsciiString("CHUNK_AI"), TheAI);
     // The interface's timers come after the client's own block.
-    addBlock(AsciiString("CHUNK_InGameUI"), dynamic_cast<Snapshot*>(TheInGameUI));
+    addBlock(AsciiString("CHUNK_InGameUI"), TheInGameUI != nullptr ? TheInGameUI->getSnapshot() : nullptr);
 
     addBlock(AsciiString("CHUNK_TeamFactory"), teams, DEEP_DUMP_LIST);
     addBlock(AsciiString("CHUNK_Players"), players, DEEP_DUMP_LIST);

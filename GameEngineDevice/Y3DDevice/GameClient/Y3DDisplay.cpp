@@ -904,7 +904,7 @@ void Y3DDisplay::gatherSceneLights()
     // Lights where the local player's cells are not clear stay dark; without a cell partition or a
     // local player every light counts.
     std::function<bool(float, float)> canSee;
-    const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    const PartitionManager* cells = ThePartitionManager;
     const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
     if (cells != nullptr && local != nullptr)
         canSee = [cells, player = local->getPlayerIndex()](float x, float y) {

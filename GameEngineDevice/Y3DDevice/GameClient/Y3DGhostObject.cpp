@@ -47,7 +47,7 @@ bool fitsInRest(const Xfer& xfer, int64_t count, int64_t size)
 
 void xferTransform(Xfer& xfer, Matrix3D& transform) { xfer.xferUser(&transform, TRANSFORM_BYTES); }
 
-CellPartitionManager* cellPartition() { return dynamic_cast<CellPartitionManager*>(ThePartitionManager); }
+PartitionManager* cellPartition() { return ThePartitionManager; }
 
 // Every draw module's render object of the drawable, in module order (modules without one skipped).
 template <typename Visit>
@@ -542,7 +542,7 @@ void Y3DGhostObjectManager::destroyGhost(GhostObject* ghost)
 
 void Y3DGhostObjectManager::reset()
 {
-    CellPartitionManager* partition = cellPartition();
+    PartitionManager* partition = cellPartition();
     for (Y3DGhostObject* ghost = m_usedList; ghost != nullptr;) {
         Y3DGhostObject* next = ghost->m_nextGhost;
         if (ghost->getParentObject() == nullptr) {
@@ -575,7 +575,7 @@ void Y3DGhostObjectManager::changeLocalPlayer(int32_t playerIndex)
 
 void Y3DGhostObjectManager::refreshOrphans()
 {
-    CellPartitionManager* partition = cellPartition();
+    PartitionManager* partition = cellPartition();
     for (Y3DGhostObject* ghost = m_usedList; ghost != nullptr;) {
         Y3DGhostObject* next = ghost->m_nextGhost;
         if (ghost->getParentObject() == nullptr) {
@@ -597,7 +597,7 @@ void Y3DGhostObjectManager::refreshOrphans()
 
 void Y3DGhostObjectManager::releaseAllPartitionData()
 {
-    CellPartitionManager* partition = cellPartition();
+    PartitionManager* partition = cellPartition();
     for (Y3DGhostObject* ghost = m_usedList; ghost != nullptr; ghost = ghost->m_nextGhost) {
         if (Object* parent = ghost->getParentObject()) {
             if (auto* entry = dynamic_cast<CellPartitionData*>(parent->friend_getPartitionData()))
@@ -611,7 +611,7 @@ void Y3DGhostObjectManager::releaseAllPartitionData()
 
 void Y3DGhostObjectManager::restoreAllPartitionData()
 {
-    CellPartitionManager* partition = cellPartition();
+    PartitionManager* partition = cellPartition();
     for (Y3DGhostObject* ghost = m_usedList; ghost != nullptr; ghost = ghost->m_nextGhost) {
         if (Object* parent = ghost->getParentObject()) {
             auto* entry = dynamic_cast<CellPartitionData*>(parent->friend_getPartitionData());
@@ -653,7 +653,7 @@ void Y3DGhostObjectManager::xfer(Xfer& xfer)
     // A ghost record holds at least its parent id and its fixed fields.
     if (!fitsInRest(xfer, count, MIN_GHOST_BYTES))
         throw XFER_STATUS_BAD_VALUE;
-    CellPartitionManager* partition = cellPartition();
+    PartitionManager* partition = cellPartition();
     Y3DGhostObject* previous = nullptr;
     for (uint16_t i = 0; i < count; ++i) {
         ObjectID parentId = INVALID_ID;

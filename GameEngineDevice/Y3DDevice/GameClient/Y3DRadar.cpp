@@ -574,8 +574,8 @@ void Y3DRadar::endSetShroudLevel()
 void Y3DRadar::setShroudLevel(int32_t x, int32_t y, int32_t level)
 {
     float width = 0.0f, height = 0.0f;
-    if (const auto* partition = dynamic_cast<const CellPartitionManager*>(ThePartitionManager))
-        width = height = partition->getCellSize();
+    if (ThePartitionManager != nullptr)
+        width = height = ThePartitionManager->getCellSize();
     if (!(width > 0.0f) && TheTerrainRenderObject != nullptr && TheTerrainRenderObject->getShroud() != nullptr) {
         width = TheTerrainRenderObject->getShroud()->getCellWidth();
         height = TheTerrainRenderObject->getShroud()->getCellHeight();

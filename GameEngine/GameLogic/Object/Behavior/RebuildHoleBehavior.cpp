@@ -124,8 +124,8 @@ UpdateSleepTime RebuildHoleBehavior::update()
         hole.attemptHealing(body->getMaxHealth() * getData().holeHealthRegenPerSecond / 30.0f, &hole);
     Object* structure = findLive(m_rebuildingStructureID);
     if (structure != nullptr && !structure->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION)) {
-        if (auto* names = dynamic_cast<ScriptNameTransferInterface*>(TheScriptEngine))
-            names->transferObjectName(hole, *structure);
+        if (TheScriptEngine != nullptr)
+            TheScriptEngine->transferObjectName(hole, *structure);
         dismissWorker();
         destroy(&hole);
     }

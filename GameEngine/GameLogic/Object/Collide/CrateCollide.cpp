@@ -141,6 +141,6 @@ bool CrateCollide::isActionTarget(const Object& target) const
 
 void CrateCollide::transferScriptName(const Object& from, Object& to)
 {
-    if (auto* names = dynamic_cast<ScriptNameTransferInterface*>(TheScriptEngine))
-        names->transferObjectName(from, to);
+    if (TheScriptEngine != nullptr)
+        TheScriptEngine->transferObjectName(from, to);
 }

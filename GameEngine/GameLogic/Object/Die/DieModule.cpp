@@ -484,8 +484,8 @@ void RebuildHoleExposeDie::onDie(const DamageInfo& damage)
     hole->setPosition(*dying->getPosition());
     hole->setFacingAngle(dying->getOrientation());
     hole->setGeometryInfo(dying->getGeometryInfo());
-    if (auto* names = dynamic_cast<ScriptNameTransferInterface*>(TheScriptEngine))
-        names->transferObjectName(*dying, *hole);
+    if (TheScriptEngine != nullptr)
+        TheScriptEngine->transferObjectName(*dying, *hole);
     if (TheAI != nullptr)
         if (Pathfinder* pathfinder = TheAI->getPathfinder())
             pathfinder->updateObstacleForObject(*hole, true);

@@ -235,7 +235,8 @@ void Y3DCommandBarGenExpDraw(GameWindow* window, WinInstanceData* instance)
     const Image* const* images = set.find(names);
     if (window == nullptr || !set.complete() || ThePlayerList == nullptr)
         return;
-    const auto* player = dynamic_cast<const GamePlayer*>(ThePlayerList->getLocalPlayer());
+    const Player* local = ThePlayerList->getLocalPlayer();
+    const GamePlayer* player = local != nullptr ? ThePlayerList->playerAt(local->getPlayerIndex()) : nullptr;
     if (player == nullptr || !player->isInPlay())
         return;
     const int32_t t = imageHeight(images[0]);

@@ -145,7 +145,7 @@ void Y3DPropBuffer::drawProps(RenderInfoClass& info, bool hasShroud)
         environment.Pre_Render_Update(info.Camera.Get_Transform());
     }
     info.LightEnvironment = &environment;
-    const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    const PartitionManager* cells = ThePartitionManager;
     const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
     for (Prop& prop : m_props) {
         if (!prop.visible || prop.renderObject == nullptr)

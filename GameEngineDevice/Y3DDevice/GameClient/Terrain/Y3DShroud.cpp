@@ -119,8 +119,8 @@ void Y3DShroud::init(const WorldHeightMap* map, float cellWidth, float cellHeigh
         if (m_textureWidth != 0)
             createTexture();
     }
-    if (auto* partition = dynamic_cast<CellPartitionManager*>(ThePartitionManager))
-        partition->refreshShroudDisplay();
+    if (ThePartitionManager != nullptr)
+        ThePartitionManager->refreshShroudDisplay();
 }
 
 void Y3DShroud::setShroudLevel(int32_t x, int32_t y, uint8_t level)

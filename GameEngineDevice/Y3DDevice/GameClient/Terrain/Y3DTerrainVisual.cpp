@@ -146,8 +146,7 @@ void Y3DTerrainVisual::reset()
 
 const WorldHeightMap* Y3DTerrainVisual::getLogicHeightMap() const
 {
-    const auto* logic = dynamic_cast<const Y3DTerrainLogic*>(TheTerrainLogic);
-    return logic != nullptr ? logic->getHeightMap() : nullptr;
+    return TheTerrainLogic != nullptr ? TheTerrainLogic->getHeightMap() : nullptr;
 }
 
 WorldHeightMap* Y3DTerrainVisual::liveHeightMap() const

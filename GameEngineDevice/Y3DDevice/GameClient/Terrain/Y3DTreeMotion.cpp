@@ -144,7 +144,7 @@ void Y3DTreeBuffer::stepAnimation(float frameScale)
 void Y3DTreeBuffer::stepTopple(Tree& tree)
 {
     const Y3DTreeDrawModuleData& data = *getType(tree.type).data;
-    const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    const PartitionManager* cells = ThePartitionManager;
     const Player* local = ThePlayerList != nullptr ? ThePlayerList->getLocalPlayer() : nullptr;
     if (cells != nullptr && local != nullptr && cells->shroudednessAtPoint(local->getPlayerIndex(), tree.location) == 3) {
         tree.toppleState = TOPPLE_FOGGED;

@@ -185,11 +185,8 @@ public:
 TEST_F(PlayersInGameTest, RadarNoticesStaySilentForAPlayerCountedOutOrWhileTheInterfaceMutesThem)
 {
     OnePlayerOut victory;
-    Tests::FakeInGameUI ui;
     VictoryConditionsInterface* previousVictory = TheVictoryConditions;
-    InGameUI* previousUI = TheInGameUI;
     TheVictoryConditions = &victory;
-    TheInGameUI = &ui;
     h.logic.setGameMode(GAME_SKIRMISH);
     h.runFrame();
     player(2).addRadar(false);
@@ -198,14 +195,13 @@ TEST_F(PlayersInGameTest, RadarNoticesStaySilentForAPlayerCountedOutOrWhileTheIn
     player(2).removeRadar(false);
     EXPECT_EQ(player(2).radarNotices(), 1) << "counted out by the victory conditions";
     victory.out = nullptr;
-    ui.radarSoundsSilenced = true;
+    h.client.silencedRadarSounds = true; // the client's answer through the logic-to-client queue
     player(2).addRadar(false);
     EXPECT_EQ(player(2).radarNotices(), 1) << "muted by the interface";
-    ui.radarSoundsSilenced = false;
+    h.client.silencedRadarSounds = false;
     player(2).removeRadar(false);
     EXPECT_EQ(player(2).radarNotices(), 2) << "off line";
     TheVictoryConditions = previousVictory;
-    TheInGameUI = previousUI;
 }
 
 } // namespace

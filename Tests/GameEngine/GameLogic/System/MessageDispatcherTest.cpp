@@ -483,6 +483,32 @@ TEST_F(MessageDispatcherTest, TestAidsNeverRunInANetworkGameOrItsReplay)
     }
 }
 
+// A replay moves the camera of the player the client observes, and of no other player.
+TEST_F(MessageDispatcherTest, AReplaysCameraFollowsOnlyThePlayerTheClientObserves)
+{
+    logic.setGameMode(GAME_REPLAY);
+    services.recorder.mode = RecorderClass::PLAYBACK;
+    const auto camera = [this](int32_t player) {
+        send(MSG_SET_REPLAY_CAMERA, player, [](GameMessage& message) {
+            message.pushLocation(Coord3D{10.0f, 20.0f, 0.0f});
+            message.pushReal(0.5f);
+            message.pushReal(0.25f);
+            message.pushReal(1.0f);
+            message.pushInteger(3);
+            message.pushPixel(ICoord2D{4, 5});
+        });
+    };
+    const uint32_t before = harness.queue.cameraRequestCount();
+    camera(1);
+    EXPECT_EQ(harness.queue.cameraRequestCount(), before) << "nobody observed";
+    harness.client.observedPlayer = 2;
+    camera(1);
+    EXPECT_EQ(harness.queue.cameraRequestCount(), before) << "another player observed";
+    camera(2);
+    EXPECT_EQ(harness.queue.cameraRequestCount(), before + 1);
+    harness.client.observedPlayer = -1;
+}
+
 // A factory with its production and upgrade modules, and the command buttons of its set.
 class FactoryOrdersTest : public MessageDispatcherTest {
 protected:
