@@ -3,7 +3,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
-#include "Renderer/BaseLib/FastMath.h"
+#include "BaseLib/FastMath.h"
 
 #include <algorithm>
 #include <cmath>

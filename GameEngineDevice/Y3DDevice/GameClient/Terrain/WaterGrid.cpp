@@ -10,7 +10,7 @@
 
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "Renderer/BaseLib/FastMath.h"
+#include "BaseLib/FastMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 #include <algorithm>
