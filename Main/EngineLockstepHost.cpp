@@ -8,7 +8,7 @@
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Display.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/Recorder/ReplayRecorder.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"

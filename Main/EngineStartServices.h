@@ -14,7 +14,7 @@
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/Menus/LoadScreens.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/TerrainVisual.h"

@@ -17,7 +17,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DGhostObject.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DRadar.h"
 
-#include "Platform/Win32/Audio/XAudio2AudioManager.h"
+#include "GameEngineDevice/XAudio2Device/XAudio2AudioManager.h"
 
 #include "GameEngine/Network/LockstepEvents.h"
 #include "Main/EngineLockstepHost.h"

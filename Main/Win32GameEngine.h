@@ -16,7 +16,7 @@
 #include "GameEngine/Settings/XferCRC.h"
 #include "Platform/Os/KeyboardSystem.h"
 #include "Platform/Os/MessagePump.h"
-#include "Platform/Win32/Audio/FileMediaLengths.h"
+#include "GameEngineDevice/XAudio2Device/FileMediaLengths.h"
 
 #include <chrono>
 

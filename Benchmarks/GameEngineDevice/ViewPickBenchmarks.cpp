@@ -16,7 +16,7 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
-#include "Renderer/BaseLib/LineSeg.h"
+#include "BaseLib/LineSeg.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"

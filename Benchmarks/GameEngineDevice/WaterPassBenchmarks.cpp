@@ -12,7 +12,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"

@@ -3,8 +3,8 @@
 // file, and scene settings with fog; dazzle types as INI text (every key, lens flares, malformed
 // rectangles, counts past their bounds); a saved dazzle and a saved render object.
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Persist.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Persist.h"
 #include "Renderer/YY3D2/Common/renderdevice/Dazzle.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"

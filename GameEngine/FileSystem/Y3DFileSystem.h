@@ -11,7 +11,7 @@
 // finds the shaders it was built with.
 
 #include "GameEngine/FileSystem/File.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 
 #include <string>
 

@@ -19,7 +19,7 @@
 #include "GameEngine/GameClient/GUI/GameWindow.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Video/VideoPlayer.h"

@@ -7,7 +7,7 @@
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 #include "GameEngine/GameClient/Video/VideoStream.h"

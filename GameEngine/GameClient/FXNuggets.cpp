@@ -20,7 +20,7 @@
 #include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <cmath>
 #include <set>

@@ -13,7 +13,7 @@
 // thread only.
 
 #include "GameEngine/Common/INI/DefinitionLookup.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/StringFile.h"
 
 #include <functional>

@@ -8,7 +8,7 @@
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 #include "GameEngine/GameClient/LanguageFilter.h"
 #include "GameEngine/GameLogic/RTS/Player.h"

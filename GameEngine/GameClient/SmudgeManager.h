@@ -12,9 +12,9 @@
 // Main thread.
 
 #include "GameEngine/Common/System/MemoryPoolObject.h"
-#include "Renderer/BaseLib/DLList.h"
-#include "Renderer/BaseLib/Vector2.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/DLList.h"
+#include "BaseLib/Vector2.h"
+#include "BaseLib/Vector3.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Settings/MapPaths.h"
 #include "GameEngine/Settings/XferServices.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <type_traits>
 

@@ -53,7 +53,7 @@
 #include "Tests/GameEngine/Common/Thing/ModuleListDump.h"
 #include "Tests/Main/SampleData.h"
 #include "Tests/Support/FileText.h"
-#include "Platform/Win32/Audio/XAudio2AudioManager.h"
+#include "GameEngineDevice/XAudio2Device/XAudio2AudioManager.h"
 #include "Tests/Support/FakeXAudio2.h"
 #include "Tests/Support/RecordingAudioDevice.h"
 #include "Tests/Support/TempFolder.h"

@@ -4,7 +4,7 @@
 // records, images come from `images` by name. Safe from several threads.
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <atomic>
 #include <map>

@@ -3,7 +3,7 @@
 // count as found, `texts` are found with their own text, and the map string files asked for are
 // listed.
 
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 
 #include <map>
 #include <set>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Tests/Support/FakeDisplayServices.h"
 #include "Tests/Support/FakeGpu.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/TargaImage.h"
+#include "BaseLib/TargaImage.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
 #include "Renderer/YY3D2/Common/renderdevice/Surface.h"

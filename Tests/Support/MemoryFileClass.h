@@ -2,7 +2,7 @@
 // In-memory files for tests and fuzz targets of the renderer's file users: a FileClass over a byte
 // string, and a file factory that serves named byte strings.
 
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 
 #include <algorithm>
 #include <cstring>

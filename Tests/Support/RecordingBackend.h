@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"

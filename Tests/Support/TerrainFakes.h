@@ -12,7 +12,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
-#include "Renderer/BaseLib/LineSeg.h"
+#include "BaseLib/LineSeg.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Tests/Support/LogicTestHarness.h"

@@ -4,7 +4,7 @@
 // tests and the ray benchmark compare the terrain render object's cast with it.
 
 #include "GameEngine/Common/Map/WorldHeightMap.h"
-#include "Renderer/BaseLib/LineSeg.h"
+#include "BaseLib/LineSeg.h"
 
 namespace Tests {
 

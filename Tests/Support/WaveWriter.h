@@ -11,7 +11,7 @@
 // sampleAudioFiles() lists the sample data's sound files (under SampleData/Data/Audio), which
 // Tools/AudioWriter writes and a test compares with the committed files.
 
-#include "Platform/Win32/Audio/ImaAdpcmTables.h"
+#include "GameEngineDevice/XAudio2Device/ImaAdpcmTables.h"
 
 #include <algorithm>
 #include <cmath>

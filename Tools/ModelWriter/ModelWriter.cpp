@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Renderer/BaseLib/Random.h"
+#include "BaseLib/Random.h"
 #include "Tools/ModelWriter/WriterFields.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "Tests/Support/MemoryFileClass.h"
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector3i.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector3i.h"
 
 class ParticleEmitterDefClass;
 struct BoxRecord;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Benchmarks/Support/RatioReporter.h"
-#include "Renderer/BaseLib/Random.h"
+#include "BaseLib/Random.h"
 #include "Renderer/YY3D2/Common/renderdevice/AABTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshGeometry.h"
 #include "Tools/ModelWriter/ModelWriter.h"

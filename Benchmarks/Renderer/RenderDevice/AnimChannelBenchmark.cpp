@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Benchmarks/Support/RatioReporter.h"
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AnimChannel.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tools/ModelWriter/ModelWriter.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Benchmarks/Support/RatioReporter.h"
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"

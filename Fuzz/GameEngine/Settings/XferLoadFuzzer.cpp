@@ -8,7 +8,7 @@
 #include "GameEngine/Settings/Snapshot.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferServices.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <cstdio>

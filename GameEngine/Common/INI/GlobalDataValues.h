@@ -7,7 +7,7 @@
 #include "GameEngine/Common/INI/WeaponBonusSet.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Settings/XferValueTypes.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 
 #include <cstdint>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "GameEngine/Common/System/FloatingPoint.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngine/FileSystem/LocalFileSystem.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"

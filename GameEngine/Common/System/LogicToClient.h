@@ -13,7 +13,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/System/UnicodeString.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <vector>

@@ -14,7 +14,7 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/MemoryPoolObject.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 

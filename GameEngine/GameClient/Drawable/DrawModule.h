@@ -14,7 +14,7 @@
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/Module.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 

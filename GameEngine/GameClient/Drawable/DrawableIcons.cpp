@@ -14,7 +14,7 @@
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/System/Anim2D.h"
 #include "GameEngine/GameClient/View.h"

@@ -15,7 +15,7 @@
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Display.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"

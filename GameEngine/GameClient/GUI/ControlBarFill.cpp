@@ -14,7 +14,7 @@
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetProgressBar.h"

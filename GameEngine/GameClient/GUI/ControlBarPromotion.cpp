@@ -13,7 +13,7 @@
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/AnimateWindowManager.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"

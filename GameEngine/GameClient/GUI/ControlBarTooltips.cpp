@@ -13,7 +13,7 @@
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/Drawable/Drawable.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/ControlBar.h"
 #include "GameEngine/GameClient/GUI/Gadget/Gadget.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetPushButton.h"

@@ -30,7 +30,7 @@
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Mouse.h"

@@ -14,7 +14,7 @@
 #include "GameEngine/GameClient/DisplayString.h"
 #include "GameEngine/GameClient/DisplayStringManager.h"
 #include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/GlobalLanguage.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameClient/Input/Keyboard.h"

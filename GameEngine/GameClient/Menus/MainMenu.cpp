@@ -19,7 +19,7 @@
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Menus/MenusLobbyScreens.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"

@@ -13,7 +13,7 @@
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/Menus/MessageBoxes.h"

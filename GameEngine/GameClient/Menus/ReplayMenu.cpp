@@ -7,7 +7,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/Mods.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/Menus/OptionsModsPage.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetListBox.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"

@@ -11,7 +11,7 @@
 #include "GameEngine/GameClient/GUI/Shell.h"
 #include "GameEngine/GameClient/GUI/WindowLayout.h"
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 

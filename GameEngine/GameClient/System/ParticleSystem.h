@@ -19,7 +19,7 @@
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/System/ParticleSystemTemplate.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <type_traits>

@@ -6,7 +6,7 @@
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/FileName.h"
-#include "GameEngine/GameClient/Video/FFmpegFileSource.h"
+#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoStream.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "GameEngine/GameClient/Video/FFmpegVideoStream.h"
 
-#include "GameEngine/GameClient/Video/FFmpegFileSource.h"
+#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
 #include "Platform/Os/Clock.h"
 #include "Platform/XAudio2/XAudio2.h"

@@ -19,7 +19,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cstdint>

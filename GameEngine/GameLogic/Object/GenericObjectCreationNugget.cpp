@@ -22,7 +22,7 @@
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptEngine.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/Settings/Xfer.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 void Object::crc(Xfer& xfer)
 {

@@ -10,7 +10,7 @@
 #include "GameEngine/GameLogic/Object/Object.h"
 
 #include "GameEngine/Common/Thing/BoneSource.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 

@@ -10,7 +10,7 @@
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/GamePlayer.h"

@@ -16,7 +16,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"

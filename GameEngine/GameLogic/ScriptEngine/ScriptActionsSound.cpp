@@ -9,7 +9,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/System/LogicToClient.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"

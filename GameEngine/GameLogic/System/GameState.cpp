@@ -15,7 +15,7 @@
 #include "GameEngine/Common/System/Version.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/ParticleSystemManager.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "GameEngine/GameClient/View.h"

@@ -2,7 +2,7 @@
 #include "GameEngine/GameLogic/System/GameState.h"
 
 #include "GameEngine/Common/System/Version.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/Common/Singletons.h"
 #include "Platform/Os/NativeFiles.h"
 

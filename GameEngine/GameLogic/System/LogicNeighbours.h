@@ -22,7 +22,7 @@
 #include "GameEngine/GameClient/InGameUI.h"          // the in-game interface (TheInGameUI)
 #include "GameEngine/GameClient/Input/Mouse.h"       // the mouse (TheMouse)
 #include "GameEngine/GameClient/ParticleSystemManager.h" // the particle systems (TheParticleSystemManager)
-#include "GameEngine/GameClient/GameTextInterface.h" // the string table (TheGameText)
+#include "GameEngine/Common/GameTextInterface.h" // the string table (TheGameText)
 #include "GameEngine/GameClient/GUI/ControlBar.h"       // the command bar (TheControlBar)
 #include "GameEngine/GameClient/GUI/GameWindowManager.h" // the window manager (TheWindowManager)
 #include "GameEngine/GameClient/GUI/Shell.h"            // the shell (TheShell)

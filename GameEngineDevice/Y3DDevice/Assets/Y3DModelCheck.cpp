@@ -8,8 +8,8 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/FileSystem.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/AnimStores.h"
 #include "Renderer/YY3D2/Common/renderdevice/DdsFile.h"
 

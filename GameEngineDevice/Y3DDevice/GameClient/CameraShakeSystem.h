@@ -9,9 +9,9 @@
 // (frequencies, phases, jitter) comes from the client generator, never from the logic.
 
 #include "GameEngine/Common/System/Coord.h"
-#include "Renderer/BaseLib/MultiList.h"
-#include "Renderer/BaseLib/NodePool.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/MultiList.h"
+#include "BaseLib/NodePool.h"
+#include "BaseLib/Vector3.h"
 
 class CameraShakeSystemClass {
 public:

@@ -3,7 +3,7 @@
 #include "GameEngine/Common/System/RegionClip.h"
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/VideoBuffer.h"
-#include "Renderer/BaseLib/Vector2.h"
+#include "BaseLib/Vector2.h"
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 
 namespace SceneRules {
 

@@ -43,7 +43,7 @@
 #include "GameEngine/Common/System/FatalError.h"
 #include "GameEngine/FileSystem/File.h"
 #include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "GameEngine/GameClient/Input/Mouse.h"
 #include "GameEngine/GameClient/View.h"

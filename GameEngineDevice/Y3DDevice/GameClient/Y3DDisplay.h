@@ -28,7 +28,7 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayFrame.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DSceneLightGather.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 #include "GameEngine/GameClient/GameClient.h"
 #include "GameEngine/GameClient/GameFont.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplayString.h"
 
 namespace {

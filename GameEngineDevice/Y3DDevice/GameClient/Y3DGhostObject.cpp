@@ -14,7 +14,7 @@
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DDrawSupport.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Drawable/Y3DModelDraw.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"

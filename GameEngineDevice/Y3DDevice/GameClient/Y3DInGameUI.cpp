@@ -10,7 +10,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDisplay.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DView.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"

@@ -10,8 +10,8 @@
 #include "GameEngine/GameClient/GUI/Image.h"
 #include "GameEngine/GameClient/InGameUI.h"
 #include "Platform/Os/Clock.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 
 #include <algorithm>

@@ -19,7 +19,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDynamicLight.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMaterialPasses.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DStatusCircle.h"
-#include "Renderer/BaseLib/Frustum.h"
+#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"

@@ -11,7 +11,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"

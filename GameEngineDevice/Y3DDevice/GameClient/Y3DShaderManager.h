@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 
 class TextureClass;
 struct CoreSurface;

@@ -9,8 +9,8 @@
 // the rest of the run. Main thread.
 
 #include "GameEngine/GameClient/SmudgeManager.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix4x4.h"
 
 #include <cstdint>
 

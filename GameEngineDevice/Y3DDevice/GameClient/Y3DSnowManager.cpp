@@ -6,7 +6,7 @@
 #include "GameEngine/GameClient/View.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DViewSpaceDraw.h"
-#include "Renderer/BaseLib/Boxes.h"
+#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"

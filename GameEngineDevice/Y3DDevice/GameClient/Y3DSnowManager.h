@@ -8,8 +8,8 @@
 
 #include "GameEngine/GameClient/SnowManager.h"
 #include "GameEngine/Common/System/AsciiString.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Vector3.h"
 
 #include <cstdint>
 #include <vector>

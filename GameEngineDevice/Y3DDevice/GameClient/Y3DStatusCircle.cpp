@@ -9,7 +9,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"

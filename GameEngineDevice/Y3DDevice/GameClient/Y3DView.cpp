@@ -25,7 +25,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
-#include "Renderer/BaseLib/LineSeg.h"
+#include "BaseLib/LineSeg.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"

@@ -20,8 +20,8 @@
 #include "GameEngine/Common/SubsystemInterface.h"
 #include "GameEngine/GameClient/View.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DCameraMoves.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Vector3.h"
 
 class CameraClass;
 class Display;

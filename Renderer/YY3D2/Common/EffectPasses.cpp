@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/FixedFunctionConstants.h"
 
 namespace {

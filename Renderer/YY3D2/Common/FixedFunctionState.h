@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 
 struct CoreTexture;

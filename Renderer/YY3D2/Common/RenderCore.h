@@ -20,7 +20,7 @@
 #include "Renderer/Gpu/GpuBackEnd.h"
 #include "Renderer/Gpu/GpuInterfaces.h"
 #include "Renderer/YY3D2/Common/EffectPasses.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Renderer/YY3D2/Common/StateObjectCache.h"

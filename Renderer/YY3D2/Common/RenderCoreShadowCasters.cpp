@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreState.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "GameEngine/Common/System/EngineLog.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreState.h"
 #include "Renderer/YY3D2/Common/ShaderCache.h"

@@ -16,7 +16,7 @@
 #include "Platform/Os/NativeFiles.h"
 #include "Platform/Os/PathLookup.h"
 #include "Platform/Os/PathText.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 #include "Renderer/Gpu/Fnv1a.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 

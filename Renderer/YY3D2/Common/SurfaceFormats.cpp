@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Os/Display.h"
-#include "Renderer/BaseLib/TargaImage.h"
+#include "BaseLib/TargaImage.h"
 
 namespace {
 

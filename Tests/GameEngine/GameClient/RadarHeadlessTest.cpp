@@ -10,7 +10,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/ClientInGameUI.h"
 #include "GameEngine/GameClient/GameClient.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/Radar.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/MemoryXfer.h"

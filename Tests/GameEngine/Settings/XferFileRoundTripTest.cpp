@@ -4,7 +4,7 @@
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 #include "XferTestSupport.h"
 
 #include <gtest/gtest.h>

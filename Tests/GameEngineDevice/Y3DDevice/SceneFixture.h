@@ -14,7 +14,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
-#include "Renderer/BaseLib/LineSeg.h"
+#include "BaseLib/LineSeg.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/LightEnvironment.h"

@@ -7,7 +7,7 @@
 #include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"

@@ -5,7 +5,7 @@
 #include "GameEngine/Common/INI/TerrainType.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "Tests/Support/FileText.h"

@@ -15,7 +15,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTerrainVisual.h"
-#include "Renderer/BaseLib/Boxes.h"
+#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"

@@ -5,7 +5,7 @@
 #include "GameEngine/Common/Map/PolygonTrigger.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
-#include "Renderer/BaseLib/Boxes.h"
+#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
 #include "Tests/Support/RecordingBackend.h"

@@ -2,11 +2,11 @@
 // same frame into the same pixels: the stream's own work (checks, lock, cached scaler look-up)
 // should stay within 1.2 x of the scaling.
 #include "Benchmarks/Support/RatioReporter.h"
-#include "GameEngine/GameClient/Video/FFmpegFileSource.h"
+#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoStream.h"
 #include "GameEngine/GameClient/Video/MemoryVideoBuffer.h"
 #include "Platform/Os/Clock.h"
-#include "Tests/Platform/Win32/Audio/MediaTestSupport.h"
+#include "Tests/GameEngineDevice/XAudio2Device/MediaTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

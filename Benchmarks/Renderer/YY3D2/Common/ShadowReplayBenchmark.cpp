@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "Benchmarks/Renderer/YY3D2/Common/FakeCoreBenchmark.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/ShaderRecords.h"

@@ -9,7 +9,7 @@
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/ArchiveSource.h"
 #include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/GameClient/Video/FFmpegFileSource.h"
+#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoStream.h"
 #include "GameEngine/GameClient/VideoBuffer.h"

@@ -16,7 +16,7 @@
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTabControl.h"
 #include "GameEngine/GameClient/GUI/Gadget/GadgetTextEntry.h"
 #include "GameEngine/GameClient/GUI/GameWindowManager.h"
-#include "GameEngine/GameClient/GameTextInterface.h"
+#include "GameEngine/Common/GameTextInterface.h"
 #include "GameEngine/GameClient/KeyDefs.h"
 
 GameWindow* gadgetOwner(const GameWindow* gadget)

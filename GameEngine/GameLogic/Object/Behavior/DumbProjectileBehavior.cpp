@@ -20,7 +20,7 @@
 #include "GameEngine/GameLogic/Weapon/WeaponTemplate.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,7 +22,7 @@
 
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cstdint>

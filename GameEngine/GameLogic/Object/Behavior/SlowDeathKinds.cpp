@@ -27,7 +27,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cmath>

@@ -26,7 +26,7 @@
 #include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <list>

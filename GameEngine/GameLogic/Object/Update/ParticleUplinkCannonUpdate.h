@@ -36,7 +36,7 @@
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Update/PowerUpdateModule.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cstdint>

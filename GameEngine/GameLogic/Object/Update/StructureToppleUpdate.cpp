@@ -15,7 +15,7 @@
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <algorithm>
 #include <cmath>

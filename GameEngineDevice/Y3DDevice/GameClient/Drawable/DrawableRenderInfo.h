@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 
 class Drawable;
 class GhostObject;

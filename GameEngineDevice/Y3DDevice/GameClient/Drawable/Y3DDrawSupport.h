@@ -5,7 +5,7 @@
 //
 // Main thread only.
 
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 

@@ -16,7 +16,7 @@
 // Main thread only.
 
 #include "GameEngine/GameClient/Drawable/DrawModule.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 
 #include <cstdint>
 #include <vector>

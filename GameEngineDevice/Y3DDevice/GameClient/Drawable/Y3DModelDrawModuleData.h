@@ -18,7 +18,7 @@
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <array>
 #include <cstdint>

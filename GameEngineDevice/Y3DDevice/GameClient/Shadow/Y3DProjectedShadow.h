@@ -19,9 +19,9 @@
 
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DRadiusDecalClient.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/Vector3.h"
 
 #include <cstdint>
 #include <memory>

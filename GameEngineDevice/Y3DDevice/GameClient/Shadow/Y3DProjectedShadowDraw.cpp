@@ -19,7 +19,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/BaseHeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
-#include "Renderer/BaseLib/Frustum.h"
+#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"

@@ -12,10 +12,10 @@
 //
 // Main thread only.
 
-#include "Renderer/BaseLib/HashTable.h"
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector3i.h"
+#include "BaseLib/HashTable.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector3i.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DBufferSlotAllocator.h"
 
 #include <array>

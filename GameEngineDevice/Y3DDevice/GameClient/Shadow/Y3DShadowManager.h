@@ -9,7 +9,7 @@
 //
 // Main thread only.
 
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 
 #include <cstdint>
 #include <memory>

@@ -19,7 +19,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DBufferSlotAllocator.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowGeometry.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
-#include "Renderer/BaseLib/Boxes.h"
+#include "BaseLib/Boxes.h"
 
 #include <cstdint>
 #include <memory>

@@ -18,8 +18,8 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 

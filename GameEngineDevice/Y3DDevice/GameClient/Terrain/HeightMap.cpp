@@ -12,7 +12,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainUnits.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
-#include "Renderer/BaseLib/Frustum.h"
+#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"

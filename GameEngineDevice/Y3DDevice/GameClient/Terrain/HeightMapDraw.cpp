@@ -25,7 +25,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"

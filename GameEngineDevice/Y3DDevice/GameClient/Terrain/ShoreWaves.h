@@ -13,7 +13,7 @@
 // Times in milliseconds, distances in world units. Main thread only.
 
 #include "GameEngine/Common/System/AsciiString.h"
-#include "Renderer/BaseLib/Vector2.h"
+#include "BaseLib/Vector2.h"
 
 #include <cstddef>
 #include <cstdint>

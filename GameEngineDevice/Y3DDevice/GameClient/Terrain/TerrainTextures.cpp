@@ -4,7 +4,7 @@
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/GroundDetail.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 

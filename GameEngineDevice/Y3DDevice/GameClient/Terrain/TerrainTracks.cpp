@@ -7,7 +7,7 @@
 #include "GameEngine/GameLogic/AI/PathfindLayerEnum.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "Renderer/BaseLib/Boxes.h"
+#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"

@@ -11,7 +11,7 @@
 // Time: the renderer's synchronised time (YY3D::Get_Sync_Time), milliseconds; display-only, never
 // read by the logic. Main thread only.
 
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 

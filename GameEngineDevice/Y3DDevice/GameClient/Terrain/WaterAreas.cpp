@@ -3,8 +3,8 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/WaterSettings.h"
 #include "GameEngine/Common/Map/PolygonTrigger.h"
+#include "BaseLib/FastMath.h"
 #include "GameEngine/Common/System/GameMath.h"
-#include "Renderer/BaseLib/FastMath.h"
 
 #include <algorithm>
 #include <cmath>

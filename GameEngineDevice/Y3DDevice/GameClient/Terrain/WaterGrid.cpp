@@ -11,7 +11,7 @@
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "Renderer/BaseLib/FastMath.h"
+#include "BaseLib/FastMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 #include <algorithm>

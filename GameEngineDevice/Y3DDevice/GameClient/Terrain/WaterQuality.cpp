@@ -18,7 +18,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterTextures.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DDeviceStates.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DTerrainShaders.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"

@@ -15,7 +15,7 @@
 
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 
 #include <array>

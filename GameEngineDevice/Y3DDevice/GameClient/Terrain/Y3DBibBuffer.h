@@ -7,7 +7,7 @@
 // base never loses bibs. Main thread only.
 
 #include "GameEngine/Common/System/GameType.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 
 #include <array>
 #include <cstdint>

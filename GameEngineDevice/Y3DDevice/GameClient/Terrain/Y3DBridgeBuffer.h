@@ -17,7 +17,7 @@
 #include "GameEngine/Common/Map/WorldHeightMap.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/GameLogic/Map/Bridge.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <string>

@@ -9,7 +9,7 @@
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMaterialPasses.h"
-#include "Renderer/BaseLib/Frustum.h"
+#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"

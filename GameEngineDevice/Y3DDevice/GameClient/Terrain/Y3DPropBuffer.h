@@ -11,7 +11,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 
 #include <cstdint>
 #include <vector>

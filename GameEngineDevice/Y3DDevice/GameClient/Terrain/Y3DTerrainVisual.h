@@ -22,7 +22,7 @@
 
 #include "GameEngine/GameClient/TerrainVisual.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 
 #include <array>
 #include <memory>

@@ -17,10 +17,10 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Settings/Snapshot.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Vector2.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector3i.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Vector2.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector3i.h"
 
 #include <array>
 #include <cstdint>

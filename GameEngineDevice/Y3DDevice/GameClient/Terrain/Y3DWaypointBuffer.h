@@ -8,7 +8,7 @@
 //
 // Main thread only; reads the logic's objects without changing them.
 
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 
 #include <array>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Collision.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Collision.h"
 #include "Renderer/YY3D2/Common/renderdevice/AABTreeBuilder.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshGeometry.h"
 

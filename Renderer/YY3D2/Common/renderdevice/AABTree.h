@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/SimpleVec.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/SimpleVec.h"
+#include "BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 

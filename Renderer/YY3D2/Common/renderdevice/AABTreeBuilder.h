@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "Renderer/BaseLib/Random.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector3i.h"
+#include "BaseLib/Random.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector3i.h"
 
 class AABTreeBuilderClass {
 public:

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Renderer/BaseLib/Vector.h"
+#include "BaseLib/Vector.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"
 
 class RenderObjClass;

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 
 using anim_record::F32;
 using anim_record::U16;

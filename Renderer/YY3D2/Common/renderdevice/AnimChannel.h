@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Renderer/BaseLib/Quaternion.h"
+#include "BaseLib/Quaternion.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 class ChunkReaderClass;

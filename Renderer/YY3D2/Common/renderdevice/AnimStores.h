@@ -9,9 +9,9 @@
 #include <string>
 #include <memory>
 
-#include "Renderer/BaseLib/HashTable.h"
-#include "Renderer/BaseLib/StringClass.h"
-#include "Renderer/BaseLib/Vector.h"
+#include "BaseLib/HashTable.h"
+#include "BaseLib/StringClass.h"
+#include "BaseLib/Vector.h"
 #include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"
 
 class AssetExclusionListClass;

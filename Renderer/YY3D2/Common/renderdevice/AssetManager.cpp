@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "GameEngine/Common/System/EngineLog.h"
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Crc.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Crc.h"
+#include "BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/BoxRenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Collection.h"
 #include "Renderer/YY3D2/Common/renderdevice/Dazzle.h"

@@ -33,9 +33,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Renderer/BaseLib/HashTable.h"
-#include "Renderer/BaseLib/StringClass.h"
-#include "Renderer/BaseLib/Vector.h"
+#include "BaseLib/HashTable.h"
+#include "BaseLib/StringClass.h"
+#include "BaseLib/Vector.h"
 #include "Renderer/YY3D2/Common/renderdevice/AnimStores.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"
 #include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"

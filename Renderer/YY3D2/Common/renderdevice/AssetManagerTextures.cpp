@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Renderer/BaseLib/INIClass.h"
+#include "BaseLib/INIClass.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureLoader.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Renderer/BaseLib/Collision.h"
+#include "BaseLib/Collision.h"
 #include "Renderer/YY3D2/Common/renderdevice/PrimitiveDrawing.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderAssetHelpers.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"

@@ -11,10 +11,10 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/Frustum.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
-#include "Renderer/BaseLib/Vector2.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/Frustum.h"
+#include "BaseLib/Matrix4x4.h"
+#include "BaseLib/Vector2.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 
 class CameraClass : public RenderObjClass {

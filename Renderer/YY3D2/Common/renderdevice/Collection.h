@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/Vector.h"
+#include "BaseLib/Vector.h"
 #include "Renderer/YY3D2/Common/renderdevice/Composite.h"
 #include "Renderer/YY3D2/Common/renderdevice/HLod.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"

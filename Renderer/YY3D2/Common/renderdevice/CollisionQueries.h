@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/LineSeg.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/LineSeg.h"
 
 class RenderObjClass;
 

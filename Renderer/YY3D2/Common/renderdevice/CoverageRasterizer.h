@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Vector2.h"
+#include "BaseLib/Vector2.h"
 
 class CoverageRasterizerClass {
 public:

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "GameEngine/Common/System/EngineLog.h"
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/File.h"
-#include "Renderer/BaseLib/INIClass.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/File.h"
+#include "BaseLib/INIClass.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Persist.h"
-#include "Renderer/BaseLib/StringClass.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Persist.h"
+#include "BaseLib/StringClass.h"
+#include "BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 

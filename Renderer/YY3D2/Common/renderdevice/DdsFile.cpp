@@ -6,8 +6,8 @@
 
 #include "Platform/TexConv/DdsContainer.h"
 #include "Platform/TexConv/TexConv.h"
-#include "Renderer/BaseLib/File.h"
-#include "Renderer/BaseLib/TargaImage.h"
+#include "BaseLib/File.h"
+#include "BaseLib/TargaImage.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"
 #include "Renderer/YY3D2/Common/renderdevice/PixelConvert.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "GameEngine/Common/System/EngineLog.h"
-#include "Renderer/BaseLib/Boxes.h"
+#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"

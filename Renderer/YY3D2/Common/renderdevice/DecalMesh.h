@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/Vector2.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector3i.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/Vector2.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector3i.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 
 class DecalGeneratorClass;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "GameEngine/Common/System/EngineLog.h"
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/HLod.h"
 

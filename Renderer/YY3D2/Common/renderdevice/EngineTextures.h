@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "Renderer/BaseLib/RefCount.h"
+#include "BaseLib/RefCount.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/renderdevice/LightEnvironment.h"
 

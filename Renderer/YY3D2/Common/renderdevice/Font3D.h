@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Renderer/BaseLib/RefCount.h"
+#include "BaseLib/RefCount.h"
 
 class TextureClass;
 

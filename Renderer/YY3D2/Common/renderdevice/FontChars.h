@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Platform/Os/GlyphRasteriser.h"
-#include "Renderer/BaseLib/RefCount.h"
+#include "BaseLib/RefCount.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 struct FontCharsClassCharDataStruct : public Y3DMPO {

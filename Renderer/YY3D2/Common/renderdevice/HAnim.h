@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/HashTable.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Quaternion.h"
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/HashTable.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Quaternion.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/Vector3.h"
 
 class AdaptiveDeltaMotionChannelClass;
 class BitChannelClass;

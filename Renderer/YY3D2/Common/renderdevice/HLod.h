@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/Vector.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/Vector.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/HLod.h"
 
 namespace {

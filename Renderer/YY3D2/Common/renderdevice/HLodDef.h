@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/StringClass.h"
+#include "BaseLib/StringClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"
 
 class ChunkReaderClass;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/HLod.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderAssetHelpers.h"
 #include "Renderer/YY3D2/Common/renderdevice/SnapPoints.h"

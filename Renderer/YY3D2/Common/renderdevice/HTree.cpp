@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AnimChannel.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Quaternion.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Quaternion.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 class ChunkReaderClass;

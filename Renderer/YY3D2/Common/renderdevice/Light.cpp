@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/FastMath.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/FastMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObjPersist.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Persist.h"
+#include "BaseLib/Persist.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 
 class LightClass : public RenderObjClass {

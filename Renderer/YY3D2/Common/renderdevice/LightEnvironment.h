@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Vector3.h"
 
 class LightClass;
 

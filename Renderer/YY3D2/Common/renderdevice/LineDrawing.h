@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector4.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector4.h"
 
 class ShaderClass;
 class TextureClass;

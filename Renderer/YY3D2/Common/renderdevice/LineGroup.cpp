@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/LineDrawing.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/SortingRenderer.h"

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector4.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector4.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShareBuffer.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
-#include "Renderer/BaseLib/Random.h"
-#include "Renderer/BaseLib/Vector3Randomizer.h"
+#include "BaseLib/Matrix4x4.h"
+#include "BaseLib/Random.h"
+#include "BaseLib/Vector3Randomizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShareBuffer.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"

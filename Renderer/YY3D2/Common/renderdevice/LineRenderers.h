@@ -20,10 +20,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector4.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector4.h"
 #include "Renderer/YY3D2/Common/renderdevice/LineDrawing.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 

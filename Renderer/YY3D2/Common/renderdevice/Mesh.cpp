@@ -3,8 +3,8 @@
 #include <atomic>
 #include <vector>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Frustum.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/DecalMesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"

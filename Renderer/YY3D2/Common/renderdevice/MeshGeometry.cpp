@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Renderer/BaseLib/Collision.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Collision.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/AABTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/AABTreeBuilder.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"

@@ -19,13 +19,13 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/MultiList.h"
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/SimpleVec.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector3i.h"
-#include "Renderer/BaseLib/Vector4.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/MultiList.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/SimpleVec.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector3i.h"
+#include "BaseLib/Vector4.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShareBuffer.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/StringClass.h"
-#include "Renderer/BaseLib/Vector.h"
-#include "Renderer/BaseLib/Vector2.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/StringClass.h"
+#include "BaseLib/Vector.h"
+#include "BaseLib/Vector2.h"
+#include "BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 

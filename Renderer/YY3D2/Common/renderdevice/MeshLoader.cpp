@@ -8,7 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AABTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshLoadContext.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"

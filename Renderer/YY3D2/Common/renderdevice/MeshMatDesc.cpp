@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Renderer/BaseLib/Crc.h"
+#include "BaseLib/Crc.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureMapper.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"

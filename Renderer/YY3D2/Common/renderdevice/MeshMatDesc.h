@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Vector2.h"
+#include "BaseLib/Vector2.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShareBuffer.h"
 

@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Renderer/BaseLib/MultiList.h"
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/Vector.h"
+#include "BaseLib/MultiList.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/Vector.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshGeometry.h"
 
 class ChunkReaderClass;

@@ -23,11 +23,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Vector.h"
+#include "BaseLib/Vector.h"
 
 #include "GameEngine/Common/System/MemoryPoolObject.h"
-#include "Renderer/BaseLib/MultiList.h"
-#include "Renderer/BaseLib/NodePool.h"
+#include "BaseLib/MultiList.h"
+#include "BaseLib/NodePool.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshRendererInterface.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Renderer/BaseLib/INIClass.h"
+#include "BaseLib/INIClass.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 
 Null3DObjClass::Null3DObjClass(const char* text)
 {

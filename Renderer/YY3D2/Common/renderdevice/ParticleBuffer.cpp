@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Renderer/BaseLib/FastMath.h"
-#include "Renderer/BaseLib/Random.h"
+#include "BaseLib/FastMath.h"
+#include "BaseLib/Random.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/LODOptimizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitter.h"

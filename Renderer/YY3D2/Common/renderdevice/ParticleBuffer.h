@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector4.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector4.h"
 #include "Renderer/YY3D2/Common/renderdevice/LineGroup.h"
 #include "Renderer/YY3D2/Common/renderdevice/LineRenderers.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitterDef.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Renderer/BaseLib/FastMath.h"
+#include "BaseLib/FastMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"

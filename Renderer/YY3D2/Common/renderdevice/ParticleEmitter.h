@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "Renderer/BaseLib/Quaternion.h"
-#include "Renderer/BaseLib/Vector3Randomizer.h"
+#include "BaseLib/Quaternion.h"
+#include "BaseLib/Vector3Randomizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleBuffer.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitter.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector3Randomizer.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector3Randomizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/LineRenderers.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderAssetHelpers.h"

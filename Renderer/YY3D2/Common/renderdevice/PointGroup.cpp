@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Renderer/BaseLib/FastMath.h"
+#include "BaseLib/FastMath.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
 #include "Renderer/YY3D2/Common/renderdevice/LineDrawing.h"

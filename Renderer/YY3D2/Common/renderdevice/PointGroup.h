@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
-#include "Renderer/BaseLib/Vector2.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector4.h"
+#include "BaseLib/Matrix4x4.h"
+#include "BaseLib/Vector2.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector4.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShareBuffer.h"
 

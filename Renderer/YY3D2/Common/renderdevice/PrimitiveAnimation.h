@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Quaternion.h"
-#include "Renderer/BaseLib/Vector2.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Quaternion.h"
+#include "BaseLib/Vector2.h"
+#include "BaseLib/Vector3.h"
 
 // A direction (the rotation of the x axis) and an intensity: the per-vertex alpha fade of spheres.
 struct AlphaVectorStruct {

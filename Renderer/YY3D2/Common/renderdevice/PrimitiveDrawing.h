@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/Vector2.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/Vector2.h"
+#include "BaseLib/Vector3.h"
 
 class ShaderClass;
 

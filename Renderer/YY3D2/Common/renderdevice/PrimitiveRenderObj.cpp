@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/LODOptimizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/PrimitiveDrawing.h"

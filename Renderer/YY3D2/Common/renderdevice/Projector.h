@@ -15,12 +15,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/Cullable.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
-#include "Renderer/BaseLib/MultiList.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/Cullable.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix4x4.h"
+#include "BaseLib/MultiList.h"
+#include "BaseLib/Vector3.h"
 
 class MaterialPassClass;
 class MatrixMapperClass;

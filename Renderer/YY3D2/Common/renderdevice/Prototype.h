@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 class RenderObjClass;

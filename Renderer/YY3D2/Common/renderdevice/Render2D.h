@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Vector.h"
-#include "Renderer/BaseLib/Vector2.h"
+#include "BaseLib/Vector.h"
+#include "BaseLib/Vector2.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Vector2.h"
+#include "BaseLib/Vector2.h"
 #include "Renderer/YY3D2/Common/renderdevice/Render2D.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 

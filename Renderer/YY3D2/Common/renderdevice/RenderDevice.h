@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix4x4.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/renderdevice/EngineTextures.h"

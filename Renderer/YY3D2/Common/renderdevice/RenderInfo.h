@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/RefCount.h"
+#include "BaseLib/RefCount.h"
 #include "Renderer/YY3D2/Common/renderdevice/MaterialPass.h"
 
 class CameraClass;

@@ -12,14 +12,14 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/LineSeg.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/MultiList.h"
-#include "Renderer/BaseLib/Persist.h"
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/StringClass.h"
-#include "Renderer/BaseLib/Vector.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/LineSeg.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/MultiList.h"
+#include "BaseLib/Persist.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/StringClass.h"
+#include "BaseLib/Vector.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 
 class RenderObjClass;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/Persist.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/Persist.h"
 
 // A 3x4 transform as the twelve floats saved row by row, and back.
 namespace RenderObjPersist {

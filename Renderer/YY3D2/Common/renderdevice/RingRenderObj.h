@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Vector2.h"
+#include "BaseLib/Vector2.h"
 #include "Renderer/YY3D2/Common/renderdevice/PrimitiveAnimation.h"
 #include "Renderer/YY3D2/Common/renderdevice/PrimitiveRenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"

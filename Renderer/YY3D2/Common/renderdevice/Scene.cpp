@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Frustum.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/LightEnvironment.h"

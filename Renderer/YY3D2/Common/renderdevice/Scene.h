@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/MultiList.h"
+#include "BaseLib/MultiList.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 
 struct DeviceLayerHooks;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "Renderer/BaseLib/Frustum.h"
+#include "BaseLib/Frustum.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 
 namespace {

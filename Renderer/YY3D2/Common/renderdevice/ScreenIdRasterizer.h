@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/Matrix3D.h"
-#include "Renderer/BaseLib/PolygonClip.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector3i.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/Matrix3D.h"
+#include "BaseLib/PolygonClip.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector3i.h"
 
 class CameraClass;
 

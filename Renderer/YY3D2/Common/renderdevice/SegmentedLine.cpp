@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Renderer/BaseLib/LineSeg.h"
+#include "BaseLib/LineSeg.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/LODOptimizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"

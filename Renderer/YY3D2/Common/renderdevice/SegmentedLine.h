@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector4.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector4.h"
 #include "Renderer/YY3D2/Common/renderdevice/LineRenderers.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"

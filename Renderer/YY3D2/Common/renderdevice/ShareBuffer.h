@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/Vector2.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/Vector2.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 template <typename T> class ShareBufferClass : public Y3DMPO, public RefCountClass {

@@ -1,6 +1,6 @@
 #include "Renderer/YY3D2/Common/renderdevice/ShatterSystem.h"
 
-#include "Renderer/BaseLib/RefCount.h"
+#include "BaseLib/RefCount.h"
 
 void ShatterSystem::Init()
 {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 
 class RefCountClass;
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/Vector.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/Vector.h"
+#include "BaseLib/Vector3.h"
 
 class SnapPointsClass : public DynamicVectorClass<Vector3>, public RefCountClass {
 public:

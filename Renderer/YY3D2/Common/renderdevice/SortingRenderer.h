@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "GameEngine/Common/System/MemoryPoolObject.h"
-#include "Renderer/BaseLib/Boxes.h"
-#include "Renderer/BaseLib/DLList.h"
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Boxes.h"
+#include "BaseLib/DLList.h"
+#include "BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 

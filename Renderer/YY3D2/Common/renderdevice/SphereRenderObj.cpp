@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/PrimitiveDrawing.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Renderer/BaseLib/StringClass.h"
-#include "Renderer/BaseLib/Vector.h"
+#include "BaseLib/StringClass.h"
+#include "BaseLib/Vector.h"
 
 template <typename T> class StringNameMapClass {
 public:

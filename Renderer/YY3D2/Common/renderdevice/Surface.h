@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/RefCount.h"
+#include "BaseLib/RefCount.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 

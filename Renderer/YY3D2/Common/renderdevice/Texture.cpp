@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/File.h"
 #include "Renderer/YY3D2/Common/StateTranslation.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"

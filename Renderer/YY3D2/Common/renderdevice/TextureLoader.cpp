@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "GameEngine/Common/System/LogLine.h"
-#include "Renderer/BaseLib/TargaImage.h"
-#include "Renderer/BaseLib/Thread.h"
+#include "BaseLib/TargaImage.h"
+#include "BaseLib/Thread.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/DdsFile.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"

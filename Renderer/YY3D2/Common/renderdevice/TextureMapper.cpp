@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Renderer/BaseLib/INIClass.h"
-#include "Renderer/BaseLib/Random.h"
+#include "BaseLib/INIClass.h"
+#include "BaseLib/Random.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"
 

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
-#include "Renderer/BaseLib/RefCount.h"
+#include "BaseLib/Matrix4x4.h"
+#include "BaseLib/RefCount.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 
 class INIClass;

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "GameEngine/Common/System/MemoryPoolObject.h"
-#include "Renderer/BaseLib/RefCount.h"
+#include "BaseLib/RefCount.h"
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"
 
 struct CoreBuffer;

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Crc.h"
-#include "Renderer/BaseLib/INIClass.h"
-#include "Renderer/BaseLib/Straw.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Crc.h"
+#include "BaseLib/INIClass.h"
+#include "BaseLib/Straw.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureMapper.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"

@@ -14,10 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Renderer/BaseLib/RefCount.h"
-#include "Renderer/BaseLib/StringClass.h"
-#include "Renderer/BaseLib/Vector3.h"
-#include "Renderer/BaseLib/Vector4.h"
+#include "BaseLib/RefCount.h"
+#include "BaseLib/StringClass.h"
+#include "BaseLib/Vector3.h"
+#include "BaseLib/Vector4.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexBuffers.h"
 

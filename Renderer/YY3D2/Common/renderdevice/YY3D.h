@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/Vector3.h"
+#include "BaseLib/Vector3.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 
 class CameraClass;

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "GameEngine/GameClient/Video/FFmpegFileSource.h"
+#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoStream.h"
 #include "GameEngine/GameClient/Video/MemoryVideoBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DVideoBuffer.h"
-#include "Tests/Platform/Win32/Audio/MediaTestSupport.h"
+#include "Tests/GameEngineDevice/XAudio2Device/MediaTestSupport.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/GpuDisplay.h"
 

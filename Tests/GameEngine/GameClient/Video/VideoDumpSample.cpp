@@ -2,10 +2,10 @@
 // frame 0. With ORVANE_KEEP_OUTPUT naming a folder, every frame's picture is written there as
 // "frame_NNN.ppm" (binary RGB) to be looked at.
 
-#include "GameEngine/GameClient/Video/FFmpegFileSource.h"
+#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoStream.h"
 #include "GameEngine/GameClient/Video/MemoryVideoBuffer.h"
-#include "Tests/Platform/Win32/Audio/MediaTestSupport.h"
+#include "Tests/GameEngineDevice/XAudio2Device/MediaTestSupport.h"
 #include "Tests/Support/FakeClock.h"
 
 #include <gtest/gtest.h>

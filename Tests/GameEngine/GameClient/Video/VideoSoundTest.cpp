@@ -1,6 +1,6 @@
-#include "GameEngine/GameClient/Video/FFmpegFileSource.h"
+#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoStream.h"
-#include "Tests/Platform/Win32/Audio/MediaTestSupport.h"
+#include "Tests/GameEngineDevice/XAudio2Device/MediaTestSupport.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tests/Support/FakeXAudio2.h"
 

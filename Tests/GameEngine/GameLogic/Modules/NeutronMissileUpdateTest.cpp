@@ -3,7 +3,7 @@
 
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
-#include "Renderer/BaseLib/Matrix3D.h"
+#include "BaseLib/Matrix3D.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>

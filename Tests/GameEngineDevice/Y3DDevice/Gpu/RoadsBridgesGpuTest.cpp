@@ -29,7 +29,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBridgeBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DRoadBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"

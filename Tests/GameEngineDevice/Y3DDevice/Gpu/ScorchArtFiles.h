@@ -6,7 +6,7 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextureClasses.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 #include "Tests/Support/MemoryFileClass.h"
 
 namespace Tests {

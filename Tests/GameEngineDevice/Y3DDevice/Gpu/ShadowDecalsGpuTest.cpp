@@ -34,7 +34,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DScene.h"
-#include "Renderer/BaseLib/LineSeg.h"
+#include "BaseLib/LineSeg.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/CollisionQueries.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"

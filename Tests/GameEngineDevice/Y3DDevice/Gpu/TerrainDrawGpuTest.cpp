@@ -38,7 +38,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DShroud.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DMaterialPasses.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Y3DShaderManager.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"

@@ -19,7 +19,7 @@
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTextureClasses.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"

@@ -31,7 +31,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DBibBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DTreeBuffer.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/Y3DWaypointBuffer.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"

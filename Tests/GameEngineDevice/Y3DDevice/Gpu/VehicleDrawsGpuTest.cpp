@@ -34,7 +34,7 @@
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "Tests/GameEngineDevice/Y3DDevice/SceneFixture.h"
 #include "Tests/GameEngineDevice/Y3DDevice/VehicleDrawFixtures.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tools/ArtWriter/ArtWriter.h"
 #include "Tests/Support/DeviceLayerHarness.h"

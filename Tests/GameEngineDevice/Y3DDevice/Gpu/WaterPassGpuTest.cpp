@@ -36,7 +36,7 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
 #include "Platform/TexConv/TexConv.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"

@@ -25,7 +25,7 @@
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/HeightMap.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/TerrainTracks.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"

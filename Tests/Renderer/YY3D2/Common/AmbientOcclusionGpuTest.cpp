@@ -8,7 +8,7 @@
 #include <iostream>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Tests/Renderer/YY3D2/Common/EffectGpuFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/ShaderCache.h"
 #include "Tests/Support/FixedFunctionQuads.h"
 #include "Tests/Support/RenderCoreTestDevice.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/FixedFunctionConstants.h"
 #include "Renderer/YY3D2/Common/FixedFunctionState.h"
 #include "Renderer/YY3D2/Common/RenderBackend.h"

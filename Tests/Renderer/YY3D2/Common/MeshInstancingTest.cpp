@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Tests/Renderer/YY3D2/Common/DrawFixture.h"
 
 namespace {

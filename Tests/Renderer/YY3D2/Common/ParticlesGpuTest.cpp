@@ -12,7 +12,7 @@
 #include <iostream>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/ShaderClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/FVFInfo.h"

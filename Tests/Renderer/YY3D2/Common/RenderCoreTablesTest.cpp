@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Renderer/BaseLib/TargaImage.h"
+#include "BaseLib/TargaImage.h"
 #include "Renderer/YY3D2/Common/LegacyFormats.h"
 #include "Renderer/YY3D2/Common/StateTranslation.h"
 #include "Renderer/YY3D2/Common/StateValueNames.h"

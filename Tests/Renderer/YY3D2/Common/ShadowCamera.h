@@ -4,7 +4,7 @@
 // depth 0..1).
 #include <cmath>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 
 namespace ShadowCamera {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Tests/Renderer/YY3D2/Common/ShadowCamera.h"
 #include "Tests/Renderer/YY3D2/Common/DrawFixture.h"

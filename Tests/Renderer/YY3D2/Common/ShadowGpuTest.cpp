@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/ShaderCache.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/EffectPasses.h"
 #include "Renderer/YY3D2/Common/FixedFunctionConstants.h"
 #include "Tests/Renderer/YY3D2/Common/EffectPassFixture.h"

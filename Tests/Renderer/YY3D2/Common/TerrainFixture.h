@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/RenderCoreState.h"
 #include "Renderer/YY3D2/Common/ShadowPass.h"
 #include "Renderer/YY3D2/Common/TerrainRecords.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/Matrix4x4.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "BaseLib/Matrix4x4.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/FixedFunctionRecords.h"
 #include "Renderer/YY3D2/Common/RenderCoreRecords.h"
 #include "Renderer/YY3D2/Common/RenderCoreState.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AABTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshGeometry.h"
 #include "Tests/Support/MemoryFileClass.h"

@@ -9,7 +9,7 @@
 
 #include "Fuzz/Support/FuzzCheck.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
-#include "Renderer/BaseLib/INIClass.h"
+#include "BaseLib/INIClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/Dazzle.h"
 #include "Tests/Support/MemoryFileClass.h"
 

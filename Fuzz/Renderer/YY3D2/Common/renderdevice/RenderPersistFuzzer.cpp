@@ -9,8 +9,8 @@
 
 #include "Fuzz/Support/FuzzCheck.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Persist.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Persist.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Dazzle.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObjPersist.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/Scene.h"
 #include "Tests/Support/MemoryFileClass.h"
 

@@ -36,7 +36,7 @@
 
 #include "Fuzz/Support/FuzzCheck.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/Aggregate.h"
 #include "Renderer/YY3D2/Common/renderdevice/BoxRenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Animatable3DObj.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/Random.h"
+#include "BaseLib/Random.h"
 #include "Renderer/YY3D2/Common/renderdevice/AABTreeBuilder.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/MeshShapeFixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/Aggregate.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/AssetManagerFixture.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AnimChannel.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tools/ModelWriter/ModelWriter.h"

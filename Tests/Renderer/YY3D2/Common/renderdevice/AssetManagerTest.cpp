@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GameEngine/Common/System/EngineLog.h"
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/StringNameMap.h"

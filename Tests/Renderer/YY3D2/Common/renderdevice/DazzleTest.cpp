@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/INIClass.h"
-#include "Renderer/BaseLib/Persist.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/INIClass.h"
+#include "BaseLib/Persist.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Dazzle.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "Renderer/BaseLib/Boxes.h"
+#include "BaseLib/Boxes.h"
 #include "Renderer/YY3D2/Common/renderdevice/DecalMesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/Projector.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/LineDrawFixture.h"

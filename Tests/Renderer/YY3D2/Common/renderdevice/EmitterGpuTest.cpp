@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
-#include "Renderer/BaseLib/Matrix4x4.h"
+#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitter.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AnimChannel.h"
 #include "Renderer/YY3D2/Common/renderdevice/HAnim.h"
 #include "Renderer/YY3D2/Common/renderdevice/HTree.h"

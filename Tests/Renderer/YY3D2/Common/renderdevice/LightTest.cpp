@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Tests/Renderer/YY3D2/Common/renderdevice/RenderObjHolder.h"
 #include "Tests/Support/MemoryFileClass.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshMatDesc.h"

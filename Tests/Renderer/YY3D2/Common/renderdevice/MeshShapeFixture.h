@@ -2,7 +2,7 @@
 // Mesh geometries built from the model writer's shapes, and the chunk reading of box trees.
 #include <string>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AABTree.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshGeometry.h"
 #include "Tests/Support/MemoryFileClass.h"

@@ -14,7 +14,7 @@
 #include "GameEngine/FileSystem/LocalFileSystem.h"
 #include "GameEngine/FileSystem/Y3DFileSystem.h"
 #include "GameEngineDevice/Y3DDevice/Assets/Y3DAssetManager.h"
-#include "Renderer/BaseLib/File.h"
+#include "BaseLib/File.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tools/ArtWriter/ArtWriter.h"

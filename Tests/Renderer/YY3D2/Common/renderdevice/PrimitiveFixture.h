@@ -3,7 +3,7 @@
 // a recorded vertex carries.
 #include <memory>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Tools/ModelWriter/ModelWriter.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Persist.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Persist.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 
 namespace Tests {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/LODOptimizer.h"
 #include "Renderer/YY3D2/Common/renderdevice/Null3DObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObjPersist.h"

@@ -5,7 +5,7 @@
 #include <bit>
 #include <string>
 
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Light.h"
 #include "Renderer/YY3D2/Common/renderdevice/LightEnvironment.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/Persist.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Persist.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/Prototype.h"

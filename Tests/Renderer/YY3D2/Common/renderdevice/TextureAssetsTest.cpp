@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/INIClass.h"
+#include "BaseLib/INIClass.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Font3D.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "DeviceLayerFixture.h"
-#include "Renderer/BaseLib/INIClass.h"
-#include "Renderer/BaseLib/Straw.h"
+#include "BaseLib/INIClass.h"
+#include "BaseLib/Straw.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureMapper.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"

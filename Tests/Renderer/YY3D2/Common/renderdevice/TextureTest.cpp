@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Renderer/BaseLib/ChunkIO.h"
-#include "Renderer/BaseLib/INIClass.h"
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/INIClass.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/SurfaceFormats.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/DeviceCaps.h"

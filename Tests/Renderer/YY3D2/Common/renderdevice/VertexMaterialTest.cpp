@@ -8,7 +8,7 @@
 #include <string>
 
 #include "DeviceLayerFixture.h"
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/TextureMapper.h"
 #include "Renderer/YY3D2/Common/renderdevice/VertexMaterial.h"
 #include "Renderer/YY3D2/Common/renderdevice/YY3D.h"

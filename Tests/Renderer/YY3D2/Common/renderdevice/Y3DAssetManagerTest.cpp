@@ -8,7 +8,7 @@
 #include "Renderer/YY3D2/Common/renderdevice/Mesh.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
 #include "Renderer/YY3D2/Common/renderdevice/ParticleEmitterDef.h"
-#include "Renderer/BaseLib/ChunkIO.h"
+#include "BaseLib/ChunkIO.h"
 #include "Tests/Support/MemoryFileClass.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderObj.h"
 #include "Renderer/YY3D2/Common/renderdevice/Texture.h"

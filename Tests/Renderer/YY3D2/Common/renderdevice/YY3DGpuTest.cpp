@@ -6,7 +6,7 @@
 
 #include <iostream>
 
-#include "Renderer/YY3D2/Common/EffectSettings.h"
+#include "GameEngine/Common/INI/EffectSettings.h"
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Tests/Support/EngineFrameHarness.h"
 
