@@ -368,7 +368,8 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
     const std::pair<int, int> exitFill = at(320, 379);
     const std::pair<int, int> scoreFill = at(55, 557); // where the lobby's Host button was
     const std::pair<int, int> yesFill = at(240, 355);
-    const std::pair<int, int> victoryFill = at(262, 150); // the victory window's fill, left of its text
+    // The victory window (250..550 x 120..180): its fill beside its centred text.
+    const std::vector<std::pair<int, int>> victoryFill = {at(256, 126), at(544, 126), at(256, 174), at(544, 174)};
     const auto askToExit = [&] {
         host.raise();
         bool quitMenu = false;
@@ -408,12 +409,13 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
                     const Tests::ShotColour c = Tests::Shot_Pixel(seen, MENU_WIDTH, MENU_HEIGHT, place.first, place.second);
                     return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12;
                 };
-                victory = shows(victoryFill, 20, 60, 30);
+                // Its fill inside each of its four corners and its text.
+                victory = std::all_of(victoryFill.begin(), victoryFill.end(),
+                                      [&](std::pair<int, int> place) { return shows(place, 20, 60, 30); }) &&
+                          textIn(seen, 250, 120, 550, 180) > 50;
                 memberScore = !victory && shows(scoreFill, 60, 90, 150);
-                if (victory) {
+                if (victory)
                     saveCapture("LanMatchMemberVictory", seen);
-                    EXPECT_GT(textIn(seen, 250, 120, 550, 180), 50) << "the victory window shows no text";
-                }
                 if (!victory && !memberScore)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
