@@ -349,6 +349,7 @@ public:
     void uiRaiseScoreScreenBlank() override;
     void uiShowMouseCursor(bool visible) override;
     void uiDestroyWindow(GameWindow* window) override;
+    GameWindow* uiLoadWindowFile(const AsciiString& file) override;
     void uiShowLoadingBackground(const AsciiString& layout) override;
     void uiMessageBoxOk(const AsciiString& title, const AsciiString& text) override;
     bool moviePlaying() const override;

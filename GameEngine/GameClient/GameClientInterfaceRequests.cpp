@@ -130,6 +130,13 @@ void GameClient::uiDestroyWindow(GameWindow* window)
         TheWindowManager->winDestroy(window);
 }
 
+// A script's window (the end of a match's result): the layout's window above the game's.
+GameWindow* GameClient::uiLoadWindowFile(const AsciiString& file)
+{
+    checkMainThread();
+    return TheWindowManager != nullptr ? TheWindowManager->loadWindowFile(file) : nullptr;
+}
+
 void GameClient::uiShowMouseCursor(bool visible)
 {
     checkMainThread();

@@ -3,13 +3,17 @@
 // the LAN game options screen with the local player in slot 0, Select Map lays the LAN map selection
 // over it and OK puts the chosen map on the screen, Back leaves the game for the lobby, the lobby's
 // Back returns to the main menu and Exit ends the program. Two programs on the same display play a
-// LAN match from the menus. Each screen is saved as PNG.
+// LAN match from the menus to its end. Each screen is saved as PNG.
 
 #include "Tests/Main/CrcLog.h"
 #include "Tests/Main/ScreenUser.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -164,15 +168,20 @@ std::string newestReplay(const std::string& folder)
 
 // The host's and the member's program on one display: Multiplayer → Network on both, Host on the
 // first, the game listed on the second and joined, Accept there, Start on the host; the match the
-// lobby starts (from the same setup revision) runs on both, their CRC logs agree frame by frame up
-// to frame 600, the host quits to his score screen, the member, left alone, has won and quits to
-// his, and each program's replay plays back with the CRCs it logged.
+// lobby starts (from the same setup revision) runs on both, each player sends his rover somewhere
+// with the pointer, their CRC logs agree frame by frame past frame 600 and the orders, the host
+// quits, the member, left alone, has won: his victory window shows and his game ends by itself on
+// his score screen, the host's shows too, and each program's replay plays back with the CRCs it
+// logged.
 TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs on the test's virtual X server (xvfb-run -a)";
     WindowedRun hostRun;
     WindowedRun memberRun;
     const auto commandOf = [](WindowedRun& run, const char* instance) {
+        // The right button gives orders, the left one selects.
+        run.folder.makeFolder("home/Documents/Orvane/Tidecrest");
+        std::ofstream(run.folder.path("home/Documents/Orvane/Tidecrest/Options.ini")) << "UseAlternateMouse = yes\n";
         Tests::ChildRun command = run.command(true, MENU_WIDTH, MENU_HEIGHT);
         command.arguments.insert(command.arguments.end(), {"-netzLokal", instance, "-mehrfach", "-crcLog", "diag.txt",
                                                            "-crcLogInterval", "1"});
@@ -260,9 +269,74 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
         const auto lines = Tests::crcLogLines(run.folder.path("diag.txt"));
         return lines.empty() ? -1 : static_cast<long>(lines.rbegin()->first);
     };
+    // Each player then selects his rover with a click and sends it with a right click to open
+    // ground 100 world units away, on the side away from his workshop: the rover drives toward it
+    // (it comes 5 units nearer within 90 frames; a click the busy program missed is given again).
+    // The frame of the order, or 0 when none was obeyed.
+    const auto orderAMove = [](const ScreenUser& user, const WindowedRun& run, const ProgramThread& program,
+                               const char* who) -> unsigned {
+        user.raise();
+        const LoggedGame game(run.folder.path("diag.txt"), program.endedFlag());
+        const auto named = [](const LoggedFrame& f, const char* name) -> std::optional<LoggedObject> {
+            for (const LoggedObject& object : f.objects)
+                if (object.name == name)
+                    return object;
+            return std::nullopt;
+        };
+        const std::optional<LoggedFrame> seen = game.waitForFrames(300, [&](const LoggedFrame& f) {
+            return named(f, "SampleRover").has_value() && named(f, "SampleWorkshop").has_value();
+        });
+        EXPECT_TRUE(seen) << "the " << who << " sees no rover and workshop of his";
+        if (!seen)
+            return 0;
+        const LoggedObject rover = *named(*seen, "SampleRover");
+        const LoggedObject workshop = *named(*seen, "SampleWorkshop");
+        EXPECT_TRUE(game.select(user, rover.id)) << "the " << who << "'s click did not select his rover";
+        const float away = std::atan2(rover.y - workshop.y, rover.x - workshop.x);
+        std::optional<std::pair<int, int>> aim;
+        float targetX = 0.0f;
+        float targetY = 0.0f;
+        for (const float turn : {0.0f, 0.5f, -0.5f, 1.0f, -1.0f}) {
+            targetX = rover.x + 100.0f * std::cos(away + turn);
+            targetY = rover.y + 100.0f * std::sin(away + turn);
+            const std::optional<LoggedObject> now = findObject(game.last(), rover.id);
+            aim = game.aimAtGround(user, targetX, targetY, now ? now->screenX : rover.screenX,
+                                   (now ? now->screenY : rover.screenY) - 40);
+            if (aim)
+                break;
+        }
+        EXPECT_TRUE(aim) << "the " << who << "'s window shows no ground 100 units from his rover";
+        if (!aim)
+            return 0;
+        for (int tries = 0; tries < 3; ++tries) {
+            const std::optional<LoggedObject> before = findObject(game.last(), rover.id);
+            if (!before)
+                break;
+            const float distance = std::hypot(targetX - before->x, targetY - before->y);
+            user.click(aim->first, aim->second, 3);
+            const unsigned orderFrame = game.last().frame;
+            const bool driving = game.waitForFrames(90, [&](const LoggedFrame& f) {
+                                         const std::optional<LoggedObject> o = findObject(f, rover.id);
+                                         return o && std::hypot(targetX - o->x, targetY - o->y) < distance - 5.0f;
+                                     }).has_value();
+            std::cout << "the " << who << "'s move order at frame " << orderFrame << ": rover " << rover.id << " from "
+                      << before->x << ", " << before->y << " to " << targetX << ", " << targetY << " (screen " << aim->first
+                      << ", " << aim->second << ")" << (driving ? "" : " not obeyed") << std::endl;
+            if (driving) {
+                user.move(at(60, 300).first, at(60, 300).second);
+                return orderFrame;
+            }
+        }
+        ADD_FAILURE() << "the " << who << "'s right click did not move his rover";
+        return 0;
+    };
+
     // Each window once the map shows (the fade-in of the map's first 33 frames is over).
-    bool hostShot = false, memberShot = false;
-    for (int tries = 0; tries < 3000 && (lastFrame(hostRun) < MatchFrames || lastFrame(memberRun) < MatchFrames);
+    bool hostShot = false, memberShot = false, ordered = false;
+    unsigned hostOrder = 0, memberOrder = 0;
+    // Both play at least 600 frames, and 90 past the later order.
+    const auto goal = [&] { return std::max<long>(MatchFrames, static_cast<long>(std::max(hostOrder, memberOrder)) + 90); };
+    for (int tries = 0; tries < 3000 && (!ordered || lastFrame(hostRun) < goal() || lastFrame(memberRun) < goal());
          ++tries) {
         if (hostProgram.ended() || memberProgram.ended())
             break;
@@ -276,6 +350,11 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
             saveCapture("LanMatchMemberMap", member.capture());
             memberShot = true;
         }
+        if (hostShot && memberShot && !ordered) {
+            hostOrder = orderAMove(host, hostRun, hostProgram, "host");
+            memberOrder = orderAMove(member, memberRun, memberProgram, "member");
+            ordered = true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     const long hostFrames = lastFrame(hostRun);
@@ -283,56 +362,86 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
     std::cout << "frames logged: host " << hostFrames << ", member " << memberFrames << std::endl;
 
     // The host quits: Esc, the quit menu's Exit (the network game's menu has Surrender above it)
-    // and Yes: his score screen (its Ok button's fill where the lobby's Host button was). The
-    // member, left alone, has won: he quits the same way to his score screen.
+    // and Yes. The member, left alone, has won: the victory window shows over his map and his game
+    // ends by itself on his score screen (its Ok button's fill where the lobby's Host button was);
+    // the host's score screen shows too.
     const std::pair<int, int> exitFill = at(320, 379);
     const std::pair<int, int> scoreFill = at(55, 557); // where the lobby's Host button was
-    const auto quitToScore = [&](ScreenUser& user, const std::string& who) {
-        user.raise();
+    const std::pair<int, int> yesFill = at(240, 355);
+    // The victory window (250..550 x 120..180): its fill beside its centred text.
+    const std::vector<std::pair<int, int>> victoryFill = {at(256, 126), at(544, 126), at(256, 174), at(544, 174)};
+    const auto askToExit = [&] {
+        host.raise();
         bool quitMenu = false;
         for (int tries = 0; tries < 8 && !quitMenu; ++tries) {
-            // A click on open ground (nothing is selected, so no order) gives the window the keyboard.
-            user.click(at(60, 300).first, at(60, 300).second);
-            user.pressKey(XK_Escape);
-            quitMenu = user.waitForColour(exitFill.first, exitFill.second, 60, 90, 150, 5);
+            // A left click on open ground (no order) gives the window the keyboard.
+            host.click(at(60, 300).first, at(60, 300).second);
+            host.pressKey(XK_Escape);
+            quitMenu = host.waitForColour(exitFill.first, exitFill.second, 60, 90, 150, 5);
         }
-        if (!quitMenu)
-            saveCapture(("LanMatchNoQuitMenu" + who).c_str(), user.capture());
-        EXPECT_TRUE(quitMenu) << "Esc showed the " << who << " no quit menu";
-        if (!quitMenu)
+        if (!quitMenu) {
+            saveCapture("LanMatchNoQuitMenuHost", host.capture());
+            ADD_FAILURE() << "Esc showed the host no quit menu";
             return false;
-        saveCapture(who == "Host" ? "LanMatchQuitMenu" : ("LanMatch" + who + "QuitMenu").c_str(), user.capture());
-        // Surrender is offered to a player in the match and greyed for one who has won.
+        }
+        saveCapture("LanMatchQuitMenu", host.capture());
+        // Surrender is offered to a player in the match.
         const auto [surrenderX, surrenderY] = at(320, 329);
-        const bool won = who == "Member";
-        EXPECT_TRUE(user.waitForColour(surrenderX, surrenderY, 60, won ? 60 : 90, won ? 70 : 150, 5))
-            << (won ? "the member, left alone, has not won" : "the host is offered no Surrender");
-        const auto [yesFillX, yesFillY] = at(240, 355);
-        EXPECT_TRUE(user.clickUntil(at(400, 379).first, at(400, 379).second, yesFillX, yesFillY, 60, 90, 150, 10, 3))
-            << "Exit asked the " << who << " nothing";
-        const bool score = user.clickUntil(at(280, 355).first, at(280, 355).second, scoreFill.first, scoreFill.second, 60, 90,
-                                           150, 30, 3);
-        EXPECT_TRUE(score) << "the " << who << "'s score screen never showed";
-        saveCapture(("LanMatch" + who + "Score").c_str(), user.capture());
-        return score;
+        EXPECT_TRUE(host.waitForColour(surrenderX, surrenderY, 60, 90, 150, 5)) << "the host is offered no Surrender";
+        const bool asked = host.clickUntil(at(400, 379).first, at(400, 379).second, yesFill.first, yesFill.second, 60, 90,
+                                           150, 10, 3);
+        EXPECT_TRUE(asked) << "Exit asked the host nothing";
+        return asked;
     };
-    if (quitToScore(host, "Host")) {
-        member.raise();
-        saveCapture("LanMatchMemberAfterTheHostLeft", member.capture());
-        // The member's match runs past the host's last frame (the host's leave and its defeat are
-        // behind him) before he opens his quit menu.
-        const long hostLast = lastFrame(hostRun);
-        for (int tries = 0; tries < 600 && lastFrame(memberRun) < hostLast + 30 && !memberProgram.ended(); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_GE(lastFrame(memberRun), hostLast + 30) << "the member's match stopped when the host left";
-        quitToScore(member, "Member");
+    if (askToExit()) {
+        // Yes, given again while the host's question still shows and the member has seen nothing.
+        bool victory = false;
+        bool memberScore = false;
+        for (int tries = 0; tries < 3 && !victory && !memberScore; ++tries) {
+            host.raise();
+            if (!host.waitForColour(yesFill.first, yesFill.second, 60, 90, 150, 1))
+                break;
+            host.click(at(280, 355).first, at(280, 355).second);
+            member.raise();
+            for (int polls = 0; polls < 150 && !victory && !memberScore; ++polls) {
+                const std::vector<uint8_t> seen = member.capture();
+                const auto shows = [&](std::pair<int, int> place, int r, int g, int b) {
+                    const Tests::ShotColour c = Tests::Shot_Pixel(seen, MENU_WIDTH, MENU_HEIGHT, place.first, place.second);
+                    return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12;
+                };
+                // Its fill inside each of its four corners and its text.
+                victory = std::all_of(victoryFill.begin(), victoryFill.end(),
+                                      [&](std::pair<int, int> place) { return shows(place, 20, 60, 30); }) &&
+                          textIn(seen, 250, 120, 550, 180) > 50;
+                memberScore = !victory && shows(scoreFill, 60, 90, 150);
+                if (victory)
+                    saveCapture("LanMatchMemberVictory", seen);
+                if (!victory && !memberScore)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        EXPECT_TRUE(victory) << "the member, left alone, saw no victory window";
+        // The end of the game's countdown: 120 of the member's frames, however slowly they come.
+        memberScore = memberScore || member.waitForColour(scoreFill.first, scoreFill.second, 60, 90, 150, 120);
+        EXPECT_TRUE(memberScore) << "the member's score screen never showed";
+        saveCapture("LanMatchMemberScore", member.capture());
+        host.raise();
+        EXPECT_TRUE(host.waitForColour(scoreFill.first, scoreFill.second, 60, 90, 150, 30)) << "the host's score screen never showed";
+        saveCapture("LanMatchHostScore", host.capture());
     }
+    const long hostLast = lastFrame(hostRun);
+    const long memberLast = lastFrame(memberRun);
+    std::cout << "last frames: host " << hostLast << ", member " << memberLast << std::endl;
     host.closeWindow();
     member.closeWindow();
     const Tests::ChildResult& hostResult = hostProgram.join();
     const Tests::ChildResult& memberResult = memberProgram.join();
     ASSERT_GE(hostFrames, MatchFrames) << hostRun.engineLog();
     ASSERT_GE(memberFrames, MatchFrames) << memberRun.engineLog();
+    // The member played on past the host's leave until his victory's countdown ended the game.
+    EXPECT_GT(memberLast, hostLast) << "the member's match stopped when the host left";
+    EXPECT_NE(memberRun.engineLog().find("script victory: the game ends with Menus/Victorious.wnd"), std::string::npos)
+        << memberRun.engineLog();
     // Both lobbies started the match from the same setup.
     const auto startRevision = [](const std::string& log) {
         const std::string marker = "the match starts with setup revision ";
@@ -346,9 +455,14 @@ TEST(LanMenus, TwoProgramsHostJoinAndStartAMatchThatRunsInStep)
     EXPECT_EQ(startRevision(memberRun.engineLog()), hostRevision);
     const auto hostCrcs = Tests::crcLogLines(hostRun.folder.path("diag.txt"));
     const auto memberCrcs = Tests::crcLogLines(memberRun.folder.path("diag.txt"));
+    // Every frame both played before the host quit, the move orders among them.
+    const long inStep = std::min(hostFrames, memberFrames);
+    EXPECT_GT(hostOrder, 0u);
+    EXPECT_GT(memberOrder, 0u);
+    EXPECT_LE(std::max(hostOrder, memberOrder) + 90, static_cast<unsigned>(inStep)) << "the orders came too late";
     int compared = 0;
     for (const auto& [frame, crc] : hostCrcs)
-        if (const auto other = memberCrcs.find(frame); other != memberCrcs.end() && frame <= MatchFrames) {
+        if (const auto other = memberCrcs.find(frame); other != memberCrcs.end() && frame <= inStep) {
             EXPECT_EQ(crc, other->second) << "frame " << frame;
             ++compared;
         }

@@ -3,20 +3,25 @@
 // scripts/run.sh makes (the program, its shader compiler and shaders, the sample data linked in, a
 // home, caches and the validation layer's log of its own), and a person at the test's display who
 // finds the program's window, reads its pixels and moves and clicks the pointer and presses keys
-// through the X server's test extension.
+// through the X server's test extension; the game the person plays, read through the program's
+// diagnostic log.
 
 #include "Tests/Support/ChildProcess.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/ShotCheck.h"
 #include "Tests/Support/TempFolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -329,6 +334,7 @@ public:
     ProgramThread& operator=(const ProgramThread&) = delete;
 
     bool ended() const { return m_ended; }
+    const std::atomic<bool>& endedFlag() const { return m_ended; }
     const Tests::ChildResult& join()
     {
         if (m_thread.joinable())
@@ -340,6 +346,193 @@ private:
     Tests::ChildResult m_result;
     std::atomic<bool> m_ended{false};
     std::thread m_thread;
+};
+
+// What the in-game interface writes into the diagnostic log each logged frame: one OBJECT line per
+// object of the local player, then the POINTER line, which ends the frame's block.
+struct LoggedObject {
+    unsigned id = 0;
+    std::string name;
+    float x = 0.0f;
+    float y = 0.0f;
+    float facing = 0.0f; // degrees from the world's x axis
+    int screenX = 0;
+    int screenY = 0;
+    bool selected = false;
+};
+struct LoggedFrame {
+    unsigned frame = 0;
+    std::vector<LoggedObject> objects;
+    int pointerX = -1;
+    int pointerY = -1;
+    float groundX = 0.0f;
+    float groundY = 0.0f;
+};
+
+// The last whole block of the log, or the block of frame `wanted`; frame 0 and no objects when
+// there is none.
+inline LoggedFrame loggedFrame(const std::string& diag, std::optional<unsigned> wanted = std::nullopt)
+{
+    LoggedFrame last;
+    std::vector<LoggedObject> objects;
+    std::istringstream lines(diag);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        std::string screen;
+        unsigned frame = 0;
+        words >> kind >> frame;
+        if (kind == "OBJECT") {
+            LoggedObject object;
+            float z = 0.0f;
+            std::string facing;
+            std::string place;
+            words >> object.id >> object.name >> object.x >> object.y >> z >> facing >> object.facing >> screen >>
+                object.screenX >> object.screenY >> place;
+            object.selected = line.ends_with(" selected");
+            objects.push_back(object);
+        } else if (kind == "POINTER") {
+            LoggedFrame block;
+            std::string ground;
+            float z = 0.0f;
+            words >> screen >> block.pointerX >> block.pointerY >> ground >> block.groundX >> block.groundY >> z;
+            if (words && (!wanted || *wanted == frame)) {
+                block.frame = frame;
+                block.objects = std::move(objects);
+                last = std::move(block);
+            }
+            objects.clear();
+        }
+    }
+    return last;
+}
+
+// A copy, so that the object outlives a frame read for the look-up only.
+inline std::optional<LoggedObject> findObject(const LoggedFrame& frame, unsigned id)
+{
+    for (const LoggedObject& object : frame.objects)
+        if (object.id == id)
+            return object;
+    return std::nullopt;
+}
+
+// A game a walk plays, seen through the program's diagnostic log (written each logic frame with
+// -crcLogInterval 1): its waits count the game's own frames, however slowly a loaded machine draws
+// them, and its aims use the view's own answers for the ground under the pointer.
+class LoggedGame {
+public:
+    LoggedGame(std::string diagPath, const std::atomic<bool>& ended) : m_path(std::move(diagPath)), m_ended(ended) {}
+
+    // The log from where the current game's part of it begins.
+    std::string text() const
+    {
+        const std::string all = Tests::readFileText(m_path);
+        return all.size() >= m_from ? all.substr(m_from) : all;
+    }
+    LoggedFrame last() const { return loggedFrame(text()); }
+    // What the log holds so far belongs to an earlier game.
+    void startNextGame() { m_from = Tests::readFileText(m_path).size(); }
+
+    // Waits (up to `seconds`) for a logged frame that `done` accepts.
+    template <typename Done>
+    std::optional<LoggedFrame> waitForFrame(int seconds, const Done& done) const
+    {
+        for (int tries = 0; tries < seconds * 5 && !m_ended; ++tries) {
+            const LoggedFrame frame = last();
+            if (done(frame))
+                return frame;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::nullopt;
+    }
+    // The logged frame for which `done` holds, or empty once `frames` logic frames past the first
+    // one looked at went by without it. The wall time only guards a game that stopped: two minutes
+    // without a new logged frame.
+    template <typename Done>
+    std::optional<LoggedFrame> waitForFrames(unsigned frames, const Done& done) const
+    {
+        std::optional<unsigned> first;
+        unsigned seen = 0;
+        for (int still = 0; still < 600 && !m_ended; ++still) {
+            const LoggedFrame frame = last();
+            if (done(frame))
+                return frame;
+            if (!first)
+                first = frame.frame;
+            else if (frame.frame >= *first + frames)
+                return std::nullopt;
+            if (frame.frame != seen) {
+                seen = frame.frame;
+                still = 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::nullopt;
+    }
+
+    // The pointer moved to a place of the screen: the first logged frame that has it there.
+    std::optional<LoggedFrame> pointAt(const ScreenUser& user, int x, int y) const
+    {
+        user.move(x, y);
+        return waitForFrames(60, [&](const LoggedFrame& f) { return f.pointerX == x && f.pointerY == y; });
+    }
+    // The place of the screen over the ground at (x, y), from (fromX, fromY) on: Newton steps on
+    // the view's own answers (the ground under the pointer and under two places 16 pixels off),
+    // inside the game's part of the window (above the command bar). Empty when the pointer is
+    // never logged or the ground is not reached within 3 units.
+    std::optional<std::pair<int, int>> aimAtGround(const ScreenUser& user, float x, float y, int fromX, int fromY) const
+    {
+        int screenX = fromX;
+        int screenY = fromY;
+        for (int step = 0; step < 6; ++step) {
+            const std::optional<LoggedFrame> here = pointAt(user, screenX, screenY);
+            if (!here)
+                return std::nullopt;
+            const float dx = x - here->groundX;
+            const float dy = y - here->groundY;
+            if (std::hypot(dx, dy) < 3.0f)
+                return std::pair{screenX, screenY};
+            const int sideX = screenX < MENU_WIDTH / 2 ? 16 : -16;
+            const int sideY = screenY < 200 ? 16 : -16;
+            const std::optional<LoggedFrame> across = pointAt(user, screenX + sideX, screenY);
+            const std::optional<LoggedFrame> down = pointAt(user, screenX, screenY + sideY);
+            if (!across || !down)
+                return std::nullopt;
+            const float a = (across->groundX - here->groundX) / static_cast<float>(sideX);
+            const float b = (down->groundX - here->groundX) / static_cast<float>(sideY);
+            const float c = (across->groundY - here->groundY) / static_cast<float>(sideX);
+            const float d = (down->groundY - here->groundY) / static_cast<float>(sideY);
+            const float determinant = a * d - b * c;
+            if (std::abs(determinant) < 1.0e-6f)
+                return std::nullopt;
+            // (Kept off the window's edges, where the pointer scrolls the view.)
+            screenX = std::clamp(screenX + static_cast<int>(std::lround((d * dx - b * dy) / determinant)), 24, MENU_WIDTH - 24);
+            screenY = std::clamp(screenY + static_cast<int>(std::lround((a * dy - c * dx) / determinant)), 24, 350);
+        }
+        return std::nullopt;
+    }
+    // A click on an object of the player, given again until the interface has it selected.
+    bool select(const ScreenUser& user, unsigned id) const
+    {
+        for (int tries = 0; tries < 3; ++tries) {
+            const std::optional<LoggedObject> seen = findObject(last(), id);
+            if (!seen)
+                return false;
+            user.click(seen->screenX, seen->screenY);
+            if (waitForFrames(90, [&](const LoggedFrame& f) {
+                    const std::optional<LoggedObject> o = findObject(f, id);
+                    return o && o->selected;
+                }))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::string m_path;
+    const std::atomic<bool>& m_ended;
+    std::size_t m_from = 0;
 };
 
 inline void saveCapture(const char* name, const std::vector<uint8_t>& pixels)

@@ -737,15 +737,26 @@ std::string skirmishScripts()
     return writeSkirmishScripts(file);
 }
 
+// The end of a match for the local player: his alliance won, his alliance lost, or he alone is out
+// while his allies play on.
 std::string multiplayerScripts()
 {
-    ScriptSpec idle;
-    idle.name = "MatchStarted";
-    idle.comment = "Nothing happens at a match's start";
-    idle.orConditions = {{{3, "CONDITION_TRUE", {}}}};
-    idle.trueActions = {{5, "NO_OP", {}}};
+    const auto ending = [](const char* name, const char* comment, ScriptElementSpec condition, ScriptElementSpec action) {
+        ScriptSpec script;
+        script.name = name;
+        script.comment = comment;
+        script.orConditions = {{std::move(condition)}};
+        script.trueActions = {std::move(action)};
+        return script;
+    };
+    const ScriptSpec victory = ending("MultiplayerVictory", "The local player's alliance has won",
+                                      {43, "MULTIPLAYER_ALLIED_VICTORY", {}}, {3, "VICTORY", {}});
+    const ScriptSpec defeat = ending("MultiplayerDefeat", "The local player's alliance is defeated",
+                                     {44, "MULTIPLAYER_ALLIED_DEFEAT", {}}, {4, "DEFEAT", {}});
+    const ScriptSpec localDefeat = ending("MultiplayerLocalDefeat", "The local player is out; his allies play on",
+                                          {45, "MULTIPLAYER_PLAYER_DEFEAT", {}}, {295, "LOCALDEFEAT", {}});
     ChunkFileWriter out;
-    writePlayerScriptsList(out, {ScriptListSpec{{idle}, {}}});
+    writePlayerScriptsList(out, {ScriptListSpec{{victory, defeat, localDefeat}, {}}});
     return out.finish();
 }
 
