@@ -1,12 +1,15 @@
 // Duels of two computer opponents on the sample map, played in-process: no active attack team of
-// three or more stands still (every member within 15 units of where it stood) for 1,800 frames while
-// a structure of the other side lives. CI plays three seeds to frame 9,000; with
-// ORVANE_SKIRMISH_SEEDS=n seeds 1 to n are played to frame 36,000.
+// three or more stands still (every member within 15 units of where it stood, and no target of its
+// members lost a tenth of its health or died) for 1,800 frames while a structure of the other side
+// lives: a team that stands and wears a structure down besieges it. CI plays three seeds to frame
+// 9,000; with ORVANE_SKIRMISH_SEEDS=n seeds 1 to n are played to frame 36,000.
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
+#include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
 #include "GameEngine/GameLogic/RTS/Player.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
@@ -38,11 +41,36 @@ std::string duelOfComputers()
     return formatGameInfoText(&setup).str();
 }
 
-// Where each living member of an attack team stood when the team was last seen moving.
+// Where each living member of an attack team stood when the team was last seen moving, and the
+// health its members' targets had then (or when first aimed at since).
 struct TeamWatch {
     uint32_t since = 0;
     std::map<ObjectID, Coord3D> at;
+    std::map<ObjectID, float> targets;
 };
+
+// The member's current target, when it has one with a body.
+const Object* targetOf(const Object& member)
+{
+    const auto* ai = dynamic_cast<const AIUpdate*>(member.getAI());
+    const Object* target = ai != nullptr ? TheGameLogic->findObjectByID(ai->getCurrentVictimID()) : nullptr;
+    return target != nullptr && target->getBodyModule() != nullptr ? target : nullptr;
+}
+
+// Whether a target the watch holds died or lost a tenth of its health since; targets new to the
+// watch are added with their present health.
+bool targetsGaveWay(TeamWatch& watch, const std::vector<const Object*>& targets)
+{
+    for (const auto& [id, health] : watch.targets) {
+        const Object* target = TheGameLogic->findObjectByID(id);
+        if (target == nullptr || target->isEffectivelyDead() ||
+            target->getBodyModule()->getHealth() <= health - 0.1f * target->getBodyModule()->getMaxHealth())
+            return true;
+    }
+    for (const Object* target : targets)
+        watch.targets.emplace(target->getID(), target->getBodyModule()->getHealth());
+    return false;
+}
 
 // The first attack team that stood still for 1,800 frames while another side's structure lived, as
 // "frame F: team T of player P"; empty when none did.
@@ -77,9 +105,13 @@ std::string firstStandingTeam(int32_t seed, uint32_t frames)
                     std::string(attack->getPrototype().getName().str()).find("Attack") == std::string::npos)
                     return;
                 std::map<ObjectID, Coord3D> members;
+                std::vector<const Object*> targets;
                 for (Object* member = team.getFirstMember(); member != nullptr; member = member->getNextTeamMember())
-                    if (!member->isEffectivelyDead())
+                    if (!member->isEffectivelyDead()) {
                         members[member->getID()] = *member->getPosition();
+                        if (const Object* target = targetOf(*member))
+                            targets.push_back(target);
+                    }
                 TeamWatch& watch = watches[attack->getTeamID()];
                 bool still = members.size() >= 3 && watch.at.size() == members.size();
                 for (const auto& [id, position] : members) {
@@ -87,8 +119,9 @@ std::string firstStandingTeam(int32_t seed, uint32_t frames)
                     still = still && before != watch.at.end() &&
                             std::hypot(position.x - before->second.x, position.y - before->second.y) < 15.0f;
                 }
-                if (!still) {
-                    watch = {now, members};
+                if (!still || targetsGaveWay(watch, targets)) {
+                    watch = {now, members, {}};
+                    targetsGaveWay(watch, targets);
                     return;
                 }
                 if (now - watch.since >= 1800 && enemyStands && found.empty())
