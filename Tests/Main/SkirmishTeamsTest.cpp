@@ -2,12 +2,14 @@
 // three or more stands still (every member within 15 units of where it stood, and no target of its
 // members lost a tenth of its health or died) for 1,800 frames while a structure of the other side
 // lives: a team that stands and wears a structure down besieges it. CI plays three seeds to frame
-// 9,000; with ORVANE_SKIRMISH_SEEDS=n seeds 1 to n are played to frame 36,000.
+// 9,000; with ORVANE_SKIRMISH_SEEDS=n seeds 1 to n are played to frame 36,000. A side beaten down
+// to its structures buys a supply truck again.
 #include "GameEngine/Common/GameSetup/GameInfoText.h"
 #include "GameEngine/Common/GameSetup/SkirmishGameInfo.h"
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/RTS/GameTeam.h"
@@ -150,6 +152,59 @@ TEST(SkirmishRun, AttackTeamsDoNotStandStill)
     }
     for (const int32_t seed : seeds)
         EXPECT_EQ(firstStandingTeam(seed, frames), "") << "seed " << seed;
+}
+
+// A computer side left with its structures, no unit and 550 money (less than a truck's 600) saves up
+// from its workshop's income and has a supply truck again within 3,600 frames.
+TEST(SkirmishRun, ABeatenSideBuysATruckAgain)
+{
+    Tests::HeadlessMatch match({});
+    ASSERT_EQ(match.fatal(), "");
+    ASSERT_TRUE(match.start(duelOfComputers(), 1));
+    match.run(900);
+    static const KindOfType structure = KindOfMaskType::bitOf("STRUCTURE");
+    static const KindOfType harvester = KindOfMaskType::bitOf("HARVESTER");
+    Player* side = nullptr; // the first computer side with a workshop
+    for (Object* object = TheGameLogic->getFirstObject(); object != nullptr && side == nullptr; object = object->getNextObject())
+        if (object->getTemplate()->getName() == "SampleWorkshop" && object->getControllingPlayer() != nullptr &&
+            object->getControllingPlayer()->isComputerPlayer())
+            side = object->getControllingPlayer();
+    ASSERT_NE(side, nullptr);
+    const auto harvesters = [&] {
+        int count = 0;
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject())
+            count += object->getControllingPlayer() == side && object->hasKindOf(harvester) && !object->isEffectivelyDead() ? 1 : 0;
+        return count;
+    };
+    // Its units die, and what its factories still make dies as it comes out, until nothing is queued.
+    for (int round = 0; round < 40; ++round) {
+        bool busy = false;
+        for (Object* object = TheGameLogic->getFirstObject(); object != nullptr; object = object->getNextObject()) {
+            if (object->getControllingPlayer() != side || object->isEffectivelyDead())
+                continue;
+            if (!object->hasKindOf(structure))
+                object->kill();
+            else if (const ProductionUpdateInterface* production = object->findProductionUpdate())
+                busy = busy || production->getProductionCount() != 0;
+        }
+        if (!busy)
+            break;
+        match.run(30);
+    }
+    match.run(1);
+    ASSERT_EQ(harvesters(), 0);
+    if (side->getMoneyAmount() > 550u)
+        side->withdrawMoney(side->getMoneyAmount() - 550u, false);
+    else
+        side->depositMoney(550u - side->getMoneyAmount(), false);
+    ASSERT_EQ(side->getMoneyAmount(), 550u);
+    uint32_t frames = 0;
+    while (frames < 3600 && harvesters() == 0 && match.fatal().empty()) {
+        match.run(30);
+        frames += 30;
+    }
+    EXPECT_EQ(match.fatal(), "");
+    EXPECT_GT(harvesters(), 0) << "no truck within " << frames << " frames";
 }
 
 } // namespace
