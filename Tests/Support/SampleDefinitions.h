@@ -28,6 +28,18 @@ inline std::string objectBlock(const std::string& text, const std::string& name)
     return definitionBlock(text, "Object", name);
 }
 
+// The sample workshop's definition without its own trickle of money, for tests whose money counts
+// delivered supplies only.
+inline std::string sampleWorkshopWithoutIncome(const std::string& structures)
+{
+    std::string block = objectBlock(structures, "SampleWorkshop");
+    const std::size_t start = block.find("  Behavior = AutoDepositUpdate ");
+    const std::size_t end = start == std::string::npos ? start : block.find("\n  End\n", start);
+    if (end != std::string::npos)
+        block.erase(start, end + 7 - start);
+    return block;
+}
+
 // The sample command buttons and command sets without the buttons that name a science or an
 // upgrade, and without the set slots that hold one of them (for tests that load neither).
 inline std::string sampleButtonsAndSetsWithoutPurchases(const char* source)

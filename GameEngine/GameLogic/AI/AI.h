@@ -196,6 +196,13 @@ public:
     // Moves the object's position reservation to the cells at `position`, or drops it.
     virtual void updateObjectCells(Object& object, const Coord3D& position) = 0;
     virtual void removeObjectCells(Object& object) = 0;
+    // A loaded object's saved position reservation stands again at `cell`, whatever it is doing
+    // now (a unit held in place keeps the reservation it had).
+    virtual void restorePositionReservation(Object& object, const ICoord2D& cell)
+    {
+        (void)object;
+        (void)cell;
+    }
     // Reserves the goal cells of `object` around `position` on `layer`; nothing until reservations
     // exist.
     virtual void reserveGoalCells(Object& object, const Coord3D& position, int32_t layer)

@@ -112,6 +112,7 @@ public:
     // removeObjectCells drops it (around a layer change).
     void updateObjectCells(Object& object, const Coord3D& position) override;
     void removeObjectCells(Object& object) override;
+    void restorePositionReservation(Object& object, const ICoord2D& cell) override;
 
     PathfindCellInfoPool& getInfoPool() { return m_pool; }
     void setIgnoreObstacleID(ObjectID id) { m_ignoreObstacleID = id; }
@@ -570,6 +571,8 @@ private:
                         bool position, ObjectID id, ObjectID onlyWhere);
     // Whether the object, on `layer` other than the ground, stands at an end of that layer's bridge.
     static bool atBridgeEnd(const Object& object, int32_t layer);
+    // Moves the object's position reservation to the footprint about `centre`.
+    void reservePositionCell(Object& object, const ICoord2D& centre);
     // An ally at `cell` that may be asked to step aside gets the order.
     bool askToMoveAside(Object& object, const Object* unit, bool checkAttack);
     // The end of an attack route for a vehicle: walking back from `end` up to CROWDING_WALK_CELLS

@@ -199,8 +199,20 @@ void GridPathfinder::updateObjectCells(Object& object, const Coord3D& position)
             removePositionReservation(object);
         return;
     }
+    reservePositionCell(object, footprintCentre(footprintOf(&object), position));
+}
+
+void GridPathfinder::restorePositionReservation(Object& object, const ICoord2D& cell)
+{
+    if (isImmobileObstacle(object) || !m_mapReady || object.getAI() == nullptr)
+        return;
+    reservePositionCell(object, cell);
+}
+
+void GridPathfinder::reservePositionCell(Object& object, const ICoord2D& centre)
+{
+    AIUpdateInterface* ai = object.getAI();
     const PathfindFootprint footprint = footprintOf(&object);
-    const ICoord2D centre = footprintCentre(footprint, position);
     const ICoord2D old = ai->getReservedPositionCell();
     if (centre == old)
         return;

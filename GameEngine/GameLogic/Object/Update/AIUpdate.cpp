@@ -1185,14 +1185,13 @@ void AIUpdate::loadPostProcess()
     if (pathfinder == nullptr)
         return;
     Object& object = *getObject();
-    const auto cellCentre = [&object](const ICoord2D& cell) {
-        return Coord3D{cell.x * PATHFIND_CELL_SIZE + PATHFIND_CELL_SIZE * 0.25f,
-                       cell.y * PATHFIND_CELL_SIZE + PATHFIND_CELL_SIZE * 0.25f, object.getPosition()->z};
-    };
     if (goalCell.x >= 0 && goalCell.y >= 0)
-        pathfinder->reserveGoalCells(object, cellCentre(goalCell), object.getLayer());
+        pathfinder->reserveGoalCells(object,
+                                     Coord3D{goalCell.x * PATHFIND_CELL_SIZE + PATHFIND_CELL_SIZE * 0.25f,
+                                             goalCell.y * PATHFIND_CELL_SIZE + PATHFIND_CELL_SIZE * 0.25f, object.getPosition()->z},
+                                     object.getLayer());
     if (positionCell.x >= 0 && positionCell.y >= 0)
-        pathfinder->updateObjectCells(object, cellCentre(positionCell));
+        pathfinder->restorePositionReservation(object, positionCell);
 }
 
 bool AIUpdate::releaseHeldCommands(bool run)

@@ -115,6 +115,21 @@ TEST_F(PathfindGoals, PositionReservationsFollowGroundMovementOnly)
     EXPECT_EQ(h.pathfinder.getInfoPool().freeCount(), PathfindCellInfoPool::POOL_SIZE);
 }
 
+// A loaded unit that is not moving on the ground now (held in a doorway, say) gets the position
+// reservation it was saved with, where a move to that cell would drop it.
+TEST_F(PathfindGoals, ALoadedUnitGetsItsSavedPositionBackWhateverItDoes)
+{
+    makeMap(10, 10);
+    Object* trooper = h.place("Trooper", 55.0f, 55.0f, 0.0f, h.teamOf(1));
+    aiOf(trooper)->groundMovement = false;
+    h.pathfinder.restorePositionReservation(*trooper, {5, 5});
+    EXPECT_EQ(cell(5, 5)->getPosUnitID(h.pathfinder.getInfoPool()), trooper->getID());
+    EXPECT_EQ(cell(5, 5)->getUnits(), UNITS_PRESENT);
+    EXPECT_EQ(aiOf(trooper)->reservedPositionCell, (ICoord2D{5, 5}));
+    h.pathfinder.removeUnitReservations(*trooper);
+    EXPECT_EQ(cell(5, 5)->getUnits(), UNITS_NONE);
+}
+
 TEST_F(PathfindGoals, ReservedCellsFarOffTheMapPaintNothing)
 {
     // A unit may name any cell after a refused load; removing its reservations must still end.

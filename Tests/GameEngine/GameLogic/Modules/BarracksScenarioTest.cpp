@@ -83,6 +83,7 @@ TEST(BarracksScenario, FiveTroopersLeaveAndReachTheRallyPoint)
     for (int entry = 0; entry < 3; ++entry)
         ASSERT_TRUE(production->queueCreateUnit(trooper, production->requestUniqueUnitID()));
     s.step();
+    player.deposits.clear(); // the workshop's own trickle of money before
     workshop->kill();
     s.run(2);
     EXPECT_EQ(player.deposits, std::vector<uint32_t>(3, 150u));

@@ -45,7 +45,7 @@ TEST(SupplyRun, FiveBoxesRepairAndFourParkedJets)
     s.loadLocomotors(sampleFile(source, "Locomotor.ini"));
     s.loadTypes("SpecialPower SuperweaponSampleAirDrop\nEnd\n");
     const std::string structures = sampleFile(source, "Object/SampleStructures.ini");
-    s.loadTypes(objectBlock(structures, "SampleWorkshop") + objectBlock(structures, "SampleWarehouse") +
+    s.loadTypes(sampleWorkshopWithoutIncome(structures) + objectBlock(structures, "SampleWarehouse") +
                 objectBlock(structures, "SampleRepairPad") + sampleAirfieldBlock(structures) +
                 objectBlock(sampleFile(source, "Object/SampleUnits.ini"), "SampleRover") +
                 "Object ScenarioTruck\n  KindOf = VEHICLE HARVESTER\n"

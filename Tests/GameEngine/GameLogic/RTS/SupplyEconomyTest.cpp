@@ -82,7 +82,7 @@ public:
         const std::string sweeper =
             replaced(replaced(worker, "Object SampleWorker", "Object SweepingWorker"), "  Body = ActiveBody",
                      "  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY WorkerSweep\n  End\n  Body = ActiveBody");
-        const std::string types = WORKER_WEAPON + worker + sweeper + objectBlock(structures, "SampleWorkshop") +
+        const std::string types = WORKER_WEAPON + worker + sweeper + sampleWorkshopWithoutIncome(structures) +
                                   replaced(objectBlock(structures, "SampleWarehouse"), "StartingBoxes = 5",
                                            "StartingBoxes = 10") +
                                   truck + voiceTruck + REGROUP_TYPES;
