@@ -469,20 +469,23 @@ float Path::computeRemainingDistance(const Coord3D& pos, Coord3D* nextPoint)
 
 void Path::xfer(Xfer& xfer)
 {
-    XferVersion version = 1;
-    xfer.xferVersion(version, 1);
+    XferVersion version = SAVE_VERSION;
+    xfer.xferVersion(version, SAVE_VERSION);
+    const bool loading = xfer.mode() == XFER_MODE_LOAD;
     int32_t count = 0;
     for (const PathNode* node = m_head; node != nullptr; node = node->m_next)
         ++count;
     xfer.xferInt(count);
-    if (xfer.mode() == XFER_MODE_LOAD) {
+    // Loaded nodes by count - id: the tail first.
+    std::vector<PathNode*> loaded;
+    // The id of the segment the remaining distance is measured from (0: the head).
+    int32_t segmentId = 0;
+    if (loading) {
         if (count < 0 || count > MAX_SAVED_NODES)
             throw SAVE_CODE_INVALID_DATA;
         deleteNodes();
         m_cacheValid = false;
         try {
-            // Loaded nodes by count - id: the tail first.
-            std::vector<PathNode*> loaded;
             for (int32_t expected = count; expected >= 1; --expected) {
                 int32_t id = 0;
                 Coord3D pos;
@@ -514,6 +517,7 @@ void Path::xfer(Xfer& xfer)
         int32_t id = count;
         for (PathNode* node = m_tail; node != nullptr; node = node->m_prev)
             node->m_id = id--;
+        segmentId = m_currentSegment != nullptr ? m_currentSegment->m_id : 0;
         for (PathNode* node = m_tail; node != nullptr; node = node->m_prev) {
             int32_t nodeId = node->m_id;
             Coord3D pos = node->m_pos;
@@ -535,4 +539,26 @@ void Path::xfer(Xfer& xfer)
     uint32_t unusedUnsigned = 0;
     xfer.xferUnsignedInt(unusedUnsigned);
     xfer.xferBool(m_blockedByAllies);
+    if (version < 2)
+        return; // older saves answer the next position afresh and measure from the head
+    // The answer kept for positions close to the last one asked, and the segment reached: a unit
+    // moving by less than the tolerance steers by the kept answer, so a loaded path must keep it.
+    xfer.xferBool(m_cacheValid);
+    xfer.xferInt(m_cacheCountdown);
+    xfer.xferCoord3D(m_cachedPos);
+    xfer.xferReal(m_cachedResult.distAlongPath);
+    xfer.xferCoord3D(m_cachedResult.posOnPath);
+    xfer.xferInt(m_cachedResult.layer);
+    xfer.xferInt(m_cachedLayer);
+    xfer.xferInt(segmentId);
+    if (!loading)
+        return;
+    const auto badLayer = [](int32_t layer) { return layer < LAYER_INVALID || layer > LAYER_LAST; };
+    if (m_cacheCountdown < 0 || m_cacheCountdown > CACHE_ANSWERS || badLayer(m_cachedResult.layer) ||
+        badLayer(m_cachedLayer) || segmentId < 0 || segmentId > count) {
+        deleteNodes();
+        m_cacheValid = false;
+        throw SAVE_CODE_INVALID_DATA;
+    }
+    m_currentSegment = segmentId > 0 ? loaded[static_cast<std::size_t>(count - segmentId)] : nullptr;
 }

@@ -79,6 +79,8 @@ public:
     static constexpr float CACHE_TOLERANCE = 0.1f;
     // A saved path holds at most this many nodes.
     static constexpr int32_t MAX_SAVED_NODES = 1000000;
+    // 2: the kept answer of computePointOnPath and the segment computeRemainingDistance reached.
+    static constexpr uint8_t SAVE_VERSION = 2;
 
     Path() = default;
     ~Path() override;

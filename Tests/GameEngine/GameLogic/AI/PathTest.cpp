@@ -230,6 +230,50 @@ TEST_F(PathTest, ASavedPathLoadsWithEveryLink)
     EXPECT_EQ(again.bytes(), save.bytes());
 }
 
+// A loaded path answers as the saved one would: the steering answer kept for the last position
+// (a unit that moved less than a tenth since steers by it) and the segment the remaining distance
+// is measured from travel with it. An older save without them answers afresh, from the head.
+TEST_F(PathTest, ALoadedPathKeepsItsSteeringAnswerAndTheSegmentReached)
+{
+    // (5, 5) -> (105, 5) -> (105, 105), linked as they stand.
+    auto path = pathThrough({{0, 0}, {10, 0}, {10, 10}});
+    PathNode* corner = path->getFirstNode()->getNext();
+    path->getFirstNode()->setNextOptimized(corner);
+    corner->setNextOptimized(path->getLastNode());
+    PathPointResult first;
+    path->computePointOnPath(h.pathfinder, nullptr, locomotors, {15.0f, 5.0f, 0.0f}, first);
+    EXPECT_FLOAT_EQ(first.distAlongPath, 190.0f);
+    Coord3D next;
+    path->computeRemainingDistance({110.0f, 50.0f, 0.0f}, &next); // past the first segment
+    RecordingXfer save;
+    path->xfer(save);
+    std::vector<uint8_t> older = save.bytes();
+    older[0] = 1; // the version; the kept answer (45 bytes) is what version 2 adds
+    older.resize(older.size() - 45);
+
+    for (const bool current : {true, false}) {
+        Path loaded;
+        ReplayXfer load(current ? save.bytes() : older);
+        loaded.xfer(load);
+        PathPointResult answer;
+        loaded.computePointOnPath(h.pathfinder, nullptr, locomotors, {15.05f, 5.0f, 0.0f}, answer);
+        if (current)
+            EXPECT_EQ(answer.distAlongPath, first.distAlongPath) << "the kept answer";
+        else
+            EXPECT_FLOAT_EQ(answer.distAlongPath, 189.95f) << "computed afresh";
+        EXPECT_FLOAT_EQ(loaded.computeRemainingDistance({104.0f, 50.0f, 0.0f}, &next), current ? 55.0f : 56.0f)
+            << (current ? "from the segment reached" : "from the head");
+        if (current) {
+            Path again;
+            ReplayXfer reload(save.bytes());
+            again.xfer(reload);
+            RecordingXfer resave;
+            again.xfer(resave);
+            EXPECT_EQ(resave.bytes(), save.bytes());
+        }
+    }
+}
+
 TEST_F(PathTest, ABadSaveIsInvalidData)
 {
     auto path = pathThrough({{1, 1}, {2, 2}, {9, 9}});
@@ -244,8 +288,12 @@ TEST_F(PathTest, ABadSaveIsInvalidData)
         uint8_t value;
         const char* what;
     };
+    // From the end: the kept answers left 44..41, the kept layers 12..5, the segment's id 4..1.
+    const std::size_t end = good.size();
     for (const Case& c : {Case{4, 0x80, "negative count"}, Case{21, 16, "layer 16"}, Case{5, 2, "id out of order"},
-                          Case{26, 2, "successor before its node"}}) {
+                          Case{26, 2, "successor before its node"}, Case{end - 44, 21, "21 kept answers"},
+                          Case{end - 12, 16, "kept answer on layer 16"}, Case{end - 8, 16, "kept layer 16"},
+                          Case{end - 4, 4, "segment past the tail"}, Case{end - 1, 0x80, "negative segment"}}) {
         std::vector<uint8_t> bad = good;
         bad[c.offset] = c.value;
         Path loaded;

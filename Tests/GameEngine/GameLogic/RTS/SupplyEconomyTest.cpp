@@ -623,13 +623,37 @@ TEST(WorkerAI, MineSweepingBonusAndBoredRange)
 // ---------------------------------------------------------------------------------------------
 // A whole run
 
-// The match saved at an unloading (the unloading truck inside the centre's dock, the other one
-// waiting on its approach or on its way).
-struct EconomySave {
+// The players' block and the match as a save holds them, taken at logic frame `frame`.
+struct SavedSupplyMatch {
     uint32_t frame = 0;
-    std::size_t unloads = 0;
     std::vector<uint8_t> players;
     std::vector<uint8_t> match;
+};
+
+SavedSupplyMatch saveSupplyMatch(SupplyMatch& game)
+{
+    SavedSupplyMatch save;
+    SaveMemoryXfer out;
+    out.xferSnapshot(&game.world.players);
+    save.players = out.bytes();
+    save.match = saveMatch(game.s.h.logic.logic);
+    save.frame = game.s.frame();
+    return save;
+}
+
+// Loads `save` into a fresh match.
+void loadSupplyMatch(SupplyMatch& game, const SavedSupplyMatch& save)
+{
+    LoadMemoryXfer playersIn(save.players);
+    playersIn.xferSnapshot(&game.world.players);
+    loadMatch(game.s.h.logic, save.match);
+    ASSERT_EQ(game.s.frame(), save.frame);
+}
+
+// The match saved at an unloading (the unloading truck inside the centre's dock, the other one
+// waiting on its approach or on its way).
+struct EconomySave : SavedSupplyMatch {
+    std::size_t unloads = 0;
 };
 
 struct EconomyRun {
@@ -675,11 +699,7 @@ EconomyRun runEconomy(SupplyMatch& game, const EconomyIds& ids, EconomyRun run, 
             money = after;
             if (run.saving) {
                 EconomySave save;
-                SaveMemoryXfer out;
-                out.xferSnapshot(&game.world.players);
-                save.players = out.bytes();
-                save.match = saveMatch(game.s.h.logic.logic);
-                save.frame = game.s.frame();
+                static_cast<SavedSupplyMatch&>(save) = saveSupplyMatch(game);
                 save.unloads = run.unloadFrames.size();
                 run.saves.push_back(std::move(save));
             }
@@ -736,10 +756,9 @@ TEST(SupplyEconomyRun, TwoTrucksEmptyAWarehouse)
     ASSERT_EQ(first.saves.size(), 2u);
     for (const EconomySave& save : first.saves) {
         SupplyMatch game(source, true);
-        LoadMemoryXfer playersIn(save.players);
-        playersIn.xferSnapshot(&game.world.players);
-        loadMatch(game.s.h.logic, save.match);
-        ASSERT_EQ(game.s.frame(), save.frame);
+        loadSupplyMatch(game, save);
+        if (HasFatalFailure())
+            return;
         EconomyRun resumed;
         resumed.unloadFrames.assign(first.unloadFrames.begin(), first.unloadFrames.begin() + save.unloads);
         resumed = runEconomy(game, ids, resumed, END);
@@ -748,6 +767,48 @@ TEST(SupplyEconomyRun, TwoTrucksEmptyAWarehouse)
         for (std::size_t i = 0; i < resumed.crcs.size(); ++i)
             ASSERT_EQ(resumed.crcs[i], first.crcs[skipped + i])
                 << "saved at unloading " << save.unloads << ", frame " << save.frame + i;
+    }
+}
+
+// A truck creeping towards a point 12 away (held to 0.04 a frame, less than the tenth within which
+// its path answers the steering point from the answer kept for the last position), saved at every
+// frame of the creep, runs on with the uninterrupted run's checksums.
+TEST(SupplySave, ACreepingTruckSavedAtAnyFrameResumesFrameForFrame)
+{
+    const char* source = sourceDir();
+    ASSERT_NE(source, nullptr);
+    constexpr uint32_t CREEP_FRAME = 8;
+    constexpr uint32_t RESUMED_FRAMES = 30;
+    constexpr uint32_t END = 200;
+    std::vector<SavedSupplyMatch> saves;
+    std::vector<uint32_t> uninterrupted; // [f]: after frame f + 1
+    {
+        SupplyMatch game(source, true);
+        Object* truck = game.make("SampleSupplyTruck", 1, 100.0f, 400.0f);
+        const Coord3D start = *truck->getPosition();
+        ScenarioRunner::ai(*truck).commandMoveToPosition({95.0f, 410.9f, 0.0f}, CMD_FROM_PLAYER);
+        while (game.s.frame() < END) {
+            if (game.s.frame() == CREEP_FRAME)
+                ScenarioRunner::ai(*truck).setDesiredSpeed(0.04f);
+            if (game.s.frame() > CREEP_FRAME && game.s.frame() + RESUMED_FRAMES <= END)
+                saves.push_back(saveSupplyMatch(game));
+            uninterrupted.resize(game.s.frame());
+            uninterrupted.push_back(game.frame());
+        }
+        const float moved = distance2D(*truck->getPosition(), start);
+        EXPECT_GT(moved, 3.0f) << "the truck moves";
+        EXPECT_LT(moved, 11.0f) << "and creeps";
+    }
+    ASSERT_FALSE(saves.empty());
+    for (const SavedSupplyMatch& save : saves) {
+        SupplyMatch game(source, true);
+        loadSupplyMatch(game, save);
+        if (HasFatalFailure())
+            return;
+        for (uint32_t i = 0; i < RESUMED_FRAMES; ++i) {
+            const uint32_t frame = game.s.frame();
+            ASSERT_EQ(game.frame(), uninterrupted[frame]) << "saved at frame " << save.frame << ", frame " << frame + 1;
+        }
     }
 }
 
