@@ -6,6 +6,7 @@
 // and saves at 1,500; ORVANE_QUAD_LONG plays 54,000, saves at 27,000 and looks for an expansion, a
 // raid's launch and a winner in the lines.
 
+#include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/HeadlessMatch.h"
@@ -19,7 +20,9 @@
 
 namespace {
 
-constexpr int32_t QUAD_SEED = 13;
+// A match that lasts past the long form's save at frame 27,000 (a won skirmish ends, and a game is
+// saved only while it runs) and shows the expansion and a raid before it.
+constexpr int32_t QUAD_SEED = 4;
 
 std::string fourCommandersSetup()
 {
@@ -71,7 +74,12 @@ QuadRun playQuad(const char* workers, uint32_t frames, uint32_t saveAt)
         if (line.rfind("KIZEIT ", 0) != 0)
             run.lines.push_back(line);
     if (!saved.empty()) {
-        EXPECT_TRUE(match.loadSaved(saved));
+        if (!match.loadSaved(saved)) {
+            std::string log;
+            for (const std::string& line : theEngineLog().recentLines())
+                log += line + "\n";
+            ADD_FAILURE() << "the save did not load; the engine log ends:\n" << log;
+        }
         run.resumedCrcs = match.run(frames - saveAt);
         EXPECT_EQ(match.fatal(), "");
     }
