@@ -561,6 +561,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior RadarUpgrade ModuleTag_RadarUpgrade 0x080\n"
                         "Behavior RadarUpdate ModuleTag_RadarUpdate 0x001\n"
                         "Behavior GrantUpgradeCreate ModuleTag_GrantRadar 0x008\n"
+                        "Behavior AutoDepositUpdate ModuleTag_Deposit 0x001\n"
                         "Behavior StructureCollapseUpdate ModuleTag_Collapse 0x003\n"
                         "Behavior CreateCrateDie ModuleTag_Crate 0x002\n"
                         "Behavior ProductionUpdate ModuleTag_Production 0x003\n"
@@ -635,6 +636,17 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior ParkingPlaceBehavior ModuleTag_Parking 0x003\n"
                         "SampleWall:\nBehavior StructureBody ModuleTag_Body 0x020\n"
                         "Behavior DestroyDie ModuleTag_Death 0x002\n"
+                        // The commander's hacker building and special income building
+                        "SampleInternetCenter:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior ProductionUpdate ModuleTag_Production 0x003\n"
+                        "Behavior QueueProductionExitUpdate ModuleTag_Exit 0x001\n"
+                        "Behavior InternetHackContain ModuleTag_Contain 0x057\n"
+                        "Behavior DestroyDie ModuleTag_Death 0x002\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
+                        "SampleBlackMarket:\nBehavior StructureBody ModuleTag_Body 0x020\n"
+                        "Behavior AutoDepositUpdate ModuleTag_Deposit 0x001\n"
+                        "Behavior DestroyDie ModuleTag_Death 0x002\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
                         "SampleRover:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior ArmorUpgrade ModuleTag_ArmorUpgrade 0x080\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
@@ -706,6 +718,13 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
                         "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
                         "Behavior SpecialAbility ModuleTag_CapturePower 0x100\n"
                         "Behavior SpecialAbilityUpdate ModuleTag_Capture 0x001\n"
+                        "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
+                        "SampleSapper:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
+                        "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
+                        "Behavior PhysicsBehavior ModuleTag_Physics 0x011\n"
+                        "Behavior SpecialAbility ModuleTag_CapturePower 0x100\n"
+                        "Behavior SpecialAbilityUpdate ModuleTag_Capture 0x001\n"
+                        "Behavior SquishCollide ModuleTag_Squish 0x010\n"
                         "Draw Y3DModelDraw ModuleTag_Draw 0x400\n"
                         "SampleHijacker:\nBehavior ActiveBody ModuleTag_Body 0x020\n"
                         "Behavior AIUpdateInterface ModuleTag_AI 0x001\n"
@@ -833,7 +852,7 @@ TEST(Win32GameEngine, StartsOnSampleDataWithTheObjectTypes)
         EXPECT_EQ(workshopSet->buttonAt(0)->definition().thingTemplate, things.findTemplateByName("SampleRover"));
         EXPECT_EQ(workshopSet->buttonAt(1)->definition().thingTemplate, things.findTemplateByName("SampleTrooper"));
         EXPECT_EQ(workshopSet->buttonAt(2), TheCommandButtonStore->findCommandButton("SampleCommand_BuildDozer"));
-        EXPECT_EQ(workshopSet->buttonAt(3), nullptr);
+        EXPECT_EQ(workshopSet->buttonAt(3), TheCommandButtonStore->findCommandButton("SampleCommand_BuildSapper"));
         // What every context of the command bar needs is buildable: the workshop makes a carrier
         // with its exit buttons, the dozer a bunker and a drop zone, and each faction has a beacon.
         ASSERT_NE(workshopSet->buttonAt(5), nullptr);

@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/Common/System/EngineLog.h"
+#include "GameEngine/Common/Thing/ThingFactory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -185,6 +186,18 @@ TEST_F(MapCacheFileTest, TheBuildModeWritesTheCommittedSampleFile)
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy_file(item.path(), target);
     }
+    // The program builds the file with its object types read: the maps' tech buildings (the
+    // derricks) are listed by their kind.
+    ThingFactory things;
+    ThingFactory* const previousThings = TheThingFactory;
+    TheThingFactory = &things;
+    struct Restore {
+        ThingFactory* previous;
+        ~Restore() { TheThingFactory = previous; }
+    } restore{previousThings};
+    ASSERT_EQ(loadDefinitionText(definitionBlockTable(), "Object SampleDerrick\n  KindOf = STRUCTURE TECH_BUILDING\nEnd\n", nullptr,
+                                 INI_LOAD_NORMAL, "Object.ini"),
+              0u);
     {
         MapCache build(true);
         build.refresh();
