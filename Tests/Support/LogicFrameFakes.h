@@ -94,9 +94,8 @@ public:
     void hideDiplomacy() override { logicCalls().push_back("hide diplomacy"); }
     void closeChat() override { logicCalls().push_back("close chat"); }
     void hideQuitMenu() override { logicCalls().push_back("hide quit menu"); }
-    bool areRadarSoundsSilenced() const override { return radarSoundsSilenced; }
+    bool areRadarSoundsSilenced() const override { return false; }
     bool inputEnabled = true;
-    bool radarSoundsSilenced = false;
 };
 
 class RecordingControlBar : public ControlBar {

@@ -424,8 +424,10 @@ bool ReplayRecorder::isLiveWaiting()
     const int32_t mode = logicGameMode();
     if (!m_live || m_liveFinished || m_mode != PLAYBACK || mode == GAME_SHELL || mode == GAME_NONE)
         return false;
-    // While the playback's new game is pending the logic's frame is the one of whatever ran before;
-    // the playback's frames count from 0 once that game has started, so nothing is held until then.
+    // While the playback's new game is pending, the logic's frame is still the last one of what ran
+    // before (a shell's frame 900, say), which says nothing of the writer's count (0 frames at the
+    // start): the pending game is never held. From the game's frame 0 on, a frame is held while it
+    // is at or past the writer's count or its records are not all written.
     if (TheGameLogic != nullptr && TheGameLogic->isNewGamePending())
         return false;
     return logicFrameNow() >= m_liveFramesAvailable || !liveFrameComplete();
