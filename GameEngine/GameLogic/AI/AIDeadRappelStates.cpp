@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/AI/AIDeadRappelStates.h"
 
 #include "GameEngine/Common/Singletons.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/ModelCondition.h"
@@ -168,7 +169,7 @@ StateReturnType AIRappelState::landOnStructure(Object& object, Object& target)
     // Set down beside the building and walk to a free spot.
     const float radius = std::min(object.getGeometryInfo().getBoundingCircleRadius(),
                                   target.getGeometryInfo().getBoundingCircleRadius());
-    const float angle = getLogicRandomReal(static_cast<float>(M_PI), static_cast<float>(2.0 * M_PI), __FILE__, __LINE__);
+    const float angle = getLogicRandomReal(PI, TWO_PI, __FILE__, __LINE__);
     Coord3D spot = *target.getPosition();
     spot.x += radius * std::cos(angle);
     spot.y += radius * std::sin(angle);

@@ -37,7 +37,6 @@ namespace {
 // Path nodes closer than this (60 units, squared) are skipped.
 constexpr float NODE_SPACING_SQUARED = 3600.0f;
 constexpr float SPIRAL_RING = 70.0f;
-constexpr float TWO_PI_LIMIT = 6.2831855f;
 // Margins of the map clamps: of the group destination beyond the largest member, of each column point.
 constexpr float MAP_MARGIN = 40.0f;
 constexpr float POINT_MARGIN = 10.0f;
@@ -679,10 +678,10 @@ void AIGroup::spiralOffset(Coord3D& point, int32_t k)
     float angle = 0.0f;
     for (int32_t i = 0; i < k - 1; ++i) {
         angle += step;
-        if (angle > TWO_PI_LIMIT) {
+        if (angle > TWO_PI) {
             radius += SPIRAL_RING;
-            step = (SPIRAL_RING / (radius * TWO_PI_LIMIT)) * TWO_PI_LIMIT;
-            angle -= TWO_PI_LIMIT;
+            step = (SPIRAL_RING / (radius * TWO_PI)) * TWO_PI;
+            angle -= TWO_PI;
         }
     }
     point.x += GameMath::sin(angle) * radius;

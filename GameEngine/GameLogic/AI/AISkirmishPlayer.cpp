@@ -33,7 +33,6 @@ namespace {
 
 using LogicHelpers::kindOf;
 
-constexpr float SKIRMISH_PI = 3.14159265358979323846f;
 // The defence search ends once the next angle lies beyond this (radians).
 constexpr float DEFENSE_ANGLE_LIMIT = 1.0471976f;
 // Placement checks of base defences: terrain restrictions and object overlap.
@@ -214,17 +213,17 @@ void AISkirmishPlayer::adjustBuildList(BuildListInfo* list)
     float angle = 0.0f;
     if (TheAI != nullptr && TheAI->getAiData().rotateSkirmishBases) {
         switch (region) {
-        case 1: angle = SKIRMISH_PI / 4.0f; break;
-        case 2: angle = SKIRMISH_PI / 2.0f; break;
-        case 3: angle = -SKIRMISH_PI / 4.0f; break;
-        case 5: angle = 3.0f * SKIRMISH_PI / 4.0f; break;
-        case 6: angle = -SKIRMISH_PI / 2.0f; break;
-        case 7: angle = -3.0f * SKIRMISH_PI / 4.0f; break;
-        case 8: angle = SKIRMISH_PI; break;
+        case 1: angle = PI / 4.0f; break;
+        case 2: angle = PI / 2.0f; break;
+        case 3: angle = -PI / 4.0f; break;
+        case 5: angle = 3.0f * PI / 4.0f; break;
+        case 6: angle = -PI / 2.0f; break;
+        case 7: angle = -3.0f * PI / 4.0f; break;
+        case 8: angle = PI; break;
         default: break;
         }
     }
-    angle += 3.0f * SKIRMISH_PI / 4.0f;
+    angle += 3.0f * PI / 4.0f;
     const float c = GameMath::cos(angle);
     const float s = GameMath::sin(angle);
     for (BuildListInfo* entry = list; entry != nullptr; entry = entry->getNext()) {
@@ -282,7 +281,7 @@ void AISkirmishPlayer::buildAIBaseDefenseStructure(const AsciiString& name, bool
         static const TAiDataValues defaults;
         const TAiDataValues& data = TheAI != nullptr ? TheAI->getAiData() : defaults;
         const float g = data.skirmishBaseDefenseExtraDistance + m_baseRadius;
-        const float step = 4.0f * thing->getTemplateGeometryInfo().getBoundingCircleRadius() / (2.0f * SKIRMISH_PI * g) * 2.0f * SKIRMISH_PI;
+        const float step = 4.0f * thing->getTemplateGeometryInfo().getBoundingCircleRadius() / (2.0f * PI * g) * 2.0f * PI;
         if (!(std::isfinite(step) && step > 0.0f))
             return;
         float angle = 0.0f;

@@ -23,6 +23,7 @@
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Common/System/FloatingPoint.h"
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/System/RandomValue.h"
@@ -182,11 +183,10 @@ float startSpotDistance(int32_t a, int32_t b)
 // The angle normalised into (-pi, pi].
 float normalisedAngle(float angle)
 {
-    constexpr float pi = 3.14159265358979f;
-    while (angle > pi)
-        angle -= 2.0f * pi;
-    while (angle <= -pi)
-        angle += 2.0f * pi;
+    while (angle > PI)
+        angle -= TWO_PI;
+    while (angle <= -PI)
+        angle += TWO_PI;
     return angle;
 }
 
