@@ -380,6 +380,8 @@ public:
     void setCampaignSnapshot(Snapshot* campaign) { m_campaignSnapshot = campaign; }
 
 private:
+    // The dispatcher's table of message handlers by family (GameLogicDispatch.cpp).
+    struct MessageHandlers;
     // Reports the frame before's missing CRCs unless every player who lacked one has left since.
     void judgeMissingCRCs();
     void xferObjectTOC(Xfer& xfer);

@@ -42,8 +42,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -287,6 +289,522 @@ void GameLogic::prepareNewGame(int32_t gameMode, int32_t difficulty, int32_t ran
 
 // --- The dispatcher ---
 
+// The handlers of the message types, by family, as a table: a type without a row does nothing.
+// Every handler sees the message as the dispatcher prepared it.
+struct GameLogic::MessageHandlers {
+    struct Context {
+        GameLogic& logic;
+        GameMessage& message;
+        const int32_t type;
+        const int32_t playerIndex;
+        // Null only for this machine's own types (below 1000).
+        Player* const player;
+        // The group of the sender's own selected objects; null when there is none.
+        AIGroup* const group;
+        const uint16_t playerMask;
+    };
+    using Handler = void (*)(Context& context);
+    using Table = std::unordered_map<int32_t, Handler>;
+
+    static const Table& table();
+
+private:
+    static void set(Table& table, std::initializer_list<int32_t> types, Handler handler)
+    {
+        for (int32_t type : types)
+            table[type] = handler;
+    }
+    // The ten hotkey-team types from `first` on.
+    static void setTeams(Table& table, int32_t first, Handler handler)
+    {
+        for (int32_t team = 0; team < HOTKEY_TEAMS; ++team)
+            table[first + team] = handler;
+    }
+
+    // The group's order without a target.
+    template <void (AIGroup::*order)(CommandSourceType), bool releaseLock = false>
+    static void groupOrder(Context& c)
+    {
+        if (c.group == nullptr)
+            return;
+        if (releaseLock)
+            c.group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
+        (c.group->*order)(CMD_FROM_PLAYER);
+    }
+    // The group's order on the object of argument `argument`; nothing when it or the group is gone.
+    template <void (AIGroup::*order)(Object*, CommandSourceType), int argument = 0, bool releaseLock = false>
+    static void groupOrderOnObject(Context& c)
+    {
+        if (Object* target = objectAt(c.message, argument); target != nullptr && c.group != nullptr) {
+            if (releaseLock)
+                c.group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
+            (c.group->*order)(target, CMD_FROM_PLAYER);
+        }
+    }
+    // The group's action that takes no command source.
+    template <void (AIGroup::*action)()>
+    static void groupAction(Context& c)
+    {
+        if (c.group != nullptr)
+            (c.group->*action)();
+    }
+    // The group's first member when the sender controls it; null otherwise.
+    static Object* ownFirstMember(const Context& c)
+    {
+        Object* first = c.group != nullptr ? c.group->getFirstMember() : nullptr;
+        return first != nullptr && first->getControllingPlayer() == c.player ? first : nullptr;
+    }
+    static const ThingTemplate* templateOfArgument(const Context& c, int n)
+    {
+        return TheThingFactory != nullptr
+                   ? TheThingFactory->findByTemplateID(static_cast<uint16_t>(c.message.integerAt(n)))
+                   : nullptr;
+    }
+
+    static void addGameHandlers(Table& table);
+    static void addSelectionHandlers(Table& table);
+    static void addWeaponAndPowerHandlers(Table& table);
+    static void addProductionHandlers(Table& table);
+    static void addOrderHandlers(Table& table);
+    static void addBeaconAndCameraHandlers(Table& table);
+    static void addPlayerHandlers(Table& table);
+};
+
+const GameLogic::MessageHandlers::Table& GameLogic::MessageHandlers::table()
+{
+    static const Table handlers = [] {
+        Table made;
+        addGameHandlers(made);
+        addSelectionHandlers(made);
+        addWeaponAndPowerHandlers(made);
+        addProductionHandlers(made);
+        addOrderHandlers(made);
+        addBeaconAndCameraHandlers(made);
+        addPlayerHandlers(made);
+        return made;
+    }();
+    return handlers;
+}
+
+void GameLogic::MessageHandlers::addGameHandlers(Table& table)
+{
+    set(table, {MSG_CLEAR_GAME_DATA}, [](Context& c) {
+        if (TheWritableGlobalData != nullptr && TheWritableGlobalData->runnerMode && isReplayPlayback()) {
+            TheRecorder->markPlaybackFinished();
+            return;
+        }
+        c.logic.endGame(true);
+    });
+    set(table, {MSG_NEW_GAME}, [](Context& c) {
+        const GameMessage& message = c.message;
+        const int count = message.getArgumentCount();
+        const int32_t mode = message.integerAt(0);
+        const int32_t difficulty = count >= 2 ? message.integerAt(1) : 1;
+        const int32_t rankPoints = count >= 3 ? message.integerAt(2) : 0;
+        if (count >= 4) {
+            int32_t rate = message.integerAt(3);
+            if (rate < 1 || rate > 1000)
+                rate = TheWritableGlobalData != nullptr ? TheWritableGlobalData->framesPerSecondLimit : 30;
+            if (TheGameEngine != nullptr)
+                TheGameEngine->setFramesPerSecondLimit(rate);
+            if (TheWritableGlobalData != nullptr)
+                TheWritableGlobalData->useFPSLimit = true;
+        }
+        c.logic.prepareNewGame(mode, difficulty, rankPoints);
+        c.logic.startNewGame(false);
+    });
+    set(table, {MSG_META_BEGIN_PATH_BUILD, MSG_META_END_PATH_BUILD}, [](Context&) {});
+    set(table, {MSG_CLEAR_INGAME_POPUP_MESSAGE}, [](Context&) {
+        if (TheLogicToClient != nullptr)
+            TheLogicToClient->uiClearPopupMessage();
+    });
+    set(table, {MSG_LOGIC_CRC}, [](Context& c) { c.logic.recordReportedCRC(c.message, *c.player); });
+    set(table, {MSG_TEST_AID}, [](Context& c) {
+        // Test commands (instant building and the like) never run in a network game or its replay.
+        const bool networkGame = isNetworkMode(c.logic.m_gameMode) ||
+                                 (isReplayPlayback() && isNetworkMode(TheRecorder->getPlaybackGameMode()));
+        if (!networkGame && c.logic.m_testAidHandler)
+            c.logic.m_testAidHandler(c.message, c.player, c.group);
+    });
+}
+
+void GameLogic::MessageHandlers::addSelectionHandlers(Table& table)
+{
+    set(table, {MSG_CREATE_SELECTED_GROUP, MSG_CREATE_SELECTED_GROUP_NO_SOUND}, [](Context& c) {
+        bool newSelection = c.message.booleanAt(0);
+        for (int i = 1; i < c.message.getArgumentCount(); ++i) {
+            Object* object = objectAt(c.message, i);
+            if (object == nullptr)
+                continue;
+            c.logic.selectObject(object, newSelection, c.playerMask, false);
+            newSelection = false;
+        }
+    });
+    set(table, {MSG_DESTROY_SELECTED_GROUP}, [](Context& c) { c.player->setCurrentSelection({}); });
+    set(table, {MSG_REMOVE_FROM_SELECTED_GROUP}, [](Context& c) {
+        for (int i = 0; i < c.message.getArgumentCount(); ++i)
+            if (Object* object = objectAt(c.message, i))
+                c.logic.deselectObject(object, c.playerMask, false);
+    });
+    setTeams(table, MSG_CREATE_TEAM0, [](Context& c) {
+        Player* player = c.player;
+        const int32_t team = c.type - MSG_CREATE_TEAM0;
+        std::vector<ObjectID> members;
+        for (int i = 0; i < c.message.getArgumentCount(); ++i) {
+            Object* object = objectAt(c.message, i);
+            if (object == nullptr)
+                continue;
+            for (int32_t other = 0; other < HOTKEY_TEAMS; ++other) {
+                std::vector<ObjectID> ids;
+                if (other != team && player->getHotkeyTeam(other, ids)) {
+                    ids.erase(std::remove(ids.begin(), ids.end(), object->getID()), ids.end());
+                    player->setHotkeyTeam(other, ids);
+                }
+            }
+            if (std::find(members.begin(), members.end(), object->getID()) == members.end())
+                members.push_back(object->getID());
+        }
+        player->setHotkeyTeam(team, members);
+    });
+    setTeams(table, MSG_SELECT_TEAM0, [](Context& c) {
+        std::vector<ObjectID> ids;
+        if (!c.player->getHotkeyTeam(c.type - MSG_SELECT_TEAM0, ids))
+            return;
+        std::vector<ObjectID> live;
+        for (ObjectID id : ids)
+            if (c.logic.findObjectByID(id) != nullptr)
+                live.push_back(id);
+        c.player->setCurrentSelection(live);
+        if (!live.empty())
+            c.player->addControlGroupUse();
+    });
+    setTeams(table, MSG_ADD_TEAM0, [](Context& c) {
+        std::vector<ObjectID> ids;
+        if (!c.player->getHotkeyTeam(c.type - MSG_ADD_TEAM0, ids))
+            return;
+        std::vector<ObjectID> selectionIds = c.player->getCurrentSelection();
+        for (ObjectID id : ids)
+            if (c.logic.findObjectByID(id) != nullptr &&
+                std::find(selectionIds.begin(), selectionIds.end(), id) == selectionIds.end())
+                selectionIds.push_back(id);
+        c.player->setCurrentSelection(selectionIds);
+    });
+    set(table, {MSG_CREATE_FORMATION}, [](Context& c) {
+        if (c.group != nullptr)
+            c.group->groupCreateFormation(CMD_FROM_PLAYER);
+    });
+}
+
+void GameLogic::MessageHandlers::addWeaponAndPowerHandlers(Table& table)
+{
+    set(table, {MSG_DO_WEAPON}, [](Context& c) {
+        const int32_t slot = c.message.integerAt(0);
+        if (c.group != nullptr && isWeaponSlot(slot) && c.group->setWeaponLockForGroup(slot, LOCKED_TEMPORARILY))
+            c.group->groupAttackPosition(nullptr, c.message.integerAt(1), CMD_FROM_PLAYER);
+    });
+    set(table, {MSG_DO_WEAPON_AT_LOCATION}, [](Context& c) {
+        const int32_t slot = c.message.integerAt(0);
+        const Coord3D location = c.message.locationAt(1);
+        if (c.group != nullptr && isWeaponSlot(slot) && c.group->setWeaponLockForGroup(slot, LOCKED_TEMPORARILY))
+            c.group->groupAttackPosition(&location, c.message.integerAt(2), CMD_FROM_PLAYER);
+    });
+    set(table, {MSG_DO_WEAPON_AT_OBJECT}, [](Context& c) {
+        const int32_t slot = c.message.integerAt(0);
+        Object* target = objectAt(c.message, 1);
+        if (target != nullptr && c.group != nullptr && isWeaponSlot(slot) &&
+            c.group->setWeaponLockForGroup(slot, LOCKED_TEMPORARILY))
+            c.group->groupAttackObject(target, false, c.message.integerAt(2), CMD_FROM_PLAYER);
+    });
+    set(table, {MSG_SWITCH_WEAPONS}, [](Context& c) {
+        const int32_t slot = c.message.integerAt(0);
+        if (c.group != nullptr && isWeaponSlot(slot))
+            c.group->setWeaponLockForGroup(slot, LOCKED_PERMANENTLY);
+    });
+    set(table, {MSG_DO_SPECIAL_POWER, MSG_DO_SPECIAL_POWER_AT_LOCATION, MSG_DO_SPECIAL_POWER_AT_OBJECT},
+        [](Context& c) {
+            const GameMessage& message = c.message;
+            const int32_t type = c.type;
+            const uint32_t powerId = static_cast<uint32_t>(message.integerAt(0));
+            int sourceArgument = 2;
+            if (type == MSG_DO_SPECIAL_POWER_AT_LOCATION)
+                sourceArgument = 5;
+            else if (type == MSG_DO_SPECIAL_POWER_AT_OBJECT)
+                sourceArgument = 3;
+            const uint32_t options = static_cast<uint32_t>(message.integerAt(sourceArgument - 1));
+            Object* target = type == MSG_DO_SPECIAL_POWER_AT_OBJECT ? objectAt(message, 1) : nullptr;
+            if (type == MSG_DO_SPECIAL_POWER_AT_OBJECT && target == nullptr)
+                return;
+            GroupHolder single;
+            AIGroup* runner = c.group;
+            if (Object* source = objectAt(message, sourceArgument)) {
+                if (source->getControllingPlayer() != c.player)
+                    return;
+                single.make();
+                runner = single.get();
+                if (runner == nullptr)
+                    return;
+                runner->addMember(source);
+                runner = single.get();
+            }
+            if (runner == nullptr)
+                return;
+            if (type == MSG_DO_SPECIAL_POWER)
+                runner->groupDoSpecialPower(powerId, options);
+            else if (type == MSG_DO_SPECIAL_POWER_AT_LOCATION)
+                runner->groupDoSpecialPowerAtLocation(powerId, message.locationAt(1), message.realAt(2),
+                                                      objectAt(message, 3), options);
+            else
+                runner->groupDoSpecialPowerAtObject(powerId, target, options);
+        });
+    set(table, {MSG_SET_SPECIAL_POWER_DESTINATION}, [](Context& c) {
+        GroupHolder single;
+        AIGroup* runner = c.group;
+        if (Object* source = objectAt(c.message, 2); source != nullptr && source->getControllingPlayer() == c.player) {
+            single.make();
+            if (AIGroup* made = single.get())
+                made->addMember(source);
+            runner = single.get();
+        }
+        if (runner != nullptr)
+            runner->groupRedirectSpecialPower(c.message.locationAt(0));
+    });
+}
+
+void GameLogic::MessageHandlers::addProductionHandlers(Table& table)
+{
+    set(table, {MSG_SET_RALLY_POINT}, [](Context& c) {
+        Object* building = objectAt(c.message, 0);
+        if (building != nullptr && building->getControllingPlayer() == c.player)
+            building->requestRallyPoint(c.message.locationAt(1));
+    });
+    set(table, {MSG_PURCHASE_SCIENCE}, [](Context& c) {
+        const int32_t science = c.message.integerAt(0);
+        if (science != SCIENCE_INVALID)
+            c.player->purchaseScience(science);
+    });
+    set(table, {MSG_QUEUE_UPGRADE}, [](Context& c) {
+        const UpgradeTemplate* upgrade = upgradeByKey(c.message.integerAt(1));
+        if (upgrade != nullptr && c.group != nullptr)
+            c.group->queueUpgrade(upgrade);
+    });
+    set(table, {MSG_CANCEL_UPGRADE}, [](Context& c) {
+        const UpgradeTemplate* upgrade = upgradeByKey(c.message.integerAt(0));
+        Object* producer = ownFirstMember(c);
+        if (upgrade != nullptr && producer != nullptr)
+            if (ProductionUpdateInterface* production = producer->findProductionUpdate())
+                production->cancelUpgrade(upgrade);
+    });
+    set(table, {MSG_QUEUE_UNIT_CREATE}, [](Context& c) {
+        Object* producer = c.group != nullptr ? c.group->getFirstMember() : nullptr;
+        const ThingTemplate* thing = templateOfArgument(c, 0);
+        if (producer == nullptr || thing == nullptr || !producerOffersUnit(*producer, thing))
+            return;
+        if (ProductionUpdateInterface* production = producer->findProductionUpdate())
+            production->queueCreateUnit(thing, static_cast<uint32_t>(c.message.integerAt(1)));
+    });
+    set(table, {MSG_CANCEL_UNIT_CREATE}, [](Context& c) {
+        if (Object* producer = ownFirstMember(c))
+            if (ProductionUpdateInterface* production = producer->findProductionUpdate())
+                production->cancelUnitCreate(static_cast<uint32_t>(c.message.integerAt(0)));
+    });
+    set(table, {MSG_DOZER_CONSTRUCT, MSG_DOZER_CONSTRUCT_LINE}, [](Context& c) {
+        const GameMessage& message = c.message;
+        Object* builder = c.group != nullptr ? c.group->getFirstMember() : nullptr;
+        const ThingTemplate* thing = templateOfArgument(c, 0);
+        if (thing == nullptr || builder == nullptr || !isKindOf(*builder, "DOZER") ||
+            builder->getControllingPlayer() != c.player || TheBuildAssistant == nullptr ||
+            TheBuildAssistant->canMakeUnit(builder, thing) != BuildAssistant::CANMAKE_OK)
+            return;
+        if (c.type == MSG_DOZER_CONSTRUCT)
+            TheBuildAssistant->buildObjectNow(builder, thing, message.locationAt(1), message.realAt(2), c.player);
+        else
+            TheBuildAssistant->buildObjectLineNow(builder, thing, message.locationAt(1), message.locationAt(3),
+                                                  message.realAt(2), c.player);
+        if (TheLogicAudioQueue != nullptr) {
+            AudioEventRTS event(AsciiString("PlaceBuilding"), builder->getID());
+            TheLogicAudioQueue->addAudioEvent(event);
+        }
+    });
+    set(table, {MSG_DOZER_CANCEL_CONSTRUCT}, [](Context& c) {
+        Object* structure = ownFirstMember(c);
+        if (structure == nullptr || !structure->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
+            return;
+        if (!structure->testStatus(OBJECT_STATUS_RECONSTRUCTING) && structure->getTemplate() != nullptr)
+            c.player->depositMoney(
+                structure->getTemplate()->calcCostForPlayer(dynamic_cast<const ProductionPlayer*>(c.player)), true);
+        structure->kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
+    });
+    set(table, {MSG_SELL}, groupAction<&AIGroup::groupSell>);
+}
+
+void GameLogic::MessageHandlers::addOrderHandlers(Table& table)
+{
+    set(table, {MSG_EXIT}, [](Context& c) {
+        Object* leaving = objectAt(c.message, 0);
+        Object* container = c.group != nullptr ? c.group->getFirstMember() : nullptr;
+        if (leaving == nullptr || container == nullptr || leaving->getControllingPlayer() != c.player)
+            return;
+        leaving->releaseWeaponLock(LOCKED_TEMPORARILY);
+        if (auto* commands = dynamic_cast<AICommandInterface*>(leaving->getAI())) {
+            AICommandRecord command;
+            command.command = AICMD_EXIT;
+            command.source = CMD_FROM_PLAYER;
+            command.object = container;
+            commands->aiDoCommand(command);
+        }
+    });
+    set(table, {MSG_EVACUATE}, groupOrder<&AIGroup::groupEvacuate, true>);
+    set(table, {MSG_EXECUTE_RAILED_TRANSPORT}, groupOrder<&AIGroup::groupExecuteRailedTransport>);
+    set(table, {MSG_COMBATDROP_AT_LOCATION}, [](Context& c) {
+        if (c.group != nullptr)
+            c.group->groupCombatDrop(nullptr, c.message.locationAt(0), CMD_FROM_PLAYER);
+    });
+    set(table, {MSG_COMBATDROP_AT_OBJECT}, [](Context& c) {
+        if (Object* target = objectAt(c.message, 0); target != nullptr && c.group != nullptr)
+            c.group->groupCombatDrop(target, *target->getPosition(), CMD_FROM_PLAYER);
+    });
+    set(table, {MSG_DO_ATTACK_OBJECT, MSG_DO_FORCE_ATTACK_OBJECT}, [](Context& c) {
+        if (Object* target = objectAt(c.message, 0); target != nullptr && c.group != nullptr) {
+            c.group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
+            c.group->groupAttackObject(target, c.type == MSG_DO_FORCE_ATTACK_OBJECT, AIGroup::UNLIMITED_SHOTS,
+                                       CMD_FROM_PLAYER);
+        }
+    });
+    set(table, {MSG_DO_FORCE_ATTACK_GROUND}, [](Context& c) {
+        if (c.group == nullptr)
+            return;
+        const Coord3D location = c.message.locationAt(0);
+        if (c.group->isIdle()) {
+            c.group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
+            c.group->groupAttackPosition(&location, AIGroup::UNLIMITED_SHOTS, CMD_FROM_PLAYER);
+        } else {
+            c.group->setWeaponLockForGroup(0, LOCKED_TEMPORARILY);
+            c.group->groupAttackPosition(&location, AIGroup::UNLIMITED_SHOTS, CMD_FROM_PLAYER);
+            c.group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
+        }
+    });
+    set(table, {MSG_GET_REPAIRED}, groupOrderOnObject<&AIGroup::groupGetRepaired>);
+    set(table, {MSG_GET_HEALED}, groupOrderOnObject<&AIGroup::groupGetHealed>);
+    set(table, {MSG_DO_REPAIR}, groupOrderOnObject<&AIGroup::groupRepair>);
+    set(table, {MSG_RESUME_CONSTRUCTION}, groupOrderOnObject<&AIGroup::groupResumeConstruction>);
+    set(table, {MSG_ENTER}, groupOrderOnObject<&AIGroup::groupEnter, 1, true>);
+    set(table, {MSG_DOCK}, groupOrderOnObject<&AIGroup::groupDock>);
+    set(table, {MSG_DO_MOVETO, MSG_DO_FORCEMOVETO, MSG_DO_SALVAGE, MSG_ADD_WAYPOINT}, [](Context& c) {
+        if (c.group != nullptr) {
+            c.group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
+            c.group->groupMoveToPosition(c.message.locationAt(0), c.type == MSG_ADD_WAYPOINT, CMD_FROM_PLAYER);
+        }
+    });
+    set(table, {MSG_DO_ATTACKMOVETO}, [](Context& c) {
+        if (c.group != nullptr) {
+            c.group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
+            c.group->groupAttackMoveToPosition(c.message.locationAt(0), AIGroup::UNLIMITED_SHOTS, CMD_FROM_PLAYER);
+        }
+    });
+    set(table, {MSG_DO_GUARD_POSITION}, [](Context& c) {
+        if (c.group != nullptr) {
+            const Coord3D position = c.message.locationAt(0);
+            c.group->groupGuardPosition(&position, c.message.integerAt(1), CMD_FROM_PLAYER);
+        }
+    });
+    set(table, {MSG_DO_GUARD_OBJECT}, [](Context& c) {
+        if (Object* guarded = objectAt(c.message, 0); guarded != nullptr && c.group != nullptr)
+            c.group->groupGuardObject(guarded, c.message.integerAt(1), CMD_FROM_PLAYER);
+    });
+    set(table, {MSG_DO_STOP}, groupOrder<&AIGroup::groupIdle>);
+    set(table, {MSG_DO_SCATTER}, groupOrder<&AIGroup::groupScatter>);
+    set(table, {MSG_INTERNET_HACK}, groupOrder<&AIGroup::groupHackInternet, true>);
+    set(table, {MSG_DO_CHEER}, groupAction<&AIGroup::groupCheer>);
+    set(table, {MSG_TOGGLE_OVERCHARGE}, groupAction<&AIGroup::groupToggleOvercharge>);
+    set(table, {MSG_SET_MINE_CLEARING_DETAIL}, [](Context& c) {
+        if (c.group != nullptr)
+            c.group->groupSetMineClearingDetail(true);
+    });
+}
+
+void GameLogic::MessageHandlers::addBeaconAndCameraHandlers(Table& table)
+{
+    set(table, {MSG_PLACE_BEACON}, [](Context& c) {
+        Coord3D position = c.message.locationAt(0);
+        bool tooMany = false;
+        if (c.logic.placeBeacon(c.player, position, tooMany) == nullptr && isLocalPlayer(c.player)) {
+            if (TheLogicToClient != nullptr)
+                TheLogicToClient->uiMessage(AsciiString(tooMany ? "GUI:TooManyBeacons" : "GUI:BeaconPlacementFailed"));
+            playLogicSoundAt("BeaconPlacementFailed", position, c.player);
+        }
+    });
+    set(table, {MSG_REMOVE_BEACON}, [](Context& c) {
+        Player* player = c.player;
+        const ThingTemplate* beaconType = beaconTypeOf(*player);
+        GroupHolder selected;
+        selected.make();
+        if (selected.get() == nullptr || beaconType == nullptr)
+            return;
+        addLiveObjects(*selected.get(), player->getCurrentSelection());
+        for (Object* member : std::vector<Object*>(selected.get()->getMembers())) {
+            if (member->getTemplate() == nullptr || !member->getTemplate()->isSameTypeAs(beaconType))
+                continue;
+            if (member->getControllingPlayer() == player) {
+                c.logic.destroyObject(member);
+                markControlBarDirty();
+            } else if (isLocalPlayer(player) && TheLogicToClient != nullptr) {
+                TheLogicToClient->uiHideBeacon(member->getID());
+            }
+        }
+    });
+    set(table, {MSG_SET_BEACON_TEXT}, [](Context& c) {
+        const ThingTemplate* beaconType = beaconTypeOf(*c.player);
+        if (c.group == nullptr || beaconType == nullptr)
+            return;
+        std::u16string characters;
+        for (int i = 0; i < c.message.getArgumentCount(); ++i)
+            characters.push_back(c.message.wideCharAt(i));
+        const UnicodeString text(characters.c_str(), static_cast<int>(characters.size()));
+        for (Object* member : c.group->getMembers())
+            if (member->getTemplate() != nullptr && member->getTemplate()->isSameTypeAs(beaconType) &&
+                member->getDrawable() != nullptr && TheLogicToClient != nullptr)
+                TheLogicToClient->uiSetBeaconCaption(member->getID(), text);
+    });
+    set(table, {MSG_SET_REPLAY_CAMERA}, [](Context& c) {
+        const GameMessage& message = c.message;
+        if (isReplayPlayback() && getUseCamera() && TheLogicToClient != nullptr &&
+            TheLogicToClient->clientObservedPlayerIndex() == c.playerIndex) {
+            const int32_t cursor = message.integerAt(4);
+            // Pitch and zoom are reals as the look-at translator records them; older replays hold
+            // integers there.
+            const auto value = [&message](int n) {
+                return message.argumentTypeAt(n) == ARG_REAL ? message.realAt(n)
+                                                             : static_cast<float>(message.integerAt(n));
+            };
+            TheLogicToClient->camera(message.locationAt(0), message.realAt(1), value(2), value(3), cursor,
+                                     message.pixelAt(5));
+        }
+    });
+}
+
+void GameLogic::MessageHandlers::addPlayerHandlers(Table& table)
+{
+    set(table, {MSG_SELF_DESTRUCT}, [](Context& c) {
+        Player* player = c.player;
+        Player* heir = nullptr;
+        if (c.message.booleanAt(0)) {
+            for (int32_t index = 0; index < ThePlayerList->getPlayerCount() && heir == nullptr; ++index) {
+                Player* other = ThePlayerList->getNthPlayer(index);
+                if (other != nullptr && other != player && alliedBothWays(*player, *other) &&
+                    !(TheVictoryConditions != nullptr && TheVictoryConditions->isPlayerOut(other)))
+                    heir = other;
+            }
+        }
+        if (heir != nullptr)
+            heir->takeOverAssetsOf(*player);
+        player->markDefeated();
+    });
+    set(table, {MSG_ENABLE_RETALIATION_MODE}, [](Context& c) {
+        if (c.message.integerAt(0) == c.playerIndex)
+            c.player->setRetaliationMode(c.message.booleanAt(1));
+    });
+}
+
 void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
 {
     if (message == nullptr)
@@ -310,526 +828,12 @@ void GameLogic::logicMessageDispatcher(GameMessage* message, void* /*userData*/)
         if (TheStatsCollector != nullptr)
             TheStatsCollector->observeMessage(*message);
     }
-    AIGroup* group = selection.get();
-    const uint16_t playerMask = player != nullptr ? static_cast<uint16_t>(1u << playerIndex) : 0;
 
-    switch (type) {
-    case MSG_CLEAR_GAME_DATA:
-        if (TheWritableGlobalData != nullptr && TheWritableGlobalData->runnerMode && isReplayPlayback()) {
-            TheRecorder->markPlaybackFinished();
-            break;
-        }
-        endGame(true);
-        break;
-
-    case MSG_NEW_GAME: {
-        const int count = message->getArgumentCount();
-        const int32_t mode = message->integerAt(0);
-        const int32_t difficulty = count >= 2 ? message->integerAt(1) : 1;
-        const int32_t rankPoints = count >= 3 ? message->integerAt(2) : 0;
-        if (count >= 4) {
-            int32_t rate = message->integerAt(3);
-            if (rate < 1 || rate > 1000)
-                rate = TheWritableGlobalData != nullptr ? TheWritableGlobalData->framesPerSecondLimit : 30;
-            if (TheGameEngine != nullptr)
-                TheGameEngine->setFramesPerSecondLimit(rate);
-            if (TheWritableGlobalData != nullptr)
-                TheWritableGlobalData->useFPSLimit = true;
-        }
-        prepareNewGame(mode, difficulty, rankPoints);
-        startNewGame(false);
-        break;
-    }
-
-    case MSG_META_BEGIN_PATH_BUILD:
-    case MSG_META_END_PATH_BUILD:
-        break;
-
-    case MSG_CREATE_SELECTED_GROUP:
-    case MSG_CREATE_SELECTED_GROUP_NO_SOUND: {
-        bool newSelection = message->booleanAt(0);
-        for (int i = 1; i < message->getArgumentCount(); ++i) {
-            Object* object = objectAt(*message, i);
-            if (object == nullptr)
-                continue;
-            selectObject(object, newSelection, playerMask, false);
-            newSelection = false;
-        }
-        break;
-    }
-
-    case MSG_DESTROY_SELECTED_GROUP:
-        player->setCurrentSelection({});
-        break;
-
-    case MSG_REMOVE_FROM_SELECTED_GROUP:
-        for (int i = 0; i < message->getArgumentCount(); ++i)
-            if (Object* object = objectAt(*message, i))
-                deselectObject(object, playerMask, false);
-        break;
-
-    case MSG_CREATE_TEAM0: case MSG_CREATE_TEAM1: case MSG_CREATE_TEAM2: case MSG_CREATE_TEAM3:
-    case MSG_CREATE_TEAM4: case MSG_CREATE_TEAM5: case MSG_CREATE_TEAM6: case MSG_CREATE_TEAM7:
-    case MSG_CREATE_TEAM8: case MSG_CREATE_TEAM9: {
-        const int32_t team = type - MSG_CREATE_TEAM0;
-        std::vector<ObjectID> members;
-        for (int i = 0; i < message->getArgumentCount(); ++i) {
-            Object* object = objectAt(*message, i);
-            if (object == nullptr)
-                continue;
-            for (int32_t other = 0; other < HOTKEY_TEAMS; ++other) {
-                std::vector<ObjectID> ids;
-                if (other != team && player->getHotkeyTeam(other, ids)) {
-                    ids.erase(std::remove(ids.begin(), ids.end(), object->getID()), ids.end());
-                    player->setHotkeyTeam(other, ids);
-                }
-            }
-            if (std::find(members.begin(), members.end(), object->getID()) == members.end())
-                members.push_back(object->getID());
-        }
-        player->setHotkeyTeam(team, members);
-        break;
-    }
-
-    case MSG_SELECT_TEAM0: case MSG_SELECT_TEAM1: case MSG_SELECT_TEAM2: case MSG_SELECT_TEAM3:
-    case MSG_SELECT_TEAM4: case MSG_SELECT_TEAM5: case MSG_SELECT_TEAM6: case MSG_SELECT_TEAM7:
-    case MSG_SELECT_TEAM8: case MSG_SELECT_TEAM9: {
-        std::vector<ObjectID> ids;
-        if (!player->getHotkeyTeam(type - MSG_SELECT_TEAM0, ids))
-            break;
-        std::vector<ObjectID> live;
-        for (ObjectID id : ids)
-            if (findObjectByID(id) != nullptr)
-                live.push_back(id);
-        player->setCurrentSelection(live);
-        if (!live.empty())
-            player->addControlGroupUse();
-        break;
-    }
-
-    case MSG_ADD_TEAM0: case MSG_ADD_TEAM1: case MSG_ADD_TEAM2: case MSG_ADD_TEAM3: case MSG_ADD_TEAM4:
-    case MSG_ADD_TEAM5: case MSG_ADD_TEAM6: case MSG_ADD_TEAM7: case MSG_ADD_TEAM8: case MSG_ADD_TEAM9: {
-        std::vector<ObjectID> ids;
-        if (!player->getHotkeyTeam(type - MSG_ADD_TEAM0, ids))
-            break;
-        std::vector<ObjectID> selectionIds = player->getCurrentSelection();
-        for (ObjectID id : ids)
-            if (findObjectByID(id) != nullptr &&
-                std::find(selectionIds.begin(), selectionIds.end(), id) == selectionIds.end())
-                selectionIds.push_back(id);
-        player->setCurrentSelection(selectionIds);
-        break;
-    }
-
-    case MSG_DO_WEAPON: {
-        const int32_t slot = message->integerAt(0);
-        if (group != nullptr && isWeaponSlot(slot) && group->setWeaponLockForGroup(slot, LOCKED_TEMPORARILY))
-            group->groupAttackPosition(nullptr, message->integerAt(1), CMD_FROM_PLAYER);
-        break;
-    }
-    case MSG_DO_WEAPON_AT_LOCATION: {
-        const int32_t slot = message->integerAt(0);
-        const Coord3D location = message->locationAt(1);
-        if (group != nullptr && isWeaponSlot(slot) && group->setWeaponLockForGroup(slot, LOCKED_TEMPORARILY))
-            group->groupAttackPosition(&location, message->integerAt(2), CMD_FROM_PLAYER);
-        break;
-    }
-    case MSG_DO_WEAPON_AT_OBJECT: {
-        const int32_t slot = message->integerAt(0);
-        Object* target = objectAt(*message, 1);
-        if (target != nullptr && group != nullptr && isWeaponSlot(slot) &&
-            group->setWeaponLockForGroup(slot, LOCKED_TEMPORARILY))
-            group->groupAttackObject(target, false, message->integerAt(2), CMD_FROM_PLAYER);
-        break;
-    }
-
-    case MSG_DO_SPECIAL_POWER:
-    case MSG_DO_SPECIAL_POWER_AT_LOCATION:
-    case MSG_DO_SPECIAL_POWER_AT_OBJECT: {
-        const uint32_t powerId = static_cast<uint32_t>(message->integerAt(0));
-        int sourceArgument = 2;
-        if (type == MSG_DO_SPECIAL_POWER_AT_LOCATION)
-            sourceArgument = 5;
-        else if (type == MSG_DO_SPECIAL_POWER_AT_OBJECT)
-            sourceArgument = 3;
-        const uint32_t options = static_cast<uint32_t>(message->integerAt(sourceArgument - 1));
-        Object* target = type == MSG_DO_SPECIAL_POWER_AT_OBJECT ? objectAt(*message, 1) : nullptr;
-        if (type == MSG_DO_SPECIAL_POWER_AT_OBJECT && target == nullptr)
-            break;
-        GroupHolder single;
-        AIGroup* runner = group;
-        if (Object* source = objectAt(*message, sourceArgument)) {
-            if (source->getControllingPlayer() != player)
-                break;
-            single.make();
-            runner = single.get();
-            if (runner == nullptr)
-                break;
-            runner->addMember(source);
-            runner = single.get();
-        }
-        if (runner == nullptr)
-            break;
-        if (type == MSG_DO_SPECIAL_POWER)
-            runner->groupDoSpecialPower(powerId, options);
-        else if (type == MSG_DO_SPECIAL_POWER_AT_LOCATION)
-            runner->groupDoSpecialPowerAtLocation(powerId, message->locationAt(1), message->realAt(2),
-                                                  objectAt(*message, 3), options);
-        else
-            runner->groupDoSpecialPowerAtObject(powerId, target, options);
-        break;
-    }
-
-    case MSG_SET_RALLY_POINT: {
-        Object* building = objectAt(*message, 0);
-        if (building != nullptr && building->getControllingPlayer() == player)
-            building->requestRallyPoint(message->locationAt(1));
-        break;
-    }
-
-    case MSG_PURCHASE_SCIENCE: {
-        const int32_t science = message->integerAt(0);
-        if (science != SCIENCE_INVALID)
-            player->purchaseScience(science);
-        break;
-    }
-
-    case MSG_QUEUE_UPGRADE: {
-        const UpgradeTemplate* upgrade = upgradeByKey(message->integerAt(1));
-        if (upgrade != nullptr && group != nullptr)
-            group->queueUpgrade(upgrade);
-        break;
-    }
-
-    case MSG_CANCEL_UPGRADE: {
-        const UpgradeTemplate* upgrade = upgradeByKey(message->integerAt(0));
-        Object* producer = group != nullptr ? group->getFirstMember() : nullptr;
-        if (upgrade != nullptr && producer != nullptr && producer->getControllingPlayer() == player)
-            if (ProductionUpdateInterface* production = producer->findProductionUpdate())
-                production->cancelUpgrade(upgrade);
-        break;
-    }
-
-    case MSG_QUEUE_UNIT_CREATE: {
-        Object* producer = group != nullptr ? group->getFirstMember() : nullptr;
-        const ThingTemplate* thing =
-            TheThingFactory != nullptr ? TheThingFactory->findByTemplateID(static_cast<uint16_t>(message->integerAt(0)))
-                                       : nullptr;
-        if (producer == nullptr || thing == nullptr || !producerOffersUnit(*producer, thing))
-            break;
-        if (ProductionUpdateInterface* production = producer->findProductionUpdate())
-            production->queueCreateUnit(thing, static_cast<uint32_t>(message->integerAt(1)));
-        break;
-    }
-
-    case MSG_CANCEL_UNIT_CREATE: {
-        Object* producer = group != nullptr ? group->getFirstMember() : nullptr;
-        if (producer != nullptr && producer->getControllingPlayer() == player)
-            if (ProductionUpdateInterface* production = producer->findProductionUpdate())
-                production->cancelUnitCreate(static_cast<uint32_t>(message->integerAt(0)));
-        break;
-    }
-
-    case MSG_DOZER_CONSTRUCT:
-    case MSG_DOZER_CONSTRUCT_LINE: {
-        Object* builder = group != nullptr ? group->getFirstMember() : nullptr;
-        const ThingTemplate* thing =
-            TheThingFactory != nullptr ? TheThingFactory->findByTemplateID(static_cast<uint16_t>(message->integerAt(0)))
-                                       : nullptr;
-        if (thing == nullptr || builder == nullptr || !isKindOf(*builder, "DOZER") ||
-            builder->getControllingPlayer() != player || TheBuildAssistant == nullptr ||
-            TheBuildAssistant->canMakeUnit(builder, thing) != BuildAssistant::CANMAKE_OK)
-            break;
-        if (type == MSG_DOZER_CONSTRUCT)
-            TheBuildAssistant->buildObjectNow(builder, thing, message->locationAt(1), message->realAt(2), player);
-        else
-            TheBuildAssistant->buildObjectLineNow(builder, thing, message->locationAt(1), message->locationAt(3),
-                                                  message->realAt(2), player);
-        if (TheLogicAudioQueue != nullptr) {
-            AudioEventRTS event(AsciiString("PlaceBuilding"), builder->getID());
-            TheLogicAudioQueue->addAudioEvent(event);
-        }
-        break;
-    }
-
-    case MSG_DOZER_CANCEL_CONSTRUCT: {
-        Object* structure = group != nullptr ? group->getFirstMember() : nullptr;
-        if (structure == nullptr || structure->getControllingPlayer() != player ||
-            !structure->testStatus(OBJECT_STATUS_UNDER_CONSTRUCTION))
-            break;
-        if (!structure->testStatus(OBJECT_STATUS_RECONSTRUCTING) && structure->getTemplate() != nullptr)
-            player->depositMoney(
-                structure->getTemplate()->calcCostForPlayer(dynamic_cast<const ProductionPlayer*>(player)), true);
-        structure->kill(DAMAGE_UNRESISTABLE, DEATH_NORMAL);
-        break;
-    }
-
-    case MSG_SELL:
-        if (group != nullptr)
-            group->groupSell();
-        break;
-
-    case MSG_EXIT: {
-        Object* leaving = objectAt(*message, 0);
-        Object* container = group != nullptr ? group->getFirstMember() : nullptr;
-        if (leaving == nullptr || container == nullptr || leaving->getControllingPlayer() != player)
-            break;
-        leaving->releaseWeaponLock(LOCKED_TEMPORARILY);
-        if (auto* commands = dynamic_cast<AICommandInterface*>(leaving->getAI())) {
-            AICommandRecord command;
-            command.command = AICMD_EXIT;
-            command.source = CMD_FROM_PLAYER;
-            command.object = container;
-            commands->aiDoCommand(command);
-        }
-        break;
-    }
-
-    case MSG_EVACUATE:
-        if (group != nullptr) {
-            group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
-            group->groupEvacuate(CMD_FROM_PLAYER);
-        }
-        break;
-    case MSG_EXECUTE_RAILED_TRANSPORT:
-        if (group != nullptr)
-            group->groupExecuteRailedTransport(CMD_FROM_PLAYER);
-        break;
-    case MSG_COMBATDROP_AT_LOCATION:
-        if (group != nullptr)
-            group->groupCombatDrop(nullptr, message->locationAt(0), CMD_FROM_PLAYER);
-        break;
-    case MSG_COMBATDROP_AT_OBJECT:
-        if (Object* target = objectAt(*message, 0); target != nullptr && group != nullptr)
-            group->groupCombatDrop(target, *target->getPosition(), CMD_FROM_PLAYER);
-        break;
-    case MSG_DO_ATTACK_OBJECT:
-    case MSG_DO_FORCE_ATTACK_OBJECT:
-        if (Object* target = objectAt(*message, 0); target != nullptr && group != nullptr) {
-            group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
-            group->groupAttackObject(target, type == MSG_DO_FORCE_ATTACK_OBJECT, AIGroup::UNLIMITED_SHOTS,
-                                     CMD_FROM_PLAYER);
-        }
-        break;
-    case MSG_DO_FORCE_ATTACK_GROUND:
-        if (group != nullptr) {
-            const Coord3D location = message->locationAt(0);
-            if (group->isIdle()) {
-                group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
-                group->groupAttackPosition(&location, AIGroup::UNLIMITED_SHOTS, CMD_FROM_PLAYER);
-            } else {
-                group->setWeaponLockForGroup(0, LOCKED_TEMPORARILY);
-                group->groupAttackPosition(&location, AIGroup::UNLIMITED_SHOTS, CMD_FROM_PLAYER);
-                group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
-            }
-        }
-        break;
-    case MSG_GET_REPAIRED:
-        if (Object* target = objectAt(*message, 0); target != nullptr && group != nullptr)
-            group->groupGetRepaired(target, CMD_FROM_PLAYER);
-        break;
-    case MSG_GET_HEALED:
-        if (Object* target = objectAt(*message, 0); target != nullptr && group != nullptr)
-            group->groupGetHealed(target, CMD_FROM_PLAYER);
-        break;
-    case MSG_DO_REPAIR:
-        if (Object* target = objectAt(*message, 0); target != nullptr && group != nullptr)
-            group->groupRepair(target, CMD_FROM_PLAYER);
-        break;
-    case MSG_RESUME_CONSTRUCTION:
-        if (Object* target = objectAt(*message, 0); target != nullptr && group != nullptr)
-            group->groupResumeConstruction(target, CMD_FROM_PLAYER);
-        break;
-    case MSG_ENTER:
-        if (Object* container = objectAt(*message, 1); container != nullptr && group != nullptr) {
-            group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
-            group->groupEnter(container, CMD_FROM_PLAYER);
-        }
-        break;
-    case MSG_DOCK:
-        if (Object* dock = objectAt(*message, 0); dock != nullptr && group != nullptr)
-            group->groupDock(dock, CMD_FROM_PLAYER);
-        break;
-    case MSG_DO_MOVETO:
-    case MSG_DO_FORCEMOVETO:
-    case MSG_DO_SALVAGE:
-    case MSG_ADD_WAYPOINT:
-        if (group != nullptr) {
-            group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
-            group->groupMoveToPosition(message->locationAt(0), type == MSG_ADD_WAYPOINT, CMD_FROM_PLAYER);
-        }
-        break;
-    case MSG_DO_ATTACKMOVETO:
-        if (group != nullptr) {
-            group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
-            group->groupAttackMoveToPosition(message->locationAt(0), AIGroup::UNLIMITED_SHOTS, CMD_FROM_PLAYER);
-        }
-        break;
-    case MSG_DO_GUARD_POSITION:
-        if (group != nullptr) {
-            const Coord3D position = message->locationAt(0);
-            group->groupGuardPosition(&position, message->integerAt(1), CMD_FROM_PLAYER);
-        }
-        break;
-    case MSG_DO_GUARD_OBJECT:
-        if (Object* guarded = objectAt(*message, 0); guarded != nullptr && group != nullptr)
-            group->groupGuardObject(guarded, message->integerAt(1), CMD_FROM_PLAYER);
-        break;
-    case MSG_DO_STOP:
-        if (group != nullptr)
-            group->groupIdle(CMD_FROM_PLAYER);
-        break;
-    case MSG_DO_SCATTER:
-        if (group != nullptr)
-            group->groupScatter(CMD_FROM_PLAYER);
-        break;
-    case MSG_INTERNET_HACK:
-        if (group != nullptr) {
-            group->releaseWeaponLockForGroup(LOCKED_TEMPORARILY);
-            group->groupHackInternet(CMD_FROM_PLAYER);
-        }
-        break;
-    case MSG_DO_CHEER:
-        if (group != nullptr)
-            group->groupCheer();
-        break;
-    case MSG_TOGGLE_OVERCHARGE:
-        if (group != nullptr)
-            group->groupToggleOvercharge();
-        break;
-    case MSG_SWITCH_WEAPONS: {
-        const int32_t slot = message->integerAt(0);
-        if (group != nullptr && isWeaponSlot(slot))
-            group->setWeaponLockForGroup(slot, LOCKED_PERMANENTLY);
-        break;
-    }
-
-    case MSG_SET_SPECIAL_POWER_DESTINATION: {
-        GroupHolder single;
-        AIGroup* runner = group;
-        if (Object* source = objectAt(*message, 2); source != nullptr && source->getControllingPlayer() == player) {
-            single.make();
-            if (AIGroup* made = single.get())
-                made->addMember(source);
-            runner = single.get();
-        }
-        if (runner != nullptr)
-            runner->groupRedirectSpecialPower(message->locationAt(0));
-        break;
-    }
-
-    case MSG_CLEAR_INGAME_POPUP_MESSAGE:
-        if (TheLogicToClient != nullptr)
-            TheLogicToClient->uiClearPopupMessage();
-        break;
-
-    case MSG_PLACE_BEACON: {
-        Coord3D position = message->locationAt(0);
-        bool tooMany = false;
-        if (placeBeacon(player, position, tooMany) == nullptr && isLocalPlayer(player)) {
-            if (TheLogicToClient != nullptr)
-                TheLogicToClient->uiMessage(AsciiString(tooMany ? "GUI:TooManyBeacons" : "GUI:BeaconPlacementFailed"));
-            playLogicSoundAt("BeaconPlacementFailed", position, player);
-        }
-        break;
-    }
-
-    case MSG_REMOVE_BEACON: {
-        const ThingTemplate* beaconType = beaconTypeOf(*player);
-        GroupHolder selected;
-        selected.make();
-        if (selected.get() == nullptr || beaconType == nullptr)
-            break;
-        addLiveObjects(*selected.get(), player->getCurrentSelection());
-        for (Object* member : std::vector<Object*>(selected.get()->getMembers())) {
-            if (member->getTemplate() == nullptr || !member->getTemplate()->isSameTypeAs(beaconType))
-                continue;
-            if (member->getControllingPlayer() == player) {
-                destroyObject(member);
-                markControlBarDirty();
-            } else if (isLocalPlayer(player) && TheLogicToClient != nullptr) {
-                TheLogicToClient->uiHideBeacon(member->getID());
-            }
-        }
-        break;
-    }
-
-    case MSG_SET_BEACON_TEXT: {
-        const ThingTemplate* beaconType = beaconTypeOf(*player);
-        if (group == nullptr || beaconType == nullptr)
-            break;
-        std::u16string characters;
-        for (int i = 0; i < message->getArgumentCount(); ++i)
-            characters.push_back(message->wideCharAt(i));
-        const UnicodeString text(characters.c_str(), static_cast<int>(characters.size()));
-        for (Object* member : group->getMembers())
-            if (member->getTemplate() != nullptr && member->getTemplate()->isSameTypeAs(beaconType) &&
-                member->getDrawable() != nullptr && TheLogicToClient != nullptr)
-                TheLogicToClient->uiSetBeaconCaption(member->getID(), text);
-        break;
-    }
-
-    case MSG_SET_REPLAY_CAMERA:
-        if (isReplayPlayback() && getUseCamera() && TheLogicToClient != nullptr &&
-            TheLogicToClient->clientObservedPlayerIndex() == playerIndex) {
-            const int32_t cursor = message->integerAt(4);
-            // Pitch and zoom are reals as the look-at translator records them; older replays hold
-            // integers there.
-            const auto value = [message](int n) {
-                return message->argumentTypeAt(n) == ARG_REAL ? message->realAt(n)
-                                                              : static_cast<float>(message->integerAt(n));
-            };
-            TheLogicToClient->camera(message->locationAt(0), message->realAt(1), value(2), value(3), cursor,
-                                     message->pixelAt(5));
-        }
-        break;
-
-    case MSG_SELF_DESTRUCT: {
-        Player* heir = nullptr;
-        if (message->booleanAt(0)) {
-            for (int32_t index = 0; index < ThePlayerList->getPlayerCount() && heir == nullptr; ++index) {
-                Player* other = ThePlayerList->getNthPlayer(index);
-                if (other != nullptr && other != player && alliedBothWays(*player, *other) &&
-                    !(TheVictoryConditions != nullptr && TheVictoryConditions->isPlayerOut(other)))
-                    heir = other;
-            }
-        }
-        if (heir != nullptr)
-            heir->takeOverAssetsOf(*player);
-        player->markDefeated();
-        break;
-    }
-
-    case MSG_CREATE_FORMATION:
-        if (group != nullptr)
-            group->groupCreateFormation(CMD_FROM_PLAYER);
-        break;
-
-    case MSG_LOGIC_CRC:
-        recordReportedCRC(*message, *player);
-        break;
-
-    case MSG_SET_MINE_CLEARING_DETAIL:
-        if (group != nullptr)
-            group->groupSetMineClearingDetail(true);
-        break;
-
-    case MSG_ENABLE_RETALIATION_MODE:
-        if (message->integerAt(0) == playerIndex)
-            player->setRetaliationMode(message->booleanAt(1));
-        break;
-
-    case MSG_TEST_AID: {
-        // Test commands (instant building and the like) never run in a network game or its replay.
-        const bool networkGame = isNetworkMode(m_gameMode) ||
-                                 (isReplayPlayback() && isNetworkMode(TheRecorder->getPlaybackGameMode()));
-        if (!networkGame && m_testAidHandler)
-            m_testAidHandler(*message, player, group);
-        break;
-    }
-
-    default:
-        break;
+    const MessageHandlers::Table& handlers = MessageHandlers::table();
+    if (const auto row = handlers.find(type); row != handlers.end()) {
+        MessageHandlers::Context context{*this, *message, type, playerIndex, player, selection.get(),
+                                         player != nullptr ? static_cast<uint16_t>(1u << playerIndex) : uint16_t(0)};
+        row->second(context);
     }
 
     if (selection.get() != nullptr && isReplayPlayback() && getUseCamera() && TheLogicToClient != nullptr &&
