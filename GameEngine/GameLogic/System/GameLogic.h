@@ -382,6 +382,27 @@ public:
 private:
     // The dispatcher's table of message handlers by family (GameLogicDispatch.cpp).
     struct MessageHandlers;
+    // The steps of startNewGame in their order (GameLogicStart.cpp); a step answering false ends the
+    // start.
+    struct NewGameStart;
+    // The setup of the slots: colours, factions and start spots (abandons the start when they fail).
+    bool prepareStartSlots(NewGameStart& start);
+    void showStartLoadScreen(NewGameStart& start);
+    // The map and its definitions (abandons the start when they cannot be read).
+    bool loadStartMap(NewGameStart& start);
+    // The sides and teams of the slots and of the replay observer.
+    void addStartSides(NewGameStart& start);
+    // The players, the scripts and the victory conditions (false when the multiplayer scripts fail).
+    bool createStartPlayers(NewGameStart& start);
+    // The map's extent, the partition, the shroud, walls, landmark bridges and the pathfinder.
+    void prepareStartTerrain(NewGameStart& start);
+    // The map's objects, trees and props, then the slots' starting units.
+    void placeStartObjects(NewGameStart& start);
+    // The client's controls and camera, the players' new game and their skill points.
+    void startClientView(NewGameStart& start);
+    // A network game waits for every player's load.
+    void waitForStartLoads(NewGameStart& start);
+    void enterStartedGame(NewGameStart& start);
     // Reports the frame before's missing CRCs unless every player who lacked one has left since.
     void judgeMissingCRCs();
     void xferObjectTOC(Xfer& xfer);

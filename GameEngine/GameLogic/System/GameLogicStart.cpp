@@ -519,6 +519,22 @@ void GameLogic::startPlayStatsFile()
     made.startFile();
 }
 
+// What the steps of a game start hand on to the later ones.
+struct GameLogic::NewGameStart {
+    const bool loadingSaveGame;
+    GlobalData* const global;
+    GameStartServices* const hooks;
+    // A challenge campaign's mission.
+    bool challenge = false;
+    // The slots of the game; null for a game from the map's own sides.
+    GameInfo* setup = nullptr;
+    bool withComputers = false;
+    // A multiplayer session or a game with computer players.
+    bool severalPlayers = false;
+    // The slot of the local human player (0 without one).
+    int32_t localSlot = 0;
+};
+
 void GameLogic::startNewGame(bool loadingSaveGame)
 {
     WatchdogSuspension watchdog;
@@ -561,6 +577,27 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         return;
     }
 
+    NewGameStart start{loadingSaveGame, global, hooks};
+    if (!prepareStartSlots(start))
+        return;
+    showStartLoadScreen(start);
+    if (!loadStartMap(start))
+        return;
+    addStartSides(start);
+    if (!createStartPlayers(start))
+        return;
+    prepareStartTerrain(start);
+    placeStartObjects(start);
+    startClientView(start);
+    waitForStartLoads(start);
+    enterStartedGame(start);
+}
+
+bool GameLogic::prepareStartSlots(NewGameStart& start)
+{
+    const bool loadingSaveGame = start.loadingSaveGame;
+    GlobalData* global = start.global;
+    GameStartServices* hooks = start.hooks;
     m_rankLevelLimit = 1000;
     prepareForNewMap(loadingSaveGame);
     if (global != nullptr)
@@ -569,7 +606,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         flag = true;
     m_hulkLifetimeOverride = -1;
 
-    const bool challenge = m_gameMode == GAME_SINGLE_PLAYER && hooks != nullptr && hooks->isChallengeCampaign();
+    start.challenge = m_gameMode == GAME_SINGLE_PLAYER && hooks != nullptr && hooks->isChallengeCampaign();
     GameInfo* setup = nullptr;
     if (hooks != nullptr) {
         if (TheNetwork != nullptr)
@@ -578,17 +615,17 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             setup = hooks->replayGameInfo();
         else if (m_gameMode == GAME_SKIRMISH)
             setup = hooks->skirmishGameInfo();
-        else if (challenge)
+        else if (start.challenge)
             setup = hooks->challengeGameInfo();
     }
     TheGameInfo = setup;
+    start.setup = setup;
 
     if (!loadingSaveGame) {
         m_superweaponLimit = setup != nullptr ? setup->getSuperweaponRestriction() : 0;
         m_graceEndFrame = setup != nullptr ? setup->getGracePeriodMinutes() * FRAMES_PER_MINUTE : 0;
     }
 
-    bool withComputers = false;
     if (setup != nullptr) {
         assignSlotColours(*setup, colourCount());
         for (int32_t i = 0; i < MAX_SLOTS; ++i) {
@@ -597,7 +634,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
                 continue;
             if (!loadingSaveGame)
                 slot->saveRequestedChoices();
-            withComputers = withComputers || slot->isComputer();
+            start.withComputers = start.withComputers || slot->isComputer();
         }
     } else if (m_gameMode == GAME_SINGLE_PLAYER && hooks != nullptr) {
         hooks->destroySkirmishGameInfo();
@@ -607,7 +644,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         if (!assignSlotFactionsAndColours(*setup, playableFactions(*setup), colourCount(), failure) ||
             !assignStartPositions(*setup, startSpotCount(*setup), startSpotDistance, failure)) {
             abandonGameStart(failure);
-            return;
+            return false;
         }
     }
 
@@ -628,7 +665,13 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             writeLogLine(line);
         }
     }
+    return true;
+}
 
+void GameLogic::showStartLoadScreen(NewGameStart& start)
+{
+    const bool loadingSaveGame = start.loadingSaveGame;
+    GameStartServices* hooks = start.hooks;
     // A mission's first phase built its screen already (and played its intro): it goes on loading.
     const bool freshScreen = m_loadScreen == nullptr;
     if (freshScreen)
@@ -636,7 +679,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
     if (m_loadScreen != nullptr) {
         showMouseCursor(false);
         if (freshScreen)
-            m_loadScreen->init(setup);
+            m_loadScreen->init(start.setup);
         updateLoadProgress(0);
     }
     if (hooks != nullptr) {
@@ -648,19 +691,24 @@ void GameLogic::startNewGame(bool loadingSaveGame)
     if (m_loadScreen != nullptr)
         updateLoadProgress(1);
     m_frame = 0;
+}
 
+bool GameLogic::loadStartMap(NewGameStart& start)
+{
+    GlobalData* global = start.global;
+    GameStartServices* hooks = start.hooks;
     const AsciiString mapName = global != nullptr ? global->mapName : AsciiString();
     const std::string shownName = printableText(mapName.str());
     if (!mapName.isEmpty() && !isContainedRelativePath(mapName.str()) && !isExtractedSaveMap(hooks, mapName)) {
         abandonGameStart("map path " + shownName + " is outside the game folders");
-        return;
+        return false;
     }
     const AsciiString mapFile = findStartMap(mapName);
     if (global != nullptr && mapFile != mapName)
         global->mapName = mapFile; // a user map: the game plays from its own folder
     if (!loadMapIniFiles(mapFile)) {
         abandonGameStart("the definitions of map " + shownName + " could not be read");
-        return;
+        return false;
     }
     bool mapRead = TheTerrainLogic == nullptr;
     try {
@@ -673,18 +721,22 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         const bool missing = TheFileSystem != nullptr && !TheFileSystem->doesFileExist(mapFile.str());
         abandonGameStart("map " + shownName +
                          (missing ? " not found in " + mapSearchText(mapName) : " could not be read (the log above says why)"));
-        return;
+        return false;
     }
     m_lastStartFailure.clear();
     ++m_startedGames;
     logFormat(LogCategory::Logic, LogLevel::Info, "a game on %s starts", shownName.c_str());
     updateLoadProgress(2);
+    return true;
+}
 
-    const bool severalPlayers =
-        (TheGameEngine != nullptr && TheGameEngine->isMultiplayerSession()) || withComputers;
-    int32_t localSlot = 0;
+void GameLogic::addStartSides(NewGameStart& start)
+{
+    const GameInfo* setup = start.setup;
+    start.severalPlayers =
+        (TheGameEngine != nullptr && TheGameEngine->isMultiplayerSession()) || start.withComputers;
     if (setup != nullptr) {
-        if (severalPlayers && TheSidesList != nullptr)
+        if (start.severalPlayers && TheSidesList != nullptr)
             TheSidesList->prepareForMultiplayer();
         for (int32_t i = 0; i < MAX_SLOTS; ++i) {
             const GameSlot* slot = setup->slotAt(i);
@@ -722,7 +774,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             // The setup's own local slot decides, so two players of one display name are not both
             // local on every machine.
             side.setBool(key("multiplayerIsLocal"), slot->isHumanPlayer() && i == setup->getLocalSlot());
-            if (withComputers) {
+            if (start.withComputers) {
                 side.setBool(key("playerIsSkirmish"), true);
                 int32_t difficulty = slot->getState() == SLOT_EASY_AI ? 0 : slot->getState() == SLOT_BRUTAL_AI ? 2 : 1;
                 if (slot->isComputer() && slot->getComputerKind() != 0)
@@ -732,7 +784,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             if (TheSidesList != nullptr)
                 TheSidesList->addSide(side);
             if (slot->isHumanPlayer() && i == setup->getLocalSlot())
-                localSlot = i;
+                start.localSlot = i;
             NameKeyDictionary team;
             team.setAsciiString(key("teamName"), AsciiString((std::string("team") + playerName.str()).c_str()));
             team.setAsciiString(key("teamOwner"), playerName);
@@ -766,7 +818,12 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         }
         updateLoadProgress(12);
     }
+}
 
+bool GameLogic::createStartPlayers(NewGameStart& start)
+{
+    GameStartServices* hooks = start.hooks;
+    const GameInfo* setup = start.setup;
     if (hooks != nullptr) {
         hooks->resetTeamFactory();
         hooks->createPlayersFromSides();
@@ -776,7 +833,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         TheScriptEngine->newMap();
     updateLoadProgress(14);
 
-    if (severalPlayers && setup != nullptr) {
+    if (start.severalPlayers && setup != nullptr) {
         int32_t teams = 0;
         int32_t lastTeam = -1;
         for (int32_t i = 0; i < MAX_SLOTS; ++i) {
@@ -806,7 +863,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             if (failure != nullptr) {
                 logFormat(LogCategory::Logic, LogLevel::Error, "game start stopped: %s could not be read (%s)",
                           MULTIPLAYER_SCRIPTS_FILE, failure);
-                return;
+                return false;
             }
         }
     }
@@ -821,7 +878,14 @@ void GameLogic::startNewGame(bool loadingSaveGame)
         TheVictoryConditions->setVictoryConditions(1);
     }
     updateLoadProgress(17);
+    return true;
+}
 
+void GameLogic::prepareStartTerrain(NewGameStart& start)
+{
+    const bool loadingSaveGame = start.loadingSaveGame;
+    GameStartServices* hooks = start.hooks;
+    const GameInfo* setup = start.setup;
     if (TheTerrainLogic != nullptr) {
         Region3D extent;
         TheTerrainLogic->getExtent(extent);
@@ -886,7 +950,15 @@ void GameLogic::startNewGame(bool loadingSaveGame)
                 hooks->exploreMapForPlayer(player->getPlayerIndex());
         }
     }
+}
 
+void GameLogic::placeStartObjects(NewGameStart& start)
+{
+    const bool loadingSaveGame = start.loadingSaveGame;
+    GlobalData* global = start.global;
+    GameStartServices* hooks = start.hooks;
+    GameInfo* setup = start.setup;
+    static const KindOfType wallWalker = KindOfMaskType::bitOf("WALK_ON_TOP_OF_WALL");
     static const KindOfType optimizedTree = KindOfMaskType::bitOf("OPTIMIZED_TREE");
     static const KindOfType prop = KindOfMaskType::bitOf("PROP");
     static const KindOfType shrubbery = KindOfMaskType::bitOf("SHRUBBERY");
@@ -968,7 +1040,14 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             placeSlotStartingUnits(i, *slot, *player, *faction);
         }
     }
+}
 
+void GameLogic::startClientView(NewGameStart& start)
+{
+    const bool loadingSaveGame = start.loadingSaveGame;
+    GlobalData* global = start.global;
+    GameStartServices* hooks = start.hooks;
+    const GameInfo* setup = start.setup;
     updateLoadProgress(90);
     if (global != nullptr && global->preloadAssets && hooks != nullptr)
         hooks->preloadAssets(global->timeOfDay);
@@ -982,7 +1061,7 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             hooks->prepareReplayControls();
     }
     AsciiString cameraName("InitialCameraPosition");
-    if (const GameSlot* local = setup != nullptr ? setup->slotAt(localSlot) : nullptr; local != nullptr && local->isHumanPlayer())
+    if (const GameSlot* local = setup != nullptr ? setup->slotAt(start.localSlot) : nullptr; local != nullptr && local->isHumanPlayer())
         cameraName = slotName("Player_%d_Start", local->getStartPosition() + 1);
     updateLoadProgress(92);
     const Waypoint* camera = findWaypointByName(cameraName);
@@ -1001,14 +1080,18 @@ void GameLogic::startNewGame(bool loadingSaveGame)
     if (!loadingSaveGame)
         if (ThePlayerList != nullptr)
             ThePlayerList->newMap();
-    if (challenge && hooks != nullptr)
+    if (start.challenge && hooks != nullptr)
         hooks->applyChallengeRelationships();
     if (!loadingSaveGame && isSingleGameOrItsReplay() && ThePlayerList != nullptr && hooks != nullptr)
         for (int32_t i = 0; i < ThePlayerList->getPlayerCount(); ++i)
             if (Player* player = ThePlayerList->getNthPlayer(i); player != nullptr && player->getPlayerType() == PLAYER_HUMAN)
                 hooks->addSkillPoints(*player, m_rankPoints);
     updateLoadProgress(100);
+}
 
+void GameLogic::waitForStartLoads(NewGameStart& start)
+{
+    GameStartServices* hooks = start.hooks;
     if ((m_gameMode == GAME_LAN || m_gameMode == GAME_INTERNET) && TheNetwork != nullptr) {
         if (hooks != nullptr)
             hooks->networkLoadComplete();
@@ -1026,6 +1109,13 @@ void GameLogic::startNewGame(bool loadingSaveGame)
             clock().sleepMilliseconds(NETWORK_WAIT_MS);
         }
     }
+}
+
+void GameLogic::enterStartedGame(NewGameStart& start)
+{
+    const bool loadingSaveGame = start.loadingSaveGame;
+    GlobalData* global = start.global;
+    GameStartServices* hooks = start.hooks;
     // The fade draws frames: only where there is something to draw on, and never from the
     // simulation thread (the main thread draws while it runs).
     const bool onSimulationThread = TheSimulationThread != nullptr && TheSimulationThread->enabled();
