@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/Credits.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/Display.h"
@@ -101,16 +102,13 @@ const FieldParse CreditsFields[] = {
 CreditsManager::CreditsManager()
 {
     m_settings.owner = this;
-    if (TheCredits == nullptr)
-        TheCredits = this;
-    installBlockReader(CreditsBlock, &CreditsManager::readCreditsBlock, this);
+    installDefinitionStore(TheCredits, this, CreditsBlock, &CreditsManager::readCreditsBlock);
 }
 
 CreditsManager::~CreditsManager()
 {
-    removeBlockReader(CreditsBlock, this);
     m_shown.clear();
-    clearSingleton(TheCredits, this);
+    removeDefinitionStore(TheCredits, this, CreditsBlock);
 }
 
 void CreditsManager::readCreditsBlock(INI& ini, void* store)

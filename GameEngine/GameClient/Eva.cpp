@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/Audio/AudioEventRTS.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -92,15 +93,12 @@ const FieldParse* EvaCheckInfo::getFieldParse()
 
 Eva::Eva(DefinitionLoader* definitions) : m_loader(definitions)
 {
-    installBlockReader("EvaEvent", &Eva::readEvaEvent, this);
-    if (TheEva == nullptr)
-        TheEva = this;
+    installDefinitionStore(TheEva, this, "EvaEvent", &Eva::readEvaEvent);
 }
 
 Eva::~Eva()
 {
-    removeBlockReader("EvaEvent", this);
-    clearSingleton(TheEva, this);
+    removeDefinitionStore(TheEva, this, "EvaEvent");
 }
 
 void Eva::init()

@@ -2,6 +2,7 @@
 #include "GameEngine/GameClient/FXList.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -206,17 +207,12 @@ void FXList::clear()
 
 FXListStore::FXListStore()
 {
-    installDefinitionLookup(DefinitionKind::FX_LIST, &m_lookup);
-    installBlockReader(BlockKeyword, &FXListStore::readBlock, this);
-    if (TheFXListStore == nullptr)
-        TheFXListStore = this;
+    installDefinitionStore(TheFXListStore, this, BlockKeyword, &FXListStore::readBlock, DefinitionKind::FX_LIST, &m_lookup);
 }
 
 FXListStore::~FXListStore()
 {
-    clearSingleton(TheFXListStore, this);
-    removeBlockReader(BlockKeyword, this);
-    removeDefinitionLookup(DefinitionKind::FX_LIST, &m_lookup);
+    removeDefinitionStore(TheFXListStore, this, BlockKeyword, DefinitionKind::FX_LIST, &m_lookup);
 }
 
 void FXListStore::postProcessLoad()

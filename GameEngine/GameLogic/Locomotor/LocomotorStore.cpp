@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/Locomotor/LocomotorStore.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -21,15 +22,12 @@ using PendingTemplate = std::unique_ptr<LocomotorTemplate, TemplateDeleter>;
 
 LocomotorStore::LocomotorStore()
 {
-    installBlockReader("Locomotor", &LocomotorStore::readLocomotorBlock, this);
-    if (TheLocomotorStore == nullptr)
-        TheLocomotorStore = this;
+    installDefinitionStore(TheLocomotorStore, this, "Locomotor", &LocomotorStore::readLocomotorBlock);
 }
 
 LocomotorStore::~LocomotorStore()
 {
-    clearSingleton(TheLocomotorStore, this);
-    removeBlockReader("Locomotor", this);
+    removeDefinitionStore(TheLocomotorStore, this, "Locomotor");
     for (auto& [key, locomotor] : m_templates)
         delete locomotor; // with its overrides
     m_templates.clear();

@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/Object/Armor.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -59,17 +60,12 @@ void parseArmorLine(INI& ini, void* instance, void*, const void*)
 
 ArmorStore::ArmorStore()
 {
-    installDefinitionLookup(DefinitionKind::ARMOR, this);
-    installBlockReader("Armor", &ArmorStore::readArmorBlock, this);
-    if (TheArmorStore == nullptr)
-        TheArmorStore = this;
+    installDefinitionStore(TheArmorStore, this, "Armor", &ArmorStore::readArmorBlock, DefinitionKind::ARMOR, this);
 }
 
 ArmorStore::~ArmorStore()
 {
-    clearSingleton(TheArmorStore, this);
-    removeBlockReader("Armor", this);
-    removeDefinitionLookup(DefinitionKind::ARMOR, this);
+    removeDefinitionStore(TheArmorStore, this, "Armor", DefinitionKind::ARMOR, this);
 }
 
 const ArmorTemplate* ArmorStore::findArmorTemplate(const AsciiString& name) const

@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/Object/DamageFX.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -95,17 +96,12 @@ uint32_t DamageFX::getDamageFXThrottleTime(int32_t damageType, const Object* sou
 
 DamageFXStore::DamageFXStore()
 {
-    installDefinitionLookup(DefinitionKind::DAMAGE_FX, this);
-    installBlockReader("DamageFX", &DamageFXStore::readDamageFXBlock, this);
-    if (TheDamageFXStore == nullptr)
-        TheDamageFXStore = this;
+    installDefinitionStore(TheDamageFXStore, this, "DamageFX", &DamageFXStore::readDamageFXBlock, DefinitionKind::DAMAGE_FX, this);
 }
 
 DamageFXStore::~DamageFXStore()
 {
-    clearSingleton(TheDamageFXStore, this);
-    removeBlockReader("DamageFX", this);
-    removeDefinitionLookup(DefinitionKind::DAMAGE_FX, this);
+    removeDefinitionStore(TheDamageFXStore, this, "DamageFX", DefinitionKind::DAMAGE_FX, this);
 }
 
 const DamageFX* DamageFXStore::findDamageFX(const AsciiString& name) const

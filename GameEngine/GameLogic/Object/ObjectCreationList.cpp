@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -127,17 +128,12 @@ void ObjectCreationList::clear()
 
 ObjectCreationListStore::ObjectCreationListStore()
 {
-    installDefinitionLookup(DefinitionKind::OBJECT_CREATION_LIST, &m_lookup);
-    installBlockReader(BlockKeyword, &ObjectCreationListStore::readBlock, this);
-    if (TheObjectCreationListStore == nullptr)
-        TheObjectCreationListStore = this;
+    installDefinitionStore(TheObjectCreationListStore, this, BlockKeyword, &ObjectCreationListStore::readBlock, DefinitionKind::OBJECT_CREATION_LIST, &m_lookup);
 }
 
 ObjectCreationListStore::~ObjectCreationListStore()
 {
-    clearSingleton(TheObjectCreationListStore, this);
-    removeBlockReader(BlockKeyword, this);
-    removeDefinitionLookup(DefinitionKind::OBJECT_CREATION_LIST, &m_lookup);
+    removeDefinitionStore(TheObjectCreationListStore, this, BlockKeyword, DefinitionKind::OBJECT_CREATION_LIST, &m_lookup);
     // Every nugget once, through the list of all nuggets; then the maps, whose lists hold only
     // pointers to them.
     for (ObjectCreationNugget* nugget : m_allNuggets)

@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/System/CrateSystem.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -42,15 +43,12 @@ const FieldParse* CrateTemplate::fieldParseTable()
 
 CrateSystem::CrateSystem()
 {
-    installBlockReader(CrateBlockKeyword, &CrateSystem::readCrateBlock, this);
-    if (TheCrateSystem == nullptr)
-        TheCrateSystem = this;
+    installDefinitionStore(TheCrateSystem, this, CrateBlockKeyword, &CrateSystem::readCrateBlock);
 }
 
 CrateSystem::~CrateSystem()
 {
-    clearSingleton(TheCrateSystem, this);
-    removeBlockReader(CrateBlockKeyword, this);
+    removeDefinitionStore(TheCrateSystem, this, CrateBlockKeyword);
     for (CrateTemplate* crate : m_templates)
         delete crate;
 }

@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -14,17 +15,12 @@
 
 WeaponStore::WeaponStore()
 {
-    installDefinitionLookup(DefinitionKind::WEAPON, this);
-    installBlockReader("Weapon", &WeaponStore::readWeaponBlock, this);
-    if (TheWeaponStore == nullptr)
-        TheWeaponStore = this;
+    installDefinitionStore(TheWeaponStore, this, "Weapon", &WeaponStore::readWeaponBlock, DefinitionKind::WEAPON, this);
 }
 
 WeaponStore::~WeaponStore()
 {
-    clearSingleton(TheWeaponStore, this);
-    removeBlockReader("Weapon", this);
-    removeDefinitionLookup(DefinitionKind::WEAPON, this);
+    removeDefinitionStore(TheWeaponStore, this, "Weapon", DefinitionKind::WEAPON, this);
     for (WeaponTemplate* weapon : m_templates)
         delete weapon; // with its override backup
     m_templates.clear();
