@@ -14,16 +14,9 @@ cd "$root"
 reviewed=$(cat <<'EOF'
 # The opponent's code and the pathfinder behind TheAI are being reworked beside this check; their
 # casts are to be taken with the opponent's work.
-1 GameEngine/GameLogic/AI/AICommanderCombat.cpp const_CellPartitionManager* ThePartitionManager # to be taken with the opponent's work
-2 GameEngine/GameLogic/AI/AICommanderCombat.cpp const_GamePlayer* ThePlayerList # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AICommanderPlayer.cpp const_CellPartitionManager* ThePartitionManager # to be taken with the opponent's work
 1 GameEngine/GameLogic/AI/AIEventLog.cpp GamePlayerList* ThePlayerList # to be taken with the opponent's work
 1 GameEngine/GameLogic/AI/AIPlanner.cpp const_CellPartitionManager* ThePartitionManager # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIPlayer.cpp GameTeam* TheTeamFactory # to be taken with the opponent's work
 1 GameEngine/GameLogic/AI/AIPlayerBase.cpp GridPathfinder* TheAI # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIPlayerSupply.cpp GameScriptEngine* TheScriptEngine # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIPlayerTeams.cpp GameScriptEngine* TheScriptEngine # to be taken with the opponent's work
-2 GameEngine/GameLogic/AI/AIPlayerTeams.cpp GameTeamFactory* TheTeamFactory # to be taken with the opponent's work
 1 GameEngine/GameLogic/AI/AISkirmishPlayer.cpp GamePlayerList* ThePlayerList # to be taken with the opponent's work
 1 GameEngine/GameLogic/AI/AISkirmishPlayer.cpp GridPathfinder* TheAI # to be taken with the opponent's work
 1 GameEngine/GameLogic/AI/AIStates.cpp const_CellPartitionManager* ThePartitionManager # to be taken with the opponent's work
@@ -43,11 +36,7 @@ reviewed=$(cat <<'EOF'
 1 Main/EngineLockstepHost.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 # The script actions and conditions are parts of the running script engine (its names, variables,
 # sequential scripts and reveals); to be taken when they are handed their engine.
-1 GameEngine/GameClient/ClientInGameUITimers.cpp const_GameScriptEngine* TheScriptEngine # the named timers of the running scripts
-1 GameEngine/GameLogic/ScriptEngine/GameScriptEngine.cpp GameScriptEngine* TheScriptEngine # the script engine's own parts
-1 GameEngine/GameLogic/ScriptEngine/ScriptActionRows.cpp GameScriptEngine* TheScriptEngine # the script engine's own parts
 1 GameEngine/GameLogic/ScriptEngine/ScriptActionSupport.h GameScriptEngine* TheScriptEngine # the script engine's own parts
-1 GameEngine/GameLogic/ScriptEngine/ScriptActions.cpp const_GameScriptEngine* TheScriptEngine # the script engine's own parts
 1 GameEngine/GameLogic/ScriptEngine/ScriptConditions.cpp GameScriptEngine* TheScriptEngine # the script engine's own parts
 1 GameEngine/GameLogic/ScriptEngine/ScriptEngineSave.cpp ScriptConditions* TheScriptConditions # the script engine's own parts
 1 GameEngine/GameLogic/ScriptEngine/ScriptEngineSave.cpp const_ScriptConditions* TheScriptConditions # the script engine's own parts
