@@ -12,17 +12,12 @@ cd "$root"
 
 # Reviewed casts: "<count> <file> <cast type> <slot>", then the reason after "#".
 reviewed=$(cat <<'EOF'
-# The opponent's code and the pathfinder behind TheAI are being reworked beside this check; their
-# casts are to be taken with the opponent's work.
-1 GameEngine/GameLogic/AI/AIEventLog.cpp GamePlayerList* ThePlayerList # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIPlanner.cpp const_CellPartitionManager* ThePartitionManager # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIPlayerBase.cpp GridPathfinder* TheAI # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AISkirmishPlayer.cpp GamePlayerList* ThePlayerList # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AISkirmishPlayer.cpp GridPathfinder* TheAI # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIStates.cpp const_CellPartitionManager* ThePartitionManager # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/GridPathfinder.cpp GridPathfinder* TheAI # to be taken with the opponent's work
-1 GameEngine/GameLogic/Object/Update/ProductionExitUpdates.cpp GridPathfinder* TheAI # the pathfinder's interface lives with the opponent's work
-1 GameEngineDevice/Y3DDevice/GameClient/Y3DView.cpp const_GridPathfinder* TheAI # the pathfinder's interface lives with the opponent's work
+# The computer opponent reaching what only the rules' player list, the cell partition and the grid
+# pathfinder hold.
+1 GameEngine/GameLogic/AI/AIEventLog.cpp GamePlayerList* ThePlayerList # walks only a list of the rules' players (a fake list is not walked)
+1 GameEngine/GameLogic/AI/AIPlanner.cpp const_CellPartitionManager* ThePartitionManager # without cells the object's own shroud record, not the interface's clear
+1 GameEngine/GameLogic/AI/AISkirmishPlayer.cpp GamePlayerList* ThePlayerList # walks only a list of the rules' players (a fake list is not walked)
+1 GameEngine/GameLogic/AI/AISkirmishPlayer.cpp GridPathfinder* TheAI # the bridge check walks the grid's own cells and layers
 # The client unit (client, window system, in-game interface) reaching its own in-game interface
 # class: InGameUI is the slot class the logic calls; to be taken when the client's own operations
 # get a slot of their own.
@@ -41,6 +36,7 @@ reviewed=$(cat <<'EOF'
 1 GameEngine/GameLogic/ScriptEngine/ScriptEngineSave.cpp ScriptConditions* TheScriptConditions # the script engine's own parts
 1 GameEngine/GameLogic/ScriptEngine/ScriptEngineSave.cpp const_ScriptConditions* TheScriptConditions # the script engine's own parts
 # The running instance of a class found through its own slot (a test installs a fake there).
+1 GameEngine/GameLogic/AI/GridPathfinder.cpp GridPathfinder* TheAI # the class's own running instance
 1 GameEngine/GameLogic/Recorder/ReplayRecorder.cpp ReplayRecorder* TheRecorder # the class's own running instance
 1 GameEngine/Network/Lobby/GameLobby.cpp GameLobby* TheGameLobby # the class's own running instance
 # The save game's post-load queue: the test harness's fake services keep a queue of their own that
