@@ -21,13 +21,11 @@ reviewed=$(cat <<'EOF'
 # The client unit (client, window system, in-game interface) reaching its own in-game interface
 # class: InGameUI is the slot class the logic calls; to be taken when the client's own operations
 # get a slot of their own.
-1 GameEngine/GameClient/ClientInGameUISelection.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/GUI/ControlBarContext.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/Input/LookAtTranslator.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/Input/TranslatorSupport.h ClientInGameUI* TheInGameUI # the client's own interface class
-2 GameEngine/GameClient/Menus/Diplomacy.cpp const_ClientInGameUI* TheInGameUI # the client's own interface class
+1 GameEngine/GameClient/Menus/Diplomacy.cpp const_ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/Menus/InGamePopups.cpp ClientInGameUI* TheInGameUI # the client's own interface class
-1 GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.cpp const_ClientInGameUI* TheInGameUI # the client's own interface class
 1 Main/EngineLockstepHost.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 # The script actions and conditions are parts of the running script engine (its names, variables,
 # sequential scripts and reveals); to be taken when they are handed their engine.
