@@ -52,7 +52,7 @@ int32_t slotOf(const Player& player)
     const int32_t named = AIEventLog::slotIndexFromName(player.getPlayerName());
     if (named >= 0)
         return named;
-    const auto* game = dynamic_cast<const GamePlayer*>(&player);
+    const auto* game = gamePlayerOf(&player);
     if (game == nullptr || TheGameInfo == nullptr)
         return -1;
     for (int32_t i = 0; i < MAX_SLOTS; ++i) {
@@ -249,7 +249,7 @@ void Win32GameEngine::writeSkirmishProgress()
         return;
     std::string text = "PROGRESS frame " + std::to_string(TheGameLogic->getFrame());
     for (int32_t i = 0; i < players->getPlayerCount(); ++i) {
-        const auto* player = dynamic_cast<const GamePlayer*>(players->getNthPlayer(i));
+        const auto* player = gamePlayerOf(players->getNthPlayer(i));
         if (player == nullptr || !AIEventLog::isListed(*player))
             continue;
         int32_t units = 0;

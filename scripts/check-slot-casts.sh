@@ -12,46 +12,29 @@ cd "$root"
 
 # Reviewed casts: "<count> <file> <cast type> <slot>", then the reason after "#".
 reviewed=$(cat <<'EOF'
-# The opponent's code and the pathfinder behind TheAI are being reworked beside this check; their
-# casts are to be taken with the opponent's work.
-1 GameEngine/GameLogic/AI/AICommanderCombat.cpp const_CellPartitionManager* ThePartitionManager # to be taken with the opponent's work
-2 GameEngine/GameLogic/AI/AICommanderCombat.cpp const_GamePlayer* ThePlayerList # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AICommanderPlayer.cpp const_CellPartitionManager* ThePartitionManager # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIEventLog.cpp GamePlayerList* ThePlayerList # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIPlanner.cpp const_CellPartitionManager* ThePartitionManager # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIPlayer.cpp GameTeam* TheTeamFactory # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIPlayerBase.cpp GridPathfinder* TheAI # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIPlayerSupply.cpp GameScriptEngine* TheScriptEngine # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIPlayerTeams.cpp GameScriptEngine* TheScriptEngine # to be taken with the opponent's work
-2 GameEngine/GameLogic/AI/AIPlayerTeams.cpp GameTeamFactory* TheTeamFactory # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AISkirmishPlayer.cpp GamePlayerList* ThePlayerList # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AISkirmishPlayer.cpp GridPathfinder* TheAI # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/AIStates.cpp const_CellPartitionManager* ThePartitionManager # to be taken with the opponent's work
-1 GameEngine/GameLogic/AI/GridPathfinder.cpp GridPathfinder* TheAI # to be taken with the opponent's work
-1 GameEngine/GameLogic/Object/Update/ProductionExitUpdates.cpp GridPathfinder* TheAI # the pathfinder's interface lives with the opponent's work
-1 GameEngineDevice/Y3DDevice/GameClient/Y3DView.cpp const_GridPathfinder* TheAI # the pathfinder's interface lives with the opponent's work
+# The computer opponent reaching what only the rules' player list, the cell partition and the grid
+# pathfinder hold.
+1 GameEngine/GameLogic/AI/AIEventLog.cpp GamePlayerList* ThePlayerList # walks only a list of the rules' players (a fake list is not walked)
+1 GameEngine/GameLogic/AI/AIPlanner.cpp const_CellPartitionManager* ThePartitionManager # without cells the object's own shroud record, not the interface's clear
+1 GameEngine/GameLogic/AI/AISkirmishPlayer.cpp GamePlayerList* ThePlayerList # walks only a list of the rules' players (a fake list is not walked)
+1 GameEngine/GameLogic/AI/AISkirmishPlayer.cpp GridPathfinder* TheAI # the bridge check walks the grid's own cells and layers
 # The client unit (client, window system, in-game interface) reaching its own in-game interface
 # class: InGameUI is the slot class the logic calls; to be taken when the client's own operations
 # get a slot of their own.
-1 GameEngine/GameClient/ClientInGameUISelection.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/GUI/ControlBarContext.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/Input/LookAtTranslator.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/Input/TranslatorSupport.h ClientInGameUI* TheInGameUI # the client's own interface class
-2 GameEngine/GameClient/Menus/Diplomacy.cpp const_ClientInGameUI* TheInGameUI # the client's own interface class
+1 GameEngine/GameClient/Menus/Diplomacy.cpp const_ClientInGameUI* TheInGameUI # the client's own interface class
 1 GameEngine/GameClient/Menus/InGamePopups.cpp ClientInGameUI* TheInGameUI # the client's own interface class
-1 GameEngineDevice/Y3DDevice/GameClient/Y3DMouse.cpp const_ClientInGameUI* TheInGameUI # the client's own interface class
 1 Main/EngineLockstepHost.cpp ClientInGameUI* TheInGameUI # the client's own interface class
 # The script actions and conditions are parts of the running script engine (its names, variables,
 # sequential scripts and reveals); to be taken when they are handed their engine.
-1 GameEngine/GameClient/ClientInGameUITimers.cpp const_GameScriptEngine* TheScriptEngine # the named timers of the running scripts
-1 GameEngine/GameLogic/ScriptEngine/GameScriptEngine.cpp GameScriptEngine* TheScriptEngine # the script engine's own parts
-1 GameEngine/GameLogic/ScriptEngine/ScriptActionRows.cpp GameScriptEngine* TheScriptEngine # the script engine's own parts
 1 GameEngine/GameLogic/ScriptEngine/ScriptActionSupport.h GameScriptEngine* TheScriptEngine # the script engine's own parts
-1 GameEngine/GameLogic/ScriptEngine/ScriptActions.cpp const_GameScriptEngine* TheScriptEngine # the script engine's own parts
 1 GameEngine/GameLogic/ScriptEngine/ScriptConditions.cpp GameScriptEngine* TheScriptEngine # the script engine's own parts
 1 GameEngine/GameLogic/ScriptEngine/ScriptEngineSave.cpp ScriptConditions* TheScriptConditions # the script engine's own parts
 1 GameEngine/GameLogic/ScriptEngine/ScriptEngineSave.cpp const_ScriptConditions* TheScriptConditions # the script engine's own parts
 # The running instance of a class found through its own slot (a test installs a fake there).
+1 GameEngine/GameLogic/AI/GridPathfinder.cpp GridPathfinder* TheAI # the class's own running instance
 1 GameEngine/GameLogic/Recorder/ReplayRecorder.cpp ReplayRecorder* TheRecorder # the class's own running instance
 1 GameEngine/Network/Lobby/GameLobby.cpp GameLobby* TheGameLobby # the class's own running instance
 # The save game's post-load queue: the test harness's fake services keep a queue of their own that

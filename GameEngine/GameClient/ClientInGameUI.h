@@ -247,6 +247,14 @@ public:
     void setScrolling(bool scrolling);
     void setScrollAnchor(const ICoord2D& anchor) { m_scrollAnchor = anchor; }
     const ICoord2D& getScrollAnchor() const { return m_scrollAnchor; }
+    // The look-at translator leaves each frame's scroll amount in the anchor.
+    bool getScrollAmount(ICoord2D& amount) const override
+    {
+        if (!isScrolling())
+            return false;
+        amount = m_scrollAnchor;
+        return true;
+    }
     // The look-at translator's anchor point while the right-button scroll runs; null for none.
     void setScrollAnchorShown(const ICoord2D* anchor);
     // The diplomacy window hides at once (through diplomacyHooks).
@@ -436,7 +444,7 @@ public:
     {
         return m_idleWorkers[static_cast<std::size_t>(playerIndex)];
     }
-    void selectNextIdleWorker();
+    void selectNextIdleWorker() override;
     void showIdleWorkerLayout();
     void hideIdleWorkerLayout();
     void updateIdleWorker();

@@ -745,7 +745,7 @@ WindowMsgHandledType IdleWorkerSystem(GameWindow* window, uint32_t message, Wind
         TheNameKeyGenerator != nullptr ? TheNameKeyGenerator->nameToKey("IdleWorker.wnd:ButtonSelectNextIdleWorker")
                                        : NAMEKEY_INVALID;
     const GameWindow* control = parameterPointer<GameWindow>(data1);
-    auto* ui = dynamic_cast<ClientInGameUI*>(TheInGameUI);
+    InGameUI* ui = TheInGameUI;
     if (control != nullptr && ui != nullptr && control->getId() == static_cast<int32_t>(button))
         ui->selectNextIdleWorker();
     return MSG_HANDLED;

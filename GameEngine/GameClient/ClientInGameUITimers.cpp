@@ -384,12 +384,7 @@ void ClientInGameUI::clearNamedTimers()
 
 bool ClientInGameUI::scriptCounterValue(const AsciiString& name, int32_t& value) const
 {
-    const auto* scripts = dynamic_cast<const GameScriptEngine*>(TheScriptEngine);
-    const GameScriptEngine::Counter* counter = scripts != nullptr ? scripts->getCounterByName(name) : nullptr;
-    if (counter == nullptr)
-        return false;
-    value = counter->value;
-    return true;
+    return TheScriptEngine != nullptr && TheScriptEngine->getCounterValue(name, value);
 }
 
 void ClientInGameUI::drawGracePeriod()

@@ -52,6 +52,13 @@ public:
     virtual void setInputEnabled(bool enabled) = 0;
     // The camera scrolls with the mouse (right drag or the scroll key).
     virtual bool isScrolling() const { return false; }
+    // While the camera scrolls with the mouse: this frame's scroll amount (true); false otherwise
+    // and for an interface that keeps none.
+    virtual bool getScrollAmount(ICoord2D& amount) const
+    {
+        (void)amount;
+        return false;
+    }
     // A building placement's position is fixed and its angle follows the mouse.
     virtual bool isPlacementAnchored() const { return false; }
     // The windows a game end closes; each does nothing when its window is not open.
@@ -140,6 +147,8 @@ public:
     virtual Snapshot* getSnapshot() { return nullptr; }
     // The quit menu is up (the in-game chat stays closed meanwhile); never for an interface without one.
     virtual bool isQuitMenuVisible() const { return false; }
+    // Selects the local player's next idle worker; nothing for an interface without them.
+    virtual void selectNextIdleWorker() {}
     // Layouts whose windows the interface runs with its own each frame (the diplomacy screen). An
     // interface without windows runs none.
     virtual void addLayoutToUpdate(WindowLayout* layout) { (void)layout; }

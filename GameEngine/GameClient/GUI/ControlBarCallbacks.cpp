@@ -141,7 +141,7 @@ const Image* imageNamed(const AsciiString& name)
 
 const PlayerTemplate* factionOf(const Player& player)
 {
-    const auto* game = dynamic_cast<const GamePlayer*>(&player);
+    const auto* game = gamePlayerOf(&player);
     return game != nullptr ? game->getPlayerTemplate() : nullptr;
 }
 
@@ -528,7 +528,7 @@ void ControlBar::updateObserverInfo()
     if (GameWindow* portrait = resolve(m_observer.portrait))
         portrait->hide(false);
     // The counts and the flag come from the player's own records.
-    auto* player = dynamic_cast<GamePlayer*>(observed);
+    auto* player = gamePlayerOf(observed);
     if (player == nullptr)
         return;
     auto mask = [](std::initializer_list<const char*> names) {

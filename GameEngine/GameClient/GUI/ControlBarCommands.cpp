@@ -159,7 +159,7 @@ BattlePlanUpdate* battlePlanOf(const Object& object)
 // The local player's object whose shortcut power of that kind is the most ready; null when none.
 Object* mostReadyShortcutObject(const SpecialPowerTemplate* power)
 {
-    const auto* local = dynamic_cast<const GamePlayer*>(ControlBar::localPlayer());
+    const auto* local = gamePlayerOf(ControlBar::localPlayer());
     if (local == nullptr || power == nullptr)
         return nullptr;
     return local->findMostReadyShortcutSpecialPowerOfType(power->getSpecialPowerType());
@@ -539,7 +539,7 @@ int32_t ControlBar::onCommandButtonClicked(GameWindow* window)
     case K_PURCHASE_SCIENCE: {
         // The first science not owned whose prerequisites are met and whose cost the purchase
         // points cover (a player without points of its own is asked only what it owns).
-        const auto* buyer = dynamic_cast<const GamePlayer*>(local);
+        const auto* buyer = gamePlayerOf(local);
         for (ScienceType science : button.sciences) {
             if (local == nullptr || local->hasScience(science))
                 continue;

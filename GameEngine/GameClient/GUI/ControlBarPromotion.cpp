@@ -65,7 +65,7 @@ WindowRef promotionRef(GameWindow* window)
 
 const PlayerTemplate* templateOfPlayer(const Player* player)
 {
-    const auto* game = dynamic_cast<const GamePlayer*>(player);
+    const auto* game = gamePlayerOf(player);
     return game != nullptr ? game->getPlayerTemplate() : nullptr;
 }
 
@@ -156,7 +156,7 @@ bool ControlBar::isPromotionWindowShown() const
 
 int32_t ControlBar::experiencePercent(const Player* player)
 {
-    const auto* game = dynamic_cast<const GamePlayer*>(player);
+    const auto* game = gamePlayerOf(player);
     if (game == nullptr)
         return 0;
     const RankInfo* rank = TheRankInfoStore != nullptr ? TheRankInfoStore->rankInfo(game->getRankLevel()) : nullptr;
@@ -189,7 +189,7 @@ void ControlBar::applyPurchaseButtonState(GameWindow* window, const CommandButto
         return;
     }
     const ScienceType science = sciences.front();
-    const auto* game = dynamic_cast<const GamePlayer*>(&player);
+    const auto* game = gamePlayerOf(&player);
     if (game != nullptr && game->isScienceDisabled(science))
         return;
     if (game != nullptr && game->isScienceHidden(science)) {
@@ -235,7 +235,7 @@ void ControlBar::fillPromotionWindow(Player* player)
             for (int32_t slot = 0; slot < slots[i]; ++slot)
                 applyPurchaseButtonState(promotionButton(ranks[i], slot), sets[i]->buttonAt(slot), *player, ranks[i]);
     }
-    const auto* game = dynamic_cast<const GamePlayer*>(player);
+    const auto* game = gamePlayerOf(player);
     const int32_t points = game != nullptr ? game->getSciencePurchasePoints() : 0;
     const int32_t level = game != nullptr ? game->getRankLevel() : 0;
     const std::string prefix = std::string(PROMOTION_LAYOUT) + ":";
@@ -305,7 +305,7 @@ void ControlBar::onPurchasePointsChanged(Player* player)
 {
     if (player == nullptr || player != localPlayer())
         return;
-    const auto* game = dynamic_cast<const GamePlayer*>(player);
+    const auto* game = gamePlayerOf(player);
     const int32_t points = game != nullptr ? game->getSciencePurchasePoints() : 0;
     const InGameUI* ui = TheInGameUI;
     if (points >= m_lastPurchasePoints && TheTransitionHandler != nullptr && ui != nullptr && ui->getInputEnabled())
@@ -316,7 +316,7 @@ void ControlBar::onPurchasePointsChanged(Player* player)
 
 void ControlBar::updateRankFlash()
 {
-    const auto* game = dynamic_cast<const GamePlayer*>(localPlayer());
+    const auto* game = gamePlayerOf(localPlayer());
     if (game == nullptr)
         return;
     const int32_t points = game->getSciencePurchasePoints();
@@ -391,7 +391,7 @@ void ControlBar::initShortcutBar(Player* player)
 
 void ControlBar::fillShortcutBar(Player* player)
 {
-    auto* game = dynamic_cast<GamePlayer*>(player);
+    auto* game = gamePlayerOf(player);
     const PlayerTemplate* faction = templateOfPlayer(player);
     if (game == nullptr || player != localPlayer() || faction == nullptr || m_shortcutCount <= 0)
         return;
@@ -471,7 +471,7 @@ bool ControlBar::isShortcutBarWanted(const Player& player) const
         if (button != nullptr && button->definition().command == GUI_COMMAND_SELECT_ALL_UNITS_OF_TYPE)
             return true;
     }
-    const auto* game = dynamic_cast<const GamePlayer*>(&player);
+    const auto* game = gamePlayerOf(&player);
     if (game == nullptr)
         return false;
     // The base game offers the bar to a player with a command centre of its own side.
@@ -546,7 +546,7 @@ void ControlBar::updateSlideOuts()
 void ControlBar::updateShortcutBar()
 {
     GameWindow* parent = resolve(m_shortcutParent);
-    auto* game = dynamic_cast<GamePlayer*>(localPlayer());
+    auto* game = gamePlayerOf(localPlayer());
     if (parent == nullptr || game == nullptr)
         return;
     const bool wanted = isShortcutBarWanted(*game);
@@ -608,7 +608,7 @@ void ControlBar::updateShortcutBar()
 
 void ControlBar::refreshShortcutCounts()
 {
-    auto* game = dynamic_cast<GamePlayer*>(localPlayer());
+    auto* game = gamePlayerOf(localPlayer());
     for (int32_t i = 0; i < SHORTCUT_BUTTON_COUNT; ++i) {
         GameWindow* window = shortcutWindow(i);
         if (window == nullptr || window->isHidden())

@@ -220,7 +220,7 @@ void ControlBar::showPopupDescription(GameWindow* window)
 bool ControlBar::fillPopupDescription(const CommandButton* button, GameWindow* window)
 {
     Player* player = localPlayer();
-    const auto* game = dynamic_cast<const GamePlayer*>(player);
+    const auto* game = gamePlayerOf(player);
     UnicodeString name;
     UnicodeString description;
     int32_t cost = 0;
@@ -336,7 +336,7 @@ bool ControlBar::fillPopupDescription(const CommandButton* button, GameWindow* w
         name = tipText("CONTROLBAR:Power");
         const GamePlayer* shown = game;
         if (m_observerBar && observedPlayer() != nullptr)
-            shown = dynamic_cast<const GamePlayer*>(observedPlayer());
+            shown = gamePlayerOf(observedPlayer());
         const int32_t production = shown != nullptr ? shown->getEnergy().getProduction() : 0;
         const int32_t consumption = shown != nullptr ? shown->getEnergy().getConsumption() : 0;
         description = UnicodeString().format(tipText("CONTROLBAR:PowerDescription"), production, consumption);

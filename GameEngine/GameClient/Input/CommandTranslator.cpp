@@ -256,7 +256,7 @@ TranslatorVerdict CommandTranslator::guardAtClick(const GameMessage& message)
         guard->pushLocation(ground);
         guard->pushInteger(0);
     }
-    if (auto* player = dynamic_cast<GamePlayer*>(tr::localPlayer()))
+    if (auto* player = gamePlayerOf(tr::localPlayer()))
         player->getAcademyStats().noteDoubleClickOrder();
     if (ClientInGameUI* ui = tr::clientUI())
         ui->holdRadiusCursorAtMouse();

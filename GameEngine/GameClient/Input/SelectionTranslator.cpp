@@ -85,7 +85,7 @@ bool belongsTo(const Object* object, Chosen chosen, bool takeStructures)
 
 void noteMultiSelection()
 {
-    if (auto* player = dynamic_cast<GamePlayer*>(tr::localPlayer()))
+    if (auto* player = gamePlayerOf(tr::localPlayer()))
         player->getAcademyStats().noteDragSelection();
 }
 

@@ -222,11 +222,11 @@ void populateDiplomacyPlayerList()
 
 void showDiplomacy(bool immediately)
 {
-    const auto* client = dynamic_cast<const ClientInGameUI*>(TheInGameUI);
     if ((TheInGameUI != nullptr && !TheInGameUI->getInputEnabled()) ||
         (TheDisplay != nullptr && TheDisplay->isMoviePlaying()) ||
         (TheGameLogic != nullptr && TheGameLogic->isLoadingGame()) ||
-        (client != nullptr && client->isQuitMenuVisible()) || isQuitMenuVisible() || isDisconnectScreenShown())
+        (TheInGameUI != nullptr && TheInGameUI->isQuitMenuVisible()) || isQuitMenuVisible() ||
+        isDisconnectScreenShown())
         return;
     DiplomacyState& state = diplomacy();
     if (state.layout != nullptr) {

@@ -139,7 +139,7 @@ PlayerList* scorePlayers()
 GamePlayer* scoreLocalPlayer()
 {
     PlayerList* players = scorePlayers();
-    return players != nullptr ? dynamic_cast<GamePlayer*>(players->getLocalPlayer()) : nullptr;
+    return players != nullptr ? gamePlayerOf(players->getLocalPlayer()) : nullptr;
 }
 
 const Image* scoreImageNamed(const AsciiString& name)

@@ -281,6 +281,19 @@ public:
     }
     // Moves `position` onto the centre of the unit's footprint cell there (unchanged by default).
     virtual void snapToCellCentre(const Object& object, Coord3D& position) const {}
+    // Moves `goal` to a nearby cell where the object fits and that it can reach; false (goal
+    // unchanged) when no cell is acceptable. Without cells the goal stands as set (true).
+    virtual bool adjustGoalNearby(Object& object, const LocomotorSet& locomotorSet, Coord3D& goal,
+                                  const Coord3D* groupDestination)
+    {
+        (void)object;
+        (void)locomotorSet;
+        (void)goal;
+        (void)groupDestination;
+        return true;
+    }
+    // The last path found for the debug display; null for none.
+    virtual const Path* getDebugPath() const { return nullptr; }
 };
 
 class AI : public SubsystemInterface, public Snapshot {

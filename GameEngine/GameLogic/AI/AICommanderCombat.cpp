@@ -139,7 +139,7 @@ bool isStealthedUndetected(const Object& object)
 // The shroud status of a place for a player; clear without a cell partition.
 int32_t shroudStatus(int32_t playerIndex, const Coord3D& position)
 {
-    const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    const PartitionManager* cells = ThePartitionManager;
     return cells != nullptr ? cells->shroudStatusAtCell(playerIndex, position) : CELL_STATUS_CLEAR;
 }
 
@@ -587,7 +587,7 @@ bool AICommanderPlayer::findAllyToHelp(int32_t& ally, Coord3D& threatCentre, Coo
     float best = 0.0f;
     bool positive = false;
     for (int32_t i = 0; self != nullptr && ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount(); ++i) {
-        const auto* candidate = dynamic_cast<const GamePlayer*>(ThePlayerList->getNthPlayer(i));
+        const auto* candidate = gamePlayerOf(ThePlayerList->getNthPlayer(i));
         if (candidate == nullptr || candidate == self || candidate == ThePlayerList->getNeutralPlayer() || candidate->isObserver())
             continue;
         if (candidate->getDefaultTeam() == nullptr || self->getDefaultTeam() == nullptr ||
@@ -918,7 +918,7 @@ void AICommanderPlayer::updateBeacons()
                     if (squaredDistance(start.position, at) > BEACON_START_RADIUS * BEACON_START_RADIUS)
                         continue;
                     for (int32_t i = 0; enemy < 0 && ThePlayerList != nullptr && i < ThePlayerList->getPlayerCount(); ++i) {
-                        const auto* player = dynamic_cast<const GamePlayer*>(ThePlayerList->getNthPlayer(i));
+                        const auto* player = gamePlayerOf(ThePlayerList->getNthPlayer(i));
                         if (player != nullptr && player->getMultiplayerStartIndex() + 1 == start.number && isValidEnemy(player))
                             enemy = i;
                     }

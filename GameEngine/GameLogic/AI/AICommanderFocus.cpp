@@ -237,7 +237,7 @@ void AICommanderPlayer::chooseFocusEnemy()
         Player* player = playerOfIndex(i);
         if (player == nullptr || (player != self && !isLivingAlly(player)))
             continue;
-        const auto* member = dynamic_cast<const GamePlayer*>(player);
+        const auto* member = gamePlayerOf(player);
         const auto* leader = member != nullptr ? dynamic_cast<const AICommanderPlayer*>(member->getComputerOpponent()) : nullptr;
         if (leader == nullptr)
             continue;

@@ -251,7 +251,7 @@ const std::vector<AICommanderPlayer::StartPosition>& AICommanderPlayer::startPos
 
 bool AICommanderPlayer::isVisible(const Coord3D& position) const
 {
-    const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager);
+    const PartitionManager* cells = ThePartitionManager;
     return cells == nullptr || cells->shroudStatusAtCell(owner()->getPlayerIndex(), position) == CELL_STATUS_CLEAR;
 }
 
@@ -482,7 +482,7 @@ bool AICommanderPlayer::isValidEnemy(const Player* player) const
 
 const AICommanderPlayer* AICommanderPlayer::alliedCommander(const Player* player) const
 {
-    const auto* other = dynamic_cast<const GamePlayer*>(player);
+    const auto* other = gamePlayerOf(player);
     if (other == nullptr || !isLivingAlly(other))
         return nullptr;
     return dynamic_cast<const AICommanderPlayer*>(other->getComputerOpponent());

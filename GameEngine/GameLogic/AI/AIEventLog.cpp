@@ -68,7 +68,7 @@ const GameSlot* eventLogSlotOf(const Player& player)
 
 int32_t eventLogEnemyIndex(const Player& player)
 {
-    const auto* game = dynamic_cast<const GamePlayer*>(&player);
+    const auto* game = gamePlayerOf(&player);
     const AIPlayer* opponent = game != nullptr ? game->getComputerOpponent() : nullptr;
     const Player* enemy = opponent != nullptr ? opponent->getCurrentAIEnemy() : nullptr;
     return enemy != nullptr ? enemy->getPlayerIndex() : -1;
@@ -77,7 +77,7 @@ int32_t eventLogEnemyIndex(const Player& player)
 // Within 1200 of the base centre of the player's computer opponent.
 bool eventLogIsInBaseOf(const Player* player, const Object& object)
 {
-    const auto* game = dynamic_cast<const GamePlayer*>(player);
+    const auto* game = gamePlayerOf(player);
     const AIPlayer* opponent = game != nullptr ? game->getComputerOpponent() : nullptr;
     Coord3D centre{};
     if (opponent == nullptr || !opponent->getBaseCenter(&centre))
@@ -138,7 +138,7 @@ int32_t AIEventLog::teamValue(const Player& player)
 bool AIEventLog::isListed(const Player& player)
 {
     const GamePlayerList* players = eventLogPlayerList();
-    const auto* game = dynamic_cast<const GamePlayer*>(&player);
+    const auto* game = gamePlayerOf(&player);
     if (game == nullptr || (players != nullptr && players->getNeutralPlayer() == &player))
         return false;
     if (game->getPlayerTemplate() == nullptr || game->isObserver())
@@ -244,7 +244,7 @@ void AIEventLog::writeStuckLine(uint32_t frame, const Object& unit, const StuckR
 
 void AIEventLog::writeStatisticsLine(uint32_t frame, const Player& player, const int32_t* tallies) const
 {
-    auto* game = const_cast<GamePlayer*>(dynamic_cast<const GamePlayer*>(&player));
+    auto* game = const_cast<GamePlayer*>(gamePlayerOf(&player));
     if (game == nullptr)
         return;
     const ScoreKeeper& score = game->getScoreKeeper();

@@ -140,7 +140,7 @@ void TeamInQueue::xfer(Xfer& xfer)
     uint32_t teamId = team != nullptr ? team->getTeamID() : 0;
     xfer.xferUser(&teamId, static_cast<int32_t>(sizeof(teamId)));
     if (xfer.mode() == XFER_MODE_LOAD)
-        team = (teamId != 0 && TheTeamFactory != nullptr) ? dynamic_cast<GameTeam*>(TheTeamFactory->findTeamByID(teamId)) : nullptr;
+        team = (teamId != 0 && TheTeamFactory != nullptr) ? TheTeamFactory->findTeamById(teamId) : nullptr;
     xfer.xferUnsignedInt(frameStarted);
     xfer.xferBool(activated);
     xfer.xferBool(reservedFlag);

@@ -465,7 +465,7 @@ void AIPlayer::updateRepairQueue()
     if (m_structuresToRepairCount > 0 || orders == nullptr)
         return;
     Coord3D home = m_baseCenterValid ? m_baseCenter : m_repairDozerHome;
-    auto* grid = TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
+    Pathfinder* grid = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
     if (const AIUpdate* ai = aiUpdateOf(dozer); grid != nullptr && ai != nullptr)
         grid->adjustGoalNearby(*dozer, ai->getLocomotorSet(), home, nullptr);
     orders->commandMoveToPosition(home, CMD_FROM_AI);

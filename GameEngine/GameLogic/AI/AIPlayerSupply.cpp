@@ -129,7 +129,7 @@ Object* nearestObject(const Coord3D& position, float range, Accept accept)
 // The centre of the structures of the enemy of the player whose script runs now; (0, 0) without one.
 Coord3D scriptEnemyCentre()
 {
-    auto* scripts = dynamic_cast<GameScriptEngine*>(TheScriptEngine);
+    ScriptEngine* scripts = TheScriptEngine;
     const Player* enemy = scripts != nullptr ? scripts->thisPlayersEnemy() : nullptr;
     if (enemy == nullptr)
         return {};
@@ -593,7 +593,7 @@ int32_t AIPlayer::scoreSuperweaponTarget(int32_t enemyIndex, const Coord3D& poin
         const float distanceSquared = distanceSquared2D(*member->getPosition(), point);
         if (distanceSquared >= reach * reach || member->getTemplate() == nullptr)
             continue;
-        float value = static_cast<float>(member->getTemplate()->calcCostForPlayer(dynamic_cast<const GamePlayer*>(enemy)));
+        float value = static_cast<float>(member->getTemplate()->calcCostForPlayer(gamePlayerOf(enemy)));
         for (const KindOfType kind : {commandCenter, superweapon})
             if (member->hasKindOf(kind))
                 value = notSneakAttack ? value / 10.0f : value * 5.0f;

@@ -38,7 +38,7 @@ namespace {
 
 GameTeam* createTeamOf(const AsciiString& name)
 {
-    auto* teams = dynamic_cast<GameTeamFactory*>(TheTeamFactory);
+    TeamFactory* teams = TheTeamFactory;
     return teams != nullptr ? teams->createTeam(name) : nullptr;
 }
 
@@ -537,7 +537,7 @@ void AIPlayer::checkQueuedTeams()
             toRun.push_back(team->getTeamID());
         ++it;
     }
-    auto* teams = dynamic_cast<GameTeamFactory*>(TheTeamFactory);
+    const TeamFactory* teams = TheTeamFactory;
     for (uint32_t id : toRun)
         if (GameTeam* team = teams != nullptr ? teams->findTeamById(id) : nullptr)
             runOnCreateActions(*team);
@@ -746,7 +746,7 @@ void AIPlayer::completeStructure(BuildListInfo& entry, Object& structure)
     structure.setStatus(objectStatusBit(OBJECT_STATUS_UNDER_CONSTRUCTION) | objectStatusBit(OBJECT_STATUS_RECONSTRUCTING), false);
     structure.updateUpgradeModules();
     debugMessage({entry.templateName.str(), " - Building completed."}, true);
-    if (auto* scripts = dynamic_cast<GameScriptEngine*>(TheScriptEngine)) {
+    if (ScriptEngine* scripts = TheScriptEngine) {
         scripts->reassignDeadObjectName(&structure);
         scripts->callSubroutineForObject(entry.script, &structure);
     }

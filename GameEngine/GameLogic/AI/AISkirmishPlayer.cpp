@@ -107,12 +107,12 @@ void AISkirmishPlayer::chooseEnemy()
     GamePlayerList* players = skirmishPlayerList();
     if (players == nullptr || m_player == nullptr)
         return;
-    if (const auto* current = dynamic_cast<const GamePlayer*>(m_currentEnemy); current != nullptr && skirmishCanStillFight(*current))
+    if (const auto* current = gamePlayerOf(m_currentEnemy); current != nullptr && skirmishCanStillFight(*current))
         return;
     double best = NO_CHOICE_SCORE;
     Player* choice = nullptr;
     for (int32_t i = 0; i < players->getPlayerCount(); ++i) {
-        auto* candidate = dynamic_cast<GamePlayer*>(players->getNthPlayer(i));
+        auto* candidate = gamePlayerOf(players->getNthPlayer(i));
         if (candidate == nullptr || candidate == m_player || candidate->getDefaultTeam() == nullptr)
             continue;
         if (m_player->relationWithTeam(candidate->getDefaultTeam()) != ENEMIES || !candidate->hasAnyUnits())
@@ -125,7 +125,7 @@ void AISkirmishPlayer::chooseEnemy()
             d = static_cast<double>(static_cast<float>(dx * dx + dy * dy));
         }
         for (int32_t j = 0; j < players->getPlayerCount(); ++j) {
-            auto* other = dynamic_cast<GamePlayer*>(players->getNthPlayer(j));
+            auto* other = gamePlayerOf(players->getNthPlayer(j));
             if (other == nullptr || other == m_player || other->getComputerOpponent() == nullptr ||
                 !other->getComputerOpponent()->isSkirmishAI())
                 continue;

@@ -31,13 +31,9 @@ bool isDisabledForTargeting(const Object& object)
 // The angle from the object's facing to the point, positive to the left.
 float aiSignedAngleTo(const Object& object, const Coord3D& point)
 {
-    if (const auto* cells = dynamic_cast<const CellPartitionManager*>(ThePartitionManager))
+    if (const PartitionManager* cells = ThePartitionManager)
         return cells->signedAngleToPosition(object, point);
-    const float dx = point.x - object.getPosition()->x;
-    const float dy = point.y - object.getPosition()->y;
-    if (dx == 0.0f && dy == 0.0f)
-        return 0.0f;
-    return normalizeAngle(std::atan2(dy, dx) - object.getOrientation());
+    return PartitionManager::angleWithoutCells(object, point);
 }
 
 bool aiHasKindOf(const Object& object, const char* kind)

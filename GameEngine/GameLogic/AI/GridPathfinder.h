@@ -428,7 +428,7 @@ public:
     std::vector<std::string> statisticsLines() const override;
     // The copy of the last path found, kept while DebugAI is on (null otherwise).
     void keepDebugPathCopy(const Path* path);
-    const Path* getDebugPath() const { return m_debugPath; }
+    const Path* getDebugPath() const override { return m_debugPath; }
     // The searchable area for human players (the active boundary), in cells.
     void setActiveExtent(const IRegion2D& extent) { m_activeExtent = extent; }
 
@@ -452,7 +452,8 @@ public:
     // reach; with a group destination a candidate must also be cheap to reach from it, and without
     // any acceptable candidate the adjustment is tried again without the destination. False (goal
     // unchanged) when no cell is acceptable.
-    bool adjustGoalNearby(Object& object, const LocomotorSet& locomotorSet, Coord3D& goal, const Coord3D* groupDestination);
+    bool adjustGoalNearby(Object& object, const LocomotorSet& locomotorSet, Coord3D& goal,
+                          const Coord3D* groupDestination) override;
     bool adjustGoalNearby(Object& object, const PathfindMover& mover, Coord3D& goal, const Coord3D* groupDestination);
     bool checkGoalCandidate(Object& object, const PathfindMover& mover, bool isHuman, int32_t x, int32_t y, int32_t layer,
                             const PathfindFootprint& footprint, Coord3D& goal, const Coord3D* groupDestination);

@@ -275,7 +275,7 @@ public:
     float groundOrStructureHeightAt(float x, float y) override;
     // Radians, positive counter-clockwise of the object's facing; 0 for a target on the object.
     float signedAngleToObject(const Object& object, const Object& other) const;
-    float signedAngleToPosition(const Object& object, const Coord3D& position) const;
+    float signedAngleToPosition(const Object& object, const Coord3D& position) const override;
     // Visits the cells of the line (a Bresenham walk over columns and rows); a visitor's non-zero
     // answer ends the walk and is returned.
     template <typename Visit> int32_t walkCellsAlongLine(const Coord3D& from, const Coord3D& to, Visit&& visit);

@@ -1,5 +1,6 @@
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 
+#include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Partition/PartitionGeometry.h"
@@ -12,6 +13,15 @@ void PartitionManager::crcPartitionOrder(Xfer& xfer)
 {
     AsciiString label("MARKER:PartitionOrder");
     xfer.xferAsciiString(label);
+}
+
+float PartitionManager::angleWithoutCells(const Object& object, const Coord3D& position)
+{
+    const float dx = position.x - object.getPosition()->x;
+    const float dy = position.y - object.getPosition()->y;
+    if (dx == 0.0f && dy == 0.0f)
+        return 0.0f;
+    return normalizeAngle(std::atan2(dy, dx) - object.getOrientation());
 }
 
 bool PartitionFilterAcceptByKindOf::allow(const Object& other) const

@@ -367,6 +367,14 @@ public:
     }
     // The local player's whole shroud to the client. Nothing without cells.
     virtual void refreshShroudDisplay() {}
+    // Radians from the object's facing to the position, positive counter-clockwise; 0 for a
+    // position on the object. Without cells (and without a partition): the direction's angle less
+    // the orientation.
+    virtual float signedAngleToPosition(const Object& object, const Coord3D& position) const
+    {
+        return angleWithoutCells(object, position);
+    }
+    static float angleWithoutCells(const Object& object, const Coord3D& position);
     // The computer opponents' search for the nearest cell whose value (kind 1) or threat passes
     // `threshold` (greater: above, else below) among the players the relation flags name; false
     // when none, and always without cells.

@@ -49,7 +49,7 @@ bool sideIs(const AsciiString& side, const char* name)
 
 AcademyStats* statsOf(Player* player)
 {
-    auto* game = dynamic_cast<GamePlayer*>(player);
+    auto* game = gamePlayerOf(player);
     return game != nullptr ? &game->getAcademyStats() : nullptr;
 }
 

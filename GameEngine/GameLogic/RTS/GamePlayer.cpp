@@ -648,7 +648,7 @@ void GamePlayer::transferAssetsFromThat(Player& that)
     });
     for (Object* member : taken)
         member->setTeam(m_defaultTeam);
-    if (auto* other = dynamic_cast<GamePlayer*>(&that))
+    if (auto* other = gamePlayerOf(&that))
         depositMoney(other->withdrawMoney(other->getMoneyAmount(), true), true);
 }
 

@@ -491,3 +491,8 @@ private:
     bool m_retaliationMode = false;
     int32_t m_levelUpAnnouncements = 0;
 };
+
+// The rules' player of a match player: the player list's player at its index when that is this
+// player; null for none, without a player list, and for a list without players of its own.
+GamePlayer* gamePlayerOf(Player* player);
+const GamePlayer* gamePlayerOf(const Player* player);

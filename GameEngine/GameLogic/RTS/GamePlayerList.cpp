@@ -78,6 +78,15 @@ void GamePlayerList::update()
         player->update();
 }
 
+GamePlayer* gamePlayerOf(Player* player)
+{
+    PlayerList* players = ThePlayerList;
+    GamePlayer* listed = player != nullptr && players != nullptr ? players->playerAt(player->getPlayerIndex()) : nullptr;
+    return listed == player ? listed : nullptr;
+}
+
+const GamePlayer* gamePlayerOf(const Player* player) { return gamePlayerOf(const_cast<Player*>(player)); }
+
 GamePlayer* GamePlayerList::playerAt(int32_t index) const
 {
     return index >= 0 && index < MAX_PLAYER_COUNT ? m_players[static_cast<std::size_t>(index)].get() : nullptr;

@@ -119,7 +119,7 @@ uint32_t shortcutReadyFrame(const Object& member, const SpecialPowerModuleInterf
 {
     if (member.isDisabled())
         return DISABLED_READY_FRAME;
-    const auto* owner = dynamic_cast<const GamePlayer*>(member.getControllingPlayer());
+    const auto* owner = gamePlayerOf(member.getControllingPlayer());
     if (owner != nullptr && (owner->getTestAidFlags() & TEST_AID_NO_COOLDOWN) != 0)
         return 0;
     return power.getReadyFrame();

@@ -50,7 +50,7 @@ public:
     // (0xDEAD0003) for an unknown name.
     GameTeam* createTeam(const AsciiString& name) override;
     GameTeam* createActiveTeam(const AsciiString& name) override;
-    GameTeam* findTeamById(uint32_t id) const;
+    GameTeam* findTeamById(uint32_t id) const override;
     // Every prototype's teams and every player forget their overrides toward the team (null: all).
     void removeOverridesToTeam(const Team* team);
     // The prototypes in creation order.

@@ -423,6 +423,13 @@ public:
         (void)id;
         return nullptr;
     }
+    // The team of that id as the rules' team; null for none and for a factory without teams of
+    // its own.
+    virtual GameTeam* findTeamById(uint32_t id) const
+    {
+        (void)id;
+        return nullptr;
+    }
     // The first team of the prototype of that name, or a new team of it when it has none and is not
     // a singleton; null otherwise (and until team prototypes exist).
     virtual Team* findOrCreateTeam(const AsciiString& prototypeName)

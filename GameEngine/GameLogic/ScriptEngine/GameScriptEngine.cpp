@@ -690,7 +690,6 @@ void signalShellEvent(int32_t index)
         "ShellSkirmishClosed",              "ShellSkirmishEnteredFromGame",     "ShellLANOpened",
         "ShellLANClosed",                   "ShellLANEnteredFromGame",
     };
-    auto* engine = dynamic_cast<GameScriptEngine*>(TheScriptEngine);
-    if (engine != nullptr && index >= 0 && index < static_cast<int32_t>(std::size(names)))
-        engine->recordShellEvent(AsciiString(names[index]));
+    if (TheScriptEngine != nullptr && index >= 0 && index < static_cast<int32_t>(std::size(names)))
+        TheScriptEngine->recordShellEvent(AsciiString(names[index]));
 }

@@ -137,7 +137,7 @@ public:
     void update() override;
 
     const ScriptTemplates& templates() const { return m_templates; }
-    const ActionTemplate* actionTemplate(uint32_t type) const { return m_templates.actionTemplate(type); }
+    const ActionTemplate* actionTemplate(uint32_t type) const override { return m_templates.actionTemplate(type); }
     const ConditionTemplate* conditionTemplate(uint32_t type) const { return m_templates.conditionTemplate(type); }
 
     // --- Evaluation ---
@@ -163,19 +163,19 @@ public:
 
     // --- Names ---
     Player* findPlayer(const AsciiString& name);
-    Player* thisPlayersEnemy();
-    Team* findTeam(const AsciiString& name);
+    Player* thisPlayersEnemy() override;
+    Team* findTeam(const AsciiString& name) override;
     Object* findObject(const AsciiString& name);
     PolygonTrigger* findTriggerArea(const AsciiString& name);
     Script* findScript(const AsciiString& name) override;
     ScriptGroup* findGroup(const AsciiString& name);
     bool isNamedObjectDead(const AsciiString& name) const;
-    void reassignDeadObjectName(Object* object);
+    void reassignDeadObjectName(Object* object) override;
     void forgetNamedObject(const Object* object);
     void giveObjectScriptName(const AsciiString& name, Object* object);
     void onNamedObjectDestroyed(Object& object);
     void callSubroutine(const AsciiString& name, Team* team) override;
-    void callSubroutineForObject(const AsciiString& name, Object* object);
+    void callSubroutineForObject(const AsciiString& name, Object* object) override;
     void transferObjectName(const Object& from, Object& to) override;
     const std::vector<NamedObject>& namedObjects() const { return m_namedObjects; }
 
@@ -185,6 +185,7 @@ public:
     int32_t findOrCreateFlag(const AsciiString& name);
     // The counter of that name without creating one; null for none.
     const Counter* getCounterByName(const AsciiString& name) const;
+    bool getCounterValue(const AsciiString& name, int32_t& value) const override;
     const Counter& counter(int32_t index) const { return m_counters[static_cast<std::size_t>(index)]; }
     const Flag& flag(int32_t index) const { return m_flags[static_cast<std::size_t>(index)]; }
     int32_t getNumCounters() const { return m_numCounters; }
@@ -219,7 +220,7 @@ public:
     void recordSpecialPowerFinished(int32_t playerIndex, const AsciiString& name, ObjectID object);
     void recordUpgradeBuilt(int32_t playerIndex, const AsciiString& name, ObjectID object);
     void recordScienceGained(int32_t playerIndex, ScienceType science) override;
-    void recordShellEvent(const AsciiString& name);
+    void recordShellEvent(const AsciiString& name) override;
     void signalUIEvent(const AsciiString& name) override { recordShellEvent(name); }
     void notifyOfTriggeredSpecialPower(int32_t playerIndex, const AsciiString& powerName, ObjectID object) override
     {

@@ -27,7 +27,7 @@ void registerNoEffectRows(ScriptActions& actions)
         actions.setNoEffect(number);
     // Looks up the team its second parameter names and does nothing with it.
     actions.setRow(PLAYER_CREATE_TEAM_FROM_CAPTURED_UNITS, [](ScriptAction& action) {
-        if (auto* engine = dynamic_cast<GameScriptEngine*>(TheScriptEngine))
+        if (ScriptEngine* engine = TheScriptEngine)
             (void)engine->findTeam(ScriptParameters::textOf(action, 1));
     });
 }

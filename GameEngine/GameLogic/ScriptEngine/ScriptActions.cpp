@@ -103,7 +103,7 @@ void ScriptActions::reportUnfilled(int32_t number)
     if (row.reported)
         return;
     row.reported = true;
-    const auto* engine = dynamic_cast<const GameScriptEngine*>(TheScriptEngine);
+    const ScriptEngine* engine = TheScriptEngine;
     const ActionTemplate* known = engine != nullptr ? engine->actionTemplate(static_cast<uint32_t>(number)) : nullptr;
     const AsciiString name = known != nullptr ? known->internalName : AsciiString();
     logFormat(LogCategory::Logic, LogLevel::Warn, "script action %d %s is not performed here: it does nothing",

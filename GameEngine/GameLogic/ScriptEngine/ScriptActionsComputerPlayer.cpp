@@ -48,13 +48,13 @@ constexpr int32_t VALUE_KIND = 1;
 GamePlayer* findPlayer(const AsciiString& name)
 {
     GameScriptEngine* engine = scriptEngine();
-    return engine != nullptr ? dynamic_cast<GamePlayer*>(engine->findPlayer(name)) : nullptr;
+    return engine != nullptr ? gamePlayerOf(engine->findPlayer(name)) : nullptr;
 }
 
 GamePlayer* currentPlayer()
 {
     GameScriptEngine* engine = scriptEngine();
-    return engine != nullptr ? dynamic_cast<GamePlayer*>(engine->thisPlayerChecked()) : nullptr;
+    return engine != nullptr ? gamePlayerOf(engine->thisPlayerChecked()) : nullptr;
 }
 
 GameTeam* findTeam(const AsciiString& name) { return ScriptActionSupport::findGameTeam(name); }

@@ -228,7 +228,7 @@ void registerMapActionRowsIn(ScriptActions& actions)
     });
     actions.setRow(PLAYER_EXCLUDE_FROM_SCORE_SCREEN, [](ScriptAction& action) {
         GameScriptEngine* engine = scriptEngine();
-        if (auto* player = dynamic_cast<GamePlayer*>(engine != nullptr ? engine->findPlayer(textOf(action, 0)) : nullptr))
+        if (auto* player = gamePlayerOf(engine != nullptr ? engine->findPlayer(textOf(action, 0)) : nullptr))
             player->setListInScoreScreen(false);
     });
 }

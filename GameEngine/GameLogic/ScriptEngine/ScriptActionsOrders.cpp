@@ -192,7 +192,7 @@ const Waypoint* approachPathStart(const GameTeam& team, const AsciiString& pathN
     Coord3D centre;
     if (engine == nullptr || !teamCentre(team, centre))
         return nullptr;
-    const auto* enemy = dynamic_cast<const GamePlayer*>(engine->thisPlayersEnemy());
+    const auto* enemy = gamePlayerOf(engine->thisPlayersEnemy());
     if (enemy == nullptr)
         return nullptr;
     const std::string label = std::string(pathName.str()) + std::to_string(enemy->getMultiplayerStartIndex() + 1);

@@ -394,7 +394,7 @@ void registerRowsIn(ScriptActions& actions)
     });
     actions.setRow(TEAM_TRANSFER_TO_PLAYER, [](ScriptAction& action) {
         GameTeam* team = findTeam(textOf(action, 0));
-        auto* player = dynamic_cast<GamePlayer*>(scriptEngine() != nullptr ? scriptEngine()->findPlayer(textOf(action, 1))
+        auto* player = gamePlayerOf(scriptEngine() != nullptr ? scriptEngine()->findPlayer(textOf(action, 1))
                                                                            : nullptr);
         if (team == nullptr || player == nullptr)
             return;
@@ -409,7 +409,7 @@ void registerRowsIn(ScriptActions& actions)
     });
     actions.setRow(TEAM_GUARD_SUPPLY_CENTER, [](ScriptAction& action) {
         GameTeam* team = findTeam(textOf(action, 0));
-        auto* player = team != nullptr ? dynamic_cast<GamePlayer*>(team->getControllingPlayer()) : nullptr;
+        auto* player = team != nullptr ? gamePlayerOf(team->getControllingPlayer()) : nullptr;
         if (player != nullptr)
             player->guardSupplyCenter(team, intOf(action, 1));
     });

@@ -55,7 +55,7 @@ GameTeam* teamNamed(const AsciiString& name)
 GamePlayer* playerNamed(const AsciiString& name)
 {
     GameScriptEngine* engine = scriptEngine();
-    return dynamic_cast<GamePlayer*>(engine != nullptr ? engine->findPlayer(name) : nullptr);
+    return gamePlayerOf(engine != nullptr ? engine->findPlayer(name) : nullptr);
 }
 
 // The side name as written, by its name key: the special player names find nobody here.

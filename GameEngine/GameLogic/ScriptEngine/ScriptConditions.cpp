@@ -127,7 +127,7 @@ bool typeListed(const std::vector<const ThingTemplate*>& templates, const ThingT
 // The player's objects of the types, dead ones as asked, never those under construction.
 int32_t countOfTypes(const Player& player, const std::vector<const ThingTemplate*>& templates, bool skipDead)
 {
-    const auto* side = dynamic_cast<const GamePlayer*>(&player);
+    const auto* side = gamePlayerOf(&player);
     if (side == nullptr || templates.empty())
         return 0;
     std::vector<int32_t> counts(templates.size(), 0);
@@ -260,11 +260,11 @@ bool ScriptConditions::evaluate(Condition& condition)
     GameScriptEngine* scripts = engine();
     switch (condition.type) {
     case PLAYER_ALL_DESTROYED: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         return player == nullptr || !player->hasAnyUnits();
     }
     case PLAYER_ALL_BUILDFACILITIES_DESTROYED: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         return player == nullptr || !player->hasAnyPrerequisiteObject();
     }
     case TEAM_INSIDE_AREA_PARTIALLY: return teamAreaTest(condition, TEAM_INSIDE_AREA_PARTIALLY);
@@ -333,15 +333,15 @@ bool ScriptConditions::evaluate(Condition& condition)
         return team != nullptr && player != nullptr && team->getControllingPlayer() == player;
     }
     case PLAYER_HAS_N_OR_FEWER_BUILDINGS: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         return player != nullptr && player->countBuildings() <= intOf(condition, 1);
     }
     case PLAYER_HAS_POWER: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         return player != nullptr && player->getEnergy().hasSufficientPower();
     }
     case PLAYER_HAS_NO_POWER: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         return player == nullptr || !player->getEnergy().hasSufficientPower();
     }
     case NAMED_REACHED_WAYPOINTS_END: return reachedPathEnd(findObject(condition, 0), condition.getParameter(1));
@@ -435,7 +435,7 @@ bool ScriptConditions::evaluate(Condition& condition)
         return unit != nullptr && unit->getContain() != nullptr && unit->getContain()->getContainCount() == 0;
     }
     case PLAYER_HAS_N_OR_FEWER_FACTION_BUILDINGS: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         if (player == nullptr)
             return false;
         KindOfMaskType required;
@@ -452,7 +452,7 @@ bool ScriptConditions::evaluate(Condition& condition)
     case TEAM_SOME_HAVE_OBJECT_STATUS: return teamStatus(condition, false);
     case PLAYER_POWER_COMPARE_PERCENT: return powerComparePercent(condition);
     case PLAYER_EXCESS_POWER_COMPARE_VALUE: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         if (player == nullptr)
             return false;
         const int64_t excess = static_cast<int64_t>(player->getEnergy().getProduction()) - player->getEnergy().getConsumption();
@@ -472,7 +472,7 @@ bool ScriptConditions::evaluate(Condition& condition)
                                     condition.type == SKIRMISH_COMMAND_BUTTON_READY_ALL);
     case SKIRMISH_UNOWNED_FACTION_UNIT_EXISTS: return countNeutralUnmanned(condition);
     case SKIRMISH_PLAYER_HAS_PREREQUISITE_TO_BUILD: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         if (player == nullptr || condition.getParameter(1) == nullptr)
             return false;
         ObjectTypes types;
@@ -485,7 +485,7 @@ bool ScriptConditions::evaluate(Condition& condition)
     case SKIRMISH_NAMED_AREA_EXIST: return findArea(condition, 1) != nullptr;
     case SKIRMISH_PLAYER_HAS_UNITS_IN_AREA: return hasUnitsInAreaCached(condition);
     case SKIRMISH_PLAYER_HAS_BEEN_ATTACKED_BY_PLAYER: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         const Player* attacker = playerFromParameter(condition.getParameter(1));
         return player != nullptr && attacker != nullptr && player->getAttackedBy(attacker->getPlayerIndex());
     }
@@ -497,7 +497,7 @@ bool ScriptConditions::evaluate(Condition& condition)
     case SKIRMISH_PLAYER_HAS_DISCOVERED_PLAYER: return hasDiscoveredPlayer(condition);
     case PLAYER_ACQUIRED_SCIENCE: return scienceNotice(condition);
     case PLAYER_HAS_SCIENCEPURCHASEPOINTS: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         return player != nullptr && player->getSciencePurchasePoints() >= intOf(condition, 1);
     }
     case PLAYER_CAN_PURCHASE_SCIENCE: return canPurchaseScience(condition);
@@ -506,11 +506,11 @@ bool ScriptConditions::evaluate(Condition& condition)
     case PLAYER_LOST_OBJECT_TYPE: return lostObjectType(condition);
     case SUPPLY_SOURCE_SAFE: return supplySourceSafe(condition);
     case SUPPLY_SOURCE_ATTACKED: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         return player != nullptr && player->isSupplySourceAttacked();
     }
     case START_POSITION_IS: {
-        const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+        const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
         return player != nullptr && static_cast<int64_t>(intOf(condition, 1)) - 1 == player->getMultiplayerStartIndex();
     }
     case NAMED_HAS_FREE_CONTAINER_SLOTS: {
@@ -814,7 +814,7 @@ bool ScriptConditions::unitEmptied(Condition& condition)
 
 bool ScriptConditions::powerComparePercent(Condition& condition)
 {
-    const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+    const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
     if (player == nullptr)
         return false;
     return compareBy<float>(player->getEnergy().getEnergySupplyRatio(), intOf(condition, 1),
@@ -1027,7 +1027,7 @@ bool ScriptConditions::scienceNotice(Condition& condition)
 
 bool ScriptConditions::canPurchaseScience(Condition& condition)
 {
-    const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+    const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
     if (player == nullptr || TheScienceStore == nullptr)
         return false;
     const ScienceType science = TheScienceStore->scienceTypeOfName(textOf(condition, 1));
@@ -1059,7 +1059,7 @@ bool ScriptConditions::supplySourceSafe(Condition& condition)
     if (!due)
         return condition.cachedResult == 1;
     condition.cachedFrame = frame + SUPPLY_SOURCE_INTERVAL;
-    const auto* player = dynamic_cast<const GamePlayer*>(playerFromParameter(condition.getParameter(0)));
+    const auto* player = gamePlayerOf(playerFromParameter(condition.getParameter(0)));
     if (player == nullptr)
         return false;
     const bool safe = player->isSupplySourceSafe(intOf(condition, 1));

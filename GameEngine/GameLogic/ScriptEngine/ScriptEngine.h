@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class ActionTemplate;
 class Object;
 class Player;
 class Script;
@@ -163,4 +164,34 @@ public:
         (void)power;
         (void)creator;
     }
+    // What the map's scripts know; nothing while no map's scripts run. The template of an action
+    // number; the enemy of the current player; the team of that script name; the counter of that
+    // name (false when there is none).
+    virtual const ActionTemplate* actionTemplate(uint32_t type) const
+    {
+        (void)type;
+        return nullptr;
+    }
+    virtual Player* thisPlayersEnemy() { return nullptr; }
+    virtual Team* findTeam(const AsciiString& name)
+    {
+        (void)name;
+        return nullptr;
+    }
+    virtual bool getCounterValue(const AsciiString& name, int32_t& value) const
+    {
+        (void)name;
+        (void)value;
+        return false;
+    }
+    // A structure the computer opponent built: it takes the name of a dead object it replaces, and
+    // the subroutine runs for it.
+    virtual void reassignDeadObjectName(Object* object) { (void)object; }
+    virtual void callSubroutineForObject(const AsciiString& name, Object* object)
+    {
+        (void)name;
+        (void)object;
+    }
+    // A shell screen's event by name ("ShellLANClosed").
+    virtual void recordShellEvent(const AsciiString& name) { (void)name; }
 };

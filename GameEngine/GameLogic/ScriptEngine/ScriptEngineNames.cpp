@@ -30,7 +30,7 @@ AsciiString numbered(const char* prefix, int32_t number) { return AsciiString((s
 
 bool isSideNamed(const Player& player, const char* name)
 {
-    const auto* side = dynamic_cast<const GamePlayer*>(&player);
+    const auto* side = gamePlayerOf(&player);
     return side != nullptr && TheNameKeyGenerator != nullptr && side->getPlayerNameKey() == TheNameKeyGenerator->nameToKey(name);
 }
 
@@ -67,7 +67,7 @@ Player* GameScriptEngine::thisPlayersEnemy()
 {
     if (m_currentPlayer == nullptr)
         return nullptr;
-    if (auto* side = dynamic_cast<GamePlayer*>(m_currentPlayer))
+    if (auto* side = gamePlayerOf(m_currentPlayer))
         if (Player* enemy = side->getAIEnemy())
             return enemy;
     if (ThePlayerList == nullptr)
@@ -142,13 +142,13 @@ PolygonTrigger* GameScriptEngine::findTriggerArea(const AsciiString& name)
     if (inner || outer) {
         const char* prefix = inner ? "InnerPerimeter" : "OuterPerimeter";
         const bool mine = name == "[Skirmish]MyInnerPerimeter" || name == "[Skirmish]MyOuterPerimeter";
-        auto* side = dynamic_cast<GamePlayer*>(m_currentPlayer);
+        auto* side = gamePlayerOf(m_currentPlayer);
         if (mine) {
             if (side == nullptr)
                 return nullptr;
             areaName = numbered(prefix, side->getMultiplayerStartIndex() + 1);
         } else {
-            const auto* enemy = side != nullptr ? dynamic_cast<const GamePlayer*>(side->getAIEnemy()) : nullptr;
+            const auto* enemy = side != nullptr ? gamePlayerOf(side->getAIEnemy()) : nullptr;
             areaName = numbered(prefix, enemy != nullptr ? enemy->getMultiplayerStartIndex() + 1 : -1);
         }
     }

@@ -67,6 +67,15 @@ const GameScriptEngine::Counter* GameScriptEngine::getCounterByName(const AsciiS
     return nullptr;
 }
 
+bool GameScriptEngine::getCounterValue(const AsciiString& name, int32_t& value) const
+{
+    const Counter* counter = getCounterByName(name);
+    if (counter == nullptr)
+        return false;
+    value = counter->value;
+    return true;
+}
+
 void GameScriptEngine::clearTeamBuildingFlags()
 {
     static const char* const prefixes[] = {"USA Team is Building",   "USA Air Team Is Building",   "USA Inf Team Is Building",

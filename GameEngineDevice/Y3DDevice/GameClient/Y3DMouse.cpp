@@ -366,12 +366,11 @@ bool Y3DMouse::scrollDirection(float& dx, float& dy) const
     dx = dy = 0.0f;
     if (m_scrollDirection)
         return m_scrollDirection(dx, dy);
-    const auto* ui = dynamic_cast<const ClientInGameUI*>(TheInGameUI);
-    if (ui == nullptr || !ui->isScrolling())
+    ICoord2D amount{0, 0};
+    if (TheInGameUI == nullptr || !TheInGameUI->getScrollAmount(amount))
         return false;
-    // The look-at translator leaves each frame's scroll amount in the anchor.
-    dx = static_cast<float>(ui->getScrollAnchor().x);
-    dy = static_cast<float>(ui->getScrollAnchor().y);
+    dx = static_cast<float>(amount.x);
+    dy = static_cast<float>(amount.y);
     return true;
 }
 

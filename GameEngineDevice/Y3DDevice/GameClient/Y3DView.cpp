@@ -941,7 +941,7 @@ void Y3DView::draw()
 
   const GlobalData* data = TheWritableGlobalData;
   if (data != nullptr && data->debugAI != 0 && TheDisplay != nullptr && TheAI != nullptr)
-    if (const auto* pathfinder = dynamic_cast<const GridPathfinder*>(TheAI->getPathfinder()))
+    if (const Pathfinder* pathfinder = TheAI->getPathfinder())
       if (const Path* path = pathfinder->getDebugPath()) {
         std::vector<Coord3D> nodes;
         for (const PathNode* node = path->getFirstNode(); node != nullptr; node = node->getNext())

@@ -160,7 +160,7 @@ bool PointExitUpdate::adjustedRallyPoint(Object& object, Coord3D& goal) const
     if (ai == nullptr || !ai->isDoingGroundMovement())
         return false;
     goal = m_rallyPoint;
-    auto* grid = TheAI != nullptr ? dynamic_cast<GridPathfinder*>(TheAI->getPathfinder()) : nullptr;
+    Pathfinder* grid = TheAI != nullptr ? TheAI->getPathfinder() : nullptr;
     auto* unit = dynamic_cast<AIUpdate*>(ai);
     if (grid == nullptr || unit == nullptr)
         return true; // no grid to adjust on: the point stands as set

@@ -137,7 +137,7 @@ public:
         const SupplyTruckAIInterface* truck = truckOf(owner);
         if (ai == nullptr || truck == nullptr || !truck->isCurrentlyFerryingSupplies())
             return STATE_FAILURE;
-        auto* player = dynamic_cast<GamePlayer*>(owner->getControllingPlayer());
+        auto* player = gamePlayerOf(owner->getControllingPlayer());
         ResourceGatheringManager* docks = player != nullptr ? player->getResourceGatheringManager() : nullptr;
         Object* target = nullptr;
         if (docks != nullptr)
@@ -166,7 +166,7 @@ public:
 StateReturnType RegroupingState::onEnter()
 {
     Object* owner = getMachineOwner();
-    auto* player = owner != nullptr ? dynamic_cast<GamePlayer*>(owner->getControllingPlayer()) : nullptr;
+    auto* player = owner != nullptr ? gamePlayerOf(owner->getControllingPlayer()) : nullptr;
     AIUpdate* ai = aiOf(owner);
     if (player == nullptr || ai == nullptr)
         return STATE_FAILURE;

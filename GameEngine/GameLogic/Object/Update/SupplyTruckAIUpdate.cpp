@@ -54,7 +54,7 @@ bool SupplyCarrier::gainOneBox(const Settings& settings, float radius, int32_t b
         return false;
     ++m_boxes;
     if (boxesLeft <= 0) {
-        auto* player = dynamic_cast<GamePlayer*>(m_owner.getControllingPlayer());
+        auto* player = gamePlayerOf(m_owner.getControllingPlayer());
         ResourceGatheringManager* docks = player != nullptr ? player->getResourceGatheringManager() : nullptr;
         const Object* other = docks != nullptr ? docks->chooseWarehouse(&m_owner) : nullptr;
         const float near = radius * 0.25f;

@@ -116,7 +116,7 @@ void Y3DPowerDraw(GameWindow* window, WinInstanceData* instance)
     const Image* const* images = set.find(names);
     if (window == nullptr || !set.complete() || TheWritableGlobalData == nullptr)
         return;
-    const auto* player = dynamic_cast<const GamePlayer*>(shownPlayer());
+    const auto* player = gamePlayerOf(shownPlayer());
     if (player == nullptr)
         return;
     const GlobalData& data = *TheWritableGlobalData;

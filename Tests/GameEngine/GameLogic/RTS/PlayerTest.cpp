@@ -12,6 +12,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/Scripts.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"
+#include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/PlayerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,26 @@ TEST_F(PlayerListTest, MasksNameTheirPlayers)
     EXPECT_EQ(mask, 0);
     EXPECT_EQ(players.getPlayerFromMask(0x0008), players.playerAt(3));
     EXPECT_EQ(players.getPlayerFromMask(0x000C), nullptr);
+}
+
+// The rules' player of a match player is the installed list's own player at its index; a player
+// of another kind at that index, a null and a missing list give none.
+TEST_F(PlayerListTest, OnlyTheInstalledListsOwnPlayersAreRulesPlayers)
+{
+    addSide("", false);
+    addSide("PlyrA", true);
+    players.newGame();
+    Player* a = players.getNthPlayer(1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(gamePlayerOf(a), players.playerAt(1));
+    EXPECT_EQ(gamePlayerOf(static_cast<const Player*>(a)), players.playerAt(1));
+    EXPECT_EQ(gamePlayerOf(static_cast<Player*>(nullptr)), nullptr);
+    Tests::FakePlayer stranger(1);
+    EXPECT_EQ(gamePlayerOf(&stranger), nullptr);
+    PlayerList* installed = ThePlayerList;
+    ThePlayerList = nullptr;
+    EXPECT_EQ(gamePlayerOf(a), nullptr);
+    ThePlayerList = installed;
 }
 
 } // namespace
