@@ -415,6 +415,7 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         ScreenUser user;
         ASSERT_TRUE(user.connected());
         ASSERT_TRUE(user.findWindow(MENU_WIDTH, MENU_HEIGHT, 120)) << "no 640 x 480 window appeared";
+        const ScreenUser::ClosesOnFailure closes{user, ended};
         const auto [singleX, singleY] = fillBeside(leftRow(0));
         if (!user.revealMenu(singleX, singleY, 120)) {
             saveCapture("SampleMapFrameNoMenu", user.capture());
