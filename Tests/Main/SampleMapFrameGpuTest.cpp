@@ -415,6 +415,7 @@ TEST(SampleMapFrame, TheMainMenuIsPlayedWithThePointer)
         ScreenUser user;
         ASSERT_TRUE(user.connected());
         ASSERT_TRUE(user.findWindow(MENU_WIDTH, MENU_HEIGHT, 120)) << "no 640 x 480 window appeared";
+        const ScreenUser::ClosesOnFailure closes{user, ended};
         const auto [singleX, singleY] = fillBeside(leftRow(0));
         if (!user.revealMenu(singleX, singleY, 120)) {
             saveCapture("SampleMapFrameNoMenu", user.capture());
@@ -1028,12 +1029,12 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
     const auto leftRow = [&](int row) { return at(145, 167 + 44 * row); };
     const LoggedGame logged(run.folder.path("diag.txt"), ended);
     const auto diag = [&] { return logged.last(); };
-    const auto waitForFrame = [&](int seconds, const auto& done) { return logged.waitForFrame(seconds, done); };
     const auto waitForFrames = [&](unsigned frames, const auto& done) { return logged.waitForFrames(frames, done); };
     {
         ScreenUser user;
         ASSERT_TRUE(user.connected());
         ASSERT_TRUE(user.findWindow(MENU_WIDTH, MENU_HEIGHT, 120)) << "no 640 x 480 window appeared";
+        const ScreenUser::ClosesOnFailure closes{user, ended};
         const auto [singleX, singleY] = std::pair{leftRow(0).first - 80, leftRow(0).second};
         ASSERT_TRUE(user.revealMenu(singleX, singleY, 120)) << "the default menu never showed";
         saveCapture("SampleMapFrameStartMenu", user.capture());
@@ -1078,12 +1079,35 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         ASSERT_GE(workshop, 400u) << "no workshop drawn";
         EXPECT_GE(meadow, 5000u) << "no lit meadow drawn";
 
+        // What a wait that was not met saw: the last logged frame and its objects, the diagnostic
+        // log's and the engine log's last lines, and the screen (saved).
+        const auto seen = [&] {
+            saveCapture("SampleMapFrameSkirmishWait", user.capture());
+            const LoggedFrame now = diag();
+            std::ostringstream text;
+            text << "the last logged frame " << now.frame << ", the pointer at " << now.pointerX << ", " << now.pointerY
+                 << "; its objects:";
+            for (const LoggedObject& o : now.objects)
+                text << "\n  " << o.id << " " << o.name << " at " << o.x << ", " << o.y << " (screen " << o.screenX << ", "
+                     << o.screenY << ")" << (o.selected ? " selected" : "");
+            const auto tail = [](const std::string& log, int lines) {
+                std::size_t from = log.size() > 0 ? log.size() - 1 : 0;
+                for (int n = 0; n < lines && from > 0; ++n) {
+                    const std::size_t end = log.rfind('\n', from - 1);
+                    from = end == std::string::npos ? 0 : end;
+                }
+                return log.substr(from);
+            };
+            text << "\nthe diagnostic log ends:\n" << tail(Tests::readFileText(run.folder.path("diag.txt")), 12)
+                 << "\nthe engine log ends:\n" << tail(run.engineLog(), 30);
+            return text.str();
+        };
         // Where the pointer rests while the game plays on: the command bar's empty left part (a hint
         // or a tooltip under it slows the software renderer's frames).
         const int restX = 90;
         const int restY = 440;
         // The rover: a click on it selects it in the in-game interface, and its health bar shows.
-        const std::optional<LoggedFrame> started = waitForFrame(60, [](const LoggedFrame& f) { return !f.objects.empty(); });
+        const std::optional<LoggedFrame> started = logged.waitForFrames([](const LoggedFrame& f) { return !f.objects.empty(); });
         ASSERT_TRUE(started) << "no object of the player logged";
         unsigned roverId = 0;
         unsigned workshopId = 0;
@@ -1106,7 +1130,7 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                               << " did not select it";
         // A new map opens with a fade of 33 logic frames, during which no bar is drawn: the capture
         // is taken once the game is past it.
-        EXPECT_TRUE(waitForFrame(60, [](const LoggedFrame& f) { return f.frame > 34; })) << "the game stopped";
+        EXPECT_TRUE(logged.waitForFrames([](const LoggedFrame& f) { return f.frame > 34; })) << "the game stopped: " << seen();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::vector<uint8_t> picked = user.capture();
         saveCapture("SampleMapFrameRoverSelected", picked);
@@ -1197,9 +1221,9 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
                 return std::any_of(f.objects.begin(), f.objects.end(),
                                    [&](const LoggedObject& o) { return o.name == name && o.id != known; });
             };
-            const std::optional<LoggedFrame> seen =
-                waitForFrame(480, [&](const LoggedFrame& f) { return another(f) || f.frame > since + frames; });
-            return std::pair{seen, seen && another(*seen)};
+            const std::optional<LoggedFrame> found =
+                logged.waitForFrames([&](const LoggedFrame& f) { return another(f) || f.frame > since + frames; });
+            return std::pair{found, found && another(*found)};
         };
         EXPECT_TRUE(select(workshopId)) << "the click on the workshop did not select it";
         const std::optional<LoggedObject> workshopNow = findObject(diag(), workshopId);
@@ -1234,37 +1258,53 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         // The dozer: a click selects it, its first command button (Construct Workshop, at the same
         // place) starts the placement of a workshop, and a left click on open ground beside the base
         // places it (130 world units from the first workshop along the world's y, on the side away
-        // from the rover's way): within 1,800 frames a second workshop exists.
-        EXPECT_TRUE(select(dozerId)) << "the click on the dozer did not select it";
-        user.click(buttonX, buttonY);
-        const float siteX = workshopSeen.x;
-        const float siteY = workshopSeen.y + (targetY > workshopSeen.y ? -130.0f : 130.0f);
-        const std::optional<std::pair<int, int>> site = aimAtGround(siteX, siteY, workshopSeen.screenX, workshopSeen.screenY);
-        ASSERT_TRUE(site) << "no place of the window shows the ground at " << siteX << ", " << siteY;
-        std::cout << "workshop placed at " << siteX << ", " << siteY << " (screen " << site->first << ", " << site->second
-                  << "; the first workshop at " << workshopSeen.x << ", " << workshopSeen.y << ")" << std::endl;
-        user.click(site->first, site->second);
-        const unsigned placeFrame = diag().frame;
-        user.move(restX, restY);
-        // The dozer may first finish a repair it is busy with (a dozer repairs 1 % of a structure a
-        // second) and then drive to the site: two minutes of the game's time.
-        const auto [placed, workshopBuilt] = waitForAnother("SampleWorkshop", workshopId, placeFrame, 3600);
-        ASSERT_TRUE(placed) << "the game stopped before the workshop was placed";
-        EXPECT_TRUE(workshopBuilt) << "no second workshop within 3,600 frames of the placement (frame " << placeFrame << ")";
+        // from the rover's way). A placement the game takes makes the second workshop at once (the
+        // dozer then drives to it); one it refuses (a unit on the site: the message on the screen
+        // says why) or a click it missed makes none, and the placement is given again from the
+        // selection on (a right click on the dozer first ends a placement still pending), the second
+        // time on the other side of the workshop.
+        std::optional<LoggedFrame> placed;
+        unsigned placeFrame = 0;
+        for (int tries = 0; tries < 3 && !placed && !ended; ++tries) {
+            const float side = (targetY > workshopSeen.y ? -130.0f : 130.0f) * (tries == 1 ? -1.0f : 1.0f);
+            const float siteX = workshopSeen.x;
+            const float siteY = workshopSeen.y + side;
+            if (tries > 0) {
+                std::cout << "the placement at frame " << placeFrame << " made no workshop: " << seen() << std::endl;
+                if (const std::optional<LoggedObject> dozer = findObject(diag(), dozerId))
+                    user.click(dozer->screenX, dozer->screenY, 3);
+            }
+            EXPECT_TRUE(select(dozerId)) << "the click on the dozer did not select it";
+            user.click(buttonX, buttonY);
+            const std::optional<std::pair<int, int>> site = aimAtGround(siteX, siteY, workshopSeen.screenX, workshopSeen.screenY);
+            ASSERT_TRUE(site) << "no place of the window shows the ground at " << siteX << ", " << siteY;
+            std::cout << "workshop placed at " << siteX << ", " << siteY << " (screen " << site->first << ", " << site->second
+                      << "; the first workshop at " << workshopSeen.x << ", " << workshopSeen.y << ")" << std::endl;
+            user.click(site->first, site->second);
+            placeFrame = diag().frame;
+            user.move(restX, restY);
+            // Three seconds of the game's time for the order to reach the game.
+            const auto [after, workshopMade] = waitForAnother("SampleWorkshop", workshopId, placeFrame, 90);
+            ASSERT_TRUE(after) << "the game stopped after the placement at frame " << placeFrame << ": " << seen();
+            if (workshopMade)
+                placed = after;
+        }
+        ASSERT_TRUE(placed) << "three placements made no second workshop (the last at frame " << placeFrame << "): " << seen();
         std::cout << "placement at frame " << placeFrame << ", the second workshop at frame " << placed->frame << std::endl;
         std::this_thread::sleep_for(std::chrono::seconds(2));
         saveCapture("SampleMapFrameWorkshopPlaced", user.capture());
 
         // Within 1,800 frames of the training order a new rover exists.
         const auto [built, roverBuilt] = waitForAnother("SampleRover", roverId, buildFrame, 1800);
-        ASSERT_TRUE(built) << "the game stopped before the rover was built";
-        EXPECT_TRUE(roverBuilt) << "no rover trained within 1,800 frames of the order (frame " << buildFrame << ")";
+        ASSERT_TRUE(built) << "the game stopped before the rover was built (ordered at frame " << buildFrame << "): " << seen();
+        EXPECT_TRUE(roverBuilt) << "no rover trained within 1,800 frames of the order (frame " << buildFrame << "): " << seen();
         std::cout << "build order at frame " << buildFrame << ", the new rover at frame " << built->frame << std::endl;
         saveCapture("SampleMapFrameRoverTrained", user.capture());
 
         // Within 300 frames of the move order the rover reaches its target (within 20 of it); once
         // there it may fight an attacker of the opponent's first attack and be drawn away again.
-        ASSERT_TRUE(waitForFrame(240, [&](const LoggedFrame& f) { return f.frame >= orderFrame + 300; }));
+        ASSERT_TRUE(logged.waitForFrames([&](const LoggedFrame& f) { return f.frame >= orderFrame + 300; }))
+            << "the game stopped before frame " << orderFrame + 300 << ": " << seen();
         const std::string movedLog = Tests::readFileText(run.folder.path("diag.txt"));
         unsigned reachedAt = 0;
         for (unsigned frame = orderFrame + 1; frame <= orderFrame + 300 && reachedAt == 0; ++frame)

@@ -11,6 +11,8 @@
 #include "Tests/Support/ShotCheck.h"
 #include "Tests/Support/TempFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -110,6 +112,19 @@ public:
         return Tests::runChild(child);
     }
     std::string engineLog() const { return Tests::readFileText(folder.path("home/Documents/Orvane/Tidecrest/EngineLog.txt")); }
+
+    // A test that failed leaves its run folder (the logs, the saves, the replays) without the program's copy.
+    ~WindowedRun()
+    {
+        if (!::testing::Test::HasFailure())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove(folder.path("OrvaneTC"), ignored);
+        folder.keep();
+        std::cout << "the failed run's folder is kept: " << folder.path() << std::endl;
+    }
+    WindowedRun(const WindowedRun&) = delete;
+    WindowedRun& operator=(const WindowedRun&) = delete;
 
     Tests::TempFolder folder;
 };
@@ -304,6 +319,17 @@ public:
         XFlush(m_display);
     }
 
+    // A walk that failed ends the program as it leaves (the window's close), not at its time-out.
+    struct ClosesOnFailure {
+        const ScreenUser& user;
+        const std::atomic<bool>& ended;
+        ~ClosesOnFailure()
+        {
+            if (::testing::Test::HasFailure() && !ended)
+                user.closeWindow();
+        }
+    };
+
 private:
     Display* m_display;
     ::Window m_window = 0;
@@ -447,10 +473,15 @@ public:
         return std::nullopt;
     }
     // The logged frame for which `done` holds, or empty once `frames` logic frames past the first
-    // one looked at went by without it. The wall time only guards a game that stopped: two minutes
-    // without a new logged frame.
+    // one looked at went by without it (no limit by default: `done` holds its own). The wall time only
+    // guards a game that stopped: two minutes without a new logged frame.
     template <typename Done>
     std::optional<LoggedFrame> waitForFrames(unsigned frames, const Done& done) const
+    {
+        return waitForFrames(done, frames);
+    }
+    template <typename Done>
+    std::optional<LoggedFrame> waitForFrames(const Done& done, std::optional<unsigned> frames = std::nullopt) const
     {
         std::optional<unsigned> first;
         unsigned seen = 0;
@@ -460,7 +491,7 @@ public:
                 return frame;
             if (!first)
                 first = frame.frame;
-            else if (frame.frame >= *first + frames)
+            else if (frames && frame.frame >= *first + *frames)
                 return std::nullopt;
             if (frame.frame != seen) {
                 seen = frame.frame;

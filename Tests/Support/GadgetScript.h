@@ -6,6 +6,8 @@
 // Script steps, separated by ";":
 //     move X,Y             the mouse moves (a drag while the left button is held)
 //     down / up            left button; rdown / rup: right button
+//     downat X,Y           the left button pressed at X,Y with no move before it (the pointer came
+//                          with the press)
 //     focus                the window manager's focus goes to the gadget
 //     key NAME [up] [ctrl] a key through the window manager's key routing (pressed unless "up")
 //     send MSG [X,Y]       one input message straight to the gadget; its answer is noted as
@@ -129,6 +131,9 @@ private:
             driver.moveTo(unpackX(at), unpackY(at));
         } else if (verb == "down") {
             driver.leftDown();
+        } else if (verb == "downat") {
+            const WindowMsgData at = position(words);
+            driver.leftDownAt(unpackX(at), unpackY(at));
         } else if (verb == "up") {
             driver.leftUp();
         } else if (verb == "rdown") {

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the system's temporary folder for one test, removed with everything in it
-// when the object goes out of scope (by the process that made it: a forked child leaves it).
+// when the object goes out of scope (by the process that made it: a forked child leaves it), unless
+// it was kept (what a failed test leaves to explain itself).
 
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ public:
     }
     ~TempFolder()
     {
-        if (getpid() != m_owner)
+        if (getpid() != m_owner || m_kept)
             return;
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
@@ -33,6 +34,8 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& path() const { return m_path; }
+    // The folder stays when the object goes.
+    void keep() { m_kept = true; }
 
     // `relative` uses '/' separators.
     std::string path(std::string_view relative) const { return m_path + "/" + std::string(relative); }
@@ -55,6 +58,7 @@ public:
 private:
     std::string m_path;
     pid_t m_owner = getpid();
+    bool m_kept = false;
 };
 
 // One folder for the whole test program, unique to its process (so two runs at once never share a

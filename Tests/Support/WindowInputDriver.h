@@ -122,6 +122,13 @@ public:
         m_leftHeld = false;
         return route(WMSG_LEFT_UP, {0, 0});
     }
+    // The left button pressed at (x, y) with no move routed before it: the pointer came there in
+    // the same client frame as the press.
+    int32_t leftDownAt(int32_t x, int32_t y)
+    {
+        m_position = ICoord2D{x, y};
+        return leftDown();
+    }
     int32_t click(int32_t x, int32_t y)
     {
         moveTo(x, y);

@@ -655,6 +655,11 @@ int32_t GameWindowManager::routeMouseInput(uint32_t message, const ICoord2D* pos
             GameWindow* parent = target->m_parent;
             target = parent != nullptr && (parent->m_instData.m_style & GWS_COMBO_BOX) != 0 ? parent : nullptr;
         }
+        // A press or release where the pointer came within the same client frame (a slow frame reads
+        // the move and the button together, and the frame's position message still had the old
+        // place): the window under it hears of the pointer first, as it would have after the move.
+        if (message != WMSG_MOUSE_POSITION)
+            noteMouseOver(target, packed);
         GameWindow* const popupBefore = m_popupOwner;
         GameWindow* const user = offerInput(target, message, packed);
         if (m_popupOwner == popupBefore && m_popupOwner != nullptr && (isButtonRelease(message) || user != nullptr) &&
@@ -670,17 +675,23 @@ int32_t GameWindowManager::routeMouseInput(uint32_t message, const ICoord2D* pos
         showTooltip(tooltipWindow, packed);
     }
 
-    if (m_dragWindow == nullptr && target != m_mouseOver) {
-        GameWindow* const old = m_mouseOver;
-        if (old != nullptr && (m_mouseCapture == nullptr || m_mouseCapture->isAncestorOf(old)))
-            sendInputMessage(old, WMSG_MOUSE_LEAVING, packed, 0);
-        if (target != nullptr)
-            sendInputMessage(target, WMSG_MOUSE_ENTERING, packed, 0);
-        m_mouseOver = target;
-    }
+    if (m_dragWindow == nullptr)
+        noteMouseOver(target, packed);
     if (clearDrag)
         m_dragWindow = nullptr;
     return result;
+}
+
+void GameWindowManager::noteMouseOver(GameWindow* target, WindowMsgData position)
+{
+    if (target == m_mouseOver)
+        return;
+    GameWindow* const old = m_mouseOver;
+    if (old != nullptr && (m_mouseCapture == nullptr || m_mouseCapture->isAncestorOf(old)))
+        sendInputMessage(old, WMSG_MOUSE_LEAVING, position, 0);
+    if (target != nullptr)
+        sendInputMessage(target, WMSG_MOUSE_ENTERING, position, 0);
+    m_mouseOver = target;
 }
 
 int32_t GameWindowManager::routeKeyInput(uint8_t key, uint8_t state)

@@ -349,6 +349,8 @@ private:
     GameWindow* offerInput(GameWindow* target, uint32_t message, WindowMsgData position);
     void dragTo(GameWindow* window, ICoord2D movement);
     void showTooltip(GameWindow* window, WindowMsgData position);
+    // The window under the pointer, told of its leaving and its coming.
+    void noteMouseOver(GameWindow* target, WindowMsgData position);
     void drawWindow(GameWindow* window);
     GameWindow* deepestUnder(GameWindow* from, int32_t x, int32_t y, bool ignoreEnabled) const;
 

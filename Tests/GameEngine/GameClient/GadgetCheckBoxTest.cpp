@@ -40,6 +40,12 @@ const GadgetRow CheckBoxRows[] = {
      "move 25,25; down; up",
      {"system Owner WMSG_GADGET_ENTERING Gadget 25,25", "system Owner WMSG_SELECTED Gadget 25,25"},
      [](GadgetScene& s) { checkedAfter(s, true); }},
+    // A slow frame reads the pointer's move and the press together: the box is hilited before the
+    // press reaches it, and the click counts.
+    {"APressWhereThePointerCameInTheSameFrameHilitesItFirstAndTheClickToggles", box(GWS_CHECK_BOX | GWS_MOUSE_TRACK),
+     "downat 25,25; up",
+     {"system Owner WMSG_GADGET_ENTERING Gadget 25,25", "system Owner WMSG_SELECTED Gadget 25,25"},
+     [](GadgetScene& s) { checkedAfter(s, true); }},
     {"RightReleaseOnACheckedBoxSendsSelectedRightAndUnchecks", box(GWS_CHECK_BOX, true), "move 25,25; rdown; rup",
      {"system Owner WMSG_SELECTED_RIGHT Gadget 25,25"}, [](GadgetScene& s) { checkedAfter(s, false); }},
     {"RightReleaseUnchecksWithRightClickToo", box(GWS_CHECK_BOX, true, WIN_STATUS_RIGHT_CLICK),

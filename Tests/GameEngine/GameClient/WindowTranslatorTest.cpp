@@ -77,7 +77,11 @@ TEST_F(WindowTranslatorFixture, AClickAWindowUsesIsDestroyedAndOneBesideItKept)
     EXPECT_EQ(mouse(MSG_RAW_MOUSE_LEFT_BUTTON_UP, 110, 110), VERDICT_DESTROY);
     EXPECT_EQ(mouse(MSG_RAW_MOUSE_LEFT_BUTTON_DOWN, 400, 400), VERDICT_KEEP);
     EXPECT_EQ(mouse(MSG_RAW_MOUSE_LEFT_BUTTON_UP, 400, 400), VERDICT_KEEP);
-    EXPECT_EQ(driver.linesOf("Button").front(), "input Button WMSG_LEFT_DOWN 110,110");
+    // (No move came before the press: the button hears of the pointer first.)
+    const std::vector<std::string> lines = driver.linesOf("Button");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "input Button WMSG_MOUSE_ENTERING 110,110");
+    EXPECT_EQ(lines[1], "input Button WMSG_LEFT_DOWN 110,110");
 }
 
 TEST_F(WindowTranslatorFixture, WithInputDisabledRawMouseMessagesAreDestroyed)
