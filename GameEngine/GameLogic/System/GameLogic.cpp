@@ -360,10 +360,8 @@ void GameLogic::createDrawableForObject(Object* object)
 
 void GameLogic::destroyDrawableOfObject(Object* object)
 {
-    if (object == nullptr || TheThingClient == nullptr)
+    if (object == nullptr || TheThingFactory == nullptr || !TheThingFactory->destroyDrawable(object->getDrawable()))
         return;
-    if (Drawable* drawable = object->getDrawable())
-        TheThingClient->destroyDrawable(drawable);
     object->setDrawable(nullptr);
 }
 
