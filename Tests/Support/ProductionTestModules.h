@@ -12,7 +12,7 @@
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 

@@ -7,7 +7,6 @@
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 #include "Tests/Support/CommandStores.h"

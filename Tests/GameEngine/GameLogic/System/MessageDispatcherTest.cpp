@@ -4,7 +4,6 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/System/SimulationThread.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
