@@ -20,7 +20,7 @@
 #include "GameEngine/Common/System/FrameClock.h"
 #include "GameEngine/Common/System/LogLine.h"
 #include "GameEngine/Common/System/SimulationThread.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/System/VictoryConditions.h"
 #include "Tests/Support/HeadlessMatch.h"
 #include "Tests/Support/TempFolder.h"

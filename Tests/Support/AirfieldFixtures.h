@@ -7,7 +7,7 @@
 // with its hangar 10 behind (x - 10) and its prep point 10 ahead; runway c runs from (40c, 100) to
 // (40c, 200); the helipad stands at (-30, 0).
 
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "Tests/Support/SampleDefinitions.h"
 #include "Tests/Support/ScopedBoneTable.h"
 

@@ -11,6 +11,7 @@
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/GameLogic/Object/Body/ActiveBody.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
 #include "Tests/Support/DamageTestHarness.h"
 #include "Tests/Support/TerrainFakes.h"
 #include "Tests/Support/WeaponTestModules.h"

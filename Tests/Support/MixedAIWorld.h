@@ -14,7 +14,6 @@
 //    AI's pathfinder and groups) that loads into a fresh world.
 
 #include "GameEngine/GameLogic/AI/AIGroup.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/Xfer.h"

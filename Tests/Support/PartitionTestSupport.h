@@ -7,7 +7,6 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Object/GhostObject.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "Tests/Support/LogicTestHarness.h"
 

@@ -4,15 +4,15 @@
 //  - "TestProduction": a production module recording what it is asked to queue and cancel, its
 //    queue full (or refusing unit orders) when a test says so;
 //  - "TestUpgrade": an upgrade module taken by the upgrades whose masks hold its trigger.
-// CommandSetControlBar holds the command sets a test builds; TestUpgradeCenter knows the upgrades a
-// test adds by their name keys. Everything answers from plain public fields.
+// TestUpgradeCenter knows the upgrades a test adds by their name keys. Everything answers from plain
+// public fields.
 
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/Common/Thing/ModuleFactory.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
 
@@ -91,21 +91,6 @@ public:
     void reapplyIfApplied() override {}
 
     UpgradeMaskType trigger;
-};
-
-class CommandSetControlBar : public ControlBar {
-public:
-    void hidePromotionWindow() override {}
-    void hidePurchaseWindow() override {}
-    const CommandSet* commandSetByName(const AsciiString& name) const override
-    {
-        for (const CommandSet& set : sets)
-            if (set.getName() == name)
-                return &set;
-        return nullptr;
-    }
-
-    std::vector<CommandSet> sets;
 };
 
 class TestUpgradeCenter : public UpgradeCenter {

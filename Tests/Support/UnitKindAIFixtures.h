@@ -4,7 +4,6 @@
 // (a hacker ordered to hack, saved while it unpacks; a gun saved while it deploys; an assault
 // transport with three passengers recruited).
 
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"

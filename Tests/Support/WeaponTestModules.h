@@ -15,7 +15,7 @@
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpawnSlavedInterfaces.h"
 #include "Tests/Support/LogicTestHarness.h"
 
 #include <array>

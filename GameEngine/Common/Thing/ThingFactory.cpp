@@ -193,6 +193,15 @@ Drawable* ThingFactory::createDrawable(const ThingTemplate* thing, uint32_t stat
     return TheThingClient != nullptr ? TheThingClient->createDrawable(thing, statusBits) : nullptr;
 }
 
+bool ThingFactory::destroyDrawable(Drawable* drawable)
+{
+    if (TheThingClient == nullptr)
+        return false;
+    if (drawable != nullptr)
+        TheThingClient->destroyDrawable(drawable);
+    return true;
+}
+
 const void* ThingFactory::findByName(const AsciiString& name) const
 {
     const auto found = m_names.find(name);

@@ -67,6 +67,9 @@ public:
     // A new drawable of `thing` made by the game client (TheThingClient); null while no client
     // exists. ERROR_TEMPLATE_MISSING for null.
     Drawable* createDrawable(const ThingTemplate* thing, uint32_t statusBits = 0);
+    // Destroys a drawable made by createDrawable, through the same client. False (nothing done)
+    // while no client exists; true otherwise, also for a null drawable.
+    bool destroyDrawable(Drawable* drawable);
 
     ThingTemplate* firstTemplate() const { return m_firstTemplate; }
     std::size_t getTemplateCount() const { return m_names.size(); }

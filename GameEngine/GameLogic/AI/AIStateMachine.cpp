@@ -2,7 +2,6 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/StateMachine/StateMachineLogic.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/AI/AIDockStates.h"
 #include "GameEngine/GameLogic/AI/AIEnterExitStates.h"
 #include "GameEngine/GameLogic/AI/AIDeadRappelStates.h"
@@ -14,6 +13,7 @@
 #include "GameEngine/GameLogic/AI/Squad.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Xfer.h"

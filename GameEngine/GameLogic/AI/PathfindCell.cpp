@@ -1,7 +1,7 @@
 #include "GameEngine/GameLogic/AI/PathfindCell.h"
 
 #include "GameEngine/Common/Thing/KindOfMask.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "GameEngine/GameLogic/AI/Path.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"
 

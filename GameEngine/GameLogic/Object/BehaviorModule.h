@@ -12,8 +12,9 @@
 //  - Module: class X derived from BehaviorModule or UpdateModule (or its parent kind), with
 //    MODULE_GLUE(X, XD); its pool is named after the kind, and every kind's pool row already exists
 //    in Common/System/PoolSizeTableRows.cpp (add rows only for new pooled records). X overrides the
-//    BehaviorModuleInterface queries of the interfaces it implements (ModuleInterfaces.h,
-//    ObjectCreationNeighbours.h), answering `this`.
+//    BehaviorModuleInterface queries of the interfaces it implements (their family's header in
+//    Interfaces/, ObjectCreationNeighbours.h), answering `this`; a unit includes only the family
+//    headers whose interfaces it uses.
 //  - Registration: one line moduleKindBuild<X>() in logicModuleKindBuilds() (LogicModuleKinds.cpp),
 //    which the program and the test harnesses share; the kind-wide save round trip covers every
 //    listed kind.
@@ -39,12 +40,46 @@
 // Saves: version byte 1, then the ObjectModule part.
 
 #include "GameEngine/Common/Thing/Module.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 
+// The interfaces the queries answer, each declared in its family's header in Interfaces/.
+class AIUpdateInterface;
+class BodyModuleInterface;
+class BridgeBehaviorInterface;
+class BridgeScaffoldBehaviorInterface;
+class BridgeTowerBehaviorInterface;
+class CaveInterface;
+class CollideModuleInterface;
+class ContainModuleInterface;
+class CountermeasuresBehaviorInterface;
+class CreateModuleInterface;
+class DamageModuleInterface;
 class DestroyModuleInterface;
+class DieModuleInterface;
+class DockUpdateInterface;
+class EjectPilotDieInterface;
+class ExitInterface;
+class HordeUpdateInterface;
+class LandMineInterface;
+class OverchargeBehaviorInterface;
+class ParkingPlaceBehaviorInterface;
 class PhysicsBehaviorInterface;
+class PowerPlantUpdateInterface;
+class ProductionUpdateInterface;
+class ProjectileStreamUpdateInterface;
+class ProjectileUpdateInterface;
+class RailedTransportDockUpdateInterface;
+class RebuildHoleBehaviorInterface;
+class SlavedUpdateInterface;
+class SlowDeathBehaviorInterface;
+class SpawnBehaviorInterface;
+class SpecialPowerModuleInterface;
+class SpecialPowerUpdateInterface;
 class SpyVisionUpdate;
+class StealthUpdateInterface;
+class StickyBombUpdateInterface;
+class TransportPassengerInterface;
 class UpdateModuleInterface;
+class UpgradeModuleInterface;
 
 class BehaviorModuleInterface {
 public:

@@ -1,10 +1,10 @@
 // The object's part of the logic CRC: the state peers compare every CRC interval. It is a cheap
 // subset of the object's save data; its order is fixed because it decides the value.
 
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/Settings/Xfer.h"
 #include "BaseLib/Matrix3D.h"

@@ -4,6 +4,8 @@
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/System/StringFormat.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/System/LogicHelpers.h"
 #include "GameEngine/Settings/XferServices.h"

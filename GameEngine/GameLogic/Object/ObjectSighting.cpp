@@ -2,11 +2,11 @@
 // the value and threat it adds to the map, each applied to the partition once and undone with the
 // values it was applied with.
 
+#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/Thing/KindOfMask.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"
 
 #include <algorithm>

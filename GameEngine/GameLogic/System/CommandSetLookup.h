@@ -1,8 +1,7 @@
 #pragma once
 // The command sets and buttons the logic reads, by exact name (the final override): from the stores
-// TheCommandSetStore and TheCommandButtonStore, which every run holds with or without a window; only
-// while a store does not exist (tests that build sets by hand), from the control bar. Null when
-// neither knows the name.
+// TheCommandSetStore and TheCommandButtonStore, which every run holds with or without a window. Null
+// when the store does not know the name or does not exist.
 //
 // Logic thread.
 

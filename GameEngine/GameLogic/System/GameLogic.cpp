@@ -10,6 +10,7 @@
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/GameLogic/AI/AI.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Object/GhostObject.h"
@@ -360,10 +361,8 @@ void GameLogic::createDrawableForObject(Object* object)
 
 void GameLogic::destroyDrawableOfObject(Object* object)
 {
-    if (object == nullptr || TheThingClient == nullptr)
+    if (object == nullptr || TheThingFactory == nullptr || !TheThingFactory->destroyDrawable(object->getDrawable()))
         return;
-    if (Drawable* drawable = object->getDrawable())
-        TheThingClient->destroyDrawable(drawable);
     object->setDrawable(nullptr);
 }
 

@@ -11,7 +11,8 @@
 //    schedule words (wake frame, then phase) with fixed sift rules: every peer runs the same heap
 //    operations in the same order, so the order of modules due on one frame is part of the
 //    simulation;
-//  - the drawable helpers, which reach the client only through TheThingClient and the
+//  - the drawable helpers: an object's drawable is made and destroyed at once, in the logic's order,
+//    through the thing factory (neither while no client exists); the rest goes through the
 //    logic-to-client queue.
 //
 // It is also the logic's side of ThingLogicInterface: ThingFactory::createObject makes objects

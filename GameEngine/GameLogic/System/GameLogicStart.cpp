@@ -5,6 +5,7 @@
 // Everything here runs on the logic thread and, where it draws random numbers or creates objects,
 // in the same order on every peer.
 
+#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 #include "GameEngine/Network/Lobby/GameLobbyInterface.h"
 #include "GameEngine/GameLogic/RTS/GamePlayerList.h"
 #include "GameEngine/GameLogic/System/GameLogic.h"

@@ -8,6 +8,7 @@
 // off, a helicopter at its airfield) comes before the rest of the input; odd, the bytes are the
 // whole block. The airfield world is set up once per process.
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
 #include "Fuzz/Support/AircraftBlockLoad.h"

@@ -5,6 +5,7 @@
 #include "Fuzz/GameEngine/GameLogic/Object/BodySaveFuzz.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
 

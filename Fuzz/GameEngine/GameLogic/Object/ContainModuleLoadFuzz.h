@@ -6,6 +6,7 @@
 // first byte chooses the container (its value modulo the container count); the rest is that
 // module's save block.
 
+#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"

@@ -8,6 +8,8 @@
 
 #include "GameEngine/GameLogic/Object/Behavior/FlightDeckBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/DockUpdate.h"

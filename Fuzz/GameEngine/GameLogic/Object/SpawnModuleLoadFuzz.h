@@ -5,8 +5,8 @@
 // first byte chooses the module (its value modulo the module count); the rest is that module's save
 // block.
 
+#include "GameEngine/GameLogic/Object/Interfaces/SpawnSlavedInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 

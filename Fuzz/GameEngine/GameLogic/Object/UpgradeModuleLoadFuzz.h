@@ -5,6 +5,7 @@
 // special-power completion) on the logic's own classes. An input's first byte chooses
 // the module (its value modulo the module count); the rest is that module's save block.
 
+#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"

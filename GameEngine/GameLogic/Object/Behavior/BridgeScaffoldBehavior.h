@@ -16,6 +16,7 @@
 
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 class BridgeScaffoldBehavior : public UpdateModule, public BridgeScaffoldBehaviorInterface {

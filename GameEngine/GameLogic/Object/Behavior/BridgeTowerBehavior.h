@@ -12,6 +12,8 @@
 
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 
 // The maximum health of the object's body; 0 without a body.
 float bridgePartMaxHealth(const Object& object);

@@ -13,6 +13,8 @@
 // NeutronBlast: version byte 1 and UpdateModule's part.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 #include "GameEngine/GameLogic/Object/Upgrade/UpgradeModule.h"
 

@@ -21,6 +21,9 @@
 // the counts against the built deck; a timer count above 2 has its extra timers read and dropped.
 
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "BaseLib/Matrix3D.h"
 

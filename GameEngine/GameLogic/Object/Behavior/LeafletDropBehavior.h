@@ -10,7 +10,7 @@
 // leaves the wake the module was built with.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <cstdint>

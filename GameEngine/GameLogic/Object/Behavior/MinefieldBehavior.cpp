@@ -9,6 +9,7 @@
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Behavior/AutoHealBehavior.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationList.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"

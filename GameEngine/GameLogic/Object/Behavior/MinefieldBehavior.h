@@ -29,6 +29,9 @@
 
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <array>

@@ -15,6 +15,8 @@
 // its player again, once.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/PlayerContribution.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 

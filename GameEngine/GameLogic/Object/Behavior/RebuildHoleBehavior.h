@@ -12,7 +12,8 @@
 // template to rebuild (empty for none). A name that names no object type refuses the block.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 class ThingTemplate;

@@ -7,6 +7,7 @@
 // Saves: version byte 1 and UpdateModule's part.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 class FXList;

@@ -6,6 +6,7 @@
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 
 // The data of the bodies without fields of their own; a field line under such a body is refused.
 class BodyModuleData : public BehaviorModuleData {

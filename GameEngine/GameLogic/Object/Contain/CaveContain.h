@@ -10,6 +10,8 @@
 // previous team's id (0 for none).
 
 #include "GameEngine/GameLogic/Object/Contain/NetworkContain.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 
 #include <cstdint>
 

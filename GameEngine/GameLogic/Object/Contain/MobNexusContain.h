@@ -10,6 +10,7 @@
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/GameLogic/Object/Contain/OpenContain.h"
 #include "GameEngine/GameLogic/Object/Contain/TransportContain.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 
 #include <cstdint>
 

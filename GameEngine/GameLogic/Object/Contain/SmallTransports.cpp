@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/AI/AIGroup.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/Settings/Xfer.h"

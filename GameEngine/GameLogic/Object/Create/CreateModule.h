@@ -12,6 +12,7 @@
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 
 // The data of the kinds without fields; a field line under such a kind is refused.
 class CreateModuleData : public BehaviorModuleData {

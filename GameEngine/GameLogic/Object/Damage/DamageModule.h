@@ -21,6 +21,7 @@
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
 
 #include <span>
 #include <string>

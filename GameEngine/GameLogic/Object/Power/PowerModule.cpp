@@ -9,6 +9,7 @@
 #include "GameEngine/Common/System/LogicToClient.h"
 #include "GameEngine/Common/TestAids.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/LifetimeUpdate.h"
 #include "GameEngine/GameLogic/RTS/Player.h"

@@ -19,7 +19,7 @@
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/Common/Thing/Module.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorSet.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"

@@ -27,6 +27,7 @@
 //
 // Logic thread only.
 
+#include "GameEngine/Common/INI/GlobalDataValues.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/RandomValue.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"

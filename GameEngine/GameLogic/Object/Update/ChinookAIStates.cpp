@@ -12,6 +12,8 @@
 #include "GameEngine/GameLogic/AI/UnitAIBits.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Map/TerrainLogic.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/ChinookAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/PhysicsBehavior.h"

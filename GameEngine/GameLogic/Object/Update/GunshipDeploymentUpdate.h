@@ -14,6 +14,7 @@
 // Saves: version byte 1, UpdateModule's part, the last gunship sent.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/PowerUpdateModule.h"
 
 #include <cstdint>

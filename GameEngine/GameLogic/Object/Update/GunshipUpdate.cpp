@@ -14,6 +14,8 @@
 #include "GameEngine/GameClient/System/ParticleSystemTemplate.h"
 #include "GameEngine/GameLogic/Locomotor/Locomotor.h"
 #include "GameEngine/GameLogic/Object/Damage/DamageModule.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"

@@ -29,6 +29,7 @@
 #include "GameEngine/GameClient/System/RadiusDecal.h"
 #include "GameEngine/GameClient/System/RadiusDecalTemplate.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/PowerUpdateModule.h"
 
 #include <cstdint>

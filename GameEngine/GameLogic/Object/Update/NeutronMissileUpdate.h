@@ -21,7 +21,8 @@
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameClient/System/RadiusDecal.h"
 #include "GameEngine/GameClient/System/RadiusDecalTemplate.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <cstdint>

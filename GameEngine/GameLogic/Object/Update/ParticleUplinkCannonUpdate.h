@@ -35,6 +35,7 @@
 #include "GameEngine/Common/System/LogicAudioQueue.h"
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/PowerUpdateModule.h"
 #include "BaseLib/Matrix3D.h"
 

@@ -7,7 +7,7 @@
 // Saves: version byte 1, UpdateModule's part, the rods-extended flag.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 //
 // Saves: version byte 1, then UpdateModule's part.
 
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 class SpecialPowerUpdateModule : public UpdateModule, public SpecialPowerUpdateInterface {

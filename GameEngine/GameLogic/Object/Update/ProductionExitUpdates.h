@@ -21,7 +21,7 @@
 // the ten occupant ids as 40 raw bytes.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <array>

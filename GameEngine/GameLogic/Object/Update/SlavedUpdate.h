@@ -15,7 +15,7 @@
 // repair state and the welding flag.
 
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpawnSlavedInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 class AIUpdate;

@@ -23,7 +23,7 @@
 #include "GameEngine/Common/Thing/BehaviorModuleData.h"
 #include "GameEngine/GameClient/System/RadiusDecal.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/DieDamageInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/UpdateModule.h"
 
 #include <cstdint>

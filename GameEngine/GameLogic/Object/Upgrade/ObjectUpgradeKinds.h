@@ -7,6 +7,7 @@
 //
 // Every kind saves UpgradeModule's block under its own version byte 1.
 
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Upgrade/UpgradeModule.h"
 
 #include <vector>

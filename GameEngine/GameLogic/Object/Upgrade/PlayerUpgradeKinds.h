@@ -16,6 +16,7 @@
 // changes but not its power, which its objects give back on a load: so after any load the power
 // bonus held is given to its player again, once.
 
+#include "GameEngine/Common/Thing/KindOfMask.h"
 #include "GameEngine/GameLogic/Object/PlayerContribution.h"
 #include "GameEngine/GameLogic/Object/Upgrade/UpgradeModule.h"
 

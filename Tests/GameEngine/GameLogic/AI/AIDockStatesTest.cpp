@@ -2,7 +2,7 @@
 // action point (action delay of supply trucks, the unit's drone), the halt that releases the
 // docker, and the saves.
 #include "GameEngine/GameLogic/AI/AIDockStates.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdateModuleData.h"
 #include "GameEngine/Settings/SaveCode.h"

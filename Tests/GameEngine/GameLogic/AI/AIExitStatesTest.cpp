@@ -2,7 +2,8 @@
 // door claim, leaving at once, and the wish withdrawn by a new order.
 #include "GameEngine/GameLogic/AI/AIEnterExitStates.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
 

@@ -14,7 +14,7 @@
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/Support/MemoryXfer.h"
-#include "Tests/Support/ProductionTestModules.h"
+#include "Tests/Support/CommandStores.h"
 #include "Tests/Support/PathfindFixtures.h"
 #include "Tests/Support/ThrownErrorCode.h"
 
@@ -582,16 +582,7 @@ TEST_F(AIGroupTest, StoredCommandsKeepObjectsByIdAndTheSourceAcrossASave)
     }
 }
 
-// The command bar's buttons by name, and the teams a prototype name finds or makes.
-class ButtonBar : public CommandSetControlBar {
-public:
-    const CommandButton* commandButtonByName(const AsciiString& name) const override
-    {
-        return name == button.getName() ? &button : nullptr;
-    }
-    CommandButton button{AsciiString("Command_Fire")};
-};
-
+// The teams a prototype name finds or makes.
 class PrototypeTeams : public TeamFactory {
 public:
     Team* findOrCreateTeam(const AsciiString& name) override
@@ -605,16 +596,15 @@ public:
 
 TEST_F(AIGroupTest, StoredCommandsFindTheirButtonAndTeamByName)
 {
-    ButtonBar bar;
+    CommandStores commands;
+    const CommandButton& fire = commands.button("Command_Fire");
     PrototypeTeams teams;
     teams.made = world.teamOf(3);
-    ControlBar* previousBar = TheControlBar;
     TeamFactory* previousTeams = TheTeamFactory;
-    TheControlBar = &bar;
     TheTeamFactory = &teams;
 
     StoredAICommand stored;
-    stored.commandButton = &bar.button;
+    stored.commandButton = &fire;
     stored.teamName = AsciiString("Raiders");
     SaveMemoryXfer save;
     stored.xfer(save);
@@ -622,7 +612,7 @@ TEST_F(AIGroupTest, StoredCommandsFindTheirButtonAndTeamByName)
     StoredAICommand fresh;
     LoadMemoryXfer load(save.bytes());
     fresh.xfer(load);
-    EXPECT_EQ(fresh.commandButton, &bar.button);
+    EXPECT_EQ(fresh.commandButton, &fire);
     AICommandRecord record;
     fresh.reconstitute(record);
     EXPECT_EQ(record.team, teams.made);
@@ -635,7 +625,6 @@ TEST_F(AIGroupTest, StoredCommandsFindTheirButtonAndTeamByName)
     preset.xfer(again);
     EXPECT_EQ(preset.commandButton, &kept) << "a button already set stays";
 
-    TheControlBar = previousBar;
     TheTeamFactory = previousTeams;
 }
 

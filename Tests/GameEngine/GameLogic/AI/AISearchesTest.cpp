@@ -1,6 +1,7 @@
 // The AI's target searches over an arena in a real partition: the enemy search with and without an
 // attack-priority set, the ally and repulsor searches, and the scan range of a unit.
 #include "GameEngine/GameLogic/AI/AI.h"
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Partition/PartitionManager.h"

@@ -12,7 +12,7 @@
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferCRC.h"
 #include "Tests/Support/LocomotorFakes.h"
-#include "Tests/Support/ProductionTestModules.h"
+#include "Tests/Support/CommandStores.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferSave.h"
 #include "Tests/Support/TempFolder.h"
@@ -535,18 +535,14 @@ TEST_F(AIUpdateTest, ContainerOrdersGoThroughTheContainer)
 
 TEST_F(AIUpdateTest, StopButtonOfTheCommandSetMakesTheUnitIdle)
 {
-    CommandSetControlBar bar;
-    ControlBar* previous = TheControlBar;
-    TheControlBar = &bar;
+    CommandStores commands;
     CommandButton stop(AsciiString("Stop"));
     stop.definition().command = GUI_COMMAND_STOP;
     CommandButton other(AsciiString("Other"));
     other.definition().command = GUI_COMMAND_STOP;
     AIUpdate& ai = make();
     ai.getObject()->setCommandSetOverride(AsciiString("GruntSet"));
-    CommandSet set(AsciiString("GruntSet"));
-    set.setButton(4, &stop);
-    bar.sets.push_back(set);
+    commands.set("GruntSet").setButton(4, &stop);
 
     AICommandRecord press(AICMD_COMMAND_BUTTON, CMD_FROM_PLAYER);
     for (const CommandButton* button : {&other, &stop}) { // only a button of the set counts
@@ -555,7 +551,6 @@ TEST_F(AIUpdateTest, StopButtonOfTheCommandSetMakesTheUnitIdle)
         ai.dispatchCommand(press);
         EXPECT_EQ(ai.isIdle(), button == &stop) << button->getName().str();
     }
-    TheControlBar = previous;
 }
 
 TEST_F(AIUpdateTest, MoraleBonusFollowsHordeAndUpgrades)

@@ -22,9 +22,8 @@ protected:
         CommandButton& research = *buttons.emplace_back(std::make_unique<CommandButton>(AsciiString("CaptureResearchButton")));
         research.definition().command = GUI_COMMAND_PLAYER_UPGRADE;
         research.definition().upgradeTemplate = captureUpgrade;
-        CommandSet drillSet(AsciiString("DrillSet"));
+        CommandSet& drillSet = commands.set("DrillSet");
         drillSet.setButton(0, &research);
-        controlBar.sets.push_back(drillSet);
     }
     void freeButton() { capture->definition().options &= ~NEED_UPGRADE; }
 };

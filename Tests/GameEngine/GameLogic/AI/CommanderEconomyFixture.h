@@ -18,6 +18,7 @@
 #include "Tests/GameEngine/GameLogic/AI/MissionOpponentFixture.h"
 #include "Tests/GameEngine/GameLogic/AI/OpenCommander.h"
 #include "Tests/GameEngine/GameLogic/AI/PlannerFixture.h"
+#include "Tests/Support/CommandStores.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -87,9 +88,7 @@ protected:
     CommanderEconomyFixture()
     {
         m_previousSetup = TheGameInfo;
-        m_previousControlBar = TheControlBar;
         m_previousUpgrades = TheUpgradeCenter;
-        TheControlBar = &controlBar;
         TheUpgradeCenter = &upgradeCenter;
         TheBuildAssistant = &economy;
         TheGameInfo = nullptr;
@@ -115,7 +114,7 @@ protected:
                   ErrorCode{})
             << message;
         armour = upgradeCenter.findUpgrade(AsciiString("Upgrade_Armour"));
-        CommandSet factorySet(AsciiString("FactorySet"));
+        CommandSet& factorySet = commands.set("FactorySet");
         int32_t slot = 0;
         for (const char* name : {"Rifle", "Tank", "Heavy", "Flak", "Seeker", "Harvester"})
             factorySet.setButton(slot++, &button(name, GUI_COMMAND_UNIT_BUILD));
@@ -123,12 +122,10 @@ protected:
         upgrade.definition().command = GUI_COMMAND_PLAYER_UPGRADE;
         upgrade.definition().upgradeTemplate = armour;
         factorySet.setButton(6, &upgrade);
-        controlBar.sets.push_back(factorySet);
-        CommandSet dozerSet(AsciiString("DozerSet"));
+        CommandSet& dozerSet = commands.set("DozerSet");
         dozerSet.setButton(0, &button("Turret", GUI_COMMAND_DOZER_CONSTRUCT));
         dozerSet.setButton(1, &button("Tower", GUI_COMMAND_DOZER_CONSTRUCT));
         dozerSet.setButton(2, &button("Plant", GUI_COMMAND_DOZER_CONSTRUCT));
-        controlBar.sets.push_back(dozerSet);
         twoSides();
         computer().setPlayerRelationship(&human(), ENEMIES);
     }
@@ -137,7 +134,6 @@ protected:
         computer().installComputerOpponent(nullptr);
         harness.logic.reset();
         TheGameInfo = m_previousSetup;
-        TheControlBar = m_previousControlBar;
         TheUpgradeCenter = m_previousUpgrades;
     }
 
@@ -236,14 +232,13 @@ protected:
     PlannerLog log;
     WeaponStore weaponStore;
     EconomyAssistant economy;
-    CommandSetControlBar controlBar;
+    CommandStores commands;
     TestUpgradeCenter upgradeCenter;
     std::vector<std::unique_ptr<CommandButton>> buttons;
     const UpgradeTemplate* armour = nullptr;
 
 private:
     GameInfo* m_previousSetup = nullptr;
-    ControlBar* m_previousControlBar = nullptr;
     UpgradeCenter* m_previousUpgrades = nullptr;
     std::unique_ptr<SkirmishGameInfo> m_setup;
 };

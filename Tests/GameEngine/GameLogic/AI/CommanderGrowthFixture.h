@@ -96,11 +96,10 @@ protected:
             << message;
         captureUpgrade = upgradeCenter.findUpgrade(AsciiString("Upgrade_Capture"));
         for (const char* rider : {"Raider0", "Raider1", "Raider2"}) {
-            CommandSet set(AsciiString((std::string("RaidSet") + rider[6]).c_str()));
+            CommandSet& set = commands.set(std::string("RaidSet") + rider[6]);
             int32_t slot = 0;
             for (const char* type : {"Bus", "Van", "Carrier", rider})
                 set.setButton(slot++, &button(type, GUI_COMMAND_UNIT_BUILD));
-            controlBar.sets.push_back(set);
         }
         CommandButton& captureButton = *buttons.emplace_back(std::make_unique<CommandButton>(AsciiString("CaptureButton")));
         captureButton.definition().command = GUI_COMMAND_SPECIAL_POWER;
@@ -108,19 +107,15 @@ protected:
         captureButton.definition().options |= NEED_UPGRADE;
         captureButton.definition().upgradeTemplate = captureUpgrade;
         capture = &captureButton;
-        CommandSet hackerSet(AsciiString("HackerSet"));
+        CommandSet& hackerSet = commands.set("HackerSet");
         hackerSet.setButton(0, &button("Hacker", GUI_COMMAND_UNIT_BUILD));
-        controlBar.sets.push_back(hackerSet);
-        CommandSet builderSet(AsciiString("BuilderSet"));
+        CommandSet& builderSet = commands.set("BuilderSet");
         builderSet.setButton(0, &button("DropZone", GUI_COMMAND_DOZER_CONSTRUCT));
-        controlBar.sets.push_back(builderSet);
-        CommandSet shedSet(AsciiString("ShedSet"));
+        CommandSet& shedSet = commands.set("ShedSet");
         shedSet.setButton(0, &button("Harvester", GUI_COMMAND_UNIT_BUILD));
-        controlBar.sets.push_back(shedSet);
         defaultTeam(computer())->setActive();
-        CommandSet sapperSet(AsciiString("SapperSet"));
+        CommandSet& sapperSet = commands.set("SapperSet");
         sapperSet.setButton(0, &captureButton);
-        controlBar.sets.push_back(sapperSet);
     }
 
     static std::string transport(const char* name, int32_t cost, int32_t slots, bool ridersFire)

@@ -7,9 +7,9 @@
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
 #include "GameEngine/GameLogic/System/LogicNeighbours.h"
+#include "Tests/Support/CommandStores.h"
 #include "Tests/Support/DamageTestHarness.h"
 #include "Tests/Support/ProductionTestModules.h"
 
@@ -19,7 +19,6 @@
 
 namespace {
 
-using Tests::CommandSetControlBar;
 using Tests::DamageTestHarness;
 using Tests::TestAIUpdate;
 using Tests::TestProduction;
@@ -78,15 +77,12 @@ protected:
         production = DamageTestHarness::module<TestProduction>(trooper);
         upgradeModule = DamageTestHarness::module<TestUpgrade>(trooper);
         m_oldBuild = TheBuildAssistant;
-        m_oldControlBar = TheControlBar;
         TheBuildAssistant = &build;
-        TheControlBar = &controlBar;
     }
     ~ObjectCommandButtonsTest() override
     {
         harness.globalData.scriptsLikeValdors = false;
         TheBuildAssistant = m_oldBuild;
-        TheControlBar = m_oldControlBar;
     }
 
     std::unique_ptr<CommandButton> button(int32_t command, uint32_t options = 0)
@@ -119,11 +115,10 @@ protected:
     TestProduction* production = nullptr;
     TestUpgrade* upgradeModule = nullptr;
     RecordingBuildAssistant build;
-    CommandSetControlBar controlBar;
+    Tests::CommandStores commands;
 
 private:
     BuildAssistant* m_oldBuild = nullptr;
-    ControlBar* m_oldControlBar = nullptr;
 };
 
 TEST_F(ObjectCommandButtonsTest, OrdersAndLocksByCommand)
@@ -400,10 +395,9 @@ TEST_F(ObjectCommandButtonsTest, CommandSetNamesTheUpgradeButtons)
     trooper->setCommandSetOverride(AsciiString("TrooperSet"));
     EXPECT_FALSE(trooper->commandSetHasButtonForUpgrade(&armor)); // no set of that name
 
-    CommandSet set(AsciiString("TrooperSet"));
+    CommandSet& set = commands.set("TrooperSet");
     set.setButton(17, armorButton.get());
     set.setButton(18, armorButton.get()); // outside the 18 slots: ignored
-    controlBar.sets.push_back(set);
     EXPECT_TRUE(trooper->commandSetHasButtonForUpgrade(&armor));
     EXPECT_FALSE(trooper->commandSetHasButtonForUpgrade(&radar));
 
@@ -413,7 +407,7 @@ TEST_F(ObjectCommandButtonsTest, CommandSetNamesTheUpgradeButtons)
     harness.logic.setCommandButtonOverride(AsciiString("TrooperSet"), 2, armorButton.get());
     EXPECT_TRUE(trooper->commandSetHasButtonForUpgrade(&armor));
 
-    TheControlBar = nullptr;
+    commands.clearSets();
     EXPECT_FALSE(trooper->commandSetHasButtonForUpgrade(&armor));
 }
 

@@ -5,6 +5,7 @@
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/CommandButtonHuntUpdate.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"

@@ -2,6 +2,9 @@
 // admission of one docker, the dock points from the bones or the docker's own position, cancelling,
 // the warehouse's boxes, the supply centre's money and the saves.
 
+#include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/ContainInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RailedTransportDockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/RepairDockUpdate.h"

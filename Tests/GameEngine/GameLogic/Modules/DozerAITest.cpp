@@ -2,6 +2,7 @@
 // dock points, repair leases and bridge towers, the save's checks, build time 0, the walk back after
 // being ordered away, the bored dozer and the idle-worker list.
 #include "GameEngine/Common/INI/GlobalData.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/DozerAIUpdate.h"
 #include "GameEngine/GameLogic/System/ActionManager.h"

@@ -2,6 +2,7 @@
 // is hurt, and a destroyed drone is replaced once its delay has passed.
 
 #include "GameEngine/GameLogic/Object/Behavior/SpawnBehavior.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/SampleDefinitions.h"

@@ -2,6 +2,7 @@
 // parking offset, healing, what dies with the airfield, and its saves.
 
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
+#include "GameEngine/GameLogic/Object/Interfaces/BodyInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"

@@ -6,6 +6,7 @@
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "Tests/GameEngine/Common/Thing/ModuleTestSupport.h"
+#include "Tests/Support/CommandStores.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ProductionTestModules.h"
 
@@ -216,9 +217,7 @@ TEST(ProductionUpdateTest, WithoutPowerAUnitBuildsSlower)
 struct ProductionUpgradeWorld : ProductionWorld {
     ProductionUpgradeWorld()
     {
-        previousControlBar = TheControlBar;
         previousUpgrades = TheUpgradeCenter;
-        TheControlBar = &controlBar;
         TheUpgradeCenter = &upgrades;
         std::string message;
         EXPECT_EQ(Tests::loadDefinitionText(definitionBlockTable(),
@@ -230,20 +229,17 @@ struct ProductionUpgradeWorld : ProductionWorld {
         radar = upgrades.findUpgrade(AsciiString("Upgrade_Radar"));
         button.definition().command = GUI_COMMAND_PLAYER_UPGRADE;
         button.definition().upgradeTemplate = radar;
-        CommandSet set(AsciiString("FactorySet"));
+        CommandSet& set = commands.set("FactorySet");
         set.setButton(0, &button);
-        controlBar.sets.push_back(set);
     }
     ~ProductionUpgradeWorld()
     {
-        TheControlBar = previousControlBar;
         TheUpgradeCenter = previousUpgrades;
     }
-    Tests::CommandSetControlBar controlBar;
+    Tests::CommandStores commands;
     Tests::TestUpgradeCenter upgrades;
     const UpgradeTemplate* radar = nullptr;
     CommandButton button{AsciiString("RadarButton")};
-    ControlBar* previousControlBar = nullptr;
     UpgradeCenter* previousUpgrades = nullptr;
 };
 
@@ -282,7 +278,7 @@ TEST(ProductionUpdateTest, AnUpgradeIsQueuedOnceTimedWithoutPowerAndGrantedOrRef
 
     // Only an upgrade the factory's command set offers is queued.
     ProductionUpgradeWorld unoffered;
-    unoffered.controlBar.sets.front().setButton(0, nullptr);
+    unoffered.commands.set("FactorySet");
     EXPECT_FALSE(unoffered.production->queueUpgrade(unoffered.radar)) << "no button for it";
     EXPECT_EQ(unoffered.player().money, 10000u);
     EXPECT_TRUE(unoffered.player().withdrawals.empty());

@@ -4,6 +4,7 @@
 #include "GameEngine/Common/System/MemoryPool.h"
 #include "GameEngine/GameLogic/Object/Collide/CrateCollide/UnitActionCrateCollides.h"
 #include "GameEngine/GameLogic/Object/ExperienceTracker.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"

@@ -5,7 +5,6 @@
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/AI/StoredAICommand.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AssaultTransportAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DeployStyleAIUpdate.h"

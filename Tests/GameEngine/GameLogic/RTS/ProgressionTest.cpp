@@ -8,7 +8,7 @@
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/RTS/Upgrade.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
+#include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/ScriptEngine/SidesList.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "Tests/GameEngine/Common/INI/DefinitionTestSupport.h"

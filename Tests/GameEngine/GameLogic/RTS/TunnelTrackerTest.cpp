@@ -1,7 +1,6 @@
 // A tunnel network's admission, its tunnels coming and going with their passengers, and healing.
 
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/DamageTestHarness.h"

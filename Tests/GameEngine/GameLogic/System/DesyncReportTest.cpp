@@ -3,7 +3,6 @@
 #include "GameEngine/Common/GameSetup/GameSlot.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/JobSystem.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Tests/Support/FileText.h"
 #include "Tests/Support/LogicFixtures.h"

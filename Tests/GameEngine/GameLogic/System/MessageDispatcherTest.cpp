@@ -4,10 +4,10 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/MultiplayerSettings.h"
 #include "GameEngine/Common/System/SimulationThread.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
+#include "Tests/Support/CommandStores.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicFrameFakes.h"
 #include "Tests/Support/LogicTestHarness.h"
@@ -514,15 +514,12 @@ class FactoryOrdersTest : public MessageDispatcherTest {
 protected:
     FactoryOrdersTest()
     {
-        m_previousControlBar = TheControlBar;
         m_previousUpgrades = TheUpgradeCenter;
-        TheControlBar = &controlBar;
         TheUpgradeCenter = &upgrades;
         upgrades.upgrades = {{7, &armor}, {8, &radar}, {9, &shields}};
     }
     ~FactoryOrdersTest() override
     {
-        TheControlBar = m_previousControlBar;
         TheUpgradeCenter = m_previousUpgrades;
     }
     const CommandButton* button(const UpgradeTemplate* upgrade, const ThingTemplate* thing = nullptr)
@@ -559,22 +556,20 @@ protected:
     const UpgradeTemplate armor{AsciiString("Upgrade_Armor"), UpgradeMaskType{{1u << 4, 0}}, UPGRADE_TYPE_OBJECT};
     const UpgradeTemplate radar{AsciiString("Upgrade_Radar"), UpgradeMaskType{{1u << 5, 0}}, UPGRADE_TYPE_PLAYER};
     const UpgradeTemplate shields{AsciiString("Upgrade_Shields"), UpgradeMaskType{{1u << 6, 0}}, UPGRADE_TYPE_PLAYER};
-    CommandSetControlBar controlBar;
+    CommandStores commands;
     TestUpgradeCenter upgrades;
     std::vector<std::unique_ptr<CommandButton>> buttons;
     std::map<const Object*, TestProduction*> productions;
 
 private:
-    ControlBar* m_previousControlBar = nullptr;
     UpgradeCenter* m_previousUpgrades = nullptr;
 };
 
 TEST_F(FactoryOrdersTest, AnUpgradeIsQueuedOnlyWhereTheCommandSetMoneyModulesAndQueueAllow)
 {
-    CommandSet set(AsciiString("FactorySet"));
+    CommandSet& set = commands.set("FactorySet");
     set.setButton(0, button(&armor));
     set.setButton(1, button(&radar));
-    controlBar.sets.push_back(set);
     Object* first = factory(0);
     Object* second = factory(0);
     ASSERT_TRUE(productions.size() == 2 && upgradeModuleOf(first) != nullptr);
@@ -615,9 +610,8 @@ TEST_F(FactoryOrdersTest, AUnitIsQueuedOnlyWhenTheProducerOffersItsType)
 {
     const ThingTemplate* tank = harness.create("Tank", teamOf(0))->getTemplate();
     const ThingTemplate* soldier = harness.create("Soldier", teamOf(0))->getTemplate();
-    CommandSet set(AsciiString("FactorySet"));
+    CommandSet& set = commands.set("FactorySet");
     set.setButton(5, button(nullptr, tank));
-    controlBar.sets.push_back(set);
     Object* producer = factory(0);
     harness.players.player(0).selection = {producer->getID()};
     const auto queueUnit = [&](const ThingTemplate* thing, int32_t productionId) {
@@ -640,7 +634,7 @@ TEST_F(FactoryOrdersTest, AUnitIsQueuedOnlyWhenTheProducerOffersItsType)
 
     // Without the command sets no button offers anything.
     production.constructionButton = nullptr;
-    controlBar.sets.clear();
+    commands.clearSets();
     queueUnit(tank, 6);
     EXPECT_EQ(production.units.size(), 2u);
 }
@@ -660,9 +654,8 @@ TEST_F(FactoryOrdersTest, TheRealQueueTakesQueueAndCancelMessagesUpToItsLimit)
                  "  Behavior = ProductionUpdate ModuleTag_Production\n    MaxQueueEntries = 2\n  End\n"
                  "  Behavior = DefaultProductionExitUpdate ModuleTag_Exit\n  End\nEnd\n");
     const ThingTemplate* tank = harness.create("Tank", teamOf(0))->getTemplate();
-    CommandSet set(AsciiString("FactorySet"));
+    CommandSet& set = commands.set("FactorySet");
     set.setButton(5, button(nullptr, tank));
-    controlBar.sets.push_back(set);
     Object* producer = harness.create("RealFactory", teamOf(0));
     ProductionUpdateInterface* production = producer->findProductionUpdate();
     ASSERT_NE(production, nullptr);

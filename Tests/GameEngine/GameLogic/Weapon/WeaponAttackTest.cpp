@@ -1,7 +1,6 @@
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/System/GameMath.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
-#include "GameEngine/GameLogic/Object/ModuleInterfaces.h"
 #include "GameEngine/GameLogic/Weapon/Weapon.h"
 #include "GameEngine/GameLogic/Weapon/WeaponSet.h"
 #include "GameEngine/GameLogic/Weapon/WeaponStore.h"
