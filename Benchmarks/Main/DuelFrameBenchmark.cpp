@@ -9,8 +9,8 @@
 //
 // The first run also counts with pipeline statistics queries (-passStatistics) what each pass of
 // the frame shades: the fragments per window pixel of the terrain, the water, the shadow volumes,
-// the models and so on, for the frames between its two last statistics lines. The queries cut the
-// frame into pieces, so only the untimed run has them.
+// the models and so on, for the frames between its two last statistics lines (60 to 120, after
+// the map's fade-in). The queries cut the frame into pieces, so only the untimed run has them.
 //
 // Needs a display: xvfb-run -a -s "-screen 0 1024x768x24" DuelFrameBenchmarks
 #include <benchmark/benchmark.h>
@@ -38,8 +38,8 @@ constexpr int HEIGHT = 600;
 constexpr int SHORT_FRAMES = 60;
 constexpr int LONG_FRAMES = 240;
 constexpr double GOAL_FRAMES_PER_SECOND = 20.0;
-constexpr int STATISTICS_FRAMES = 60;
-constexpr int STATISTICS_INTERVAL = 30;
+constexpr int STATISTICS_FRAMES = 120;
+constexpr int STATISTICS_INTERVAL = 60;
 
 // The passes of the program's statistics line, in its order, and what the benchmark calls them.
 struct PassName {
