@@ -7,6 +7,11 @@
 // frames per second of wall time and processor time per frame (every thread of the program and of
 // the driver), with the goal line (at least 20 frames a second).
 //
+// The first run also counts with pipeline statistics queries (-passStatistics) what each pass of
+// the frame shades: the fragments per window pixel of the terrain, the water, the shadow volumes,
+// the models and so on, for the frames between its two last statistics lines (60 to 120, after
+// the map's fade-in). The queries cut the frame into pieces, so only the untimed run has them.
+//
 // Needs a display: xvfb-run -a -s "-screen 0 1024x768x24" DuelFrameBenchmarks
 #include <benchmark/benchmark.h>
 
@@ -17,7 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Benchmarks/Support/RatioReporter.h"
 #include "Tests/Support/ChildProcess.h"
@@ -30,6 +38,71 @@ constexpr int HEIGHT = 600;
 constexpr int SHORT_FRAMES = 60;
 constexpr int LONG_FRAMES = 240;
 constexpr double GOAL_FRAMES_PER_SECOND = 20.0;
+constexpr int STATISTICS_FRAMES = 120;
+constexpr int STATISTICS_INTERVAL = 60;
+
+// The passes of the program's statistics line, in its order, and what the benchmark calls them.
+struct PassName {
+  const char* logged;
+  const char* shown;
+};
+constexpr PassName PASSES[] = {{"gelaende", "terrain"},
+                               {"wasser", "water"},
+                               {"schattenvolumen", "shadow volumes"},
+                               {"projektionsschatten", "projected shadows"},
+                               {"modelle", "models"},
+                               {"partikel", "particles"},
+                               {"hitze", "heat-haze copy"},
+                               {"oberflaeche", "2D pass"},
+                               {"sonstiges", "other"}};
+constexpr size_t PASS_COUNT = sizeof(PASSES) / sizeof(PASSES[0]);
+
+// One statistics line: the frames it sums and per pass the fragments a frame shades on average.
+struct PassLine {
+  double frames = 0.0;
+  double fragments[PASS_COUNT] = {};
+};
+
+bool Read_Pass_Line(const std::string& line, PassLine& out)
+{
+  std::istringstream words(line);
+  std::string word;
+  if (!(words >> word) || word != "PASSSTATISTIK" || !(words >> word) || word != "bilder" || !(words >> out.frames))
+    return false;
+  std::string name;
+  while (words >> name) {
+    std::string label;
+    double fragments = 0.0;
+    double vertices = 0.0;
+    double triangles = 0.0;
+    if (!(words >> label >> fragments >> label >> vertices >> label >> triangles)) return false;
+    for (size_t pass = 0; pass < PASS_COUNT; ++pass)
+      if (name == PASSES[pass].logged) out.fragments[pass] = fragments;
+  }
+  return true;
+}
+
+// Per pass the fragments per window pixel of one frame between the log's two last statistics lines.
+std::string Pass_Fragments(const std::string& logFile, double perPass[PASS_COUNT])
+{
+  std::ifstream log(logFile);
+  std::vector<PassLine> lines;
+  for (std::string line; std::getline(log, line);) {
+    const size_t at = line.find("PASSSTATISTIK");
+    PassLine read;
+    if (at != std::string::npos && Read_Pass_Line(line.substr(at), read)) lines.push_back(read);
+  }
+  if (lines.size() < 2) return "the run logged " + std::to_string(lines.size()) + " pass statistics lines, not 2";
+  const PassLine& before = lines[lines.size() - 2];
+  const PassLine& after = lines.back();
+  const double frames = after.frames - before.frames;
+  if (frames <= 0.0) return "no frame of the statistics run was read back";
+  for (size_t pass = 0; pass < PASS_COUNT; ++pass) {
+    perPass[pass] = (after.fragments[pass] * after.frames - before.fragments[pass] * before.frames) / frames /
+                    (double(WIDTH) * double(HEIGHT));
+  }
+  return {};
+}
 
 double Children_Cpu_Seconds()
 {
@@ -64,13 +137,14 @@ public:
     double cpuSeconds = 0.0;
     std::string error;
   };
-  Result Run(int frames) const
+  Result Run(int frames, const std::vector<std::string>& extra = {}) const
   {
     Tests::ChildRun child;
     child.program = folder.path("OrvaneTC");
     child.arguments = {"-win",         "-xres", std::to_string(WIDTH), "-yres", std::to_string(HEIGHT), "-vulkan",
                        "-karte",       "Maps\\Duel\\Duel.map",         "-skirmishAI", "2", "-fixedTimeStep",
                        "-noFPSLimit",  "-quitAfter", std::to_string(frames)};
+    child.arguments.insert(child.arguments.end(), extra.begin(), extra.end());
     child.environment = {{"HOME", folder.path("home")},
                          {"XDG_RUNTIME_DIR", folder.path("run")},
                          {"XDG_CONFIG_HOME", folder.path("home/.config")},
@@ -96,6 +170,8 @@ public:
     return measured;
   }
 
+  std::string path(const char* name) const { return folder.path(name); }
+
 private:
   Tests::TempFolder folder;
 };
@@ -108,7 +184,10 @@ void BM_DuelClientFrame(benchmark::State& state)
   }
   for (auto _ : state) {
     const DuelRun run;
-    const DuelRun::Result warm = run.Run(30);
+    // The first run fills the shader cache and counts the passes' fragments.
+    const std::string passLog = run.path("passes.txt");
+    const DuelRun::Result warm = run.Run(STATISTICS_FRAMES, {"-passStatistics", std::to_string(STATISTICS_INTERVAL),
+                                                              "-crcLog", passLog});
     const DuelRun::Result shorter = warm.error.empty() ? run.Run(SHORT_FRAMES) : warm;
     const DuelRun::Result longer = shorter.error.empty() ? run.Run(LONG_FRAMES) : shorter;
     if (!longer.error.empty()) {
@@ -122,6 +201,18 @@ void BM_DuelClientFrame(benchmark::State& state)
     state.counters["frames_per_second"] = wall > 0.0 ? frames / wall : 0.0;
     state.counters["cpu_ms_per_frame"] = cpu * 1000.0 / frames;
     state.counters["wall_ms_per_frame"] = wall * 1000.0 / frames;
+    double perPass[PASS_COUNT] = {};
+    const std::string missing = Pass_Fragments(passLog, perPass);
+    if (!missing.empty()) {
+      state.SkipWithError(missing.c_str());
+      return;
+    }
+    double total = 0.0;
+    for (size_t pass = 0; pass < PASS_COUNT; ++pass) {
+      state.counters[std::string("fragments_per_pixel_") + PASSES[pass].logged] = perPass[pass];
+      total += perPass[pass];
+    }
+    state.counters["fragments_per_pixel"] = total;
   }
   cpu_set_t cores;
   CPU_ZERO(&cores);
@@ -141,5 +232,11 @@ int main(int argc, char** argv)
                 "each (goal: at least %.0f a second) %s\n",
                 WIDTH, HEIGHT, rate, reporter.rate(name, "cpu_ms_per_frame"), GOAL_FRAMES_PER_SECOND,
                 rate >= GOAL_FRAMES_PER_SECOND ? "met" : "NOT MET");
+    std::printf("Fragments shaded per window pixel in a Duel frame: %.2f;", reporter.rate(name, "fragments_per_pixel"));
+    for (const PassName& pass : PASSES) {
+      std::printf(" %s %.3f", pass.shown,
+                  reporter.rate(name, (std::string("fragments_per_pixel_") + pass.logged).c_str()));
+    }
+    std::printf("\n");
   });
 }

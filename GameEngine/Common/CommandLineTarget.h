@@ -84,6 +84,7 @@ public:
     int logUploadsTo = 0;
     int fillUnwritten = -1;
     int logDrawStatsInterval = 0;
+    int passStatisticsInterval = 0;
     bool logCamera = false;
     bool showTeamDot = false;
     int logTextureStatsInterval = 0;

@@ -785,9 +785,13 @@ void Y3DDisplay::renderPass(int32_t kind, bool extraFrame)
 {
     (void)kind;
     const GlobalData* data = globals();
+    if (data != nullptr && data->passStatisticsInterval > 0)
+        RenderDevice::Enable_Pass_Statistics(true);
+    RenderDevice::Set_Statistics_Pass(STATISTICS_OTHER);
     if (!beginFrame())
         return;
     drawViews();
+    RenderDevice::Set_Statistics_Pass(STATISTICS_2D);
     if (TheGameClient != nullptr && TheGameClient->inGameUI() != nullptr)
         TheGameClient->inGameUI()->draw();
     // Captures asked for by frame number show no cursor.
@@ -1081,6 +1085,12 @@ void Y3DDisplay::writeFrameLines()
         return;
     const uint32_t clientFrame = TheGameClient->frameNumber();
     const uint32_t logicFrame = TheGameLogic != nullptr ? TheGameLogic->getFrame() : 0;
+    if (data->passStatisticsInterval > 0 && clientFrame % static_cast<uint32_t>(data->passStatisticsInterval) == 0) {
+        char text[1024];
+        RenderDevice::Get_Pass_Statistics_Text(text, sizeof(text));
+        if (text[0] != '\0')
+            writeLogLine(text);
+    }
     if (data->logDrawStatsInterval > 0) {
         m_drawStats.add(FrameStatistics::Get_Last_Frame_Draw_Events(), FrameStatistics::Get_Last_Frame_Polygons(),
                         FrameStatistics::Get_Last_Frame_Vertices());

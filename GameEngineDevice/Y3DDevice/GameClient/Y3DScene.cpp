@@ -416,7 +416,10 @@ void RTS3DScene::Render_Objects(RenderInfoClass& info)
     MaterialPassClass* pass = passMode == PASS_NORMAL ? static_cast<MaterialPassClass*>(shroudPass)
                                                       : static_cast<MaterialPassClass*>(maskPass);
     info.Push_Material_Pass(pass);
-    terrain->Render(info);
+    {
+      const StatisticsPassScope counted(STATISTICS_TERRAIN);
+      terrain->Render(info);
+    }
     info.Pop_Material_Pass();
     // Particles draw in this frame once the ground is down.
     if (!reflectionPass)
@@ -636,13 +639,16 @@ void RTS3DScene::drawList(RenderInfoClass& info, const ObjectList& list)
 void RTS3DScene::flushPasses(RenderInfoClass& info)
 {
   const bool normalPass = passMode == PASS_NORMAL && extraPassMode == EXTRA_PASS_DISABLE && !reflectionPass;
+  const StatisticsPassScope counted(STATISTICS_MODELS);
   Flush_Meshes();
   if (RenderDevice::Has_Stencil_Buffer()) renderOccludedObjects(info);
   // Projected shadows and decals after the opaque objects, so that the models a projection falls on
   // are drawn before it and do not cover it.
   if (TheShadowManager != nullptr && normalPass) {
     TheShadowManager->setShadowPassPending(true);
+    RenderDevice::Set_Statistics_Pass(STATISTICS_PROJECTED_SHADOWS);
     TheShadowManager->renderShadows(0, &info.Camera, &info);
+    RenderDevice::Set_Statistics_Pass(STATISTICS_MODELS);
   }
   if (normalPass) BaseHeightMapRenderObjClass::drawTreeBuffer(info);
   if (StaticSortListClass* list = YY3D::Get_Static_Sort_List()) list->Render_And_Clear(info);
@@ -651,7 +657,9 @@ void RTS3DScene::flushPasses(RenderInfoClass& info)
     if (TheShadowManager != nullptr && !reflectionPass) {
       TheShadowManager->setStencilMask(stencilShadowMask);
       TheShadowManager->setShadowPassPending(true);
+      RenderDevice::Set_Statistics_Pass(STATISTICS_SHADOW_VOLUMES);
       TheShadowManager->renderShadows(1, &info.Camera);
+      RenderDevice::Set_Statistics_Pass(STATISTICS_MODELS);
     }
     preparePassLights(info.Camera);
     for (int32_t i = 0; i < translucentObjects.count; ++i) {
@@ -665,7 +673,10 @@ void RTS3DScene::flushPasses(RenderInfoClass& info)
     translucentObjects.count = 0;
     // Particles, snow and smudges after the translucent objects.
     if (!reflectionPass)
-      if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager)) particles->doParticles(info);
+      if (auto* particles = dynamic_cast<Y3DParticleSystemManager*>(TheParticleSystemManager)) {
+        RenderDevice::Set_Statistics_Pass(STATISTICS_PARTICLES);
+        particles->doParticles(info);
+      }
     RenderDevice::Set_Render_State(AMBIENT, SceneRules::packColor(ambientLight));
   }
   Flush_Sorted();

@@ -181,6 +181,7 @@ bool ScreenDefaultFilter::drawCopy(Y3DFilterInterface& filter, int32_t mode)
 {
   TextureClass* texture = Y3DShaderManager::endRenderToTexture();
   if (texture == nullptr || filter.set(mode) != 1) return false;
+  const StatisticsPassScope counted(STATISTICS_HEAT_HAZE);
   RenderDevice::Set_Engine_Texture(0, texture);
   Y3DShaderManager::drawViewQuad();
   filter.reset();

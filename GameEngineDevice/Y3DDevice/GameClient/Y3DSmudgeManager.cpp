@@ -276,6 +276,7 @@ void Y3DSmudgeManager::render(RenderInfoClass& info)
     if (vertices.empty())
         return;
 
+    const StatisticsPassScope counted(STATISTICS_HEAT_HAZE);
     RenderDevice::Set_World_Identity();
     RenderDevice::Set_View_Identity();
     RenderDevice::Set_Shader(ShaderClass(SMUDGE_SHADER));

@@ -1,5 +1,5 @@
 #pragma once
-// RenderBackend: the 3D library's renderer interface, 142 operations in a fixed order (the slot
+// RenderBackend: the 3D library's renderer interface, 145 operations in a fixed order (the slot
 // numbers in the comments). RenderCore is its only implementation; the device layer calls it after
 // its state caches, other render code calls a few operations directly.
 //
@@ -9,7 +9,7 @@
 // - Formats are device formats (SurfaceFormats.h) unless an operation says otherwise.
 // - Textures, surfaces, buffers, shaders and declarations are reference counted by their users; a
 //   creating operation hands its one reference to the caller.
-// - Slots 1 to 101 are the core and every implementation provides them; the effect slots 102 to 141
+// - Slots 1 to 101 are the core and every implementation provides them; the effect slots 102 to 144
 //   have do-nothing defaults (queries answer 0, false or null).
 // - Render thread only; nothing here locks.
 
@@ -30,6 +30,21 @@ inline constexpr YY3DResult YY3D_ERR_DEVICELOST = static_cast<YY3DResult>(0x8876
 inline constexpr YY3DResult YY3D_ERR_DEVICENOTRESET = static_cast<YY3DResult>(0x88760869u);
 inline constexpr YY3DResult YY3D_ERR_INVALIDCALL = static_cast<YY3DResult>(0x8876086Cu);
 inline constexpr YY3DResult YY3D_ERR_OUTOFVIDEOMEMORY = static_cast<YY3DResult>(0x8876017Cu);
+
+// The frame's passes slots 142 to 144 keep pipeline statistics for (a debugging aid: the counts
+// cost a query per pass change).
+enum StatisticsPass : uint32_t {
+  STATISTICS_OTHER,
+  STATISTICS_TERRAIN,
+  STATISTICS_WATER,
+  STATISTICS_SHADOW_VOLUMES,
+  STATISTICS_PROJECTED_SHADOWS,
+  STATISTICS_MODELS,
+  STATISTICS_PARTICLES,
+  STATISTICS_HEAT_HAZE,
+  STATISTICS_2D,
+  STATISTICS_PASSES
+};
 
 // Lock flags of slots 68 to 75.
 inline constexpr uint32_t YY3D_LOCK_READONLY = 0x10;
@@ -310,6 +325,9 @@ public:
   virtual bool Upload_Particles(const ParticleDrawData* data, uint32_t count) { return false; } // 139
   virtual void Draw_Particle_Range(uint32_t first, uint32_t count, const ParticleDrawData* data) {} // 140
   virtual void Set_Particle_Tint(const float* tint) {}                                       // 141
+  virtual void Enable_Pass_Statistics(bool on) {}                                            // 142
+  virtual uint32_t Set_Statistics_Pass(uint32_t pass) { return STATISTICS_OTHER; }           // 143
+  virtual void Get_Pass_Statistics_Text(char* text, uint32_t capacity) { Empty_Text(text, capacity); } // 144
 
 protected:
   static void Empty_Text(char* text, uint32_t capacity)

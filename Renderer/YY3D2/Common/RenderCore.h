@@ -213,6 +213,11 @@ public:
   void Get_Device_Statistics_Text(char* text, uint32_t capacity) override;
   void Mark_Section(uint32_t section, bool end) override;
 
+  // ---- 142 to 144: pipeline statistics of the frame's passes ----
+  void Enable_Pass_Statistics(bool on) override;
+  uint32_t Set_Statistics_Pass(uint32_t pass) override;
+  void Get_Pass_Statistics_Text(char* text, uint32_t capacity) override;
+
   // ---- revival after a re-created device ----
   // Makes the record's GPU objects again when they belong to an earlier device: a static buffer
   // from its CPU shadow, a dynamic one empty; a texture from its description with every level it
@@ -271,6 +276,11 @@ public:
   void Write_Timestamp(uint32_t stamp);
   // At present: ends the frame's timing, reads the slot written four frames ago and starts the next.
   void Collect_Gpu_Timings();
+  // At present: closes the frame's statistics segment, adds the frame written TIMING_SLOTS frames
+  // ago when all its segments read back and opens the next frame's first segment.
+  void Collect_Pass_Statistics();
+  void Open_Statistics_Segment();
+  void Close_Statistics_Segment();
   // The draw-record step of the upload trace over what the draw preparation holds.
   void Record_Draw(const UploadTrace::DrawInputs& inputs) { UploadTrace::Record_Draw(inputs); }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "Platform/Os/Display.h"
 #include "Renderer/Gpu/GpuInterfaces.h"
@@ -129,6 +130,19 @@ struct TimingSlot {
   GpuRef<GpuQuery> stamps[TIMING_STAMPS];
   uint64_t written = 0; // stamps written in the frame that used the slot
 };
+
+// One frame's pipeline statistics queries (-passStatistics): the frame is cut into segments, each
+// counted for the pass that was current while it ran.
+struct StatisticsSegment {
+  GpuRef<GpuQuery> query;
+  uint32_t pass = 0;
+};
+struct StatisticsSlot {
+  std::vector<StatisticsSegment> segments;
+  uint32_t used = 0;
+};
+// Per pass: fragment shader invocations, vertex shader invocations, primitives out of clipping.
+inline constexpr uint32_t STATISTICS_FIGURES = 3;
 
 // What the effect passes count for the statistics text. Sums are divided by the frames counted
 // (the timing frame counter, or the pass's own for the shadow pass); a pass that never ran leaves its
@@ -314,6 +328,16 @@ struct RenderCoreState {
   uint32_t sectionCount[TIMING_SECTIONS] = {};
   uint32_t framesMeasured = 0;
   EffectCounters counters;
+
+  // Pass statistics: off unless asked for; the pass the draws count for now, whether a segment is
+  // open, the ring of frames (its own counter) and the sums of the frames read back whole.
+  bool passStatistics = false;
+  uint32_t statisticsPass = STATISTICS_OTHER;
+  bool statisticsOpen = false;
+  uint32_t statisticsFrame = 0;
+  StatisticsSlot statistics[TIMING_SLOTS];
+  uint64_t passSums[STATISTICS_PASSES][STATISTICS_FIGURES] = {};
+  uint32_t statisticsFrames = 0;
 
   // Fullscreen effect passes.
   EffectPassState effects;

@@ -1,7 +1,9 @@
 // GPU timing of the frame's sections, the statistics texts and the device layer's section marks.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Renderer/YY3D2/Common/RenderCore.h"
 #include "Renderer/YY3D2/Common/RenderCoreState.h"
@@ -19,6 +21,12 @@ constexpr uint32_t STAMP_TERRAIN_BEGIN = 12;
 constexpr uint32_t STAMP_FRAME_BEGIN = 20;
 constexpr uint32_t STAMP_DEVICE_SECTIONS = 22; // the device layer's sections 0 to 7
 constexpr uint32_t DEVICE_SECTIONS = 8;
+
+const char* const PASS_NAMES[STATISTICS_PASSES] = {"sonstiges", "gelaende", "wasser", "schattenvolumen",
+                                                   "projektionsschatten", "modelle", "partikel", "hitze", "oberflaeche"};
+// Places of the figures in a pipeline statistics record: fragment shader invocations, vertex shader
+// invocations, primitives out of clipping.
+constexpr uint32_t RECORD_FIGURES[STATISTICS_FIGURES] = {7, 2, 6};
 
 // Appends a formatted piece of at most limit characters.
 template <class... Values>
@@ -59,10 +67,104 @@ void RenderCore::Mark_Section(uint32_t section, bool end)
   Write_Timestamp(STAMP_DEVICE_SECTIONS + 2 * section + (end ? 1 : 0));
 }
 
+void RenderCore::Enable_Pass_Statistics(bool on)
+{
+  RenderCoreState& s = *state;
+  if (on == s.passStatistics) return;
+  if (!on) Close_Statistics_Segment();
+  s.passStatistics = on;
+  if (on) Open_Statistics_Segment();
+}
+
+uint32_t RenderCore::Set_Statistics_Pass(uint32_t pass)
+{
+  RenderCoreState& s = *state;
+  const uint32_t previous = s.statisticsPass;
+  if (pass >= STATISTICS_PASSES || pass == previous) return previous;
+  Close_Statistics_Segment();
+  s.statisticsPass = pass;
+  Open_Statistics_Segment();
+  return previous;
+}
+
+void RenderCore::Open_Statistics_Segment()
+{
+  RenderCoreState& s = *state;
+  if (!s.passStatistics || s.statisticsOpen || s.device == nullptr || s.context == nullptr) return;
+  StatisticsSlot& slot = s.statistics[s.statisticsFrame % TIMING_SLOTS];
+  if (slot.used == slot.segments.size()) {
+    StatisticsSegment segment;
+    const GPU_QUERY_DESC desc = {D3D11_QUERY_PIPELINE_STATISTICS, 0};
+    if (FAILED(s.device->CreateQuery(&desc, segment.query.Put())) || !segment.query) return;
+    slot.segments.push_back(std::move(segment));
+  }
+  StatisticsSegment& segment = slot.segments[slot.used++];
+  segment.pass = s.statisticsPass;
+  Call().Begin(segment.query.Get());
+  s.statisticsOpen = true;
+}
+
+void RenderCore::Close_Statistics_Segment()
+{
+  RenderCoreState& s = *state;
+  if (!s.statisticsOpen) return;
+  s.statisticsOpen = false;
+  StatisticsSlot& slot = s.statistics[s.statisticsFrame % TIMING_SLOTS];
+  if (slot.used > 0 && s.context != nullptr) Call().End(slot.segments[slot.used - 1].query.Get());
+}
+
+void RenderCore::Collect_Pass_Statistics()
+{
+  RenderCoreState& s = *state;
+  if (!s.passStatistics) return;
+  Close_Statistics_Segment();
+  ++s.statisticsFrame;
+  // The slot written TIMING_SLOTS frames ago: a frame counts only when every segment reads back.
+  StatisticsSlot& slot = s.statistics[s.statisticsFrame % TIMING_SLOTS];
+  if (slot.used > 0 && s.context != nullptr) {
+    uint64_t frame[STATISTICS_PASSES][STATISTICS_FIGURES] = {};
+    bool whole = true;
+    for (uint32_t i = 0; i < slot.used && whole; ++i) {
+      uint64_t record[11] = {};
+      whole = Call().GetData(slot.segments[i].query.Get(), record, sizeof(record), 0) == S_OK;
+      for (uint32_t figure = 0; figure < STATISTICS_FIGURES; ++figure)
+        frame[slot.segments[i].pass][figure] += record[RECORD_FIGURES[figure]];
+    }
+    if (whole) {
+      for (uint32_t pass = 0; pass < STATISTICS_PASSES; ++pass)
+        for (uint32_t figure = 0; figure < STATISTICS_FIGURES; ++figure) s.passSums[pass][figure] += frame[pass][figure];
+      ++s.statisticsFrames;
+    }
+  }
+  slot.used = 0;
+  Open_Statistics_Segment();
+}
+
+void RenderCore::Get_Pass_Statistics_Text(char* text, uint32_t capacity)
+{
+  if (text == nullptr || capacity == 0) return;
+  const RenderCoreState& s = *state;
+  std::string result;
+  if (s.passStatistics) {
+    Append(result, SIZE_MAX, "PASSSTATISTIK bilder %u", s.statisticsFrames);
+    const double frames = s.statisticsFrames > 0 ? s.statisticsFrames : 1;
+    for (uint32_t pass = 0; pass < STATISTICS_PASSES; ++pass) {
+      const uint64_t* sums = s.passSums[pass];
+      Append(result, SIZE_MAX, " %s fragmente %.0f ecken %.0f dreiecke %.0f", PASS_NAMES[pass],
+             static_cast<double>(sums[0]) / frames, static_cast<double>(sums[1]) / frames,
+             static_cast<double>(sums[2]) / frames);
+    }
+  }
+  const size_t length = std::min<size_t>(result.size(), capacity - 1);
+  std::memcpy(text, result.data(), length);
+  text[length] = '\0';
+}
+
 void RenderCore::Collect_Gpu_Timings()
 {
   RenderCoreState& s = *state;
   Finish_Shadow_Frame();
+  Collect_Pass_Statistics();
   if (s.timingThisFrame) {
     // Sections still open at the end of the frame close here.
     const uint64_t written = s.timing[s.frameCounter % TIMING_SLOTS].written;
@@ -121,6 +223,12 @@ void RenderCore::Release_Timing_Queries()
     slot.written = 0;
   }
   state->timingThisFrame = false;
+  // A new device starts the pass statistics' ring afresh; the sums stay.
+  state->statisticsOpen = false;
+  for (StatisticsSlot& slot : state->statistics) {
+    slot.segments.clear();
+    slot.used = 0;
+  }
 }
 
 void RenderCore::Get_Frame_Statistics_Text(char* text, uint32_t capacity)

@@ -246,7 +246,7 @@ TEST(CommandLine, EverySwitchHasOneEntry)
         "-hdrKnee", "-hdrNight", "-hdrAdditive", "-terrainTessMax", "-terrainTessPixels", "-terrainTessProbe",
         "-gpuTiming", "-d3d9", "-d3d11", "-vulkan", "-vulkanSeriell", "-depthD32", "-noVSync", "-cpuSkinning",
         "-noConstantBufferRing", "-cpuParticles", "-noMeshInstancing", "-noagpfix", "-cpuTerrainLights", "-bildschirm",
-        "-logUploads", "-fillUnwritten", "-logDrawStats", "-logCamera", "-showTeamDot", "-logTextureStats",
+        "-logUploads", "-fillUnwritten", "-logDrawStats", "-passStatistics", "-logCamera", "-showTeamDot", "-logTextureStats",
         "-logCursor", "-modellPruefung", "-cameraClearance", "-workers", "-mod", "-dateiIndexAusgeben", "-crcLog",
         "-crcLogInterval", "-deepCRCFrames", "-deepCRCFull", "-parallelCRC", "-logActions", "-desyncBerichtBei",
         "-crcReport", "-aiStats", "-aiOhne", "-aiMit", "-noDeadlockFix", "-deadlockFixFrom", "-skirmishSeed",

@@ -171,6 +171,36 @@ TEST_F(ShroudTextureTest, TheBorderFillsATextureWiderThanAMultipleOfTheCells)
   EXPECT_EQ(backend.outside, 0);
 }
 
+TEST_F(ShroudTextureTest, TheGroundIsLeftUnshroudedOnlyWhereTheUploadedTextureIsWhiteTwoTexelsAround)
+{
+  global.shroudAlpha = 0;
+  makeShroud(12, 12); // cells of 10 units, 12 of them uploaded each way
+  for (int32_t y = 0; y < 12; ++y)
+    for (int32_t x = 0; x < 12; ++x) shroud->setShroudLevel(x, y, 255);
+  EXPECT_FALSE(shroud->isClearOver(50.0f, 50.0f, 60.0f, 60.0f)) << "nothing uploaded yet";
+  shroud->upload();
+  const struct {
+    float x0, y0, x1, y1;
+    bool clear;
+  } open[] = {{50.0f, 50.0f, 60.0f, 60.0f, true},  {20.0f, 20.0f, 95.0f, 95.0f, true},
+              {10.0f, 50.0f, 20.0f, 60.0f, false}, // reaches the border texel left of cell 0
+              {50.0f, 50.0f, 100.0f, 60.0f, false}, // reaches past the last cell
+              {60.0f, 50.0f, 50.0f, 60.0f, false}};  // an empty rectangle
+  for (const auto& c : open) EXPECT_EQ(shroud->isClearOver(c.x0, c.y0, c.x1, c.y1), c.clear) << c.x0 << " .. " << c.x1;
+
+  // A fogged cell changes nothing before the next upload; after it only what is two cells from it.
+  shroud->setShroudLevel(8, 5, 100);
+  EXPECT_FALSE(shroud->isClearOver(20.0f, 20.0f, 30.0f, 30.0f)) << "the texture no longer matches the cells";
+  shroud->upload();
+  EXPECT_TRUE(shroud->isClearOver(40.0f, 50.0f, 50.0f, 59.0f));
+  EXPECT_FALSE(shroud->isClearOver(40.0f, 50.0f, 60.0f, 59.0f)) << "cell 6 is two from the fogged cell 8";
+  EXPECT_FALSE(shroud->isClearOver(95.0f, 75.0f, 99.0f, 79.0f)) << "two cells around column 9 of row 7 reach the fogged cell";
+  shroud->setShroudLevel(8, 5, 100); // the same level again: the upload stays current
+  EXPECT_TRUE(shroud->isClearOver(40.0f, 50.0f, 50.0f, 59.0f));
+  shroud->releaseTexture();
+  EXPECT_FALSE(shroud->isClearOver(40.0f, 50.0f, 50.0f, 59.0f)) << "no texture";
+}
+
 TEST_F(ShroudTextureTest, AfterResetNothingHappensUntilInit)
 {
   makeShroud(6, 6);

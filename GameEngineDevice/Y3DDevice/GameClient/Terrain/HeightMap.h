@@ -97,7 +97,11 @@ public:
 
     // --- Drawing.
     bool isBlockVisible(int32_t block, CameraClass* camera);
-    void renderAllBlocks(CameraClass* camera, bool cull);
+    // With `clearShroud`: the blocks that shroud is white over are left out (its pass would multiply
+    // them by one).
+    void renderAllBlocks(CameraClass* camera, bool cull, const Y3DShroud* clearShroud = nullptr);
+    // The cells of a block the shroud is not white over.
+    void drawShroudedCells(int32_t block, const Y3DShroud& shroud);
     void renderThreeWayBlends(bool reflection);
     static int32_t getThreeWayBudget() { return s_threeWayBudget; }
     static void setThreeWayBudget(int32_t budget) { s_threeWayBudget = budget; }

@@ -92,6 +92,39 @@ void HeightMapRenderObjClass::drawBlock(int32_t block)
         RenderDevice::Draw_Triangles(0, BLOCK_TRIANGLES, 0, BLOCK_VERTEX_COUNT);
 }
 
+void HeightMapRenderObjClass::drawShroudedCells(int32_t block, const Y3DShroud& shroud)
+{
+    if (Is_Hidden())
+        return;
+    RenderDevice::Set_Vertex_Buffer(m_blockBuffers[static_cast<std::size_t>(block)], 0);
+    RenderDevice::Set_Index_Buffer(m_blockIndexBuffer, 0);
+    // A cell is a quad of four vertices and two triangles in the block's order: runs of cells the
+    // shroud is not white over are drawn, the rest left as the ground pass made them.
+    const TerrainVertex* copy = m_blockCopies[static_cast<std::size_t>(block)].data();
+    constexpr int32_t CELLS = BLOCK_VERTEX_COUNT / 4;
+    int32_t runStart = -1;
+    const auto drawRun = [&](int32_t end) {
+        if (runStart < 0)
+            return;
+        RenderDevice::Draw_Triangles(static_cast<uint16_t>(6 * runStart), static_cast<uint16_t>(2 * (end - runStart)),
+                                     static_cast<uint16_t>(4 * runStart), static_cast<uint16_t>(4 * (end - runStart)));
+        runStart = -1;
+    };
+    for (int32_t cell = 0; cell < CELLS; ++cell) {
+        const TerrainVertex* v = copy + 4 * cell;
+        const float x0 = std::min(std::min(v[0].x, v[1].x), std::min(v[2].x, v[3].x));
+        const float x1 = std::max(std::max(v[0].x, v[1].x), std::max(v[2].x, v[3].x));
+        const float y0 = std::min(std::min(v[0].y, v[1].y), std::min(v[2].y, v[3].y));
+        const float y1 = std::max(std::max(v[0].y, v[1].y), std::max(v[2].y, v[3].y));
+        if (shroud.isClearOver(x0, y0, x1, y1)) {
+            drawRun(cell);
+        } else if (runStart < 0) {
+            runStart = cell;
+        }
+    }
+    drawRun(CELLS);
+}
+
 bool HeightMapRenderObjClass::threeWayCell(int32_t x, int32_t y, float u[4], float v[4], uint8_t alpha[4], bool* flip,
                                            bool* heightDiagonal) const
 {
@@ -141,7 +174,7 @@ bool HeightMapRenderObjClass::isBlockVisible(int32_t block, CameraClass* camera)
     return !camera->Cull_Box(tested);
 }
 
-void HeightMapRenderObjClass::renderAllBlocks(CameraClass* camera, bool cull)
+void HeightMapRenderObjClass::renderAllBlocks(CameraClass* camera, bool cull, const Y3DShroud* clearShroud)
 {
     RenderDevice::Set_World_Identity();
     RenderDevice::Set_Index_Buffer(m_blockIndexBuffer, 0);
@@ -151,6 +184,15 @@ void HeightMapRenderObjClass::renderAllBlocks(CameraClass* camera, bool cull)
     for (int32_t block = 0; block < m_blockCount; ++block) {
         if (cull && !isBlockVisible(block, camera))
             continue;
+        const auto b = static_cast<std::size_t>(block);
+        if (clearShroud != nullptr && cull && camera != nullptr && b < m_blockBounds.size() && !m_blockCopies.empty() &&
+            m_blockBoundsStale[b] == 0) {
+            const BlockBox& box = m_blockBounds[b];
+            if (!clearShroud->isClearOver(box.centre[0] - box.extent[0], box.centre[1] - box.extent[1],
+                                          box.centre[0] + box.extent[0], box.centre[1] + box.extent[1]))
+                drawShroudedCells(block, *clearShroud);
+            continue;
+        }
         drawBlock(block);
     }
     if (detail)
@@ -347,8 +389,10 @@ void HeightMapRenderObjClass::Render(RenderInfoClass& info)
             m_steps.emplace_back("shroud");
             pass->Install_Materials();
             if (!shadowMap) {
+                // Where the shroud is clear its pass changes nothing; displaced ground may reach
+                // past a block's box, so with displacement every block is drawn.
                 RenderDevice::Set_Terrain_Tessellation(true);
-                renderAllBlocks(camera, cull);
+                renderAllBlocks(camera, cull, tessellation || heightField ? nullptr : m_shroud.get());
                 RenderDevice::Set_Terrain_Tessellation(false);
             } else {
                 renderAllBlocks(camera, cull);

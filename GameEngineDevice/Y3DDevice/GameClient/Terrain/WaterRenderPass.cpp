@@ -156,6 +156,7 @@ void WaterRenderObjClass::Render(RenderInfoClass& info)
         YY3D::Add_To_Static_Sort_List(this, static_cast<uint32_t>(Get_Sort_Level()));
         return;
     }
+    const StatisticsPassScope counted(STATISTICS_WATER);
     switch (m_waterType) {
     case 0:
     case 3:

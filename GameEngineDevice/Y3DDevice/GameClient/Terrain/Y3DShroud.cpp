@@ -57,6 +57,7 @@ void Y3DShroud::releaseSource()
     m_source = nullptr;
     m_sourceBits = nullptr;
     m_sourcePitch = 0;
+    m_uploadCurrent = false;
 }
 
 bool Y3DShroud::createTexture()
@@ -82,6 +83,7 @@ void Y3DShroud::init(const WorldHeightMap* map, float cellWidth, float cellHeigh
 {
     m_cellWidth = cellWidth > 0.0f ? cellWidth : DEFAULT_CELL_SIZE;
     m_cellHeight = cellHeight > 0.0f ? cellHeight : DEFAULT_CELL_SIZE;
+    m_uploadCurrent = false;
     uint32_t wantedWidth = 0;
     uint32_t wantedHeight = 0;
     if (map != nullptr) {
@@ -128,7 +130,29 @@ void Y3DShroud::setShroudLevel(int32_t x, int32_t y, uint8_t level)
     if (m_sourceBits == nullptr || x < 0 || y < 0 || x >= m_cellsX || y >= m_cellsY)
         return;
     const uint16_t texel = levelTexel(level);
-    std::memcpy(m_sourceBits + static_cast<std::ptrdiff_t>(y) * m_sourcePitch + 2 * x, &texel, sizeof(texel));
+    uint8_t* at = m_sourceBits + static_cast<std::ptrdiff_t>(y) * m_sourcePitch + 2 * x;
+    if (std::memcmp(at, &texel, sizeof(texel)) != 0)
+        m_uploadCurrent = false;
+    std::memcpy(at, &texel, sizeof(texel));
+}
+
+bool Y3DShroud::isClearOver(float x0, float y0, float x1, float y1) const
+{
+    constexpr int32_t REACH = 2;
+    if (!m_uploadCurrent || m_sourceBits == nullptr || !(x0 <= x1) || !(y0 <= y1))
+        return false;
+    const float columns[2] = {std::floor((x0 - m_offsetX) / m_cellWidth), std::floor((x1 - m_offsetX) / m_cellWidth)};
+    const float rows[2] = {std::floor((y0 - m_offsetY) / m_cellHeight), std::floor((y1 - m_offsetY) / m_cellHeight)};
+    if (columns[0] - REACH < 0.0f || rows[0] - REACH < 0.0f ||
+        columns[1] + REACH >= static_cast<float>(m_uploadedWidth) || rows[1] + REACH >= static_cast<float>(m_uploadedHeight))
+        return false;
+    for (auto y = static_cast<int32_t>(rows[0]) - REACH; y <= static_cast<int32_t>(rows[1]) + REACH; ++y) {
+        const uint8_t* row = m_sourceBits + static_cast<std::ptrdiff_t>(y) * m_sourcePitch;
+        for (auto x = static_cast<int32_t>(columns[0]) - REACH; x <= static_cast<int32_t>(columns[1]) + REACH; ++x)
+            if (row[2 * x] != 0xFF || row[2 * x + 1] != 0xFF)
+                return false;
+    }
+    return true;
 }
 
 uint16_t Y3DShroud::sourceTexel(int32_t x, int32_t y) const
@@ -207,6 +231,9 @@ void Y3DShroud::upload()
         const YY3DPoint at{1, 1};
         RenderDevice::Copy_Rects(m_source, &cells, 1, level, &at);
     }
+    m_uploadCurrent = width > 0 && height > 0;
+    m_uploadedWidth = std::max(width, 0);
+    m_uploadedHeight = std::max(height, 0);
     RenderDevice::Release_Surface(level);
     Y3DShaderManager::setShroudTexture(m_texture, m_cellWidth, m_cellHeight, m_offsetX, m_offsetY,
                                        static_cast<uint32_t>(m_textureWidth), static_cast<uint32_t>(m_textureHeight));
@@ -214,6 +241,7 @@ void Y3DShroud::upload()
 
 void Y3DShroud::releaseTexture()
 {
+    m_uploadCurrent = false;
     if (m_texture != nullptr) {
         if (Y3DShaderManager::peekShroudTexture() == m_texture)
             Y3DShaderManager::setShroudTexture(nullptr, m_cellWidth, m_cellHeight, 0.0f, 0.0f, 0, 0);

@@ -49,6 +49,12 @@ public:
     // Drops the source surface; levels and uploads do nothing until the next init.
     void reset();
 
+    // Whether the texture as last uploaded is white over the world rectangle [x0, x1] x [y0, y1] and
+    // two texels around it (the filter's reach), so that the shroud pass leaves the ground there as it
+    // is: false when a level changed since the upload or the rectangle reaches the border or cells
+    // past the texture.
+    bool isClearOver(float x0, float y0, float x1, float y1) const;
+
     // The texel of `level` for the current ShroudColor and ShroudAlpha.
     static uint16_t levelTexel(uint8_t level);
 
@@ -88,4 +94,7 @@ private:
     bool m_borderDirty = true;
     uint8_t m_borderLevel = 0;
     bool m_cappedLogged = false;
+    bool m_uploadCurrent = false; // the texture holds the source's cells
+    int32_t m_uploadedWidth = 0;
+    int32_t m_uploadedHeight = 0;
 };

@@ -599,6 +599,11 @@ public:
   static void Finish_Scene_Effects();
   static void Begin_Section(uint32_t section);
   static void End_Section(uint32_t section);
+  // Pipeline statistics of the frame's passes (-passStatistics): the draws from here on count for
+  // `pass` (a StatisticsPass); answers the pass they counted for before.
+  static void Enable_Pass_Statistics(bool on);
+  static uint32_t Set_Statistics_Pass(uint32_t pass);
+  static void Get_Pass_Statistics_Text(char* text, uint32_t capacity);
   static bool Is_Shadow_Map_Active();
   static void End_Terrain_Shadow_Casters();
   static void Set_Terrain_Detail_Grid(const TerrainDetailTable* table);
@@ -696,4 +701,16 @@ private:
   static inline CoreSurface* currentColour = nullptr;
   static inline CoreSurface* currentDepth = nullptr;
   static inline CoreTexture* missingTexture = nullptr;
+};
+
+// The draws of a scope count for one pass of the pass statistics; the pass before comes back at its end.
+class StatisticsPassScope {
+public:
+  explicit StatisticsPassScope(uint32_t pass) : previous(RenderDevice::Set_Statistics_Pass(pass)) {}
+  ~StatisticsPassScope() { RenderDevice::Set_Statistics_Pass(previous); }
+  StatisticsPassScope(const StatisticsPassScope&) = delete;
+  StatisticsPassScope& operator=(const StatisticsPassScope&) = delete;
+
+private:
+  uint32_t previous;
 };

@@ -130,6 +130,22 @@ void RenderDevice::End_Section(uint32_t section)
   if (backend != nullptr) backend->Mark_Section(section, true);
 }
 
+void RenderDevice::Enable_Pass_Statistics(bool on)
+{
+  if (backend != nullptr) backend->Enable_Pass_Statistics(on);
+}
+
+uint32_t RenderDevice::Set_Statistics_Pass(uint32_t pass)
+{
+  return backend != nullptr ? backend->Set_Statistics_Pass(pass) : STATISTICS_OTHER;
+}
+
+void RenderDevice::Get_Pass_Statistics_Text(char* text, uint32_t capacity)
+{
+  if (text != nullptr && capacity != 0) text[0] = '\0';
+  if (backend != nullptr) backend->Get_Pass_Statistics_Text(text, capacity);
+}
+
 bool RenderDevice::Is_Shadow_Map_Active() { return backend != nullptr && backend->Is_Shadow_Map_Active(); }
 
 void RenderDevice::End_Terrain_Shadow_Casters()

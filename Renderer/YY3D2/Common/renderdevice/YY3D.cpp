@@ -166,6 +166,7 @@ int32_t YY3D::Render_Object(RenderObjClass& object, RenderInfoClass& info)
 void YY3D::Flush(RenderInfoClass& info)
 {
   const DeviceLayerHooks& hooks = Hooks();
+  const StatisticsPassScope counted(STATISTICS_MODELS);
   Run(hooks.flushMeshRenderer);
   Render_Static_Sort_Lists(info);
   Run(hooks.flushSortingRenderer);

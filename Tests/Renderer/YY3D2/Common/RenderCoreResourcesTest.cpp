@@ -544,4 +544,48 @@ TEST_F(RenderCoreTimingTest, SectionsAreReadFourFramesLate)
   EXPECT_NE(Text().find(" bilder 1 "), std::string::npos);
 }
 
+TEST_F(RenderCoreTimingTest, PassStatisticsCountEachSegmentForTheCurrentPass)
+{
+  ASSERT_TRUE(Start(8, 8));
+  const auto statistics = [&] {
+    char text[1024];
+    core->Get_Pass_Statistics_Text(text, sizeof(text));
+    return std::string(text);
+  };
+  // Off: the passes change without a query and there is no line.
+  core->Set_Statistics_Pass(STATISTICS_TERRAIN);
+  core->Set_Statistics_Pass(STATISTICS_OTHER);
+  ASSERT_EQ(core->Present(), YY3D_OK);
+  EXPECT_EQ(Gpu().queryCreations, 0);
+  EXPECT_EQ(statistics(), "");
+
+  // Every segment reads 100 fragments, 30 vertices and 10 clipped primitives.
+  Gpu().pipelineStatistics[7] = 100;
+  Gpu().pipelineStatistics[2] = 30;
+  Gpu().pipelineStatistics[6] = 10;
+  core->Enable_Pass_Statistics(true); // frame 0: other, terrain, 2D; later frames: 2D, terrain, 2D
+  for (int frame = 0; frame < 5; ++frame) {
+    EXPECT_EQ(core->Set_Statistics_Pass(STATISTICS_TERRAIN), frame == 0 ? STATISTICS_OTHER : STATISTICS_2D);
+    core->Set_Statistics_Pass(STATISTICS_TERRAIN); // the same pass: no new segment
+    core->Set_Statistics_Pass(STATISTICS_2D);
+    EXPECT_EQ(core->Set_Statistics_Pass(STATISTICS_PASSES), STATISTICS_2D); // no such pass
+    if (frame == 3) { EXPECT_EQ(statistics().rfind("PASSSTATISTIK bilder 0 ", 0), 0u); } // read four frames late
+    ASSERT_EQ(core->Present(), YY3D_OK);
+  }
+  const std::string text = statistics();
+  EXPECT_EQ(text.rfind("PASSSTATISTIK bilder 2 sonstiges fragmente 50 ecken 15 dreiecke 5 "
+                       "gelaende fragmente 100 ecken 30 dreiecke 10 wasser fragmente 0 ", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find(" oberflaeche fragmente 150 ecken 45 dreiecke 15"), std::string::npos) << text;
+
+  // A frame whose segments are not all ready is left out.
+  Gpu().queryResultsReady = false;
+  ASSERT_EQ(core->Present(), YY3D_OK);
+  Gpu().queryResultsReady = true;
+  EXPECT_EQ(statistics().rfind("PASSSTATISTIK bilder 2 ", 0), 0u);
+  ASSERT_EQ(core->Present(), YY3D_OK);
+  EXPECT_EQ(statistics().rfind("PASSSTATISTIK bilder 3 ", 0), 0u);
+}
+
 } // namespace
