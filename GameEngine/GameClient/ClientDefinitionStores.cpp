@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/ClientDefinitionStores.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 
@@ -15,14 +16,14 @@ void readOnlineChatColors(INI& ini, void* store)
 
 ClientDefinitionStores::ClientDefinitionStores()
 {
-    installBlockReader("OnlineChatColors", &readOnlineChatColors, &m_onlineChatColors);
+    installDefinitionStore(&m_onlineChatColors, {{"OnlineChatColors", &readOnlineChatColors}});
     TheCommandButtonStore = &m_commandButtons;
     TheCommandSetStore = &m_commandSets;
 }
 
 ClientDefinitionStores::~ClientDefinitionStores()
 {
-    removeBlockReader("OnlineChatColors", &m_onlineChatColors);
+    removeDefinitionStore(&m_onlineChatColors, {"OnlineChatColors"});
     clearSingleton(TheCommandSetStore, &m_commandSets);
     clearSingleton(TheCommandButtonStore, &m_commandButtons);
 }

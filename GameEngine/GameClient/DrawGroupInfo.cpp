@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/DrawGroupInfo.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 
 #include <cstddef>
@@ -50,10 +51,10 @@ const FieldParse* DrawGroupInfo::getFieldParse()
 
 DrawGroupInfoReader::DrawGroupInfoReader(DrawGroupInfo& record) : m_record(record)
 {
-    installBlockReader("DrawGroupInfo", &readDrawGroupInfo, &m_record);
+    installDefinitionStore(&m_record, {{"DrawGroupInfo", &readDrawGroupInfo}});
 }
 
 DrawGroupInfoReader::~DrawGroupInfoReader()
 {
-    removeBlockReader("DrawGroupInfo", &m_record);
+    removeDefinitionStore(&m_record, {"DrawGroupInfo"});
 }

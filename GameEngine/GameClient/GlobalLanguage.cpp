@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/GlobalLanguage.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -86,14 +87,12 @@ GlobalLanguage::GlobalLanguage(std::function<std::string()> languageName, FileRe
                                FontRegistrar registerFont)
     : m_languageName(std::move(languageName)), m_readFile(std::move(readFile)), m_registerFont(std::move(registerFont))
 {
-    TheGlobalLanguageData = this;
-    installBlockReader("Language", &readLanguageBlock, this);
+    installDefinitionStore(TheGlobalLanguageData, SlotRule::ALWAYS, this, {{"Language", &readLanguageBlock}});
 }
 
 GlobalLanguage::~GlobalLanguage()
 {
-    removeBlockReader("Language", this);
-    clearSingleton(TheGlobalLanguageData, this);
+    removeDefinitionStore(TheGlobalLanguageData, this, "Language");
 }
 
 void GlobalLanguage::init()

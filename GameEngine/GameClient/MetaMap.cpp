@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/MetaMap.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/MessageStream/GameMessage.h"
 #include "GameEngine/Common/Singletons.h"
@@ -133,15 +134,12 @@ int32_t findMetaMessageByName(const char* name)
 
 MetaMap::MetaMap()
 {
-    if (TheMetaMap == nullptr)
-        TheMetaMap = this;
-    installBlockReader(BlockKeyword, &MetaMap::parseMetaMapDefinition, this);
+    installDefinitionStore(TheMetaMap, this, BlockKeyword, &MetaMap::parseMetaMapDefinition);
 }
 
 MetaMap::~MetaMap()
 {
-    removeBlockReader(BlockKeyword, this);
-    clearSingleton(TheMetaMap, this);
+    removeDefinitionStore(TheMetaMap, this, BlockKeyword);
     while (m_first != nullptr) {
         MetaMapRec* const next = m_first->next;
         delete m_first;

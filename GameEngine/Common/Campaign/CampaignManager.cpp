@@ -2,6 +2,7 @@
 
 #include "GameEngine/Common/Campaign/ChallengeValdors.h"
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/EngineLog.h"
@@ -94,15 +95,12 @@ Mission* Campaign::findMission(const AsciiString& name) const
 
 CampaignManager::CampaignManager()
 {
-    if (TheCampaignManager == nullptr)
-        TheCampaignManager = this;
-    installBlockReader("Campaign", &CampaignManager::readCampaignBlock, this);
+    installDefinitionStore(TheCampaignManager, this, "Campaign", &CampaignManager::readCampaignBlock);
 }
 
 CampaignManager::~CampaignManager()
 {
-    removeBlockReader("Campaign", this);
-    clearSingleton(TheCampaignManager, this);
+    removeDefinitionStore(TheCampaignManager, this, "Campaign");
     m_currentCampaign = nullptr;
     m_currentMission = nullptr;
     for (Campaign* campaign : m_campaigns)

@@ -1,6 +1,7 @@
 #include "GameEngine/Common/Campaign/ChallengeValdors.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/FileSystem.h"
@@ -73,15 +74,12 @@ const FieldParse ChallengeFields[] = {
 
 ChallengeValdors::ChallengeValdors()
 {
-    if (TheChallengeValdors == nullptr)
-        TheChallengeValdors = this;
-    installBlockReader("ChallengeValdors", &ChallengeValdors::readChallengeBlock, this);
+    installDefinitionStore(TheChallengeValdors, this, "ChallengeValdors", &ChallengeValdors::readChallengeBlock);
 }
 
 ChallengeValdors::~ChallengeValdors()
 {
-    removeBlockReader("ChallengeValdors", this);
-    clearSingleton(TheChallengeValdors, this);
+    removeDefinitionStore(TheChallengeValdors, this, "ChallengeValdors");
 }
 
 bool ChallengeValdors::loadChallengeModeIni()

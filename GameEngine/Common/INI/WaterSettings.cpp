@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 
@@ -69,17 +70,13 @@ const FieldParse* WaterSettings::transparencyFieldTable()
 
 WaterSettings::WaterSettings()
 {
-    installBlockReader("WaterSet", &readWaterSetBlock, this);
-    installBlockReader("WaterTransparency", &readWaterTransparencyBlock, this);
-    if (TheWaterSettings == nullptr)
-        TheWaterSettings = this;
+    installDefinitionStore(TheWaterSettings, SlotRule::WHILE_EMPTY, this,
+                           {{"WaterSet", &readWaterSetBlock}, {"WaterTransparency", &readWaterTransparencyBlock}});
 }
 
 WaterSettings::~WaterSettings()
 {
-    removeBlockReader("WaterSet", this);
-    removeBlockReader("WaterTransparency", this);
-    clearSingleton(TheWaterSettings, this);
+    removeDefinitionStore(TheWaterSettings, this, {"WaterSet", "WaterTransparency"});
 }
 
 const WaterTransparencySetting& WaterSettings::transparencyInEffect() const

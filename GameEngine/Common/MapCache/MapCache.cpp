@@ -1,6 +1,7 @@
 #include "GameEngine/Common/MapCache/MapCache.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -167,15 +168,12 @@ void appendPoint(std::string& out, const char* key, const Coord3D& point)
 
 MapCache::MapCache(bool buildMode) : m_buildMode(buildMode)
 {
-    if (TheMapCache == nullptr)
-        TheMapCache = this;
-    installBlockReader("MapCache", &MapCache::readBlock, this);
+    installDefinitionStore(TheMapCache, this, "MapCache", &MapCache::readBlock);
 }
 
 MapCache::~MapCache()
 {
-    removeBlockReader("MapCache", this);
-    clearSingleton(TheMapCache, this);
+    removeDefinitionStore(TheMapCache, this, "MapCache");
 }
 
 const MapCacheEntry* MapCache::entryForPath(std::string_view path) const

@@ -1,6 +1,7 @@
 #include "GameEngine/Common/RTS/PlayerTemplate.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -151,16 +152,14 @@ const FieldParse* PlayerTemplate::getFieldParse()
 
 PlayerTemplateStore::PlayerTemplateStore()
 {
-    installBlockReader("PlayerTemplate", &readPlayerTemplate, this);
+    installDefinitionStore(ThePlayerTemplateStore, SlotRule::ALWAYS, this, {{"PlayerTemplate", &readPlayerTemplate}});
     installPlayerTemplateQuery(this);
-    ThePlayerTemplateStore = this;
 }
 
 PlayerTemplateStore::~PlayerTemplateStore()
 {
-    clearSingleton(ThePlayerTemplateStore, this);
     removePlayerTemplateQuery(this);
-    removeBlockReader("PlayerTemplate", this);
+    removeDefinitionStore(ThePlayerTemplateStore, this, "PlayerTemplate");
 }
 
 void PlayerTemplateStore::init()

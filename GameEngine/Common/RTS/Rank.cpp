@@ -1,6 +1,7 @@
 #include "GameEngine/Common/RTS/Rank.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -35,14 +36,12 @@ const FieldParse* RankDefinition::getFieldParse()
 
 RankInfoStore::RankInfoStore()
 {
-    installBlockReader("Rank", &readRank, this);
-    TheRankInfoStore = this;
+    installDefinitionStore(TheRankInfoStore, SlotRule::ALWAYS, this, {{"Rank", &readRank}});
 }
 
 RankInfoStore::~RankInfoStore()
 {
-    clearSingleton(TheRankInfoStore, this);
-    removeBlockReader("Rank", this);
+    removeDefinitionStore(TheRankInfoStore, this, "Rank");
     deleteAll();
 }
 

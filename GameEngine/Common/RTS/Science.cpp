@@ -1,6 +1,7 @@
 #include "GameEngine/Common/RTS/Science.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -44,16 +45,12 @@ const FieldParse* ScienceDefinition::getFieldParse()
 
 ScienceStore::ScienceStore()
 {
-    installBlockReader("Science", &readScience, this);
-    installDefinitionLookup(DefinitionKind::SCIENCE, this);
-    TheScienceStore = this;
+    installDefinitionStore(TheScienceStore, SlotRule::ALWAYS, this, {{"Science", &readScience}}, DefinitionKind::SCIENCE, this);
 }
 
 ScienceStore::~ScienceStore()
 {
-    clearSingleton(TheScienceStore, this);
-    removeDefinitionLookup(DefinitionKind::SCIENCE, this);
-    removeBlockReader("Science", this);
+    removeDefinitionStore(TheScienceStore, this, "Science", DefinitionKind::SCIENCE, this);
     deleteAll();
 }
 

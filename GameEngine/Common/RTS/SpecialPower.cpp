@@ -1,6 +1,7 @@
 #include "GameEngine/Common/RTS/SpecialPower.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -120,16 +121,13 @@ const FieldParse* SpecialPowerDefinition::getFieldParse()
 
 SpecialPowerStore::SpecialPowerStore()
 {
-    installBlockReader("SpecialPower", &readSpecialPower, this);
-    installDefinitionLookup(DefinitionKind::SPECIAL_POWER, this);
-    TheSpecialPowerStore = this;
+    installDefinitionStore(TheSpecialPowerStore, SlotRule::ALWAYS, this, {{"SpecialPower", &readSpecialPower}},
+                           DefinitionKind::SPECIAL_POWER, this);
 }
 
 SpecialPowerStore::~SpecialPowerStore()
 {
-    clearSingleton(TheSpecialPowerStore, this);
-    removeDefinitionLookup(DefinitionKind::SPECIAL_POWER, this);
-    removeBlockReader("SpecialPower", this);
+    removeDefinitionStore(TheSpecialPowerStore, this, "SpecialPower", DefinitionKind::SPECIAL_POWER, this);
     for (SpecialPowerTemplate* power : m_templates)
         delete power; // and its overrides, each through its pool
 }

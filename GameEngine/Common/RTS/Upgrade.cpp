@@ -1,6 +1,7 @@
 #include "GameEngine/Common/RTS/Upgrade.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/INI/NameLists.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
@@ -115,15 +116,12 @@ void UpgradeTemplate::setupVeterancyUpgrade(int32_t level)
 
 UpgradeCenter::UpgradeCenter()
 {
-    installBlockReader("Upgrade", &readUpgrade, this);
-    installDefinitionLookup(DefinitionKind::UPGRADE, this);
+    installDefinitionStore(this, {{"Upgrade", &readUpgrade}}, DefinitionKind::UPGRADE, this);
 }
 
 UpgradeCenter::~UpgradeCenter()
 {
-    clearSingleton(TheUpgradeCenter, this);
-    removeDefinitionLookup(DefinitionKind::UPGRADE, this);
-    removeBlockReader("Upgrade", this);
+    removeDefinitionStore(TheUpgradeCenter, this, "Upgrade", DefinitionKind::UPGRADE, this);
 }
 
 void UpgradeCenter::init()

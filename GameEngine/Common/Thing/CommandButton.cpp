@@ -1,6 +1,7 @@
 #include "GameEngine/Common/Thing/CommandButton.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/System/EngineLog.h"
 #include "GameEngine/Common/Thing/ThingLogic.h"
@@ -133,12 +134,12 @@ const FieldParse* CommandButtonDefinition::getFieldParse()
 
 CommandButtonStore::CommandButtonStore()
 {
-    installBlockReader("CommandButton", &readCommandButton, this);
+    installDefinitionStore(this, {{"CommandButton", &readCommandButton}});
 }
 
 CommandButtonStore::~CommandButtonStore()
 {
-    removeBlockReader("CommandButton", this);
+    removeDefinitionStore(this, {"CommandButton"});
     for (CommandButton* button : m_buttons)
         delete button; // and its overrides, each through its pool
 }
@@ -196,12 +197,12 @@ const CommandButton* CommandSet::buttonAt(int32_t slot) const
 
 CommandSetStore::CommandSetStore(const CommandButtonStore& buttons) : m_buttons(buttons)
 {
-    installBlockReader("CommandSet", &readCommandSet, this);
+    installDefinitionStore(this, {{"CommandSet", &readCommandSet}});
 }
 
 CommandSetStore::~CommandSetStore()
 {
-    removeBlockReader("CommandSet", this);
+    removeDefinitionStore(this, {"CommandSet"});
     for (CommandSet* set : m_sets)
         delete set; // and its overrides, each through its pool
 }

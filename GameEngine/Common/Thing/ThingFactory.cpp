@@ -1,6 +1,7 @@
 #include "GameEngine/Common/Thing/ThingFactory.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -23,19 +24,14 @@ std::size_t ThingFactory::NameHash::operator()(const AsciiString& name) const
 ThingFactory::ThingFactory() : m_names(NAME_TABLE_BUCKETS)
 {
     m_names.max_load_factor(1.0f);
-    installDefinitionLookup(DefinitionKind::THING_TEMPLATE, this);
-    installBlockReader("Object", &ThingFactory::readObjectBlock, this);
-    installBlockReader("ObjectReskin", &ThingFactory::readObjectReskinBlock, this);
-    if (TheThingFactory == nullptr)
-        TheThingFactory = this;
+    installDefinitionStore(TheThingFactory, SlotRule::WHILE_EMPTY, this,
+                           {{"Object", &ThingFactory::readObjectBlock}, {"ObjectReskin", &ThingFactory::readObjectReskinBlock}},
+                           DefinitionKind::THING_TEMPLATE, this);
 }
 
 ThingFactory::~ThingFactory()
 {
-    clearSingleton(TheThingFactory, this);
-    removeBlockReader("Object", this);
-    removeBlockReader("ObjectReskin", this);
-    removeDefinitionLookup(DefinitionKind::THING_TEMPLATE, this);
+    removeDefinitionStore(TheThingFactory, this, {"Object", "ObjectReskin"}, DefinitionKind::THING_TEMPLATE, this);
     deleteAllTemplates();
 }
 

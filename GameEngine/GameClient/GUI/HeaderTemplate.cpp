@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/GUI/HeaderTemplate.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GameFont.h"
@@ -32,12 +33,12 @@ const FieldParse* HeaderTemplate::getFieldParse()
 HeaderTemplateManager::HeaderTemplateManager(DefinitionLoader* definitions, std::function<std::string()> languageName)
     : m_definitions(definitions), m_languageName(std::move(languageName))
 {
-    installBlockReader("HeaderTemplate", &readHeaderTemplate, this);
+    installDefinitionStore(this, {{"HeaderTemplate", &readHeaderTemplate}});
 }
 
 HeaderTemplateManager::~HeaderTemplateManager()
 {
-    removeBlockReader("HeaderTemplate", this);
+    removeDefinitionStore(this, {"HeaderTemplate"});
     for (const auto& entry : m_templates)
         entry->font = nullptr;
 }

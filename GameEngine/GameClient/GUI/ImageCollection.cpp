@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/GUI/ImageCollection.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "Platform/Os/PathText.h"
 
@@ -25,14 +26,12 @@ void readMappedImage(INI& ini, void* store)
 
 ImageCollection::ImageCollection()
 {
-    installBlockReader("MappedImage", &readMappedImage, this);
-    installDefinitionLookup(DefinitionKind::MAPPED_IMAGE, this);
+    installDefinitionStore(this, {{"MappedImage", &readMappedImage}}, DefinitionKind::MAPPED_IMAGE, this);
 }
 
 ImageCollection::~ImageCollection()
 {
-    removeDefinitionLookup(DefinitionKind::MAPPED_IMAGE, this);
-    removeBlockReader("MappedImage", this);
+    removeDefinitionStore(this, {"MappedImage"}, DefinitionKind::MAPPED_IMAGE, this);
 }
 
 const Image* ImageCollection::findImageByName(const AsciiString& name) const

@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/GUI/ShellMenuScheme.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/Display.h"
@@ -56,12 +57,12 @@ const FieldParse SchemeFields[] = {
 
 ShellMenuSchemeManager::ShellMenuSchemeManager(DefinitionLoader* definitions) : m_definitions(definitions)
 {
-    installBlockReader("ShellMenuScheme", &readScheme, this);
+    installDefinitionStore(this, {{"ShellMenuScheme", &readScheme}});
 }
 
 ShellMenuSchemeManager::~ShellMenuSchemeManager()
 {
-    removeBlockReader("ShellMenuScheme", this);
+    removeDefinitionStore(this, {"ShellMenuScheme"});
 }
 
 void ShellMenuSchemeManager::init()

@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/GUI/WindowTransitions.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
@@ -972,12 +973,12 @@ void readTransitionGroup(INI& ini, void* store)
 
 GameWindowTransitionsHandler::GameWindowTransitionsHandler()
 {
-    installBlockReader("WindowTransition", &readTransitionGroup, this);
+    installDefinitionStore(this, {{"WindowTransition", &readTransitionGroup}});
 }
 
 GameWindowTransitionsHandler::~GameWindowTransitionsHandler()
 {
-    removeBlockReader("WindowTransition", this);
+    removeDefinitionStore(this, {"WindowTransition"});
 }
 
 void GameWindowTransitionsHandler::init()

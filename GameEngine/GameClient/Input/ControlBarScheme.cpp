@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/Input/ControlBarScheme.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/GUI/Image.h"
@@ -206,14 +207,12 @@ ControlBarSchemeManager* TheControlBarSchemeManager = nullptr;
 
 ControlBarSchemeManager::ControlBarSchemeManager()
 {
-    installBlockReader("ControlBarScheme", &readControlBarScheme, this);
-    TheControlBarSchemeManager = this;
+    installDefinitionStore(TheControlBarSchemeManager, SlotRule::ALWAYS, this, {{"ControlBarScheme", &readControlBarScheme}});
 }
 
 ControlBarSchemeManager::~ControlBarSchemeManager()
 {
-    removeBlockReader("ControlBarScheme", this);
-    clearSingleton(TheControlBarSchemeManager, this);
+    removeDefinitionStore(TheControlBarSchemeManager, this, "ControlBarScheme");
 }
 
 ControlBarScheme* ControlBarSchemeManager::findScheme(const AsciiString& name) const

@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/System/Anim2D.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/DefinitionLookup.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
@@ -94,12 +95,12 @@ const FieldParse* Anim2DTemplate::getFieldParse()
 
 Anim2DCollection::Anim2DCollection()
 {
-    installBlockReader("Animation", &readAnimation, this);
+    installDefinitionStore(this, {{"Animation", &readAnimation}});
 }
 
 Anim2DCollection::~Anim2DCollection()
 {
-    removeBlockReader("Animation", this);
+    removeDefinitionStore(this, {"Animation"});
     while (m_newest != nullptr)
         unlink(*m_newest);
 }

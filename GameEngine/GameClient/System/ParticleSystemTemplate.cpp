@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/System/ParticleSystemTemplate.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/System/GameType.h"
 #include "GameEngine/Settings/Xfer.h"
@@ -291,14 +292,12 @@ std::size_t ParticleSystemTemplateStore::NameHash::operator()(const std::string&
 
 ParticleSystemTemplateStore::ParticleSystemTemplateStore()
 {
-    installBlockReader("ParticleSystem", &readParticleSystem, this);
-    installDefinitionLookup(DefinitionKind::PARTICLE_SYSTEM, this);
+    installDefinitionStore(this, {{"ParticleSystem", &readParticleSystem}}, DefinitionKind::PARTICLE_SYSTEM, this);
 }
 
 ParticleSystemTemplateStore::~ParticleSystemTemplateStore()
 {
-    removeDefinitionLookup(DefinitionKind::PARTICLE_SYSTEM, this);
-    removeBlockReader("ParticleSystem", this);
+    removeDefinitionStore(this, {"ParticleSystem"}, DefinitionKind::PARTICLE_SYSTEM, this);
 }
 
 ParticleSystemTemplate* ParticleSystemTemplateStore::findTemplateByName(const AsciiString& name) const

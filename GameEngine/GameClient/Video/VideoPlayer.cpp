@@ -1,6 +1,7 @@
 #include "GameEngine/GameClient/Video/VideoPlayer.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameClient/Video/VideoStream.h"
@@ -25,15 +26,13 @@ VideoStream::~VideoStream()
 
 VideoPlayer::VideoPlayer(DefinitionLoader* definitions) : m_definitions(definitions)
 {
-    TheVideoPlayer = this;
-    installBlockReader("Video", &readVideoBlock, this);
+    installDefinitionStore(TheVideoPlayer, SlotRule::ALWAYS, this, {{"Video", &readVideoBlock}});
 }
 
 VideoPlayer::~VideoPlayer()
 {
     closeAllStreams();
-    removeBlockReader("Video", this);
-    clearSingleton<VideoPlayerInterface>(TheVideoPlayer, this);
+    removeDefinitionStore(TheVideoPlayer, this, "Video");
 }
 
 void VideoPlayer::init()

@@ -3,6 +3,7 @@
 #include "GameEngine/GameLogic/System/GameLogic.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/Map/BuildListInfo.h"
@@ -222,15 +223,13 @@ void TAiData::xfer(Xfer& xfer)
 
 AI::AI() : m_pathfinder(std::make_unique<GridPathfinder>()), m_data(new TAiData)
 {
-    installBlockReader(AI_DATA_BLOCK, &readAiDataBlock, this);
-    TheAI = this;
+    installDefinitionStore(TheAI, SlotRule::ALWAYS, this, {{AI_DATA_BLOCK, &readAiDataBlock}});
 }
 
 AI::~AI()
 {
     destroyAllGroups();
-    clearSingleton(TheAI, this);
-    removeBlockReader(AI_DATA_BLOCK, this);
+    removeDefinitionStore(TheAI, this, AI_DATA_BLOCK);
     delete m_data;
 }
 

@@ -1,6 +1,7 @@
 #include "GameEngine/GameLogic/ScriptEngine/ScriptTemplates.h"
 
 #include "GameEngine/Common/INI/DefinitionBlocks.h"
+#include "GameEngine/Common/INI/DefinitionStoreRegistration.h"
 #include "GameEngine/Common/INI/FieldParse.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/GameLogic/ScriptEngine/ScriptTemplateRows.h"
@@ -154,12 +155,10 @@ void parseScriptConditionDefinition(INI& ini, ScriptTemplates& templates)
 
 void installScriptTemplateBlocks(ScriptTemplates& templates)
 {
-    installBlockReader(ActionBlockKeyword, &readActionBlock, &templates);
-    installBlockReader(ConditionBlockKeyword, &readConditionBlock, &templates);
+    installDefinitionStore(&templates, {{ActionBlockKeyword, &readActionBlock}, {ConditionBlockKeyword, &readConditionBlock}});
 }
 
 void removeScriptTemplateBlocks(ScriptTemplates& templates)
 {
-    removeBlockReader(ActionBlockKeyword, &templates);
-    removeBlockReader(ConditionBlockKeyword, &templates);
+    removeDefinitionStore(&templates, {ActionBlockKeyword, ConditionBlockKeyword});
 }
