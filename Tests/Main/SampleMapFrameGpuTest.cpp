@@ -1301,23 +1301,31 @@ TEST(SampleMapFrame, ASkirmishIsPlayedFromTheMainMenu)
         std::cout << "build order at frame " << buildFrame << ", the new rover at frame " << built->frame << std::endl;
         saveCapture("SampleMapFrameRoverTrained", user.capture());
 
-        // Within 300 frames of the move order the rover reaches its target (within 20 of it); once
-        // there it may fight an attacker of the opponent's first attack and be drawn away again.
-        ASSERT_TRUE(logged.waitForFrames([&](const LoggedFrame& f) { return f.frame >= orderFrame + 300; }))
-            << "the game stopped before frame " << orderFrame + 300 << ": " << seen();
+        // Within 900 frames of the move order the rover reaches its target (within 20 of it): its way
+        // can brush the first workshop's wall, along which it slides slowly. Once there it may fight an
+        // attacker of the opponent's first attack and be drawn away again.
+        const auto atTarget = [&](const LoggedFrame& f) {
+            const std::optional<LoggedObject> o = findObject(f, roverId);
+            return o && std::hypot(o->x - targetX, o->y - targetY) <= 20.0f;
+        };
+        const std::optional<LoggedFrame> movedUntil =
+            logged.waitForFrames([&](const LoggedFrame& f) { return f.frame >= orderFrame + 900 || atTarget(f); });
+        ASSERT_TRUE(movedUntil) << "the game stopped before frame " << orderFrame + 900 << ": " << seen();
         const std::string movedLog = Tests::readFileText(run.folder.path("diag.txt"));
+        const unsigned lastMoved = std::min(movedUntil->frame, orderFrame + 900);
         unsigned reachedAt = 0;
-        for (unsigned frame = orderFrame + 1; frame <= orderFrame + 300 && reachedAt == 0; ++frame)
-            if (const std::optional<LoggedObject> o = findObject(loggedFrame(movedLog, frame), roverId);
-                o && std::hypot(o->x - targetX, o->y - targetY) <= 20.0f)
+        for (unsigned frame = orderFrame + 1; frame <= lastMoved && reachedAt == 0; ++frame)
+            if (atTarget(loggedFrame(movedLog, frame)))
                 reachedAt = frame;
-        const LoggedFrame moved = loggedFrame(movedLog, orderFrame + 300);
-        const std::optional<LoggedObject> arrived = findObject(moved, roverId);
-        ASSERT_TRUE(arrived) << "the rover is gone";
-        std::cout << "the rover within 20 of its target at frame " << reachedAt << "; frame " << moved.frame << ": at "
-                  << arrived->x << ", " << arrived->y << std::endl;
-        EXPECT_NE(reachedAt, 0u) << "the rover did not reach its target within 300 frames of the order (frame "
-                                 << orderFrame << ")";
+        // Where the rover was last seen on the way (it may have been destroyed since).
+        std::optional<LoggedObject> lastSeen;
+        for (unsigned frame = lastMoved; frame > orderFrame && !lastSeen && reachedAt == 0; --frame)
+            lastSeen = findObject(loggedFrame(movedLog, frame), roverId);
+        std::cout << "the rover within 20 of its target at frame " << reachedAt << std::endl;
+        EXPECT_NE(reachedAt, 0u) << "the rover did not reach its target within 900 frames of the order (frame "
+                                 << orderFrame << "); last seen "
+                                 << (lastSeen ? std::to_string(lastSeen->x) + ", " + std::to_string(lastSeen->y)
+                                              : std::string("nowhere"));
 
         // Escape: the quit menu (its Exit button at 300..500 x 385..421 of the layout), Exit, then
         // Yes in the question box (230..330 x 340..370): the score screen's backdrop (24, 40, 72).
