@@ -8,6 +8,7 @@
 
 namespace {
 
+// clang-format off
 // Row i is action i.
 const TemplateRow ActionRows[] = {
     {"DEBUG_MESSAGE_BOX", {PARAM_TEXT}, // 0
@@ -914,6 +915,7 @@ const TemplateRow ConditionRows[] = {
     {"NAMED_HAS_FREE_CONTAINER_SLOTS", {PARAM_UNIT}, // 108
      "Unit_/ Unit has free container slots.", {" ", " has room for more units."}},
 };
+// clang-format on
 
 static_assert(std::size(ActionRows) == ScriptTemplates::NUM_ACTIONS);
 static_assert(std::size(ConditionRows) == ScriptTemplates::NUM_CONDITIONS);

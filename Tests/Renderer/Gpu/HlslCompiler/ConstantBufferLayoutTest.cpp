@@ -25,7 +25,7 @@ struct CppMember {
   size_t size;
 };
 
-#define LAYOUT_MEMBER(Struct, field) CppMember{#field, offsetof(Struct, field), sizeof(Struct::field)}
+#define LAYOUT_MEMBER(Struct, field) (CppMember{#field, offsetof(Struct, field), sizeof(Struct::field)})
 
 struct LayoutRow {
   const char* file;
