@@ -52,8 +52,8 @@ int BufferedFileClass::Seek(int offset, int origin)
 {
     if (!Is_Open())
         return -1;
-    const int position = origin == SEEK_CUR ? RawFileClass::Seek(Position + offset, SEEK_SET)
-                                            : RawFileClass::Seek(offset, origin);
+    const int position =
+        origin == SEEK_CUR ? RawFileClass::Seek(Position + offset, SEEK_SET) : RawFileClass::Seek(offset, origin);
     if (position >= 0)
         Position = position;
     return position;

@@ -182,7 +182,8 @@ bool ChunkReaderClass::Next_Chunk()
         Consume(static_cast<uint32_t>(got));
     if (got != 8) {
         if (got > 0 || Depth_ > 0)
-            Note_Damage("the file ends " + std::to_string(std::max(got, 0)) + " bytes into a chunk header in " + parent);
+            Note_Damage("the file ends " + std::to_string(std::max(got, 0)) + " bytes into a chunk header in " +
+                        parent);
         return false;
     }
     const uint32_t sizeWord = getU32(header + 4);

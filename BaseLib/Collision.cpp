@@ -22,7 +22,10 @@ Vector3 triangleNormal(const Vector3& p1, const Vector3& p2, const Vector3& p3)
     return n;
 }
 
-void TriClass::Compute_Normal() { N = triangleNormal(V[0], V[1], V[2]); }
+void TriClass::Compute_Normal()
+{
+    N = triangleNormal(V[0], V[1], V[2]);
+}
 
 bool PlaneClass::Intersect_Segment(const Vector3& p0, const Vector3& p1, float& t) const
 {
@@ -39,8 +42,10 @@ SphereClass boundingSphereOfPoints(const Vector3* points, int count)
     int maxIndex[3] = {0, 0, 0};
     for (int i = 1; i < count; ++i) {
         for (int axis = 0; axis < 3; ++axis) {
-            if (points[i][axis] < points[minIndex[axis]][axis]) minIndex[axis] = i;
-            if (points[i][axis] > points[maxIndex[axis]][axis]) maxIndex[axis] = i;
+            if (points[i][axis] < points[minIndex[axis]][axis])
+                minIndex[axis] = i;
+            if (points[i][axis] > points[maxIndex[axis]][axis])
+                maxIndex[axis] = i;
         }
     }
     int best = 0;
@@ -80,8 +85,8 @@ bool insideBox(const Vector3& p, const Vector3& center, const Vector3& extent)
 
 // Slab test of start + t delta, t in 0..1, against the box. On a hit gives the entry fraction and
 // the outward normal of the entry face.
-bool slabEntry(const Vector3& start, const Vector3& delta, const Vector3& center, const Vector3& extent,
-               float& entry, Vector3& normal)
+bool slabEntry(const Vector3& start, const Vector3& delta, const Vector3& center, const Vector3& extent, float& entry,
+               Vector3& normal)
 {
     float tEnter = 0.0f;
     float tExit = 1.0f;
@@ -112,7 +117,7 @@ bool slabEntry(const Vector3& start, const Vector3& delta, const Vector3& center
         }
     }
     if (enterAxis < 0) {
-        return false;  // starts inside: no entry face
+        return false; // starts inside: no entry face
     }
     entry = tEnter;
     normal = Vector3();
@@ -142,8 +147,8 @@ bool rayBoxLocal(const Vector3& start, const Vector3& delta, const Vector3& cent
 }
 
 // Separating-axis test of two oriented boxes (basis rows = rotation, so the box axes are columns).
-bool orientedOverlap(const Vector3& ca, const Matrix3x3& ra, const Vector3& ea, const Vector3& cb,
-                     const Matrix3x3& rb, const Vector3& eb)
+bool orientedOverlap(const Vector3& ca, const Matrix3x3& ra, const Vector3& ea, const Vector3& cb, const Matrix3x3& rb,
+                     const Vector3& eb)
 {
     Vector3 axesA[3];
     Vector3 axesB[3];
@@ -154,7 +159,7 @@ bool orientedOverlap(const Vector3& ca, const Matrix3x3& ra, const Vector3& ea, 
     const Vector3 offset = cb - ca;
     auto separated = [&](const Vector3& axis) {
         if (axis.Length2() < 1e-12f) {
-            return false;  // parallel edges: covered by the face axes
+            return false; // parallel edges: covered by the face axes
         }
         float radiusA = 0.0f;
         float radiusB = 0.0f;
@@ -183,8 +188,8 @@ bool orientedOverlap(const Vector3& ca, const Matrix3x3& ra, const Vector3& ea, 
 
 bool Collision_Ray_AABox(const LineSegmentClass& segment, const AxisBoxClass& box, CollisionResult& result)
 {
-    return rayBoxLocal(segment.Get_P0(), segment.Get_DP(), box.Center, box.Extent, result, nullptr,
-                       segment.Get_P0(), segment.Get_DP());
+    return rayBoxLocal(segment.Get_P0(), segment.Get_DP(), box.Center, box.Extent, result, nullptr, segment.Get_P0(),
+                       segment.Get_DP());
 }
 
 bool Collision_Ray_OBBox(const LineSegmentClass& segment, const OrientedBoxClass& box, CollisionResult& result)
@@ -267,8 +272,7 @@ bool Collision_Sweep_AABox_AABox(const AxisBoxClass& box, const Vector3& move, c
 namespace {
 
 // A box as centre, unit axes (world directions of its local x, y, z) and half extents.
-struct BoxShape
-{
+struct BoxShape {
     Vector3 Center;
     Vector3 Axis[3];
     Vector3 Extent;
@@ -283,7 +287,8 @@ BoxShape shapeOf(const OrientedBoxClass& box)
 {
     // Basis rows map box-local to world, so the local axes are its columns.
     const Matrix3x3& b = box.Basis;
-    return {box.Center, {{b[0][0], b[1][0], b[2][0]}, {b[0][1], b[1][1], b[2][1]}, {b[0][2], b[1][2], b[2][2]}},
+    return {box.Center,
+            {{b[0][0], b[1][0], b[2][0]}, {b[0][1], b[1][1], b[2][1]}, {b[0][2], b[1][2], b[2][2]}},
             box.Extent};
 }
 
@@ -298,9 +303,8 @@ float projectedRadius(const BoxShape& box, const Vector3& axis)
 // the cross product of moving-box axis I and static edge J.
 enum class AxisKind { StaticFace, MovingFace, EdgeEdge };
 
-struct CandidateAxis
-{
-    Vector3 Dir;  // unit length
+struct CandidateAxis {
+    Vector3 Dir; // unit length
     AxisKind Kind;
     int I;
     int J;
@@ -308,8 +312,7 @@ struct CandidateAxis
 
 // The axes of one sweep; parallel edge pairs (a cross product that is nearly zero relative to the
 // lengths of its factors) are left out, the face normals cover them.
-class AxisList
-{
+class AxisList {
 public:
     void Add(const Vector3& axis, float scale2, AxisKind kind, int i, int j)
     {
@@ -323,19 +326,17 @@ public:
     int Count = 0;
 };
 
-struct Interval
-{
+struct Interval {
     float Lo;
     float Hi;
 };
 
-struct SweepOutcome
-{
+struct SweepOutcome {
     bool StartInside = false;
     bool Hit = false;
-    float Fraction = 0.0f;  // time of first contact, 0..1 of the move
-    Vector3 Normal;         // unit, from the static volume toward the moving box
-    int Axis = -1;          // index of the axis that gave the time of first contact
+    float Fraction = 0.0f; // time of first contact, 0..1 of the move
+    Vector3 Normal;        // unit, from the static volume toward the moving box
+    int Axis = -1;         // index of the axis that gave the time of first contact
 };
 
 // Sweeps `box` by `move` against a static volume whose projection onto an axis `project` gives.
@@ -377,7 +378,7 @@ SweepOutcome sweepBox(const BoxShape& box, const Vector3& move, const AxisList& 
         if (t0 > enter) {
             enter = t0;
             outcome.Axis = k;
-            enterSign = speed > 0.0f ? -1.0f : 1.0f;  // the contact face opposes the motion
+            enterSign = speed > 0.0f ? -1.0f : 1.0f; // the contact face opposes the motion
         }
         if (t1 < exit) {
             exit = t1;
@@ -438,8 +439,8 @@ void addBoxTriangleAxes(const BoxShape& box, const TriClass& triangle, AxisList&
 {
     const Vector3 edges[3] = {triangle.V[1] - triangle.V[0], triangle.V[2] - triangle.V[1],
                               triangle.V[0] - triangle.V[2]};
-    axes.Add(Vector3::Cross_Product(edges[0], edges[1]), edges[0].Length2() * edges[1].Length2(),
-             AxisKind::StaticFace, -1, -1);
+    axes.Add(Vector3::Cross_Product(edges[0], edges[1]), edges[0].Length2() * edges[1].Length2(), AxisKind::StaticFace,
+             -1, -1);
     for (int i = 0; i < 3; ++i) {
         axes.Add(box.Axis[i], 1.0f, AxisKind::MovingFace, i, -1);
     }
@@ -498,7 +499,7 @@ Vector3 closestPointOnTriangle(const Vector3& p, const TriClass& triangle)
     }
     const float denominator = va + vb + vc;
     if (denominator == 0.0f) {
-        return a;  // degenerate triangle whose corners all coincide
+        return a; // degenerate triangle whose corners all coincide
     }
     return a + ab * (vb / denominator) + ac * (vc / denominator);
 }

@@ -10,8 +10,7 @@
 
 class CullSystemClass;
 
-class CullableClass
-{
+class CullableClass {
 public:
     // An empty box (zero centre and extent) in no culling system.
     CullableClass() = default;
@@ -39,8 +38,7 @@ private:
 
 // Base of the culling systems. A derived system organises its members for visibility queries in
 // the three hooks; membership itself (which system holds an object) is kept here.
-class CullSystemClass
-{
+class CullSystemClass {
 public:
     CullSystemClass() = default;
     CullSystemClass(const CullSystemClass&) = delete;

@@ -4,9 +4,11 @@
 // first and last. Neither owns the objects: a node removes itself from its list when destroyed,
 // and a list unlinks its nodes when destroyed.
 
-template <typename T> class DLListClass;
+template <typename T>
+class DLListClass;
 
-template <typename T> class DLNodeClass {
+template <typename T>
+class DLNodeClass {
 public:
     DLNodeClass() = default;
     DLNodeClass(const DLNodeClass&) {} // a copy is in no list
@@ -31,7 +33,8 @@ private:
     DLListClass<T>* List = nullptr;
 };
 
-template <typename T> class DLListClass {
+template <typename T>
+class DLListClass {
 public:
     DLListClass() = default;
     DLListClass(const DLListClass&) = delete;

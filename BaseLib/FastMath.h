@@ -16,8 +16,7 @@ constexpr float FAST_ARC_INDEX_SCALE = 512.0f;
 //  Arc_Cos[i]       = acos(x_i), x_i = -1 + i / 512;
 //  Arc_Sin[i]       = asin(x_i);
 //  Reciprocal_Sin[i] = 1 / sin(acos(x_i)) = 1 / sqrt(1 - x_i^2); 0 at x = -1 where it has no value.
-struct FastMathTables
-{
+struct FastMathTables {
     float Sin[FAST_TABLE_SIZE];
     float Arc_Cos[FAST_TABLE_SIZE];
     float Arc_Sin[FAST_TABLE_SIZE];
@@ -29,8 +28,14 @@ const FastMathTables& Get_Fast_Math_Tables();
 // The 1,024-entry sine table itself, for callers that index it: index = angle * 162.97466,
 // rounded toward minus infinity, modulo 1024, interpolated linearly with the next entry (as
 // Fast_Sin does). SinTable is the same table under the name the terrain code uses.
-inline const float* Fast_Sin_Table() { return Get_Fast_Math_Tables().Sin; }
-inline const float* SinTable() { return Fast_Sin_Table(); }
+inline const float* Fast_Sin_Table()
+{
+    return Get_Fast_Math_Tables().Sin;
+}
+inline const float* SinTable()
+{
+    return Fast_Sin_Table();
+}
 
 // Sine by table: index = angle * 162.97466, rounded toward minus infinity, modulo 1024, then linear
 // interpolation with the next entry. Any finite angle in radians; non-finite angles give 0.
@@ -50,4 +55,7 @@ uint32_t gcd(uint32_t a, uint32_t b);
 // 0 -> 1; a power of two -> itself; anything else -> the next higher power of two.
 // Values above 2^31 have no 32-bit answer and give 0x80000000.
 uint32_t Next_Power_Of_Two(uint32_t n);
-inline uint32_t nearestPowerOfTwo(uint32_t n) { return Next_Power_Of_Two(n); }
+inline uint32_t nearestPowerOfTwo(uint32_t n)
+{
+    return Next_Power_Of_Two(n);
+}

@@ -111,7 +111,7 @@ private:
     std::unique_ptr<uint8_t[]> Buffer;
     int BufferStart = 0; // file position of Buffer[0]
     int BufferFill = 0;
-    int Position = 0;    // logical position
+    int Position = 0; // logical position
 };
 
 // Source of files by name; every file it hands out is handed back through Return_File.

@@ -9,8 +9,8 @@ PlaneClass::PlaneClass(const Vector3& a, const Vector3& b, const Vector3& c)
     D = Vector3::Dot_Product(N, a);
 }
 
-void FrustumClass::Init(const Matrix3D& camera, const Vector2& viewPlaneMin, const Vector2& viewPlaneMax,
-                        float zNear, float zFar)
+void FrustumClass::Init(const Matrix3D& camera, const Vector2& viewPlaneMin, const Vector2& viewPlaneMax, float zNear,
+                        float zFar)
 {
     if (zNear > 0.0f && zFar > 0.0f) {
         zNear = -zNear;

@@ -6,8 +6,7 @@
 #include "BaseLib/Vector3.h"
 
 // Plane N . p = D; with an outward normal, N . p - D > 0 is outside.
-class PlaneClass
-{
+class PlaneClass {
 public:
     Vector3 N{0.0f, 0.0f, 1.0f};
     float D = 0.0f;
@@ -23,19 +22,20 @@ public:
     // otherwise t is written and the answer is whether it lies within 0..1.
     bool Intersect_Segment(const Vector3& p0, const Vector3& p1, float& t) const;
     // The same crossing for the segment from A to B (the clipper's name).
-    bool Compute_Segment_Intersection(const Vector3& a, const Vector3& b, float& t) const { return Intersect_Segment(a, b, t); }
+    bool Compute_Segment_Intersection(const Vector3& a, const Vector3& b, float& t) const
+    {
+        return Intersect_Segment(a, b, t);
+    }
 };
 
 // Results of the frustum tests.
-enum FrustumTestResult
-{
+enum FrustumTestResult {
     FRUSTUM_OUTSIDE = 1,
     FRUSTUM_INSIDE = 2,
     FRUSTUM_OVERLAP = 8,
 };
 
-class FrustumClass
-{
+class FrustumClass {
 public:
     enum { NEAR_PLANE = 0, FAR_PLANE, LEFT_PLANE, RIGHT_PLANE, BOTTOM_PLANE, TOP_PLANE, PLANE_COUNT };
 
@@ -46,7 +46,8 @@ public:
     // `camera` is the camera's world transform (it looks along its local -Z). The view plane spans
     // `viewPlaneMin` .. `viewPlaneMax` at distance 1. `zNear` and `zFar` are negative distances along
     // the view direction; both positive are negated first.
-    void Init(const Matrix3D& camera, const Vector2& viewPlaneMin, const Vector2& viewPlaneMax, float zNear, float zFar);
+    void Init(const Matrix3D& camera, const Vector2& viewPlaneMin, const Vector2& viewPlaneMax, float zNear,
+              float zFar);
 };
 
 // Axis-aligned box (centre, half extents) against the frustum: 1 outside one of the planes,

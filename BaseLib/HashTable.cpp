@@ -8,8 +8,7 @@
 HashTableClass::HashTableClass(int bucketCount)
     : BucketCount(static_cast<int>(std::bit_ceil(static_cast<uint32_t>(bucketCount > 1 ? bucketCount : 1)))),
       Buckets(new HashableClass*[static_cast<size_t>(BucketCount)]())
-{
-}
+{}
 
 uint32_t HashTableClass::Bucket_Of(const char* name) const
 {

@@ -74,7 +74,8 @@ void INIClass::Parse(const std::string& text)
 
         if (!line.empty() && line.front() == '[') {
             const size_t close = line.find(']');
-            const std::string name = close == std::string::npos ? std::string() : trimmed(line.data() + 1, line.data() + close);
+            const std::string name =
+                close == std::string::npos ? std::string() : trimmed(line.data() + 1, line.data() + close);
             current = name.empty() ? nullptr : &Section_For(name);
             continue;
         }
@@ -198,8 +199,12 @@ bool INIClass::Get_Bool(const char* section, const char* key, bool defaultValue)
     if (!value)
         return defaultValue;
     switch (std::toupper(static_cast<unsigned char>(value[0]))) {
-    case '0': case 'F': case 'N': return false;
-    case '1': case 'T': case 'Y': return true;
+    case '0':
+    case 'F':
+    case 'N': return false;
+    case '1':
+    case 'T':
+    case 'Y': return true;
     default: return defaultValue;
     }
 }

@@ -49,7 +49,7 @@ bool LineSegmentClass::Closest_Points(const LineSegmentClass& other, Vector3* po
     if (denominator == 0.0f) {
         return false;
     }
-    const float s = (b * e - c * d) / denominator;  // distance along this line (unit direction)
+    const float s = (b * e - c * d) / denominator; // distance along this line (unit direction)
     const float t = (a * e - b * d) / denominator;
     if (pointThis != nullptr) {
         *pointThis = P0 + d1 * s;

@@ -5,19 +5,17 @@
 #include "BaseLib/Vector3.h"
 
 // Outcome of a collision query; a query only replaces a hit that is nearer than the current one.
-struct CollisionResult
-{
-    bool StartBad = false;            // the moving volume or segment started inside the other
-    float Fraction = 1.0f;            // fraction of the move or segment at the hit, 0..1
-    Vector3 Normal;                   // surface normal at the hit
+struct CollisionResult {
+    bool StartBad = false; // the moving volume or segment started inside the other
+    float Fraction = 1.0f; // fraction of the move or segment at the hit, 0..1
+    Vector3 Normal;        // surface normal at the hit
     int SurfaceType = 0;
     bool ComputeContactPoint = false; // ask for ContactPoint
     Vector3 ContactPoint;
 };
 
 // Triangle with its plane normal (three corners, normal as given by the owner).
-struct TriClass
-{
+struct TriClass {
     Vector3 N;
     Vector3 V[3];
 
@@ -25,8 +23,7 @@ struct TriClass
     void Compute_Normal();
 };
 
-class LineSegmentClass
-{
+class LineSegmentClass {
 public:
     LineSegmentClass() = default;
     LineSegmentClass(const Vector3& p0, const Vector3& p1) { Set(p0, p1); }
@@ -49,8 +46,8 @@ public:
     // Closest points of the unbounded lines through the start points along the unit directions.
     // False when the lines are parallel (zero cross product). Each fraction is the distance along its
     // line divided by that segment's length; any output pointer may be null.
-    bool Closest_Points(const LineSegmentClass& other, Vector3* pointThis, float* fractionThis,
-                        Vector3* pointOther, float* fractionOther) const;
+    bool Closest_Points(const LineSegmentClass& other, Vector3* pointThis, float* fractionThis, Vector3* pointOther,
+                        float* fractionOther) const;
     // Point of the segment nearest to `point`, clamped to the ends.
     Vector3 Nearest_Point(const Vector3& point) const;
 

@@ -70,18 +70,35 @@ void preRotateRows(Matrix3D& m, int a, int b, float angle)
 
 } // namespace
 
-void Matrix3D::Rotate_X(float angle) { rotateColumns(*this, 1, 2, angle); }
+void Matrix3D::Rotate_X(float angle)
+{
+    rotateColumns(*this, 1, 2, angle);
+}
 // About Y the pair is (c2, c0): c2' = c2 cos + c0 sin, c0' = c0 cos - c2 sin.
-void Matrix3D::Rotate_Y(float angle) { rotateColumns(*this, 2, 0, angle); }
-void Matrix3D::Rotate_Z(float angle) { rotateColumns(*this, 0, 1, angle); }
-void Matrix3D::In_Place_Pre_Rotate_X(float angle) { preRotateRows(*this, 1, 2, angle); }
-void Matrix3D::In_Place_Pre_Rotate_Y(float angle) { preRotateRows(*this, 2, 0, angle); }
-void Matrix3D::In_Place_Pre_Rotate_Z(float angle) { preRotateRows(*this, 0, 1, angle); }
+void Matrix3D::Rotate_Y(float angle)
+{
+    rotateColumns(*this, 2, 0, angle);
+}
+void Matrix3D::Rotate_Z(float angle)
+{
+    rotateColumns(*this, 0, 1, angle);
+}
+void Matrix3D::In_Place_Pre_Rotate_X(float angle)
+{
+    preRotateRows(*this, 1, 2, angle);
+}
+void Matrix3D::In_Place_Pre_Rotate_Y(float angle)
+{
+    preRotateRows(*this, 2, 0, angle);
+}
+void Matrix3D::In_Place_Pre_Rotate_Z(float angle)
+{
+    preRotateRows(*this, 0, 1, angle);
+}
 
 Vector3 Matrix3D::Rotate_Vector(const Vector3& v) const
 {
-    return {Row[0].X * v.X + Row[0].Y * v.Y + Row[0].Z * v.Z,
-            Row[1].X * v.X + Row[1].Y * v.Y + Row[1].Z * v.Z,
+    return {Row[0].X * v.X + Row[0].Y * v.Y + Row[0].Z * v.Z, Row[1].X * v.X + Row[1].Y * v.Y + Row[1].Z * v.Z,
             Row[2].X * v.X + Row[2].Y * v.Y + Row[2].Z * v.Z};
 }
 
@@ -241,8 +258,7 @@ namespace {
 
 // The twelve matrix elements held by value: stores through the destination can then never force a
 // reload of the matrix.
-struct PointTransform
-{
+struct PointTransform {
     float m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23;
 
     void Apply(const Vector3& p, Vector3& out) const

@@ -12,8 +12,7 @@
 #include "BaseLib/Vector3.h"
 #include "BaseLib/Vector4.h"
 
-class Matrix3D
-{
+class Matrix3D {
 public:
     Vector4 Row[3] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
 
@@ -31,7 +30,12 @@ public:
     void Set_Z_Rotation(float angle, const Vector3& position);
 
     Vector3 Get_Translation() const { return {Row[0].W, Row[1].W, Row[2].W}; }
-    void Set_Translation(const Vector3& t) { Row[0].W = t.X; Row[1].W = t.Y; Row[2].W = t.Z; }
+    void Set_Translation(const Vector3& t)
+    {
+        Row[0].W = t.X;
+        Row[1].W = t.Y;
+        Row[2].W = t.Z;
+    }
     Vector3 Get_X_Vector() const { return {Row[0].X, Row[1].X, Row[2].X}; }
     Vector3 Get_Y_Vector() const { return {Row[0].Y, Row[1].Y, Row[2].Y}; }
     Vector3 Get_Z_Vector() const { return {Row[0].Z, Row[1].Z, Row[2].Z}; }

@@ -3,8 +3,7 @@
 
 #include "BaseLib/Vector3.h"
 
-class Matrix3x3
-{
+class Matrix3x3 {
 public:
     Vector3 Row[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 

@@ -42,7 +42,7 @@ void Matrix4x4::Multiply_Matrix3D(const Matrix4x4& a, const Matrix3D& b, Matrix4
 
 void Matrix4x4::Transform_Vector3_Array(Vector4* out, const Vector3* in, const Matrix4x4& m, int count)
 {
-    const Matrix4x4 local = m;  // stores through `out` could otherwise alias the matrix
+    const Matrix4x4 local = m; // stores through `out` could otherwise alias the matrix
     for (int i = 0; i < count; ++i) {
         const Vector4 p(in[i], 1.0f);
         out[i].Set(Vector4::Dot_Product(local[0], p), Vector4::Dot_Product(local[1], p),

@@ -11,9 +11,7 @@ MultiListObjectClass::~MultiListObjectClass()
         ListNode->List->Remove_Node(ListNode);
 }
 
-GenericMultiListClass::GenericMultiListClass() : Head{&Head, &Head, nullptr, nullptr, this}
-{
-}
+GenericMultiListClass::GenericMultiListClass() : Head{&Head, &Head, nullptr, nullptr, this} {}
 
 GenericMultiListClass::~GenericMultiListClass()
 {

@@ -13,9 +13,9 @@ class GenericMultiListClass;
 class MultiListObjectClass;
 
 struct MultiListNodeRecord {
-    MultiListNodeRecord* Prev;       // neighbours in the list (the list's head node closes the ring)
+    MultiListNodeRecord* Prev; // neighbours in the list (the list's head node closes the ring)
     MultiListNodeRecord* Next;
-    MultiListNodeRecord* NextList;   // next node of the same object (another membership)
+    MultiListNodeRecord* NextList; // next node of the same object (another membership)
     MultiListObjectClass* Object;
     GenericMultiListClass* List;
 };
@@ -85,7 +85,8 @@ private:
 };
 
 // Typed list of T (derived from MultiListObjectClass). Add puts the object at the head.
-template <typename T> class MultiListClass : public GenericMultiListClass {
+template <typename T>
+class MultiListClass : public GenericMultiListClass {
 public:
     bool Add(T* object, bool onlyOnce = true) { return Add_Head(object, onlyOnce); }
     bool Add_After(T* object, const T* existing, bool onlyOnce = true)
@@ -101,7 +102,8 @@ public:
     }
 };
 
-template <typename T> class MultiListIterator : public GenericMultiListIterator {
+template <typename T>
+class MultiListIterator : public GenericMultiListIterator {
 public:
     explicit MultiListIterator(MultiListClass<T>& list) : GenericMultiListIterator(list) {}
     T* Peek_Obj() const { return static_cast<T*>(Current_Object()); }
@@ -110,13 +112,20 @@ public:
 // Typed list holding one reference (RefCountClass) per membership: adding raises the count,
 // removing lowers it, and the destructor releases every member. Remove_Head hands the list's
 // reference to the caller.
-template <typename T> class RefMultiListClass : public GenericMultiListClass {
+template <typename T>
+class RefMultiListClass : public GenericMultiListClass {
 public:
     ~RefMultiListClass() override { Reset_List(); }
 
     bool Add(T* object, bool onlyOnce = true) { return Add_Head(object, onlyOnce); }
-    bool Add_Head(T* object, bool onlyOnce = true) { return Counted(GenericMultiListClass::Add_Head(object, onlyOnce), object); }
-    bool Add_Tail(T* object, bool onlyOnce = true) { return Counted(GenericMultiListClass::Add_Tail(object, onlyOnce), object); }
+    bool Add_Head(T* object, bool onlyOnce = true)
+    {
+        return Counted(GenericMultiListClass::Add_Head(object, onlyOnce), object);
+    }
+    bool Add_Tail(T* object, bool onlyOnce = true)
+    {
+        return Counted(GenericMultiListClass::Add_Tail(object, onlyOnce), object);
+    }
     bool Add_After(T* object, const T* existing, bool onlyOnce = true)
     {
         return Counted(GenericMultiListClass::Add_After(object, existing, onlyOnce), object);
@@ -145,7 +154,8 @@ private:
     }
 };
 
-template <typename T> class RefMultiListIterator : public GenericMultiListIterator {
+template <typename T>
+class RefMultiListIterator : public GenericMultiListIterator {
 public:
     explicit RefMultiListIterator(RefMultiListClass<T>& list) : GenericMultiListIterator(list) {}
     T* Peek_Obj() const { return static_cast<T*>(Current_Object()); }

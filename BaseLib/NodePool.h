@@ -11,7 +11,8 @@
 #include <new>
 #include <type_traits>
 
-template <typename NodeT> class NodePoolClass {
+template <typename NodeT>
+class NodePoolClass {
     static_assert(std::is_trivially_destructible_v<NodeT>, "pool nodes are plain records");
 
 public:

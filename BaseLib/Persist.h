@@ -109,7 +109,10 @@ extern SaveLoadSystemClass* TheLoadingSystem;
 
 // Records (saved identity, new object) with the load in progress; nothing outside a load.
 void Register_Remapped_Pointer(uint64_t savedIdentity, void* object);
-inline void Register_Pointer(uint64_t savedIdentity, void* object) { Register_Remapped_Pointer(savedIdentity, object); }
+inline void Register_Pointer(uint64_t savedIdentity, void* object)
+{
+    Register_Remapped_Pointer(savedIdentity, object);
+}
 // Asks the load in progress to redirect the slot; a slot outside a load is set to null.
 void Request_Pointer_Remap(void** slot);
 // Asks the load in progress for one On_Post_Load call of the object.
@@ -117,7 +120,8 @@ void Request_Post_Load(PostLoadableClass* object);
 // Withdraws the remap and post-load requests of an object about to be discarded mid-load.
 void Cancel_Load_Requests(const void* object, size_t bytes);
 
-template <typename T, uint32_t CHUNK_ID> class SimplePersistFactoryClass : public PersistFactoryClass {
+template <typename T, uint32_t CHUNK_ID>
+class SimplePersistFactoryClass : public PersistFactoryClass {
 public:
     enum : uint32_t { IDENTITY_CHUNK = 0x00100100, OBJECT_CHUNK = 0x00100101 };
 
@@ -128,8 +132,8 @@ public:
         uint64_t identity = 0;
         if (!reader.Next_Chunk())
             return nullptr;
-        bool loaded = reader.Chunk_Id() == IDENTITY_CHUNK &&
-                      reader.Read_Bytes(&identity, sizeof(identity)) == sizeof(identity);
+        bool loaded =
+            reader.Chunk_Id() == IDENTITY_CHUNK && reader.Read_Bytes(&identity, sizeof(identity)) == sizeof(identity);
         loaded = reader.Leave_Chunk() && loaded;
         if (!loaded || !reader.Next_Chunk())
             return nullptr;

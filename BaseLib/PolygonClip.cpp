@@ -26,7 +26,8 @@ void Clip_Polygon_To_Plane(const ClipPolygonClass& in, const PlaneClass& plane, 
     }
 }
 
-template <> void SimpleDynVecClass<Vector3>::Clip_To_Plane(const PlaneClass& plane, SimpleDynVecClass<Vector3>& out) const
+template <>
+void SimpleDynVecClass<Vector3>::Clip_To_Plane(const PlaneClass& plane, SimpleDynVecClass<Vector3>& out) const
 {
     Clip_Polygon_To_Plane(*this, plane, out);
 }

@@ -14,4 +14,5 @@ using ClipPolygonClass = SimpleDynVecClass<Vector3>;
 void Clip_Polygon_To_Plane(const ClipPolygonClass& in, const PlaneClass& plane, ClipPolygonClass& out);
 
 // The vector form: this polygon clipped into `out`.
-template <> void SimpleDynVecClass<Vector3>::Clip_To_Plane(const PlaneClass& plane, SimpleDynVecClass<Vector3>& out) const;
+template <>
+void SimpleDynVecClass<Vector3>::Clip_To_Plane(const PlaneClass& plane, SimpleDynVecClass<Vector3>& out) const;

@@ -5,8 +5,7 @@
 
 class Matrix3D;
 
-class Quaternion
-{
+class Quaternion {
 public:
     float X = 0.0f;
     float Y = 0.0f;
@@ -40,12 +39,11 @@ Matrix3x3 Build_Matrix3x3(const Quaternion& q);
 void slerpQuaternion(Quaternion& out, const Quaternion& a, const Quaternion& b, float t);
 
 // Set-up shared by many interpolations between the same pair (animation channels).
-struct SlerpInfoStruct
-{
-    bool Flip = false;    // q1 is negated (q0 . q1 < 0)
-    bool Linear = false;  // 1 - |q0 . q1| < 0.001: plain linear blend
-    float Theta = 0.0f;   // acos |q0 . q1|, radians
-    float SinT = 0.0f;    // sin(Theta)
+struct SlerpInfoStruct {
+    bool Flip = false;   // q1 is negated (q0 . q1 < 0)
+    bool Linear = false; // 1 - |q0 . q1| < 0.001: plain linear blend
+    float Theta = 0.0f;  // acos |q0 . q1|, radians
+    float SinT = 0.0f;   // sin(Theta)
 };
 
 void Slerp_Setup(const Quaternion& q0, const Quaternion& q1, SlerpInfoStruct& info);

@@ -8,8 +8,7 @@
 
 // Mersenne Twister MT19937 (standard twist and tempering) with its own seeding rule:
 // state word 0 = seed, each following word = 69069 x the previous one (mod 2^32).
-class Random_Generator
-{
+class Random_Generator {
 public:
     static constexpr uint32_t DEFAULT_SEED = 4357;
 
@@ -39,12 +38,15 @@ Random_Generator& Get_Particle_Random_Generator();
 // rounds of a Feistel-like mix: each round squares the 16-bit halves of one word xored with a round
 // constant and folds the result into the other word with a second constant. The eight constants
 // and the mixing are fixed forever: effects built on fixed noise depend on them.
-class CounterRandomClass
-{
+class CounterRandomClass {
 public:
     explicit CounterRandomClass(uint32_t seed = 0, uint32_t counter = 0) : Seed(seed), Counter(counter) {}
 
-    void Set_Seed(uint32_t seed, uint32_t counter = 0) { Seed = seed; Counter = counter; }
+    void Set_Seed(uint32_t seed, uint32_t counter = 0)
+    {
+        Seed = seed;
+        Counter = counter;
+    }
     uint32_t Get_Seed() const { return Seed; }
     uint32_t Get_Counter() const { return Counter; }
 

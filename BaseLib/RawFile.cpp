@@ -158,7 +158,8 @@ int RawFileClass::Write(const void* buffer, int size)
         return 0;
     int total = 0;
     while (total < size) {
-        const ssize_t put = ::write(Handle, static_cast<const char*>(buffer) + total, static_cast<size_t>(size - total));
+        const ssize_t put =
+            ::write(Handle, static_cast<const char*>(buffer) + total, static_cast<size_t>(size - total));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {

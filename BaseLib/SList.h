@@ -10,7 +10,8 @@ struct SListNodeRecord {
     void* Data;
 };
 
-template <typename T> class SList {
+template <typename T>
+class SList {
 public:
     SList() = default;
     SList(const SList&) = delete;

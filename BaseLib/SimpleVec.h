@@ -14,7 +14,8 @@
 
 class PlaneClass;
 
-template <typename T> class SimpleVecClass {
+template <typename T>
+class SimpleVecClass {
 public:
     explicit SimpleVecClass(int capacity = 0) { Set_Capacity(capacity); }
     SimpleVecClass(const SimpleVecClass&) = delete;
@@ -70,7 +71,8 @@ protected:
     int VectorMax = 0;
 };
 
-template <typename T> class SimpleDynVecClass : public SimpleVecClass<T> {
+template <typename T>
+class SimpleDynVecClass : public SimpleVecClass<T> {
     using BaseClass = SimpleVecClass<T>;
 
 public:

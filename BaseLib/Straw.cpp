@@ -34,8 +34,7 @@ int Straw::Get(void* buffer, int length)
 
 BufferStraw::BufferStraw(const void* buffer, int length)
     : Data(static_cast<const uint8_t*>(buffer)), Length(buffer ? std::max(length, 0) : 0)
-{
-}
+{}
 
 int BufferStraw::Get(void* buffer, int length)
 {

@@ -31,9 +31,7 @@ StringClass::StringClass(const StringClass& source, bool forceCopy)
     }
 }
 
-StringClass::StringClass(StringClass&& source) noexcept : Buffer(std::exchange(source.Buffer, EmptyText))
-{
-}
+StringClass::StringClass(StringClass&& source) noexcept : Buffer(std::exchange(source.Buffer, EmptyText)) {}
 
 StringClass& StringClass::operator=(const char* text)
 {

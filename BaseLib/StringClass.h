@@ -55,8 +55,8 @@ public:
 
 private:
     struct HeaderRecord {
-        uint32_t Capacity;            // characters the buffer holds, without the terminator
-        mutable uint32_t Length;      // cached length; 0 = unknown
+        uint32_t Capacity;       // characters the buffer holds, without the terminator
+        mutable uint32_t Length; // cached length; 0 = unknown
     };
 
     HeaderRecord* Header() const { return reinterpret_cast<HeaderRecord*>(Buffer) - 1; }

@@ -76,8 +76,7 @@ int TargaImage::Check_Header() const
         return isPaletteDepth(Head.PixelDepth) ? 0 : TGAERR_NOTSUPPORTED;
     case 3: // grey
         return Head.PixelDepth == 8 ? 0 : TGAERR_NOTSUPPORTED;
-    default:
-        return TGAERR_NOTSUPPORTED;
+    default: return TGAERR_NOTSUPPORTED;
     }
 }
 
@@ -137,8 +136,7 @@ int TargaImage::Read_Pixels(int64_t bytesLeft)
     const int64_t imageBytes = pixels * bpp;
     const bool runLength = (Head.ImageType & 8) != 0;
     // Raw data must all be there; a run-length packet of 1 + bpp bytes yields at most 128 pixels.
-    if (bytesLeft <= 0 || (!runLength && bytesLeft < imageBytes) ||
-        (runLength && pixels > bytesLeft / (1 + bpp) * 128))
+    if (bytesLeft <= 0 || (!runLength && bytesLeft < imageBytes) || (runLength && pixels > bytesLeft / (1 + bpp) * 128))
         return TGAERR_READ;
     Image.reset(new (std::nothrow) uint8_t[static_cast<size_t>(imageBytes)]);
     if (!Image)

@@ -18,17 +18,17 @@ class FileFactoryClass;
 
 struct TGAHeader {
     uint8_t IDLength;
-    uint8_t ColorMapType;     // 0 none, 1 palette present
-    uint8_t ImageType;        // 1, 2, 3, 9, 10, 11
-    uint16_t CMapStart;       // first palette index
-    uint16_t CMapLength;      // palette entries
-    uint8_t CMapDepth;        // bits per palette entry: 15, 16, 24, 32
+    uint8_t ColorMapType; // 0 none, 1 palette present
+    uint8_t ImageType;    // 1, 2, 3, 9, 10, 11
+    uint16_t CMapStart;   // first palette index
+    uint16_t CMapLength;  // palette entries
+    uint8_t CMapDepth;    // bits per palette entry: 15, 16, 24, 32
     uint16_t XOffset;
     uint16_t YOffset;
     uint16_t Width;
     uint16_t Height;
-    uint8_t PixelDepth;       // bits per pixel: 8, 15, 16, 24, 32
-    uint8_t ImageDescriptor;  // bits 0-3 alpha bits, bit 5 (0x20) rows stored top first
+    uint8_t PixelDepth;      // bits per pixel: 8, 15, 16, 24, 32
+    uint8_t ImageDescriptor; // bits 0-3 alpha bits, bit 5 (0x20) rows stored top first
 };
 
 enum TGAError {

@@ -42,9 +42,7 @@ void applyThreadPriority(int threadId, int priority)
 
 } // namespace
 
-ThreadClass::ThreadClass(const char* name, int priority) : Name(name ? name : ""), Priority(priority)
-{
-}
+ThreadClass::ThreadClass(const char* name, int priority) : Name(name ? name : ""), Priority(priority) {}
 
 ThreadClass::~ThreadClass()
 {

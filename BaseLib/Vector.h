@@ -16,7 +16,8 @@
 #include <new>
 #include <utility>
 
-template <typename T> class VectorClass {
+template <typename T>
+class VectorClass {
 public:
     // Capacity `capacity`; with `preallocated` the vector uses that block (at least `capacity`
     // elements) without owning it.
@@ -88,14 +89,14 @@ protected:
     std::unique_ptr<T[]> Owned; // set when Vector is owned
 };
 
-template <typename T> class DynamicVectorClass : public VectorClass<T> {
+template <typename T>
+class DynamicVectorClass : public VectorClass<T> {
     using BaseClass = VectorClass<T>;
 
 public:
     explicit DynamicVectorClass(int capacity = 0, T* preallocated = nullptr, int growthStep = 10)
         : BaseClass(capacity, preallocated), GrowthStep(growthStep)
-    {
-    }
+    {}
 
     int Count() const { return ActiveCount; }
     int Growth_Step() const { return GrowthStep; }

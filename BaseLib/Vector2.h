@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-class Vector2
-{
+class Vector2 {
 public:
     float X = 0.0f;
     float Y = 0.0f;
@@ -15,14 +14,33 @@ public:
     float& operator[](int i) { return (&X)[i]; }
     const float& operator[](int i) const { return (&X)[i]; }
 
-    void Set(float x, float y) { X = x; Y = y; }
+    void Set(float x, float y)
+    {
+        X = x;
+        Y = y;
+    }
 
     Vector2 operator+(const Vector2& v) const { return {X + v.X, Y + v.Y}; }
     Vector2 operator-(const Vector2& v) const { return {X - v.X, Y - v.Y}; }
     Vector2 operator*(float s) const { return {X * s, Y * s}; }
-    Vector2& operator+=(const Vector2& v) { X += v.X; Y += v.Y; return *this; }
-    Vector2& operator-=(const Vector2& v) { X -= v.X; Y -= v.Y; return *this; }
-    Vector2& operator*=(float s) { X *= s; Y *= s; return *this; }
+    Vector2& operator+=(const Vector2& v)
+    {
+        X += v.X;
+        Y += v.Y;
+        return *this;
+    }
+    Vector2& operator-=(const Vector2& v)
+    {
+        X -= v.X;
+        Y -= v.Y;
+        return *this;
+    }
+    Vector2& operator*=(float s)
+    {
+        X *= s;
+        Y *= s;
+        return *this;
+    }
     bool operator==(const Vector2& v) const { return X == v.X && Y == v.Y; }
 
     float Length2() const { return X * X + Y * Y; }

@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-class Vector3
-{
+class Vector3 {
 public:
     float X = 0.0f;
     float Y = 0.0f;
@@ -16,17 +15,46 @@ public:
     float& operator[](int i) { return (&X)[i]; }
     const float& operator[](int i) const { return (&X)[i]; }
 
-    void Set(float x, float y, float z) { X = x; Y = y; Z = z; }
+    void Set(float x, float y, float z)
+    {
+        X = x;
+        Y = y;
+        Z = z;
+    }
 
     Vector3 operator-() const { return {-X, -Y, -Z}; }
     Vector3 operator+(const Vector3& v) const { return {X + v.X, Y + v.Y, Z + v.Z}; }
     Vector3 operator-(const Vector3& v) const { return {X - v.X, Y - v.Y, Z - v.Z}; }
     Vector3 operator*(float s) const { return {X * s, Y * s, Z * s}; }
     Vector3 operator/(float s) const { return {X / s, Y / s, Z / s}; }
-    Vector3& operator+=(const Vector3& v) { X += v.X; Y += v.Y; Z += v.Z; return *this; }
-    Vector3& operator-=(const Vector3& v) { X -= v.X; Y -= v.Y; Z -= v.Z; return *this; }
-    Vector3& operator*=(float s) { X *= s; Y *= s; Z *= s; return *this; }
-    Vector3& operator/=(float s) { X /= s; Y /= s; Z /= s; return *this; }
+    Vector3& operator+=(const Vector3& v)
+    {
+        X += v.X;
+        Y += v.Y;
+        Z += v.Z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& v)
+    {
+        X -= v.X;
+        Y -= v.Y;
+        Z -= v.Z;
+        return *this;
+    }
+    Vector3& operator*=(float s)
+    {
+        X *= s;
+        Y *= s;
+        Z *= s;
+        return *this;
+    }
+    Vector3& operator/=(float s)
+    {
+        X /= s;
+        Y /= s;
+        Z /= s;
+        return *this;
+    }
     bool operator==(const Vector3& v) const { return X == v.X && Y == v.Y && Z == v.Z; }
     bool operator!=(const Vector3& v) const { return !(*this == v); }
 
@@ -52,4 +80,7 @@ public:
     static Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
 };
 
-inline Vector3 operator*(float s, const Vector3& v) { return v * s; }
+inline Vector3 operator*(float s, const Vector3& v)
+{
+    return v * s;
+}

@@ -35,8 +35,7 @@ Vector3 unitBallPoint(bool rejectCentre)
 
 Vector3SolidBoxRandomizer::Vector3SolidBoxRandomizer(const Vector3& halfExtents)
     : Extents(nonNegative(halfExtents.X), nonNegative(halfExtents.Y), nonNegative(halfExtents.Z))
-{
-}
+{}
 
 void Vector3SolidBoxRandomizer::Get_Vector(Vector3& out)
 {
@@ -99,8 +98,7 @@ std::unique_ptr<Vector3Randomizer> Vector3HollowSphereRandomizer::Clone() const
 
 Vector3SolidCylinderRandomizer::Vector3SolidCylinderRandomizer(float halfLength, float radius)
     : HalfLength(nonNegative(halfLength)), Radius(nonNegative(radius))
-{
-}
+{}
 
 void Vector3SolidCylinderRandomizer::Get_Vector(Vector3& out)
 {

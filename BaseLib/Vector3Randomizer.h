@@ -7,11 +7,9 @@
 
 #include <memory>
 
-class Vector3Randomizer
-{
+class Vector3Randomizer {
 public:
-    enum ClassType
-    {
+    enum ClassType {
         CLASSID_SOLIDBOX = 0,
         CLASSID_SOLIDSPHERE = 1,
         CLASSID_HOLLOWSPHERE = 2,
@@ -29,8 +27,7 @@ public:
 };
 
 // Uniform in the box [-extent, extent) on each axis; draws x, y, z in that order.
-class Vector3SolidBoxRandomizer final : public Vector3Randomizer
-{
+class Vector3SolidBoxRandomizer final : public Vector3Randomizer {
 public:
     explicit Vector3SolidBoxRandomizer(const Vector3& halfExtents);
     ClassType Class_ID() const override { return CLASSID_SOLIDBOX; }
@@ -45,8 +42,7 @@ private:
 };
 
 // Uniform inside the sphere (rejection sampling in the enclosing cube).
-class Vector3SolidSphereRandomizer final : public Vector3Randomizer
-{
+class Vector3SolidSphereRandomizer final : public Vector3Randomizer {
 public:
     explicit Vector3SolidSphereRandomizer(float radius);
     ClassType Class_ID() const override { return CLASSID_SOLIDSPHERE; }
@@ -62,8 +58,7 @@ private:
 
 // On the sphere surface: a unit-ball point (rejected outside the ball or at the centre), normalised
 // and scaled to the radius.
-class Vector3HollowSphereRandomizer final : public Vector3Randomizer
-{
+class Vector3HollowSphereRandomizer final : public Vector3Randomizer {
 public:
     explicit Vector3HollowSphereRandomizer(float radius);
     ClassType Class_ID() const override { return CLASSID_HOLLOWSPHERE; }
@@ -78,8 +73,7 @@ private:
 };
 
 // Cylinder along x: x uniform in [-halfLength, halfLength), (y, z) uniform in the disc (rejection).
-class Vector3SolidCylinderRandomizer final : public Vector3Randomizer
-{
+class Vector3SolidCylinderRandomizer final : public Vector3Randomizer {
 public:
     Vector3SolidCylinderRandomizer(float halfLength, float radius);
     ClassType Class_ID() const override { return CLASSID_SOLIDCYLINDER; }

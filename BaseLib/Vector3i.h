@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-struct Vector3i16
-{
+struct Vector3i16 {
     uint16_t I = 0;
     uint16_t J = 0;
     uint16_t K = 0;

@@ -3,8 +3,7 @@
 
 #include "BaseLib/Vector3.h"
 
-class Vector4
-{
+class Vector4 {
 public:
     float X = 0.0f;
     float Y = 0.0f;
@@ -18,7 +17,13 @@ public:
     float& operator[](int i) { return (&X)[i]; }
     const float& operator[](int i) const { return (&X)[i]; }
 
-    void Set(float x, float y, float z, float w) { X = x; Y = y; Z = z; W = w; }
+    void Set(float x, float y, float z, float w)
+    {
+        X = x;
+        Y = y;
+        Z = z;
+        W = w;
+    }
 
     Vector4 operator+(const Vector4& v) const { return {X + v.X, Y + v.Y, Z + v.Z, W + v.W}; }
     Vector4 operator-(const Vector4& v) const { return {X - v.X, Y - v.Y, Z - v.Z, W - v.W}; }
