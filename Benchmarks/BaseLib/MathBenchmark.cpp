@@ -16,7 +16,8 @@ std::vector<Vector3> makePoints()
 {
     std::vector<Vector3> points(POINT_COUNT);
     for (int i = 0; i < POINT_COUNT; ++i) {
-        points[i].Set(static_cast<float>(i % 977) * 0.5f, static_cast<float>(i % 613) - 300.0f, static_cast<float>(i % 31));
+        points[i].Set(static_cast<float>(i % 977) * 0.5f, static_cast<float>(i % 613) - 300.0f,
+                      static_cast<float>(i % 31));
     }
     return points;
 }

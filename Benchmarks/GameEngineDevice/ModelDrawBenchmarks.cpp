@@ -104,7 +104,8 @@ void BM_SetTransformOnly(benchmark::State& state)
     TankWorld& tanks = world();
     for (auto _ : state)
         for (int i = 0; i < TANKS; ++i)
-            tanks.draws[static_cast<std::size_t>(i)]->renderObject()->Set_Transform(tanks.transforms[static_cast<std::size_t>(i)]);
+            tanks.draws[static_cast<std::size_t>(i)]->renderObject()->Set_Transform(
+                tanks.transforms[static_cast<std::size_t>(i)]);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * TANKS);
 }
 BENCHMARK(BM_SetTransformOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -86,7 +86,8 @@ void BM_ScoredStates(benchmark::State& state)
         data.reset();
         state.ResumeTiming();
     }
-    state.counters["lookups"] = benchmark::Counter(static_cast<double>(state.iterations()) * QUERIES, benchmark::Counter::kIsRate);
+    state.counters["lookups"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * QUERIES, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScoredStates)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -98,7 +99,8 @@ void BM_CachedStates(benchmark::State& state)
     for (auto _ : state)
         for (const ModelConditionFlags& flags : queries())
             benchmark::DoNotOptimize(data->findBestState(flags));
-    state.counters["lookups"] = benchmark::Counter(static_cast<double>(state.iterations()) * QUERIES, benchmark::Counter::kIsRate);
+    state.counters["lookups"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * QUERIES, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CachedStates)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

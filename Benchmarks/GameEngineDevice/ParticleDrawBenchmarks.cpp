@@ -93,8 +93,14 @@ void run(benchmark::State& state, bool instanced)
     state.counters["drawn"] = world.manager.onScreenParticleCount();
 }
 
-void BM_InstancedParticles(benchmark::State& state) { run(state, true); }
-void BM_PointGroupParticles(benchmark::State& state) { run(state, false); }
+void BM_InstancedParticles(benchmark::State& state)
+{
+    run(state, true);
+}
+void BM_PointGroupParticles(benchmark::State& state)
+{
+    run(state, false);
+}
 BENCHMARK(BM_InstancedParticles)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PointGroupParticles)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

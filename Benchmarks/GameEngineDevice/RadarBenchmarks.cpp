@@ -33,7 +33,10 @@ public:
             *waterZ = lake ? 60.0f : 0.0f;
         return lake && ground < 60.0f;
     }
-    void getExtent(Region3D& extent) const override { extent = Region3D{{0.0f, 0.0f, 0.0f}, {MAP_SIZE, MAP_SIZE, 100.0f}}; }
+    void getExtent(Region3D& extent) const override
+    {
+        extent = Region3D{{0.0f, 0.0f, 0.0f}, {MAP_SIZE, MAP_SIZE, 100.0f}};
+    }
 };
 
 HillsAndLake& terrain()

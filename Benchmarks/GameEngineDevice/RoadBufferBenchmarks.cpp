@@ -46,8 +46,11 @@ struct Network {
             for (int32_t k = 0; k < SEGMENTS; ++k) {
                 const float x = 20.0f + LENGTH * static_cast<float>(k);
                 writer.addObject({"Lane", {x, y, 0.0f}, 0.0f, MapObject::FILE_FLAG_ROAD_POINT1, {}});
-                writer.addObject({"Lane", {x + LENGTH, y + 10.0f * static_cast<float>(k % 2), 0.0f}, 0.0f,
-                                  MapObject::FILE_FLAG_ROAD_POINT2, {}});
+                writer.addObject({"Lane",
+                                  {x + LENGTH, y + 10.0f * static_cast<float>(k % 2), 0.0f},
+                                  0.0f,
+                                  MapObject::FILE_FLAG_ROAD_POINT2,
+                                  {}});
             }
         }
         map = Tests::readMap(writer.write());
@@ -81,10 +84,16 @@ void loadRoads(benchmark::State& state, bool decimate)
     state.counters["vertices"] = static_cast<double>(buffer.totalVertices());
 }
 
-void BM_LoadRoadsDecimated(benchmark::State& state) { loadRoads(state, true); }
+void BM_LoadRoadsDecimated(benchmark::State& state)
+{
+    loadRoads(state, true);
+}
 BENCHMARK(BM_LoadRoadsDecimated)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_LoadRoadsEveryRow(benchmark::State& state) { loadRoads(state, false); }
+void BM_LoadRoadsEveryRow(benchmark::State& state)
+{
+    loadRoads(state, false);
+}
 BENCHMARK(BM_LoadRoadsEveryRow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

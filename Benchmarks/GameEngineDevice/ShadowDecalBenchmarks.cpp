@@ -60,7 +60,8 @@ struct UnitField {
         map = std::make_unique<WorldHeightMap>(SIDE, SIDE, 4);
         for (int32_t y = 0; y < SIDE; ++y)
             for (int32_t x = 0; x < SIDE; ++x)
-                map->setRawHeight(x, y, static_cast<uint8_t>(40.0f + 30.0f * std::sin(0.1f * float(x)) * std::cos(0.13f * float(y))));
+                map->setRawHeight(
+                    x, y, static_cast<uint8_t>(40.0f + 30.0f * std::sin(0.1f * float(x)) * std::cos(0.13f * float(y))));
         map->setDrawSize(SIDE, SIDE);
         terrain = new HeightMapRenderObjClass();
         terrain->attachHeightMap(SIDE, SIDE, map.get(), nullptr, true);
@@ -134,21 +135,24 @@ void BM_FrameOfFlatQuads(benchmark::State& state)
             const float ux = m[0].X;
             const float uy = m[1].X;
             void* data = nullptr;
-            if (RenderDevice::Lock_Vertex_Buffer(vertices, uint32_t(quads) * 4 * sizeof(Vertex), 4 * sizeof(Vertex), &data, flags) != YY3D_OK)
+            if (RenderDevice::Lock_Vertex_Buffer(vertices, uint32_t(quads) * 4 * sizeof(Vertex), 4 * sizeof(Vertex),
+                                                 &data, flags) != YY3D_OK)
                 break;
             auto* v = static_cast<Vertex*>(data);
             for (int corner = 0; corner < 4; ++corner) {
                 const float s = ((corner & 1) != 0 ? 0.5f : -0.5f) * shadow->sizeX;
                 const float t = ((corner & 2) != 0 ? 0.5f : -0.5f) * shadow->sizeY;
-                v[corner] = Vertex{p.X + s * ux + t * uy, p.Y + s * uy - t * ux, 0.1f, shadow->diffuse,
-                                   (corner & 1) != 0 ? 1.0f : 0.0f, (corner & 2) != 0 ? 1.0f : 0.0f};
+                v[corner] =
+                    Vertex{p.X + s * ux + t * uy, p.Y + s * uy - t * ux,           0.1f,
+                           shadow->diffuse,       (corner & 1) != 0 ? 1.0f : 0.0f, (corner & 2) != 0 ? 1.0f : 0.0f};
             }
             RenderDevice::Unlock_Vertex_Buffer(vertices);
             if (RenderDevice::Lock_Index_Buffer(indices, uint32_t(quads) * 12, 12, &data, flags) != YY3D_OK)
                 break;
             auto* index = static_cast<uint16_t*>(data);
             const uint16_t base = static_cast<uint16_t>(4 * quads);
-            const uint16_t quad[6] = {base, uint16_t(base + 3), uint16_t(base + 2), base, uint16_t(base + 1), uint16_t(base + 3)};
+            const uint16_t quad[6] = {base, uint16_t(base + 3), uint16_t(base + 2),
+                                      base, uint16_t(base + 1), uint16_t(base + 3)};
             std::memcpy(index, quad, sizeof(quad));
             RenderDevice::Unlock_Index_Buffer(indices);
             flags = LOCK_NOOVERWRITE;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseLib/ChunkIO.h"
 #include "Benchmarks/Support/RatioReporter.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/INI/NameLists.h"
@@ -21,7 +22,6 @@
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowGeometry.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DShadowManager.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Shadow/Y3DVolumetricShadow.h"
-#include "BaseLib/ChunkIO.h"
 #include "Renderer/YY3D2/Common/renderdevice/AssetManager.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/MeshModel.h"
@@ -83,7 +83,11 @@ void BM_NeighboursPairwise(benchmark::State& state)
         benchmark::DoNotOptimize(records.data());
     }
 }
-BENCHMARK(BM_NeighboursPairwise)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NeighboursPairwise)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // 500 towers (2 x 2 x 8) in a 25 x 20 grid under one camera, on the recording core.
 struct TowerField {
@@ -127,7 +131,8 @@ struct TowerField {
     static void place(RenderObjClass& object, int index, float turn)
     {
         Matrix3D at;
-        at.Set_Translation(Vector3(20.0f * static_cast<float>(index % 25), 20.0f * static_cast<float>(index / 25), 0.0f));
+        at.Set_Translation(
+            Vector3(20.0f * static_cast<float>(index % 25), 20.0f * static_cast<float>(index / 25), 0.0f));
         at.Rotate_Z(turn);
         object.Set_Transform(at);
     }
@@ -162,10 +167,16 @@ void runFrames(benchmark::State& state, bool turning)
     TheWritableGlobalData = nullptr;
 }
 
-void BM_FrameOfStillShadows(benchmark::State& state) { runFrames(state, false); }
+void BM_FrameOfStillShadows(benchmark::State& state)
+{
+    runFrames(state, false);
+}
 BENCHMARK(BM_FrameOfStillShadows)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-void BM_FrameOfTurningShadows(benchmark::State& state) { runFrames(state, true); }
+void BM_FrameOfTurningShadows(benchmark::State& state)
+{
+    runFrames(state, true);
+}
 BENCHMARK(BM_FrameOfTurningShadows)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 bool recordsAgree()
@@ -196,10 +207,12 @@ int main(int argc, char** argv)
         return 1;
     }
     return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
-        reporter.printTimeRatio("BM_NeighboursByCornerIndex/repeats:3", "BM_NeighboursPairwise/iterations:2/repeats:3", 0.1);
+        reporter.printTimeRatio("BM_NeighboursByCornerIndex/repeats:3", "BM_NeighboursPairwise/iterations:2/repeats:3",
+                                0.1);
         const double still = reporter.realTime("BM_FrameOfStillShadows/repeats:3");
         const double turning = reporter.realTime("BM_FrameOfTurningShadows/repeats:3");
         if (still > 0.0)
-            std::printf("a frame of %d turning shadows against %d still ones: time %.2f x\n", SHADOWS, SHADOWS, turning / still);
+            std::printf("a frame of %d turning shadows against %d still ones: time %.2f x\n", SHADOWS, SHADOWS,
+                        turning / still);
     });
 }

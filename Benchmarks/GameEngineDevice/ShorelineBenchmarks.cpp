@@ -42,7 +42,8 @@ struct Lake {
         const int32_t c = (SIDE / 2 - BORDER) * 10;
         for (int k = 0; k < 8; ++k) {
             const double a = k * 3.14159265358979 / 4.0;
-            area->addPoint({c + static_cast<int32_t>(1100.0 * std::cos(a)), c + static_cast<int32_t>(1100.0 * std::sin(a)), 10});
+            area->addPoint(
+                {c + static_cast<int32_t>(1100.0 * std::cos(a)), c + static_cast<int32_t>(1100.0 * std::sin(a)), 10});
         }
         PolygonTrigger::addPolygonTrigger(area);
         terrain = new HeightMapRenderObjClass();

@@ -12,7 +12,8 @@
 
 namespace {
 
-const WaterAreas::Quad LAKE{{{4000.0f, 4000.0f, 10.0f}, {4000.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 10.0f}, {0.0f, 4000.0f, 10.0f}}};
+const WaterAreas::Quad LAKE{
+    {{4000.0f, 4000.0f, 10.0f}, {4000.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 10.0f}, {0.0f, 4000.0f, 10.0f}}};
 
 void buildLake(benchmark::State& state, int32_t featherWater)
 {
@@ -32,10 +33,16 @@ void buildLake(benchmark::State& state, int32_t featherWater)
     state.counters["cells"] = static_cast<double>(nU * nV);
 }
 
-void BM_LakeFeathered(benchmark::State& state) { buildLake(state, 3); }
+void BM_LakeFeathered(benchmark::State& state)
+{
+    buildLake(state, 3);
+}
 BENCHMARK(BM_LakeFeathered)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_LakePlain(benchmark::State& state) { buildLake(state, 0); }
+void BM_LakePlain(benchmark::State& state)
+{
+    buildLake(state, 0);
+}
 BENCHMARK(BM_LakePlain)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

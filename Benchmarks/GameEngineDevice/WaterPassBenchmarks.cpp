@@ -7,12 +7,12 @@
 
 #include <cstdio>
 
+#include "BaseLib/Matrix4x4.h"
 #include "Benchmarks/Support/RatioReporter.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/ShoreWaves.h"
 #include "GameEngineDevice/Y3DDevice/GameClient/Terrain/WaterRenderObj.h"
-#include "BaseLib/Matrix4x4.h"
 #include "Renderer/YY3D2/Common/renderdevice/Camera.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderDevice.h"
 #include "Renderer/YY3D2/Common/renderdevice/RenderInfo.h"
@@ -63,7 +63,8 @@ void BM_SeaAllTilesUnclipped(benchmark::State& state)
 {
     SeaScene scene;
     const auto tiles = WaterRenderObjClass::seaTiles(SEA / 2.0f, SEA / 2.0f, SEA / 2.0f, SEA / 2.0f);
-    const Matrix4x4 viewProjection = scene.camera.Get_Device_Projection_Matrix() * Matrix4x4(scene.camera.Get_View_Matrix());
+    const Matrix4x4 viewProjection =
+        scene.camera.Get_Device_Projection_Matrix() * Matrix4x4(scene.camera.Get_View_Matrix());
     for (auto _ : state) {
         for (const WaterRenderObjClass::SeaTile& tile : tiles) {
             const Matrix4x4 clip = viewProjection * WaterRenderObjClass::seaTilePlacement(tile);
@@ -94,15 +95,22 @@ void stepTracks(benchmark::State& state, int32_t tracks)
         state.counters["tracks"] = static_cast<double>(waves.activeCount());
         if (tracks > 0)
             state.counters["per track"] =
-                benchmark::Counter(static_cast<double>(tracks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+                benchmark::Counter(static_cast<double>(tracks),
+                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
     RenderDevice::Set_Render_Backend(nullptr);
 }
 
-void BM_ShoreWaveStep2000(benchmark::State& state) { stepTracks(state, 2000); }
+void BM_ShoreWaveStep2000(benchmark::State& state)
+{
+    stepTracks(state, 2000);
+}
 BENCHMARK(BM_ShoreWaveStep2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_ShoreWaveStepEmpty(benchmark::State& state) { stepTracks(state, 0); }
+void BM_ShoreWaveStepEmpty(benchmark::State& state)
+{
+    stepTracks(state, 0);
+}
 BENCHMARK(BM_ShoreWaveStepEmpty)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -18,7 +18,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median" && run.aggregate_name != "min"))
+            if (run.error_occurred ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median" && run.aggregate_name != "min"))
                 continue;
             Kept& kept = m_kept[run.benchmark_name()];
             kept.realTime = run.GetAdjustedRealTime();
@@ -96,7 +97,8 @@ private:
 };
 
 // Runs the benchmarks the command line selects with a RatioReporter, then `printRatios(reporter)`.
-template <typename PrintRatios> int runBenchmarksWithRatios(int argc, char** argv, PrintRatios printRatios)
+template <typename PrintRatios>
+int runBenchmarksWithRatios(int argc, char** argv, PrintRatios printRatios)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,9 +1,9 @@
 // Mounting a .big archive of 10,000 entries and 100,000 name lookups in the mounted archives,
 // against a std::unordered_map of the same names as the baseline; the lookup ratio is printed after
 // the runs (goal: at most 1.5 x).
+#include "Benchmarks/Support/RatioReporter.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/BigSource.h"
-#include "Benchmarks/Support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,8 +68,9 @@ void BM_MountArchiveOf10000Entries(benchmark::State& state)
     const std::string bytes = bigArchive(entryNames());
     for (auto _ : state) {
         ArchiveFileSystem archives;
-        archives.mountSource(Engine::Vfs::BigSource::mount("bench.big", std::make_shared<Engine::Vfs::MemoryByteSource>(bytes)),
-                             MountGroup::BaseArchive);
+        archives.mountSource(
+            Engine::Vfs::BigSource::mount("bench.big", std::make_shared<Engine::Vfs::MemoryByteSource>(bytes)),
+            MountGroup::BaseArchive);
         benchmark::DoNotOptimize(archives.snapshot()->index().size());
     }
 }
@@ -79,8 +80,9 @@ void BM_ArchiveLookups100000(benchmark::State& state)
 {
     const std::vector<std::string> names = entryNames();
     ArchiveFileSystem archives;
-    archives.mountSource(Engine::Vfs::BigSource::mount("bench.big", std::make_shared<Engine::Vfs::MemoryByteSource>(bigArchive(names))),
-                         MountGroup::BaseArchive);
+    archives.mountSource(
+        Engine::Vfs::BigSource::mount("bench.big", std::make_shared<Engine::Vfs::MemoryByteSource>(bigArchive(names))),
+        MountGroup::BaseArchive);
     const std::vector<std::string> lookups = lookupNames(names);
     for (auto _ : state) {
         int found = 0;

@@ -73,7 +73,8 @@ struct ParticleScene {
 // 50 systems of 100 particles each that emit no more.
 void fill(ParticleScene& scene)
 {
-    const ParticleSystemTemplate* busy = defineBusy(scene.manager, "Busy", ParticlesPerSystem, PARTICLE_PRIORITY_CONSTANT);
+    const ParticleSystemTemplate* busy =
+        defineBusy(scene.manager, "Busy", ParticlesPerSystem, PARTICLE_PRIORITY_CONSTANT);
     for (int i = 0; i < SystemCount; ++i)
         scene.manager.createSystem(busy, false)->moveTo({static_cast<float>(i) * 30.0f, 0.0f, 0.0f});
     scene.stepAll();
@@ -116,8 +117,8 @@ void BM_PlainParticleLoop5000(benchmark::State& state)
             s.position.x += s.velocity.x + drift.x;
             s.position.y += s.velocity.y + drift.y;
             s.position.z += s.velocity.z + drift.z;
-            const float distance = std::sqrt(s.position.x * s.position.x + s.position.y * s.position.y +
-                                             s.position.z * s.position.z);
+            const float distance =
+                std::sqrt(s.position.x * s.position.x + s.position.y * s.position.y + s.position.z * s.position.z);
             if (distance < 200.0f) {
                 float strength = s.windRandomness * 2.0f;
                 if (distance > 75.0f)
@@ -168,7 +169,8 @@ void BM_ParticleChurnAtTheLimit(benchmark::State& state)
         lows->createParticle(lows->emitParticle(0, 1), PARTICLE_PRIORITY_DUST_TRAIL, false);
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i)
-            benchmark::DoNotOptimize(highs->createParticle(highs->emitParticle(0, 1), PARTICLE_PRIORITY_CONSTANT, false));
+            benchmark::DoNotOptimize(
+                highs->createParticle(highs->emitParticle(0, 1), PARTICLE_PRIORITY_CONSTANT, false));
         state.PauseTiming();
         // Give the room back to the low priority for the next round.
         scene.manager.removeOldestParticles(scene.manager.getParticleCount(), PARTICLE_PRIORITY_COUNT);

@@ -71,8 +71,8 @@ void BM_SealOpenRawAead(benchmark::State& state)
                                                             payload.data(), size, datagram.data(), 12, nullptr, nonce,
                                                             keys.data());
         if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(opened.data(), nullptr, datagram.data() + 12, size,
-                                                                datagram.data() + 12 + size, datagram.data(), 12,
-                                                                nonce, keys.data()) != 0) {
+                                                                datagram.data() + 12 + size, datagram.data(), 12, nonce,
+                                                                keys.data()) != 0) {
             state.SkipWithError("decryption failed");
             break;
         }
@@ -90,7 +90,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name][run.run_name.args.empty() ? -1 : std::stoi(run.run_name.args)].push_back(run.GetAdjustedRealTime());
+                m_times[run.run_name.function_name][run.run_name.args.empty() ? -1 : std::stoi(run.run_name.args)]
+                    .push_back(run.GetAdjustedRealTime());
         }
     }
 
@@ -100,8 +101,9 @@ public:
         printRatio("BM_TransportSealed", "BM_TransportPlain", "Transport throughput ratio sealed/plain");
         const char* const lockstepKinds[] = {"30 game commands", "200 empty frame commands", "150 acknowledgements"};
         for (int kind = 0; kind < 3; ++kind)
-            printOneRatio("BM_LockstepPackRead", "BM_LockstepMemcpy", kind,
-                          (std::string("Lockstep pack+read / memcpy throughput ratio, ") + lockstepKinds[kind]).c_str());
+            printOneRatio(
+                "BM_LockstepPackRead", "BM_LockstepMemcpy", kind,
+                (std::string("Lockstep pack+read / memcpy throughput ratio, ") + lockstepKinds[kind]).c_str());
         printOneRatio("BM_LockstepAddWithHint", "BM_LockstepAddWithoutHint", -1,
                       "Command list addMessage speed-up with the insertion hint");
     }
@@ -148,10 +150,7 @@ private:
         return fastest(other->second) / fastest(mine->second);
     }
 
-    static double fastest(const std::vector<double>& values)
-    {
-        return *std::min_element(values.begin(), values.end());
-    }
+    static double fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
     std::map<std::string, std::map<int, std::vector<double>>> m_times;
 };

@@ -59,12 +59,15 @@ std::string valueFor(const SettingsKeyDef& row, bool second)
     switch (row.kind) {
     case SettingsKind::Bool: return second ? "no" : "yes";
     case SettingsKind::Int:
-    case SettingsKind::Real: return row.hasRange() ? std::to_string(static_cast<long long>(second ? row.maxValue : row.minValue)) : (second ? "2" : "1");
+    case SettingsKind::Real:
+        return row.hasRange() ? std::to_string(static_cast<long long>(second ? row.maxValue : row.minValue))
+                              : (second ? "2" : "1");
     case SettingsKind::Choice: {
         const std::string_view choices = row.choices;
         const std::size_t bar = choices.find('|');
-        return std::string(second && bar != std::string_view::npos ? choices.substr(bar + 1, choices.find('|', bar + 1) - bar - 1)
-                                                                   : choices.substr(0, bar));
+        return std::string(second && bar != std::string_view::npos
+                               ? choices.substr(bar + 1, choices.find('|', bar + 1) - bar - 1)
+                               : choices.substr(0, bar));
     }
     case SettingsKind::Text: return second ? "some other text" : "some text";
     case SettingsKind::Resolution: return second ? "1920 1080" : "1024 768";

@@ -17,40 +17,47 @@ constexpr uint32_t KEYS = 8;
 
 void Update(benchmark::State& state, bool binary)
 {
-  std::vector<float> times(KEYS);
-  std::vector<float> values(KEYS);
-  std::vector<Vector3> colours(KEYS);
-  for (uint32_t k = 0; k < KEYS; ++k) {
-    times[k] = 0.5f * float(k + 1);
-    values[k] = float(k % 3) * 0.25f + 0.1f;
-    colours[k] = Vector3(values[k], 1.0f - values[k], 0.5f);
-  }
-  const ColourKeyList colour{{1, 1, 1}, {0.1f, 0.1f, 0.1f}, KEYS, times.data(), colours.data()};
-  const ScalarKeyList scalar{1.0f, 0.1f, KEYS, times.data(), values.data()};
-  const ScalarKeyList none{0.0f, 0.0f, 0, nullptr, nullptr};
-  auto* buffer = new ParticleBufferClass(nullptr, PARTICLES, colour, scalar, scalar, none, 0.0f, none, none, Vector3(),
-                                         5.0f, 0.0f, nullptr, ShaderClass(0x8441B), false, 0, 0, nullptr);
-  // Births spread over the lifetime so that every key is in use.
-  YY3D::Sync(10000);
-  for (uint32_t i = 0; i < PARTICLES; ++i) buffer->Add_New_Particle()->BirthTime = 10000 - (PARTICLES - i) * 4800 / PARTICLES;
-  YY3D::Sync(10001);
-  buffer->Update_Kinematics();
-  ParticleBufferClass::Set_Binary_Key_Search(binary);
-  for (auto _ : state) {
-    // The key evaluation of 100 frames (the particles age 1 ms a frame; none dies meanwhile).
-    for (uint32_t frame = 0; frame < FRAMES; ++frame) {
-      YY3D::Sync(10001 + frame);
-      buffer->Update_Visuals();
+    std::vector<float> times(KEYS);
+    std::vector<float> values(KEYS);
+    std::vector<Vector3> colours(KEYS);
+    for (uint32_t k = 0; k < KEYS; ++k) {
+        times[k] = 0.5f * float(k + 1);
+        values[k] = float(k % 3) * 0.25f + 0.1f;
+        colours[k] = Vector3(values[k], 1.0f - values[k], 0.5f);
     }
-    benchmark::DoNotOptimize(buffer->Peek_Sizes()->Get_Array());
-  }
-  ParticleBufferClass::Set_Binary_Key_Search(false);
-  state.SetItemsProcessed(state.iterations() * PARTICLES * FRAMES);
-  buffer->Release_Ref();
+    const ColourKeyList colour{{1, 1, 1}, {0.1f, 0.1f, 0.1f}, KEYS, times.data(), colours.data()};
+    const ScalarKeyList scalar{1.0f, 0.1f, KEYS, times.data(), values.data()};
+    const ScalarKeyList none{0.0f, 0.0f, 0, nullptr, nullptr};
+    auto* buffer = new ParticleBufferClass(nullptr, PARTICLES, colour, scalar, scalar, none, 0.0f, none, none,
+                                           Vector3(), 5.0f, 0.0f, nullptr, ShaderClass(0x8441B), false, 0, 0, nullptr);
+    // Births spread over the lifetime so that every key is in use.
+    YY3D::Sync(10000);
+    for (uint32_t i = 0; i < PARTICLES; ++i)
+        buffer->Add_New_Particle()->BirthTime = 10000 - (PARTICLES - i) * 4800 / PARTICLES;
+    YY3D::Sync(10001);
+    buffer->Update_Kinematics();
+    ParticleBufferClass::Set_Binary_Key_Search(binary);
+    for (auto _ : state) {
+        // The key evaluation of 100 frames (the particles age 1 ms a frame; none dies meanwhile).
+        for (uint32_t frame = 0; frame < FRAMES; ++frame) {
+            YY3D::Sync(10001 + frame);
+            buffer->Update_Visuals();
+        }
+        benchmark::DoNotOptimize(buffer->Peek_Sizes()->Get_Array());
+    }
+    ParticleBufferClass::Set_Binary_Key_Search(false);
+    state.SetItemsProcessed(state.iterations() * PARTICLES * FRAMES);
+    buffer->Release_Ref();
 }
 
-void BM_WalkingKeyIndex(benchmark::State& state) { Update(state, false); }
-void BM_BinaryKeySearch(benchmark::State& state) { Update(state, true); }
+void BM_WalkingKeyIndex(benchmark::State& state)
+{
+    Update(state, false);
+}
+void BM_BinaryKeySearch(benchmark::State& state)
+{
+    Update(state, true);
+}
 
 BENCHMARK(BM_WalkingKeyIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryKeySearch)->Unit(benchmark::kMillisecond);
@@ -59,7 +66,7 @@ BENCHMARK(BM_BinaryKeySearch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-  return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
-    reporter.printTimeRatio("BM_WalkingKeyIndex", "BM_BinaryKeySearch", 0.5);
-  });
+    return runBenchmarksWithRatios(argc, argv, [](const RatioReporter& reporter) {
+        reporter.printTimeRatio("BM_WalkingKeyIndex", "BM_BinaryKeySearch", 0.5);
+    });
 }

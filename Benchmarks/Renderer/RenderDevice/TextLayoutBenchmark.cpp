@@ -16,50 +16,51 @@ const char16_t* const SENTENCE = u"The quick brown fox jumps over a lazy do"; //
 
 // The library front started on the render core over the fake back end.
 struct Device {
-  Device()
-  {
-    front.Bind();
-    front.Start(64, 64);
-  }
-  ~Device() { front.Release(); }
-  FakeGpuLibraryFront front;
+    Device()
+    {
+        front.Bind();
+        front.Start(64, 64);
+    }
+    ~Device() { front.Release(); }
+    FakeGpuLibraryFront front;
 };
 
 FontCharsClass* New_Font()
 {
-  auto* font = new FontCharsClass;
-  font->Initialize_GDI_Font("Arial", 12, false);
-  return font;
+    auto* font = new FontCharsClass;
+    font->Initialize_GDI_Font("Arial", 12, false);
+    return font;
 }
 
 void BM_WarmFontBuilds(benchmark::State& state)
 {
-  Device device;
-  FontCharsClass* font = New_Font();
-  Render2DSentenceClass sentence;
-  sentence.Set_Font(font);
-  sentence.Build_Sentence(SENTENCE);
-  for (auto _ : state)
-    for (int build = 0; build < BUILDS; ++build) sentence.Build_Sentence(SENTENCE);
-  sentence.Set_Font(nullptr);
-  font->Release_Ref();
-  state.SetItemsProcessed(state.iterations() * BUILDS);
+    Device device;
+    FontCharsClass* font = New_Font();
+    Render2DSentenceClass sentence;
+    sentence.Set_Font(font);
+    sentence.Build_Sentence(SENTENCE);
+    for (auto _ : state)
+        for (int build = 0; build < BUILDS; ++build)
+            sentence.Build_Sentence(SENTENCE);
+    sentence.Set_Font(nullptr);
+    font->Release_Ref();
+    state.SetItemsProcessed(state.iterations() * BUILDS);
 }
 BENCHMARK(BM_WarmFontBuilds)->Unit(benchmark::kMillisecond);
 
 void BM_FreshFontBuildsBaseline(benchmark::State& state)
 {
-  Device device;
-  Render2DSentenceClass sentence;
-  for (auto _ : state)
-    for (int build = 0; build < BUILDS; ++build) {
-      FontCharsClass* font = New_Font();
-      sentence.Set_Font(font);
-      sentence.Build_Sentence(SENTENCE);
-      sentence.Set_Font(nullptr);
-      font->Release_Ref();
-    }
-  state.SetItemsProcessed(state.iterations() * BUILDS);
+    Device device;
+    Render2DSentenceClass sentence;
+    for (auto _ : state)
+        for (int build = 0; build < BUILDS; ++build) {
+            FontCharsClass* font = New_Font();
+            sentence.Set_Font(font);
+            sentence.Build_Sentence(SENTENCE);
+            sentence.Set_Font(nullptr);
+            font->Release_Ref();
+        }
+    state.SetItemsProcessed(state.iterations() * BUILDS);
 }
 BENCHMARK(BM_FreshFontBuildsBaseline)->Unit(benchmark::kMillisecond);
 

@@ -84,7 +84,8 @@ int main()
         while (!stop.load()) {
             sockaddr_in from{};
             socklen_t length = sizeof(from);
-            const ssize_t received = ::recvfrom(echo, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
+            const ssize_t received =
+                ::recvfrom(echo, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
             if (received > 0)
                 ::sendto(echo, buffer, std::size_t(received), 0, reinterpret_cast<const sockaddr*>(&from), length);
         }
@@ -105,7 +106,8 @@ int main()
     for (int i = 0; i < 16; ++i) {
         const std::vector<uint8_t> registration =
             Tests::encoded(Tests::registrationRequest("G" + std::to_string(i), 1, true, "Game " + std::to_string(i)));
-        server.handleDatagram(registration.data(), registration.size(), makeIPv4Address(0x7F000002u, uint16_t(9000 + i)));
+        server.handleDatagram(registration.data(), registration.size(),
+                              makeIPv4Address(0x7F000002u, uint16_t(9000 + i)));
     }
     std::thread serverThread([&] { runRendezvousLoop(socket, server, Os::systemClock(), stop); });
 

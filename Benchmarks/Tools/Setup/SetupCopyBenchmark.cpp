@@ -45,7 +45,7 @@ bool writeSparseFile(const fs::path& path)
         return false;
     const std::vector<char> block(1 << 20, 'x');
     bool written = true;
-    for (const std::uint64_t at : {std::uint64_t {0}, FileBytes / 2, FileBytes - block.size()})
+    for (const std::uint64_t at : {std::uint64_t{0}, FileBytes / 2, FileBytes - block.size()})
         written = written && ::pwrite(fd, block.data(), block.size(), static_cast<off_t>(at)) ==
                                  static_cast<ssize_t>(block.size());
     return ::close(fd) == 0 && written;

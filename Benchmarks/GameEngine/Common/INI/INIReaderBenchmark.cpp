@@ -5,10 +5,10 @@
 // shared host the processor under the reader is at times slowed by its neighbours for seconds on
 // end, which slows the compute-bound reader but not the memory-bound split, so single runs would
 // measure the neighbours rather than the code.
+#include "Benchmarks/Support/RatioReporter.h"
 #include "GameEngine/Common/INI/INI.h"
 #include "GameEngine/Common/System/Coord.h"
 #include "GameEngine/FileSystem/RAMFile.h"
-#include "Benchmarks/Support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,10 +68,11 @@ const FieldParse* objectFields()
 
 const FieldParse* weaponFields()
 {
-    static const FieldTable table(114, {
-                                           {"Delay", INI::parseMillisecondsToFrames, nullptr, offsetof(Definition, delay)},
-                                           {"Damage", INI::parseInt, nullptr, offsetof(Definition, hitPoints)},
-                                       });
+    static const FieldTable table(114,
+                                  {
+                                      {"Delay", INI::parseMillisecondsToFrames, nullptr, offsetof(Definition, delay)},
+                                      {"Damage", INI::parseInt, nullptr, offsetof(Definition, hitPoints)},
+                                  });
     return table.rows();
 }
 
@@ -134,7 +135,10 @@ double fastest(const std::vector<double>& times)
 
 constexpr int Repetitions = 9; // the names below carry it
 
-BENCHMARK(BM_ReadDefinitions)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ReadDefinitions)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)
+    ->ComputeStatistics("min", fastest);
 
 // Baseline: a copy of the text split into lines at each newline.
 void BM_SplitLinesBaseline(benchmark::State& state)
@@ -155,7 +159,10 @@ void BM_SplitLinesBaseline(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_SplitLinesBaseline)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_SplitLinesBaseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)
+    ->ComputeStatistics("min", fastest);
 
 } // namespace
 
@@ -170,8 +177,8 @@ int main(int argc, char** argv)
         const double reader = readerMs > 0.0 ? mebibytes * 1000.0 / readerMs : 0.0;
         const double baseline = baselineMs > 0.0 ? mebibytes * 1000.0 / baselineMs : 0.0;
         if (reader > 0.0 && baseline > 0.0)
-            std::printf("Reader against line splitting, fastest of each: 1 : %.2f (%.0f MiB/s against %.0f MiB/s; goal 1 : 4 or better) %s\n",
-                        baseline / reader, reader, baseline,
-                        baseline / reader <= 4.0 ? "met" : "NOT MET");
+            std::printf(
+                "Reader against line splitting, fastest of each: 1 : %.2f (%.0f MiB/s against %.0f MiB/s; goal 1 : 4 or better) %s\n",
+                baseline / reader, reader, baseline, baseline / reader <= 4.0 ? "met" : "NOT MET");
     });
 }

@@ -3,9 +3,9 @@
 // The engine's blocks are zero-filled; calloc is the like-for-like system baseline, malloc the
 // cheapest one.
 
+#include "Benchmarks/Support/RatioReporter.h"
 #include "GameEngine/Common/System/GameMemory.h"
 #include "GameEngine/Common/System/MemoryPool.h"
-#include "Benchmarks/Support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +18,8 @@ namespace {
 
 constexpr int BATCH = 64;
 
-template <typename Allocate, typename Free> void runBatches(benchmark::State& state, Allocate allocate, Free release)
+template <typename Allocate, typename Free>
+void runBatches(benchmark::State& state, Allocate allocate, Free release)
 {
     const std::size_t bytes = std::size_t(state.range(0));
     std::array<void*, BATCH> blocks{};
@@ -38,7 +39,8 @@ void BM_MemoryPool(benchmark::State& state)
 {
     // One pool per size and thread, big enough for a batch: the steady state of a warmed-up pool.
     MemoryPool pool("BenchmarkPool" + std::to_string(state.range(0)), std::size_t(state.range(0)), BATCH, BATCH);
-    runBatches(state, [&](std::size_t) { return pool.allocateBlockZeroed(); }, [&](void* b) { pool.freeBlock(b); });
+    runBatches(
+        state, [&](std::size_t) { return pool.allocateBlockZeroed(); }, [&](void* b) { pool.freeBlock(b); });
 }
 
 void BM_SizeBuckets(benchmark::State& state)
@@ -48,12 +50,14 @@ void BM_SizeBuckets(benchmark::State& state)
 
 void BM_GlobalNew(benchmark::State& state)
 {
-    runBatches(state, [](std::size_t n) { return ::operator new(n); }, [](void* b) { ::operator delete(b); });
+    runBatches(
+        state, [](std::size_t n) { return ::operator new(n); }, [](void* b) { ::operator delete(b); });
 }
 
 void BM_Calloc(benchmark::State& state)
 {
-    runBatches(state, [](std::size_t n) { return std::calloc(1, n); }, std::free);
+    runBatches(
+        state, [](std::size_t n) { return std::calloc(1, n); }, std::free);
 }
 
 void BM_Malloc(benchmark::State& state)

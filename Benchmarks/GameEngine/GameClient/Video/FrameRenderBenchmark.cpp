@@ -73,7 +73,8 @@ void BM_BareScale565(benchmark::State& state)
     AVFrame* frame = av_frame_alloc();
     bool decoded = false;
     while (!decoded && av_read_frame(source.formatContext(), packet) >= 0) {
-        if (packet->stream_index == source.videoStreamIndex() && avcodec_send_packet(source.videoDecoder(), packet) == 0)
+        if (packet->stream_index == source.videoStreamIndex() &&
+            avcodec_send_packet(source.videoDecoder(), packet) == 0)
             decoded = avcodec_receive_frame(source.videoDecoder(), frame) == 0;
         av_packet_unref(packet);
     }

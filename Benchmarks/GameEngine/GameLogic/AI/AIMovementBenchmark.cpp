@@ -76,10 +76,11 @@ void BM_ArmyAcrossTheMap(benchmark::State& state)
             timedStep(m, times);
         }
         report(state, times);
-        std::printf("army of 400 across the map, 600 frames: mean frame %.3f ms (queue %.3f, modules %.3f), worst frame "
-                    "%.3f ms (queue %.3f)\n",
-                    times.frameMean(), times.queueSum / times.frames, times.modulesSum / times.frames, times.frameWorst,
-                    times.queueWorst);
+        std::printf(
+            "army of 400 across the map, 600 frames: mean frame %.3f ms (queue %.3f, modules %.3f), worst frame "
+            "%.3f ms (queue %.3f)\n",
+            times.frameMean(), times.queueSum / times.frames, times.modulesSum / times.frames, times.frameWorst,
+            times.queueWorst);
         printGoal("army across the map worst frame", times.frameWorst, 16.7, "ms");
         printGoal("army across the map mean frame", times.frameMean(), 6.0, "ms");
         std::printf("world CRC after 600 frames: %08X\n", m.h.logic.logic.getCRC());

@@ -33,20 +33,14 @@ public:
             const float x = static_cast<float>((i * 379) % 7600) + 200.0f;
             const float y = static_cast<float>((i * 613) % 7600) + 200.0f;
             switch (i % 10) {
-            case 0:
-                warehouse(x, y, 5000);
-                break;
-            case 1:
-                neutral(i % 20 == 1 ? "Derrick" : "Lab", x, y);
-                break;
+            case 0: warehouse(x, y, 5000); break;
+            case 1: neutral(i % 20 == 1 ? "Derrick" : "Lab", x, y); break;
             case 2:
             case 3:
             case 4:
                 own(ownTypes[i % 5], 1000.0f + static_cast<float>(i % 400), 1000.0f + static_cast<float>(i % 300));
                 break;
-            default:
-                theirs(theirTypes[i % 4], x, y);
-                break;
+            default: theirs(theirTypes[i % 4], x, y); break;
             }
         }
         money(50000);
@@ -85,7 +79,7 @@ public:
             at(18000 + static_cast<uint32_t>(step) * STEP_FRAMES);
             steps.time([&] { decisionStep(player); });
         }
-        log.lines(); // the lines of the run go
+        log.lines();                  // the lines of the run go
         return steps.processorMean(); // the thread's processor time: other programs on the core do not count
     }
 };
@@ -102,8 +96,9 @@ void BM_CommanderStep(benchmark::State& state)
         state.counters["step_ms"] = on;
         state.counters["off_ms"] = off;
         state.counters["ratio"] = ratio;
-        std::printf("commander decision step over %d objects (processor time): every feature on %.3f ms, every feature off %.3f ms, ratio %.2f\n", objects, on,
-                    off, ratio);
+        std::printf(
+            "commander decision step over %d objects (processor time): every feature on %.3f ms, every feature off %.3f ms, ratio %.2f\n",
+            objects, on, off, ratio);
         printGoal("full step against the switched-off step", ratio, RATIO_GOAL, "times");
         if (objects >= 2000)
             printGoal("full step at 2,000 objects", on, STEP_GOAL_MS, "ms");

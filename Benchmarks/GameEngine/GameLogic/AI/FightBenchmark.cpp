@@ -25,7 +25,8 @@ void BM_FightFrame(benchmark::State& state)
 {
     for (auto _ : state) {
         Tests::CombatWorld w;
-        w.h.loadDefinitions("Weapon Cannon\n  PrimaryDamage = 10\n  AttackRange = 150\n  DelayBetweenShots = 1000\nEnd\n");
+        w.h.loadDefinitions(
+            "Weapon Cannon\n  PrimaryDamage = 10\n  AttackRange = 150\n  DelayBetweenShots = 1000\nEnd\n");
         w.loadTypes(Tests::CombatWorld::tank("Tank", "Cannon"));
         w.setFlatMap(100, 40);
         w.h.ai.data.guardOuterModifierAI = 1.0f;
@@ -75,10 +76,11 @@ void BM_FightFrame(benchmark::State& state)
         state.counters["mean_frame_ms"] = mean;
         state.counters["worst_frame_ms"] = times.worst;
         state.counters["us_per_unit"] = perUnit;
-        std::printf("fight of %d against %d turreted tanks, %u frames, %d left: mean frame %.3f ms, worst frame %.3f ms "
-                    "(frame %u), %.3f us per unit and frame (an average object may take %.1f us)\n",
-                    TANKS_PER_PLAYER, TANKS_PER_PLAYER, FRAMES, survivors, mean, times.worst, times.worstFrame, perUnit,
-                    OBJECT_BUDGET_US);
+        std::printf(
+            "fight of %d against %d turreted tanks, %u frames, %d left: mean frame %.3f ms, worst frame %.3f ms "
+            "(frame %u), %.3f us per unit and frame (an average object may take %.1f us)\n",
+            TANKS_PER_PLAYER, TANKS_PER_PLAYER, FRAMES, survivors, mean, times.worst, times.worstFrame, perUnit,
+            OBJECT_BUDGET_US);
         std::printf("fight: mean processor time of a frame %.3f ms\n", times.processorMean());
         printGoal("fight cost per unit and frame", perUnit, UNIT_GOAL_US, "us");
         std::printf("world CRC after %u frames: %08X\n", FRAMES, w.h.logic.getCRC());

@@ -9,14 +9,15 @@
 #include <ctime>
 
 struct FrameTimes {
-    double total = 0.0; // milliseconds
+    double total = 0.0;          // milliseconds
     double processorTotal = 0.0; // milliseconds of this thread's processor time
     double worst = 0.0;
     uint32_t worstFrame = 0; // counted from 0
     uint32_t frames = 0;
 
     // Runs one frame's `step` and records how long it took.
-    template <class Step> void time(Step&& step)
+    template <class Step>
+    void time(Step&& step)
     {
         const double processorStart = threadProcessorMilliseconds();
         const auto start = std::chrono::steady_clock::now();

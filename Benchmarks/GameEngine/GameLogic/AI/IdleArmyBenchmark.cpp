@@ -7,8 +7,8 @@
 // worst frame are reported against it. The run is headless (no drawables).
 #include "Benchmarks/GameEngine/GameLogic/AI/FrameTimes.h"
 #include "GameEngine/Common/INI/GlobalData.h"
-#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "GameEngine/GameLogic/Object/BehaviorModule.h"
+#include "GameEngine/GameLogic/Partition/CellPartitionManager.h"
 #include "Tests/Support/PhysicsStub.h"
 #include "Tests/Support/ScenarioRunner.h"
 

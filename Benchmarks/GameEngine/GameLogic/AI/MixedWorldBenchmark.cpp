@@ -29,8 +29,14 @@ uint32_t frameCount()
     return frames > 0 ? static_cast<uint32_t>(frames) : DEFAULT_FRAMES;
 }
 
-float grid(int32_t i, int32_t columns, float step) { return step * static_cast<float>(i % columns); }
-float row(int32_t i, int32_t columns, float step) { return step * static_cast<float>(i / columns); }
+float grid(int32_t i, int32_t columns, float step)
+{
+    return step * static_cast<float>(i % columns);
+}
+float row(int32_t i, int32_t columns, float step)
+{
+    return step * static_cast<float>(i / columns);
+}
 
 void populate(Tests::MixedAIWorld& w)
 {
@@ -103,7 +109,8 @@ void BM_MixedWorldFrame(benchmark::State& state)
             TheThingClient = nullptr; // headless: the frame is the logic's own work
             populate(w);
             partition.update();
-            for (const Object* object = w.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+            for (const Object* object = w.h.logic.logic.getFirstObject(); object != nullptr;
+                 object = object->getNextObject())
                 ++objects;
 
             for (uint32_t frame = 0; frame < frames; ++frame)

@@ -25,8 +25,9 @@ void BM_OpponentPlacementFailingSearch(benchmark::State& state)
     GlobalData* previousGlobal = TheWritableGlobalData;
     TheWritableGlobalData = &global;
     global.allowedHeightVariationForBuilding = 5.0f;
-    harness.load("Object Depot\n  KindOf = STRUCTURE IMMOBILE\n"
-                 "  Geometry = BOX\n  GeometryMajorRadius = 20\n  GeometryMinorRadius = 20\n  GeometryHeight = 10\nEnd\n");
+    harness.load(
+        "Object Depot\n  KindOf = STRUCTURE IMMOBILE\n"
+        "  Geometry = BOX\n  GeometryMajorRadius = 20\n  GeometryMinorRadius = 20\n  GeometryHeight = 10\nEnd\n");
     harness.terrain.extent = Region3D{{0.0f, 0.0f, 0.0f}, {4000.0f, 4000.0f, 100.0f}};
     harness.terrain.largestExtent = harness.terrain.extent;
     harness.terrain.height = [](float x, float) { return 0.5f * x; };
@@ -52,7 +53,9 @@ void BM_OpponentPlacementFailingSearch(benchmark::State& state)
         int32_t failed = 0;
         const auto checkStart = Clock::now();
         for (int32_t i = 0; i < checks; ++i)
-            failed += assistant.checkPlacement(centre, depot, 0.0f, 0x107u, nullptr, nullptr) != BuildAssistant::LBC_OK ? 1 : 0;
+            failed += assistant.checkPlacement(centre, depot, 0.0f, 0x107u, nullptr, nullptr) != BuildAssistant::LBC_OK
+                          ? 1
+                          : 0;
         const auto checkEnd = Clock::now();
         benchmark::DoNotOptimize(failed);
         searchSeconds += std::chrono::duration<double>(searchEnd - searchStart).count();

@@ -12,8 +12,8 @@
 // flood of the reachable area; 200 units queued for that walled-in goal (worst frame against a
 // quarter of the logic frame, frames until all are served).
 #include "GameEngine/GameLogic/AI/Path.h"
-#include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Locomotor/LocomotorTemplate.h"
+#include "GameEngine/GameLogic/Object/Object.h"
 #include "Tests/Support/PathSearchMaps.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +47,9 @@ struct BenchGrid : Tests::PathSearchMap {
         const std::size_t count = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
         g.assign(count, INT32_MAX);
         closed.assign(count, 0);
-        const auto index = [&](int32_t x, int32_t y) { return static_cast<std::size_t>(x) * static_cast<std::size_t>(side) + static_cast<std::size_t>(y); };
+        const auto index = [&](int32_t x, int32_t y) {
+            return static_cast<std::size_t>(x) * static_cast<std::size_t>(side) + static_cast<std::size_t>(y);
+        };
         const auto octile = [&](int32_t x, int32_t y) {
             const int32_t dx = std::abs(x - goal.x);
             const int32_t dy = std::abs(y - goal.y);
@@ -57,8 +59,9 @@ struct BenchGrid : Tests::PathSearchMap {
         std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
         uint32_t counter = 0;
         g[index(start.x, start.y)] = 0;
-        open.push({static_cast<int64_t>(octile(start.x, start.y)) << 32 | counter++, static_cast<uint32_t>(index(start.x, start.y))});
-        static constexpr int32_t DELTAS[8][3] = {{1, 0, 10}, {0, 1, 10}, {-1, 0, 10}, {0, -1, 10},
+        open.push({static_cast<int64_t>(octile(start.x, start.y)) << 32 | counter++,
+                   static_cast<uint32_t>(index(start.x, start.y))});
+        static constexpr int32_t DELTAS[8][3] = {{1, 0, 10}, {0, 1, 10},  {-1, 0, 10},  {0, -1, 10},
                                                  {1, 1, 14}, {-1, 1, 14}, {-1, -1, 14}, {1, -1, 14}};
         while (!open.empty()) {
             const std::size_t at = open.top().second;
@@ -145,8 +148,8 @@ PartTimes timeParts(GridPathfinder& pathfinder, const Object* unit, const Coord3
     }
     PathfindZoneManager& zones = pathfinder.getZoneManager();
     zones.disableAllBlocks();
-    if (Path* route = pathfinder.findHierarchicalPath(GridPathfinder::isHumanMover(unit), GROUND_MOVER.surfaces, from, to,
-                                                      false, false))
+    if (Path* route = pathfinder.findHierarchicalPath(GridPathfinder::isHumanMover(unit), GROUND_MOVER.surfaces, from,
+                                                      to, false, false))
         delete route;
     else
         zones.enableAllBlocks();
@@ -269,8 +272,8 @@ void BM_CalculateZones(benchmark::State& state)
     BenchGrid grid(static_cast<int32_t>(state.range(0)), static_cast<MapKind>(state.range(1)));
     for (auto _ : state)
         grid.h.pathfinder.calculateZones();
-    state.counters["frame_share"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * FRAME_SECONDS, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * FRAME_SECONDS,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CalculateZones)
     ->ArgNames({"side", "map"})
@@ -278,7 +281,6 @@ BENCHMARK(BM_CalculateZones)
     ->Args({512, BLOBS_512})
     ->Args({1024, OPEN_256})
     ->Unit(benchmark::kMillisecond);
-
 
 // --- Request queue ---
 
@@ -294,7 +296,9 @@ struct QueuedUnits {
             const ICoord2D at = grid.pairs[static_cast<std::size_t>(i) % grid.pairs.size()].first;
             Object* unit = grid.h.place("Buggy", centre(at).x, centre(at).y);
             units.push_back(unit);
-            dynamic_cast<Tests::TestAIUpdate*>(unit->getAI())->onComputeQueuedPath = [&compute, unit, i] { compute(*unit, i); };
+            dynamic_cast<Tests::TestAIUpdate*>(unit->getAI())->onComputeQueuedPath = [&compute, unit, i] {
+                compute(*unit, i);
+            };
         }
     }
     // Queues every unit, then runs frames until the queue is empty: frames, mean and worst ms of
@@ -314,7 +318,8 @@ struct QueuedUnits {
             const double cpu0 = threadMilliseconds();
             const auto t0 = std::chrono::steady_clock::now();
             pathfinder.processPathfindQueue();
-            const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const double wall =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             const double ms = threadMilliseconds() - cpu0;
             total += ms;
             worst = std::max(worst, ms);

@@ -23,7 +23,8 @@ void BM_PlannerPlan(benchmark::State& state)
     const auto objects = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         Tests::PlannerWorld w;
-        w.harness.loadDefinitions(Tests::plannerType("Refinery", "STRUCTURE CASH_GENERATOR", 900, 1500, "Concrete", nullptr));
+        w.harness.loadDefinitions(
+            Tests::plannerType("Refinery", "STRUCTURE CASH_GENERATOR", 900, 1500, "Concrete", nullptr));
         buildTypeTable(w.harness.things->firstTemplate(), w.table, w.indexById, w.templates);
         auto& players = w.harness.players;
         for (auto [a, b] : {std::pair{1, 2}, std::pair{2, 1}, std::pair{1, 3}, std::pair{3, 1}}) {
@@ -32,7 +33,8 @@ void BM_PlannerPlan(benchmark::State& state)
         players.setRelation(1, 4, ALLIES);
         players.setRelation(4, 1, ALLIES);
         // Four players' armies, bases and refineries spread over an 8,000 x 8,000 map, every object in view.
-        const char* const types[] = {"Rifleman", "Tank", "Bomber", "Rifleman", "Tank", "Depot", "Bunker", "Rifleman", "Refinery", "Launcher"};
+        const char* const types[] = {"Rifleman", "Tank",   "Bomber",   "Rifleman", "Tank",
+                                     "Depot",    "Bunker", "Rifleman", "Refinery", "Launcher"};
         std::vector<ObjectID> squad;
         for (int32_t i = 0; i < objects; ++i) {
             const int32_t player = 1 + i % 4;
@@ -64,10 +66,11 @@ void BM_PlannerPlan(benchmark::State& state)
         state.counters["plan_ms"] = plan.mean();
         state.counters["gather_ms"] = gather.mean();
         state.counters["ratio"] = ratio;
-        std::printf("planner over %d objects (%zu records, %d candidates): computePlan %.3f ms (worst %.3f), gatherInputs %.3f ms, "
-                    "ratio %.2f; %zu types ranked, attack target %u, raid target %u\n",
-                    objects, planner.inputs().objects.size(), CANDIDATES, plan.mean(), plan.worst, gather.mean(), ratio,
-                    result.counterScores.size(), result.attackChoiceId, result.raidChoiceId);
+        std::printf(
+            "planner over %d objects (%zu records, %d candidates): computePlan %.3f ms (worst %.3f), gatherInputs %.3f ms, "
+            "ratio %.2f; %zu types ranked, attack target %u, raid target %u\n",
+            objects, planner.inputs().objects.size(), CANDIDATES, plan.mean(), plan.worst, gather.mean(), ratio,
+            result.counterScores.size(), result.attackChoiceId, result.raidChoiceId);
         printGoal("computePlan against gatherInputs", ratio, RATIO_GOAL, "times");
         printGoal("computePlan inside the 15-frame window", plan.worst, WINDOW_MS, "ms");
         w.harness.logic.reset();

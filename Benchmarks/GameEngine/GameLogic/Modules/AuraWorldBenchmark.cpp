@@ -67,8 +67,9 @@ void BM_AuraWorldFrame(benchmark::State& state)
         state.counters["mean_frame_ms"] = withAuras.mean();
         state.counters["baseline_mean_frame_ms"] = baseline.mean();
         state.counters["aura_ratio"] = ratio;
-        std::printf("%d units, %d area healers and %d propaganda towers, %u frames: mean frame %.3f ms, worst %.3f ms\n",
-                    UNITS, HEALERS, TOWERS, frames, withAuras.mean(), withAuras.worst);
+        std::printf(
+            "%d units, %d area healers and %d propaganda towers, %u frames: mean frame %.3f ms, worst %.3f ms\n", UNITS,
+            HEALERS, TOWERS, frames, withAuras.mean(), withAuras.worst);
         std::printf("the same units without auras: mean frame %.3f ms; aura ratio %.2f\n", baseline.mean(), ratio);
     }
 }

@@ -37,8 +37,10 @@ DetectorRun runDetectorWorld(bool withDetectors, uint32_t frames)
         ModuleBenchWorld world(Tests::WorldPhysics::SAVED);
         MixedAIWorld& w = world.w;
         for (const ModuleKindBuild& build : logicModuleKindBuilds())
-            if (std::string_view(build.name) == "StealthUpdate" || std::string_view(build.name) == "StealthDetectorUpdate")
-                w.h.logic.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType, build.name,
+            if (std::string_view(build.name) == "StealthUpdate" ||
+                std::string_view(build.name) == "StealthDetectorUpdate")
+                w.h.logic.modules.registerModuleKind(build.instanceFactory, build.dataFactory, build.kindType,
+                                                     build.name,
                                                      w.h.logic.modules.interfaceMaskOf(build.name, build.kindType));
         w.h.logic.load(DETECTOR_WORLD_TYPES);
         world.start();

@@ -57,8 +57,8 @@ void BM_HordeWorldFrame(benchmark::State& state)
         state.counters["horde_ratio"] = ratio;
         std::printf("%d horde infantry in clusters of %d, %u frames: mean frame %.3f ms, worst %.3f ms\n", UNITS,
                     CLUSTER, frames, withHorde.mean(), withHorde.worst);
-        std::printf("the same units without the horde module: mean frame %.3f ms; horde ratio %.2f\n",
-                    baseline.mean(), ratio);
+        std::printf("the same units without the horde module: mean frame %.3f ms; horde ratio %.2f\n", baseline.mean(),
+                    ratio);
     }
 }
 

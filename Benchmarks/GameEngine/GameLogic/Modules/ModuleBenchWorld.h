@@ -50,7 +50,8 @@ public:
     uint32_t objectCount() const
     {
         uint32_t count = 0;
-        for (const Object* object = w.h.logic.logic.getFirstObject(); object != nullptr; object = object->getNextObject())
+        for (const Object* object = w.h.logic.logic.getFirstObject(); object != nullptr;
+             object = object->getNextObject())
             ++count;
         return count;
     }

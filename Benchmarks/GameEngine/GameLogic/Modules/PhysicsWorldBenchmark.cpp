@@ -107,12 +107,15 @@ void BM_PhysicsWorldFrame(benchmark::State& state)
                     physics.units, frames, mean, physics.times.worst, physics.times.worstFrame, physics.crushed);
         std::printf("the same world on the recording body: mean frame %.3f ms, worst %.3f ms\n", baseMean,
                     baseline.times.worst);
-        std::printf("ratio to the recording body: mean %.2f, worst %.2f; share of the %.1f ms logic frame: mean %.1f%%, "
-                    "worst %.1f%%\n",
-                    ratio, worstRatio, FRAME_MS, 100.0 * mean / FRAME_MS, 100.0 * physics.times.worst / FRAME_MS);
+        std::printf(
+            "ratio to the recording body: mean %.2f, worst %.2f; share of the %.1f ms logic frame: mean %.1f%%, "
+            "worst %.1f%%\n",
+            ratio, worstRatio, FRAME_MS, 100.0 * mean / FRAME_MS, 100.0 * physics.times.worst / FRAME_MS);
         std::printf("mean processor time of a frame: %.3f ms, on the recording body %.3f ms (ratio %.2f)\n",
                     physics.times.processorMean(), baseline.times.processorMean(),
-                    baseline.times.processorMean() > 0.0 ? physics.times.processorMean() / baseline.times.processorMean() : 0.0);
+                    baseline.times.processorMean() > 0.0
+                        ? physics.times.processorMean() / baseline.times.processorMean()
+                        : 0.0);
         printGoal("physics world mean frame to the recording body's", ratio, 1.3, "x");
         std::printf("world CRC after %u frames: %08X (recording body %08X)\n", frames, physics.crc, baseline.crc);
     }

@@ -273,8 +273,9 @@ void printTable(const std::map<std::string, double>& times)
         }
     const double contacts = time("BM_ContactPass") / 1.0e6, allPairs = time("BM_ContactAllPairs") / 1.0e6;
     const double sighting = time("BM_SightingCrossingCells") / 1.0e6;
-    std::printf("\nContact pass, 1,000 moving of 10,000: %.3f ms (%.1f%% of a %.1f ms frame); all pairs %.3f ms (%.1fx)\n",
-                contacts, 100.0 * contacts / FRAME_MS, FRAME_MS, allPairs, contacts > 0 ? allPairs / contacts : 0.0);
+    std::printf(
+        "\nContact pass, 1,000 moving of 10,000: %.3f ms (%.1f%% of a %.1f ms frame); all pairs %.3f ms (%.1fx)\n",
+        contacts, 100.0 * contacts / FRAME_MS, FRAME_MS, allPairs, contacts > 0 ? allPairs / contacts : 0.0);
     std::printf("Sighting, 500 units crossing a cell per frame: %.3f ms (%.1f%% of a %.1f ms frame)\n", sighting,
                 100.0 * sighting / FRAME_MS, FRAME_MS);
 }

@@ -64,7 +64,8 @@ struct Match {
             for (int32_t b = 0; b < 16; ++b) {
                 const GamePlayer* from = f.players.playerAt(a);
                 const GamePlayer* to = f.players.playerAt(b);
-                table[static_cast<std::size_t>(a * 16 + b)] = from != nullptr && to != nullptr ? from->relationWithTeam(to->getDefaultTeam()) : NEUTRAL;
+                table[static_cast<std::size_t>(a * 16 + b)] =
+                    from != nullptr && to != nullptr ? from->relationWithTeam(to->getDefaultTeam()) : NEUTRAL;
             }
         for (Object* object : objects)
             playerOf.push_back(object->getControllingPlayer()->getPlayerIndex());
@@ -74,7 +75,8 @@ struct Match {
             const int a = static_cast<int>((i * 7919u) % OBJECT_COUNT);
             const int b = static_cast<int>((i * 104729u + 13u) % OBJECT_COUNT);
             pairs.push_back({static_cast<uint16_t>(a), static_cast<uint16_t>(b)});
-            overridden += objects[static_cast<std::size_t>(a)]->getRelationshipTo(objects[static_cast<std::size_t>(b)]) != flat(a, b);
+            overridden += objects[static_cast<std::size_t>(a)]->getRelationshipTo(
+                              objects[static_cast<std::size_t>(b)]) != flat(a, b);
         }
         // The pairs must go through the team overrides, not only the player relations.
         if (overridden == 0) {
@@ -85,7 +87,8 @@ struct Match {
 
     Relationship flat(int a, int b) const
     {
-        return table[static_cast<std::size_t>(playerOf[static_cast<std::size_t>(a)] * 16 + playerOf[static_cast<std::size_t>(b)])];
+        return table[static_cast<std::size_t>(playerOf[static_cast<std::size_t>(a)] * 16 +
+                                              playerOf[static_cast<std::size_t>(b)])];
     }
 
     Tests::TeamFixture f;
@@ -107,7 +110,8 @@ void BM_RelationshipThroughOverrides(benchmark::State& state)
     for (auto _ : state) {
         int enemies = 0;
         for (const auto& [a, b] : m.pairs)
-            enemies += m.objects[static_cast<std::size_t>(a)]->getRelationshipTo(m.objects[static_cast<std::size_t>(b)]) == ENEMIES;
+            enemies += m.objects[static_cast<std::size_t>(a)]->getRelationshipTo(
+                           m.objects[static_cast<std::size_t>(b)]) == ENEMIES;
         benchmark::DoNotOptimize(enemies);
     }
 }

@@ -1,11 +1,11 @@
 // Listing the save folder reads the header and the information block of each file and stops there,
 // so 50 saves that each embed a 4 MiB map list about as fast as 50 saves without one (goal: within
 // 1.2 x).
+#include "Benchmarks/Support/RatioReporter.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/System/GameState.h"
 #include "GameEngine/Settings/XferSave.h"
-#include "Benchmarks/Support/RatioReporter.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Tests/Support/TempFolder.h"
 #include "Tests/Support/UserDataEnvironment.h"
@@ -77,8 +77,14 @@ void listSaves(benchmark::State& run, int32_t mapBytes)
         run.SkipWithError("not every save was listed");
 }
 
-void BM_ListSavesWith4MiBMaps(benchmark::State& run) { listSaves(run, MAP_BYTES); }
-void BM_ListSavesWithoutMaps(benchmark::State& run) { listSaves(run, 0); }
+void BM_ListSavesWith4MiBMaps(benchmark::State& run)
+{
+    listSaves(run, MAP_BYTES);
+}
+void BM_ListSavesWithoutMaps(benchmark::State& run)
+{
+    listSaves(run, 0);
+}
 
 // One listing a run, nine runs: the medians are compared (a single listing takes about a
 // millisecond, where the machine's noise is of the same size).
