@@ -15,12 +15,40 @@ constexpr int AudioLineCount = 60;
 
 // The vocabulary's lines by index.
 enum AudioLine : int {
-    DefaultSoundEffect = 0, SampleClick = 1, Boom = 2, DefaultDialog = 3, Line = 4, DefaultMusicTrack = 5,
-    SampleTheme = 6, Settings = 7, Misc = 8, End = 9, Filename = 10, Volume = 11, PitchShiftLow = 14, DelayLow = 16,
-    PriorityHigh = 20, TypeWorld = 22, TypeUiPlayer = 23, ControlLoop = 25, Sounds = 26, Attack = 30,
-    AudioRoot = 35, Extension = 36, UseDigital = 37, SampleCount2D = 38, TimeToFade = 39, MinSampleVolume = 42,
-    Relative2DVolume = 44, DefaultSoundVolume = 45, DefaultMusicVolume = 47, Speaker51 = 48, GuiClick = 53,
-    CrateNoSound = 54, WheelScreech = 55, RadarLine = 59,
+    DefaultSoundEffect = 0,
+    SampleClick = 1,
+    Boom = 2,
+    DefaultDialog = 3,
+    Line = 4,
+    DefaultMusicTrack = 5,
+    SampleTheme = 6,
+    Settings = 7,
+    Misc = 8,
+    End = 9,
+    Filename = 10,
+    Volume = 11,
+    PitchShiftLow = 14,
+    DelayLow = 16,
+    PriorityHigh = 20,
+    TypeWorld = 22,
+    TypeUiPlayer = 23,
+    ControlLoop = 25,
+    Sounds = 26,
+    Attack = 30,
+    AudioRoot = 35,
+    Extension = 36,
+    UseDigital = 37,
+    SampleCount2D = 38,
+    TimeToFade = 39,
+    MinSampleVolume = 42,
+    Relative2DVolume = 44,
+    DefaultSoundVolume = 45,
+    DefaultMusicVolume = 47,
+    Speaker51 = 48,
+    GuiClick = 53,
+    CrateNoSound = 54,
+    WheelScreech = 55,
+    RadarLine = 59,
 };
 
 // The byte that picks `line` with a number after it.
@@ -49,13 +77,13 @@ void writeAudioSeed(const fs::path& root, const char* name, const std::string& b
 void writeAudioDefinitionSeeds(const fs::path& root)
 {
     writeAudioSeed(root, "settings",
-                   audioLines({Settings, AudioRoot, Extension, UseDigital, numbered(SampleCount2D), numbered(TimeToFade),
-                               numbered(MinSampleVolume), numbered(Relative2DVolume), numbered(DefaultSoundVolume),
-                               numbered(DefaultMusicVolume), Speaker51, End}));
-    writeAudioSeed(root, "sound-effects",
-                   audioLines({DefaultSoundEffect, numbered(Volume), numbered(PitchShiftLow), TypeUiPlayer, End,
-                               SampleClick, Sounds, TypeWorld, End, Boom, numbered(DelayLow), ControlLoop, Attack,
-                               End}));
+                   audioLines({Settings, AudioRoot, Extension, UseDigital, numbered(SampleCount2D),
+                               numbered(TimeToFade), numbered(MinSampleVolume), numbered(Relative2DVolume),
+                               numbered(DefaultSoundVolume), numbered(DefaultMusicVolume), Speaker51, End}));
+    writeAudioSeed(
+        root, "sound-effects",
+        audioLines({DefaultSoundEffect, numbered(Volume), numbered(PitchShiftLow), TypeUiPlayer, End, SampleClick,
+                    Sounds, TypeWorld, End, Boom, numbered(DelayLow), ControlLoop, Attack, End}));
     writeAudioSeed(root, "speech-and-music",
                    audioLines({DefaultDialog, PriorityHigh, End, Line, Filename, End, SampleTheme, End,
                                DefaultMusicTrack, numbered(Volume), End, SampleTheme, Filename, End}));

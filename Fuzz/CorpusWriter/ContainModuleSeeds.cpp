@@ -13,5 +13,6 @@ void writeContainModuleSeeds(const std::filesystem::path& root)
     const std::vector<std::vector<uint8_t>> seeds = Fuzz::containModuleSeeds();
     for (std::size_t index = 0; index < seeds.size(); ++index)
         std::ofstream(folder / (std::string(Fuzz::LOADED_CONTAINER_TYPES[index]) + ".bin"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(seeds[index].data()), static_cast<std::streamsize>(seeds[index].size()));
+            .write(reinterpret_cast<const char*>(seeds[index].data()),
+                   static_cast<std::streamsize>(seeds[index].size()));
 }

@@ -15,5 +15,6 @@ void writeCrateModuleSeeds(const std::filesystem::path& root)
         std::ofstream(folder / (std::string(Fuzz::LOADED_CRATE_MODULES[index].type) + "-" +
                                 Fuzz::LOADED_CRATE_MODULES[index].tag + ".bin"),
                       std::ios::binary)
-            .write(reinterpret_cast<const char*>(seeds[index].data()), static_cast<std::streamsize>(seeds[index].size()));
+            .write(reinterpret_cast<const char*>(seeds[index].data()),
+                   static_cast<std::streamsize>(seeds[index].size()));
 }

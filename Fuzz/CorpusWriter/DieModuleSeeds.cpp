@@ -14,5 +14,6 @@ void writeDieModuleSeeds(const std::filesystem::path& root)
     const std::vector<std::vector<uint8_t>> seeds = Fuzz::dieModuleSeeds();
     for (std::size_t index = 0; index < seeds.size(); ++index)
         std::ofstream(folder / (std::string(Fuzz::LOADED_DIE_MODULE_TAGS[index]) + ".bin"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(seeds[index].data()), static_cast<std::streamsize>(seeds[index].size()));
+            .write(reinterpret_cast<const char*>(seeds[index].data()),
+                   static_cast<std::streamsize>(seeds[index].size()));
 }

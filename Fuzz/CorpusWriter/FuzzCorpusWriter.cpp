@@ -5,14 +5,14 @@
 //
 // Usage: FuzzCorpusWriter <corpus folder>; one sub-folder per target, one file per seed.
 
+#include "BaseLib/ChunkIO.h"
+#include "BaseLib/Matrix3D.h"
 #include "Fuzz/CorpusWriter/LockstepSeeds.h"
 #include "Fuzz/CorpusWriter/NetworkSettingsSeeds.h"
 #include "GameEngine/Common/System/AsciiString.h"
 #include "GameEngine/Common/System/NameKeyDictionary.h"
 #include "GameEngine/Common/System/UnicodeString.h"
 #include "GameEngine/Settings/XferSave.h"
-#include "BaseLib/ChunkIO.h"
-#include "BaseLib/Matrix3D.h"
 #include "Tests/GameEngine/FileSystem/ArchiveBuilders.h"
 #include "Tests/Support/CsfWriter.h"
 #include "Tests/Support/LangDataWriter.h"
@@ -72,10 +72,11 @@ void archives()
 {
     seed("BigDirectoryFuzzer", "one-entry.big", Tests::makeBig({{"Data\\INI\\A.ini", "X"}}));
     seed("BigDirectoryFuzzer", "three-entries.big",
-         Tests::makeBig({{"Data\\INI\\GameData.ini", "GameData\nEnd\n"}, {"Art\\Textures\\empty.tga", ""},
+         Tests::makeBig({{"Data\\INI\\GameData.ini", "GameData\nEnd\n"},
+                         {"Art\\Textures\\empty.tga", ""},
                          {"Maps\\Map One\\Map One.map", "CkMp"}}));
-    const std::string twoEntries = Tests::makeBig(
-        {{"Data\\INI\\Object\\FactionUnit.ini", "Object A\nEnd\n"}, {"Data\\English\\CommandMap.ini", "CommandMap X\nEnd\n"}});
+    const std::string twoEntries = Tests::makeBig({{"Data\\INI\\Object\\FactionUnit.ini", "Object A\nEnd\n"},
+                                                   {"Data\\English\\CommandMap.ini", "CommandMap X\nEnd\n"}});
     seed("SetupBigDirectoryFuzzer", "two-entries.big", twoEntries);
     seed("SetupBigDirectoryFuzzer", "big4.big", "BIG4" + twoEntries.substr(4));
     seed("SetupBigDirectoryFuzzer", "empty.big", Tests::makeBig({}));
@@ -104,21 +105,22 @@ void gameChunkFiles()
     for (uint32_t id = 1; id <= 4; ++id)
         names += std::string(1, char(std::strlen(labels[id - 1]))) + labels[id - 1] + little32(id);
     // A dictionary: count, then per pair (name id << 8 | type) and the value.
-    const std::string dictionary = little16(5) + little32(1 << 8 | NameKeyDictionary::DICT_BOOL) + std::string(1, '\1') +
-                                   little32(2 << 8 | NameKeyDictionary::DICT_INT) + little32(42) +
-                                   little32(3 << 8 | NameKeyDictionary::DICT_REAL) + little32(0x3FC00000) +
-                                   little32(4 << 8 | NameKeyDictionary::DICT_ASCIISTRING) + little16(4) + "text" +
-                                   little32(1 << 8 | NameKeyDictionary::DICT_UNICODESTRING) + little16(2) +
-                                   std::string("h\0i\0", 4);
+    const std::string dictionary = little16(5) + little32(1 << 8 | NameKeyDictionary::DICT_BOOL) +
+                                   std::string(1, '\1') + little32(2 << 8 | NameKeyDictionary::DICT_INT) +
+                                   little32(42) + little32(3 << 8 | NameKeyDictionary::DICT_REAL) +
+                                   little32(0x3FC00000) + little32(4 << 8 | NameKeyDictionary::DICT_ASCIISTRING) +
+                                   little16(4) + "text" + little32(1 << 8 | NameKeyDictionary::DICT_UNICODESTRING) +
+                                   little16(2) + std::string("h\0i\0", 4);
     const std::string strings = little16(3) + "abc" + little16(2) + std::string("w\0x\0", 4);
     const std::string reals = little32(0x3F800000) + little32(0x40000000);
     // The fuzz parser picks its reading by the chunk version (0 descend, 1 dictionary, 2 strings,
     // 3 name key, 4 reals, 5 bytes).
-    const std::string inner = gameChunk(3, 2, strings) + gameChunk(3, 4, reals) + gameChunk(4, 3, little32(2)) +
-                              gameChunk(4, 5, "raw bytes");
+    const std::string inner =
+        gameChunk(3, 2, strings) + gameChunk(3, 4, reals) + gameChunk(4, 3, little32(2)) + gameChunk(4, 5, "raw bytes");
     const std::string file = names + gameChunk(1, 1, dictionary) + gameChunk(2, 0, inner);
     seed("ChunkFileFuzzer", "map.chunks", file);
-    seed("ChunkFileFuzzer", "map-tagged.chunks", std::string("ZL5\0", 4) + little32(uint32_t(file.size())) + zlibPacked(file));
+    seed("ChunkFileFuzzer", "map-tagged.chunks",
+         std::string("ZL5\0", 4) + little32(uint32_t(file.size())) + zlibPacked(file));
 }
 
 // ---- Map files, written by the map writer as the sample data's maps are.
@@ -159,16 +161,19 @@ void baseChunkFiles()
 std::string targaHeader(uint8_t mapType, uint8_t imageType, uint16_t mapLength, uint8_t mapDepth, uint16_t side,
                         uint8_t depth, uint8_t descriptor)
 {
-    return std::string{0, char(mapType), char(imageType)} + little16(0) + little16(mapLength) + std::string(1, char(mapDepth)) +
-           little16(0) + little16(0) + little16(side) + little16(side) + std::string{char(depth), char(descriptor)};
+    return std::string{0, char(mapType), char(imageType)} + little16(0) + little16(mapLength) +
+           std::string(1, char(mapDepth)) + little16(0) + little16(0) + little16(side) + little16(side) +
+           std::string{char(depth), char(descriptor)};
 }
 
 void targaImages()
 {
     seed("TargaImageFuzzer", "true-colour.tga", targaHeader(0, 2, 0, 0, 2, 24, 0) + std::string(2 * 2 * 3, '\x7f'));
-    seed("TargaImageFuzzer", "top-first-alpha.tga", targaHeader(0, 2, 0, 0, 2, 32, 0x28) + std::string(2 * 2 * 4, '\x40'));
+    seed("TargaImageFuzzer", "top-first-alpha.tga",
+         targaHeader(0, 2, 0, 0, 2, 32, 0x28) + std::string(2 * 2 * 4, '\x40'));
     // Run-length: one run of four pixels, then a raw packet is not needed.
-    seed("TargaImageFuzzer", "run-length.tga", targaHeader(0, 10, 0, 0, 2, 24, 0) + "\x83" + std::string("\x10\x20\x30", 3));
+    seed("TargaImageFuzzer", "run-length.tga",
+         targaHeader(0, 10, 0, 0, 2, 24, 0) + "\x83" + std::string("\x10\x20\x30", 3));
     seed("TargaImageFuzzer", "palette.tga",
          targaHeader(1, 1, 2, 24, 2, 8, 0) + std::string("\0\0\0\xff\xff\xff", 6) + std::string("\0\1\1\0", 4));
     seed("TargaImageFuzzer", "grey.tga", targaHeader(0, 3, 0, 0, 2, 8, 0) + std::string("\0\x40\x80\xff", 4));
@@ -183,7 +188,8 @@ void transferFiles(const fs::path& scratch)
         std::function<void(XferSave&)> write;
     };
     const Script scripts[] = {
-        {"block-version-values", {0, 4, 5, 6, 22, 23, 2},
+        {"block-version-values",
+         {0, 4, 5, 6, 22, 23, 2},
          [](XferSave& save) {
              save.beginBlock();
              XferVersion version = 3;
@@ -198,7 +204,8 @@ void transferFiles(const fs::path& scratch)
              save.xferReal(real);
              save.endBlock();
          }},
-        {"strings-and-snapshot", {7, 8, 21, 1},
+        {"strings-and-snapshot",
+         {7, 8, 21, 1},
          [](XferSave& save) {
              AsciiString text("Player");
              save.xferAsciiString(text);
@@ -215,7 +222,8 @@ void transferFiles(const fs::path& scratch)
              save.xferInt(skipped);
              save.endBlock();
          }},
-        {"containers", {9, 10, 11, 3},
+        {"containers",
+         {9, 10, 11, 3},
          [](XferSave& save) {
              ObjectIDVector ids{ObjectID{1}, ObjectID{2}};
              save.xferObjectIDVector(ids);
@@ -227,7 +235,8 @@ void transferFiles(const fs::path& scratch)
              save.xferInt(skip);
              save.xferInt(skip);
          }},
-        {"geometry-and-colours", {16, 18, 19, 20},
+        {"geometry-and-colours",
+         {16, 18, 19, 20},
          [](XferSave& save) {
              Matrix3D matrix;
              save.xferMatrix3D(matrix);
@@ -283,9 +292,11 @@ void stringFiles()
         }
         return bytes;
     };
-    seed("LanguageFilterFuzzer", "sample-words", withText(sampleLangData(), u"the GRIBBLE gri66le grib-ble, gribbleton"));
+    seed("LanguageFilterFuzzer", "sample-words",
+         withText(sampleLangData(), u"the GRIBBLE gri66le grib-ble, gribbleton"));
     seed("LanguageFilterFuzzer", "end-mark",
-         withText(LangDataWriter().word(u"ph00").unit(u'x' ^ LANGDATA_WORD_MASK).unit(LANGDATA_END).bytes(), u"foo; phoo"));
+         withText(LangDataWriter().word(u"ph00").unit(u'x' ^ LANGDATA_WORD_MASK).unit(LANGDATA_END).bytes(),
+                  u"foo; phoo"));
 }
 
 // ---- Definition text for the reader's own block table: the catch-all picks a field's parser by
@@ -293,10 +304,42 @@ void stringFiles()
 void definitionTexts()
 {
     const char* const values[] = {
-        "12", "500", "4000000000", "65535", "255", "1.5e2", "0.25", "50%", "90", "1000", "100", "Yes", "No",
-        "EXPLOSION", "DESTROYED", "GROUND AIR", "HELD", "ALL -EXPLOSION", "NONE +CRUSHED", "VETERAN ELITE", "Gun",
-        "Tank", "Image", "SCIENCE_A", "X:1 Y:2 Z:3", "X:4 Y:5", "R:255 G:128 B:0 A:255", "R:1 G:2 B:3",
-        "R:0.5 G:0.25 B:1", "text", "\"Quoted words here\"", "LABEL:Name", "a b c", "d e", "a,b,c", "1 5 UNIFORM",
+        "12",
+        "500",
+        "4000000000",
+        "65535",
+        "255",
+        "1.5e2",
+        "0.25",
+        "50%",
+        "90",
+        "1000",
+        "100",
+        "Yes",
+        "No",
+        "EXPLOSION",
+        "DESTROYED",
+        "GROUND AIR",
+        "HELD",
+        "ALL -EXPLOSION",
+        "NONE +CRUSHED",
+        "VETERAN ELITE",
+        "Gun",
+        "Tank",
+        "Image",
+        "SCIENCE_A",
+        "X:1 Y:2 Z:3",
+        "X:4 Y:5",
+        "R:255 G:128 B:0 A:255",
+        "R:1 G:2 B:3",
+        "R:0.5 G:0.25 B:1",
+        "text",
+        "\"Quoted words here\"",
+        "LABEL:Name",
+        "a b c",
+        "d e",
+        "a,b,c",
+        "1 5 UNIFORM",
     };
     std::string text = "Object First\n";
     for (int choice = 0; choice < 36; ++choice) {
@@ -322,17 +365,22 @@ void definitionTexts()
     // Command buttons and sets: the sample data's button and set files, line by line of the fuzzer's
     // vocabulary (0..24 are their lines; 5 "End").
     seed("CommandSetDefinitionFuzzer", "sample-buttons-and-sets",
-         std::string{0, 1, 2, 3, 4, 5, 0, 6, 5, 7, 8, 9, 10, 5, 11, 12, 13, 14, 5, 15, 16, 17, 18, 5,
-                     19, 18, 5, 20, 18, 5, 21, 22, 5, 23, 22, 24, 5});
+         std::string{0,  1,  2,  3,  4, 5,  0,  6, 5,  7,  8, 9,  10, 5, 11, 12, 13, 14, 5,
+                     15, 16, 17, 18, 5, 19, 18, 5, 20, 18, 5, 21, 22, 5, 23, 22, 24, 5});
 
-    seed("INIClassFuzzer", "args.ini", "[Args]\nWidth=800\nFullscreen=yes\nScale=1.5\nPoint=3,4\nName=Player One\n"
-                                       "[Metal00]\nColor=255,128,0\n; comment\n");
-    seed("MemoryPoolsIniFuzzer", "pools.ini", "; pool sizes\nAutoHealBehavior 4096 256\nGrantStealthBehavior 33 7\n"
-                                              "NeutronBlastBehavior 0 0\nUnknownPool 8 8\n");
-    seed("ModManifestFuzzer", "mod.txt", "Name = Desert Storm\nVersion = 1.2\nAuthor = Someone\n"
-                                         "Description = Sand everywhere\nGame = expansion\n");
+    seed("INIClassFuzzer", "args.ini",
+         "[Args]\nWidth=800\nFullscreen=yes\nScale=1.5\nPoint=3,4\nName=Player One\n"
+         "[Metal00]\nColor=255,128,0\n; comment\n");
+    seed("MemoryPoolsIniFuzzer", "pools.ini",
+         "; pool sizes\nAutoHealBehavior 4096 256\nGrantStealthBehavior 33 7\n"
+         "NeutronBlastBehavior 0 0\nUnknownPool 8 8\n");
+    seed("ModManifestFuzzer", "mod.txt",
+         "Name = Desert Storm\nVersion = 1.2\nAuthor = Someone\n"
+         "Description = Sand everywhere\nGame = expansion\n");
     seed("ModManifestFuzzer", "list", "ModA;Mod B ; modc\n");
-    seed("PathTextFuzzer", "windows-path", "\x0b" "C:\\Games\\Data\\INI\\*.ini");
+    seed("PathTextFuzzer", "windows-path",
+         "\x0b"
+         "C:\\Games\\Data\\INI\\*.ini");
     seed("PathTextFuzzer", "long-prefix", "\x07\\\\?\\C:\\Users\\Spieler\\Documents\\Maps\\Map?.map");
     seed("PathTextFuzzer", "user-dirs", "\x05XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"");
     seed("EscapeCodecsFuzzer", "names", "Player_20One_C3_A9");
@@ -345,8 +393,8 @@ void definitionTexts()
 void setupTexts()
 {
     seed("WineRegistryFileFuzzer", "system.reg", Tests::registryText("\\\\Machine", Tests::sampleSystemRegistryKeys));
-    seed("WineRegistryFileFuzzer", "user.reg", Tests::registryText("\\\\User\\\\S-1-5-21-0-0-0-1000",
-                                                                     Tests::sampleUserRegistryKeys));
+    seed("WineRegistryFileFuzzer", "user.reg",
+         Tests::registryText("\\\\User\\\\S-1-5-21-0-0-0-1000", Tests::sampleUserRegistryKeys));
     seed("SetupStoreTextFuzzer", "libraryfolders.vdf",
          Tests::steamLibraryListText({"C:\\Program Files (x86)\\Steam", "D:\\SteamLibrary", "/home/user/Games"}));
     seed("SetupStoreTextFuzzer", "appmanifest.acf", Tests::steamAppManifestText("Steelvane Valdors - Tidecrest"));

@@ -103,8 +103,8 @@ void dockMachineSeeds(const fs::path& root)
     write(root, "DockMachineLoadFuzzer", "new", save.bytes());
     // After the dock machine's and the state machine's versions, the sleep frame and the default state.
     constexpr std::size_t currentStateAt = 1 + 1 + 4 + 4;
-    const char* const names[] = {"approach",       "wait-for-clearance", "advance-position", "move-to-entry",
-                                 "move-to-dock",   "process-dock",       "move-to-exit",     "move-to-rally"};
+    const char* const names[] = {"approach",     "wait-for-clearance", "advance-position", "move-to-entry",
+                                 "move-to-dock", "process-dock",       "move-to-exit",     "move-to-rally"};
     for (StateID id = DOCK_APPROACH; id <= DOCK_MOVE_TO_RALLY; ++id) {
         std::vector<uint8_t> bytes = save.bytes();
         for (std::size_t i = 0; i < 4; ++i)

@@ -93,7 +93,8 @@ void lockstepSeeds(const SeedWriter& seed)
     seed("ConnectionIntakeFuzzer", "slot2-steady", std::string(1, '\x02') + packetText(steady));
     int intakeChunk = 0;
     for (const auto& packet : splitCommand(NetCommandRef(chat.get())))
-        seed("ConnectionIntakeFuzzer", "chat-chunk-" + std::to_string(intakeChunk++), std::string(1, '\x01') + packetText(*packet));
+        seed("ConnectionIntakeFuzzer", "chat-chunk-" + std::to_string(intakeChunk++),
+             std::string(1, '\x01') + packetText(*packet));
 
     // Runs of datagrams from slot 1: the chunks of the chat line, and of a game command with 255
     // arguments, each chunk behind its 16-bit length.

@@ -112,7 +112,8 @@ void sealedDatagramSeeds(const SeedWriter& seed)
     installPacketKeys(sender, keys);
     sender.sendCounter = 7; // the window sits at 7; this one carries 8
     uint8_t sealed[MaxLegacyDatagramBytes + SealedOverheadBytes];
-    const std::size_t length = sealPacket(sender, reinterpret_cast<const uint8_t*>(legacy.data()), legacy.size(), sealed);
+    const std::size_t length =
+        sealPacket(sender, reinterpret_cast<const uint8_t*>(legacy.data()), legacy.size(), sealed);
     seed("SealedDatagramFuzzer", "as-sent", header(0, 7, 0, 0, 0) + bytesOf(sealed, length));
 }
 
@@ -132,7 +133,8 @@ void transportSeeds(const SeedWriter& seed)
     seed("TransportReceiveFuzzer", "sealed-altered", record(1 | 4 | (9 << 3), 0x10, legacy));
     seed("TransportReceiveFuzzer", "plain-from-a", record(1, 0, legacy));
     seed("TransportReceiveFuzzer", "relayed-sealed", record(0, 0, relayHeader(77, 0xF0000200, 0xF0000100) + legacy));
-    seed("TransportReceiveFuzzer", "relayed-other-recipient", record(0, 0, relayHeader(77, 0xF0000200, 0xF0000101) + legacy));
+    seed("TransportReceiveFuzzer", "relayed-other-recipient",
+         record(0, 0, relayHeader(77, 0xF0000200, 0xF0000101) + legacy));
     if (!lobby.empty()) {
         seed("TransportReceiveFuzzer", "lobby-sealed", record(1 | 4, 0, lobby[0]));
         seed("TransportReceiveFuzzer", "lobby-plain", record(3, 0, lobby[0]));
@@ -177,15 +179,16 @@ void joinBoxSeeds(const SeedWriter& seed)
     seed("JoinBoxFuzzer", "from-joiner", std::string(1, '\0') + nonceText + bytesOf(box.data(), box.size()));
     seed("JoinBoxFuzzer", "with-sender-key",
          std::string(1, '\1') + nonceText + bytesOf(joiner.publicKey, 32) + bytesOf(box.data(), box.size()));
-    seed("JoinBoxFuzzer", "low-order-key", std::string(1, '\1') + nonceText + std::string(32, '\0') + std::string(20, 'x'));
+    seed("JoinBoxFuzzer", "low-order-key",
+         std::string(1, '\1') + nonceText + std::string(32, '\0') + std::string(20, 'x'));
     seed("JoinBoxFuzzer", "tag-only", std::string(1, '\0') + nonceText + std::string(16, '\0'));
 }
 
 void addressSeeds(const SeedWriter& seed)
 {
-    const char* texts[] = {"127.0.0.1",      "10.0.0.5:8088",        "192.168.1.20:65535", "[2001:db8::1]:8086",
-                           "2001:db8::1",    "::ffff:192.168.1.2",   "fe80::1%2",          "[::1]:0",
-                           "rv.example.net", "rv.example.net:8090",  "1.2.3",              "[::]:8090"};
+    const char* texts[] = {
+        "127.0.0.1", "10.0.0.5:8088", "192.168.1.20:65535", "[2001:db8::1]:8086",  "2001:db8::1", "::ffff:192.168.1.2",
+        "fe80::1%2", "[::1]:0",       "rv.example.net",     "rv.example.net:8090", "1.2.3",       "[::]:8090"};
     int n = 0;
     for (const char* text : texts)
         seed("NetAddressFuzzer", "address-" + std::to_string(++n), text);
@@ -206,8 +209,13 @@ void lobbySeeds(const SeedWriter& seed)
     for (const char* text : invites)
         seed("InviteTextFuzzer", "invite-" + std::to_string(++n), text);
 
-    const char* texts[] = {"Anna", "  ABCDEFGHIJKLMNOPQRST \t", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80",
-                           "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80", "a\xE2\x82", "a\tb\x7F\x01\n", "x,y:z;"};
+    const char* texts[] = {"Anna",
+                           "  ABCDEFGHIJKLMNOPQRST \t",
+                           "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80",
+                           "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80",
+                           "a\xE2\x82",
+                           "a\tb\x7F\x01\n",
+                           "x,y:z;"};
     n = 0;
     for (const char* text : texts)
         seed("LobbyTextFuzzer", "text-" + std::to_string(++n), text);
@@ -217,8 +225,7 @@ void lobbySeeds(const SeedWriter& seed)
         "S=HPlayer,A000005,8088,TT,2,-1,-1,-1,1:X:X:X:X:X:X:X:;",
         "US=1;M=00Maps/Foo;MC=0;MS=0;SD=7;C=100;SR=0;SC=0;O=N;"
         "S=HHost,100,8088,TT,0,-1,-1,-1,1:HGuest,101,8088,FT,1,-1,-1,-1,1:CE,1,-1,-1,-1:O:X:X:X:X:;",
-        "US=1;M=00Maps/Foo;MC=0;MS=0;SD=0;C=250;SR=0;SC=0;O=N;S=X:X:X:X:X:X:X:X:;",
-        "US=1;M=00Maps/Foo;S=HHost,100:;"};
+        "US=1;M=00Maps/Foo;MC=0;MS=0;SD=0;C=250;SR=0;SC=0;O=N;S=X:X:X:X:X:X:X:X:;", "US=1;M=00Maps/Foo;S=HHost,100:;"};
     n = 0;
     for (const char* text : setups)
         seed("HostSetupTextFuzzer", "setup-" + std::to_string(++n), text);
@@ -229,7 +236,8 @@ void lobbyDispatchSeeds(const SeedWriter& seed)
     // A state byte (0 idle, 1 joining, 2 hosting, 3 a member), then records: channel (bit 0 sealed,
     // bit 2 game transport, bits 3-4 sender), sender byte, length u16, bytes.
     const auto record = [](uint8_t channel, uint8_t sender, const std::string& bytes) {
-        return std::string(1, char(channel)) + char(sender) + char(bytes.size() & 0xFF) + char(bytes.size() >> 8) + bytes;
+        return std::string(1, char(channel)) + char(sender) + char(bytes.size() & 0xFF) + char(bytes.size() >> 8) +
+               bytes;
     };
     const auto encoded = [](const LobbyMessage& message) {
         uint8_t out[MaxLobbyMessageBytes];
@@ -240,7 +248,8 @@ void lobbyDispatchSeeds(const SeedWriter& seed)
     for (std::size_t i = 0; i < lobby.size(); ++i) {
         const uint8_t kind = uint8_t(lobby[i][4]);
         const bool sealed = kind >= 10;
-        const std::string both = record(sealed ? 1 : 0, 0, lobby[i]) + record(uint8_t((sealed ? 1 : 0) | 4), 0, lobby[i]);
+        const std::string both =
+            record(sealed ? 1 : 0, 0, lobby[i]) + record(uint8_t((sealed ? 1 : 0) | 4), 0, lobby[i]);
         seed("LobbyDispatchFuzzer", "kind-" + std::to_string(kind), idle + both);
         if (sealed)
             seed("LobbyDispatchFuzzer", "member-kind-" + std::to_string(kind), member + both);
@@ -350,16 +359,19 @@ void inGameLobbySeeds(const SeedWriter& seed)
     };
     constexpr uint8_t Sealed = 1, Serve = 16, Spectator = 0, Returning = 4, Member = 8, Stranger = 12;
     seed("InGameLobbyFuzzer", "watcher-acks",
-         record(Sealed | Spectator | Serve, 60, message(46, 0)) + record(Sealed | Spectator | Serve, 60, message(46, 896)) +
-             record(Sealed | Spectator | Serve, 250, message(46, 4'480)) + record(Sealed | Spectator, 0, message(42, 77)) +
-             record(Sealed | Spectator | Serve, 50, message(41, 0)));
+         record(Sealed | Spectator | Serve, 60, message(46, 0)) +
+             record(Sealed | Spectator | Serve, 60, message(46, 896)) +
+             record(Sealed | Spectator | Serve, 250, message(46, 4'480)) +
+             record(Sealed | Spectator, 0, message(42, 77)) + record(Sealed | Spectator | Serve, 50, message(41, 0)));
     seed("InGameLobbyFuzzer", "returning-player",
-         record(Sealed | Returning | Serve, 50, message(47, 120)) + record(Sealed | Returning | Serve, 50, message(50, 7)) +
+         record(Sealed | Returning | Serve, 50, message(47, 120)) +
+             record(Sealed | Returning | Serve, 50, message(50, 7)) +
              record(Sealed | Returning | Serve, 50, message(46, 5'000)));
     seed("InGameLobbyFuzzer", "member-and-stranger",
          record(Sealed | Member | Serve, 50, message(42, 3)) + record(Sealed | Stranger | Serve, 50, message(46, 896)) +
              record(Sealed | Stranger, 50, message(41, 0)) + record(Spectator, 50, message(1, 0)));
-    seed("InGameLobbyFuzzer", "too-long", record(Sealed | Spectator | Serve, 50, message(46, 896) + std::string(1'281, '\0')));
+    seed("InGameLobbyFuzzer", "too-long",
+         record(Sealed | Spectator | Serve, 50, message(46, 896) + std::string(1'281, '\0')));
     // The spectator goes silent for more than 15 s; the returning player keeps talking.
     std::string silence = record(Sealed | Spectator | Serve, 255, message(46, 896));
     for (int i = 0; i < 70; ++i)
@@ -377,7 +389,8 @@ void settingsSeeds(const SeedWriter& seed)
     seed("SettingsFileFuzzer", "byte-order-mark", "\xEF\xBB\xBF[display]\ngamma=70\nvsync = maybe\n");
     seed("SettingsFileFuzzer", "problems",
          "Gamma = 50\n[Display]\njust text\n = 5\nFoo = bar\nGamma = 1e2\nGamma = 40 ; brighter\n[]\n[Audio\n");
-    seed("SettingsFileFuzzer", "state", "[Lan]\nUserName = Anna\nMap = maps/river crossing\n[Skirmish]\nSlotList = H,C\n");
+    seed("SettingsFileFuzzer", "state",
+         "[Lan]\nUserName = Anna\nMap = maps/river crossing\n[Skirmish]\nSlotList = H,C\n");
     seed("SettingsFileFuzzer", "utf16", std::string("\xFF\xFE[\0D\0i\0s\0p\0l\0a\0y\0]\0\r\0\n\0", 22));
     seed("SettingsFileFuzzer", "carriage-returns", "[Display]\rGamma = 60\rVSync = no\r");
 
@@ -388,7 +401,8 @@ void settingsSeeds(const SeedWriter& seed)
     seed("LegacyOptionsFuzzer", "statistics",
          "Wins = 3\nWins = 5 \nLosses = 2\nNuke = Yes\nHonors = 2048\nChallenge = -1\n"
          "maps%5Criver%3Dcrossing_3 = 2\nUSACampaign_1 = 1\nChallengeCampaign2_3 = 1\nLastHouse = America\n");
-    seed("LegacyOptionsFuzzer", "escapes", std::string("UserName = _41_00_42_00_") + '\0' + "Map = _" + '\0' + "Map = _4");
+    seed("LegacyOptionsFuzzer", "escapes",
+         std::string("UserName = _41_00_42_00_") + '\0' + "Map = _" + '\0' + "Map = _4");
 }
 
 void routerSeeds(const SeedWriter& seed)
@@ -403,15 +417,26 @@ void routerSeeds(const SeedWriter& seed)
 
     const std::string header = std::string("\0", 1);
     seed("NatPmpFuzzer", "address", header + "\x80" + std::string("\0\0\0\0\x10\0\xc6\x33\x64\x07", 10));
-    seed("NatPmpFuzzer", "mapping",
-         header + "\x81" + std::string("\0\0\0\0\x10\0\x0f\xa0\x0f\xa0\0\0\x0e\x10", 14));
+    seed("NatPmpFuzzer", "mapping", header + "\x81" + std::string("\0\0\0\0\x10\0\x0f\xa0\x0f\xa0\0\0\x0e\x10", 14));
     seed("NatPmpFuzzer", "short-refusal", header + "\x81" + std::string("\0\x02\0\0\x10\0", 6));
 
     // Selector byte: 0 an SSDP answer, 1 a location line and a description, 2 a SOAP answer.
-    seed("UpnpTextFuzzer", "ssdp-answer", std::string(1, char(0)) + "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\nST: urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\nLOCATION: http://192.168.1.1:49000/igd.xml\r\nSERVER: Test/1.0 UPnP/1.0 Router/2\r\nEXT:\r\n\r\n");
-    seed("UpnpTextFuzzer", "description", std::string(1, char(1)) + "http://192.168.1.1:49000/igd.xml\n<?xml version=\"1.0\"?>\r\n<root xmlns=\"urn:schemas-upnp-org:device-1-0\">\r\n<URLBase>http://192.168.1.1:49000/</URLBase>\r\n<device><serviceList>\r\n<service >\r\n <serviceType>urn:schemas-upnp-org:service:WANPPPConnection:1</serviceType>\r\n <controlURL>/ctl/PPPConn</controlURL>\r\n</service>\r\n<service>\r\n <serviceType>urn:schemas-upnp-org:service:WANIPConnection:1</serviceType>\r\n <controlURL>/ctl/IPConn</controlURL>\r\n</service>\r\n<service>\r\n <serviceType>urn:schemas-upnp-org:service:WANIPv6FirewallControl:1</serviceType>\r\n <controlURL>ctl/IP6FCtl</controlURL>\r\n</service>\r\n</serviceList></device>\r\n</root>\r\n");
-    seed("UpnpTextFuzzer", "soap-answer", std::string(1, char(2)) + "HTTP/1.1 200 OK\r\nContent-Length: 140\r\n\r\n<s:Envelope><s:Body><u:AddPinholeResponse xmlns:u=\"x\"><UniqueID>41</UniqueID><FirewallEnabled> yes </FirewallEnabled></u:AddPinholeResponse>");
-    seed("UpnpTextFuzzer", "soap-fault", std::string(1, char(2)) + "HTTP/1.0 500 Internal Server Error\r\n\r\n<s:Fault><detail><UPnPError><errorCode>725</errorCode></UPnPError></detail></s:Fault>");
+    seed(
+        "UpnpTextFuzzer", "ssdp-answer",
+        std::string(1, char(0)) +
+            "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\nST: urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\nLOCATION: http://192.168.1.1:49000/igd.xml\r\nSERVER: Test/1.0 UPnP/1.0 Router/2\r\nEXT:\r\n\r\n");
+    seed(
+        "UpnpTextFuzzer", "description",
+        std::string(1, char(1)) +
+            "http://192.168.1.1:49000/igd.xml\n<?xml version=\"1.0\"?>\r\n<root xmlns=\"urn:schemas-upnp-org:device-1-0\">\r\n<URLBase>http://192.168.1.1:49000/</URLBase>\r\n<device><serviceList>\r\n<service >\r\n <serviceType>urn:schemas-upnp-org:service:WANPPPConnection:1</serviceType>\r\n <controlURL>/ctl/PPPConn</controlURL>\r\n</service>\r\n<service>\r\n <serviceType>urn:schemas-upnp-org:service:WANIPConnection:1</serviceType>\r\n <controlURL>/ctl/IPConn</controlURL>\r\n</service>\r\n<service>\r\n <serviceType>urn:schemas-upnp-org:service:WANIPv6FirewallControl:1</serviceType>\r\n <controlURL>ctl/IP6FCtl</controlURL>\r\n</service>\r\n</serviceList></device>\r\n</root>\r\n");
+    seed(
+        "UpnpTextFuzzer", "soap-answer",
+        std::string(1, char(2)) +
+            "HTTP/1.1 200 OK\r\nContent-Length: 140\r\n\r\n<s:Envelope><s:Body><u:AddPinholeResponse xmlns:u=\"x\"><UniqueID>41</UniqueID><FirewallEnabled> yes </FirewallEnabled></u:AddPinholeResponse>");
+    seed(
+        "UpnpTextFuzzer", "soap-fault",
+        std::string(1, char(2)) +
+            "HTTP/1.0 500 Internal Server Error\r\n\r\n<s:Fault><detail><UPnPError><errorCode>725</errorCode></UPnPError></detail></s:Fault>");
 }
 
 // One valid request of each kind a rendezvous server takes, and one session: a host registers and
@@ -444,7 +469,8 @@ void rendezvousServerSeeds(const SeedWriter& seed)
     for (const auto& [name, datagram] : single)
         seed("RendezvousServerFuzzer", name, rendezvousFuzzRecord(0, 0, datagram));
     seed("RendezvousServerFuzzer", "session",
-         rendezvousFuzzRecord(0, 0, bytes(registration)) + rendezvousFuzzRecord(1, 1, bytes(Tests::lookupRequest("AB12"))) +
+         rendezvousFuzzRecord(0, 0, bytes(registration)) +
+             rendezvousFuzzRecord(1, 1, bytes(Tests::lookupRequest("AB12"))) +
              rendezvousFuzzRecord(0, 0, bytes(group)) +
              rendezvousFuzzRecord(2, 0, bytes(Tests::keepAliveRequest(0x77, 1, 0x11))) +
              rendezvousFuzzRecord(3, 0, bytes(Tests::keepAliveRequest(0x77, 2, 0x22))) +

@@ -10,5 +10,6 @@
 void writeProgressionSeeds(const std::filesystem::path& root)
 {
     Fuzz::ProgressionMatch match;
-    Fuzz::writeSaveBlockSeeds(root / "ProgressionSaveFuzzer", {"player", "score-keeper"}, {&match.valid[0], &match.valid[1]});
+    Fuzz::writeSaveBlockSeeds(root / "ProgressionSaveFuzzer", {"player", "score-keeper"},
+                              {&match.valid[0], &match.valid[1]});
 }

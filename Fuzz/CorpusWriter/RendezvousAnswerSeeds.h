@@ -67,8 +67,8 @@ inline void rendezvousAnswerSeeds(const std::function<void(const char*, const st
     refusal.status = 1;
     refusal.code = "0000";
     const std::pair<const char*, RendezvousMessage> answers[] = {
-        {"address", address}, {"registered", registered}, {"found", found},   {"opening", opening},
-        {"list", list},       {"servers", servers},       {"relay", relay},   {"keep-alive", keepAlive},
+        {"address", address}, {"registered", registered}, {"found", found}, {"opening", opening},
+        {"list", list},       {"servers", servers},       {"relay", relay}, {"keep-alive", keepAlive},
         {"refusal", refusal},
     };
     for (const auto& [name, message] : answers) {
@@ -86,6 +86,7 @@ inline void rendezvousAnswerSeeds(const std::function<void(const char*, const st
 
     seed("ServerListFileFuzzer", "user-list",
          "# my servers\n  rv.example.net:9000  # the club's\r\n203.0.113.9\n[2001:db8::1]:8090\nbad_name!\n");
-    seed("ServerListFileFuzzer", "learned-list", "# rendezvous servers named by other servers\none.example\ntwo.example:1\n");
+    seed("ServerListFileFuzzer", "learned-list",
+         "# rendezvous servers named by other servers\none.example\ntwo.example:1\n");
     seed("ServerListFileFuzzer", "switch", "a.example;b.example:8100 ; 198.51.100.2;;");
 }

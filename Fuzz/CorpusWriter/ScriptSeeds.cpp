@@ -29,8 +29,9 @@ ScriptListSpec sampleList()
     ScriptSpec timed;
     timed.name = "Timed";
     timed.intervalSeconds = 3;
-    timed.orConditions = {{{1, "COUNTER", {parameter(4, 0, "waves"), parameter(6, 2), parameter(0, 3)}}},
-                          {{7, "TEAM_INSIDE_AREA_PARTIALLY", {parameter(3, 0, "teamA"), parameter(9, 0, "Area"), parameter(36, 3)}}}};
+    timed.orConditions = {
+        {{1, "COUNTER", {parameter(4, 0, "waves"), parameter(6, 2), parameter(0, 3)}}},
+        {{7, "TEAM_INSIDE_AREA_PARTIALLY", {parameter(3, 0, "teamA"), parameter(9, 0, "Area"), parameter(36, 3)}}}};
     timed.trueActions = {{1, "SET_FLAG", {parameter(5, 0, "ready"), parameter(8, 1)}},
                          {14, "MOVE_CAMERA_TO", {parameter(7, 0, "Start"), parameter(1), parameter(1)}},
                          {26, "CAMERA_MOD_SET_FINAL_ZOOM", {parameter(27, 0, "MISSILE")}}};
@@ -83,11 +84,12 @@ void writeScriptSeeds(const fs::path& root)
 
     // Editor-text blocks: a matched action, a condition without a name (the first placeholder), a
     // name that matches nothing and a field no block has.
-    const std::string blocks = "ScriptAction\n  InternalName = TEAM_ATTACK_TEAM\n  UIName = \"Team_/Attack/Another team\"\n"
-                               "  UIName2 = Attack\n  HelpText = \"The first team attacks the second.\"\nEnd\n"
-                               "ScriptCondition\n  UIName = Unit_/Unnamed\nEnd\n"
-                               "ScriptCondition\n  InternalName = named_inside_area\n  HelpText = none\nEnd\n"
-                               "ScriptAction\n  InternalName = NO_OP\n  Colour = Red\nEnd\n";
+    const std::string blocks =
+        "ScriptAction\n  InternalName = TEAM_ATTACK_TEAM\n  UIName = \"Team_/Attack/Another team\"\n"
+        "  UIName2 = Attack\n  HelpText = \"The first team attacks the second.\"\nEnd\n"
+        "ScriptCondition\n  UIName = Unit_/Unnamed\nEnd\n"
+        "ScriptCondition\n  InternalName = named_inside_area\n  HelpText = none\nEnd\n"
+        "ScriptAction\n  InternalName = NO_OP\n  Colour = Red\nEnd\n";
     write(root, "ScriptDefinitionBlockFuzzer", "blocks.ini", blocks);
     // The same for the definition reader with the engine's block table (first byte 1), which skips them.
     write(root, "INIReaderFuzzer", "script-blocks.ini", "\x01\n" + blocks);

@@ -19,8 +19,8 @@ void writeSoundSeed(const fs::path& root, const char* target, const char* name, 
 {
     const fs::path folder = root / target;
     fs::create_directories(folder);
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<int16_t> seedTone(std::size_t frames, uint32_t channels)
@@ -28,7 +28,8 @@ std::vector<int16_t> seedTone(std::size_t frames, uint32_t channels)
     std::vector<int16_t> samples;
     for (std::size_t i = 0; i < frames; ++i)
         for (uint32_t c = 0; c < channels; ++c)
-            samples.push_back(static_cast<int16_t>(std::lround(9000.0 * std::sin(0.13 * (c + 1) * static_cast<double>(i)))));
+            samples.push_back(
+                static_cast<int16_t>(std::lround(9000.0 * std::sin(0.13 * (c + 1) * static_cast<double>(i)))));
     return samples;
 }
 

@@ -23,7 +23,8 @@ void textureSeeds(const SeedWriter& seed)
     const File files[] = {
         {"bc1-chain.dds", TexConv::FORMAT_BC1_UNORM, 16, 8, 0, false,
          ArtWriter::Fill::Checker({255, 0, 0, 255}, {0, 0, 255, 0}, 3)},
-        {"bc2.dds", TexConv::FORMAT_BC2_UNORM, 8, 8, 1, false, ArtWriter::Fill::Ramp({0, 0, 0, 0}, {255, 255, 255, 255})},
+        {"bc2.dds", TexConv::FORMAT_BC2_UNORM, 8, 8, 1, false,
+         ArtWriter::Fill::Ramp({0, 0, 0, 0}, {255, 255, 255, 255})},
         {"bc3-dx10.dds", TexConv::FORMAT_BC3_UNORM, 12, 4, 2, true,
          ArtWriter::Fill::Ramp({10, 200, 30, 255}, {90, 0, 250, 40})},
         {"bc7-chain.dds", TexConv::FORMAT_BC7_UNORM, 8, 8, 0, true,
@@ -136,7 +137,9 @@ void textureSeeds(const SeedWriter& seed)
     for (const auto& [name, bytes] : ArtWriter::Water_Textures())
         if (name == "wellen.dds" || name == "wasser_see.dds" || name == "wasser_flusskante.dds")
             seed("WaterDdsFuzzer", name.c_str(), bytes);
-    seed("WaterDdsFuzzer", "cut-chain.dds", ArtWriter::Water_Textures().front().second.substr(0, 128 + 64 * 64 * 4 + 100));
-    seed("BodenDetailFuzzer", "sample.ini",
-         "; ground kinds of the sample terrain\nSampleMeadow.tga = gras\nSampleShingle.tga = Kies\nSampleScree.tga = FELS\n");
+    seed("WaterDdsFuzzer", "cut-chain.dds",
+         ArtWriter::Water_Textures().front().second.substr(0, 128 + 64 * 64 * 4 + 100));
+    seed(
+        "BodenDetailFuzzer", "sample.ini",
+        "; ground kinds of the sample terrain\nSampleMeadow.tga = gras\nSampleShingle.tga = Kies\nSampleScree.tga = FELS\n");
 }

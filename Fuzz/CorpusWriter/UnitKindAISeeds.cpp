@@ -13,5 +13,6 @@ void writeUnitKindAISeeds(const std::filesystem::path& root)
     const std::vector<std::vector<uint8_t>> seeds = Fuzz::unitKindAISeeds();
     for (std::size_t index = 0; index < seeds.size(); ++index)
         std::ofstream(folder / (std::string(Fuzz::UNIT_KIND_AI_FIXTURES[index].name) + ".bin"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(seeds[index].data()), static_cast<std::streamsize>(seeds[index].size()));
+            .write(reinterpret_cast<const char*>(seeds[index].data()),
+                   static_cast<std::streamsize>(seeds[index].size()));
 }

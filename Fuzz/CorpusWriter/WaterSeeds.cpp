@@ -10,9 +10,15 @@
 
 namespace {
 
-void putInt(std::string& out, int32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
+void putInt(std::string& out, int32_t value)
+{
+    out.append(reinterpret_cast<const char*>(&value), 4);
+}
 
-void putFloat(std::string& out, float value) { out.append(reinterpret_cast<const char*>(&value), 4); }
+void putFloat(std::string& out, float value)
+{
+    out.append(reinterpret_cast<const char*>(&value), 4);
+}
 
 // The first byte picks the live grid (1: 4 x 2 cells); then the block.
 std::string gridBlock(uint8_t live, uint8_t version, bool hasCells, int32_t w, int32_t h, int32_t cells)
@@ -44,7 +50,8 @@ void waterSeeds(const SeedWriter& seed)
     const int32_t many = 1000000;
     std::memcpy(beyond.data() + beyond.size() - 4, &many, 4);
     seed("ShoreWaveFileFuzzer", "count-beyond.wak", beyond);
-    seed("ShoreWaveFileFuzzer", "type-seven.wak", writeShoreWaves({{0.0f, 0.0f, 0.0f, 50.0f, 7}, {5.0f, 0.0f, 5.0f, 50.0f, 2}}));
+    seed("ShoreWaveFileFuzzer", "type-seven.wak",
+         writeShoreWaves({{0.0f, 0.0f, 0.0f, 50.0f, 7}, {5.0f, 0.0f, 5.0f, 50.0f, 2}}));
     seed("ShoreWaveFileFuzzer", "cut.wak", writeShoreWaves({{0.0f, 0.0f, 0.0f, 50.0f, 4}}).substr(0, 13));
 
     const int32_t cells = (4 + 3) * (2 + 3);

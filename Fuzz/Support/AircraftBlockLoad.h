@@ -4,12 +4,12 @@
 // loads is checked, then runs its post-load step, three frames, a checksum and a save (a refusal of
 // those with a transfer status or a save code is fine); the logic is reset after every input.
 
-#include "GameEngine/Settings/SaveCode.h"
-#include "GameEngine/Settings/Snapshot.h"
-#include "GameEngine/Settings/XferStatus.h"
 #include "Fuzz/Support/LoadRefusal.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ValidPrefix.h"
+#include "GameEngine/Settings/SaveCode.h"
+#include "GameEngine/Settings/Snapshot.h"
+#include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ScenarioRunner.h"
 

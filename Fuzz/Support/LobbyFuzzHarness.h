@@ -21,7 +21,8 @@ public:
     std::optional<uint32_t> preferredIPv4Source() override { return std::nullopt; }
 };
 
-template <typename Lobby> struct LobbyHarness {
+template <typename Lobby>
+struct LobbyHarness {
     Tests::FakeClock clock;
     Tests::DatagramSwitch net{clock};
     NoInterfaces interfaces;

@@ -4,13 +4,13 @@
 // false when the block or its post-load step (which resolves saved ids) was refused with a save
 // code, a transfer status or an engine error code.
 
+#include "Fuzz/Support/LoadRefusal.h"
+#include "Fuzz/Support/SteadyHeap.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/MemoryXfer.h"
-#include "Fuzz/Support/LoadRefusal.h"
-#include "Fuzz/Support/SteadyHeap.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // (the build entry with a required and an optional work order), as its save writes them: the
 // opponent's own block with the queue counts and entries set in front of the owner's index.
 
-#include "GameEngine/GameLogic/AI/AIPlayer.h"
 #include "Fuzz/Support/PlayerMatch.h"
+#include "GameEngine/GameLogic/AI/AIPlayer.h"
 
 #include <cstdint>
 #include <cstring>

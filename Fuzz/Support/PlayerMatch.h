@@ -63,5 +63,4 @@ public:
     std::array<std::vector<uint8_t>, 3> valid;
 };
 
-
 } // namespace Fuzz

@@ -16,7 +16,8 @@ inline std::vector<uint8_t> withValidPrefix(const uint8_t* data, std::size_t siz
     if (size == 0)
         return bytes;
     if ((data[0] & 1) == 0 && size >= 3) {
-        const std::size_t prefix = std::min<std::size_t>(valid.size(), static_cast<std::size_t>(data[1] | (data[2] << 8)));
+        const std::size_t prefix =
+            std::min<std::size_t>(valid.size(), static_cast<std::size_t>(data[1] | (data[2] << 8)));
         bytes.assign(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(prefix));
         bytes.insert(bytes.end(), data + 3, data + size);
     } else {

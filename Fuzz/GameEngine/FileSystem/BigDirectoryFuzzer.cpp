@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     Fuzz::useScratchEngineLog();
     const auto source = Engine::Vfs::BigSource::mount(
-        "fuzz.big", std::make_shared<Engine::Vfs::MemoryByteSource>(std::string_view(reinterpret_cast<const char*>(data), size)));
+        "fuzz.big",
+        std::make_shared<Engine::Vfs::MemoryByteSource>(std::string_view(reinterpret_cast<const char*>(data), size)));
     if (!source)
         return 0;
     for (const Engine::Vfs::ArchiveEntry& entry : source->entries()) {

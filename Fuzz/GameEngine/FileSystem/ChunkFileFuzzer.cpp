@@ -12,18 +12,13 @@ namespace {
 bool readEverything(ChunkFileReader& file, DataChunkInfo* info, void*)
 {
     switch (info->version % 6) {
-    case 0:
-        return file.parse();
-    case 1:
-        file.readDictionary();
-        break;
+    case 0: return file.parse();
+    case 1: file.readDictionary(); break;
     case 2:
         file.readAsciiString();
         file.readUnicodeString();
         break;
-    case 3:
-        file.readNameKey();
-        break;
+    case 3: file.readNameKey(); break;
     case 4:
         while (!file.atEndOfChunk())
             file.readReal();

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     Fuzz::useScratchEngineLog();
     const auto source = Engine::Vfs::ZipSource::mount(
-        "fuzz.zip", std::make_shared<Engine::Vfs::MemoryByteSource>(std::string_view(reinterpret_cast<const char*>(data), size)));
+        "fuzz.zip",
+        std::make_shared<Engine::Vfs::MemoryByteSource>(std::string_view(reinterpret_cast<const char*>(data), size)));
     if (!source)
         return 0;
     for (const Engine::Vfs::ArchiveEntry& entry : source->entries()) {

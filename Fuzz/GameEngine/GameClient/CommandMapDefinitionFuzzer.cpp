@@ -31,7 +31,8 @@ void feedKeys(MessageStream& stream)
 {
     static const uint32_t States[] = {KEY_BIT_DOWN, KEY_BIT_DOWN | KEY_BIT_LCTRL, KEY_BIT_UP | KEY_BIT_LCTRL,
                                       KEY_BIT_DOWN | KEY_BIT_REPEAT | KEY_BIT_LSHIFT | KEY_BIT_RALT, KEY_BIT_UP};
-    for (const int32_t code : {0, int32_t{KEY_Q}, int32_t{KEY_S}, int32_t{KEY_F}, int32_t{KEY_F12}, int32_t{KEY_KPSLASH}})
+    for (const int32_t code :
+         {0, int32_t{KEY_Q}, int32_t{KEY_S}, int32_t{KEY_F}, int32_t{KEY_F12}, int32_t{KEY_KPSLASH}})
         for (const uint32_t state : States) {
             GameMessage* message = stream.newMessage((state & KEY_BIT_UP) != 0 ? MSG_RAW_KEY_UP : MSG_RAW_KEY_DOWN);
             message->pushInteger(code);

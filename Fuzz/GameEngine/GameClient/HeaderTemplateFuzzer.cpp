@@ -47,8 +47,8 @@ struct TemplateWorld {
     void load(std::string_view text)
     {
         INI ini(definitionBlockTable());
-        ini.loadOpenFile(Tests::memoryFile(text, "Data\\english\\HeaderTemplate.ini"), "Data\\english\\HeaderTemplate.ini",
-                         INI_LOAD_NORMAL, nullptr);
+        ini.loadOpenFile(Tests::memoryFile(text, "Data\\english\\HeaderTemplate.ini"),
+                         "Data\\english\\HeaderTemplate.ini", INI_LOAD_NORMAL, nullptr);
     }
     CheckingFontLibrary fonts;
     GlobalLanguage language{nullptr, nullptr, nullptr};

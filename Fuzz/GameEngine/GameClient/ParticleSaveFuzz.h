@@ -43,7 +43,8 @@ public:
         static const char* const none[] = {nullptr};
         return none;
     }
-    void forEachUpgradeTemplate(const std::function<void(const AsciiString&, const UpgradeMaskType&)>&) const override {}
+    void forEachUpgradeTemplate(const std::function<void(const AsciiString&, const UpgradeMaskType&)>&) const override
+    {}
     bool findUpgradeMask(const AsciiString&, UpgradeMaskType&) const override { return false; }
     AsciiString userDataFolder() const override { return AsciiString(); }
     void addPostProcessSnapshot(Snapshot& snapshot) override { queue.push_back(&snapshot); }

@@ -62,7 +62,8 @@ struct ReplayListBench {
         record.scrollBar = true;
         font.pointSize = 12;
         font.height = 12;
-        list = world.manager.createListBox(nullptr, WIN_STATUS_ENABLED, 10, 10, 600, 400, &instance, &record, &font, false);
+        list = world.manager.createListBox(nullptr, WIN_STATUS_ENABLED, 10, 10, 600, 400, &instance, &record, &font,
+                                           false);
         if (list == nullptr)
             std::abort();
     }

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<StringEntry> entries;
     loadStrStrings({data, size}, entries);
     for (const StringEntry& entry : entries) {
-        if (entry.label.empty() || entry.label.size() > STR_MAX_LINE_LENGTH ||
-            entry.text.size() > STR_MAX_TEXT_SCAN || entry.speech.size() > STR_MAX_SPEECH_LENGTH + 1)
+        if (entry.label.empty() || entry.label.size() > STR_MAX_LINE_LENGTH || entry.text.size() > STR_MAX_TEXT_SCAN ||
+            entry.speech.size() > STR_MAX_SPEECH_LENGTH + 1)
             std::abort();
         const std::u16string stored = foldBlanks(unescapeStrText(entry.text));
         if (stored.size() > entry.text.size() || (!stored.empty() && stored.back() == u' '))

@@ -72,10 +72,7 @@ public:
         }
     }
     // The sender id a sealed datagram from 127.0.0.2 carries: the other side's identity.
-    uint32_t otherId(int state) const
-    {
-        return peerIdentityFromKey(Fuzz::fixedKeyPair(state == 2 ? 2 : 1).publicKey);
-    }
+    uint32_t otherId(int state) const { return peerIdentityFromKey(Fuzz::fixedKeyPair(state == 2 ? 2 : 1).publicKey); }
     std::size_t earlyCount() const { return m_joinAttempt.earlyMessages.size(); }
     std::size_t targetCount() const { return m_joinAttempt.targets.size(); }
 };
@@ -105,15 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         const int index = (flags & 4) != 0 ? 1 : 0;
         uint32_t source = 0x7F000002u;
         switch ((flags >> 3) & 3) {
-        case 1:
-            source = localInstanceAddress(1);
-            break;
+        case 1: source = localInstanceAddress(1); break;
         case 2:
-        case 3:
-            source = 0x0A000000u + ((flags >> 5) | ((sender & 3u) << 3));
-            break;
-        default:
-            break;
+        case 3: source = 0x0A000000u + ((flags >> 5) | ((sender & 3u) << 3)); break;
+        default: break;
         }
         datagram.source = makeIPv4Address(source, GameLobby::LobbyPort);
         datagram.peerId = datagram.wasSealed && source == Other ? lobby.otherId(state) : source;

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         checkRoundTrip(endpoint.address);
         check(endpoint.port == endpoint.address.port);
     } else if (endpoint.kind == NetEndpointHostName) {
-        check(!endpoint.hostName.empty() && endpoint.hostName.size() <= 254 && endpoint.address.family == NetFamilyNone);
+        check(!endpoint.hostName.empty() && endpoint.hostName.size() <= 254 &&
+              endpoint.address.family == NetFamilyNone);
     } else {
         check(endpoint.port == 0 && endpoint.hostName.empty());
     }

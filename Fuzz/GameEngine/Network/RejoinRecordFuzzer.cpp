@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string folder = Fuzz::rejoinFuzzFolder();
     check(!folder.empty());
     const std::string path = folder + RejoinRecordName;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 
     KeyValueList pairs;
     check(readKeyValueFile(path, pairs));

@@ -23,8 +23,8 @@ using Fuzz::check;
 
 class AnswerLobby final : public GameLobby {
 public:
-    using GameLobby::GameLobby;
     using GameLobby::dispatchDatagram;
+    using GameLobby::GameLobby;
     std::size_t targetCount() const { return m_joinAttempt.targets.size(); }
 };
 
@@ -58,7 +58,8 @@ struct Harness {
     {
         const auto& sent = net.captured();
         for (auto it = sent.rbegin(); it != sent.rend(); ++it)
-            if (it->to == Fuzz::RendezvousAnswerServer && decodeRendezvousMessage(it->bytes.data(), it->bytes.size(), request))
+            if (it->to == Fuzz::RendezvousAnswerServer &&
+                decodeRendezvousMessage(it->bytes.data(), it->bytes.size(), request))
                 return true;
         return false;
     }
@@ -110,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             answer.relayGroupId = answer.relayGroupId == 1 ? request.relayGroupId : answer.relayGroupId;
             datagram.length = int32_t(encodeRendezvousMessage(answer, datagram.bytes, sizeof datagram.bytes));
         }
-        const uint32_t source = (flags & Fuzz::AnswerFromOther) != 0 ? Fuzz::RendezvousAnswerServer + 1 : Fuzz::RendezvousAnswerServer;
+        const uint32_t source =
+            (flags & Fuzz::AnswerFromOther) != 0 ? Fuzz::RendezvousAnswerServer + 1 : Fuzz::RendezvousAnswerServer;
         datagram.source = makeIPv4Address(source, 8090);
         datagram.peerId = source;
         lobby.dispatchDatagram(datagram, (flags & Fuzz::AnswerOverGame) != 0 ? 1 : 0);

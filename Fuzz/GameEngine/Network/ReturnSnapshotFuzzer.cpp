@@ -48,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const ConnectionManager& manager = *network.getConnectionManager();
     check(manager.getPacketRouterSlot() >= -1 && manager.getPacketRouterSlot() < ConnectionManager::SLOTS);
     for (int i = 0; i < ConnectionManager::SLOTS; ++i)
-        check(manager.getPacketRouterCandidate(i) >= -1 && manager.getPacketRouterCandidate(i) < ConnectionManager::SLOTS);
-    check(network.getRunAhead() >= ConnectionManager::MIN_RUN_AHEAD && network.getRunAhead() <= ConnectionManager::MAX_RUN_AHEAD);
+        check(manager.getPacketRouterCandidate(i) >= -1 &&
+              manager.getPacketRouterCandidate(i) < ConnectionManager::SLOTS);
+    check(network.getRunAhead() >= ConnectionManager::MIN_RUN_AHEAD &&
+          network.getRunAhead() <= ConnectionManager::MAX_RUN_AHEAD);
     for (int i = 0; i < 3; ++i)
         lab.step(40);
     return 0;

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const int from = data[0] & 3;
     std::size_t at = 1;
     for (int datagrams = 0; at + 2 <= size && datagrams < 64; ++datagrams) {
-        const std::size_t length = std::min<std::size_t>(std::size_t(data[at]) | std::size_t(data[at + 1]) << 8, size - at - 2);
+        const std::size_t length =
+            std::min<std::size_t>(std::size_t(data[at]) | std::size_t(data[at + 1]) << 8, size - at - 2);
         at += 2;
         if (length > std::size_t(NetPacket::MAX_LENGTH))
             return -1;

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     case 1: {
         // A first line of the text is the location the description was read from.
         const std::size_t newline = text.find('\n');
-        const std::string location = newline == std::string::npos ? "http://192.168.1.1:5000/d.xml" : text.substr(0, newline);
+        const std::string location =
+            newline == std::string::npos ? "http://192.168.1.1:5000/d.xml" : text.substr(0, newline);
         const std::string description = newline == std::string::npos ? text : text.substr(newline + 1);
         for (const UpnpService& service : listConnectionServices(description, location)) {
             HttpUrl url;

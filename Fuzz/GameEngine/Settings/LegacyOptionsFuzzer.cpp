@@ -23,7 +23,8 @@ namespace {
 class StatsFolder {
 public:
     StatsFolder()
-        : m_path((std::filesystem::temp_directory_path() / ("orvane-fuzz-stats-" + std::to_string(::getpid()))).string())
+        : m_path(
+              (std::filesystem::temp_directory_path() / ("orvane-fuzz-stats-" + std::to_string(::getpid()))).string())
     {
         std::filesystem::create_directories(m_path);
     }

@@ -3,12 +3,12 @@
 // fuzzer reaches every reader (blocks, skips, strings, containers, names) in any order. A thrown
 // XferStatus ends the run; anything else (a crash, a sanitizer report, a hang) is a finding.
 
+#include "BaseLib/Matrix3D.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/Snapshot.h"
 #include "GameEngine/Settings/XferLoad.h"
 #include "GameEngine/Settings/XferServices.h"
-#include "BaseLib/Matrix3D.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -59,30 +59,119 @@ public:
 void runOperation(XferLoad& load, uint8_t op)
 {
     switch (op % 24) {
-    case 0: { int32_t size = load.beginBlock(); (void)size; break; }
+    case 0: {
+        int32_t size = load.beginBlock();
+        (void)size;
+        break;
+    }
     case 1: load.skip(load.beginBlock()); break;
     case 2: load.endBlock(); break;
-    case 3: { int32_t v = 0; load.xferInt(v); load.skip(v); break; }
-    case 4: { XferVersion v = 1; load.xferVersion(v, 4); break; }
-    case 5: { int64_t v = 0; load.xferInt64(v); break; }
-    case 6: { bool v = false; load.xferBool(v); break; }
-    case 7: { AsciiString v; load.xferAsciiString(v); break; }
-    case 8: { UnicodeString v; load.xferUnicodeString(v); break; }
-    case 9: { ObjectIDVector v; load.xferObjectIDVector(v); break; }
-    case 10: { ObjectIDList v; load.xferObjectIDList(v); break; }
-    case 11: { IntList v; load.xferIntList(&v); break; }
-    case 12: { ScienceType v = SCIENCE_INVALID; load.xferScience(v); break; }
-    case 13: { ScienceVec v{1, 2}; load.xferScienceVector(v); break; }
-    case 14: { KindOfType v = 0; load.xferKindOf(v); break; }
-    case 15: { UpgradeMaskType v; load.xferUpgradeMask(v); break; }
-    case 16: { Matrix3D v; load.xferMatrix3D(v); break; }
-    case 17: { AsciiString v; load.xferMapName(v); break; }
-    case 18: { Region3D v; load.xferCoord3DPair(v); break; }
-    case 19: { RGBAColorInt v; load.xferIntColor4(v); break; }
-    case 20: { uint8_t v[7]; load.xferUser(v, sizeof(v)); break; }
-    case 21: { FuzzSnapshot v; load.xferSnapshot(&v); break; }
-    case 22: { uint16_t v = 0; load.xferUnsignedShort(v); break; }
-    default: { float v = 0; load.xferReal(v); break; }
+    case 3: {
+        int32_t v = 0;
+        load.xferInt(v);
+        load.skip(v);
+        break;
+    }
+    case 4: {
+        XferVersion v = 1;
+        load.xferVersion(v, 4);
+        break;
+    }
+    case 5: {
+        int64_t v = 0;
+        load.xferInt64(v);
+        break;
+    }
+    case 6: {
+        bool v = false;
+        load.xferBool(v);
+        break;
+    }
+    case 7: {
+        AsciiString v;
+        load.xferAsciiString(v);
+        break;
+    }
+    case 8: {
+        UnicodeString v;
+        load.xferUnicodeString(v);
+        break;
+    }
+    case 9: {
+        ObjectIDVector v;
+        load.xferObjectIDVector(v);
+        break;
+    }
+    case 10: {
+        ObjectIDList v;
+        load.xferObjectIDList(v);
+        break;
+    }
+    case 11: {
+        IntList v;
+        load.xferIntList(&v);
+        break;
+    }
+    case 12: {
+        ScienceType v = SCIENCE_INVALID;
+        load.xferScience(v);
+        break;
+    }
+    case 13: {
+        ScienceVec v{1, 2};
+        load.xferScienceVector(v);
+        break;
+    }
+    case 14: {
+        KindOfType v = 0;
+        load.xferKindOf(v);
+        break;
+    }
+    case 15: {
+        UpgradeMaskType v;
+        load.xferUpgradeMask(v);
+        break;
+    }
+    case 16: {
+        Matrix3D v;
+        load.xferMatrix3D(v);
+        break;
+    }
+    case 17: {
+        AsciiString v;
+        load.xferMapName(v);
+        break;
+    }
+    case 18: {
+        Region3D v;
+        load.xferCoord3DPair(v);
+        break;
+    }
+    case 19: {
+        RGBAColorInt v;
+        load.xferIntColor4(v);
+        break;
+    }
+    case 20: {
+        uint8_t v[7];
+        load.xferUser(v, sizeof(v));
+        break;
+    }
+    case 21: {
+        FuzzSnapshot v;
+        load.xferSnapshot(&v);
+        break;
+    }
+    case 22: {
+        uint16_t v = 0;
+        load.xferUnsignedShort(v);
+        break;
+    }
+    default: {
+        float v = 0;
+        load.xferReal(v);
+        break;
+    }
     }
 }
 

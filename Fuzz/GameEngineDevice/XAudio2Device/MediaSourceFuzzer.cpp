@@ -10,7 +10,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-
 namespace {
 
 void decodePacket(AVCodecContext* decoder, const AVPacket* packet, AVFrame* frame)

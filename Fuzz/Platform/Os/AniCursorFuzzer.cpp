@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    if (cursor->frames.empty() || cursor->frames.size() > Os::MaxAniFrames || cursor->sequence.size() > Os::MaxAniSteps ||
-        cursor->sequence.size() != cursor->rates.size())
+    if (cursor->frames.empty() || cursor->frames.size() > Os::MaxAniFrames ||
+        cursor->sequence.size() > Os::MaxAniSteps || cursor->sequence.size() != cursor->rates.size())
         std::abort();
     for (const Os::AniFrame& frame : cursor->frames) {
         if (frame.width == 0 || frame.width > Os::MaxAniFrameSide || frame.height == 0 ||

@@ -17,7 +17,8 @@ constexpr uint64_t PIXEL_BUDGET = uint64_t(1) << 20;
 
 void Decode_Level(const uint8_t* data, const TexConv::DdsContainer& dds, const TexConv::DdsLevel& level)
 {
-    if (!TexConv::IsSupported(dds.dxgiFormat)) return;
+    if (!TexConv::IsSupported(dds.dxgiFormat))
+        return;
     TexConv::Image image;
     image.width = level.width;
     image.height = level.height;
@@ -33,8 +34,8 @@ void Decode_Level(const uint8_t* data, const TexConv::DdsContainer& dds, const T
     Fuzz::check(SUCCEEDED(result));
     if (level.width <= 64 && level.height <= 64) {
         TexConv::ScratchImage compressed;
-        Fuzz::check(SUCCEEDED(
-            TexConv::Compress(*decoded.GetImage(0, 0, 0), TexConv::FORMAT_BC7_UNORM, 0, 0.5f, compressed)));
+        Fuzz::check(
+            SUCCEEDED(TexConv::Compress(*decoded.GetImage(0, 0, 0), TexConv::FORMAT_BC7_UNORM, 0, 0.5f, compressed)));
     }
 }
 
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const TexConv::DdsLevel& level : dds.levels) {
             Fuzz::check(level.offset >= dds.dataOffset && level.offset <= size && level.size <= size - level.offset);
             pixels += uint64_t(level.width) * level.height;
-            if (pixels > PIXEL_BUDGET) break;
+            if (pixels > PIXEL_BUDGET)
+                break;
             Decode_Level(data, dds, level);
         }
     }

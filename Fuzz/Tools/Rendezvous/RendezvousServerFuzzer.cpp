@@ -1,7 +1,7 @@
 // The rendezvous server's handler over arbitrary datagrams from a few sources on a fake clock: no
 // crash, no datagram it sends longer than the one that caused it, and tables within their bounds.
-#include "Fuzz/Support/FuzzCheck.h"
 #include "Fuzz/Tools/Rendezvous/RendezvousServerFuzzer.h"
+#include "Fuzz/Support/FuzzCheck.h"
 #include "Tests/Support/FakeClock.h"
 #include "Tools/Rendezvous/RendezvousServer.h"
 
@@ -14,10 +14,7 @@ using Fuzz::check;
 
 class LengthCheckingSink final : public DatagramSink {
 public:
-    void sendDatagram(const uint8_t*, std::size_t length, const NetAddress&) override
-    {
-        check(length <= limit);
-    }
+    void sendDatagram(const uint8_t*, std::size_t length, const NetAddress&) override { check(length <= limit); }
     std::size_t limit = 0;
 };
 
@@ -29,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     LengthCheckingSink sink;
     RendezvousServerConfig config;
     config.servers = {"rv1.example.net", "192.0.2.7:8091"};
-    RendezvousServer server(clock, sink, [](const std::string&) {}, config);
+    RendezvousServer server(
+        clock, sink, [](const std::string&) {}, config);
 
     std::size_t at = 0;
     while (at + 4 <= size) {

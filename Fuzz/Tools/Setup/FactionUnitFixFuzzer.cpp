@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string joined;
     for (const orvsetup::TextLine& line : orvsetup::splitLines(text)) {
-        if (line.content.find('\n') != std::string_view::npos || (line.terminator != "\n" && line.terminator != "\r\n" &&
-                                                                  !line.terminator.empty()))
+        if (line.content.find('\n') != std::string_view::npos ||
+            (line.terminator != "\n" && line.terminator != "\r\n" && !line.terminator.empty()))
             std::abort();
         joined.append(line.content).append(line.terminator);
     }

@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ChallengeValdors personas;
     readCampaigns();
     manager.setCampaign("usa");
-    std::ofstream(scratchPath(), std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(scratchPath(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (loadFile(manager)) {
         Fuzz::check(manager.difficulty() >= 0 && manager.difficulty() <= 2);
         Fuzz::check(personas.playerTemplateIndex() == manager.challengeTemplate());

@@ -113,8 +113,8 @@ void tokensBlock(INI& ini)
     ini.nextQuotedStringChecked();
 }
 
-const BlockParse Blocks[] = {{"Object", fieldsBlock}, {"Weapon", fieldsBlock}, {"Tokens", tokensBlock},
-                             {nullptr, nullptr}};
+const BlockParse Blocks[] = {
+    {"Object", fieldsBlock}, {"Weapon", fieldsBlock}, {"Tokens", tokensBlock}, {nullptr, nullptr}};
 
 } // namespace
 

@@ -16,12 +16,30 @@
 namespace {
 
 const char* const Lines[] = {
-    "Weather", "End", "  SnowEnabled = Yes", "  SnowEnabled = No", "  SnowTexture = EXSnowFlake.tga",
-    "  SnowTexture =", "  SnowFrequencyScaleX = 0.05", "  SnowFrequencyScaleY = nan", "  SnowAmplitude = 1e30",
-    "  SnowPointSize = 2", "  SnowMaxPointSize = 64", "  SnowMinPointSize = -1", "  SnowQuadSize = 0.5",
-    "  SnowBoxDimensions = 200", "  SnowBoxDimensions = 0.5", "  SnowBoxDimensions = inf", "  SnowBoxDensity = 0",
-    "  SnowBoxDensity = 0.1", "  SnowVelocity = -4", "  SnowVelocity = 4", "  SnowPointSprites = maybe",
-    "  SnowBoxDimensions = ", "  SnowVelocity = ", "  Unknown = 1",
+    "Weather",
+    "End",
+    "  SnowEnabled = Yes",
+    "  SnowEnabled = No",
+    "  SnowTexture = EXSnowFlake.tga",
+    "  SnowTexture =",
+    "  SnowFrequencyScaleX = 0.05",
+    "  SnowFrequencyScaleY = nan",
+    "  SnowAmplitude = 1e30",
+    "  SnowPointSize = 2",
+    "  SnowMaxPointSize = 64",
+    "  SnowMinPointSize = -1",
+    "  SnowQuadSize = 0.5",
+    "  SnowBoxDimensions = 200",
+    "  SnowBoxDimensions = 0.5",
+    "  SnowBoxDimensions = inf",
+    "  SnowBoxDensity = 0",
+    "  SnowBoxDensity = 0.1",
+    "  SnowVelocity = -4",
+    "  SnowVelocity = 4",
+    "  SnowPointSprites = maybe",
+    "  SnowBoxDimensions = ",
+    "  SnowVelocity = ",
+    "  Unknown = 1",
 };
 
 void check()

@@ -3,13 +3,13 @@
 // load or a reported error, never a crash, and the reset after the match must leave every store
 // consistent (lookups of every entry answer, levels and ids stay in range).
 // Each input byte picks one line of the vocabulary below (Fuzz/Support/DefinitionLines.h).
+#include "Fuzz/Support/DefinitionLines.h"
+#include "Fuzz/Support/RunNameKeys.h"
+#include "Fuzz/Support/ScratchEngineLog.h"
 #include "GameEngine/Common/RTS/Rank.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Singletons.h"
-#include "Fuzz/Support/DefinitionLines.h"
-#include "Fuzz/Support/RunNameKeys.h"
-#include "Fuzz/Support/ScratchEngineLog.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,15 +17,39 @@
 namespace {
 
 const char* const Lines[] = {
-    "Science SCIENCE_A", "Science SCIENCE_B", "Science SCIENCE_", "Rank ", "Rank -", "Rank x",
-    "SpecialPower DefaultSpecialPower", "SpecialPower Power", "SpecialPower Power_", "End",
-    "  PrerequisiteSciences = SCIENCE_A", "  PrerequisiteSciences = SCIENCE_A SCIENCE_B",
-    "  PrerequisiteSciences = None", "  PrerequisiteSciences = SCIENCE_", "  SciencePurchasePointCost = ",
-    "  IsGrantable = Yes", "  DisplayName = LABEL:", "  SkillPointsNeeded = ", "  SciencesGranted = SCIENCE_B",
-    "  SciencePurchasePointsGranted = -", "  Enum = SPECIAL_DAISY_CUTTER", "  Enum = SPECIAL_BATTLESHIP_BOMBARDMENT",
-    "  Enum = SPECIAL_NONE", "  ReloadTime = 1e9", "  RequiredScience = SCIENCE_A", "  RequiredScience = None",
-    "  InitiateSound = Boom", "  AcademyClassify = ACT_SUPERPOWER", "  AcademyClassify = ACT_", "  DetectionTime = ",
-    "  ViewObjectRange = -1e30", "  ShortcutPower = Maybe", "  Unknown = 1",
+    "Science SCIENCE_A",
+    "Science SCIENCE_B",
+    "Science SCIENCE_",
+    "Rank ",
+    "Rank -",
+    "Rank x",
+    "SpecialPower DefaultSpecialPower",
+    "SpecialPower Power",
+    "SpecialPower Power_",
+    "End",
+    "  PrerequisiteSciences = SCIENCE_A",
+    "  PrerequisiteSciences = SCIENCE_A SCIENCE_B",
+    "  PrerequisiteSciences = None",
+    "  PrerequisiteSciences = SCIENCE_",
+    "  SciencePurchasePointCost = ",
+    "  IsGrantable = Yes",
+    "  DisplayName = LABEL:",
+    "  SkillPointsNeeded = ",
+    "  SciencesGranted = SCIENCE_B",
+    "  SciencePurchasePointsGranted = -",
+    "  Enum = SPECIAL_DAISY_CUTTER",
+    "  Enum = SPECIAL_BATTLESHIP_BOMBARDMENT",
+    "  Enum = SPECIAL_NONE",
+    "  ReloadTime = 1e9",
+    "  RequiredScience = SCIENCE_A",
+    "  RequiredScience = None",
+    "  InitiateSound = Boom",
+    "  AcademyClassify = ACT_SUPERPOWER",
+    "  AcademyClassify = ACT_",
+    "  DetectionTime = ",
+    "  ViewObjectRange = -1e30",
+    "  ShortcutPower = Maybe",
+    "  Unknown = 1",
 };
 
 void load(const std::uint8_t* data, std::size_t size, INILoadMode mode)

@@ -41,8 +41,8 @@ void check(const UpgradeCenter& centre)
     for (int32_t index = 0; index < centre.templateCount(); ++index) {
         const UpgradeTemplate* upgrade = centre.templateAt(index);
         const UpgradeMaskType& mask = upgrade->getUpgradeMask();
-        if (std::popcount(mask.words[0]) + std::popcount(mask.words[1]) != 1 ||
-            (seen.words[0] & mask.words[0]) != 0 || (seen.words[1] & mask.words[1]) != 0)
+        if (std::popcount(mask.words[0]) + std::popcount(mask.words[1]) != 1 || (seen.words[0] & mask.words[0]) != 0 ||
+            (seen.words[1] & mask.words[1]) != 0)
             std::abort();
         seen |= mask;
         if (upgrade->getUpgradeType() != UPGRADE_TYPE_PLAYER && upgrade->getUpgradeType() != UPGRADE_TYPE_OBJECT)

@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char narrow[64];
     char16_t wide[64];
     check(narrow, capacity,
-          formatChecked(narrow, capacity, narrowFormat.c_str(), number, "text", u"wide", real, 'c', pointer, uint64_t(7), nullptr));
+          formatChecked(narrow, capacity, narrowFormat.c_str(), number, "text", u"wide", real, 'c', pointer,
+                        uint64_t(7), nullptr));
     check(wide, capacity,
-          formatChecked(wide, capacity, wideFormat.c_str(), u"wide", number, "text", real, u'w', pointer, static_cast<const char*>(nullptr)));
+          formatChecked(wide, capacity, wideFormat.c_str(), u"wide", number, "text", real, u'w', pointer,
+                        static_cast<const char*>(nullptr)));
     check(narrow, sizeof(narrow), formatChecked(narrow, sizeof(narrow), narrowFormat.c_str()));
     return 0;
 }

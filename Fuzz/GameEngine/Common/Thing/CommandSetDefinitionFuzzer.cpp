@@ -19,33 +19,64 @@ namespace {
 
 // Lines 0..24 are those of the sample data's button and set files.
 const char* const Lines[] = {
-    "CommandButton SampleCommand_Stop", "  Command = STOP", "  TextLabel = SAMPLE:Stop",
-    "  ButtonImage = SampleButtonStop", "  ButtonBorderType = ACTION", "End", "  DescriptLabel = SAMPLE:StopTooltip",
-    "CommandButton SampleCommand_Sell", "  Command = SELL", "  TextLabel = SAMPLE:Sell", "  ButtonBorderType = SYSTEM",
-    "CommandButton SampleCommand_BuildRover", "  Command = UNIT_BUILD", "  TextLabel = SAMPLE:BuildRover",
-    "  ButtonBorderType = BUILD", "CommandSet SampleWorkshopCommandSet", "  1 = SampleCommand_BuildRover",
-    "  2 = SampleCommand_Stop", "  14 = SampleCommand_Sell", "CommandSet SampleDerrickCommandSet",
-    "CommandSet SamplePowerPlantCommandSet", "CommandSet SampleRoverCommandSet", "  14 = SampleCommand_Stop",
-    "CommandSet SampleTrooperCommandSet", "  18 = SampleCommand_BuildRover",
+    "CommandButton SampleCommand_Stop",
+    "  Command = STOP",
+    "  TextLabel = SAMPLE:Stop",
+    "  ButtonImage = SampleButtonStop",
+    "  ButtonBorderType = ACTION",
+    "End",
+    "  DescriptLabel = SAMPLE:StopTooltip",
+    "CommandButton SampleCommand_Sell",
+    "  Command = SELL",
+    "  TextLabel = SAMPLE:Sell",
+    "  ButtonBorderType = SYSTEM",
+    "CommandButton SampleCommand_BuildRover",
+    "  Command = UNIT_BUILD",
+    "  TextLabel = SAMPLE:BuildRover",
+    "  ButtonBorderType = BUILD",
+    "CommandSet SampleWorkshopCommandSet",
+    "  1 = SampleCommand_BuildRover",
+    "  2 = SampleCommand_Stop",
+    "  14 = SampleCommand_Sell",
+    "CommandSet SampleDerrickCommandSet",
+    "CommandSet SamplePowerPlantCommandSet",
+    "CommandSet SampleRoverCommandSet",
+    "  14 = SampleCommand_Stop",
+    "CommandSet SampleTrooperCommandSet",
+    "  18 = SampleCommand_BuildRover",
     // Other names, slots and values.
-    "CommandSet Set", "CommandButton Button", "  1 = Button", "  18 = Button", "  0 = SampleCommand_Stop",
-    "  19 = SampleCommand_Stop", "  -1 = SampleCommand_Stop", "  7 = Nobody", "  9 =", "  10 = Button Extra",
-    "  Options = NEED_TARGET_POS CONTEXTMODE_COMMAND", "  Options = FLY", "  Command = special_power_from_command_center",
-    "  Command = TELEPORT", "  MaxShotsToFire = 99999999999", "  RadiusCursorType = AMBULANCE", "  3",
-    "CommandSet", "CommandButton",
+    "CommandSet Set",
+    "CommandButton Button",
+    "  1 = Button",
+    "  18 = Button",
+    "  0 = SampleCommand_Stop",
+    "  19 = SampleCommand_Stop",
+    "  -1 = SampleCommand_Stop",
+    "  7 = Nobody",
+    "  9 =",
+    "  10 = Button Extra",
+    "  Options = NEED_TARGET_POS CONTEXTMODE_COMMAND",
+    "  Options = FLY",
+    "  Command = special_power_from_command_center",
+    "  Command = TELEPORT",
+    "  MaxShotsToFire = 99999999999",
+    "  RadiusCursorType = AMBULANCE",
+    "  3",
+    "CommandSet",
+    "CommandButton",
 };
 
 // The names a set can have with this vocabulary.
 const char* const SetNames[] = {"SampleWorkshopCommandSet", "SampleDerrickCommandSet", "SamplePowerPlantCommandSet",
-                                "SampleRoverCommandSet", "SampleTrooperCommandSet", "Set"};
+                                "SampleRoverCommandSet",    "SampleTrooperCommandSet", "Set"};
 
 // Every slot of every set names a button the store holds under that name (reading the name of a
 // button freed by the reset fails the address check).
 void check(const CommandButtonStore& buttons, const CommandSetStore& sets)
 {
     for (const char* base : SetNames)
-        for (const std::string& suffix : {std::string(), std::string("0"), std::string("1"), std::string("2"),
-                                          std::string("3")}) {
+        for (const std::string& suffix :
+             {std::string(), std::string("0"), std::string("1"), std::string("2"), std::string("3")}) {
             const CommandSet* set = sets.findCommandSet(AsciiString((base + suffix).c_str()));
             if (set == nullptr)
                 continue;
@@ -53,7 +84,8 @@ void check(const CommandButtonStore& buttons, const CommandSetStore& sets)
                 const CommandButton* button = set->buttonAt(slot);
                 if (button == nullptr)
                     continue;
-                if (slot < 0 || slot >= CommandSet::SLOT_COUNT || buttons.findBaseCommandButton(button->getName()) == nullptr)
+                if (slot < 0 || slot >= CommandSet::SLOT_COUNT ||
+                    buttons.findBaseCommandButton(button->getName()) == nullptr)
                     std::abort();
             }
         }

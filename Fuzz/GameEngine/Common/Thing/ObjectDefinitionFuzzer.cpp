@@ -3,15 +3,15 @@
 // clean load or a reported error, never a crash, and the reset after the match must leave the
 // factory usable. Module kinds that appear in object definitions make plain data records here.
 // Each input byte picks one line of the object vocabulary below (Fuzz/Support/DefinitionLines.h).
+#include "Fuzz/Support/DefinitionLines.h"
 #include "Fuzz/Support/ScratchEngineLog.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/Common/System/NameKeyGenerator.h"
 #include "GameEngine/Common/Thing/ModuleData.h"
 #include "GameEngine/Common/Thing/ThingFactory.h"
 #include "GameEngine/Common/Thing/ThingTemplate.h"
 #include "GameEngine/Common/Thing/Y3DModuleFactory.h"
-#include "Fuzz/Support/DefinitionLines.h"
-#include "Fuzz/Support/SmallQuarantine.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,22 +24,59 @@ public:
 };
 
 const char* const Lines[] = {
-    "Object Tank", "Object DefaultThingTemplate", "Object ***TESTING/crate", "ObjectReskin Copy Tank",
-    "ObjectReskin Copy Copy", "ObjectReskin Copy Nobody", "End", "  KindOf = INFANTRY", "  KindOf = +STRUCTURE",
-    "  KindOf = STICK_TO_TERRAIN_SLOPE -VEHICLE", "  IsTrainable = Yes", "  BuildVariations = Tank Copy",
-    "  Body = ActiveBody ModuleTag_Body", "  Body = StructureBody ModuleTag_Body2", "  Body = PhysicsBehavior T",
-    "  Behavior = AIUpdateInterface ModuleTag_AI", "  Behavior = PhysicsBehavior ModuleTag_P",
-    "  Behavior = SlowDeathBehavior ModuleTag_DefaultAutoHealBehavior", "  Behavior = Unknown T",
-    "  Draw = Y3DDefaultDraw ModuleTag_Draw", "  AddModule", "  RemoveModule = ModuleTag_P",
-    "  RemoveModule = ModuleTag_Body", "  ReplaceModule ModuleTag_Body", "  ReplaceModule ModuleTag_AI",
-    "  InheritableModule", "  OverrideableByLikeKind", "  ArmorSet", "  WeaponSet", "    Conditions = VETERAN",
-    "    Conditions = +ELITE -HERO", "    Conditions = NONE", "    Weapon = PRIMARY Gun",
-    "    AutoChooseSources = SECONDARY FROM_AI", "    PreferredAgainst = TERTIARY +INFANTRY",
-    "    Armor = Plate", "  Prerequisites", "    Object = Tank Copy", "    Object", "  UnitSpecificSounds",
-    "  UnitSpecificFX", "    Key Value", "  MaxSimultaneousOfType = 70000",
-    "  MaxSimultaneousOfType = DeterminedBySuperweaponRestriction", "  MaxSimultaneousLinkKey = Link",
-    "  SkillPointValue = 1 2 3 4", "  Geometry = BOX", "  GeometryMajorRadius = 30", "  Shadow = SHADOW_VOLUME",
-    "  VoiceSelect = NoSound", "  Locomotor = SET_NORMAL Wheels", "  Scale", "  BuildTime = 1e39",
+    "Object Tank",
+    "Object DefaultThingTemplate",
+    "Object ***TESTING/crate",
+    "ObjectReskin Copy Tank",
+    "ObjectReskin Copy Copy",
+    "ObjectReskin Copy Nobody",
+    "End",
+    "  KindOf = INFANTRY",
+    "  KindOf = +STRUCTURE",
+    "  KindOf = STICK_TO_TERRAIN_SLOPE -VEHICLE",
+    "  IsTrainable = Yes",
+    "  BuildVariations = Tank Copy",
+    "  Body = ActiveBody ModuleTag_Body",
+    "  Body = StructureBody ModuleTag_Body2",
+    "  Body = PhysicsBehavior T",
+    "  Behavior = AIUpdateInterface ModuleTag_AI",
+    "  Behavior = PhysicsBehavior ModuleTag_P",
+    "  Behavior = SlowDeathBehavior ModuleTag_DefaultAutoHealBehavior",
+    "  Behavior = Unknown T",
+    "  Draw = Y3DDefaultDraw ModuleTag_Draw",
+    "  AddModule",
+    "  RemoveModule = ModuleTag_P",
+    "  RemoveModule = ModuleTag_Body",
+    "  ReplaceModule ModuleTag_Body",
+    "  ReplaceModule ModuleTag_AI",
+    "  InheritableModule",
+    "  OverrideableByLikeKind",
+    "  ArmorSet",
+    "  WeaponSet",
+    "    Conditions = VETERAN",
+    "    Conditions = +ELITE -HERO",
+    "    Conditions = NONE",
+    "    Weapon = PRIMARY Gun",
+    "    AutoChooseSources = SECONDARY FROM_AI",
+    "    PreferredAgainst = TERTIARY +INFANTRY",
+    "    Armor = Plate",
+    "  Prerequisites",
+    "    Object = Tank Copy",
+    "    Object",
+    "  UnitSpecificSounds",
+    "  UnitSpecificFX",
+    "    Key Value",
+    "  MaxSimultaneousOfType = 70000",
+    "  MaxSimultaneousOfType = DeterminedBySuperweaponRestriction",
+    "  MaxSimultaneousLinkKey = Link",
+    "  SkillPointValue = 1 2 3 4",
+    "  Geometry = BOX",
+    "  GeometryMajorRadius = 30",
+    "  Shadow = SHADOW_VOLUME",
+    "  VoiceSelect = NoSound",
+    "  Locomotor = SET_NORMAL Wheels",
+    "  Scale",
+    "  BuildTime = 1e39",
 };
 
 void load(const std::uint8_t* data, std::size_t size, INILoadMode mode)

@@ -5,11 +5,11 @@
 // closing the stream empties the player's list.
 #include "Fuzz/Support/FuzzCheck.h"
 #include "Fuzz/Support/RamFileInput.h"
+#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/FileSystem/ArchiveFileSystem.h"
 #include "GameEngine/FileSystem/ArchiveSource.h"
 #include "GameEngine/FileSystem/FileSystem.h"
-#include "GameEngine/Common/Media/FFmpegFileSource.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoPlayer.h"
 #include "GameEngine/GameClient/Video/FFmpegVideoStream.h"
 #include "GameEngine/GameClient/VideoBuffer.h"

@@ -15,13 +15,13 @@
 //   void settle(std::size_t block);            after the sleep heap is rebuilt and the AI unlocked
 // The subject goes before the world is reset.
 
+#include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ValidPrefix.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "Fuzz/Support/SteadyHeap.h"
-#include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ScenarioRunner.h"
 
@@ -33,7 +33,8 @@
 namespace Fuzz {
 
 // The bytes `save(xfer)` writes.
-template <typename Save> std::vector<uint8_t> savedBlock(Save save)
+template <typename Save>
+std::vector<uint8_t> savedBlock(Save save)
 {
     Tests::SnapshotXfer<Tests::RecordingXfer> out;
     save(out);

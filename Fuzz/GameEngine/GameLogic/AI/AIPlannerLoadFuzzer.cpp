@@ -34,7 +34,8 @@ struct PlannerFuzzWorld {
             record->shroudedStatus.fill(1);
         AIPlanner planner;
         planner.bindToPlayer(player(), 0);
-        planner.setInputs({{world.type("Tank"), 700}, {world.type("Rifleman"), 100}}, 2, {rifleman->getID()}, {rifleman->getID()});
+        planner.setInputs({{world.type("Tank"), 700}, {world.type("Rifleman"), 100}}, 2, {rifleman->getID()},
+                          {rifleman->getID()});
         for (uint32_t frame = 0; frame <= 35; ++frame)
             planner.tick(player(), frame);
         Tests::SaveMemoryXfer out;

@@ -49,9 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world->start(true);
     std::unique_ptr<AISkirmishPlayer> skirmishOpponent;
     if (commander)
-        skirmishOpponent = std::make_unique<AICommanderPlayer>(world->computer().getPlayerIndex(), 0, 1, &world->computer());
+        skirmishOpponent =
+            std::make_unique<AICommanderPlayer>(world->computer().getPlayerIndex(), 0, 1, &world->computer());
     else if (skirmish)
-        skirmishOpponent = std::make_unique<AISkirmishPlayer>(world->computer().getPlayerIndex(), 0, 0, 1, &world->computer());
+        skirmishOpponent =
+            std::make_unique<AISkirmishPlayer>(world->computer().getPlayerIndex(), 0, 0, 1, &world->computer());
     AIPlayer& opponent = skirmish ? *skirmishOpponent : world->opponent();
     if (loads(opponent, bytes)) {
         if (commander)

@@ -6,12 +6,12 @@
 // The first input byte chooses: even, the next two bytes give how much of a valid block (a unit with
 // queued waypoints, a goal, a reserved cell and a guard order) comes before the rest of the input;
 // odd, the bytes are the whole block.
+#include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ValidPrefix.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "Fuzz/Support/SteadyHeap.h"
-#include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ScenarioRunner.h"
 

@@ -10,14 +10,14 @@
 //
 // The fight lives for the whole run (see Fight below): building and running a fight for every input
 // spent nearly all the time in the fuzzer's own bookkeeping of the code each input reached.
+#include "Fuzz/Support/SmallQuarantine.h"
+#include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ValidPrefix.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/AI/AIAttackStates.h"
 #include "GameEngine/GameLogic/AI/TurretAI.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "Fuzz/Support/SmallQuarantine.h"
-#include "Fuzz/Support/SteadyHeap.h"
-#include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/CombatWorld.h"
 #include "Tests/Support/MemoryXfer.h"
 
@@ -35,7 +35,8 @@ using namespace Tests;
 std::unique_ptr<CombatWorld> makeWorld()
 {
     auto world = std::make_unique<CombatWorld>();
-    world->h.loadDefinitions("Weapon Cannon\n  PrimaryDamage = 1\n  AttackRange = 150\n  DelayBetweenShots = 300\nEnd\n");
+    world->h.loadDefinitions(
+        "Weapon Cannon\n  PrimaryDamage = 1\n  AttackRange = 150\n  DelayBetweenShots = 300\nEnd\n");
     world->loadTypes(CombatWorld::tank("Tank", "Cannon"));
     world->setFlatMap(40, 40);
     world->h.players.setRelation(1, 2, ENEMIES);
@@ -55,7 +56,10 @@ Object* startFight(CombatWorld& world)
     return tank;
 }
 
-TurretAI* turretOf(Object* tank) { return CombatWorld::ai(tank).getTurretAI(0); }
+TurretAI* turretOf(Object* tank)
+{
+    return CombatWorld::ai(tank).getTurretAI(0);
+}
 
 StateMachine* attackMachineOf(Object* tank)
 {

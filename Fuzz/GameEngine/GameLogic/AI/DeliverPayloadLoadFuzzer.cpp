@@ -7,12 +7,12 @@
 // bytes give how much of a valid block (the aircraft of the delivery tests, dropping its cargo)
 // comes before the rest of the input; odd, the bytes are the whole block. The world is set up once
 // per process.
+#include "Fuzz/Support/AircraftBlockLoad.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
+#include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ValidPrefix.h"
 #include "GameEngine/GameLogic/Object/Update/DeliverPayloadAIUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/DeliverPayloadStates.h"
-#include "Fuzz/Support/AircraftBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/DeliveryFixtures.h"
 #include "Tests/Support/MemoryXfer.h"
 
@@ -60,15 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DeliverPayloadAIUpdate& ai = dropping(*world);
         if (ai.getDeliveryMachine() == nullptr)
             __builtin_trap();
-        Fuzz::loadAircraftBlock(world->runner, ai, block == MODULE_BLOCK ? nullptr : ai.getDeliveryMachine(), bytes, [&] {
-            if (ai.getDiveState() < DIVE_PENDING || ai.getDiveState() > DIVE_OVER)
-                __builtin_trap();
-            if (ai.getVisibleItemsDropped() < 0 || ai.getVisibleItemsDropped() > ai.getParams().visibleNumBones)
-                __builtin_trap();
-            if (ai.getDeliveryMachine() != nullptr &&
-                ai.getDeliveryMachine()->getCurrentStateID() != INVALID_STATE_ID &&
-                ai.getDeliveryMachine()->getCurrentStateID() > DELIVER_PAYLOAD_CLEAN_UP)
-                __builtin_trap();
-        });
+        Fuzz::loadAircraftBlock(
+            world->runner, ai, block == MODULE_BLOCK ? nullptr : ai.getDeliveryMachine(), bytes, [&] {
+                if (ai.getDiveState() < DIVE_PENDING || ai.getDiveState() > DIVE_OVER)
+                    __builtin_trap();
+                if (ai.getVisibleItemsDropped() < 0 || ai.getVisibleItemsDropped() > ai.getParams().visibleNumBones)
+                    __builtin_trap();
+                if (ai.getDeliveryMachine() != nullptr &&
+                    ai.getDeliveryMachine()->getCurrentStateID() != INVALID_STATE_ID &&
+                    ai.getDeliveryMachine()->getCurrentStateID() > DELIVER_PAYLOAD_CLEAN_UP)
+                    __builtin_trap();
+            });
     });
 }

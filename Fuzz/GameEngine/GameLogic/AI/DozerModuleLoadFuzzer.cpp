@@ -26,15 +26,16 @@ std::unique_ptr<ScenarioRunner> makeWorld()
 {
     auto world = std::make_unique<ScenarioRunner>();
     world->loadLocomotors("Locomotor Tracks\n  Surfaces = GROUND\n  Speed = 30\nEnd\n");
-    world->loadTypes("Object Dozer\n  KindOf = VEHICLE DOZER\n"
-                     "  Geometry = CYLINDER\n  GeometryMajorRadius = 4\n  GeometryHeight = 4\n"
-                     "  Body = ActiveBody ModuleTag_Body\n  End\n"
-                     "  Behavior = DozerAIUpdate ModuleTag_AI\n    RepairHealthPercentPerSecond = 10%\n"
-                     "    BoredTime = 500\n    BoredRange = 80\n  End\n"
-                     "  Locomotor = SET_NORMAL Tracks\nEnd\n"
-                     "Object Hut\n  KindOf = STRUCTURE IMMOBILE\n  BuildTime = 1\n"
-                     "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\n"
-                     "  Body = StructureBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
+    world->loadTypes(
+        "Object Dozer\n  KindOf = VEHICLE DOZER\n"
+        "  Geometry = CYLINDER\n  GeometryMajorRadius = 4\n  GeometryHeight = 4\n"
+        "  Body = ActiveBody ModuleTag_Body\n  End\n"
+        "  Behavior = DozerAIUpdate ModuleTag_AI\n    RepairHealthPercentPerSecond = 10%\n"
+        "    BoredTime = 500\n    BoredRange = 80\n  End\n"
+        "  Locomotor = SET_NORMAL Tracks\nEnd\n"
+        "Object Hut\n  KindOf = STRUCTURE IMMOBILE\n  BuildTime = 1\n"
+        "  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryMinorRadius = 10\n  GeometryHeight = 10\n"
+        "  Body = StructureBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\nEnd\n");
     // 16 x 16 cells hold both dozers and their huts; the zones of the map, worked out again for
     // each input's hut, took half of the time on 32 x 32.
     world->setFlatMap(16, 16);
@@ -53,8 +54,8 @@ DozerAIUpdate& dozerOf(Object& object)
 DozerAIUpdate& buildingDozer(ScenarioRunner& world, float x)
 {
     DozerAIUpdate& dozer = dozerOf(*world.place("Dozer", 1, x, 60.0f));
-    dozer.constructStructure(world.h.logic.thing("Hut"), {x + 40.0f, 60.0f, 0.0f}, 0.0f, &world.h.logic.players.player(1),
-                             false);
+    dozer.constructStructure(world.h.logic.thing("Hut"), {x + 40.0f, 60.0f, 0.0f}, 0.0f,
+                             &world.h.logic.players.player(1), false);
     for (int frame = 0; frame < 20; ++frame)
         world.advance();
     return dozer;

@@ -15,7 +15,8 @@
 #include <cstdint>
 #include <vector>
 
-template <typename Machine, bool postLoad = false> int fuzzMachineLoad(const uint8_t* data, std::size_t size)
+template <typename Machine, bool postLoad = false>
+int fuzzMachineLoad(const uint8_t* data, std::size_t size)
 {
     Tests::FakeStateMachineLogic logic;
     Machine machine(nullptr);

@@ -1,7 +1,7 @@
 // A guard or guard-and-retaliate machine from a save file (see GuardMachineLoadFuzz.h); the first
 // byte chooses the machine (even: guard, odd: retaliate), the rest is the save.
-#include "GameEngine/GameLogic/AI/AIGuardStates.h"
 #include "Fuzz/GameEngine/GameLogic/AI/GuardMachineLoadFuzz.h"
+#include "GameEngine/GameLogic/AI/AIGuardStates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -7,14 +7,14 @@
 // machine, modulo 3); bit 0 even, the next two bytes give how much of a valid block (a jet taking
 // off, a helicopter at its airfield) comes before the rest of the input; odd, the bytes are the
 // whole block. The airfield world is set up once per process.
+#include "Fuzz/Support/AircraftBlockLoad.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
+#include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ValidPrefix.h"
 #include "GameEngine/GameLogic/AI/AIStateMachine.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/JetAIUpdate.h"
-#include "Fuzz/Support/AircraftBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/AirfieldFixtures.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
@@ -109,10 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fleet.jet == nullptr || fleet.heli == nullptr)
             __builtin_trap();
         JetAIUpdate& target = block == HELI_MACHINE_BLOCK ? *fleet.heli : *fleet.jet;
-        Fuzz::loadAircraftBlock(world->runner, target, block == MODULE_BLOCK ? nullptr : target.getStateMachine(), bytes, [&] {
-            if ((target.getFlags() & ~static_cast<uint32_t>(JetAIUpdate::ALL_FLAGS)) != 0)
-                __builtin_trap();
-            target.getStateMachine()->unlock();
-        });
+        Fuzz::loadAircraftBlock(world->runner, target, block == MODULE_BLOCK ? nullptr : target.getStateMachine(),
+                                bytes, [&] {
+                                    if ((target.getFlags() & ~static_cast<uint32_t>(JetAIUpdate::ALL_FLAGS)) != 0)
+                                        __builtin_trap();
+                                    target.getStateMachine()->unlock();
+                                });
     });
 }

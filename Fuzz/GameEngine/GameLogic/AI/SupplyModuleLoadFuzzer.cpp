@@ -52,13 +52,15 @@ std::unique_ptr<ScenarioRunner> makeWorld()
     return world;
 }
 
-template <typename Carrier> Carrier& carrierOf(Object& object)
+template <typename Carrier>
+Carrier& carrierOf(Object& object)
 {
     return dynamic_cast<Carrier&>(ScenarioRunner::ai(object));
 }
 
 // A carrier with three boxes that was asked to want a supply run, a few frames on.
-template <typename Carrier> Carrier& loadedCarrier(ScenarioRunner& world, const char* type, float x)
+template <typename Carrier>
+Carrier& loadedCarrier(ScenarioRunner& world, const char* type, float x)
 {
     Carrier& carrier = carrierOf<Carrier>(*world.place(type, 1, x, 60.0f));
     for (int box = 0; box < 3; ++box)

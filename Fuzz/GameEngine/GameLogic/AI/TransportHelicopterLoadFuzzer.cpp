@@ -6,12 +6,12 @@
 // The first input byte chooses: bit 1 picks the block (module, machine); bit 0 even, the next two
 // bytes give how much of a valid block (the drop of the save tests) comes before the rest of the
 // input; odd, the bytes are the whole block. The world is set up once per process.
+#include "Fuzz/Support/AircraftBlockLoad.h"
+#include "Fuzz/Support/ModuleBlockLoad.h"
+#include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ValidPrefix.h"
 #include "GameEngine/GameLogic/Object/Update/ChinookAIStates.h"
 #include "GameEngine/GameLogic/Object/Update/ChinookAIUpdate.h"
-#include "Fuzz/Support/AircraftBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TransportHelicopterFixtures.h"
 

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     for (int32_t x = 0; x < 30; x += 10)
         for (int32_t y = 0; y < 20; y += 10)
             if (const PathfindZoneBlock* block = zones.blockAt(x, y))
-                for (uint32_t zone = block->getFirstZone(); zone < block->getFirstZone() + block->getZoneCount() + 1u; ++zone)
+                for (uint32_t zone = block->getFirstZone(); zone < block->getFirstZone() + block->getZoneCount() + 1u;
+                     ++zone)
                     sum += block->zoneFor(3, true, static_cast<uint16_t>(zone));
     Tests::RecordingXfer save;
     zones.xfer(save);

@@ -22,13 +22,19 @@ struct BodyWorld {
         Tests::useLogicModuleKinds(harness.modules);
         std::string text = "Armor Half\n  Armor = Default 50%\n  Armor = HEALING 200%\nEnd\n";
         for (const char* kind : SAVED_BODY_KINDS)
-            text += std::string("Object ") + kind + "Unit\n  KindOf = VEHICLE\n"
+            text += std::string("Object ") + kind +
+                    "Unit\n  KindOf = VEHICLE\n"
                     "  ArmorSet\n    Conditions = None\n    Armor = Half\n  End\n"
-                    "  Body = " + kind + " ModuleTag_Body\n    MaxHealth = 200\n    InitialHealth = 200\n"
+                    "  Body = " +
+                    kind +
+                    " ModuleTag_Body\n    MaxHealth = 200\n    InitialHealth = 200\n"
                     "    SubdualDamageCap = 300\n  End\nEnd\n";
         harness.loadDefinitions(text);
     }
-    Object* place(std::size_t kind) { return harness.place((std::string(SAVED_BODY_KINDS[kind]) + "Unit").c_str(), 0, {}); }
+    Object* place(std::size_t kind)
+    {
+        return harness.place((std::string(SAVED_BODY_KINDS[kind]) + "Unit").c_str(), 0, {});
+    }
     static BehaviorModule& body(Object& unit) { return *Tests::findModuleByTag(unit, "ModuleTag_Body"); }
 
     Tests::DamageTestHarness harness;

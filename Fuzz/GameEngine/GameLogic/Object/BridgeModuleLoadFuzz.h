@@ -24,24 +24,25 @@ struct BridgeModuleWorld {
     BridgeModuleWorld()
     {
         Tests::useLogicModuleKinds(harness.modules);
-        harness.loadDefinitions("Object Span\n  KindOf = BRIDGE\n"
-                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
-                                "  Behavior = BridgeBehavior ModuleTag_Module\n  End\nEnd\n"
-                                "Object Tower\n  KindOf = BRIDGE_TOWER\n"
-                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
-                                "  Behavior = BridgeTowerBehavior ModuleTag_Module\n  End\nEnd\n"
-                                "Object Piece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 4\n  GeometryHeight = 4\n"
-                                "  Behavior = BridgeScaffoldBehavior ModuleTag_Module\n  End\nEnd\n"
-                                "Object Workshop\n  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryHeight = 10\n"
-                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
-                                "  Behavior = StructureCollapseUpdate ModuleTag_Module\n    MaxShudder = 1\n"
-                                "    BigBurstFrequency = 2\n  End\nEnd\n"
-                                "Object Silo\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 40\n"
-                                "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
-                                "  Behavior = StructureToppleUpdate ModuleTag_Module\n  End\nEnd\n"
-                                "Object Wave\n  KindOf = WAVEGUIDE\n  Behavior = WaveGuideUpdate ModuleTag_Module\n"
-                                "    YSize = 40\n    LinearWaveSpacing = 10\n    DamageRadius = 5\n    DamageAmount = 10\n"
-                                "  End\nEnd\n");
+        harness.loadDefinitions(
+            "Object Span\n  KindOf = BRIDGE\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 1000\n    InitialHealth = 1000\n  End\n"
+            "  Behavior = BridgeBehavior ModuleTag_Module\n  End\nEnd\n"
+            "Object Tower\n  KindOf = BRIDGE_TOWER\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = BridgeTowerBehavior ModuleTag_Module\n  End\nEnd\n"
+            "Object Piece\n  Geometry = CYLINDER\n  GeometryMajorRadius = 4\n  GeometryHeight = 4\n"
+            "  Behavior = BridgeScaffoldBehavior ModuleTag_Module\n  End\nEnd\n"
+            "Object Workshop\n  Geometry = BOX\n  GeometryMajorRadius = 10\n  GeometryHeight = 10\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = StructureCollapseUpdate ModuleTag_Module\n    MaxShudder = 1\n"
+            "    BigBurstFrequency = 2\n  End\nEnd\n"
+            "Object Silo\n  Geometry = CYLINDER\n  GeometryMajorRadius = 5\n  GeometryHeight = 40\n"
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n"
+            "  Behavior = StructureToppleUpdate ModuleTag_Module\n  End\nEnd\n"
+            "Object Wave\n  KindOf = WAVEGUIDE\n  Behavior = WaveGuideUpdate ModuleTag_Module\n"
+            "    YSize = 40\n    LinearWaveSpacing = 10\n    DamageRadius = 5\n    DamageAmount = 10\n"
+            "  End\nEnd\n");
     }
     static constexpr uint8_t MODULE_CHOICES = 6;
     static constexpr const char* TYPES[] = {"Span", "Tower", "Piece", "Workshop", "Silo", "Wave"};

@@ -6,11 +6,11 @@
 // first byte chooses the container (its value modulo the container count); the rest is that
 // module's save block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/RTS/TunnelTracker.h"
 #include "GameEngine/GameLogic/System/CaveSystem.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <array>

@@ -6,10 +6,10 @@
 // rest is that fixture's module's save block. A fixture is one row of LOADED_CRATE_MODULES; its
 // `prepare` (may be null) puts the module in the state its seed is saved in.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
+#include "GameEngine/GameLogic/Object/Collide/CrateCollide.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/AIUpdate.h"
-#include "GameEngine/GameLogic/Object/Collide/CrateCollide.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <array>
@@ -29,9 +29,18 @@ struct LoadedCrateModule {
 
 // The unit of the fixture sent to an enemy object of `targetType` that it touches once.
 void sendToTarget(CrateModuleWorld& world, Object& unit, const char* targetType);
-inline void sendToTank(CrateModuleWorld& world, Object& unit) { sendToTarget(world, unit, "Tank"); }
-inline void sendToTruck(CrateModuleWorld& world, Object& unit) { sendToTarget(world, unit, "Truck"); }
-inline void sendToDepot(CrateModuleWorld& world, Object& unit) { sendToTarget(world, unit, "Depot"); }
+inline void sendToTank(CrateModuleWorld& world, Object& unit)
+{
+    sendToTarget(world, unit, "Tank");
+}
+inline void sendToTruck(CrateModuleWorld& world, Object& unit)
+{
+    sendToTarget(world, unit, "Truck");
+}
+inline void sendToDepot(CrateModuleWorld& world, Object& unit)
+{
+    sendToTarget(world, unit, "Depot");
+}
 
 inline constexpr std::array<LoadedCrateModule, 8> LOADED_CRATE_MODULES = {{
     {"MoneyCrate", "ModuleTag_Crate", nullptr},
@@ -52,11 +61,13 @@ public:
         harness.players.setRelation(1, 2, ENEMIES);
         harness.players.setRelation(2, 1, ENEMIES);
         harness.players.player(2).money = 300;
-        const std::string body = "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n";
+        const std::string body =
+            "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 100\n  End\n";
         const std::string ai = "  Behavior = AIUpdateInterface ModuleTag_AI\n  End\n";
         harness.loadDefinitions(
             "Weapon Boom\nEnd\n"
-            "Object Walker\n  KindOf = INFANTRY\n  IsTrainable = Yes\n  ExperienceRequired = 0 10 20 30\n" + body + ai +
+            "Object Walker\n  KindOf = INFANTRY\n  IsTrainable = Yes\n  ExperienceRequired = 0 10 20 30\n" +
+            body + ai +
             "End\n"
             "Object MoneyCrate\n  KindOf = CRATE\n  Behavior = MoneyCrateCollide ModuleTag_Crate\n"
             "    MoneyProvided = 100\n  End\nEnd\n"
@@ -66,17 +77,24 @@ public:
             "Object VeterancyCrate\n  KindOf = CRATE\n  Behavior = VeterancyCrateCollide ModuleTag_Crate\n"
             "    EffectRange = 40\n  End\nEnd\n"
             "Object Chute\n  KindOf = PARACHUTE\n  Behavior = ParachuteContain ModuleTag_Contain\n  End\nEnd\n"
-            "Object Tank\n  KindOf = VEHICLE\n" + body + ai +
+            "Object Tank\n  KindOf = VEHICLE\n" +
+            body + ai +
             "  Behavior = EjectPilotDie ModuleTag_Eject\n  End\nEnd\n"
-            "Object Truck\n  KindOf = VEHICLE\n" + body + ai +
+            "Object Truck\n  KindOf = VEHICLE\n" +
+            body + ai +
             "  WeaponSet\n    Conditions = CARBOMB\n    Weapon = PRIMARY Boom\n  End\nEnd\n"
-            "Object Depot\n  KindOf = STRUCTURE FS_SUPPLY_CENTER\n" + body + "End\n"
-            "Object Hijacker\n  KindOf = INFANTRY\n" + body + ai +
+            "Object Depot\n  KindOf = STRUCTURE FS_SUPPLY_CENTER\n" +
+            body +
+            "End\n"
+            "Object Hijacker\n  KindOf = INFANTRY\n" +
+            body + ai +
             "  Behavior = ConvertToHijackedVehicleCrateCollide ModuleTag_Hijack\n  End\n"
             "  Behavior = HijackerUpdate ModuleTag_Hijacker\n    ParachuteName = Chute\n  End\nEnd\n"
-            "Object Terrorist\n  KindOf = INFANTRY\n" + body + ai +
+            "Object Terrorist\n  KindOf = INFANTRY\n" +
+            body + ai +
             "  Behavior = ConvertToCarBombCrateCollide ModuleTag_CarBomb\n  End\nEnd\n"
-            "Object Saboteur\n  KindOf = INFANTRY\n" + body + ai +
+            "Object Saboteur\n  KindOf = INFANTRY\n" +
+            body + ai +
             "  Behavior = SabotageSupplyCenterCrateCollide ModuleTag_Sabotage\n    BuildingPickup = Yes\n"
             "    StealCashAmount = 50\n  End\nEnd\n");
     }

@@ -6,10 +6,10 @@
 // An input's first byte chooses the module (its value modulo the module count); the rest is that
 // module's save block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/FlammableUpdate.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -20,8 +20,8 @@
 namespace Fuzz {
 
 inline constexpr std::array<const char*, 8> LOADED_DAMAGE_MODULE_TAGS = {
-    "ModuleTag_DamageFX", "ModuleTag_BoneFX",  "ModuleTag_BoneFXDamage", "ModuleTag_Flammable",
-    "ModuleTag_Spread",   "ModuleTag_Geometry", "ModuleTag_Firestorm",   "ModuleTag_Vision"};
+    "ModuleTag_DamageFX", "ModuleTag_BoneFX",   "ModuleTag_BoneFXDamage", "ModuleTag_Flammable",
+    "ModuleTag_Spread",   "ModuleTag_Geometry", "ModuleTag_Firestorm",    "ModuleTag_Vision"};
 
 struct DamageModuleWorld {
     DamageModuleWorld()

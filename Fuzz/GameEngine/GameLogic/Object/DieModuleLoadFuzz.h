@@ -5,9 +5,9 @@
 // on the logic's own classes. An input's first byte chooses the module (its value modulo the module
 // count); the rest is that module's save block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/GameLogic/Object/Collide/CollideModule.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -18,8 +18,8 @@
 namespace Fuzz {
 
 inline constexpr std::array<const char*, 8> LOADED_DIE_MODULE_TAGS = {
-    "ModuleTag_FXDie",   "ModuleTag_Instant",  "ModuleTag_Crate",    "ModuleTag_Hole",
-    "ModuleTag_Collide", "ModuleTag_Squish",   "ModuleTag_Lifetime", "ModuleTag_Deletion"};
+    "ModuleTag_FXDie",   "ModuleTag_Instant", "ModuleTag_Crate",    "ModuleTag_Hole",
+    "ModuleTag_Collide", "ModuleTag_Squish",  "ModuleTag_Lifetime", "ModuleTag_Deletion"};
 
 struct DieModuleWorld {
     DieModuleWorld()

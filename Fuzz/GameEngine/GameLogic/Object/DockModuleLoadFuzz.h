@@ -6,6 +6,7 @@
 // launching against a target, on the logic's own classes. An input's first byte chooses the
 // module (its value modulo the count); the rest is that module's save block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/GameLogic/Object/Behavior/FlightDeckBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/ParkingPlaceBehavior.h"
 #include "GameEngine/GameLogic/Object/Interfaces/AIUpdateInterfaces.h"
@@ -14,7 +15,6 @@
 #include "GameEngine/GameLogic/Object/Update/AICommand.h"
 #include "GameEngine/GameLogic/Object/Update/DockUpdate/DockUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProductionUpdate.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/AirfieldFixtures.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -24,11 +24,12 @@
 
 namespace Fuzz {
 
-inline constexpr std::array<const char*, 7> LOADED_DOCK_TYPES = {"Depot", "Yard", "Centre", "Pad", "Train", "Airfield", "Carrier"};
+inline constexpr std::array<const char*, 7> LOADED_DOCK_TYPES = {"Depot", "Yard",     "Centre", "Pad",
+                                                                 "Train", "Airfield", "Carrier"};
 // The loaded module's tag, by type.
 inline constexpr std::array<const char*, 7> LOADED_DOCK_TAGS = {"ModuleTag_Dock", "ModuleTag_Dock", "ModuleTag_Dock",
-                                                                 "ModuleTag_Dock", "ModuleTag_Dock", "ModuleTag_Parking",
-                                                                 "ModuleTag_Deck"};
+                                                                "ModuleTag_Dock", "ModuleTag_Dock", "ModuleTag_Parking",
+                                                                "ModuleTag_Deck"};
 inline constexpr std::size_t AIRFIELD_INDEX = 5;
 inline constexpr std::size_t CARRIER_INDEX = 6;
 
@@ -76,7 +77,8 @@ struct DockModuleWorld {
             "Object Rider\n  KindOf = INFANTRY\n  TransportSlotCount = 1\n  Behavior = TestAIUpdate ModuleTag_AI\n  End\nEnd\n" +
             Tests::airfieldDefinitions("    HealAmountPerSecond = 5\n") + Tests::carrierDefinitions() +
             Tests::aircraftDefinitions());
-        bones.add("Train", {Tests::ScopedBoneTable::bone("DockStart", 30.0f, 0.0f), Tests::ScopedBoneTable::bone("DockEnd", 40.0f, 0.0f)});
+        bones.add("Train", {Tests::ScopedBoneTable::bone("DockStart", 30.0f, 0.0f),
+                            Tests::ScopedBoneTable::bone("DockEnd", 40.0f, 0.0f)});
         Tests::addAirfieldBones(bones, "Airfield");
         Tests::addCarrierBones(bones, "Carrier");
         harness.players.player(0).money = 100000;

@@ -7,8 +7,8 @@
 // then, while the object lives (an emptied warehouse may remove itself), a save.
 #include "Fuzz/GameEngine/GameLogic/Object/DockModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/SmallQuarantine.h"
+#include "Fuzz/Support/SteadyHeap.h"
 #include "GameEngine/GameLogic/Object/Interfaces/UpdateKindInterfaces.h"
 
 #include <cstddef>
@@ -36,12 +36,14 @@ void exerciseDock(Fuzz::DockModuleWorld& world, Object& dock)
         else
             frameOf.cancelDock(*docker);
     }
-    if (RailedTransportDockUpdateInterface* railed = dock.findModuleByNameKey(frameOf.getModuleNameKey())->getRailedTransportDockUpdate())
+    if (RailedTransportDockUpdateInterface* railed =
+            dock.findModuleByNameKey(frameOf.getModuleNameKey())->getRailedTransportDockUpdate())
         railed->unloadSinglePassenger();
 }
 
 // Every parked aircraft asks for its space, runway and paths; one more leaves through the exit.
-template <typename Parking> void exerciseParking(Fuzz::DockModuleWorld& world, Parking& parking, int32_t spaces)
+template <typename Parking>
+void exerciseParking(Fuzz::DockModuleWorld& world, Parking& parking, int32_t spaces)
 {
     for (int32_t space = 0; space < spaces; ++space) {
         const ObjectID id = parking.getSpaceOccupant(space);

@@ -5,13 +5,13 @@
 // module count: the gunship's update, the pad's deployment update); the rest is that module's save
 // block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/GameLogic/Object/GenericObjectCreationNugget.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectStatusTypes.h"
 #include "GameEngine/GameLogic/Object/Update/GunshipUpdate.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ObjectCreationFakes.h"
 

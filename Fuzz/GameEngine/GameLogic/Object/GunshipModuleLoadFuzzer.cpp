@@ -4,8 +4,8 @@
 // steering of the reticle, frames over an enemy, a save and the object's deletion.
 #include "Fuzz/GameEngine/GameLogic/Object/GunshipModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/SmallQuarantine.h"
+#include "Fuzz/Support/SteadyHeap.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 
 #include <cstddef>
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         update->setSpecialPowerOverridableDestination(&reticle);
         for (int frame = 0; frame < 12; ++frame) {
             // A firing gattling lets the aim point walk (a loaded id may name any object).
-            for (Object* other = world->harness.logic.getFirstObject(); other != nullptr; other = other->getNextObject())
+            for (Object* other = world->harness.logic.getFirstObject(); other != nullptr;
+                 other = other->getNextObject())
                 other->setStatus(objectStatusBit(OBJECT_STATUS_IS_FIRING_WEAPON), true);
             world->harness.runCombatFrame();
         }

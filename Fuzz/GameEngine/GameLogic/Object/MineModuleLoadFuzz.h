@@ -5,11 +5,11 @@
 // bomb and a bunker buster, each beside a walker. An input's first byte chooses the object (its
 // value modulo the type count); the rest is its module's save block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/GameLogic/Object/Behavior/GenerateMinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/MinefieldBehavior.h"
 #include "GameEngine/GameLogic/Object/Damage.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <array>

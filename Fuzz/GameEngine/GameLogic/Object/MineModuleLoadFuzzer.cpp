@@ -4,8 +4,8 @@
 // stands and the deletion of everything.
 #include "Fuzz/GameEngine/GameLogic/Object/MineModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/SmallQuarantine.h"
+#include "Fuzz/Support/SteadyHeap.h"
 #include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 
 #include <cstddef>

@@ -20,27 +20,28 @@ struct PhysicsModuleWorld {
     PhysicsModuleWorld()
     {
         Tests::useLogicModuleKinds(harness.modules);
-        harness.loadDefinitions("Object Crate\n  KindOf = VEHICLE\n  CrusherLevel = 2\n"
-                                "  Geometry = CYLINDER\n  GeometryMajorRadius = 3\n"
-                                "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n  End\n"
-                                "  Behavior = PhysicsBehavior ModuleTag_Physics\n    Mass = 2\n"
-                                "    AllowBouncing = Yes\n  End\n"
-                                "  Behavior = ToppleUpdate ModuleTag_Topple\n    StumpName = Crate\n"
-                                "    KillStumpWhenToppled = Yes\n    ReorientToppledRubble = Yes\n  End\n"
-                                "  Behavior = SlowDeathBehavior ModuleTag_Death\n    SinkRate = 3\n    SinkDelay = 100\n"
-                                "    DestructionDelay = 2000\n    FlingForce = 5\n    FlingPitch = 45\n  End\n"
-                                "  Behavior = HelicopterSlowDeathBehavior ModuleTag_Heli\n    DestructionDelay = 9000\n"
-                                "    MinBladeFlyOffDelay = 50\n    MaxBladeFlyOffDelay = 100\n    MinSelfSpin = 20\n"
-                                "    MaxSelfSpin = 80\n    SelfSpinUpdateDelay = 50\n    SelfSpinUpdateAmount = 100\n"
-                                "    SpiralOrbitForwardSpeed = 20\n    SpiralOrbitTurnRate = 60\n"
-                                "    FinalRubbleObject = Crate\n  End\n"
-                                "  Behavior = NeutronMissileSlowDeathBehavior ModuleTag_Neutron\n    DestructionDelay = 9000\n"
-                                "    Blast1Enabled = Yes\n    Blast1Delay = 30\n    Blast1OuterRadius = 20\n"
-                                "    Blast1MaxDamage = 5\n    Blast1ToppleSpeed = 0.2\n  End\n"
-                                "  Behavior = BattleBusSlowDeathBehavior ModuleTag_Bus\n    ThrowForce = 4\n"
-                                "    EmptyHulkDestructionDelay = 100\n  End\n"
-                                "  Behavior = JetSlowDeathBehavior ModuleTag_Jet\n    DestructionDelay = 9000\n"
-                                "    RollRate = 0.05\n    RollRateDelta = 120%\n  End\nEnd\n");
+        harness.loadDefinitions(
+            "Object Crate\n  KindOf = VEHICLE\n  CrusherLevel = 2\n"
+            "  Geometry = CYLINDER\n  GeometryMajorRadius = 3\n"
+            "  Body = DamageBody ModuleTag_Body\n    MaxHealth = 100\n  End\n"
+            "  Behavior = PhysicsBehavior ModuleTag_Physics\n    Mass = 2\n"
+            "    AllowBouncing = Yes\n  End\n"
+            "  Behavior = ToppleUpdate ModuleTag_Topple\n    StumpName = Crate\n"
+            "    KillStumpWhenToppled = Yes\n    ReorientToppledRubble = Yes\n  End\n"
+            "  Behavior = SlowDeathBehavior ModuleTag_Death\n    SinkRate = 3\n    SinkDelay = 100\n"
+            "    DestructionDelay = 2000\n    FlingForce = 5\n    FlingPitch = 45\n  End\n"
+            "  Behavior = HelicopterSlowDeathBehavior ModuleTag_Heli\n    DestructionDelay = 9000\n"
+            "    MinBladeFlyOffDelay = 50\n    MaxBladeFlyOffDelay = 100\n    MinSelfSpin = 20\n"
+            "    MaxSelfSpin = 80\n    SelfSpinUpdateDelay = 50\n    SelfSpinUpdateAmount = 100\n"
+            "    SpiralOrbitForwardSpeed = 20\n    SpiralOrbitTurnRate = 60\n"
+            "    FinalRubbleObject = Crate\n  End\n"
+            "  Behavior = NeutronMissileSlowDeathBehavior ModuleTag_Neutron\n    DestructionDelay = 9000\n"
+            "    Blast1Enabled = Yes\n    Blast1Delay = 30\n    Blast1OuterRadius = 20\n"
+            "    Blast1MaxDamage = 5\n    Blast1ToppleSpeed = 0.2\n  End\n"
+            "  Behavior = BattleBusSlowDeathBehavior ModuleTag_Bus\n    ThrowForce = 4\n"
+            "    EmptyHulkDestructionDelay = 100\n  End\n"
+            "  Behavior = JetSlowDeathBehavior ModuleTag_Jet\n    DestructionDelay = 9000\n"
+            "    RollRate = 0.05\n    RollRateDelta = 120%\n  End\nEnd\n");
     }
     static constexpr uint8_t MODULE_CHOICES = 7;
     static constexpr const char* SLOW_DEATH_TAGS[] = {"ModuleTag_Death", "ModuleTag_Heli", "ModuleTag_Neutron",

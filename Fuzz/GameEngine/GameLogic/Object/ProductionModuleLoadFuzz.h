@@ -4,9 +4,9 @@
 // classes. An input's first byte chooses the module (its value modulo the module count); the rest is
 // that module's save block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/GameLogic/Object/Interfaces/ExitProductionInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <array>

@@ -5,12 +5,12 @@
 // missile leaving its silo, on the logic's own classes. An input's first byte chooses the module (its
 // value modulo the module count); the rest is that module's save block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/GameLogic/Object/Behavior/CountermeasuresBehavior.h"
 #include "GameEngine/GameLogic/Object/Behavior/DumbProjectileBehavior.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/NeutronMissileUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/ProjectileSupportUpdates.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <array>
@@ -37,7 +37,7 @@ struct ProjectileModuleSlot {
 // The first entry is the shell in flight; the others stand about the map.
 inline constexpr std::array<ProjectileModuleSlot, 13> PROJECTILE_MODULES = {{
     {"Shell", "ModuleTag_Flight", 0},
-    {"Jet", "ModuleTag_Flares", slotBit(0) | slotBit(11)}, // the shell comes at it, the laser shoots at it
+    {"Jet", "ModuleTag_Flares", slotBit(0) | slotBit(11)},   // the shell comes at it, the laser shoots at it
     {"Stream", "ModuleTag_Stream", slotBit(0) | slotBit(4)}, // its two darts
     {"Bomb", "ModuleTag_Sticky", 0},
     {"SmartBomb", "ModuleTag_Homing", 0},
@@ -130,8 +130,8 @@ struct ProjectileModuleWorld {
         const Coord3D aim = *target->getPosition();
         if (Object* shell = objects[0]) {
             shell->setPosition(*gun->getPosition());
-            Tests::DamageTestHarness::module<DumbProjectileBehavior>(shell)
-                ->launchFrom(target, &aim, gun, 0, 0, harness.weapon("ShellGun"), AsciiString());
+            Tests::DamageTestHarness::module<DumbProjectileBehavior>(shell)->launchFrom(
+                target, &aim, gun, 0, 0, harness.weapon("ShellGun"), AsciiString());
         }
         if (Object* jet = objects[1]) {
             jet->setStatus(objectStatusBit(OBJECT_STATUS_AIRBORNE_TARGET), true);

@@ -5,8 +5,8 @@
 // when it still exists and the deletion of everything.
 #include "Fuzz/GameEngine/GameLogic/Object/ProjectileModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/SmallQuarantine.h"
+#include "Fuzz/Support/SteadyHeap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only the objects the module's frames involve are made, each with its id of the whole world.
     Object* object = world->place(Fuzz::projectileSlotsFor(index))[index];
     const ObjectID id = object->getID();
-    if (Fuzz::loadModuleBlock(Fuzz::ProjectileModuleWorld::module(*object, index), data + 1, size - 1, world->harness)) {
+    if (Fuzz::loadModuleBlock(Fuzz::ProjectileModuleWorld::module(*object, index), data + 1, size - 1,
+                              world->harness)) {
         for (int frame = 0; frame < 4; ++frame)
             world->harness.runCombatFrame();
         // A shell that blew up or a bomb whose target died is gone.

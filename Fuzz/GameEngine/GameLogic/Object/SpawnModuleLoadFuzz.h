@@ -5,9 +5,9 @@
 // first byte chooses the module (its value modulo the module count); the rest is that module's save
 // block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpawnSlavedInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <array>
@@ -71,7 +71,10 @@ struct SpawnModuleWorld {
         harness.place("Piece", 1, {12.0f, 40.0f, 0.0f});
         piece->getBodyModule()->setDamageState(BODY_DAMAGED);
     }
-    Object& owner(std::size_t index) const { return index == 2 ? *carrier : index == 4 ? *hole : index == 5 ? *piece : *drone; }
+    Object& owner(std::size_t index) const
+    {
+        return index == 2 ? *carrier : index == 4 ? *hole : index == 5 ? *piece : *drone;
+    }
     BehaviorModule& module(std::size_t index) const
     {
         return *Tests::findModuleByTag(owner(index), LOADED_SPAWN_MODULE_TAGS[index]);

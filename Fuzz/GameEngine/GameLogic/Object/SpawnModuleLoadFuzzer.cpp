@@ -4,8 +4,8 @@
 // the post-load step, the frames that run the module, a save while its object lives, and a delete.
 #include "Fuzz/GameEngine/GameLogic/Object/SpawnModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/SmallQuarantine.h"
+#include "Fuzz/Support/SteadyHeap.h"
 
 #include <cstddef>
 #include <cstdint>

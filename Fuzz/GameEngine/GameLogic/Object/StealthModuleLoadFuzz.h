@@ -4,11 +4,11 @@
 // a leaflet drop next to enemies, on the logic's own classes. An input's first
 // byte chooses the module (its value modulo the module count); the rest is that module's save block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/PowerPlantUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/SpyVisionUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/StealthUpdate.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <array>
@@ -44,25 +44,32 @@ struct StealthModuleWorld {
             std::string("Object Sneak\n  KindOf = INFANTRY STEALTH_GARRISON\n") + body +
             "  Behavior = StealthUpdate ModuleTag_Stealth\n    StealthDelay = 500\n"
             "    StealthForbiddenConditions = TAKING_DAMAGE NO_BLACK_MARKET\n  End\nEnd\n"
-            "Object Spy\n  KindOf = INFANTRY\n" + body +
+            "Object Spy\n  KindOf = INFANTRY\n" +
+            body +
             "  Behavior = StealthUpdate ModuleTag_Stealth\n    DisguisesAsTeam = Yes\n"
             "    DisguiseTransitionTime = 300\n    DisguiseRevealTransitionTime = 300\n  End\nEnd\n"
-            "Object Tower\n  KindOf = STRUCTURE\n  VisionRange = 150\n" + body +
+            "Object Tower\n  KindOf = STRUCTURE\n  VisionRange = 150\n" +
+            body +
             "  Behavior = StealthDetectorUpdate ModuleTag_Detector\n    DetectionRate = 300\n  End\nEnd\n"
             "Object Field\n  KindOf = IMMOBILE\n"
             "  Behavior = GrantStealthBehavior ModuleTag_Field\n    RadiusGrowRate = 2\n  End\nEnd\n"
-            "Object Centre\n  KindOf = STRUCTURE\n" + body +
+            "Object Centre\n  KindOf = STRUCTURE\n" +
+            body +
             "  Behavior = SpyVisionUpdate ModuleTag_Vision\n    SelfPowered = Yes\n    SelfPoweredDuration = 100\n"
             "    SelfPoweredInterval = 100\n  End\nEnd\n"
-            "Object Plant\n  KindOf = STRUCTURE FS_POWER\n" + body +
+            "Object Plant\n  KindOf = STRUCTURE FS_POWER\n" +
+            body +
             "  Behavior = PowerPlantUpdate ModuleTag_Rods\n    RodsExtendTime = 300\n  End\nEnd\n"
             "Object Gate\n  KindOf = STRUCTURE\n  VisionRange = 100\n"
-            "  Geometry = BOX\n  GeometryMajorRadius = 20\n  GeometryMinorRadius = 2\n  GeometryHeight = 10\n" + body +
+            "  Geometry = BOX\n  GeometryMajorRadius = 20\n  GeometryMinorRadius = 2\n  GeometryHeight = 10\n" +
+            body +
             "  Behavior = CheckpointUpdate ModuleTag_Gate\n  End\nEnd\n"
-            "Object Pulse\n  KindOf = IMMOBILE\n" + body +
+            "Object Pulse\n  KindOf = IMMOBILE\n" +
+            body +
             "  Behavior = EMPUpdate ModuleTag_EMP\n    Lifetime = 300\n    StartFadeTime = 100\n"
             "    DisabledDuration = 300\n  End\nEnd\n"
-            "Object Leaflets\n  KindOf = IMMOBILE\n" + body +
+            "Object Leaflets\n  KindOf = IMMOBILE\n" +
+            body +
             "  Behavior = LeafletDropBehavior ModuleTag_Leaflets\n    Delay = 100\n    DisabledDuration = 300\n"
             "  End\nEnd\n");
     }

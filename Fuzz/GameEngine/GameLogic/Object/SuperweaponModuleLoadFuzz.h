@@ -6,12 +6,12 @@
 // (its value modulo the table's size); the rest is that module's save block. A fixture is added
 // with one row.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/GameLogic/Object/Interfaces/SpecialPowerInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/BattlePlanUpdate.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <cstddef>
@@ -67,7 +67,8 @@ inline const SuperweaponFixture SUPERWEAPON_FIXTURES[] = {
      "    DoorOpenTime = 300\n    DoorWaitOpenTime = 300\n    DoorCloseTime = 500\n"
      "    DoorOpenIdleAudio = FuzzHum\n  End\nEnd\n",
      [](Tests::DamageTestHarness&, Object& launcher) {
-         if (SpecialPowerModuleInterface* power = Tests::findModuleByTag(launcher, "ModuleTag_Power")->getSpecialPower())
+         if (SpecialPowerModuleInterface* power =
+                 Tests::findModuleByTag(launcher, "ModuleTag_Power")->getSpecialPower())
              power->doSpecialPower(0);
      }},
 };

@@ -4,8 +4,8 @@
 // save and the building's deletion.
 #include "Fuzz/GameEngine/GameLogic/Object/SuperweaponModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/SmallQuarantine.h"
+#include "Fuzz/Support/SteadyHeap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,11 +6,11 @@
 // first byte chooses the module (its value modulo the module count); the rest is that module's save
 // block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/CommandButtonHuntUpdate.h"
 #include "GameEngine/GameLogic/Object/Update/UnitActionUpdates.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/ModuleBench.h"
 
 #include <array>
@@ -44,21 +44,31 @@ struct UnitActionModuleWorld {
         const char* body = "  Body = ActiveBody ModuleTag_Body\n    MaxHealth = 100\n    InitialHealth = 50\n  End\n";
         const char* ai = "  Behavior = TestAIUpdate ModuleTag_AI\n  End\n";
         harness.loadDefinitions(
-            std::string("Weapon Hose\n  PrimaryDamage = 1\n  AttackRange = 50\nEnd\n"
-                        "Weapon Charge\n  PrimaryDamage = 50\n  PrimaryDamageRadius = 30\n  DamageType = EXPLOSION\nEnd\n"
-                        "Object Hazard\n  KindOf = CLEANUP_HAZARD\n") +
-            body + "End\nObject Pad\n  KindOf = HEAL_PAD STRUCTURE\nEnd\n"
-                   "Object Tank\n  KindOf = VEHICLE\n" + body + "End\n"
-            "Object Walker\n  KindOf = INFANTRY\n" + body + "End\n"
+            std::string(
+                "Weapon Hose\n  PrimaryDamage = 1\n  AttackRange = 50\nEnd\n"
+                "Weapon Charge\n  PrimaryDamage = 50\n  PrimaryDamageRadius = 30\n  DamageType = EXPLOSION\nEnd\n"
+                "Object Hazard\n  KindOf = CLEANUP_HAZARD\n") +
+            body +
+            "End\nObject Pad\n  KindOf = HEAL_PAD STRUCTURE\nEnd\n"
+            "Object Tank\n  KindOf = VEHICLE\n" +
+            body +
+            "End\n"
+            "Object Walker\n  KindOf = INFANTRY\n" +
+            body +
+            "End\n"
             "Object Cleaner\n  KindOf = INFANTRY\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Hose\n  End\n" +
-            body + ai + "  Behavior = CleanupHazardUpdate ModuleTag_Cleanup\n    ScanRate = 300\n    ScanRange = 100\n"
-                        "  End\nEnd\n"
-            "Object Patient\n  KindOf = INFANTRY\n" + body + ai +
+            body + ai +
+            "  Behavior = CleanupHazardUpdate ModuleTag_Cleanup\n    ScanRate = 300\n    ScanRange = 100\n"
+            "  End\nEnd\n"
+            "Object Patient\n  KindOf = INFANTRY\n" +
+            body + ai +
             "  Behavior = AutoFindHealingUpdate ModuleTag_Heal\n    ScanRate = 300\n    ScanRange = 100\n  End\nEnd\n"
-            "Object Pilot\n  KindOf = INFANTRY\n" + body + ai +
+            "Object Pilot\n  KindOf = INFANTRY\n" +
+            body + ai +
             "  Behavior = PilotFindVehicleUpdate ModuleTag_Pilot\n    ScanRate = 100\n    ScanRange = 100\n  End\nEnd\n"
             "Object Trap\n  KindOf = MINE\n  WeaponSet\n    Conditions = None\n    Weapon = PRIMARY Hose\n"
-            "    Weapon = SECONDARY Hose\n    Weapon = TERTIARY Hose\n  End\n" + body +
+            "    Weapon = SECONDARY Hose\n    Weapon = TERTIARY Hose\n  End\n" +
+            body +
             "  Behavior = DemoTrapUpdate ModuleTag_Trap\n    DefaultProximityMode = Yes\n"
             "    ProximityModeWeaponSlot = SECONDARY\n    DetonationWeaponSlot = TERTIARY\n    IgnoreTargetTypes = MINE\n"
             "    TriggerDetonationRange = 40\n    ScanRate = 200\n    DetonationWeapon = Charge\n"
@@ -86,7 +96,8 @@ struct UnitActionModuleWorld {
             Tests::DamageTestHarness::module<CleanupHazardUpdate>(object)->setCleanupAreaParameters(
                 Tests::DamageTestHarness::at({80.0f, 0.0f, 0.0f}), 20.0f);
         if (index == 4)
-            Tests::DamageTestHarness::module<CommandButtonHuntUpdate>(object)->setCommandButton(AsciiString("Command_Hunt"));
+            Tests::DamageTestHarness::module<CommandButtonHuntUpdate>(object)->setCommandButton(
+                AsciiString("Command_Hunt"));
         return object;
     }
     static BehaviorModule& module(Object& object, std::size_t index)

@@ -43,7 +43,10 @@ struct UnitKindAIWorld {
         fixture.prepare(harness, *object);
         return object;
     }
-    static BehaviorModule& module(Object& object, std::size_t) { return *Tests::findModuleByTag(object, "ModuleTag_AI"); }
+    static BehaviorModule& module(Object& object, std::size_t)
+    {
+        return *Tests::findModuleByTag(object, "ModuleTag_AI");
+    }
     Tests::DamageTestHarness harness;
 };
 

@@ -5,10 +5,10 @@
 // special-power completion) on the logic's own classes. An input's first byte chooses
 // the module (its value modulo the module count); the rest is that module's save block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/GameLogic/Object/Interfaces/CreateCollideUpgradeInterfaces.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/ObjectCreationNeighbours.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 
@@ -19,8 +19,8 @@
 namespace Fuzz {
 
 inline constexpr std::array<const char*, 8> LOADED_MODULE_TAGS = {
-    "ModuleTag_MaxHealth", "ModuleTag_PowerPlant", "ModuleTag_Radar", "ModuleTag_Create", "ModuleTag_Deposit",
-    "ModuleTag_Overcharge", "ModuleTag_KeepDie", "ModuleTag_CompletionDie"};
+    "ModuleTag_MaxHealth", "ModuleTag_PowerPlant", "ModuleTag_Radar",   "ModuleTag_Create",
+    "ModuleTag_Deposit",   "ModuleTag_Overcharge", "ModuleTag_KeepDie", "ModuleTag_CompletionDie"};
 
 struct UpgradeModuleWorld {
     UpgradeModuleWorld()

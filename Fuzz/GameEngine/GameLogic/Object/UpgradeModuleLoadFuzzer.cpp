@@ -5,8 +5,8 @@
 // player's own save counted; the fuzz players count nothing, so their totals are not checked.)
 #include "Fuzz/GameEngine/GameLogic/Object/UpgradeModuleLoadFuzz.h"
 #include "Fuzz/Support/ModuleBlockLoad.h"
-#include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/SmallQuarantine.h"
+#include "Fuzz/Support/SteadyHeap.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,13 +4,13 @@
 // classes. An input's first byte chooses the module (its value modulo the module count: one here, so
 // the target folds into a shared one); the rest is the module's save block.
 
+#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "GameEngine/Common/RTS/Science.h"
 #include "GameEngine/Common/RTS/SpecialPower.h"
 #include "GameEngine/Common/Thing/CommandButton.h"
 #include "GameEngine/GameLogic/Map/Waypoint.h"
 #include "GameEngine/GameLogic/Object/Object.h"
 #include "GameEngine/GameLogic/Object/Update/ParticleUplinkCannonUpdate.h"
-#include "Fuzz/Support/ModuleBlockLoad.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/ModuleBench.h"
 #include "Tests/Support/ScopedBoneTable.h"
@@ -72,7 +72,8 @@ struct UplinkCannonWorld {
 };
 
 // The cannon's save (behind its selector byte) after `frames` frames of a world set up by `start`.
-template <typename Start> inline std::vector<uint8_t> uplinkSeed(uint32_t frames, Start start)
+template <typename Start>
+inline std::vector<uint8_t> uplinkSeed(uint32_t frames, Start start)
 {
     UplinkCannonWorld world;
     Object* building = world.place();
@@ -98,14 +99,14 @@ inline std::vector<std::vector<uint8_t>> uplinkCannonSeeds()
     const auto sweep = [](UplinkCannonWorld& world, Object& building) {
         const Coord3D target = Tests::DamageTestHarness::at({100.0f, 0.0f, 0.0f});
         UplinkCannonWorld::uplink(building).initiateIntentToDoSpecialPower(world.power(), nullptr, &target, nullptr,
-                                                                            COMMAND_OPTION_DO_NOT_USE);
+                                                                           COMMAND_OPTION_DO_NOT_USE);
     };
     const auto path = [](UplinkCannonWorld& world, Object& building) {
         UplinkCannonWorld::uplink(building).initiateIntentToDoSpecialPower(world.power(), nullptr, nullptr, world.first,
-                                                                            COMMAND_OPTION_DO_NOT_USE);
+                                                                           COMMAND_OPTION_DO_NOT_USE);
     };
-    std::vector<std::vector<uint8_t>> seeds = {uplinkSeed(70, idle), uplinkSeed(95, idle), uplinkSeed(20, player),
-                                               uplinkSeed(25, sweep),  uplinkSeed(25, path), uplinkSeed(45, sweep)};
+    std::vector<std::vector<uint8_t>> seeds = {uplinkSeed(70, idle),  uplinkSeed(95, idle), uplinkSeed(20, player),
+                                               uplinkSeed(25, sweep), uplinkSeed(25, path), uplinkSeed(45, sweep)};
     // The newer fields sit at the end: 6 bytes of version 3, before them the two steering frames
     // (8 bytes), before those the fire end of version 2 (4 bytes).
     std::vector<uint8_t> version2 = seeds[3];

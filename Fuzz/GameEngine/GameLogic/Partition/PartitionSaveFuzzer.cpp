@@ -64,7 +64,8 @@ public:
     void releaseForPlayer(int32_t) override {}
 };
 
-template <typename Load> void refusedOrLoaded(Load&& load)
+template <typename Load>
+void refusedOrLoaded(Load&& load)
 {
     try {
         load();

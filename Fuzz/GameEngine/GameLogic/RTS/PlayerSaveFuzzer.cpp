@@ -11,13 +11,12 @@
 //
 // The players live for the whole run; every input starts a new match on them first.
 #include "Fuzz/Support/PlayerMatch.h"
-#include "Fuzz/Support/ValidPrefix.h"
 #include "Fuzz/Support/SaveBlockInput.h"
+#include "Fuzz/Support/ValidPrefix.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

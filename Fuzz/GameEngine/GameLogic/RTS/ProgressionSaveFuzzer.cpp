@@ -10,8 +10,8 @@
 //
 // The players and stores live for the whole run; every input starts a new match on them first.
 #include "Fuzz/Support/ProgressionMatch.h"
-#include "Fuzz/Support/ValidPrefix.h"
 #include "Fuzz/Support/SaveBlockInput.h"
+#include "Fuzz/Support/ValidPrefix.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,8 +18,8 @@ namespace {
 
 bool sameFixedPart(const Template& a, const Template& b)
 {
-    if (!(a.internalName == b.internalName) || a.internalNameKey != b.internalNameKey || a.numUiStrings != b.numUiStrings ||
-        a.numParameters != b.numParameters || a.parameterTypes != b.parameterTypes)
+    if (!(a.internalName == b.internalName) || a.internalNameKey != b.internalNameKey ||
+        a.numUiStrings != b.numUiStrings || a.numParameters != b.numParameters || a.parameterTypes != b.parameterTypes)
         return false;
     for (std::size_t i = 0; i < a.uiStrings.size(); ++i)
         if (!(a.uiStrings[i] == b.uiStrings[i]))

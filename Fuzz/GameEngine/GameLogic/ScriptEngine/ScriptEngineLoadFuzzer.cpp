@@ -65,7 +65,7 @@ World& world()
         TheScriptEngine = &w->engine;
         TheScriptConditions = &w->conditions;
         TheScriptActions = &w->actions;
-        w->engine.init(); // before the map: its reset empties the sides' scripts
+        w->engine.init();     // before the map: its reset empties the sides' scripts
         w->game.sides.init(); // the templates the map's scripts are read with
         CachedFileInputStream stream;
         const std::string map = SampleMaps::scriptDemo().write();
@@ -105,8 +105,8 @@ World& world()
 
 bool isRefusal(XferStatus status)
 {
-    return status == XFER_STATUS_BAD_VALUE || status == XFER_STATUS_READ_FAILED || status == XFER_STATUS_VERSION_TOO_NEW ||
-           status == XFER_STATUS_UNKNOWN_NAME;
+    return status == XFER_STATUS_BAD_VALUE || status == XFER_STATUS_READ_FAILED ||
+           status == XFER_STATUS_VERSION_TOO_NEW || status == XFER_STATUS_UNKNOWN_NAME;
 }
 
 void loadSides(World& w, const std::vector<uint8_t>& bytes)

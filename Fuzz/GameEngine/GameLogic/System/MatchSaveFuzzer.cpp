@@ -7,15 +7,15 @@
 // match of three object types and a structure being sold, whose entry the build assistant's sell
 // list adds to the block) comes before the rest of the input, so the fuzzer reaches the object
 // blocks at once; odd, the bytes are the whole block.
+#include "Fuzz/Support/SmallQuarantine.h"
+#include "Fuzz/Support/SteadyHeap.h"
+#include "Fuzz/Support/ValidPrefix.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
 #include "GameEngine/GameLogic/System/GameBuildAssistant.h"
 #include "GameEngine/Settings/SaveCode.h"
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/LogicFixtures.h"
 #include "Tests/Support/LogicTestHarness.h"
-#include "Fuzz/Support/SmallQuarantine.h"
-#include "Fuzz/Support/SteadyHeap.h"
-#include "Fuzz/Support/ValidPrefix.h"
 #include "Tests/Support/MemoryXfer.h"
 
 #include <cstddef>

@@ -170,9 +170,7 @@ GameMessage* readMessage(Reader& reader)
             message->pushReal(value);
             break;
         }
-        case ARG_BOOLEAN:
-            message->pushBoolean((reader.byte() & 1) != 0);
-            break;
+        case ARG_BOOLEAN: message->pushBoolean((reader.byte() & 1) != 0); break;
         case ARG_OBJECT_ID: {
             uint32_t value = 0;
             reader.bytes(&value, sizeof(value));

@@ -4,12 +4,12 @@
 // blocks of the other names), must be answered with a save code or a status, never a crash, a read
 // past a block or an allocation by an unchecked size. A load that extracted a map leaves it only
 // inside the save folder.
+#include "Fuzz/Support/SteadyHeap.h"
 #include "GameEngine/Common/INI/GlobalData.h"
 #include "GameEngine/Common/Singletons.h"
 #include "GameEngine/GameLogic/System/GameState.h"
 #include "GameEngine/GameLogic/System/GameStateMap.h"
 #include "GameEngine/Settings/XferStatus.h"
-#include "Fuzz/Support/SteadyHeap.h"
 #include "Platform/Os/NativeFiles.h"
 #include "Tests/Support/LogicTestHarness.h"
 #include "Tests/Support/TempFolder.h"

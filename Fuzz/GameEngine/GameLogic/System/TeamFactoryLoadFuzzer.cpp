@@ -8,6 +8,7 @@
 // before the rest of the input; odd, the bytes are the whole block.
 #include "Fuzz/Support/FuzzCheck.h"
 #include "Fuzz/Support/LoadRefusal.h"
+#include "Fuzz/Support/SmallQuarantine.h"
 #include "Fuzz/Support/SteadyHeap.h"
 #include "Fuzz/Support/ValidPrefix.h"
 #include "GameEngine/Common/System/ErrorCodes.h"
@@ -16,7 +17,6 @@
 #include "GameEngine/Settings/XferStatus.h"
 #include "Tests/Support/MemoryXfer.h"
 #include "Tests/Support/TeamFixture.h"
-#include "Fuzz/Support/SmallQuarantine.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -74,7 +74,8 @@ void checkLists(const GameTeamFactory& teams)
             Fuzz::check(team->getTeamID() != 0 && std::find(ids.begin(), ids.end(), team->getTeamID()) == ids.end());
             ids.push_back(team->getTeamID());
             const Object* previous = nullptr;
-            for (const Object* member = team->getFirstMember(); member != nullptr; member = member->getNextTeamMember()) {
+            for (const Object* member = team->getFirstMember(); member != nullptr;
+                 member = member->getNextTeamMember()) {
                 Fuzz::check(member->getTeam() == team && member->getPrevTeamMember() == previous);
                 previous = member;
             }

@@ -11,18 +11,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-  Tests::MemoryFileClass file(std::string(reinterpret_cast<const char*>(data), size));
-  file.Open(FileClass::READ);
-  ChunkReaderClass reader(&file);
-  while (reader.Next_Chunk()) {
-    SnapPointsClass* points = new SnapPointsClass;
-    const int whole = int(reader.Chunk_Size() / 12);
-    const int32_t result = points->Load(reader);
-    if (result == SnapPointsClass::LOAD_OK && points->Count() != whole) std::abort();
-    if (result != SnapPointsClass::LOAD_OK && (result != SnapPointsClass::LOAD_ERROR || points->Count() >= whole))
-      std::abort();
-    points->Release_Ref();
-    reader.Leave_Chunk();
-  }
-  return 0;
+    Tests::MemoryFileClass file(std::string(reinterpret_cast<const char*>(data), size));
+    file.Open(FileClass::READ);
+    ChunkReaderClass reader(&file);
+    while (reader.Next_Chunk()) {
+        SnapPointsClass* points = new SnapPointsClass;
+        const int whole = int(reader.Chunk_Size() / 12);
+        const int32_t result = points->Load(reader);
+        if (result == SnapPointsClass::LOAD_OK && points->Count() != whole)
+            std::abort();
+        if (result != SnapPointsClass::LOAD_OK && (result != SnapPointsClass::LOAD_ERROR || points->Count() >= whole))
+            std::abort();
+        points->Release_Ref();
+        reader.Leave_Chunk();
+    }
+    return 0;
 }
